@@ -1,0 +1,57 @@
+// The core's growable pointer array, its growable output byte buffer and the
+// small allocation and text helpers that the document layer uses.
+#pragma once
+
+#include <stddef.h>
+
+// Growable array of borrowed pointers. Slots at and beyond count stay zero.
+// `sorted` records that a sorting user ordered the items; appends clear it.
+struct PtrArray {
+    int capacity;
+    int count;
+    int sorted;
+    void **items;
+};
+
+PtrArray *create_ptr_array(int capacity);
+int free_ptr_array(PtrArray *array);
+int get_ptr_array_count(const PtrArray *array);
+int append_ptr_array(PtrArray *array, void *item);
+int insert_ptr_array(int position, PtrArray *array, void *item);
+int remove_ptr_array_at(int position, PtrArray *array);
+int clear_ptr_array(PtrArray *array);
+void *pop_back_ptr_array(PtrArray *array);
+void *pop_front_ptr_array(PtrArray *array);
+void *get_ptr_array_item(const PtrArray *array, int index);
+int grow_ptr_array(PtrArray *array);
+
+// String lists: a PtrArray whose items are owned strings.
+void clear_string_list(PtrArray *list);
+void free_string_list(PtrArray **list);
+char *join_string_list(PtrArray *list, int *out_length);
+
+// Growable byte buffer for XML and base64 output; not NUL-terminated.
+struct TextBuffer {
+    int length;
+    int capacity;
+    char *data;
+};
+
+int reserve_text_buffer(int bytes, TextBuffer *buffer);
+int append_text_bytes(TextBuffer *buffer, int count, const char *data);
+int append_text(TextBuffer *buffer, const char *text);
+// Formats in the C locale's printf rules; pieces longer than 1023 bytes are
+// formatted in a block of their own rather than cut.
+int append_text_format(TextBuffer *buffer, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+void free_text_buffer(TextBuffer *buffer);
+
+// Allocation and text helpers (over the core's allocator).
+void *core_calloc(size_t size);
+void core_free(void *block);
+void *core_memdup(const void *data, size_t size);
+char *core_strdup(const char *text);
+int concat_string(char **holder, const char *text);
+char *replace_all(const char *text, const char *pattern, const char *replacement);
+char *escape_xml_text(const char *text);
+void clear_memory(void *block, size_t size);

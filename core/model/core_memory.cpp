@@ -1,0 +1,174 @@
+// Allocation and string helpers of the core (see core_memory.h).
+#include "core/model/core_memory.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+static long g_failure_countdown = -1;
+
+void set_allocation_failure_countdown(long successes) { g_failure_countdown = successes; }
+
+// Every allocation passes here so that tests can make memory run out.
+static bool allocation_allowed() {
+    if (g_failure_countdown < 0) return true;
+    if (g_failure_countdown == 0) return false;
+    --g_failure_countdown;
+    return true;
+}
+
+void *allocate_cleared(size_t size) {
+    if (!allocation_allowed()) return nullptr;
+    return calloc(size ? size : 1, 1);
+}
+
+void *allocate_block(size_t size) {
+    if (size == 0 || !allocation_allowed()) return nullptr;
+    return malloc(size);
+}
+
+void *allocate_zeroed(size_t size) {
+    if (size == 0 || !allocation_allowed()) return nullptr;
+    return calloc(size, 1);
+}
+
+void *reallocate_block(size_t size, void *block) {
+    if (size == 0 || !allocation_allowed()) return nullptr;
+    return realloc(block, size);
+}
+
+void release_block(void *block) { free(block); }
+
+void free_and_clear(void *block_pointer_address) {
+    if (!block_pointer_address) return;
+    void **slot = static_cast<void **>(block_pointer_address);
+    free(*slot);
+    *slot = nullptr;
+}
+
+void zero_block(size_t size, void *block) {
+    if (block && size) memset(block, 0, size);
+}
+
+void move_block(void *destination, const void *source, size_t size) {
+    if (destination && source && size) memmove(destination, source, size);
+}
+
+void *allocate_copy(const void *source, size_t size) {
+    void *block = allocate_block(size);
+    if (block && source) memcpy(block, source, size);
+    return block;
+}
+
+void *duplicate_block(const void *source, size_t size) {
+    if (!source || size == 0) return nullptr;
+    return allocate_copy(source, size);
+}
+
+char *duplicate_string(const char *text) {
+    if (!text) return nullptr;
+    return static_cast<char *>(allocate_copy(text, strlen(text) + 1));
+}
+
+int store_string_copy(const char *text, char **out) {
+    if (!out) return 0;
+    *out = nullptr;
+    if (!text || !*text) return 1;
+    *out = duplicate_string(text);
+    return *out ? 1 : 0;
+}
+
+int append_string(const char *text, char **held) {
+    if (!held) return 0;
+    if (!text || !*text) return 1;
+    size_t old_length = *held ? strlen(*held) : 0;
+    size_t add = strlen(text);
+    char *grown = static_cast<char *>(reallocate_block(old_length + add + 1, *held));
+    if (!grown) return 0;
+    memcpy(grown + old_length, text, add + 1);
+    *held = grown;
+    return 1;
+}
+
+int init_string_buffer(StringBuffer *buffer, int initial_capacity) {
+    if (!buffer) return 0;
+    buffer->data = nullptr;
+    buffer->capacity = 0;
+    buffer->length = 0;
+    if (initial_capacity > 0) {
+        buffer->data = static_cast<char *>(allocate_block((size_t)initial_capacity));
+        if (buffer->data) {
+            buffer->data[0] = '\0';
+            buffer->capacity = initial_capacity;
+        }
+    }
+    return 1;
+}
+
+void free_string_buffer(StringBuffer *buffer) {
+    if (!buffer) return;
+    release_block(buffer->data);
+    buffer->data = nullptr;
+    buffer->capacity = 0;
+    buffer->length = 0;
+}
+
+// Growth margin beyond the need: small texts grow in small steps, long ones in
+// larger steps so that a long figure text does not reallocate on every append.
+static int growth_margin(int need) {
+    if (need < 128) return 64;
+    if (need < 256) return 128;
+    if (need < 512) return 256;
+    return 512;
+}
+
+int append_to_string_buffer(const char *text, StringBuffer *buffer) {
+    if (!buffer) return 0;
+    if (!text || !*text) return 1;
+    int n = (int)strlen(text);
+    int need = buffer->length + n + 1;
+    if (need > buffer->capacity || !buffer->data) {
+        int capacity = need + growth_margin(need);
+        bool fresh = buffer->data == nullptr;
+        char *grown = static_cast<char *>(reallocate_block((size_t)capacity, buffer->data));
+        if (!grown) return 0;
+        if (fresh) {
+            grown[0] = '\0';
+            buffer->length = 0;
+        }
+        buffer->data = grown;
+        buffer->capacity = capacity;
+    }
+    memcpy(buffer->data + buffer->length, text, (size_t)n + 1);
+    buffer->length += n;
+    return 1;
+}
+
+int append_char_to_string_buffer(char c, StringBuffer *buffer) {
+    char text[2] = {c, '\0'};
+    return append_to_string_buffer(text, buffer);
+}
+
+int assign_string_buffer(StringBuffer *buffer, const char *text) {
+    if (!buffer) return 0;
+    if (buffer->data) buffer->data[0] = '\0';
+    buffer->length = 0;
+    return append_to_string_buffer(text, buffer);
+}
+
+int trim_string_buffer(StringBuffer *buffer) {
+    if (!buffer) return 0;
+    if (!buffer->data) return 1;
+    while (buffer->length > 0 && buffer->data[buffer->length - 1] == ' ') {
+        buffer->data[--buffer->length] = '\0';
+    }
+    int lead = 0;
+    while (lead < buffer->length && buffer->data[lead] == ' ') ++lead;
+    if (lead > 0) {
+        memmove(buffer->data, buffer->data + lead, (size_t)(buffer->length - lead));
+        buffer->length -= lead;
+        buffer->data[buffer->length] = '\0';
+    }
+    return 1;
+}
+
+void release_core_text(char *text) { release_block(text); }

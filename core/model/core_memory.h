@@ -1,0 +1,47 @@
+// Allocation and string helpers of the core. Every record, array and text of the
+// core is allocated and freed through these, over the system allocator.
+// Conventions: size 0 gives no block, a missing source gives no copy, freeing a
+// missing block is harmless, and a failed growth keeps the old contents.
+#pragma once
+
+#include <stddef.h>
+
+// Blocks.
+void *allocate_cleared(size_t size);
+void *allocate_block(size_t size);
+void *allocate_zeroed(size_t size);
+// Resizes block (a new block when it is missing). Size 0 gives none and leaves
+// the old block allocated.
+void *reallocate_block(size_t size, void *block);
+void release_block(void *block);
+void free_and_clear(void *block_pointer_address);
+void zero_block(size_t size, void *block);
+void move_block(void *destination, const void *source, size_t size);
+void *allocate_copy(const void *source, size_t size);
+void *duplicate_block(const void *source, size_t size);
+
+// Strings: NUL-terminated 8-bit texts; the caller frees what is returned.
+char *duplicate_string(const char *text);
+int store_string_copy(const char *text, char **out);
+int append_string(const char *text, char **held);
+
+// Growable NUL-terminated text. Invariant: length + 1 <= capacity while data exists.
+struct StringBuffer {
+    char *data;
+    int capacity;
+    int length;
+};
+
+int init_string_buffer(StringBuffer *buffer, int initial_capacity);
+void free_string_buffer(StringBuffer *buffer);
+int append_to_string_buffer(const char *text, StringBuffer *buffer);
+int append_char_to_string_buffer(char c, StringBuffer *buffer);
+int assign_string_buffer(StringBuffer *buffer, const char *text);
+int trim_string_buffer(StringBuffer *buffer);
+
+// Releases a text or block that the core handed out.
+void release_core_text(char *text);
+
+// Allocation failure injection for tests: after `successes` more allocations
+// succeed, every further one fails until reset with a negative value.
+void set_allocation_failure_countdown(long successes);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds everything and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bash scripts/setup.sh
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j "$(nproc)"
+if [ -x build/app/mathactivities ]; then
+  exec build/app/mathactivities "$@"
+fi
+echo "Everything is built, but the program cannot start yet: the application window is not part of this build."

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs, only when missing, every Debian package the program, its tests and
+# its benchmarks need. Safe to run again: a complete machine installs nothing.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build ccache pkg-config
+  libgtest-dev googletest libbenchmark-dev
+  libexpat1-dev zlib1g-dev
+  qtbase5-dev libqt5opengl5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev
+  libqt5multimedia5-plugins gstreamer1.0-plugins-good
+  libgl1-mesa-dri libgl-dev libglu1-mesa-dev
+  xvfb xauth imagemagick fonts-liberation2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+for attempt in 1 2 3; do
+  if $SUDO apt-get -o DPkg::Lock::Timeout=300 update -qq &&
+     $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"; then
+    exit 0
+  fi
+  echo "setup: apt-get failed (attempt $attempt), retrying" >&2
+  sleep 5
+done
+exit 1

@@ -1,0 +1,95 @@
+#include "core/document/core_arrays.h"
+#include "core/model/core_memory.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+static int tag[8];
+
+TEST(PtrArray, GrowsInsertsAndPops) {
+    PtrArray *a = create_ptr_array(0);
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(1, a->capacity);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, append_ptr_array(a, &tag[i]));
+    EXPECT_EQ(4, a->capacity);
+    EXPECT_EQ(nullptr, a->items[3]);
+    EXPECT_EQ(&tag[1], get_ptr_array_item(a, 1));
+    EXPECT_EQ(nullptr, get_ptr_array_item(a, 3));
+    EXPECT_EQ(nullptr, get_ptr_array_item(a, -1));
+
+    EXPECT_EQ(0, insert_ptr_array(9, a, &tag[5]));  // past the end appends
+    EXPECT_EQ(&tag[5], get_ptr_array_item(a, 3));
+    EXPECT_EQ(0, insert_ptr_array(0, a, &tag[6]));
+    EXPECT_EQ(&tag[6], get_ptr_array_item(a, 0));
+    EXPECT_EQ(5, a->count);
+    EXPECT_EQ(-1, remove_ptr_array_at(5, a));
+    EXPECT_EQ(0, remove_ptr_array_at(0, a));
+    EXPECT_EQ(nullptr, a->items[4]);
+    EXPECT_EQ(&tag[5], pop_back_ptr_array(a));
+    EXPECT_EQ(&tag[0], pop_front_ptr_array(a));
+    EXPECT_EQ(2, a->count);
+    clear_ptr_array(a);
+    EXPECT_EQ(nullptr, pop_front_ptr_array(a));
+    free_ptr_array(a);
+}
+
+TEST(PtrArray, PopFrontOfSingleItemZeroesSlot) {
+    PtrArray *a = create_ptr_array(2);
+    append_ptr_array(a, &tag[0]);
+    EXPECT_EQ(&tag[0], pop_front_ptr_array(a));
+    EXPECT_EQ(0, a->count);
+    EXPECT_EQ(nullptr, a->items[0]);
+    free_ptr_array(a);
+}
+
+TEST(StringList, JoinOneTakesItTwoConcatenates) {
+    PtrArray *list = create_ptr_array(2);
+    append_ptr_array(list, core_strdup("one"));
+    int length = -1;
+    char *joined = join_string_list(list, &length);
+    EXPECT_STREQ("one", joined);
+    EXPECT_EQ(3, length);
+    EXPECT_EQ(0, list->count);
+    core_free(joined);
+
+    append_ptr_array(list, core_strdup("ab"));
+    append_ptr_array(list, core_strdup("cd"));
+    joined = join_string_list(list, &length);
+    EXPECT_STREQ("abcd", joined);
+    EXPECT_EQ(4, length);
+    EXPECT_EQ(2, list->count);
+    core_free(joined);
+    free_string_list(&list);
+    EXPECT_EQ(nullptr, list);
+    EXPECT_EQ(nullptr, join_string_list(nullptr, &length));
+    EXPECT_EQ(0, length);
+}
+
+TEST(TextBuffer, AppendsWithMargin) {
+    TextBuffer b = {0, 0, nullptr};
+    EXPECT_EQ(1, append_text_bytes(&b, 0, nullptr));
+    EXPECT_EQ(0, append_text_bytes(&b, 2, nullptr));
+    EXPECT_EQ(1, append_text(&b, "<a>"));
+    EXPECT_EQ(3 + 20480, b.capacity);
+    EXPECT_EQ(1, append_text_format(&b, "%d.%d", 1, 5));
+    EXPECT_EQ("<a>1.5", std::string(b.data, b.length));
+    std::string big(3000, 'x');
+    EXPECT_EQ(1, append_text_format(&b, "%s", big.c_str()));
+    EXPECT_EQ(6 + 3000, b.length);
+    free_text_buffer(&b);
+}
+
+TEST(TextHelpers, ReplaceAndEscape) {
+    char *r = replace_all("aaa", "aa", "b");
+    EXPECT_STREQ("ba", r);
+    core_free(r);
+    char *e = escape_xml_text("a<b & &amp;>");
+    EXPECT_STREQ("a&lt;b &amp; &amp;amp;&gt;", e);
+    core_free(e);
+    EXPECT_EQ(nullptr, escape_xml_text(""));
+    char *held = nullptr;
+    EXPECT_EQ(1, concat_string(&held, "x"));
+    EXPECT_EQ(1, concat_string(&held, nullptr));
+    EXPECT_STREQ("x", held);
+    core_free(held);
+}
