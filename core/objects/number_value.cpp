@@ -1,7 +1,9 @@
-// Copy and angle reading of number values.
+// Copy, angle reading and figure-text writing of number values.
 #include "core/objects/number_value.h"
 
+#include "core/document/figure_numbers.h"
 #include "core/geometry/geometry_types.h"
+#include "core/model/core_memory.h"
 
 int copy_number_value(const NumberValue *source, NumberValue *target) {
     if (!source || !target) return 0;
@@ -13,4 +15,11 @@ double number_value_as_radians(const NumberValue *number) {
     if (!number) return 0.0;
     if (number->unit_class == UNIT_CLASS_RADIAN) return number->value;
     return number->value * DEGREES_TO_RADIANS;
+}
+
+int append_figure_number(double value, StringBuffer *buffer) {
+    if (!buffer) return 0;
+    char text[FIGURE_NUMBER_SIZE];
+    if (!format_figure_number(value, nullptr, text)) return 0;
+    return append_to_string_buffer(text, buffer);
 }

@@ -23,3 +23,9 @@ int copy_number_value(const NumberValue *source, NumberValue *target);
 // An angle number in radians: used as it is in the radian class, otherwise read
 // in degrees.
 double number_value_as_radians(const NumberValue *number);
+
+struct StringBuffer;
+
+// Appends the value in the figure number format (no format given); 0 for a
+// missing buffer or when memory runs out.
+int append_figure_number(double value, StringBuffer *buffer);

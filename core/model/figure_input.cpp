@@ -1,0 +1,350 @@
+// The figure's pointer, key and clock entries and the deletion of the selected
+// objects (see figure.h). "Re-running the move" means asking the pointer engine
+// to repeat its last move at the stored position, so that hover, drag and
+// cursor follow any change made here.
+#include "core/model/figure.h"
+
+#include "core/model/animation.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
+#include "core/model/object_state.h"
+#include "core/model/pending_services.h"
+#include "core/model/picking.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_objects.h"
+
+static int rerun_pointer_move(Figure *figure, int modifiers) {
+    if (!figure->pointer.has_position) return 0;
+    figure->pointer.refresh = 1;
+    return pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
+}
+
+int figure_pointer_press(Figure *figure, int pixel_x, int pixel_y, int button, int modifiers) {
+    if (!figure) return 0;
+    int x = 0;
+    int y = 0;
+    if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;
+    return pointer_engine_press(figure, button, modifiers, x, y);
+}
+
+int figure_pointer_move(Figure *figure, int pixel_x, int pixel_y, int modifiers) {
+    if (!figure) return 0;
+    int x = 0;
+    int y = 0;
+    if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;
+    return pointer_engine_move(figure, modifiers, x, y);
+}
+
+int update_pointer_modifiers(Figure *figure, int modifiers) {
+    if (!figure) return 0;
+    if (!figure->pointer.has_position) return 1;
+    return rerun_pointer_move(figure, modifiers < 0 ? figure->pointer.modifiers : modifiers);
+}
+
+// The press is held on grabbed objects that no drag has changed yet.
+static int is_holding_grab(const Figure *figure) {
+    return figure->current_tool == POINTER_TOOL && figure->pointer.pressed && figure->drag.grabbed &&
+           !figure->pointer.changed;
+}
+
+int repeat_figure_drag_step(Figure *figure) {
+    if (!figure) return 0;
+    if (is_holding_grab(figure) && figure->drag.pieces.count > 0) {
+        figure->drag.held = 1;
+        rerun_pointer_move(figure, figure->pointer.modifiers);
+        figure->drag.held = 0;
+    }
+    return 1;
+}
+
+int repeat_figure_pointer_move(Figure *figure) {
+    if (!figure) return 0;
+    if (is_holding_grab(figure) && figure->pointer.has_position)
+        rerun_pointer_move(figure, figure->pointer.modifiers);
+    return 1;
+}
+
+// Calculator keys of key codes FIGURE_KEY_PLUS..FIGURE_KEY_DIGIT_9.
+static const int g_calculator_keys[15] = {18, 17, 16, 15, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// Tools that create one free object per click.
+static int is_free_object_tool(int tool) { return tool >= 24 && tool <= 28; }
+
+int figure_key_press(Figure *figure, int key) {
+    if (!figure || key < FIGURE_KEY_ESCAPE || key > FIGURE_KEY_DIGIT_9) return 0;
+    int result = 1;
+    switch (key) {
+    case FIGURE_KEY_ESCAPE:
+        cancel_figure_tool(figure);
+        clear_drag_state(figure);
+        reset_pointer_state(figure, 1);
+        if (figure->tool_parameters.one_shot && is_free_object_tool(figure->current_tool))
+            select_figure_tool(figure, POINTER_TOOL, nullptr);
+        break;
+    case FIGURE_KEY_ENTER:
+        result = figure_enter_key(figure);
+        break;
+    case FIGURE_KEY_BACKSPACE:
+        if (is_tool_in_progress(figure) || figure->current_tool == VIRTUAL_CALCULATOR_TOOL)
+            result = figure_backspace_key(figure);
+        else
+            result = delete_selected_objects(figure);
+        break;
+    case FIGURE_KEY_DELETE:
+        result = delete_selected_objects(figure);
+        break;
+    case FIGURE_KEY_CTRL:
+        update_pointer_modifiers(figure, figure->pointer.modifiers | POINTER_MODIFIER_CTRL);
+        return 1;
+    case FIGURE_KEY_SHIFT:
+        update_pointer_modifiers(figure, figure->pointer.modifiers | POINTER_MODIFIER_SHIFT);
+        return 1;
+    default:
+        if (figure->current_tool != VIRTUAL_CALCULATOR_TOOL) return 0;
+        result = press_calculator_button(figure->calculator_object,
+                                         g_calculator_keys[key - FIGURE_KEY_PLUS]);
+        break;
+    }
+    rerun_pointer_move(figure, figure->pointer.modifiers);
+    return result;
+}
+
+int figure_key_release(Figure *figure, int key) {
+    if (!figure) return 0;
+    int modifiers = figure->pointer.modifiers;
+    if (key == FIGURE_KEY_CTRL)
+        modifiers &= ~POINTER_MODIFIER_CTRL;
+    else if (key == FIGURE_KEY_SHIFT)
+        modifiers &= ~POINTER_MODIFIER_SHIFT;
+    else
+        return 0;
+    return update_pointer_modifiers(figure, modifiers);
+}
+
+int advance_figure_animation(double time_ms, Figure *figure) {
+    if (!figure) return -1;
+    int result = step_animation(figure, time_ms);
+    if (result == 1 && !figure->pointer.pressed) rerun_pointer_move(figure, figure->pointer.modifiers);
+    return result;
+}
+
+int advance_figure_effects(double time_ms, Figure *figure) {
+    if (!figure) return -1;
+    int result = step_visual_effects(figure, time_ms);
+    if (result == 1) rerun_pointer_move(figure, figure->pointer.modifiers);
+    return result;
+}
+
+int advance_figure_timers(double time_ms, Figure *figure) {
+    if (!figure) return -1;
+    int result = tick_timers(figure, time_ms);
+    if (result == 1) rerun_pointer_move(figure, figure->pointer.modifiers);
+    return result;
+}
+
+int figure_has_drawable_timers(Figure *figure) {
+    return figure && has_drawable_timers(figure) == 1 ? 1 : 0;
+}
+
+int set_figure_timers_value(Figure *figure, double value) {
+    return figure && set_drawable_timers_value(value, figure) == 1 ? 1 : 0;
+}
+
+// Applies a saved text with reader, then frees it and clears the caller's pointer.
+static int load_saved_text(Figure *figure, char **text_address,
+                           int (*reader)(const char *text, Figure *figure)) {
+    if (!figure || !text_address) return 0;
+    int result = reader(*text_address, figure);
+    release_block(*text_address);
+    *text_address = nullptr;
+    return result == 1 ? 1 : 0;
+}
+
+int load_figure_timer_state(Figure *figure, char **text_address) {
+    return load_saved_text(figure, text_address, read_timer_state);
+}
+
+int load_user_change_counters(Figure *figure, char **text_address) {
+    return load_saved_text(figure, text_address, read_user_change_counters);
+}
+
+// --- Deletion of the selection ---------------------------------------------
+
+static int release_deleted_object_handler(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+static void mark_for_deletion(FigureObject *object) {
+    if (object) object->flags |= STATE_DELETE_MARK;
+}
+
+static int is_trace_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT;
+}
+
+static int is_text_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT);
+}
+
+// An arc by three points on one ghost circle, each point used by the arc only:
+// the circle was made for the arc and goes with it.
+static FigureObject *ghost_circle_of_arc(FigureObject *arc) {
+    if (arc->kind != KIND_CIRCLE_ARC_BY_THREE_POINTS || arc->parent_count != 3) return nullptr;
+    FigureObject *carrier = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        FigureObject *point = arc->parents[i];
+        if (!point || point->kind != KIND_POINT_ON || point->dependant_count != 1 ||
+            point->parent_count < 1)
+            return nullptr;
+        if (i == 0)
+            carrier = point->parents[0];
+        else if (point->parents[0] != carrier)
+            return nullptr;
+    }
+    if (carrier && is_circle_object(carrier) && (carrier->flags & STATE_GHOST)) return carrier;
+    return nullptr;
+}
+
+// Whether the parents of an object go with it when they serve nothing else.
+// They stay for a trace, and for the label of one object (a glued text whose
+// single parent is no expression and carries no number, a slider excepted).
+static int takes_sole_parents(const FigureObject *object) {
+    if (is_trace_kind(object->kind)) return 0;
+    if (object->kind == KIND_TEXT_GLUE && object->parent_count == 1) {
+        FigureObject *parent = object->parents[0];
+        if (parent && parent->kind != KIND_EXPRESSION &&
+            (!get_number_data(parent) || parent->kind == KIND_SLIDER))
+            return 0;
+    }
+    return 1;
+}
+
+// Flags the auxiliary objects that lose their purpose with the object.
+static void mark_auxiliary_objects(FigureObject *object) {
+    int kind = object->kind;
+    if ((kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) ||
+        kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET) {
+        if (object->parent_count > 0) mark_for_deletion(object->parents[0]);
+    }
+    mark_for_deletion(ghost_circle_of_arc(object));
+
+    if (kind == KIND_TEXT_FREE || kind == KIND_TEXT_FREE_TEXT_ZONE || kind == KIND_TEXT_GLUE) {
+        for (int i = 0; i < object->link_count; ++i) {
+            FigureObject *shown = object->links[i].target;
+            if (!shown || shown->kind == KIND_SLIDER || shown->kind == KIND_TEXT_FREE_TEXT_ZONE) continue;
+            if (kind == KIND_TEXT_GLUE || (shown->back_link_count <= 1 && shown->parent_count == 0 &&
+                                           shown->dependant_count == 0))
+                mark_for_deletion(shown);
+        }
+    }
+
+    if (takes_sole_parents(object)) {
+        for (int i = 0; i < object->parent_count; ++i) {
+            FigureObject *parent = object->parents[i];
+            if (!parent || parent->dependant_count != 1) continue;
+            int pk = parent->kind;
+            if (pk == KIND_MACRO || pk == KIND_SLIDER || pk == KIND_TEXT_FREE_TEXT_ZONE || pk == KIND_CONTAINER)
+                continue;
+            if (pk == KIND_POINT_ON || parent->parent_count == 0) mark_for_deletion(parent);
+        }
+    }
+    for (int i = 0; i < object->parent_count; ++i) {
+        FigureObject *parent = object->parents[i];
+        if (parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && parent->dependant_count == 1)
+            mark_for_deletion(parent);
+    }
+    for (int i = 0; i < object->back_link_count; ++i) {
+        FigureObject *holder = object->back_links[i];
+        if (holder && holder->kind == KIND_NUMBER_FREE_SYMBOLIC) mark_for_deletion(holder);
+    }
+    // A group is not kept with a single member.
+    FigureObject *group = object->owner_group;
+    if (group && is_group_member(group, object) && get_group_member_count(group) <= 2)
+        mark_for_deletion(group);
+}
+
+// The next object to delete: one marked for deletion, or one selected and not
+// protected by an active edit lock.
+static FigureObject *next_object_to_delete(Figure *figure) {
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object->flags & STATE_DELETE_MARK) return object;
+        if (!(object->flags & STATE_SELECTED)) continue;
+        int protected_object = (object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active;
+        if (!protected_object) return object;
+    }
+    return nullptr;
+}
+
+static int text_is_empty(Figure *figure, FigureObject *text_object) {
+    char *text = read_text_object_string(figure, 0, text_object);
+    int empty = !text || !*text;
+    release_block(text);
+    return empty;
+}
+
+// Refits the texts that showed a deleted object and deletes those left empty.
+// Restarts from the head after each deletion, which may take later objects.
+static void check_marked_texts(Figure *figure) {
+    FigureObject *object = figure->objects->first;
+    while (object) {
+        if (!(object->flags & STATE_TEXT_CHECK_MARK)) {
+            object = object->next;
+            continue;
+        }
+        object->flags &= ~STATE_TEXT_CHECK_MARK;
+        if (!is_text_object(object)) {
+            object = object->next;
+            continue;
+        }
+        if (figure->text_editor && !object->layout_fresh) {
+            drop_dead_object_refs(get_cached_rich_text(figure, object), object);
+            fit_text_object_box(object, figure);
+            object->layout_fresh = 1;
+        }
+        if (text_is_empty(figure, object)) {
+            if (figure->last_touched == object) figure->last_touched = nullptr;
+            delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
+            object = figure->objects->first;
+        } else {
+            object = object->next;
+        }
+    }
+}
+
+int delete_selected_objects(Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    int tool = figure->current_tool;
+    if (tool < 1 || tool > 3) return 0;
+
+    const uint32_t transient = STATE_DELETE_MARK | STATE_TEXT_CHECK_MARK;
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        object->flags &= ~transient;
+
+    int deleted = 0;
+    int texts_marked = 0;
+    FigureObject *object;
+    while ((object = next_object_to_delete(figure)) != nullptr) {
+        mark_auxiliary_objects(object);
+        for (int i = 0; i < object->back_link_count; ++i) {
+            FigureObject *holder = object->back_links[i];
+            if (holder && is_text_kind(holder->kind)) {
+                holder->flags |= STATE_TEXT_CHECK_MARK;
+                texts_marked = 1;
+            }
+        }
+        if (figure->last_touched == object) figure->last_touched = nullptr;
+        delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
+        deleted = 1;
+    }
+    if (texts_marked) check_marked_texts(figure);
+
+    if (!deleted) return 1;
+    rerun_pointer_move(figure, figure->pointer.modifiers);
+    if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
+    return 1;
+}

@@ -1,0 +1,85 @@
+// The figure's layer table (see figure_layers.h). Every change of the table
+// makes the figure's layer draw order out of date.
+#include "core/model/figure_layers.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+
+int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index) {
+    if (out_index) *out_index = 0;
+    if (!entries) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i].id == layer_id) {
+            if (out_index) *out_index = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int set_layer_flags(int layer_id, Figure *figure, int flags) {
+    if (!figure) return 0;
+    figure->draw_order.valid = 0;
+    int index = 0;
+    if (find_layer_index(figure->layer_count, figure->layers, layer_id, &index)) {
+        LayerEntry *entry = &figure->layers[index];
+        entry->flags = flags | (entry->flags & LAYER_ACTIVE);
+        return 1;
+    }
+    LayerEntry *grown = static_cast<LayerEntry *>(
+        reallocate_block(sizeof(LayerEntry) * (size_t)(figure->layer_count + 1), figure->layers));
+    if (!grown) return 0;
+    figure->layers = grown;
+    figure->layers[figure->layer_count].id = layer_id;
+    figure->layers[figure->layer_count].flags = flags;
+    ++figure->layer_count;
+    return 1;
+}
+
+int get_active_layer(Figure *figure, int *out_id) {
+    if (out_id) *out_id = 0;
+    if (!figure || !out_id) return 0;
+    for (int i = 0; i < figure->layer_count; ++i) {
+        if (figure->layers[i].flags & LAYER_ACTIVE) {
+            *out_id = figure->layers[i].id;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int activate_layer(Figure *figure, int layer_id, int *out_changed) {
+    if (out_changed) *out_changed = 0;
+    if (!figure) return 0;
+    figure->draw_order.valid = 0;
+    int index = 0;
+    if (!find_layer_index(figure->layer_count, figure->layers, layer_id, &index)) return 0;
+    int active_id = 0;
+    int had_active = get_active_layer(figure, &active_id);
+    if (had_active) {
+        int active_index = 0;
+        find_layer_index(figure->layer_count, figure->layers, active_id, &active_index);
+        figure->layers[active_index].flags &= ~LAYER_ACTIVE;
+    }
+    figure->layers[index].flags |= LAYER_ACTIVE;
+    if (out_changed) *out_changed = (had_active && active_id == layer_id) ? 0 : 1;
+    return 1;
+}
+
+static int lies_on_layer_with(Figure *figure, const FigureObject *object, int flag) {
+    if (!figure || !object || !object->layer_ids) return 0;
+    for (int i = 0; i < figure->layer_count; ++i) {
+        if (!(figure->layers[i].flags & flag)) continue;
+        for (int j = 0; j < object->layer_count; ++j)
+            if (object->layer_ids[j] == figure->layers[i].id) return 1;
+    }
+    return 0;
+}
+
+int is_object_in_drawable_layer(Figure *figure, const FigureObject *object) {
+    return lies_on_layer_with(figure, object, LAYER_DRAWABLE);
+}
+
+int is_object_in_pickable_layer(Figure *figure, const FigureObject *object) {
+    return lies_on_layer_with(figure, object, LAYER_PICKABLE);
+}

@@ -1,0 +1,30 @@
+// The figure's table of layers. Every page of a document owns a layer; an
+// object lies on the layers whose ids its layer-id list holds. The active layer
+// receives new objects, pickable layers take part in picking, drawable layers
+// are drawn and let their animated points move and their timers count.
+#pragma once
+
+struct Figure;
+struct FigureObject;
+
+enum LayerFlag { LAYER_ACTIVE = 0x1, LAYER_PICKABLE = 0x2, LAYER_DRAWABLE = 0x4 };
+
+// Ids are unique in the table; entries keep the order they were added in.
+struct LayerEntry {
+    int id;
+    int flags;     // LayerFlag bits
+};
+
+// A known id takes the flags, keeping its active bit when it was set; a new id
+// is appended with exactly the flags. 0 for a null figure or a failed allocation.
+int set_layer_flags(int layer_id, Figure *figure, int flags);
+// 1 with the id of the first active entry in table order; 0 with id 0 when none.
+int get_active_layer(Figure *figure, int *out_id);
+// Clears the active bit of the layer get_active_layer finds and sets that of
+// the given one; *out_changed (optional) is 0 when it was already active.
+// 0 when the id is not in the table.
+int activate_layer(Figure *figure, int layer_id, int *out_changed);
+int is_object_in_drawable_layer(Figure *figure, const FigureObject *object);
+int is_object_in_pickable_layer(Figure *figure, const FigureObject *object);
+// 1 with the index of the first entry with that id; 0 with index 0 when absent.
+int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index);

@@ -1,0 +1,10 @@
+// Object accessors and kind predicates.
+// Provisional: the functions declared here have bodies in pending_services.cpp
+// until object_accessors.cpp is built.
+#pragma once
+
+struct FigureObject;
+
+int is_circle_object(const FigureObject *object);
+int is_text_object(const FigureObject *object);
+int press_calculator_button(FigureObject *calculator, int key);

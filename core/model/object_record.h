@@ -1,0 +1,133 @@
+// The common record of every figure object and the list that chains the objects
+// of a figure in creation order (which is also the order in which the figure
+// text is written and objects are drawn within a layer), with the list's
+// traversal and reordering operations and the runtime object ids.
+#pragma once
+
+#include <stdint.h>
+
+struct Figure;
+struct FigureObject;
+struct ObjectList;
+struct ObjectRuntimeState;
+struct StoredStyle;
+struct PropertyList;
+
+// A numbered link from its holder to a target (texts that show values,
+// containers and their tokens ...). The holder does not depend on the target.
+struct ObjectLink {
+    int slot;               // >= 1, unique among the holder's links
+    FigureObject *target;
+    void *data;             // owned; none for every link made so far
+};
+
+// One object of a figure: this header, followed in the same block by the
+// payload of its kind (get_object_payload), which starts zero-filled.
+// Arrays and strings are owned by the object and freed with it; object
+// pointers below are references the object does not own.
+struct FigureObject {
+    ObjectList *owner;               // none while outside a list
+    FigureObject *next;              // next in the list; none for the last
+    int kind;                        // ObjectKind 1..95
+    int id;                          // runtime id, unique in the list; 0 = none yet
+    int parent_count;
+    FigureObject **parents;          // in the order the kind defines; may repeat
+    int dependant_count;
+    FigureObject **dependants;       // in creation order
+    uint32_t flags;                  // ObjectStateFlag bits
+    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
+    char *comment;
+    int evaluated;                   // 1 while the payload holds the last evaluation
+    int defined;                     // 1 when that evaluation gave an existing object
+    int link_count;
+    ObjectLink *links;               // in the order they were made
+    int back_link_count;
+    FigureObject **back_links;       // holders of a link to this object
+    int layout_fresh;                // 0 when the text layout must be recomputed
+    StoredStyle *style;              // owned; none = default style
+    int layer_count;
+    int *layer_ids;
+    FigureObject *owner_group;       // the group (kind 89) holding it
+    FigureObject *owner_container;   // the container (kind 91) holding it as a token
+    FigureObject *calculator;        // the calculator (kind 92) using it as a variable
+    PropertyList *properties;        // owned record
+    char *generic_command;
+    int file_id;                     // given while a figure text is written
+    int tool_use_count;              // > 0 while held by the construction in progress
+    FigureObject *alias;             // point whose coordinates this point takes
+};
+
+// The payload of an object: the bytes after the header, aligned for any field.
+inline void *get_object_payload(FigureObject *object) {
+    return object ? static_cast<void *>(object + 1) : nullptr;
+}
+inline const void *get_object_payload(const FigureObject *object) {
+    return object ? static_cast<const void *>(object + 1) : nullptr;
+}
+
+// The hooks through which object code reaches the figure that owns the list.
+// Each receives the list first and the owning figure last; the release hook is
+// the allocator's free for the strings the other hooks return.
+struct ObjectListCallbacks {
+    void (*release_string)(void *text);
+    int (*run_action)(ObjectList *list, const char *event, const char *command,
+                      const char *arguments, Figure *figure);
+    int (*number_text)(ObjectList *list, FigureObject *number, int with_unit, char **out_text,
+                       Figure *figure);
+    int (*measure_text)(ObjectList *list, const char *text, const char *font, double size,
+                        double *out_width, double *out_height, Figure *figure);
+    int (*text_markup)(ObjectList *list, FigureObject *text_object, char **out_text,
+                       Figure *figure);
+};
+
+// Invariants: an object is in at most one list; following next from first
+// visits count objects and ends at last; every chained object's owner is the list.
+struct ObjectList {
+    FigureObject *first;
+    FigureObject *last;
+    int count;
+    int writer_switches[3];   // of the figure write in progress
+    int tool_step_flag;       // raised by the pointer engine around some tool steps
+    Figure *owner;            // the figure whose hooks these are
+    ObjectListCallbacks hooks;
+};
+
+// Called once per deleted object, after its arrays, ties and payload are gone
+// and just before its memory is freed.
+typedef int (*ObjectDeletionHandler)(FigureObject *object, void *user_data);
+// Called with each object in turn; any result other than 1 stops the walk.
+typedef int (*ObjectVisitor)(FigureObject *object, void *user_data);
+
+// Chooses objects for a walk over the list (evaluation, writing).
+struct ObjectFilter {
+    int (*callback)(FigureObject *object, void *user_data);
+    void *user_data;
+};
+
+ObjectList *create_object_list(void);
+// Clears the owner and the hooks, deletes every object, frees the list and
+// clears the caller's pointer.
+int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, void *user_data);
+int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data);
+// The visitor must not delete the object it is given.
+int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor);
+FigureObject *get_first_object(ObjectList *list);
+// Evaluates every object in list order, or those the filter accepts.
+int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter);
+// The first object with that runtime id; none for id 0.
+FigureObject *find_object_by_id(ObjectList *list, int id);
+int get_object_list_write_flag(int *out_flag, ObjectList *list);
+int set_object_list_mark(ObjectList *list, int on);
+int get_object_list_mark(int *out_flag, ObjectList *list);
+int append_object_to_list(ObjectList *list, FigureObject *object);
+// 0 when the object is not in the chain.
+int unlink_object_from_list(FigureObject *object, ObjectList *list);
+// Moves `moved` just before `anchor` when it comes after it; 1 also when
+// nothing had to move.
+int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list);
+// Gives the object a runtime id unless it has one: the seconds since midnight
+// (1 instead of 0), incremented until no object of the list has it.
+int object_id(ObjectList *list, FigureObject *object);
+// Renumbers every later object that repeats an earlier object's id; returns
+// how many got a new id.
+int make_object_ids_unique(ObjectList *list);

@@ -1,0 +1,30 @@
+// The figure's two working lists besides its object list: the selection set
+// that the host fills and then reads by index, and the cached per-layer draw
+// order, walked forwards to draw and backwards to pick.
+// Provisional: the functions declared here have bodies in pending_services.cpp
+// until selection_sets.cpp is built.
+#pragma once
+
+struct Figure;
+struct FigureObject;
+
+// Owns the array, not the objects.
+struct SelectionSet {
+    int count;
+    FigureObject **objects;
+};
+
+// Row i belongs to entry i of the figure's layer table; the rows hold the
+// objects of each drawable layer in draw order.
+struct LayerDrawOrder {
+    int valid;               // 1 while the order matches the figure
+    int layer_count;
+    int *counts;             // one per row
+    FigureObject ***rows;    // one heap array per row; none for an empty row
+};
+
+int clear_selection_set(Figure *figure);
+// Removes every occurrence of the object; 1 when something was removed.
+int remove_from_selection_set(Figure *figure, FigureObject *object);
+// Frees every row and both arrays and zeroes the record.
+int clear_layer_draw_order(LayerDrawOrder *order);

@@ -1,0 +1,24 @@
+// The description of what the pointer designates, kept in the figure for the
+// tooltip. Strings are owned by the figure.
+#pragma once
+
+struct Figure;
+
+struct HoverDescription {
+    char *hint_key;                 // none: no tooltip text
+    int object_class;               // ObjectClass of the designated object, 0 none
+    int new_flag;                   // nonzero: an object the tool would create
+    int number_subtype;             // -1 none, 0 number, 1 timer, 2 boolean
+    int line_subtype;               // -1 none, 0 line, 1 ray, 2 segment
+    int conic_subtype;              // -1 none, 1..5 conic types, 101 circle
+    int polygon_vertex_count;       // -1 none
+    int convex;
+    int regular;
+    int regular_vertex_count;
+    int regular_step;
+    int polyhedron_subtype;         // -1 none, 1..5
+    char *variable_name;            // replaces "${varname}"
+};
+
+// Frees the strings, zeroes the record and sets the five sub-type fields to -1.
+int clear_hover_info(Figure *figure);

@@ -1,0 +1,196 @@
+// Figure-text numbers, unit suffixes and escapes, in any process locale.
+#include "core/document/c_locale_numbers.h"
+#include "core/document/figure_numbers.h"
+#include "core/model/core_memory.h"
+#include "core/objects/number_value.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdio.h>
+#include <string>
+
+namespace {
+
+struct NumberCase {
+    double value;
+    const char *format;
+    const char *text;
+};
+
+const NumberCase kNumbers[] = {
+    {0.5, nullptr, "0.5"},
+    {2.0, nullptr, "2"},
+    {0.0, nullptr, "0"},
+    {-3.25, nullptr, "-3.25"},
+    {100.0, nullptr, "100"},
+    {150.0, nullptr, "1.5E+002"},
+    {-0.000001, nullptr, "-1E-006"},
+    {0.00001, nullptr, "0.00001"},
+    {1e-300, nullptr, "1E-300"},
+    {1.0 / 3.0, nullptr, "0.3333333333333333"},
+    {1.1, nullptr, "1.1"},                                    // not 1.1000000000000001
+    {123.45678901234567, nullptr, "1.2345678901234567E+002"},  // all 17 digits needed
+    {2.346, "%.2lf", "2.35"},   // |x| < 100: the caller's format
+    {1.5, "%.3lf", "1.5"},      // ... then trimmed like the rest
+    {250.0, "%.2lf", "2.5E+002"},  // |x| >= 100: the caller's format is ignored
+};
+
+void expect_numbers() {
+    for (const NumberCase &c : kNumbers) {
+        SCOPED_TRACE(c.text);
+        char out[FIGURE_NUMBER_SIZE] = "junk";
+        ASSERT_EQ(1, format_figure_number(c.value, c.format, out));
+        EXPECT_STREQ(c.text, out);
+    }
+}
+
+TEST(FigureNumbers, FormatTrimsZerosAndExponent) {
+    expect_numbers();
+    EXPECT_EQ(0, format_figure_number(1.0, nullptr, nullptr));
+}
+
+TEST(FigureNumbers, ExponentFormReadsBackExactly) {
+    double value = 101.0;
+    for (int i = 0; i < 2000; ++i) {
+        value = value * 1.000731 + 0.1 / 7.0;
+        for (double x : {value, -value, value * 1e-9}) {  // the exponent form only
+            char out[FIGURE_NUMBER_SIZE];
+            ASSERT_EQ(1, format_figure_number(x, nullptr, out));
+            ASSERT_EQ(x, parse_c_locale_double(out, nullptr)) << out;
+        }
+    }
+}
+
+// A desktop whose locale writes a decimal comma must not change the texts.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *current = setlocale(LC_NUMERIC, nullptr);
+        saved = current ? current : "C";
+        if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+        char probe[16];
+        snprintf(probe, sizeof probe, "%.1f", 0.5);
+        ASSERT_STREQ("0,5", probe);  // the locale is really in force
+    }
+    void TearDown() override { setlocale(LC_NUMERIC, saved.c_str()); }
+    std::string saved;
+};
+
+TEST_F(CommaLocale, FormatAndParseKeepThePoint) {
+    expect_numbers();
+    char *end = nullptr;
+    EXPECT_EQ(2.75, parse_c_locale_double("2.75,1", &end));
+    EXPECT_STREQ(",1", end);
+    double x = 0;
+    int n = 0;
+    EXPECT_EQ(2, scan_c_locale("3.5;7", "%lf;%d", &x, &n));
+    EXPECT_EQ(3.5, x);
+    EXPECT_EQ(7, n);
+    char text[32];
+    format_c_locale(text, sizeof text, "%.2f", 1.25);
+    EXPECT_STREQ("1.25", text);
+    // The process locale itself is untouched.
+    snprintf(text, sizeof text, "%.1f", 0.5);
+    EXPECT_STREQ("0,5", text);
+}
+
+TEST(CLocaleNumbers, RefuseMissingTexts) {
+    char *end = reinterpret_cast<char *>(1);
+    EXPECT_EQ(0.0, parse_c_locale_double(nullptr, &end));
+    EXPECT_EQ(nullptr, end);
+    int unused = 0;
+    EXPECT_EQ(EOF, scan_c_locale(nullptr, "%d", &unused));
+    char out[4];
+    EXPECT_EQ(5, format_c_locale(out, sizeof out, "%s", "12345"));  // cut, not overrun
+    EXPECT_STREQ("123", out);
+}
+
+struct UnitCase {
+    NumberValue number;  // value, state, unit class, cm power, second power
+    const char *text;
+};
+
+TEST(UnitSuffix, WriteAndReadBack) {
+    const UnitCase cases[] = {
+        {{1, 0, 0, 0, 0}, ""},
+        {{1, 1, 1, 2, 0}, "inf"},  // a special value is written instead of the unit
+        {{1, 2, 0, 0, 0}, "ind"},
+        {{1, 0, 1, 0, 0}, "deg"},
+        {{1, 0, 2, 0, 0}, "rad"},
+        {{1, 0, 3, 0, 0}, "bool"},
+        {{1, 0, 0, 2, 0}, "cm[2]"},
+        {{1, 0, 0, 0, -1}, "sec[-1]"},
+        {{1, 0, 0, 1, -2}, "cm[1],sec[-2]"},
+    };
+    for (const UnitCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        char out[UNIT_SUFFIX_SIZE] = "junk";
+        ASSERT_EQ(1, format_unit_suffix(out, &c.number));
+        EXPECT_STREQ(c.text, out);
+        NumberValue read = {9.0, 5, 5, 5, 5};
+        ASSERT_EQ(1, parse_unit_suffix(&read, out));
+        EXPECT_EQ(9.0, read.value);  // the value is not the suffix's business
+        EXPECT_EQ(c.number.state, read.state);
+        if (c.number.state == 0) {
+            EXPECT_EQ(c.number.unit_class, read.unit_class);
+            EXPECT_EQ(c.number.cm_power, read.cm_power);
+            EXPECT_EQ(c.number.second_power, read.second_power);
+        }
+    }
+}
+
+TEST(UnitSuffix, ReadFindsWordsAnywhere) {
+    NumberValue n = {0, 0, 0, 0, 0};
+    ASSERT_EQ(1, parse_unit_suffix(&n, "x,ind,rad"));
+    EXPECT_EQ(2, n.state);
+    EXPECT_EQ(2, n.unit_class);
+    ASSERT_EQ(1, parse_unit_suffix(&n, "sec[3],cm[-1]"));
+    EXPECT_EQ(-1, n.cm_power);
+    EXPECT_EQ(3, n.second_power);
+    ASSERT_EQ(1, parse_unit_suffix(&n, "cm"));  // no bracket: no power
+    EXPECT_EQ(0, n.cm_power);
+    EXPECT_EQ(0, parse_unit_suffix(&n, nullptr));
+    EXPECT_EQ(0, n.state);  // cleared before the refusal
+    EXPECT_EQ(0, parse_unit_suffix(nullptr, "deg"));
+    char out[UNIT_SUFFIX_SIZE] = "junk";
+    EXPECT_EQ(0, format_unit_suffix(out, nullptr));
+    EXPECT_STREQ("", out);
+}
+
+TEST(FigureStrings, EscapeRoundTrips) {
+    const char *texts[] = {"plain", "say \"hi\"", "back\\slash", "\\\"\\"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        char *escaped = nullptr;
+        char *back = nullptr;
+        ASSERT_EQ(1, escape_figure_string(text, &escaped));
+        for (const char *p = escaped; *p; ++p) {
+            if (*p == '"') {
+                EXPECT_EQ('\\', p[-1]);
+            }
+        }
+        ASSERT_EQ(1, unescape_figure_string(escaped, &back));
+        EXPECT_STREQ(text, back);
+        release_block(escaped);
+        release_block(back);
+    }
+    char *out = reinterpret_cast<char *>(1);
+    EXPECT_EQ(1, escape_figure_string("", &out));
+    EXPECT_EQ(nullptr, out);
+    ASSERT_EQ(1, unescape_figure_string("end\\", &out));
+    EXPECT_STREQ("end\\", out);  // a final lone backslash is kept
+    release_block(out);
+}
+
+TEST(FigureNumbers, AppendToStringBuffer) {
+    StringBuffer buffer;
+    init_string_buffer(&buffer, 0);
+    ASSERT_EQ(1, append_figure_number(0.25, &buffer));
+    ASSERT_EQ(1, append_to_string_buffer(",", &buffer));
+    ASSERT_EQ(1, append_figure_number(-1234.5, &buffer));
+    EXPECT_STREQ("0.25,-1.2345E+003", buffer.data);
+    EXPECT_EQ(0, append_figure_number(1, nullptr));
+    free_string_buffer(&buffer);
+}
+
+}  // namespace

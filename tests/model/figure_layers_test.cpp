@@ -1,0 +1,107 @@
+// The figure's layer table: flags, the active layer and what an object lies on.
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LayersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+    }
+    void TearDown() override { free_figure(&figure); }
+    int flags_of(int id) {
+        int index = -1;
+        if (!find_layer_index(figure->layer_count, figure->layers, id, &index)) return -1;
+        return figure->layers[index].flags;
+    }
+    Figure *figure = nullptr;
+};
+
+TEST_F(LayersTest, SetFlagsKeepsTheActiveBit) {
+    ASSERT_EQ(1, set_layer_flags(10, figure, LAYER_ACTIVE | LAYER_DRAWABLE));
+    ASSERT_EQ(1, set_layer_flags(20, figure, LAYER_PICKABLE));
+    EXPECT_EQ(2, figure->layer_count);
+    figure->draw_order.valid = 1;
+    // Flags 6 on the active layer leave it active.
+    ASSERT_EQ(1, set_layer_flags(10, figure, LAYER_PICKABLE | LAYER_DRAWABLE));
+    EXPECT_EQ(LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE, flags_of(10));
+    EXPECT_EQ(0, figure->draw_order.valid);
+    // Flags 1 on an inactive layer make it active too, without clearing the other.
+    ASSERT_EQ(1, set_layer_flags(20, figure, LAYER_ACTIVE));
+    EXPECT_EQ(LAYER_ACTIVE, flags_of(20));
+    EXPECT_EQ(LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE, flags_of(10));
+    int active = 0;
+    EXPECT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(10, active);  // the first active entry in table order
+    EXPECT_EQ(0, set_layer_flags(1, nullptr, 0));
+}
+
+TEST_F(LayersTest, ActivateKeepsOneActiveLayer) {
+    int active = -1;
+    EXPECT_EQ(0, get_active_layer(figure, &active));
+    EXPECT_EQ(0, active);
+    set_layer_flags(1, figure, LAYER_DRAWABLE);
+    set_layer_flags(2, figure, LAYER_DRAWABLE);
+    int changed = -1;
+    ASSERT_EQ(1, activate_layer(figure, 2, &changed));
+    EXPECT_EQ(1, changed);
+    ASSERT_EQ(1, activate_layer(figure, 1, &changed));
+    EXPECT_EQ(1, changed);
+    EXPECT_EQ(LAYER_DRAWABLE, flags_of(2));
+    EXPECT_EQ(LAYER_ACTIVE | LAYER_DRAWABLE, flags_of(1));
+    ASSERT_EQ(1, activate_layer(figure, 1, &changed));
+    EXPECT_EQ(0, changed);  // already the active layer
+    figure->draw_order.valid = 1;
+    EXPECT_EQ(0, activate_layer(figure, 99, &changed));
+    EXPECT_EQ(0, changed);
+    EXPECT_EQ(0, figure->draw_order.valid);
+    EXPECT_EQ(LAYER_ACTIVE | LAYER_DRAWABLE, flags_of(1));
+    EXPECT_EQ(0, activate_layer(nullptr, 1, &changed));
+}
+
+TEST_F(LayersTest, ObjectLiesOnListedLayersOnly) {
+    set_layer_flags(1, figure, LAYER_DRAWABLE);
+    set_layer_flags(2, figure, LAYER_PICKABLE);
+    set_layer_flags(3, figure, 0);
+    int ids[2] = {3, 2};
+    FigureObject object = {};
+    struct Case {
+        const char *name;
+        int count;
+        int *ids;
+        int drawable, pickable;
+    } cases[] = {
+        {"no layer", 0, nullptr, 0, 0},
+        {"hidden and pickable layers", 2, ids, 0, 1},
+        {"hidden layer only", 1, ids, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        object.layer_count = c.count;
+        object.layer_ids = c.ids;
+        EXPECT_EQ(c.drawable, is_object_in_drawable_layer(figure, &object));
+        EXPECT_EQ(c.pickable, is_object_in_pickable_layer(figure, &object));
+    }
+    int on_first = 1;
+    object.layer_count = 1;
+    object.layer_ids = &on_first;
+    EXPECT_EQ(1, is_object_in_drawable_layer(figure, &object));
+    EXPECT_EQ(0, is_object_in_drawable_layer(nullptr, &object));
+    EXPECT_EQ(0, is_object_in_pickable_layer(figure, nullptr));
+}
+
+TEST(FindLayerIndex, FirstMatchOrZero) {
+    LayerEntry entries[3] = {{4, 0}, {7, 0}, {7, 1}};
+    int index = -1;
+    EXPECT_EQ(1, find_layer_index(3, entries, 7, &index));
+    EXPECT_EQ(1, index);
+    EXPECT_EQ(0, find_layer_index(3, entries, 5, &index));
+    EXPECT_EQ(0, index);
+    EXPECT_EQ(0, find_layer_index(0, nullptr, 4, &index));
+}
+
+}  // namespace

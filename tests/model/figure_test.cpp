@@ -1,0 +1,532 @@
+// The figure record: creation defaults, emptying and release, undo restore,
+// callback tables, drawing, keys, hooks and the deletion of the selection.
+#include "core/document/tool_settings.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
+#include "core/model/object_state.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the host callbacks saw.
+struct HostLog {
+    int deleted = 0;
+    int changed = 0;
+    int tool_changed = 0;
+    std::vector<std::string> actions;
+};
+HostLog g_host;
+
+int on_deleted(Figure *) { return ++g_host.deleted; }
+int on_changed(Figure *) { return ++g_host.changed; }
+int on_tool_changed(Figure *) { return ++g_host.tool_changed; }
+int on_host_action(Figure *, const char *event, const char *command, const char *arguments) {
+    g_host.actions.push_back(std::string(event ? event : "") + "|" + command + "|" + (arguments ? arguments : ""));
+    return 1;
+}
+
+class FigureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_host = HostLog();
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        FigureNotifyCallbacks notices = {};
+        notices.objects_changed = on_changed;
+        notices.objects_deleted = on_deleted;
+        notices.host_action = on_host_action;
+        notices.tool_changed = on_tool_changed;
+        ASSERT_EQ(1, set_figure_notify_callbacks(&notices, figure));
+    }
+    void TearDown() override {
+        free_figure(&figure);
+        EXPECT_EQ(nullptr, figure);
+    }
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 0) {
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + payload,
+                                                    (int)parents.size(), parents.empty() ? nullptr : parents.data());
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        return object;
+    }
+    void put_on_layer(FigureObject *object, int layer_id) {
+        int *ids = static_cast<int *>(reallocate_block(sizeof(int) * (size_t)(object->layer_count + 1), object->layer_ids));
+        ASSERT_NE(nullptr, ids);
+        ids[object->layer_count++] = layer_id;
+        object->layer_ids = ids;
+    }
+    void select(FigureObject *object) { set_object_flags(figure, object, 1, STATE_SELECTED); }
+    bool alive(FigureObject *object) {
+        for (FigureObject *o = figure->objects->first; o; o = o->next)
+            if (o == object) return true;
+        return false;
+    }
+    Figure *figure = nullptr;
+};
+
+TEST_F(FigureTest, NewFigureHasItsDefaults) {
+    Figure *f = figure;
+    EXPECT_EQ(POINTER_TOOL, f->current_tool);
+    EXPECT_EQ(1.0, f->zoom);
+    EXPECT_EQ(0, f->origin_x);
+    EXPECT_EQ(0, f->origin_y);
+    EXPECT_EQ(37.8, f->pixels_per_cm_x);
+    EXPECT_EQ(37.8, f->pixels_per_cm_y);
+    for (double component : f->back_color) EXPECT_EQ(1.0, component);
+    EXPECT_EQ(0.5, f->grid_step);
+    EXPECT_EQ(0, f->grid_shape);
+    EXPECT_EQ(0, f->grid_magnetism);
+    EXPECT_EQ(1, f->y_flip);
+    EXPECT_EQ(1, f->timer_mode);
+    EXPECT_EQ(0, f->animation_mode);
+    EXPECT_EQ(CURSOR_DEFAULT, f->pointer.cursor);
+    const FigureModes expected = {2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1};
+    EXPECT_EQ(0, memcmp(&expected, &f->modes, sizeof expected));
+    EXPECT_EQ(-1, f->hover.number_subtype);
+    EXPECT_EQ(-1, f->hover.line_subtype);
+    EXPECT_EQ(-1, f->hover.conic_subtype);
+    EXPECT_EQ(-1, f->hover.polygon_vertex_count);
+    EXPECT_EQ(-1, f->hover.polyhedron_subtype);
+    ASSERT_NE(nullptr, f->objects);
+    EXPECT_EQ(f, f->objects->owner);
+    EXPECT_NE(nullptr, f->objects->hooks.run_action);
+    EXPECT_NE(nullptr, f->objects->hooks.release_string);
+    EXPECT_NE(nullptr, f->tool_state);
+    for (int counter : f->counters) EXPECT_EQ(0, counter);
+    EXPECT_EQ(1, is_figure_selection_empty(f));
+}
+
+TEST_F(FigureTest, CreateFailsCleanlyWhenMemoryRunsOut) {
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(nullptr, create_figure());
+    set_allocation_failure_countdown(1);  // the record only: no list, no tool state
+    Figure *bare = create_figure();
+    set_allocation_failure_countdown(-1);
+    ASSERT_NE(nullptr, bare);
+    EXPECT_EQ(nullptr, bare->objects);
+    EXPECT_EQ(nullptr, bare->tool_state);
+    EXPECT_EQ(0, delete_selected_objects(bare));
+    int count = -1;
+    EXPECT_EQ(0, count_layer_objects(bare, 1, &count));
+    EXPECT_EQ(1, free_figure(&bare));
+    EXPECT_EQ(nullptr, bare);
+}
+
+TEST_F(FigureTest, FreeReleasesEverythingTheFigureOwns) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *text = make(KIND_TEXT_FREE);
+    add_object_link(text, segment, nullptr);
+    put_on_layer(segment, 3);
+    segment->comment = duplicate_string("comment");
+    segment->generic_command = duplicate_string("onClick(hide_objects($1))");
+    segment->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+    parse_property_list(segment->properties, "class=\"a,b\"");
+    FigureObject *timer = make(KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
+    store_symbolic_number_name(timer, "timer");
+    select(segment);
+    set_object_flags(figure, a, 1, STATE_ANIMATED);
+    set_layer_flags(3, figure, LAYER_ACTIVE | LAYER_DRAWABLE);
+    figure->tool_parameters.media_key = duplicate_string("key");
+    figure->tool_parameters.mcq_text = duplicate_string("mcq");
+    FigureBlock *block = static_cast<FigureBlock *>(allocate_zeroed(sizeof(FigureBlock)));
+    block->size = 16;
+    block->data = allocate_block(16);
+    figure->block_lists[1] = block;
+    figure->block_total = 16;
+    figure->hover.hint_key = duplicate_string("hint");
+    figure->reference_paste.label_markup = duplicate_string("<markup/>");
+    figure->draw_slot_record = allocate_block(8);
+    // The sanitizer build reports anything left behind.
+    ASSERT_EQ(1, free_figure(&figure));
+    EXPECT_EQ(nullptr, figure);
+    EXPECT_EQ(0, free_figure(&figure));
+    EXPECT_EQ(0, free_figure(nullptr));
+}
+
+TEST_F(FigureTest, ClearEmptiesAndKeepsSettings) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    make(KIND_LINE_BY_POINT_AND_DIRECTION, {a});
+    select(a);
+    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_DRAWABLE);
+    figure->zoom = 2.5;
+    figure->origin_x = 40;
+    figure->modes.pick_interior = 0;
+    figure->timer_mode = 0;
+    figure->animation_mode = 1;
+    FigureDrawSlot table[FIGURE_DRAW_TABLE_SIZE] = {};
+    table[2] = reinterpret_cast<FigureDrawSlot>(&on_changed);
+    set_figure_draw_callbacks(table, figure);
+    figure->last_touched = a;
+    figure->current_tool = 40;
+
+    ASSERT_EQ(1, clear_figure(figure));
+    EXPECT_EQ(0, figure->objects->count);
+    EXPECT_EQ(nullptr, figure->objects->first);
+    EXPECT_EQ(0, figure->layer_count);
+    EXPECT_EQ(nullptr, figure->last_touched);
+    EXPECT_EQ(0, figure->counters[COUNT_SELECTED]);
+    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(0, figure->animation_mode);
+    EXPECT_EQ(2.5, figure->zoom);
+    EXPECT_EQ(40, figure->origin_x);
+    EXPECT_EQ(0, figure->modes.pick_interior);
+    EXPECT_EQ(0, figure->timer_mode);  // the timer mode survives
+    EXPECT_NE(nullptr, figure->draw_callbacks.slots[DRAW_SLOT_POINT]);
+    EXPECT_EQ(0, clear_figure(nullptr));
+}
+
+TEST_F(FigureTest, RestoreRefusesAnEmptySnapshotWithoutTouchingTheFigure) {
+    make(KIND_POINT_FREE);
+    set_layer_flags(1, figure, LAYER_ACTIVE);
+    select_figure_tool(figure, 40, nullptr);
+    const char empty_text[8] = "";
+    struct Case {
+        const char *name;
+        const char *buffer;
+        int length;
+    } cases[] = {
+        {"no buffer", nullptr, 10},
+        {"zero length", "de_figure", 0},
+        {"negative length", "de_figure", -3},
+        {"empty text", empty_text, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(0, restore_figure_text(figure, c.buffer, c.length));
+        EXPECT_EQ(1, figure->objects->count);
+        EXPECT_EQ(1, figure->layer_count);
+        EXPECT_EQ(40, figure->current_tool);
+    }
+    EXPECT_EQ(0, restore_figure_text(nullptr, "x", 1));
+    EXPECT_EQ(0, load_figure_text(figure, 0, "x"));
+    EXPECT_EQ(1, figure->objects->count);
+}
+
+TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
+    make(KIND_POINT_FREE);
+    ToolSettings settings = {};
+    settings.one_shot = 1;
+    ASSERT_EQ(1, select_figure_tool(figure, 24, &settings));
+    figure->tool_parameters.mcq_text = duplicate_string("question");
+    ASSERT_EQ(1, figure_pointer_move(figure, 30, 40, POINTER_MODIFIER_SHIFT));
+    ASSERT_EQ(1, clear_figure_keep_tool(figure));
+    EXPECT_EQ(0, figure->objects->count);
+    EXPECT_EQ(24, figure->current_tool);
+    EXPECT_EQ(1, figure->tool_parameters.one_shot);
+    EXPECT_EQ(1, figure->pointer.has_position);
+    EXPECT_EQ(30, figure->pointer.x);
+    EXPECT_EQ(POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
+    // The macro instantiation tool does not survive without its macro.
+    select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings);
+    clear_figure_keep_tool(figure);
+    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+}
+
+TEST_F(FigureTest, ServiceAndNotifyTablesAreCopied) {
+    EXPECT_EQ(0, set_figure_service_callbacks(nullptr, figure));
+    EXPECT_EQ(0, set_figure_notify_callbacks(nullptr, figure));
+    EXPECT_EQ(on_deleted, figure->callbacks.notices.objects_deleted);  // kept after a refusal
+    FigureServiceCallbacks services = {};
+    services.free_string = [](Figure *, char *text) {
+        release_block(text);
+        return 1;
+    };
+    ASSERT_EQ(1, set_figure_service_callbacks(&services, figure));
+    EXPECT_EQ(services.free_string, figure->callbacks.services.free_string);
+    EXPECT_EQ(nullptr, figure->callbacks.services.screen_to_space);
+}
+
+TEST_F(FigureTest, DrawTableEntriesGoToTheirSlots) {
+    // Distinct non-null values stand for the functions; slots 25..28 keep theirs.
+    static char marks[FIGURE_DRAW_TABLE_SIZE + 4];
+    FigureDrawSlot table[FIGURE_DRAW_TABLE_SIZE];
+    for (int i = 0; i < FIGURE_DRAW_TABLE_SIZE; ++i) table[i] = reinterpret_cast<FigureDrawSlot>(&marks[i]);
+    for (int slot = 25; slot <= 28; ++slot)
+        figure->draw_callbacks.slots[slot] = reinterpret_cast<FigureDrawSlot>(&marks[FIGURE_DRAW_TABLE_SIZE]);
+    ASSERT_EQ(1, set_figure_draw_callbacks(table, figure));
+    auto entry_in = [&](int slot) {
+        for (int i = 0; i < FIGURE_DRAW_TABLE_SIZE + 1; ++i)
+            if (figure->draw_callbacks.slots[slot] == reinterpret_cast<FigureDrawSlot>(&marks[i])) return i + 1;
+        return 0;
+    };
+    EXPECT_EQ(1, entry_in(DRAW_SLOT_TOOLTIP));
+    EXPECT_EQ(2, entry_in(DRAW_SLOT_SELECTION_RECT));
+    for (int slot = 1; slot <= 15; ++slot) EXPECT_EQ(slot + 2, entry_in(slot)) << slot;
+    for (int slot = 17; slot <= 24; ++slot) EXPECT_EQ(slot + 1, entry_in(slot)) << slot;
+    for (int slot = 25; slot <= 28; ++slot) EXPECT_EQ(FIGURE_DRAW_TABLE_SIZE + 1, entry_in(slot)) << slot;
+    for (int slot = 29; slot <= 31; ++slot) EXPECT_EQ(slot - 3, entry_in(slot)) << slot;
+    EXPECT_EQ(0, set_figure_draw_callbacks(nullptr, figure));
+}
+
+TEST_F(FigureTest, DrawRectIsRefusedWhileADrawRuns) {
+    FigurePixelRect rect = {0, 0, 200, 100};
+    CoreView *view = reinterpret_cast<CoreView *>(&rect);
+    // A drawing callback that calls back into the figure finds the flag set.
+    figure->drawing_in_progress = 1;
+    figure->draw_user_data = view;
+    EXPECT_EQ(0, draw_figure_rect(&rect, 0x1fff, figure, view));
+    EXPECT_EQ(1, figure->drawing_in_progress);  // the outer draw still owns it
+    EXPECT_EQ(view, figure->draw_user_data);
+    figure->drawing_in_progress = 0;
+    figure->draw_user_data = nullptr;
+
+    EXPECT_EQ(1, draw_figure_rect(&rect, 0x1fff, figure, view));
+    EXPECT_EQ(0, figure->drawing_in_progress);
+    EXPECT_EQ(nullptr, figure->draw_user_data);
+    EXPECT_EQ(0, draw_figure_rect(nullptr, 0, figure, view));
+    EXPECT_EQ(0, draw_figure_rect(&rect, 0, nullptr, view));
+}
+
+TEST_F(FigureTest, KeyCodesOutsideTheTableAreRefused) {
+    struct Case {
+        int key;
+        int press, release;
+    } cases[] = {
+        {0, 0, 0}, {-1, 0, 0}, {22, 0, 0}, {FIGURE_KEY_PLUS, 0, 0}, {FIGURE_KEY_DIGIT_9, 0, 0},
+        {FIGURE_KEY_ESCAPE, 1, 0}, {FIGURE_KEY_ENTER, 1, 0}, {FIGURE_KEY_CTRL, 1, 1}, {FIGURE_KEY_SHIFT, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.press, figure_key_press(figure, c.key));
+        EXPECT_EQ(c.release, figure_key_release(figure, c.key));
+        EXPECT_EQ(0, figure_key_press(nullptr, c.key));
+    }
+    // Calculator keys act only under the calculator tool (which has no calculator yet).
+    select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr);
+    EXPECT_EQ(0, figure_key_press(figure, FIGURE_KEY_DIGIT_0));
+}
+
+TEST_F(FigureTest, ModifierKeysNeedAKnownPointer) {
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_CTRL));
+    EXPECT_EQ(0, figure->pointer.modifiers);  // no position known: nothing changes
+    ASSERT_EQ(1, figure_pointer_move(figure, 10, 20, 0));
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_CTRL));
+    EXPECT_EQ(POINTER_MODIFIER_CTRL, figure->pointer.modifiers);
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_SHIFT));
+    EXPECT_EQ(POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
+    EXPECT_EQ(1, figure_key_release(figure, FIGURE_KEY_CTRL));
+    EXPECT_EQ(POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
+    EXPECT_EQ(1, update_pointer_modifiers(figure, -1));  // negative keeps them
+    EXPECT_EQ(POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
+    EXPECT_EQ(10, figure->pointer.x);
+    EXPECT_EQ(20, figure->pointer.y);
+}
+
+TEST_F(FigureTest, EscapeReturnsAOneShotFreeObjectToolToThePointer) {
+    ToolSettings settings = {};
+    settings.one_shot = 1;
+    select_figure_tool(figure, 26, &settings);
+    figure_pointer_move(figure, 5, 6, POINTER_MODIFIER_CTRL);
+    g_host.tool_changed = 0;
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_ESCAPE));
+    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(1, g_host.tool_changed);
+    EXPECT_EQ(1, figure->pointer.has_position);  // position and modifiers survive
+    EXPECT_EQ(POINTER_MODIFIER_CTRL, figure->pointer.modifiers);
+}
+
+TEST_F(FigureTest, PointerEntriesConvertAndForward) {
+    figure->origin_x = 100;
+    figure->origin_y = 200;
+    ASSERT_EQ(1, figure_pointer_move(figure, 137, 200 - 378, 0));
+    EXPECT_NEAR(37.0 / 37.8, figure->last_pointer_cm.x, 1e-12);
+    EXPECT_NEAR(10.0, figure->last_pointer_cm.y, 1e-12);
+    ASSERT_EQ(1, figure_pointer_press(figure, 137, 0, 1, 0));
+    EXPECT_EQ(1, figure->pointer.pressed);
+    EXPECT_EQ(0, figure_pointer_press(figure, 137, 0, 1, 0));  // a press is in progress
+    EXPECT_EQ(0, figure_pointer_move(nullptr, 1, 1, 0));
+    figure->view_3d = 1;  // no screen-to-space service: no conversion
+    EXPECT_EQ(0, figure_pointer_move(figure, 1, 1, 0));
+}
+
+TEST_F(FigureTest, HooksServeOnlyTheirOwnList) {
+    ObjectList *list = figure->objects;
+    ObjectList *foreign = create_object_list();
+    EXPECT_EQ(0, figure_run_action_hook(foreign, "onClick", "open_url", "x", figure));
+    EXPECT_EQ(0, figure_run_action_hook(list, "onClick", "", "x", figure));
+    EXPECT_EQ(0, figure_run_action_hook(list, "onClick", nullptr, "x", figure));
+    EXPECT_EQ(1, figure_run_action_hook(list, "onClick", "open_url", "http://a", figure));
+    ASSERT_EQ(1u, g_host.actions.size());
+    EXPECT_EQ("onClick|open_url|http://a", g_host.actions[0]);
+
+    FigureObject *number = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    get_number_data(number)->value = 2.5;
+    char *text = reinterpret_cast<char *>(1);
+    EXPECT_EQ(0, figure_number_text_hook(foreign, number, 0, &text, figure));
+    EXPECT_EQ(nullptr, text);
+    ASSERT_EQ(1, figure_number_text_hook(list, number, 0, &text, figure));
+    EXPECT_STREQ("2.5", text);
+    list->hooks.release_string(text);
+
+    double width = 1, height = 1;
+    EXPECT_EQ(0, figure_measure_text_hook(list, "", "Arial", 12, &width, &height, figure));
+    EXPECT_EQ(0.0, width);
+    EXPECT_EQ(0.0, height);
+    EXPECT_EQ(0, figure_text_markup_hook(foreign, number, &text, figure));
+    EXPECT_EQ(nullptr, text);
+    free_object_list(&foreign, nullptr, nullptr);
+}
+
+TEST_F(FigureTest, DeletingASegmentTakesItsUnusedEndPoints) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *ab = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *bc = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, c});
+    select(ab);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    EXPECT_FALSE(alive(ab));
+    EXPECT_FALSE(alive(a));
+    EXPECT_TRUE(alive(b));  // bc still uses it
+    EXPECT_TRUE(alive(c));
+    EXPECT_TRUE(alive(bc));
+    EXPECT_EQ(1, b->dependant_count);
+    EXPECT_EQ(1, g_host.deleted);
+    EXPECT_EQ(0, figure->counters[COUNT_SELECTED]);
+    EXPECT_EQ(1, is_figure_selection_empty(figure));
+}
+
+TEST_F(FigureTest, DeletingAVertexTakesItsPolygonAndThePolygonsPoints) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    FigureObject *vertex = make(KIND_POINT_VERTEX_OF_POLYGON, {polygon});
+    FigureObject *other = make(KIND_POINT_FREE);
+    select(vertex);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    EXPECT_EQ(1, figure->objects->count);
+    EXPECT_TRUE(alive(other));
+    EXPECT_EQ(1, g_host.deleted);
+}
+
+TEST_F(FigureTest, ATextLeftEmptyByADeletionGoesToo) {
+    FigureObject *point = make(KIND_POINT_FREE);
+    FigureObject *label = make(KIND_TEXT_FREE);
+    ASSERT_EQ(LINK_ADDED, add_object_link(label, point, nullptr));
+    select(point);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    EXPECT_EQ(0, figure->objects->count);
+    EXPECT_EQ(1, g_host.deleted);
+}
+
+TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
+    FigureObject *locked = make(KIND_POINT_FREE);
+    set_object_flags(figure, locked, 1, STATE_SELECTED | STATE_EDIT_LOCKED);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    EXPECT_TRUE(alive(locked));
+    EXPECT_EQ(0, g_host.deleted);
+    figure->modes.edit_lock_active = 0;
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    EXPECT_FALSE(alive(locked));
+    EXPECT_EQ(1, g_host.deleted);
+    EXPECT_EQ(0, figure->counters[COUNT_EDIT_LOCKED]);
+}
+
+TEST_F(FigureTest, DeletionNeedsThePointerOrADeleteTool) {
+    FigureObject *point = make(KIND_POINT_FREE);
+    select(point);
+    select_figure_tool(figure, 40, nullptr);
+    EXPECT_EQ(0, delete_selected_objects(figure));
+    select_figure_tool(figure, 3, nullptr);
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DELETE));
+    EXPECT_FALSE(alive(point));
+    EXPECT_EQ(0, delete_selected_objects(nullptr));
+}
+
+TEST_F(FigureTest, PasteOptionsFollowTheActiveLayer) {
+    PasteOptions options;
+    EXPECT_EQ(0, make_paste_options(figure, nullptr, &options));  // no active layer
+    set_layer_flags(4, figure, LAYER_ACTIVE | LAYER_DRAWABLE);
+    ASSERT_EQ(1, make_paste_options(figure, nullptr, &options));
+    EXPECT_EQ(1, options.place_on_active_layer);
+    EXPECT_EQ(0, options.offset_given);
+    FigureObject *point = make(KIND_POINT_FREE);
+    put_on_layer(point, 4);
+    int count = 0;
+    EXPECT_EQ(1, count_layer_objects(figure, 4, &count));
+    EXPECT_EQ(1, count);
+    ASSERT_EQ(1, make_paste_options(figure, nullptr, &options));
+    EXPECT_EQ(1, options.offset_given);
+    EXPECT_EQ(0.5, options.offset_x);
+    EXPECT_EQ(0.5, options.offset_y);
+    PasteOptions caller = {0, 1, 2.0, -1.0, duplicate_string("onClick(goto_page(2))"), nullptr};
+    ASSERT_EQ(1, make_paste_options(figure, &caller, &options));
+    EXPECT_EQ(2.0, options.offset_x);
+    EXPECT_EQ(-1.0, options.offset_y);
+    EXPECT_STREQ("onClick(goto_page(2))", options.caller_text);
+    EXPECT_NE(caller.caller_text, options.caller_text);
+    free_paste_options(&options);
+    caller.result_text = duplicate_string("already");
+    EXPECT_EQ(0, paste_figure_text(figure, &caller, 9, "de_figure"));
+    EXPECT_EQ(0, paste_figure_dynamic(&caller, figure));
+    free_paste_options(&caller);
+}
+
+TEST_F(FigureTest, BlockListsAndToolStringsAreFreed) {
+    for (int list = 0; list < 2; ++list)
+        for (int i = 0; i < 3; ++i) {
+            FigureBlock *block = static_cast<FigureBlock *>(allocate_zeroed(sizeof(FigureBlock)));
+            block->size = 10 * (list + 1);
+            block->data = allocate_block((size_t)block->size);
+            block->next = figure->block_lists[list];
+            figure->block_lists[list] = block;
+            figure->block_total += block->size;
+        }
+    int total = -1;
+    FigureBlock *empty = nullptr;
+    EXPECT_EQ(1, free_block_list(&total, &empty));
+    EXPECT_EQ(0, total);
+    ASSERT_EQ(1, free_figure_block_lists(figure));
+    EXPECT_EQ(nullptr, figure->block_lists[0]);
+    EXPECT_EQ(nullptr, figure->block_lists[1]);
+    EXPECT_EQ(0, figure->block_total);
+
+    figure->tool_parameters.button_texts[1] = duplicate_string("b");
+    figure->tool_parameters.condition_operator = duplicate_string("lt");
+    figure->tool_parameters.pen_size = 3;
+    ASSERT_EQ(1, free_tool_parameter_strings(figure));
+    EXPECT_EQ(nullptr, figure->tool_parameters.condition_operator);
+    EXPECT_EQ(0, figure->tool_parameters.pen_size);
+}
+
+TEST_F(FigureTest, ClockEntriesReportWithoutAFigure) {
+    EXPECT_EQ(-1, advance_figure_animation(33, nullptr));
+    EXPECT_EQ(-1, advance_figure_effects(33, nullptr));
+    EXPECT_EQ(-1, advance_figure_timers(33, nullptr));
+    EXPECT_EQ(0, advance_figure_animation(33, figure));  // animation off
+    char *saved = duplicate_string("timerMode=run,(4021,12.0)");
+    EXPECT_EQ(0, load_figure_timer_state(nullptr, &saved));
+    EXPECT_NE(nullptr, saved);  // a refused call leaves the text to its owner
+    EXPECT_EQ(1, load_figure_timer_state(figure, &saved));
+    EXPECT_EQ(nullptr, saved);
+    saved = duplicate_string("(1,2)");
+    EXPECT_EQ(1, load_user_change_counters(figure, &saved));
+    EXPECT_EQ(nullptr, saved);
+}
+
+TEST_F(FigureTest, SelectionCopyNeedsThePointerTool) {
+    char *buffer = reinterpret_cast<char *>(1);
+    int length = -1;
+    figure->reference_paste.source_id = 12;
+    figure->reference_paste.label_markup = duplicate_string("x");
+    select_figure_tool(figure, 40, nullptr);
+    EXPECT_EQ(0, copy_figure_selection(figure, &buffer, &length));
+    EXPECT_EQ(nullptr, buffer);
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(0, figure->reference_paste.source_id);  // reset before the tool check
+    EXPECT_EQ(nullptr, figure->reference_paste.label_markup);
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The object list: chaining, reordering, lookups and runtime ids.
+#include "core/model/core_clock.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+long long g_now = 0;
+long long fixed_clock() { return g_now; }
+
+class ObjectListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = create_object_list();
+        ASSERT_NE(nullptr, list);
+        set_core_clock(fixed_clock);
+    }
+    void TearDown() override {
+        free_object_list(&list, nullptr, nullptr);
+        set_core_clock(nullptr);
+    }
+    FigureObject *add(int kind = KIND_POINT_FREE) {
+        return create_figure_object(list, kind, sizeof(FigureObject), 0, nullptr);
+    }
+    // The chain from first, checked against count, last and owners.
+    std::vector<FigureObject *> chain() {
+        std::vector<FigureObject *> objects;
+        FigureObject *previous = nullptr;
+        for (FigureObject *o = list->first; o; o = o->next) {
+            EXPECT_EQ(list, o->owner);
+            objects.push_back(o);
+            previous = o;
+        }
+        EXPECT_EQ(previous, list->last);
+        EXPECT_EQ((int)objects.size(), list->count);
+        return objects;
+    }
+    ObjectList *list = nullptr;
+};
+
+TEST_F(ObjectListTest, IdsInOneSecondAreConsecutive) {
+    g_now = 1700000000LL;  // 22:13:20 UTC
+    long long s = g_now % 86400;
+    FigureObject *a = add(), *b = add(), *c = add();
+    ASSERT_EQ(1, object_id(list, a));
+    ASSERT_EQ(1, object_id(list, b));
+    ASSERT_EQ(1, object_id(list, c));
+    EXPECT_EQ(s, a->id);
+    EXPECT_EQ(s + 1, b->id);
+    EXPECT_EQ(s + 2, c->id);
+}
+
+TEST_F(ObjectListTest, IdAtMidnightIsOne) {
+    g_now = 86400LL * 19000;
+    FigureObject *a = add();
+    object_id(list, a);
+    EXPECT_EQ(1, a->id);
+    // The next one skips the taken 1; ids are not wrapped at the day's end.
+    FigureObject *b = add();
+    object_id(list, b);
+    EXPECT_EQ(2, b->id);
+    g_now = 86400LL * 19000 + 86399;
+    FigureObject *c = add(), *d = add();
+    object_id(list, c);
+    object_id(list, d);
+    EXPECT_EQ(86399, c->id);
+    EXPECT_EQ(86400, d->id);
+}
+
+TEST_F(ObjectListTest, IdScanRestartsUntilNoCollision) {
+    g_now = 100;
+    // Ids met out of order force a second pass: 101 is found before 100.
+    FigureObject *a = add(), *b = add(), *c = add();
+    a->id = 101;
+    b->id = 100;
+    object_id(list, c);
+    EXPECT_EQ(102, c->id);
+}
+
+TEST_F(ObjectListTest, ExistingIdIsKeptAndDuplicatesRenumbered) {
+    g_now = 500;
+    FigureObject *a = add(), *b = add(), *c = add(), *d = add();
+    a->id = 7;
+    b->id = 7;
+    c->id = 7;
+    EXPECT_EQ(1, object_id(list, b));
+    EXPECT_EQ(7, b->id);  // an id is never changed by object_id
+    EXPECT_EQ(2, make_object_ids_unique(list));
+    EXPECT_EQ(7, a->id);
+    EXPECT_EQ(500, b->id);
+    EXPECT_EQ(501, c->id);
+    EXPECT_EQ(0, d->id);  // objects without id stay without
+    EXPECT_EQ(0, make_object_ids_unique(list));
+    EXPECT_EQ(0, object_id(nullptr, a));
+    EXPECT_EQ(0, make_object_ids_unique(nullptr));
+}
+
+TEST_F(ObjectListTest, FindByIdIgnoresZero) {
+    FigureObject *a = add(), *b = add();
+    b->id = 42;
+    EXPECT_EQ(b, find_object_by_id(list, 42));
+    EXPECT_EQ(nullptr, find_object_by_id(list, 0));  // a has id 0
+    EXPECT_EQ(nullptr, find_object_by_id(list, 43));
+    EXPECT_EQ(nullptr, find_object_by_id(nullptr, 42));
+    EXPECT_EQ(0, a->id);
+}
+
+TEST_F(ObjectListTest, MoveBeforeReordersOnlyWhenNeeded) {
+    FigureObject *a = add(), *b = add(), *c = add();
+    EXPECT_EQ(1, move_object_before(c, a, list));  // a already before c
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, c}), chain());
+    EXPECT_EQ(1, move_object_before(a, c, list));  // last before first
+    EXPECT_EQ((std::vector<FigureObject *>{c, a, b}), chain());
+    EXPECT_EQ(b, list->last);
+    EXPECT_EQ(1, move_object_before(a, b, list));
+    EXPECT_EQ((std::vector<FigureObject *>{c, b, a}), chain());
+    EXPECT_EQ(0, move_object_before(a, a, list));
+    EXPECT_EQ(0, move_object_before(nullptr, a, list));
+    FigureObject stranger = {};
+    EXPECT_EQ(1, move_object_before(a, &stranger, list));  // absent: nothing to move
+    EXPECT_EQ((std::vector<FigureObject *>{c, b, a}), chain());
+}
+
+TEST_F(ObjectListTest, UnlinkKeepsTheChainWhole) {
+    FigureObject *a = add(), *b = add(), *c = add();
+    ASSERT_EQ(1, unlink_object_from_list(b, list));
+    EXPECT_EQ(nullptr, b->owner);
+    EXPECT_EQ(nullptr, b->next);
+    EXPECT_EQ((std::vector<FigureObject *>{a, c}), chain());
+    EXPECT_EQ(0, unlink_object_from_list(b, list));  // no longer chained
+    ASSERT_EQ(1, unlink_object_from_list(c, list));
+    EXPECT_EQ(a, list->last);
+    ASSERT_EQ(1, unlink_object_from_list(a, list));
+    EXPECT_EQ(nullptr, list->first);
+    EXPECT_EQ(nullptr, list->last);
+    EXPECT_EQ(0, list->count);
+    // Unlinked objects can join again; the list then frees them.
+    for (FigureObject *o : {a, b, c}) ASSERT_EQ(1, append_object_to_list(list, o));
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, c}), chain());
+}
+
+int count_visits(FigureObject *, void *data) {
+    int *n = static_cast<int *>(data);
+    return ++*n < 2 ? 1 : 0;
+}
+
+TEST_F(ObjectListTest, ForEachStopsAtFirstRefusal) {
+    add();
+    add();
+    add();
+    int visits = 0;
+    EXPECT_EQ(1, for_each_object(list, &visits, count_visits));
+    EXPECT_EQ(2, visits);
+    EXPECT_EQ(0, for_each_object(list, &visits, nullptr));
+    EXPECT_EQ(0, for_each_object(nullptr, &visits, count_visits));
+}
+
+TEST_F(ObjectListTest, WriteFlagAndMarkReadAsZeroOrOne) {
+    int flag = -1;
+    list->writer_switches[0] = 5;
+    EXPECT_EQ(1, get_object_list_write_flag(&flag, list));
+    EXPECT_EQ(1, flag);
+    EXPECT_EQ(1, set_object_list_mark(list, 9));
+    EXPECT_EQ(1, list->tool_step_flag);
+    EXPECT_EQ(1, get_object_list_mark(&flag, list));
+    EXPECT_EQ(1, flag);
+    EXPECT_EQ(0, get_object_list_mark(&flag, nullptr));
+    EXPECT_EQ(0, flag);
+    EXPECT_EQ(0, get_object_list_write_flag(nullptr, list));
+}
+
+struct DeletionLog {
+    ObjectList *list;
+    std::vector<int> kinds;
+    int hooks_seen;
+};
+
+int log_deletion(FigureObject *object, void *data) {
+    DeletionLog *log = static_cast<DeletionLog *>(data);
+    log->kinds.push_back(object->kind);
+    if (log->list->owner || log->list->hooks.run_action || log->list->hooks.release_string) ++log->hooks_seen;
+    return 1;
+}
+
+int refuse_action(ObjectList *, const char *, const char *, const char *, Figure *) { return 0; }
+
+TEST_F(ObjectListTest, FreeListDeletesWithHooksAlreadyCleared) {
+    FigureObject *a = add(KIND_POINT_FREE);
+    FigureObject *parents[2] = {a, add(KIND_POINT_FREE)};
+    create_figure_object(list, KIND_LINE_SEGMENT_BY_TWO_POINTS, sizeof(FigureObject), 2, parents);
+    list->hooks.run_action = refuse_action;
+    list->owner = reinterpret_cast<Figure *>(list);  // any non-null owner
+    DeletionLog log = {list, {}, 0};
+    ASSERT_EQ(1, free_object_list(&list, log_deletion, &log));
+    EXPECT_EQ(nullptr, list);
+    // The segment goes first, as a dependant of the first point.
+    EXPECT_EQ((std::vector<int>{KIND_LINE_SEGMENT_BY_TWO_POINTS, KIND_POINT_FREE, KIND_POINT_FREE}),
+              log.kinds);
+    EXPECT_EQ(0, log.hooks_seen);
+    EXPECT_EQ(0, free_object_list(&list, nullptr, nullptr));
+    EXPECT_EQ(0, free_object_list(nullptr, nullptr, nullptr));
+}
+
+}  // namespace

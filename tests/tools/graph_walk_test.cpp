@@ -1,0 +1,111 @@
+// The object-graph walk: order, single visits, stopping and the borrowed cache.
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/tools/graph_walk.h"
+
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Visit {
+    std::vector<std::pair<FigureObject *, int>> seen;
+    FigureObject *stop_at = nullptr;
+};
+
+int record(FigureObject *object, int depth, void *data) {
+    Visit *visit = static_cast<Visit *>(data);
+    visit->seen.push_back({object, depth});
+    return object == visit->stop_at ? 7 : 1;
+}
+
+class GraphWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        // a, b free; ab built on both; m on ab; top on m and ab.
+        a = make({});
+        b = make({});
+        ab = make({a, b});
+        m = make({ab});
+        top = make({m, ab});
+    }
+    void TearDown() override { free_figure(&figure); }
+    FigureObject *make(std::vector<FigureObject *> parents) {
+        return create_figure_object(figure->objects, KIND_POINT_FREE, sizeof(FigureObject), (int)parents.size(),
+                                    parents.empty() ? nullptr : parents.data());
+    }
+    Figure *figure = nullptr;
+    FigureObject *a = nullptr, *b = nullptr, *ab = nullptr, *m = nullptr, *top = nullptr;
+};
+
+TEST_F(GraphWalkTest, DependantsDepthFirstEachOnce) {
+    Visit visit;
+    ASSERT_EQ(1, walk_object_graph(record, &visit, figure, a, WALK_DEPENDANTS));
+    std::vector<std::pair<FigureObject *, int>> expected = {{a, 0}, {ab, 1}, {m, 2}, {top, 3}};
+    EXPECT_EQ(expected, visit.seen);  // top is reached again from ab but visited once
+}
+
+TEST_F(GraphWalkTest, ParentsInStoredOrder) {
+    Visit visit;
+    ASSERT_EQ(1, walk_object_graph(record, &visit, figure, top, WALK_PARENTS));
+    std::vector<std::pair<FigureObject *, int>> expected = {{top, 0}, {m, 1}, {ab, 2}, {a, 3}, {b, 3}};
+    EXPECT_EQ(expected, visit.seen);
+}
+
+TEST_F(GraphWalkTest, VisitorResultStopsTheWalk) {
+    Visit visit;
+    visit.stop_at = ab;
+    EXPECT_EQ(7, walk_object_graph(record, &visit, figure, top, WALK_PARENTS));
+    EXPECT_EQ(3u, visit.seen.size());
+    EXPECT_EQ(-1, walk_object_graph(nullptr, &visit, figure, top, 1));
+    EXPECT_EQ(-1, walk_object_graph(record, &visit, figure, nullptr, 1));
+}
+
+struct Nested {
+    Figure *figure;
+    int inner_result;
+    int inner_visits;
+};
+
+int count_inner(FigureObject *, int, void *data) {
+    ++static_cast<Nested *>(data)->inner_visits;
+    return 1;
+}
+
+// A visitor that starts a walk of its own while the cache is borrowed.
+int walk_again(FigureObject *object, int depth, void *data) {
+    Nested *nested = static_cast<Nested *>(data);
+    if (depth == 0) nested->inner_result = walk_object_graph(count_inner, nested, nested->figure, object, 1);
+    return 1;
+}
+
+TEST_F(GraphWalkTest, NestedWalkAndCacheReuse) {
+    Nested nested = {figure, 0, 0};
+    ASSERT_EQ(1, walk_object_graph(walk_again, &nested, figure, top, WALK_PARENTS));
+    EXPECT_EQ(1, nested.inner_result);
+    EXPECT_EQ(5, nested.inner_visits);
+    ASSERT_NE(nullptr, figure->walk_cache);
+    EXPECT_GE(figure->walk_cache_capacity, 128);
+    FigureObject **cache = figure->walk_cache;
+    Visit visit;
+    ASSERT_EQ(1, walk_object_graph(record, &visit, figure, a, WALK_DEPENDANTS));
+    EXPECT_EQ(cache, figure->walk_cache);  // the same list served again
+    Visit without_figure;
+    EXPECT_EQ(1, walk_object_graph(record, &without_figure, nullptr, a, WALK_DEPENDANTS));
+    EXPECT_EQ(4u, without_figure.seen.size());
+}
+
+TEST_F(GraphWalkTest, LongChainsNeedNoDeepRecursion) {
+    FigureObject *previous = b;
+    for (int i = 0; i < 5000; ++i) previous = make({previous});
+    Visit visit;
+    ASSERT_EQ(1, walk_object_graph(record, &visit, figure, b, WALK_DEPENDANTS));
+    EXPECT_EQ(5000u + 4u, visit.seen.size());  // b, ab, m, top and the chain
+    EXPECT_EQ(5000, visit.seen.back().second);
+}
+
+}  // namespace
