@@ -1,0 +1,169 @@
+#include "core/geometry/plane_clipping.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include "core/geometry/plane_circles.h"
+
+namespace {
+
+const double PI = 3.141592653589793;
+
+}  // namespace
+
+TEST(PlaneClipping, LinesRaysAndSegmentsAgainstABox) {
+    const Point2D lo = {0, 0}, hi = {4, 3};
+    struct Case {
+        const char *name;
+        Point2D p, q;
+        int type;
+        int result, count;
+        double first, last;
+    } cases[] = {
+        {"segment inside", {1, 1}, {3, 2}, LINE_TYPE_SEGMENT, 1, 2, 0, 1},
+        {"ray starting inside", {1, 1}, {2, 1}, LINE_TYPE_RAY, 1, 2, 0, 3},
+        {"line through one corner only", {-1, 1}, {1, -1}, LINE_TYPE_LINE, 1, 1, 0.5, 0.5},
+        {"segment crossing", {-1, 1}, {5, 2}, LINE_TYPE_SEGMENT, 1, 2, 1.0 / 6, 5.0 / 6},
+        {"line missing the box", {-1, 5}, {5, 4}, LINE_TYPE_LINE, 0, 0, 0, 0},
+        {"segment left of the box", {-2, 1}, {-1, 2}, LINE_TYPE_SEGMENT, 0, 0, 0, 0},
+        {"ray leaving the box", {5, 1}, {6, 1}, LINE_TYPE_RAY, 0, 0, 0, 0},
+        {"segment ending inside", {-2, 1}, {2, 1}, LINE_TYPE_SEGMENT, 1, 2, 0.5, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaneClip clip;
+        clip.count = 99;
+        ASSERT_EQ(c.result, clip_line_to_box(&c.p, &c.q, c.type, &lo, &hi, &clip));
+        ASSERT_EQ(c.count, clip.count);
+        if (c.count >= 1) {
+            EXPECT_NEAR(c.first, clip.params[0], 1e-15);
+            EXPECT_NEAR(c.p.x + c.first * (c.q.x - c.p.x), clip.points[0].x, 1e-15);
+        }
+        if (c.count == 2) {
+            EXPECT_NEAR(c.last, clip.params[1], 1e-15);
+        }
+        EXPECT_EQ(c.result, clip_line_to_box(&c.p, &c.q, c.type, &lo, &hi, nullptr));
+    }
+    Point2D p = {1, 1};
+    PlaneClip clip;
+    EXPECT_EQ(-5, clip_line_to_box(&p, &p, 0, &lo, &hi, &clip));
+    EXPECT_EQ(-2, clip_line_to_box(&p, &hi, 3, &lo, &hi, &clip));
+    EXPECT_EQ(-3, clip_line_to_box(&p, &hi, 0, nullptr, &hi, &clip));
+    EXPECT_EQ(-1, clip_line_to_box(nullptr, &hi, 0, &lo, &hi, &clip));
+}
+
+TEST(PlaneClipping, CircleCountsAgainstABox) {
+    struct Case {
+        const char *name;
+        Point2D c;
+        double r;
+        Point2D lo, hi;
+        int result, count;
+    } cases[] = {
+        {"inside, touching a side from inside", {2, 1.5}, 1.5, {0, 0}, {4, 3}, 1, -1},
+        {"crossing all four sides", {0, 0}, 1.2, {-1, -1}, {1, 1}, 1, 8},
+        {"enclosing the box", {0, 0}, 2, {-1, -1}, {1, 1}, 0, 0},
+        {"far away", {10, 0}, 1, {-1, -1}, {1, 1}, 0, 0},
+        {"touching from outside", {2, 0}, 1, {-1, -1}, {1, 1}, 0, 0},
+        {"crossing the left side", {0, 0}, 1, {-0.5, -2}, {3, 2}, 1, 2},
+        {"crossing two sides at a corner", {0, 0}, 1, {0, 0}, {2, 2}, 1, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaneClip clip;
+        ASSERT_EQ(c.result, clip_circle_to_box(&c.c, c.r, &c.lo, &c.hi, &clip));
+        ASSERT_EQ(c.count, clip.count);
+        // Every visible piece runs counter-clockwise through the box.
+        for (int k = 0; k + 1 < clip.count; k += 2) {
+            double a = clip.params[k], b = clip.params[k + 1];
+            if (b < a) b += 2 * PI;
+            double middle = 0.5 * (a + b);
+            Point2D m = {c.c.x + c.r * cos(middle), c.c.y + c.r * sin(middle)};
+            EXPECT_TRUE(m.x > c.lo.x && m.x < c.hi.x && m.y > c.lo.y && m.y < c.hi.y)
+                << "piece " << k / 2;
+            EXPECT_NEAR(c.c.x + c.r * cos(clip.params[k]), clip.points[k].x, 1e-12);
+        }
+    }
+    Point2D centre = {0, 0}, lo = {-1, -1}, hi = {1, 1};
+    PlaneClip clip;
+    EXPECT_EQ(-1, clip_circle_to_box(&centre, 0, &lo, &hi, &clip));
+    EXPECT_EQ(-1, clip_circle_to_box(&centre, 1, &lo, &hi, nullptr));
+    // The left-side crossing: visible from 4π/3 counter-clockwise to 2π/3.
+    Point2D left_lo = {-0.5, -2}, left_hi = {3, 2};
+    ASSERT_EQ(1, clip_circle_to_box(&centre, 1, &left_lo, &left_hi, &clip));
+    EXPECT_NEAR(4 * PI / 3, clip.params[0], 1e-12);
+    EXPECT_NEAR(2 * PI / 3, clip.params[1], 1e-12);
+}
+
+TEST(PlaneClipping, CircleMeetsBoxTest) {
+    Point2D c = {0, 0};
+    struct Case {
+        const char *name;
+        Point2D lo, hi;
+        int result;
+    } cases[] = {
+        {"box inside the disc", {-0.5, -0.5}, {0.5, 0.5}, 0},
+        {"box beyond the disc in one quadrant", {0.8, 0.8}, {2, 2}, 0},
+        {"box over the top of the circle", {-0.5, 0.9}, {0.5, 2}, 1},
+        {"circle inside the box", {-2, -2}, {2, 2}, 1},
+        {"side crossing the circle's width", {-2, -0.2}, {2, 0.2}, 1},
+        {"corner exactly on the circle", {0.6, 0.8}, {2, 2}, 1},
+        {"bounding boxes apart", {1.5, -1}, {2, 1}, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(k.result, test_circle_meets_box(&c, 1, &k.lo, &k.hi, nullptr));
+        PlaneClip clip;
+        int with_clip = test_circle_meets_box(&c, 1, &k.lo, &k.hi, &clip);
+        if (with_clip == 1) {
+            EXPECT_NE(0, clip.count);
+        } else {
+            EXPECT_EQ(0, clip.count);
+        }
+    }
+    Point2D lo = {0, 0};
+    EXPECT_EQ(-1, test_circle_meets_box(&c, -1, &lo, &lo, nullptr));
+    EXPECT_EQ(-2, test_circle_meets_box(&c, 1, &lo, nullptr, nullptr));
+}
+
+TEST(PlaneClipping, ArcCountsAgainstABox) {
+    Point2D e0 = {0, 0}, e1 = {1, 1};
+    PlaneClip clip;
+    clip.count = -1;
+    ASSERT_EQ(1, clip_arc_to_box(&clip, 1, -0.5, &e0, &e1));
+    ASSERT_EQ(2, clip.count);
+    EXPECT_EQ(0.5, clip.params[0]);
+    EXPECT_EQ(1, clip.params[1]);
+    EXPECT_EQ(1, clip.points[0].x);  // E1 first for a negative sweep
+    EXPECT_EQ(0, clip.points[1].x);
+
+    clip.count = 0;
+    EXPECT_EQ(0, clip_arc_to_box(&clip, 0, 1, &e0, &e1));
+    EXPECT_EQ(-1, clip_arc_to_box(nullptr, 0, 1, &e0, &e1));
+
+    // The unit circle without its part left of x = −0.5, against arcs of it.
+    Point2D centre = {0, 0}, lo = {-0.5, -2}, hi = {3, 2};
+    struct Case {
+        const char *name;
+        double start, sweep;
+        int count;
+        double params[4];
+    } cases[] = {
+        {"half circle through the hidden part", PI / 2, PI, 4, {PI / 2, 2 * PI / 3, 4 * PI / 3, 3 * PI / 2}},
+        {"same arc clockwise", 3 * PI / 2, -PI, 4, {PI / 2, 2 * PI / 3, 4 * PI / 3, 3 * PI / 2}},
+        {"arc wholly visible across 0", -PI / 4, PI / 2, 2, {7 * PI / 4, PI / 4}},
+        {"arc wholly hidden", 0.8 * PI, 0.3 * PI, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, clip_circle_to_box(&centre, 1, &lo, &hi, &clip));
+        Point2D start = {cos(c.start), sin(c.start)};
+        Point2D end = {cos(c.start + c.sweep), sin(c.start + c.sweep)};
+        ASSERT_EQ(1, clip_arc_to_box(&clip, c.start, c.sweep, &start, &end));
+        ASSERT_EQ(c.count, clip.count);
+        for (int k = 0; k < c.count; ++k) {
+            EXPECT_NEAR(c.params[k], clip.params[k], 1e-12) << "value " << k;
+            EXPECT_NEAR(cos(c.params[k]), clip.points[k].x, 1e-12) << "point " << k;
+        }
+    }
+}
