@@ -3,6 +3,7 @@
 // prisms, pyramids and regular polyhedra with their measures.
 #include "core/geometry/solid_model.h"
 
+#include "core/geometry/plane_kernel.h"
 #include "core/geometry/space_kernel.h"
 #include "core/model/core_memory.h"
 
@@ -444,8 +445,11 @@ static void regular_vertices(int type, Point3D *v) {
 // at distance |AB|, lifts them so that v0 has B's height, and adds A.
 static bool place_regular_vertices(Point3D *v, int count, const Point3D &a, const Point3D &b) {
     double dx = b.x - a.x, dy = b.y - a.y;
-    double g = sqrt(dx * dx + dy * dy);
-    double r0 = sqrt(v[0].x * v[0].x + v[0].y * v[0].y);
+    Point2D along = {dx, dy};
+    Point2D first = {v[0].x, v[0].y};
+    double g = 0.0, r0 = 0.0;
+    vector_length(&along, &g);
+    vector_length(&first, &r0);
     if (g == 0.0 || r0 == 0.0) return false;
     double s = g / r0;
     double c = (v[0].x * dx + v[0].y * dy) / (r0 * g);

@@ -1,11 +1,39 @@
-// Lazy evaluation and invalidation of objects.
-// Provisional: bodies in pending_services.cpp until evaluation.cpp is built.
+// Lazy evaluation and invalidation of objects. A change clears the evaluated
+// flag of the changed object and of everything depending on it; whoever next
+// needs a value calls evaluate_object, which evaluates the parents first and
+// then recomputes the object through the evaluator of its kind.
+// Invariant: when an object is not evaluated, none of its dependants is
+// (invalidate_paths_between alone breaks it, for locus sampling).
 #pragma once
 
 #include "core/model/object_record.h"
 
 // 1 when the object has been evaluated (its defined flag then tells whether it
-// exists); 0 when evaluation is impossible.
+// exists); 0 when evaluation is impossible (missing object, an alias that is
+// the object itself, an alias or parent whose evaluation returned 0, a point
+// alias whose coordinates did not copy), with defined and evaluated clear.
+// An object reached again while it is being evaluated counts as undefined.
 int evaluate_object(FigureObject *object);
-// The object and everything depending on it must be recomputed.
+// The object and everything depending on it must be recomputed, and every
+// text showing one of them laid out again; 1 (0 for none).
 int invalidate_dependants(FigureObject *object);
+// The recursive step of invalidate_dependants; stops at unevaluated objects
+// and goes on to the owner group of each cleared object.
+int clear_evaluated_marks(FigureObject *object);
+// Clears the layout fresh flag of the object (with include_self) and, through
+// the back-links, of every object that links to it, directly or not.
+int invalidate_back_link_layouts(FigureObject *object, int include_self);
+// Clears the evaluated flag of every object on a parent path from object up
+// to ancestor, both included; 1 when such a path exists (object == ancestor
+// counts with include_self), 0 when none or the ancestor has no dependants.
+int invalidate_paths_between(FigureObject *ancestor, FigureObject *object, int include_self);
+// 1 when some parent of the object is or depends on the driver; the objects
+// on those paths and the object itself are then unevaluated.
+int invalidate_path_to_driver(FigureObject *object, FigureObject *driver);
+// 1 when the object is the ancestor (with include_self) or one of its parents
+// is, recursively; 0 when the ancestor has no dependants.
+int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self);
+// 1 when some parent of the object is, or depends on, the ancestor.
+int is_descendant_of(const FigureObject *object, const FigureObject *ancestor);
+// 0 for a missing object or one the filter's callback refuses, else 1.
+int passes_write_filter(const ObjectFilter *filter, FigureObject *object);

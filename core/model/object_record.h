@@ -55,6 +55,7 @@ struct FigureObject {
     int file_id;                     // given while a figure text is written
     int tool_use_count;              // > 0 while held by the construction in progress
     FigureObject *alias;             // point whose coordinates this point takes
+    int evaluating;                  // 1 while evaluate_object works on it
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.

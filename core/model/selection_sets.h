@@ -1,8 +1,10 @@
 // The figure's two working lists besides its object list: the selection set
 // that the host fills and then reads by index, and the cached per-layer draw
 // order, walked forwards to draw and backwards to pick.
-// Provisional: the functions declared here have bodies in pending_services.cpp
-// until selection_sets.cpp is built.
+// Provisional: selection_sets.cpp holds only what the object state needs
+// (emptying the set, removing a deleted object, invalidating and freeing the
+// draw order); the fills and the building of the draw order come with the
+// rest of the module.
 #pragma once
 
 struct Figure;
@@ -28,3 +30,5 @@ int clear_selection_set(Figure *figure);
 int remove_from_selection_set(Figure *figure, FigureObject *object);
 // Frees every row and both arrays and zeroes the record.
 int clear_layer_draw_order(LayerDrawOrder *order);
+// Marks the figure's draw order out of date; it is rebuilt when next asked for.
+int invalidate_layer_draw_order(Figure *figure);

@@ -1,0 +1,940 @@
+// The object graph (see object_graph.h): creation and cascading deletion,
+// the equivalence search and merging, incidence by construction, relation
+// keys, groups seen from the graph, and the requests to the figure's hooks.
+#include "core/model/object_graph.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
+#include "core/model/pending_services.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
+#include "core/tools/graph_walk.h"
+
+#include <string.h>
+
+// ---------------------------------------------------------------------------
+// Services of kinds whose modules are not built yet. Each stand-in answers as
+// the kind module will for an object that has no payload of that family;
+// when the module lands, its stand-in goes and the callers below reach the
+// real function of the same name without the "pending_" prefix.
+
+// Lines: no object has line data yet, so no smart-line extent exists.
+static int pending_invalidate_smart_line_extent(FigureObject *object) { return object ? 1 : 0; }
+
+// Groups: no group has a member array yet.
+static FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count) {
+    *out_count = 0;
+    return nullptr;
+}
+
+static int pending_remove_group_member(FigureObject *object, FigureObject *group) {
+    if (!object) return 0;
+    if (object->owner_group == group) object->owner_group = nullptr;
+    return 0;
+}
+
+// Containers: no container has a member list yet.
+static int pending_remove_container_member(FigureObject *container, FigureObject *object) {
+    if (!object) return 0;
+    if (object->owner_container == container) object->owner_container = nullptr;
+    return 0;
+}
+
+// Calculators: no calculator payload exists, so no key can be applied.
+static int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
+    return 0;
+}
+
+// Macros: no macro definition holds its objects yet.
+static int pending_compare_macros(FigureObject *a, FigureObject *b) { return 0; }
+
+static FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index) { return nullptr; }
+
+static FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { return nullptr; }
+
+// The payload release by kind; kinds whose payload module is not built yet
+// own no memory in their payload.
+static void release_kind_payload(FigureObject *object) {
+    switch (object->kind) {
+    case KIND_NUMBER_FREE:
+    case KIND_NUMBER_FREE_SYMBOLIC:
+    case KIND_NUMBER_BUILT:
+    case KIND_MACRO_INSTANCE_NUMBER:
+        free_number_data(object);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Kind parameters and stand-ins.
+
+static KindStandIns g_stand_ins;
+
+void set_kind_stand_ins(const KindStandIns *stand_ins) {
+    if (stand_ins)
+        g_stand_ins = *stand_ins;
+    else
+        zero_block(sizeof g_stand_ins, &g_stand_ins);
+}
+
+const KindStandIns *get_kind_stand_ins(void) { return &g_stand_ins; }
+
+int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    if (out) zero_block(sizeof *out, out);
+    if (!object || !out) return 0;
+    switch (object->kind) {
+    case KIND_NUMBER_FREE:
+    case KIND_NUMBER_FREE_SYMBOLIC:
+        return 1;
+    case KIND_NUMBER_BUILT: {
+        const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
+        out->build_code = data->build_code;
+        out->key.text = data->facet;
+        return 1;
+    }
+    default:
+        break;
+    }
+    // Kinds whose payload module is not built yet carry nothing of their own.
+    if (g_stand_ins.read_parameters && g_stand_ins.read_parameters(object, out) != 1)
+        zero_block(sizeof *out, out);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Kind predicates of the graph.
+
+static int is_point_kind(int kind) {
+    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
+}
+
+static int is_macro_instance(int kind) {
+    return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;
+}
+
+// Texts, images and 3D models, which a polygon drag carries along even when
+// they are move-locked.
+static int is_carried_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT) ||
+           kind == KIND_MACRO_INSTANCE_MEDIA || (kind >= KIND_MEDIA_FREE && kind <= KIND_MEDIA_BUILT) ||
+           kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and deletion.
+
+static int append_to_exact_array(int *count, FigureObject ***array, FigureObject *object) {
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * (size_t)(*count + 1), *array));
+    if (!grown) return 0;
+    grown[*count] = object;
+    *array = grown;
+    ++*count;
+    return 1;
+}
+
+FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int parent_count,
+                                   FigureObject *const *parents) {
+    if (!list || size < sizeof(FigureObject) || parent_count < 0) return nullptr;
+    if (parent_count > 0 && !parents) return nullptr;
+    for (int i = 0; i < parent_count; ++i)
+        if (!parents[i]) return nullptr;
+
+    FigureObject *object = static_cast<FigureObject *>(allocate_zeroed(size));
+    if (!object) return nullptr;
+    if (parent_count > 0) {
+        object->parents = static_cast<FigureObject **>(
+            allocate_block(sizeof(FigureObject *) * (size_t)parent_count));
+        if (!object->parents) {
+            release_block(object);
+            return nullptr;
+        }
+        memcpy(object->parents, parents, sizeof(FigureObject *) * (size_t)parent_count);
+        object->parent_count = parent_count;
+        for (int i = 0; i < parent_count; ++i) {
+            FigureObject *parent = parents[i];
+            if (!append_to_exact_array(&parent->dependant_count, &parent->dependants, object)) {
+                // Takes the object out of the parents that already list it.
+                delete_object_cascade(list, &object, nullptr, nullptr);
+                return nullptr;
+            }
+        }
+    }
+    object->kind = kind;
+    append_object_to_list(list, object);
+    return object;
+}
+
+int remove_from_object_array(int *count_address, FigureObject ***array_address,
+                             FigureObject *object) {
+    if (!count_address || !array_address) return 0;
+    FigureObject **array = *array_address;
+    if (!array) return *count_address > 0 ? 0 : 1;
+    int kept = 0;
+    for (int i = 0; i < *count_address; ++i)
+        if (array[i] != object) array[kept++] = array[i];
+    if (kept == *count_address) return 1;
+    *count_address = kept;
+    if (kept == 0) {
+        release_block(array);
+        *array_address = nullptr;
+        return 1;
+    }
+    FigureObject **shrunk =
+        static_cast<FigureObject **>(reallocate_block(sizeof(FigureObject *) * (size_t)kept, array));
+    if (shrunk) *array_address = shrunk;
+    return 1;
+}
+
+int delete_object_cascade(ObjectList *list, FigureObject **object_address,
+                          ObjectDeletionHandler handler, void *user_data) {
+    if (!list || !object_address || !*object_address) return 0;
+    FigureObject *object = *object_address;
+    unlink_object_from_list(object, list);
+
+    for (int i = 0; i < object->parent_count; ++i) {
+        FigureObject *parent = object->parents[i];
+        object->parents[i] = nullptr;
+        if (!parent) continue;
+        remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
+        pending_invalidate_smart_line_extent(parent);
+    }
+    release_block(object->parents);
+    object->parents = nullptr;
+    object->parent_count = 0;
+
+    // Deleting one dependant may delete others listed after it and shrink or
+    // move the array, so the first entry is read afresh on every pass. It is
+    // taken out here (every occurrence), which also guarantees progress.
+    while (object->dependant_count > 0 && object->dependants) {
+        FigureObject *dependant = object->dependants[0];
+        remove_from_object_array(&object->dependant_count, &object->dependants, dependant);
+        if (dependant) delete_object_cascade(list, &dependant, handler, user_data);
+    }
+    release_block(object->dependants);
+    object->dependants = nullptr;
+    object->dependant_count = 0;
+    object->alias = nullptr;
+
+    if (object->back_links) remove_all_back_links(object);
+    if (object->links) remove_all_links(object);
+    release_block(object->back_links);
+    object->back_links = nullptr;
+    object->back_link_count = 0;
+    release_block(object->links);
+    object->links = nullptr;
+    object->link_count = 0;
+
+    if (object->owner_group) {
+        FigureObject *group = object->owner_group;
+        pending_remove_group_member(object, group);
+        invalidate_dependants(group);
+        object->owner_group = nullptr;
+    }
+    if (object->owner_container) {
+        FigureObject *container = object->owner_container;
+        pending_remove_container_member(container, object);
+        invalidate_dependants(container);
+        object->owner_container = nullptr;
+    }
+    if (object->calculator) {
+        pending_apply_calculator_key(object->calculator, 12, nullptr);
+        object->calculator = nullptr;
+    }
+
+    release_block(object->layer_ids);
+    object->layer_ids = nullptr;
+    object->layer_count = 0;
+    release_block(object->style);
+    object->style = nullptr;
+    if (object->properties) {
+        clear_property_list(object->properties);
+        release_block(object->properties);
+        object->properties = nullptr;
+    }
+    release_block(object->comment);
+    object->comment = nullptr;
+    release_block(object->generic_command);
+    object->generic_command = nullptr;
+
+    release_kind_payload(object);
+
+    if (handler) handler(object, user_data);
+    release_block(object);
+    *object_address = nullptr;
+    return 1;
+}
+
+int delete_object(ObjectList *list, void *user_data, ObjectDeletionHandler handler,
+                  FigureObject **object_address) {
+    if (!list || !object_address) return 0;
+    if (*object_address) delete_object_cascade(list, object_address, handler, user_data);
+    *object_address = nullptr;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Equivalence.
+
+static int count_occurrences(FigureObject *const *array, int count, const FigureObject *object) {
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+        if (array[i] == object) ++found;
+    return found;
+}
+
+// 1 when the two arrays of count entries hold the same objects the same
+// number of times: each parent is matched exactly once, so (a, a) is not
+// (a, b).
+static int same_parents_as_multiset(FigureObject *const *a, FigureObject *const *b, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (count_occurrences(a, i, a[i]) > 0) continue;  // counted at its first occurrence
+        if (count_occurrences(a, count, a[i]) != count_occurrences(b, count, a[i])) return 0;
+    }
+    return 1;
+}
+
+static int same_parents_in_order(FigureObject *const *a, FigureObject *const *b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (a[i] != b[i]) return 0;
+    return 1;
+}
+
+static int texts_equal(const char *a, const char *b) {
+    if (!a || !b) return !a && !b;
+    return strcmp(a, b) == 0;
+}
+
+// Whether the kind parameter an object carries agrees with a key.
+static int kind_parameter_matches(int kind, const ObjectKindParameters *object, const EquivalenceKey *key) {
+    if (is_macro_instance(kind)) return object->key.output_index == key->output_index;
+    switch (kind) {
+    case KIND_POINT_VERTEX_OF_LINE:
+        return object->key.line_vertex_index == key->line_vertex_index;
+    case KIND_POINT_VERTEX_OF_POLYGON:
+        return object->key.polygon_vertex_index == key->polygon_vertex_index;
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+        return object->key.circle_vertex_index == key->circle_vertex_index;
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        return object->key.sector_vertex_index == key->sector_vertex_index;
+    case KIND_LINE_EDGE_OF_POLYGON:
+        return object->key.edge_index == key->edge_index;
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+        return object->key.vertex_count == key->vertex_count && object->key.step == key->step;
+    case KIND_NUMBER_BUILT:
+        if (object->build_code == BUILD_NUMBER_BUILT_CALCULATOR_RESULT ||
+            object->build_code == BUILD_NUMBER_BUILT_CONDITION_RESULT)
+            return texts_equal(object->key.text, key->text);
+        return 1;
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS:
+        return object->key.polyhedron_type == key->polyhedron_type;
+    case KIND_FACET_OF_POLYHEDRON:
+    case KIND_FACET_OF_NET:
+        return object->key.facet_index == key->facet_index;
+    default:
+        return 1;
+    }
+}
+
+int is_symmetric_condition(const char *operator_text) {
+    if (!operator_text || !*operator_text) return 0;
+    static const char *const symmetric[] = {"eq", "neq", "and", "or", "xor"};
+    for (const char *name : symmetric)
+        if (strcmp(operator_text, name) == 0) return 1;
+    return 0;
+}
+
+// Whether two objects of this kind and construction compare their parents
+// position by position.
+static int compares_parents_in_order(int kind, const ObjectKindParameters *parameters) {
+    switch (parameters->build_code) {
+    case BUILD_POINT_BUILT_BY_TWO_NUMBERS:
+    case BUILD_POINT_BUILT_CENTRAL_SYMETRY:
+    case BUILD_POINT_BUILT_ROTATE:
+    case BUILD_LINE_BUILT_ANGLE_BISECTOR:
+    case BUILD_LINE_BUILT_AXIAL_SYMETRY:
+    case BUILD_VECTOR_BUILT_AXIAL_SYMETRY:
+    case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
+    case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
+    case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
+    case BUILD_POLYGON_BUILT_AXIAL_SYMETRY:
+    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY:
+    case BUILD_CONIC_BUILT_AXIAL_SYMETRY:
+    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+        return 1;
+    case BUILD_NUMBER_BUILT_CONDITION_RESULT: {
+        const char *op = parameters->key.text;
+        return op && *op && !is_symmetric_condition(op);
+    }
+    default:
+        break;
+    }
+    switch (kind) {
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_VECTOR_BY_TWO_POINTS:
+    case KIND_CIRCLE_BY_CENTER_AND_POINT:
+    case KIND_CIRCLE_BY_THREE_POINTS:
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
+    case KIND_POLYGON_BY_N_POINTS:
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+    case KIND_LOCUS:
+    case KIND_CONIC_BY_FIVE_POINTS:
+    case KIND_CONIC_ELLIPSIS_FFP:
+    case KIND_CONIC_HYPERBOLA_FFP:
+    case KIND_CONIC_PARABOLA_FP:
+    case KIND_MACRO_INSTANCE_POINT:
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS:
+    case KIND_ANGLEMARK_BY_THREE_POINTS:
+    case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:
+    case KIND_ACTION:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int find_equivalent_object(int parent_count, FigureObject *const *parents, int kind, int build_code,
+                           const EquivalenceKey *key, int order_mode, FigureObject **out_object) {
+    if (out_object) *out_object = nullptr;
+    if (!parents || parent_count < 1) return EQUIVALENT_ERROR_NO_PARENTS;
+    for (int i = 0; i < parent_count; ++i)
+        if (!parents[i]) return EQUIVALENT_ERROR_MISSING_PARENT;
+    if (order_mode != PARENTS_ANY_ORDER && order_mode != PARENTS_SAME_ORDER)
+        return EQUIVALENT_ERROR_ORDER_MODE;
+
+    const FigureObject *first = parents[0];
+    for (int i = 0; i < first->dependant_count && first->dependants; ++i) {
+        FigureObject *candidate = first->dependants[i];
+        if (!candidate || candidate->kind != kind) continue;
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(candidate, &parameters);
+        if (parameters.build_code != build_code) continue;
+        if (key && !kind_parameter_matches(kind, &parameters, key)) continue;
+        if (candidate->parent_count != parent_count || !candidate->parents) continue;
+        int same = order_mode == PARENTS_SAME_ORDER
+                       ? same_parents_in_order(candidate->parents, parents, parent_count)
+                       : same_parents_as_multiset(candidate->parents, parents, parent_count);
+        if (!same) continue;
+        if (out_object) *out_object = candidate;
+        return EQUIVALENT_FOUND;
+    }
+    return EQUIVALENT_NONE;
+}
+
+int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
+    if (!a || !b || a == b) return 0;
+    if (a->parent_count <= 0 || a->parent_count != b->parent_count || !a->parents || !b->parents)
+        return 0;
+    if (a->kind != b->kind) return 0;
+    if (a->kind == KIND_POINT_ON || a->kind == KIND_POINT_IN) return 0;
+    ObjectKindParameters pa;
+    ObjectKindParameters pb;
+    read_object_kind_parameters(a, &pa);
+    read_object_kind_parameters(b, &pb);
+    if (pa.build_code != pb.build_code) return 0;
+    if (!kind_parameter_matches(a->kind, &pa, &pb.key)) return 0;
+    if (a->kind == KIND_POINT_INTERS && pa.intersection_index != pb.intersection_index) return 0;
+    if (compares_parents_in_order(a->kind, &pa))
+        return same_parents_in_order(a->parents, b->parents, a->parent_count);
+    return same_parents_as_multiset(a->parents, b->parents, a->parent_count);
+}
+
+// ---------------------------------------------------------------------------
+// Merging.
+
+// The first pair (earlier r, later s) of the object's dependants with s
+// equivalent to r.
+static int find_equivalent_dependants(FigureObject *object, FigureObject **out_r, FigureObject **out_s) {
+    for (int j = 1; j < object->dependant_count; ++j)
+        for (int i = 0; i < j; ++i) {
+            FigureObject *r = object->dependants[i];
+            FigureObject *s = object->dependants[j];
+            if (are_objects_equivalent(s, r)) {
+                *out_r = r;
+                *out_s = s;
+                return 1;
+            }
+        }
+    return 0;
+}
+
+int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallback merge_callback,
+                  ObjectDeletionHandler handler, void *user_data) {
+    if (!kept || !duplicate || kept == duplicate) return 0;
+    if (!kept->owner || kept->owner != duplicate->owner) return 0;
+    if (is_descendant_of(kept, duplicate)) return 0;
+
+    if (duplicate->dependants && duplicate->dependant_count > 0) {
+        int moved = duplicate->dependant_count;
+        FigureObject **joined = static_cast<FigureObject **>(reallocate_block(
+            sizeof(FigureObject *) * (size_t)(kept->dependant_count + moved), kept->dependants));
+        if (!joined) return 0;
+        memcpy(joined + kept->dependant_count, duplicate->dependants, sizeof(FigureObject *) * (size_t)moved);
+        kept->dependants = joined;
+        kept->dependant_count += moved;
+        for (int i = 0; i < moved; ++i) {
+            FigureObject *dependant = duplicate->dependants[i];
+            if (!dependant) continue;
+            for (int j = 0; j < dependant->parent_count; ++j)
+                if (dependant->parents[j] == duplicate) dependant->parents[j] = kept;
+            invalidate_dependants(dependant);
+        }
+        release_block(duplicate->dependants);
+        duplicate->dependants = nullptr;
+        duplicate->dependant_count = 0;
+    }
+
+    // Dependants that the move made equivalent are merged in turn; every pass
+    // deletes one object, so the scan ends.
+    FigureObject *r = nullptr;
+    FigureObject *s = nullptr;
+    while (find_equivalent_dependants(kept, &r, &s)) {
+        // A refused inner merge would take s's dependants down with it.
+        if (!merge_objects(r, s, merge_callback, handler, user_data)) return 0;
+        if (merge_callback) merge_callback(r, s, user_data);
+        delete_object_cascade(kept->owner, &s, handler, user_data);
+    }
+    return 1;
+}
+
+FigureObject *find_equal_macro(ObjectList *list, FigureObject *macro) {
+    if (!list || !macro || macro->kind != KIND_MACRO) return nullptr;
+    for (FigureObject *other = list->first; other; other = other->next)
+        if (other != macro && other->kind == KIND_MACRO && pending_compare_macros(macro, other) == 1)
+            return other;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Parents and incidence.
+
+int find_parent_index(const FigureObject *object, const FigureObject *candidate) {
+    if (!object || !candidate || !object->parents) return -1;
+    for (int i = 0; i < object->parent_count; ++i)
+        if (object->parents[i] == candidate) return i;
+    return -1;
+}
+
+int have_same_parents(const FigureObject *a, const FigureObject *b) {
+    if (!a || !b || !a->parents || !b->parents || a->parent_count <= 0) return 0;
+    if (a->parent_count != b->parent_count) return 0;
+    return same_parents_in_order(a->parents, b->parents, a->parent_count);
+}
+
+FigureObject *get_instance_macro_object(FigureObject *instance) {
+    if (!instance || !is_macro_instance(instance->kind) || instance->parent_count < 1 || !instance->parents)
+        return nullptr;
+    FigureObject *macro = instance->parents[0];
+    if (!macro || macro->kind != KIND_MACRO) return nullptr;
+    ObjectKindParameters parameters;
+    read_object_kind_parameters(instance, &parameters);
+    return pending_get_macro_final_object(macro, parameters.key.output_index);
+}
+
+static FigureObject *parent_at(const FigureObject *object, int index) {
+    if (!object || !object->parents || index < 0 || index >= object->parent_count) return nullptr;
+    return object->parents[index];
+}
+
+// The point that is the centre of a circle by its construction.
+static FigureObject *circle_centre_object(const FigureObject *circle) {
+    FigureObject *centre = nullptr;
+    if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
+        centre = parent_at(circle, 0);
+    } else if (circle->kind == KIND_CIRCLE_BUILT) {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(circle, &parameters);
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS)
+            centre = parent_at(circle, 2);
+        else if (parameters.build_code >= BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT &&
+                 parameters.build_code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER)
+            centre = parent_at(circle, 1);
+    }
+    return centre && is_point_kind(centre->kind) ? centre : nullptr;
+}
+
+// The point lies on the object because of how the point was built.
+static int incident_by_point_construction(FigureObject *point, FigureObject *object) {
+    switch (point->kind) {
+    case KIND_POINT_ON:
+    case KIND_POINT_VERTEX_OF_LINE:
+    case KIND_POINT_VERTEX_OF_POLYGON:
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        return parent_at(point, 0) == object;
+    case KIND_POINT_INTERS:
+        return parent_at(point, 0) == object || parent_at(point, 1) == object;
+    case KIND_POINT_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(point, &parameters);
+        if (parameters.build_code == BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT) {
+            FigureObject *segment = parent_at(point, 0);
+            if (!segment) return 0;
+            if (segment == object) return 1;
+            return segment->kind == KIND_LINE_EDGE_OF_POLYGON && parent_at(segment, 0) == object;
+        }
+        if (parameters.build_code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER)
+            return parent_at(point, 1) == object;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The point lies on the object because of how the object was built.
+static int incident_by_object_construction(FigureObject *point, FigureObject *object) {
+    FigureObject *p = point;
+    switch (object->kind) {
+    case KIND_LINE_BY_POINT_AND_DIRECTION:
+    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION:
+    case KIND_LOCUS:
+        return parent_at(object, 0) == p;
+    case KIND_LINE_BY_TWO_POINTS:
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS:
+    case KIND_LINE_VECTOR_BY_TWO_POINTS:
+        return parent_at(object, 0) == p || parent_at(object, 1) == p;
+    case KIND_LINE_EDGE_OF_POLYGON: {
+        FigureObject *polygon = parent_at(object, 0);
+        if (!polygon) return 0;
+        ObjectKindParameters edge;
+        read_object_kind_parameters(object, &edge);
+        int i = edge.key.edge_index;
+        if (polygon->kind == KIND_POLYGON_BY_N_POINTS) {
+            int n = polygon->parent_count;
+            if (n <= 0 || i < 0) return 0;
+            return parent_at(polygon, i % n) == p || parent_at(polygon, (i + 1) % n) == p;
+        }
+        if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
+            ObjectKindParameters regular;
+            read_object_kind_parameters(polygon, &regular);
+            return (i == 0 || i + 1 == regular.key.vertex_count) && parent_at(polygon, 1) == p;
+        }
+        return 0;
+    }
+    case KIND_LINE_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        int code = parameters.build_code;
+        if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT ||
+            code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT || code == BUILD_LINE_BUILT_ANGLE_BISECTOR)
+            return parent_at(object, 1) == p;
+        return 0;
+    }
+    case KIND_CIRCLE_BY_CENTER_AND_POINT:
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+    case KIND_CONIC_PARABOLA_FP:
+        return parent_at(object, 1) == p;
+    case KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS:
+        return object->parent_count == 3 && parent_at(object, 0) == p;
+    case KIND_CIRCLE_BY_THREE_POINTS:
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
+        return parent_at(object, 0) == p || parent_at(object, 1) == p || parent_at(object, 2) == p;
+    case KIND_CIRCLE_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        FigureObject *centre = circle_centre_object(object);
+        if (!centre) return 0;
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) {
+            FigureObject *a = parent_at(object, 0);
+            FigureObject *b = parent_at(object, 1);
+            if (centre == a) return b == p;
+            if (centre == b) return a == p;
+            return 0;
+        }
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT) {
+            FigureObject *segment = parent_at(object, 0);
+            if (!segment || segment->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS) return 0;
+            FigureObject *a = parent_at(segment, 0);
+            FigureObject *b = parent_at(segment, 1);
+            if (centre == a) return b == p;
+            if (centre == b) return a == p;
+            return 0;
+        }
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE) {
+            FigureObject *circle = parent_at(object, 0);
+            if (!circle || circle->kind < KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind > KIND_CIRCLE_BUILT)
+                return 0;
+            FigureObject *circle_centre = circle_centre_object(circle);
+            return circle_centre == p && is_incident_by_construction(centre, circle);
+        }
+        return 0;
+    }
+    case KIND_POLYGON_BY_N_POINTS:
+    case KIND_CONIC_BY_FIVE_POINTS:
+        return find_parent_index(object, p) >= 0;
+    case KIND_CONIC_ELLIPSIS_FFP:
+    case KIND_CONIC_HYPERBOLA_FFP:
+        return parent_at(object, 2) == p;
+    default:
+        return 0;
+    }
+}
+
+int is_incident_by_construction(FigureObject *point, FigureObject *object) {
+    FigureObject *p = point;
+    FigureObject *o = object;
+    for (;;) {
+        if (!p || !o || !is_point_kind(p->kind)) return 0;
+        // A macro instance stands for an object of its macro: look through it.
+        if (p->parent_count > 0 && is_macro_instance(p->kind)) {
+            int i = find_parent_index(p, o);
+            if (i >= 1) {
+                o = pending_get_macro_initial_object(p->parents[0], i - 1);
+                p = get_instance_macro_object(p);
+                if (!o || !p) return 0;
+                continue;
+            }
+            if (is_macro_instance(o->kind) && have_same_parents(o, p)) {
+                p = get_instance_macro_object(p);
+                o = get_instance_macro_object(o);
+                if (!o || !p) return 0;
+                continue;
+            }
+        }
+        if (incident_by_point_construction(p, o)) return 1;
+        if (o->parent_count <= 0 || !o->parents) return 0;
+        if (is_macro_instance(o->kind)) {
+            int i = find_parent_index(o, p);
+            if (i >= 1) {
+                p = pending_get_macro_initial_object(o->parents[0], i - 1);
+                o = get_instance_macro_object(o);
+                if (!o || !p) return 0;
+                continue;
+            }
+            if (is_macro_instance(p->kind) && have_same_parents(p, o)) return 0;
+        }
+        return incident_by_object_construction(p, o);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Groups.
+
+FigureObject *get_outermost_group(FigureObject *object) {
+    if (!object) return nullptr;
+    FigureObject *outermost = nullptr;
+    FigureObject *below = object;
+    while (below->owner_group && below->owner_group != object &&
+           is_group_member(below->owner_group, below)) {
+        outermost = below->owner_group;
+        below = outermost;
+    }
+    return outermost;
+}
+
+int append_to_object_array(int *count_address, FigureObject ***array_address, FigureObject *object,
+                           int *capacity_address) {
+    if (!count_address || !array_address || !capacity_address) return 0;
+    if (*count_address >= *capacity_address) {
+        int capacity = *count_address + 8;
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, *array_address));
+        if (!grown) return 0;
+        *array_address = grown;
+        *capacity_address = capacity;
+    }
+    (*array_address)[(*count_address)++] = object;
+    return 1;
+}
+
+int collect_group_members(FigureObject *group, FigureObject ***array, int *count, int *capacity) {
+    if (!group || !array || !count || !capacity) return 0;
+    int member_count = 0;
+    FigureObject *const *members = pending_get_group_members(group, &member_count);
+    for (int i = 0; i < member_count && members; ++i) {
+        FigureObject *member = members[i];
+        if (!member) continue;
+        int added = member->kind == KIND_GROUP ? collect_group_members(member, array, count, capacity)
+                                               : append_to_object_array(count, array, member, capacity);
+        if (!added) return 0;
+    }
+    return 1;
+}
+
+int get_group_leaf_objects(FigureObject *group, FigureObject ***out_array, int *out_count,
+                           Figure *figure) {
+    if (out_array) *out_array = nullptr;
+    if (out_count) *out_count = 0;
+    if (!group || !out_array || !out_count || group->kind != KIND_GROUP) return 0;
+    FigureObject **array = nullptr;
+    int count = 0;
+    int capacity = 0;
+    if (!collect_group_members(group, &array, &count, &capacity)) {
+        release_block(array);
+        return 0;
+    }
+    *out_array = array;
+    *out_count = count;
+    return 1;
+}
+
+struct InteriorDragCheck {
+    FigureObject *start;
+    int blocked;
+};
+
+static int find_move_lock(FigureObject *object, int depth, void *user_data) {
+    InteriorDragCheck *check = static_cast<InteriorDragCheck *>(user_data);
+    if (depth > 0 && is_carried_kind(object->kind)) return 1;
+    if (object->flags & STATE_MOVE_LOCKED) {
+        check->blocked = 1;
+        return 2;
+    }
+    return 1;
+}
+
+int is_polygon_interior_draggable(Figure *figure, FigureObject *polygon) {
+    if (!figure || !polygon) return 0;
+    if (polygon->kind != KIND_POLYGON_BY_N_POINTS && polygon->kind != KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT)
+        return 0;
+    const uint32_t fixed = STATE_TEMPLATE | STATE_MOVE_LOCKED;
+    if (polygon->flags & fixed) return 0;
+    if (polygon->parent_count < 1 || !polygon->parents) return 0;
+    for (int i = 0; i < polygon->parent_count; ++i) {
+        FigureObject *point = polygon->parents[i];
+        if (!point || point->kind != KIND_POINT_FREE || (point->flags & fixed)) return 0;
+    }
+    if (!figure->modes.move_lock_active) return 1;
+    for (int i = 0; i < polygon->parent_count; ++i) {
+        InteriorDragCheck check = {polygon->parents[i], 0};
+        int walked = walk_object_graph(find_move_lock, &check, figure, polygon->parents[i], WALK_DEPENDANTS);
+        if (check.blocked || walked != 1) return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Requests to the figure's hooks.
+
+int request_action_command(ObjectList *list, const char *command, const char *event,
+                           const char *arguments) {
+    if (!list || !command || !*command || !event || !*event) return 0;
+    if (!list->hooks.run_action) return 0;
+    return list->hooks.run_action(list, event, command, arguments, list->owner) == 1 ? 1 : 0;
+}
+
+static void release_hook_text(ObjectList *list, char *text) {
+    if (list->hooks.release_string)
+        list->hooks.release_string(text);
+    else
+        release_block(text);
+}
+
+// Asks a text hook (number text without unit, or plain text) and stores a
+// copy of its answer; the hook's own string goes back through the list.
+static int request_hook_text(char **out_text, ObjectList *list, FigureObject *object, int plain_text) {
+    char *text = nullptr;
+    int answered = plain_text ? list->hooks.text_markup(list, object, &text, list->owner)
+                              : list->hooks.number_text(list, object, 0, &text, list->owner);
+    int stored = answered == 1 && store_string_copy(text, out_text) == 1 && *out_text;
+    if (text) release_hook_text(list, text);
+    return stored ? 1 : 0;
+}
+
+int request_value_text(char **out_text, ObjectList *list, FigureObject *number) {
+    if (out_text) *out_text = nullptr;
+    if (!out_text || !list || !number || !list->hooks.number_text) return 0;
+    return request_hook_text(out_text, list, number, 0);
+}
+
+int request_text_extent(ObjectList *list, double *out_width, const char *text, double *out_height,
+                        const char *font, double size) {
+    if (out_width) *out_width = 0.0;
+    if (out_height) *out_height = 0.0;
+    if (!list || !out_width || !out_height || !text || !*text || !list->hooks.measure_text) return 0;
+    return list->hooks.measure_text(list, text, font, size, out_width, out_height, list->owner) == 1 ? 1 : 0;
+}
+
+int request_object_text(char **out_text, ObjectList *list, FigureObject *object) {
+    if (out_text) *out_text = nullptr;
+    if (!out_text || !list || !object || !is_text_object(object) || !list->hooks.text_markup) return 0;
+    return request_hook_text(out_text, list, object, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Relation keys.
+
+static char *join_key(const char *key, const char *suffix) {
+    size_t key_length = strlen(key);
+    size_t suffix_length = strlen(suffix);
+    char *joined = static_cast<char *>(allocate_block(key_length + suffix_length + 1));
+    if (!joined) return nullptr;
+    memcpy(joined, key, key_length);
+    memcpy(joined + key_length, suffix, suffix_length + 1);
+    return joined;
+}
+
+// The suffix of the refined key of some kinds, or none.
+static const char *refined_kind_suffix(const FigureObject *object, const ObjectKindParameters *parameters) {
+    int count = parameters->key.vertex_count;
+    int step = parameters->key.step;
+    switch (object->kind) {
+    case KIND_POLYGON_BY_N_POINTS:
+        if (count == 3) return "_triangle";
+        if (count == 4) return "_quadrangle";
+        return nullptr;
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+        if (count == 5 && (step == 2 || step == 3)) return "_pentagram";
+        if (step != 1) return nullptr;
+        switch (count) {
+        case 3: return "_triangle";
+        case 4: return "_square";
+        case 5: return "_pentagon";
+        case 6: return "_hexagon";
+        case 8: return "_octagon";
+        default: return nullptr;
+        }
+    case KIND_NUMBER_FREE_SYMBOLIC: {
+        const char *name = static_cast<const SymbolicNumberData *>(get_object_payload(object))->name;
+        if (!name) return nullptr;
+        if (strcmp(name, "timer") == 0) return "_timer";
+        if (strcmp(name, "object_user_change") == 0) return "_user_change";
+        return nullptr;
+    }
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS: {
+        static const char *const polyhedra[] = {"_regular_tetrahedron", "_cube", "_regular_octahedron",
+                                                "_regular_dodecahedron", "_regular_icosahedron"};
+        int type = parameters->key.polyhedron_type;
+        return type >= 3 && type <= 7 ? polyhedra[type - 3] : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+static int is_condition_operator(const char *text) {
+    static const char *const operators[] = {"eq", "neq", "lt", "lte", "gt", "gte", "and", "or", "xor"};
+    if (!text) return 0;
+    for (const char *name : operators)
+        if (strcmp(text, name) == 0) return 1;
+    return 0;
+}
+
+char *get_relation_key(const FigureObject *object) {
+    if (!object) return nullptr;
+    ObjectKindParameters parameters;
+    read_object_kind_parameters(object, &parameters);
+    int code = parameters.build_code;
+    if (code >= 1 && code <= BUILD_CODE_COUNT) {
+        const char *key = get_build_code_key(code);
+        if (code == BUILD_NUMBER_BUILT_CONDITION_RESULT && is_condition_operator(parameters.key.text)) {
+            char *with_separator = join_key(key, "_");
+            char *joined = with_separator ? join_key(with_separator, parameters.key.text) : nullptr;
+            release_block(with_separator);
+            return joined;
+        }
+        return duplicate_string(key);
+    }
+    const char *key = get_object_kind_key(object->kind);
+    if (!key) return nullptr;
+    const char *suffix = refined_kind_suffix(object, &parameters);
+    return suffix ? join_key(key, suffix) : duplicate_string(key);
+}
