@@ -10,7 +10,7 @@ packages=(
   qtbase5-dev libqt5opengl5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins gstreamer1.0-plugins-good
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
-  xvfb xauth imagemagick fonts-liberation2
+  xvfb xauth imagemagick fonts-liberation2 locales
 )
 
 missing=()
@@ -20,17 +20,28 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The tests check that numbers in texts keep their decimal point on a desktop
+# whose locale writes a decimal comma: that needs one such locale.
+ensure_comma_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: could not build the de_DE.UTF-8 locale" >&2
+  fi
+}
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
 if [ ${#missing[@]} -eq 0 ]; then
+  ensure_comma_locale
   exit 0
 fi
 
 echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 for attempt in 1 2 3; do
   if $SUDO apt-get -o DPkg::Lock::Timeout=300 update -qq &&
      $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"; then
+    ensure_comma_locale
     exit 0
   fi
   echo "setup: apt-get failed (attempt $attempt), retrying" >&2
