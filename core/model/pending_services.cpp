@@ -203,30 +203,6 @@ int figure_enter_key(Figure *figure) {
 int figure_backspace_key(Figure *figure) { return figure ? 1 : 0; }
 
 // ---------------------------------------------------------------------------
-// Figure settings: replaced when figure_settings.cpp lands. The setters store;
-// the pointer refresh that follows a view change lands with them.
-
-int set_figure_origin(Figure *figure, int x, int y) {
-    if (!figure) return 0;
-    figure->origin_x = x;
-    figure->origin_y = y;
-    return 1;
-}
-
-int set_figure_scale(Figure *figure, double zoom) {
-    if (!figure || !(zoom >= 0.001)) return 0;
-    figure->zoom = zoom;
-    return 1;
-}
-
-int set_figure_calc_modes(const int pair[2], Figure *figure) {
-    if (!pair || !figure) return 0;
-    figure->modes.calc_toggle_button = pair[0] ? 1 : 0;
-    figure->modes.calc_values_in_expressions = pair[1] ? 1 : 0;
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
 // Object action interpreter: replaced when action_interpreter.cpp lands. No
 // command is known yet, so every command goes on to the host.
 

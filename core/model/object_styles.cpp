@@ -1,0 +1,674 @@
+// Object classes and styles: the kind-to-class table, the stored and exchanged
+// style records, default styles, the display flags read for drawing, style
+// passing from polygons to edges and groups to members, and the animation
+// settings kept in an object's runtime state.
+#include "core/model/object_styles.h"
+
+#include "core/model/animation.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/tools/tool_state.h"
+
+#include <stdlib.h>
+
+// ---------------------------------------------------------------------------
+// Services of kinds whose modules are not built yet; each is replaced by the
+// real function of the same name without the "pending_" prefix.
+
+// Button payloads are not built: no button reads as pushed.
+static int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
+
+// Glued-text payloads are not built: no glued text keeps a free offset.
+static int pending_glued_text_has_free_offset(FigureObject *text) { return 0; }
+
+// Trace payloads are not built: no trace has a template object.
+static FigureObject *pending_get_trace_template(FigureObject *trace) { return nullptr; }
+
+// The number a glued text shows: its single parent when that carries a number
+// that is neither a slider nor an internal result. Only timers matter here,
+// and a timer is a free named number, so the parent kind decides.
+static FigureObject *pending_get_displayed_number(FigureObject *text) {
+    if (!text || text->kind != KIND_TEXT_GLUE || text->parent_count != 1 || !text->parents) return nullptr;
+    FigureObject *parent = text->parents[0];
+    if (!parent) return nullptr;
+    if (parent->kind == KIND_NUMBER_FREE || parent->kind == KIND_NUMBER_FREE_SYMBOLIC ||
+        parent->kind == KIND_MACRO_INSTANCE_NUMBER)
+        return parent;
+    if (parent->kind == KIND_NUMBER_BUILT) {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(parent, &parameters);
+        int code = parameters.build_code;
+        if (code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER ||
+            (code >= BUILD_NUMBER_BUILT_EXPRESSION_RESULT && code <= BUILD_NUMBER_BUILT_BOOLEAN_NOT))
+            return nullptr;
+        return parent;
+    }
+    return nullptr;
+}
+
+// The construction in progress concerns the object: it is one of the tool's
+// hovered, picked or candidate objects.
+static int pending_is_tool_related_object(Figure *figure, FigureObject *object) {
+    return figure && figure->tool_state && is_tool_object(figure->tool_state, object, 0) ? 1 : 0;
+}
+
+// The tool in progress holds the object as a pick.
+static int pending_is_object_picked(FigureObject *object) { return object && object->tool_use_count > 0; }
+
+// ---------------------------------------------------------------------------
+// Colours and the two style forms.
+
+static const double kBlack[4] = {0, 0, 0, 1};
+static const double kWhite[4] = {1, 1, 1, 1};
+static const double kRed[4] = {1, 0, 0, 1};
+static const double kOrange[4] = {1, 0.5, 0, 1};
+static const double kGreen[4] = {0, 0.66, 0, 1};
+static const double kLightGreen[4] = {0, 0.78, 0, 1};
+static const double kDarkBlue[4] = {0, 0, 0.86, 1};
+static const double kBlue[4] = {0, 0, 1, 1};
+static const double kLavender[4] = {0.5, 0.5, 1, 1};
+static const double kGrey[4] = {0.55, 0.55, 0.55, 1};
+static const double kLightGrey[4] = {0.96, 0.96, 0.96, 1};
+static const double kPaleYellow[4] = {1, 1, 0.5, 1};
+
+int copy_rgba(const double *source, double *destination) {
+    if (!source || !destination) return 0;
+    for (int i = 0; i < 4; ++i) destination[i] = source[i];
+    return 1;
+}
+
+// A colour with its own alpha.
+static void set_rgba(double *destination, const double *colour, double alpha) {
+    copy_rgba(colour, destination);
+    destination[3] = alpha;
+}
+
+int unpack_object_style(const StoredStyle *stored, StyleAttributes *style) {
+    if (!stored || !style) return 0;
+    style->point_shape = stored->point_shape;
+    copy_rgba(stored->pen_color, style->pen_color);
+    style->pen_size = (int)stored->pen_size;
+    style->filled = stored->filled;
+    copy_rgba(stored->fill_color, style->fill_color);
+    style->alpha_variant = stored->alpha_variant;
+    return 1;
+}
+
+int pack_object_style(const StyleAttributes *style, StoredStyle *stored) {
+    if (!style || !stored) return 0;
+    stored->point_shape = style->point_shape;
+    copy_rgba(style->pen_color, stored->pen_color);
+    stored->pen_size = (double)style->pen_size;
+    stored->filled = style->filled;
+    copy_rgba(style->fill_color, stored->fill_color);
+    stored->alpha_variant = style->alpha_variant;
+    return 1;
+}
+
+int init_stored_style(StoredStyle *stored) {
+    if (!stored) return 0;
+    zero_block(sizeof *stored, stored);
+    stored->point_shape = 1;
+    copy_rgba(kBlack, stored->pen_color);
+    stored->pen_size = 1.0;
+    copy_rgba(kBlack, stored->fill_color);
+    return 1;
+}
+
+// The object's stored style, or the default one when it stores none.
+static int read_object_stored_style(const FigureObject *object, StoredStyle *out) {
+    if (!object || !out) return 0;
+    if (object->style) {
+        *out = *object->style;
+        return 1;
+    }
+    return init_stored_style(out);
+}
+
+// Copies the record into the object, allocating its own on first use; 0 (the
+// object refuses) only when that allocation fails.
+static int write_object_stored_style(const StoredStyle *style, FigureObject *object) {
+    if (!style || !object) return 0;
+    if (!object->style) {
+        object->style = static_cast<StoredStyle *>(allocate_cleared(sizeof(StoredStyle)));
+        if (!object->style) return 0;
+    }
+    *object->style = *style;
+    return 1;
+}
+
+// The stored style in exchanged form, fields from display_flags on cleared.
+static int read_style_attributes(const FigureObject *object, StyleAttributes *out) {
+    zero_block(sizeof *out, out);
+    StoredStyle stored;
+    if (!read_object_stored_style(object, &stored)) return 0;
+    return unpack_object_style(&stored, out);
+}
+
+// ---------------------------------------------------------------------------
+// Classes.
+
+static KindClassRow g_kind_class_table[] = {
+    {0, 0}, {1, 1}, {2, 6}, {3, 7}, {4, 8}, {5, 2}, {6, 5}, {7, 3}, {8, 4},
+    {9, 9}, {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}, {17, 17}, {18, 18},
+    {19, 19}, {20, 20}, {21, 21}, {22, 22}, {23, 23}, {24, 24}, {25, 25}, {26, 26}, {27, 27}, {28, 28},
+    {29, 36}, {30, 37}, {31, 38}, {32, 29}, {33, 30}, {34, 31}, {35, 32}, {36, 33}, {37, 34}, {38, 35},
+    {39, 64},
+    // Macro instances take the class of what they produce.
+    {40, 9}, {41, 16}, {42, 19}, {43, 24}, {44, 25}, {45, 38}, {46, 28}, {47, 30}, {48, 35},
+    {50, 67}, {51, 69}, {52, 46}, {53, 48}, {54, 50}, {55, 52}, {56, 54}, {57, 56}, {58, 59},
+    {59, 62}, {60, 71}, {61, 74}, {62, 77},
+    {63, 63}, {64, 39}, {65, 40}, {66, 41}, {67, 42}, {68, 43}, {69, 65}, {70, 66}, {71, 67},
+    {72, 75}, {73, 76}, {74, 68}, {75, 69}, {76, 45}, {77, 47}, {78, 49}, {79, 51}, {80, 53},
+    {81, 55}, {82, 60}, {83, 61}, {84, 70}, {85, 71}, {86, 72}, {87, 73}, {88, 74}, {89, 57},
+    {90, 58}, {91, 78}, {92, 79}, {93, 80}, {94, 44}, {95, 81},
+};
+enum { KIND_CLASS_ROW_COUNT = sizeof g_kind_class_table / sizeof g_kind_class_table[0] };
+static int g_kind_class_table_unsorted = 1;
+
+int compare_kind_class_rows(const void *a, const void *b) {
+    if (!a || !b) return 1;
+    int ka = static_cast<const KindClassRow *>(a)->kind;
+    int kb = static_cast<const KindClassRow *>(b)->kind;
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+}
+
+int get_kind_class(int kind) {
+    if (g_kind_class_table_unsorted) {
+        qsort(g_kind_class_table, KIND_CLASS_ROW_COUNT, sizeof(KindClassRow), compare_kind_class_rows);
+        g_kind_class_table_unsorted = 0;
+    }
+    KindClassRow key = {kind, 0};
+    const void *row = bsearch(&key, g_kind_class_table, KIND_CLASS_ROW_COUNT, sizeof(KindClassRow),
+                              compare_kind_class_rows);
+    return row ? static_cast<const KindClassRow *>(row)->object_class : 0;
+}
+
+// The families of the default styles, derived from the class.
+enum StyleFamily {
+    FAMILY_NONE, FAMILY_POINT, FAMILY_VECTOR, FAMILY_EDGE, FAMILY_LINE, FAMILY_POLYGON,
+    FAMILY_SECTOR, FAMILY_ARC, FAMILY_CIRCLE, FAMILY_LOCUS, FAMILY_CONIC, FAMILY_BUTTON,
+    FAMILY_TEXT, FAMILY_IMAGE, FAMILY_TRACE, FAMILY_GROUP, FAMILY_FACET, FAMILY_MODEL3,
+    FAMILY_SOLID, FAMILY_ANGLEMARK, FAMILY_CONTAINER, FAMILY_CALCULATOR, FAMILY_SLIDER, FAMILY_MCQ,
+    FAMILY_POLYHEDRON, FAMILY_NET
+};
+
+static int get_style_family(int kind) {
+    // Macro-instance texts have no class but are texts all the same.
+    if (kind == KIND_MACRO_INSTANCE_TEXT) return FAMILY_TEXT;
+    int c = get_kind_class(kind);
+    if (c >= 1 && c <= 9) return FAMILY_POINT;
+    if (c == 15) return FAMILY_EDGE;
+    if (c >= 10 && c <= 16) return FAMILY_LINE;
+    if (c >= 17 && c <= 19) return FAMILY_VECTOR;
+    if (c == 23 || c == 25) return FAMILY_ARC;
+    if (c >= 20 && c <= 24) return FAMILY_CIRCLE;
+    if (c >= 26 && c <= 28) return FAMILY_POLYGON;
+    if (c == 29 || c == 30) return FAMILY_LOCUS;
+    if (c >= 31 && c <= 35) return FAMILY_CONIC;
+    if (c >= 39 && c <= 41) return FAMILY_TEXT;
+    if (c == 42 || c == 43) return FAMILY_BUTTON;
+    if (c == 44) return FAMILY_SLIDER;
+    if (c >= 45 && c <= 50) return FAMILY_POLYHEDRON;
+    if (c >= 51 && c <= 56) return FAMILY_SOLID;
+    if (c == 57) return FAMILY_GROUP;
+    if (c == 58 || c == 59) return FAMILY_NET;
+    if (c >= 60 && c <= 62) return FAMILY_FACET;
+    if (c >= 65 && c <= 67) return FAMILY_IMAGE;
+    if (c == 68 || c == 69) return FAMILY_TRACE;
+    if (c == 70 || c == 71) return FAMILY_ANGLEMARK;
+    if (c >= 72 && c <= 74) return FAMILY_SECTOR;
+    if (c >= 75 && c <= 77) return FAMILY_MODEL3;
+    if (c == 78) return FAMILY_CONTAINER;
+    if (c == 79) return FAMILY_CALCULATOR;
+    if (c == 81) return FAMILY_MCQ;
+    return FAMILY_NONE;
+}
+
+static FigureObject *first_parent(const FigureObject *object) {
+    return object && object->parent_count > 0 && object->parents ? object->parents[0] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Style masks.
+
+static int get_plain_kind_style_mask(int kind) {
+    if ((kind >= 1 && kind <= 9) || kind == 40) return STYLE_POINT_SHAPE | STYLE_PEN_COLOR;
+    if ((kind >= 10 && kind <= 19) || kind == 23 || kind == 25 || (kind >= 32 && kind <= 38) ||
+        kind == 41 || kind == 42 || kind == 44 || kind == 47 || kind == 48 || kind == 60 || kind == 84 ||
+        kind == 85)
+        return STYLE_PEN_SIZE | STYLE_PEN_COLOR;
+    if ((kind >= 20 && kind <= 22) || (kind >= 24 && kind <= 28) || kind == 43 || kind == 46 ||
+        kind == 61 || (kind >= 86 && kind <= 88) || kind == 91)
+        return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
+    if (kind == 49 || (kind >= 64 && kind <= 66) || kind == 94 || kind == 95)
+        return STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
+    if (kind == 50 || (kind >= 69 && kind <= 71)) return STYLE_FILLED | STYLE_FILL_COLOR;
+    if ((kind >= 55 && kind <= 57) || kind == 62 || kind == 72 || kind == 73 || (kind >= 79 && kind <= 81))
+        return STYLE_FILL_COLOR;
+    if (kind == 59 || kind == 82 || kind == 83) return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR;
+    return 0;
+}
+
+int get_kind_style_mask(FigureObject *object) {
+    if (!object) return 0;
+    int kind = object->kind;
+    if (kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT) {
+        FigureObject *model = pending_get_trace_template(object);
+        if (!model) return 0;
+        int mask = get_kind_style_mask(model);
+        if (mask & (STYLE_PEN_COLOR | STYLE_FILL_COLOR)) mask |= STYLE_ALPHA_VARIANT;
+        return mask;
+    }
+    if (kind == KIND_GROUP) {
+        int mask = STYLE_PEN_SIZE | STYLE_PEN_COLOR;
+        FigureObject **members = nullptr;
+        int count = 0;
+        if (get_group_leaf_objects(object, &members, &count, nullptr)) {
+            for (int i = 0; i < count; ++i)
+                mask |= get_kind_style_mask(members[i]) & (STYLE_FILLED | STYLE_FILL_COLOR);
+            release_block(members);
+        }
+        return mask;
+    }
+    return get_plain_kind_style_mask(kind);
+}
+
+int get_object_style_mask(FigureObject *object, Figure *figure, int *out_mask) {
+    if (out_mask) *out_mask = 0;
+    if (!object || !figure || !out_mask) return 0;
+    if (is_object_edit_locked(figure, object) && figure->modes.edit_lock_active) return 1;
+    *out_mask = get_kind_style_mask(object);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Default style.
+
+static void apply_family_defaults(StyleAttributes *s, int kind) {
+    switch (get_style_family(kind)) {
+    case FAMILY_POINT:
+        s->point_shape = 7;
+        copy_rgba(kRed, s->pen_color);
+        break;
+    case FAMILY_VECTOR:
+        copy_rgba(kLightGreen, s->pen_color);
+        break;
+    case FAMILY_EDGE:
+        copy_rgba(kOrange, s->pen_color);
+        break;
+    case FAMILY_LINE:
+        copy_rgba(kGreen, s->pen_color);
+        break;
+    case FAMILY_POLYGON:
+        copy_rgba(kOrange, s->pen_color);
+        set_rgba(s->fill_color, kLightGrey, 0.5);
+        s->filled = 1;
+        break;
+    case FAMILY_SECTOR:
+        copy_rgba(kOrange, s->pen_color);
+        set_rgba(s->fill_color, kPaleYellow, 0.5);
+        s->filled = 1;
+        break;
+    case FAMILY_ARC:
+        copy_rgba(kLavender, s->pen_color);
+        break;
+    case FAMILY_CIRCLE:
+        copy_rgba(kDarkBlue, s->pen_color);
+        set_rgba(s->fill_color, kLightGrey, 0.5);
+        s->filled = 1;
+        break;
+    case FAMILY_LOCUS:
+        copy_rgba(kRed, s->pen_color);
+        break;
+    case FAMILY_CONIC:
+        copy_rgba(kBlue, s->pen_color);
+        break;
+    case FAMILY_BUTTON:
+        copy_rgba(kLightGrey, s->fill_color);
+        s->filled = 1;
+        break;
+    case FAMILY_TEXT:
+        set_rgba(s->fill_color, kWhite, 0.5);
+        if (kind == KIND_TEXT_FREE_TEXT_ZONE) {
+            s->fill_color[3] = 1;
+            s->filled = 1;
+        }
+        break;
+    case FAMILY_IMAGE:
+        copy_rgba(kGrey, s->pen_color);
+        copy_rgba(kLightGrey, s->fill_color);
+        break;
+    case FAMILY_TRACE:
+        s->point_shape = 7;
+        copy_rgba(kBlue, s->pen_color);
+        copy_rgba(kLightGrey, s->fill_color);
+        s->alpha_variant = 1;
+        break;
+    case FAMILY_GROUP:
+        set_rgba(s->pen_color, kGreen, 0);
+        set_rgba(s->fill_color, kGreen, 0.25);
+        s->pen_size = 4;
+        s->filled = 0;
+        break;
+    case FAMILY_FACET:
+        copy_rgba(kGrey, s->pen_color);
+        copy_rgba(kLavender, s->fill_color);
+        s->filled = 1;
+        break;
+    case FAMILY_MODEL3:
+        copy_rgba(kGrey, s->pen_color);
+        copy_rgba(kLightGrey, s->fill_color);
+        s->filled = 1;
+        break;
+    case FAMILY_POLYHEDRON:
+    case FAMILY_SOLID:
+        copy_rgba(kGrey, s->pen_color);
+        copy_rgba(kPaleYellow, s->fill_color);
+        s->filled = 1;
+        break;
+    case FAMILY_ANGLEMARK:
+        copy_rgba(kDarkBlue, s->pen_color);
+        s->filled = 0;
+        break;
+    case FAMILY_CONTAINER:
+        set_rgba(s->pen_color, kGrey, 0.65);
+        set_rgba(s->fill_color, kPaleYellow, 0.25);
+        s->pen_size = 1;
+        s->filled = 1;
+        break;
+    case FAMILY_CALCULATOR:
+        set_rgba(s->pen_color, kGrey, 0.65);
+        copy_rgba(kLightGrey, s->fill_color);
+        s->pen_size = 1;
+        s->filled = 1;
+        break;
+    case FAMILY_SLIDER:
+        copy_rgba(kLightGrey, s->pen_color);
+        set_rgba(s->fill_color, kLightGrey, 0.5);
+        s->pen_size = 1;
+        s->filled = 0;
+        break;
+    case FAMILY_MCQ:
+        copy_rgba(kBlack, s->pen_color);
+        set_rgba(s->fill_color, kLightGrey, 0.5);
+        s->pen_size = 1;
+        s->filled = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+static void apply_kind_defaults(StyleAttributes *s, FigureObject *object) {
+    switch (object->kind) {
+    case KIND_POINT_ON:
+        copy_rgba(kOrange, s->pen_color);
+        break;
+    case KIND_POINT_IN:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS:
+        copy_rgba(kLightGreen, s->pen_color);
+        break;
+    case KIND_POINT_INTERS:
+        s->point_shape = 6;
+        break;
+    case KIND_POINT_VERTEX_OF_LINE:
+    case KIND_POINT_VERTEX_OF_POLYGON:
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        copy_rgba(kLavender, s->pen_color);
+        break;
+    case KIND_POINT_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        if (parameters.build_code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER) {
+            s->point_shape = 6;
+            copy_rgba(kOrange, s->pen_color);
+        } else if (parameters.build_code == BUILD_POINT_BUILT_CENTRAL_SYMETRY ||
+                   parameters.build_code == BUILD_POINT_BUILT_AXIAL_SYMETRY) {
+            copy_rgba(kLavender, s->pen_color);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int apply_default_style(FigureObject *object, Figure *figure) {
+    if (!object || !figure) return 0;
+    StyleAttributes style;
+    if (!get_object_style(object, figure, &style)) return 0;
+    style.display_flags = 0;
+
+    // Edges and facets wear the colours of what they belong to.
+    FigureObject *owner = first_parent(object);
+    int family = get_style_family(object->kind);
+    if (object->kind == KIND_LINE_EDGE_OF_POLYGON && owner && get_style_family(owner->kind) == FAMILY_POLYGON) {
+        if (!read_style_attributes(owner, &style)) return 0;
+        style.filled = 0;
+        return set_object_style(figure, &style, object);
+    }
+    if (family == FAMILY_FACET && owner &&
+        (get_style_family(owner->kind) == FAMILY_POLYHEDRON || get_style_family(owner->kind) == FAMILY_NET)) {
+        if (!read_style_attributes(owner, &style)) return 0;
+        style.filled = 1;
+        return set_object_style(figure, &style, object);
+    }
+
+    int object_class = get_kind_class(object->kind);
+    if (figure->callbacks.services.get_class_default_style && object_class != 0 &&
+        figure->callbacks.services.get_class_default_style(figure, object_class, &style) == 1) {
+        style.display_flags = 0;
+        return set_object_style(figure, &style, object);
+    }
+
+    style.point_shape = 1;
+    copy_rgba(kBlack, style.pen_color);
+    style.pen_size = 1;
+    style.filled = 0;
+    style.alpha_variant = 0;
+    style.display_flags = 0;
+    apply_family_defaults(&style, object->kind);
+    apply_kind_defaults(&style, object);
+    return set_object_style(figure, &style, object);
+}
+
+// ---------------------------------------------------------------------------
+// Display flags.
+
+struct StateDisplayRow {
+    uint32_t state;
+    int display;
+};
+
+static const StateDisplayRow kStateDisplay[] = {
+    {STATE_SELECTED, DISPLAY_SELECTED},       {STATE_HIDDEN, DISPLAY_HIDDEN},
+    {STATE_ANIMATED, DISPLAY_ANIMATED},       {STATE_MOVE_LOCKED, DISPLAY_MOVE_LOCKED},
+    {STATE_EDIT_LOCKED, DISPLAY_EDIT_LOCKED}, {STATE_HOVERED, DISPLAY_HOVERED},
+    {STATE_TEMPLATE, DISPLAY_TEMPLATE},       {STATE_TANGRAM, DISPLAY_TANGRAM},
+    {STATE_BLOCK_PATTERN, DISPLAY_BLOCK_PATTERN}, {STATE_CHOSEN, DISPLAY_CHOSEN},
+    {STATE_HIGHLIGHTED, DISPLAY_HIGHLIGHTED}, {STATE_SCORE, DISPLAY_SCORE},
+};
+
+// Kinds whose objects show the drag hint while the pointer holds them still.
+static int is_drag_hint_kind(int kind) {
+    switch (kind) {
+    case 1: case 2: case 3: case 10: case 12: case 20: case 64: case 65:
+    case 66: case 69: case 72: case 83: case 94: case 95:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static int shows_drag_hint(Figure *figure, FigureObject *object) {
+    if (!figure->modes.hover_delay_elapsed || figure->current_tool != STYLE_TOOL_POINTER) return 0;
+    if (!figure->pointer.pressed || figure->pointer.moved || figure->pointer.changed) return 0;
+    if ((object->flags & STATE_MOVE_LOCKED) && figure->modes.move_lock_active) return 0;
+    if (is_drag_hint_kind(object->kind)) return 1;
+    FigureObject *owner = first_parent(object);
+    return object->kind == KIND_POINT_VERTEX_OF_POLYGON && owner &&
+           get_style_family(owner->kind) == FAMILY_POLYGON && owner->kind != KIND_POLYGON_BUILT;
+}
+
+int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_style) {
+    if (out_style) zero_block(sizeof *out_style, out_style);
+    if (!object || !figure || !out_style) return 0;
+    StyleAttributes style;
+    if (!read_style_attributes(object, &style)) return 0;
+
+    int flags = 0;
+    for (const StateDisplayRow &row : kStateDisplay)
+        if (object->flags & row.state) flags |= row.display;
+    if (const ObjectRuntimeState *runtime = object->runtime) {
+        if (runtime->fade_active) {
+            flags |= DISPLAY_FADE;
+            style.fade_opacity = runtime->fade_opacity;
+        }
+        if (runtime->effect_active) {
+            flags |= DISPLAY_EFFECT_PHASE;
+            style.effect_phase = runtime->effect_phase;
+        }
+    }
+
+    FigureObject *number = pending_get_displayed_number(object);
+    int shows_frozen_timer = 0;
+    if (number && is_timer_object(number)) {
+        flags |= DISPLAY_TIMER;
+        if (is_timer_frozen(figure, number)) {
+            flags |= DISPLAY_TIMER_FROZEN;
+            shows_frozen_timer = 1;
+        }
+    }
+
+    int tool = figure->current_tool;
+    if (!(flags & DISPLAY_HOVERED)) {
+        if ((tool == STYLE_TOOL_TANGRAM_BLOCK && (object->flags & STATE_TANGRAM)) ||
+            (tool == STYLE_TOOL_BLOCK_PATTERN && (object->flags & STATE_BLOCK_PATTERN)) ||
+            (tool == STYLE_TOOL_TEMPLATE && (object->flags & STATE_TEMPLATE)) ||
+            (tool == STYLE_TOOL_FREEZE_TIMER && shows_frozen_timer))
+            flags |= DISPLAY_HOVERED;
+    }
+
+    FigureObject *owner = first_parent(object);
+    if (object->kind == KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER && owner) {
+        if (owner->flags & STATE_TANGRAM) flags |= DISPLAY_TANGRAM;
+        if (owner->flags & STATE_BLOCK_PATTERN) flags |= DISPLAY_BLOCK_PATTERN;
+    }
+    if (object->kind == KIND_TEXT_GLUE && pending_glued_text_has_free_offset(object))
+        flags |= DISPLAY_FREE_GLUE_OFFSET;
+    if (object->kind == KIND_TEXT_FREE_TEXT_ZONE) flags |= DISPLAY_TEXT_ZONE;
+    if ((object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) &&
+        pending_query_button_state(object) == 2)
+        flags |= DISPLAY_BUTTON_PUSHED;
+
+    if (shows_drag_hint(figure, object)) flags |= DISPLAY_DRAG_HINT;
+
+    if (figure->tool_state && figure->tool_state->active) {
+        if (pending_is_tool_related_object(figure, object)) flags |= DISPLAY_TOOL_RELATED;
+        if (pending_is_object_picked(object)) flags |= DISPLAY_TOOL_PICKED;
+    }
+
+    if (tool != STYLE_TOOL_POINTER && tool != STYLE_TOOL_DELETE && tool != STYLE_TOOL_DELETE_ALL)
+        flags &= ~(DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED);
+    if (tool != STYLE_TOOL_LOCK_MOVE) flags &= ~DISPLAY_MOVE_LOCKED;
+    if (tool != STYLE_TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
+    if (tool != STYLE_TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
+    if (tool != STYLE_TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
+
+    style.display_flags = flags;
+    *out_style = style;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Setting a style.
+
+int pass_group_fill_to_members(Figure *figure, int group_mask, const StyleAttributes *style,
+                               int member_count, FigureObject *const *members) {
+    if (!figure || !style || !members) return 0;
+    // The fill colour and the filled switch travel independently, so that a
+    // group of members that carry only a fill colour (solids, facets, 3D
+    // models) can still be recoloured.
+    int restyled = 0;
+    for (int i = 0; i < member_count; ++i) {
+        FigureObject *member = members[i];
+        if (!member) continue;
+        int member_mask = get_kind_style_mask(member);
+        if (!(member_mask & (STYLE_FILLED | STYLE_FILL_COLOR))) continue;
+        StyleAttributes member_style;
+        if (!read_style_attributes(member, &member_style)) continue;
+        int took = 0;
+        if ((group_mask & STYLE_FILL_COLOR) && (member_mask & STYLE_FILL_COLOR)) {
+            copy_rgba(style->fill_color, member_style.fill_color);
+            took = 1;
+        }
+        if ((group_mask & STYLE_FILLED) && (member_mask & STYLE_FILLED)) {
+            member_style.filled = style->filled;
+            took = 1;
+        }
+        if (took && set_object_style(figure, &member_style, member)) ++restyled;
+    }
+    return restyled;
+}
+
+int set_object_style(Figure *figure, const StyleAttributes *style, FigureObject *object) {
+    if (!figure || !style || !object) return 0;
+    StoredStyle stored;
+    if (!read_object_stored_style(object, &stored)) return 0;
+    pack_object_style(style, &stored);
+    if (!write_object_stored_style(&stored, object)) return 0;
+
+    if (get_style_family(object->kind) == FAMILY_POLYGON) {
+        StyleAttributes edge_style = *style;
+        edge_style.filled = 0;
+        for (int i = 0; i < object->dependant_count; ++i) {
+            FigureObject *child = object->dependants[i];
+            if (child && child->kind == KIND_LINE_EDGE_OF_POLYGON) set_object_style(figure, &edge_style, child);
+        }
+    }
+
+    if (object->kind == KIND_GROUP) {
+        int group_mask = get_kind_style_mask(object);
+        if (group_mask & (STYLE_FILLED | STYLE_FILL_COLOR)) {
+            FigureObject **members = nullptr;
+            int count = 0;
+            if (get_group_leaf_objects(object, &members, &count, figure)) {
+                pass_group_fill_to_members(figure, group_mask, style, count, members);
+                release_block(members);
+            }
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Animation parameters.
+
+int copy_animation_parameters(const AnimationParameters *source, AnimationParameters *destination) {
+    if (!source || !destination) return 0;
+    *destination = *source;
+    return 1;
+}
+
+int get_animation_parameters(AnimationParameters *out, FigureObject *object, Figure *figure) {
+    if (!out || !object || !figure) return 0;
+    if (object->runtime && object->runtime->animation) return copy_animation_parameters(object->runtime->animation, out);
+    zero_block(sizeof *out, out);
+    out->restart = 1;
+    return 1;
+}
+
+int set_animation_parameters(Figure *figure, FigureObject *object, const AnimationParameters *parameters) {
+    if (!figure || !object || !parameters) return 0;
+    if (!object->runtime && (!init_object_runtime(object, figure) || !object->runtime)) return 0;
+    if (!object->runtime->animation) {
+        object->runtime->animation = static_cast<AnimationParameters *>(allocate_cleared(sizeof(AnimationParameters)));
+        if (!object->runtime->animation) return 0;
+    }
+    return copy_animation_parameters(parameters, object->runtime->animation);
+}
