@@ -26,3 +26,21 @@ struct StoredStyle {
     double fill_color[4];
     int alpha_variant;
 };
+
+struct Figure;
+struct FigureObject;
+
+// How an animated point moves, kept in its runtime state. An object without
+// parameters reads as all zero with restart 1.
+struct AnimationParameters {
+    double speed;              // per second along the animation path
+    int unit;                  // 1 rpm, any other value cm/s
+    double last_time;          // ms, time of the last step
+    int direction;             // 0 forward, 1 backward
+    int restart;               // 1: the next step takes the current time as its start
+};
+
+int copy_animation_parameters(const AnimationParameters *source, AnimationParameters *destination);
+int get_animation_parameters(AnimationParameters *out_parameters, FigureObject *object, Figure *figure);
+// Creates the object's runtime state when it has none.
+int set_animation_parameters(Figure *figure, FigureObject *object, const AnimationParameters *parameters);
