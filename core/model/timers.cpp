@@ -205,10 +205,10 @@ int write_timer_state(Figure *figure, char **out_text) {
     for (int i = 0; ok && i < figure->timer_count; ++i) {
         FigureObject *timer = figure->timers[i].timer;
         double value = 0.0;
-        if (!timer || timer->id == 0 || !read_timer_value(timer, &value)) continue;
-        char pair[96];
+        // A value that is no real number could not be read back.
+        if (!timer || timer->id == 0 || !read_timer_value(timer, &value) || !isfinite(value)) continue;
+        char pair[400];  // room for the longest finite value written with %.1lf
         int length = format_c_locale(pair, sizeof pair, ",(%d,%.1lf)", timer->id, value);
-        // A value too large for the pair would be cut short and misread later.
         if (length < 0 || (size_t)length >= sizeof pair) continue;
         ok = append_to_string_buffer(pair, &buffer);
     }
@@ -228,35 +228,25 @@ struct TimerPair {
 
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Reads a whole integer from [start, end), blanks allowed around it.
+// Reads a whole integer that fills [start, end), blanks allowed around it.
 static int read_whole_id(const char *start, const char *end, int *out_id) {
-    char digits[32];
-    size_t length = (size_t)(end - start);
-    if (length == 0 || length >= sizeof digits) return 0;
-    memcpy(digits, start, length);
-    digits[length] = '\0';
     char *stop = nullptr;
     errno = 0;
-    long id = strtol(digits, &stop, 10);
-    if (stop == digits || errno == ERANGE || id < INT_MIN || id > INT_MAX) return 0;
-    while (is_blank(*stop)) ++stop;
-    if (*stop) return 0;
+    long id = strtol(start, &stop, 10);
+    if (stop == start || stop > end || errno == ERANGE || id < INT_MIN || id > INT_MAX) return 0;
+    while (stop < end && is_blank(*stop)) ++stop;
+    if (stop != end) return 0;
     *out_id = (int)id;
     return 1;
 }
 
-// Reads a whole finite real from [start, end) in the C locale.
+// Reads a finite real in the C locale that fills [start, end).
 static int read_whole_real(const char *start, const char *end, double *out_value) {
-    char digits[64];
-    size_t length = (size_t)(end - start);
-    if (length == 0 || length >= sizeof digits) return 0;
-    memcpy(digits, start, length);
-    digits[length] = '\0';
     char *stop = nullptr;
-    double value = parse_c_locale_double(digits, &stop);
-    if (stop == digits || !isfinite(value)) return 0;
-    while (is_blank(*stop)) ++stop;
-    if (*stop) return 0;
+    double value = parse_c_locale_double(start, &stop);
+    if (stop == start || stop > end || !isfinite(value)) return 0;
+    while (stop < end && is_blank(*stop)) ++stop;
+    if (stop != end) return 0;
     *out_value = value;
     return 1;
 }

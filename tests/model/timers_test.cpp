@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <math.h>
+#include <string.h>
 #include <stdio.h>
 #include <string>
 
@@ -220,6 +222,16 @@ TEST_P(TimerStateText, WritesModeAndPairs) {
     a->id = 0;  // a timer without id is left out
     ASSERT_EQ(1, write_timer_state(figure, &text));
     EXPECT_STREQ("timerMode=stop,(4025,0.0)", text);
+    release_core_text(text);
+
+    // The longest values round-trip; a value that is no number is left out.
+    FigureObject *huge = make_timer(-1e300, 4030);
+    make_timer(NAN, 4031);
+    ASSERT_EQ(1, write_timer_state(figure, &text));
+    EXPECT_EQ(nullptr, strstr(text, "4031"));
+    get_number_data(huge)->value = 0;
+    EXPECT_EQ(1, read_timer_state(text, figure));
+    EXPECT_EQ(-1e300, value(huge));
     release_core_text(text);
     EXPECT_EQ(0, write_timer_state(nullptr, &text));
     EXPECT_EQ(nullptr, text);
