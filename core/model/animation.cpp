@@ -1,27 +1,55 @@
-// Animation, visual effects and timers (see animation.h): for now the
-// registries that the object state keeps up to date as flags change and
-// objects join or leave the figure.
+// Animated points (see animation.h): the figure's list of animated objects and
+// the clock step that moves them along their paths. The effects and timers
+// that the same clock steps live in visual_effects.cpp and timers.cpp.
 #include "core/model/animation.h"
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
-#include "core/objects/number_objects.h"
+#include "core/model/object_styles.h"
+#include "core/model/pending_services.h"
+#include "core/model/shape_records.h"
 
-#include <string.h>
+static const AnimationObjectServices g_default_services = {
+    advance_animated_point,   query_point_position, query_text_position,
+    query_container_position, change_point_position, change_text_position,
+};
+static AnimationObjectServices g_services = g_default_services;
+
+int set_animation_object_services(const AnimationObjectServices *services) {
+    if (!services) {
+        g_services = g_default_services;
+        return 1;
+    }
+    if (!services->advance_point || !services->query_point_position || !services->query_text_position ||
+        !services->query_container_position || !services->change_point_position ||
+        !services->change_text_position)
+        return 0;
+    g_services = *services;
+    return 1;
+}
+
+const AnimationObjectServices *get_animation_object_services(void) { return &g_services; }
+
+int append_pointer_entry(FigureObject *pointer, int *count, FigureObject ***array) {
+    if (!pointer || !count || !array || *count < 0) return 0;
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * (size_t)(*count + 1), *array));
+    if (!grown) return 0;
+    grown[(*count)++] = pointer;
+    *array = grown;
+    return 1;
+}
 
 int add_animated_object(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
     for (int i = 0; i < figure->animated_count; ++i)
         if (figure->animated_objects[i] == object) return 1;
-    FigureObject **grown = static_cast<FigureObject **>(reallocate_block(
-        sizeof(FigureObject *) * (size_t)(figure->animated_count + 1), figure->animated_objects));
-    if (!grown) return 0;
-    grown[figure->animated_count++] = object;
-    figure->animated_objects = grown;
-    return 1;
+    return append_pointer_entry(object, &figure->animated_count, &figure->animated_objects);
 }
 
 int remove_animated_object(Figure *figure, FigureObject *object) {
@@ -30,70 +58,52 @@ int remove_animated_object(Figure *figure, FigureObject *object) {
     return 1;
 }
 
-int stop_visual_effect(VisualEffect *entry) {
-    if (!entry) return 0;
-    FigureObject *object = entry->object;
-    if (object && object->runtime) {
-        object->runtime->fade_active = 0;
-        object->runtime->fade_opacity = 0.0;
-        reset_effect_display(object);
-    }
-    zero_block(sizeof *entry, entry);
-    return 1;
-}
-
-int remove_object_effects(Figure *figure, FigureObject *object) {
-    if (!figure || !object) return 0;
-    int stopped = 0;
-    for (int i = 0; i < figure->effect_count; ++i) {
-        VisualEffect *effect = &figure->effects[i];
-        if (effect->object == object || effect->reference == object) {
-            stop_visual_effect(effect);
-            stopped = 1;
+// One object's share of a step; 1 when it moved.
+static int step_animated_object(Figure *figure, FigureObject *object, double now, int restart_all) {
+    AnimationParameters parameters;
+    if (!(object->flags & STATE_ANIMATED) || get_animation_parameters(&parameters, object, figure) != 1) return 0;
+    if (!is_object_in_drawable_layer(figure, object)) {
+        // A point on a hidden page waits and starts afresh when its page shows.
+        if (parameters.restart == 0) {
+            parameters.restart = 1;
+            set_animation_parameters(figure, object, &parameters);
         }
+        return 0;
     }
-    return stopped;
-}
-
-int clear_visual_effects(Figure *figure) {
-    if (!figure) return 0;
-    for (int i = 0; i < figure->effect_count; ++i) stop_visual_effect(&figure->effects[i]);
-    release_block(figure->effects);
-    figure->effects = nullptr;
-    figure->effect_count = 0;
-    return 1;
-}
-
-int is_timer_object(const FigureObject *object) {
-    if (!object || object->kind != KIND_NUMBER_FREE_SYMBOLIC) return 0;
-    const char *name = static_cast<const SymbolicNumberData *>(get_object_payload(object))->name;
-    return name && strcmp(name, "timer") == 0 ? 1 : 0;
-}
-
-int register_timer(FigureObject *object, Figure *figure) {
-    if (!object || !figure || !is_timer_object(object)) return 0;
-    for (int i = 0; i < figure->timer_count; ++i)
-        if (figure->timers[i].timer == object) return 1;
-    if (object->id == 0 && figure->objects) object_id(figure->objects, object);
-    TimerEntry *grown = static_cast<TimerEntry *>(
-        reallocate_block(sizeof(TimerEntry) * (size_t)(figure->timer_count + 1), figure->timers));
-    if (!grown) return 0;
-    TimerEntry *entry = &grown[figure->timer_count++];
-    zero_block(sizeof *entry, entry);
-    entry->timer = object;
-    entry->restart = 1;
-    figure->timers = grown;
-    return 1;
-}
-
-int unregister_timer(Figure *figure, FigureObject *object) {
-    if (!figure || !object) return 0;
-    for (int i = 0; i < figure->timer_count; ++i) {
-        if (figure->timers[i].timer == object) {
-            figure->timers[i].timer = nullptr;
-            figure->timers_need_compaction = 1;
-            return 1;
-        }
+    if (parameters.restart == 1 || restart_all) {
+        parameters.restart = 0;
+        parameters.last_step_time = now;
+        set_animation_parameters(figure, object, &parameters);
+        return 0;
     }
-    return 0;
+    if (!(now > parameters.last_step_time)) return 0;
+    AnimationStep step = {0, 0, 0};
+    step.distance = (now - parameters.last_step_time) * parameters.speed * 0.001;
+    if (parameters.direction == 1) step.distance = -step.distance;
+    int moved = 0;
+    if (g_services.advance_point(&step, object) != 1) {
+        // Counts again from the time of the next step that succeeds.
+        parameters.restart = 1;
+    } else {
+        if (step.end_reached) parameters.direction = parameters.direction == 1 ? 0 : 1;
+        moved = step.moved ? 1 : 0;
+        parameters.last_step_time = now;
+    }
+    set_animation_parameters(figure, object, &parameters);
+    return moved;
+}
+
+int step_animation(Figure *figure, double time_ms) {
+    if (!figure || figure->animation_mode < 0 || figure->animation_mode > 3) return -1;
+    if (figure->animation_mode == ANIMATION_MODE_OFF || figure->animation_mode == ANIMATION_MODE_NO_STEPS) return 0;
+    int restart_all = figure->animation_mode == ANIMATION_MODE_RESTART;
+    int moved = 0;
+    // Indexed walk: the count is read again each turn in case a step changes
+    // the list.
+    for (int i = 0; i < figure->animated_count; ++i) {
+        FigureObject *object = figure->animated_objects[i];
+        if (object && step_animated_object(figure, object, time_ms, restart_all)) moved = 1;
+    }
+    figure->animation_mode = ANIMATION_MODE_RUN;
+    return moved;
 }

@@ -656,10 +656,11 @@ int copy_animation_parameters(const AnimationParameters *source, AnimationParame
 }
 
 int get_animation_parameters(AnimationParameters *out, FigureObject *object, Figure *figure) {
-    if (!out || !object || !figure) return 0;
-    if (object->runtime && object->runtime->animation) return copy_animation_parameters(object->runtime->animation, out);
+    if (!out) return 0;
     zero_block(sizeof *out, out);
     out->restart = 1;
+    if (!object || !figure) return 0;
+    if (object->runtime && object->runtime->animation) return copy_animation_parameters(object->runtime->animation, out);
     return 1;
 }
 

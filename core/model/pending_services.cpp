@@ -21,6 +21,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
+#include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
 #include "core/document/tool_settings.h"
 #include "core/objects/number_objects.h"
@@ -47,6 +48,39 @@ int is_text_object(const FigureObject *object) {
 
 // No calculator payload exists yet: no key can be applied.
 int press_calculator_button(FigureObject *calculator, int key) { return 0; }
+
+// No point, text or container payload exists yet: no position reads and none
+// can be set.
+int query_point_position(FigureObject *object, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    return 0;
+}
+
+int query_text_position(FigureObject *object, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    return 0;
+}
+
+int query_container_position(FigureObject *object, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    return 0;
+}
+
+int change_point_position(FigureObject *object, Point2D position) { return 0; }
+
+int change_text_position(FigureObject *object, Point2D position) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Per-kind animation step: replaced when the per-kind dispatch lands. No point
+// kind can take a step yet, so an animated point waits.
+
+int advance_animated_point(AnimationStep *step, FigureObject *object) {
+    if (step) {
+        step->moved = 0;
+        step->end_reached = 0;
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Picking and view transform: replaced when picking.cpp lands.
@@ -97,32 +131,6 @@ int screen_to_figure_pixel(int *out_x, Figure *figure, int *out_y, int pixel_x, 
     pixel_to_figure_coord(figure, &figure->last_pointer_cm.y, 'y', pixel_y);
     return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Animation, effects and timers: replaced when the rest of animation.cpp
-// lands (its registries are built). Nothing moves, fades or counts.
-
-int step_animation(Figure *figure, double time_ms) {
-    if (!figure || figure->animation_mode > 3) return -1;
-    if (figure->animation_mode == 0 || figure->animation_mode == 3) return 0;
-    figure->animation_mode = 2;
-    return 0;
-}
-
-int step_visual_effects(Figure *figure, double time_ms) { return figure ? 0 : -1; }
-
-int tick_timers(Figure *figure, double time_ms) { return figure ? 0 : -1; }
-
-int has_drawable_timers(Figure *figure) {
-    if (!figure) return 0;
-    for (int i = 0; i < figure->timer_count; ++i)
-        if (is_object_in_drawable_layer(figure, figure->timers[i].timer)) return 1;
-    return 0;
-}
-
-int set_drawable_timers_value(double value, Figure *figure) { return figure ? 1 : 0; }
-
-int read_timer_state(const char *text, Figure *figure) { return figure ? 1 : 0; }
 
 // ---------------------------------------------------------------------------
 // Text editing and reference pasting: replaced when text_editing.cpp lands.

@@ -11,3 +11,9 @@ struct FigureObject;
 int is_group_member(FigureObject *group, FigureObject *object);
 // Number of members of a group; 0 for any other object.
 int get_group_member_count(FigureObject *group);
+
+struct AnimationStep;
+
+// The per-kind animation step of a point: moves it by the step's distance along
+// its path and reports whether it moved and whether it reached an end.
+int advance_animated_point(AnimationStep *step, FigureObject *object);
