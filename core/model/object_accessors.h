@@ -8,3 +8,5 @@ struct FigureObject;
 int is_circle_object(const FigureObject *object);
 int is_text_object(const FigureObject *object);
 int press_calculator_button(FigureObject *calculator, int key);
+// Runs the object's action script for the event; 1 when it ran.
+int fire_object_event(const char *event, FigureObject *object);
