@@ -109,6 +109,27 @@ TEST_F(SelectionSetsTest, ObjectOnTwoDrawableLayersIsInBothRows) {
     release_layer_draw_order(&order);
 }
 
+// The sort keys live in the objects: a rank from one row must not reorder
+// another row.
+TEST_F(SelectionSetsTest, RowsKeepTheirOwnRanks) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE));
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *d = make(KIND_POINT_FREE);
+    FigureObject *shared = make(KIND_POINT_FREE);
+    FigureObject *a = make(KIND_POINT_FREE);
+    put_on_layer(c, 2);
+    put_on_layer(d, 2);
+    put_on_layer(shared, 1);
+    put_on_layer(shared, 2);
+    put_on_layer(a, 1);
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ((std::vector<FigureObject *>{shared, a}), row(order, 0));
+    EXPECT_EQ((std::vector<FigureObject *>{c, d, shared}), row(order, 1));
+    release_layer_draw_order(&order);
+}
+
 TEST_F(SelectionSetsTest, ObjectWithoutRuntimeStateGetsItInsteadOfEmptyingThePage) {
     ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
     FigureObject *text = make(KIND_TEXT_FREE);
