@@ -251,6 +251,23 @@ TEST_F(ArrangementTest, PolygonOfFreePointsAlignsAsOneUnit) {
     EXPECT_DOUBLE_EQ(0.0, at(x).x);
 }
 
+TEST_F(ArrangementTest, PointOfAUniformBlockTakesItsBlockAlong) {
+    FigureObject *v0 = point(2, 0);
+    FigureObject *v1 = point(4, 0);
+    FigureObject *v2 = point(3, 2);
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {v0, v1, v2});
+    triangle->flags |= STATE_UNIFORM;
+    FigureObject *x = point(0, 5);
+    select({v0, v1, x});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    // v0 moves by -2 and its block with it; v1 is not aligned on its own.
+    EXPECT_DOUBLE_EQ(0.0, at(v0).x);
+    EXPECT_DOUBLE_EQ(2.0, at(v1).x);
+    EXPECT_DOUBLE_EQ(1.0, at(v2).x);
+    EXPECT_DOUBLE_EQ(0.0, at(x).x);
+}
+
 TEST_F(ArrangementTest, CircleOfFreePointsHasCentrePlusMinusRadius) {
     FigureObject *centre = point(1, 1);
     FigureObject *through = point(4, 5);
