@@ -16,3 +16,6 @@ int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
 int change_point_position(FigureObject *object, Point2D position);
 int change_text_position(FigureObject *object, Point2D position);
+
+// Runs the object's action script for the event; 1 when it ran.
+int fire_object_event(const char *event, FigureObject *object);

@@ -82,6 +82,9 @@ int advance_animated_point(AnimationStep *step, FigureObject *object) {
     return 0;
 }
 
+// No object carries an action script yet: no event runs.
+int fire_object_event(const char *event, FigureObject *object) { return 0; }
+
 // ---------------------------------------------------------------------------
 // Picking and view transform: replaced when picking.cpp lands.
 
@@ -220,15 +223,6 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
     *out_known = 0;
     return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Behaviour predicates: replaced when behaviour_predicates.cpp lands.
-
-int is_tool_in_progress(Figure *figure) {
-    return figure && figure->tool_state && figure->tool_state->active ? 1 : 0;
-}
-
-int read_user_change_counters(const char *text, Figure *figure) { return figure ? 1 : 0; }
 
 // ---------------------------------------------------------------------------
 // Groups: replaced when the group kind lands. No group exists yet.

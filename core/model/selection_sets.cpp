@@ -1,24 +1,202 @@
-// The selection set and the layer draw order (see selection_sets.h): for now
-// the parts the object state relies on when objects join or leave a figure.
+// The selection set and the layer draw order (see selection_sets.h). The order
+// is built lazily and handed out as copies, so that the renderer and the pick
+// service never hold rows the next rebuild frees.
 #include "core/model/selection_sets.h"
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
 
-int clear_selection_set(Figure *figure) {
-    if (!figure) return 0;
-    release_block(figure->selection.objects);
-    figure->selection.objects = nullptr;
-    figure->selection.count = 0;
+#include <stdlib.h>
+
+// ---------------------------------------------------------------------------
+// Draw order.
+
+int get_draw_class(const FigureObject *object) {
+    if (!object) return -1;
+    switch (object->kind) {
+    case KIND_CALCULATOR:
+        return DRAW_CLASS_CALCULATOR;
+    case KIND_MACRO_INSTANCE_TEXT:
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_TEXT_GLUE:
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+    case KIND_SLIDER:
+    case KIND_MCQ:
+        return DRAW_CLASS_TEXT_OR_CONTROL;
+    case KIND_GROUP:
+        return DRAW_CLASS_GROUP;
+    case KIND_MACRO_INSTANCE_TRACE:
+    case KIND_TRACE:
+    case KIND_TRACE_BUILT:
+        return DRAW_CLASS_TRACE;
+    default:
+        return DRAW_CLASS_ORDINARY;
+    }
+}
+
+int compare_draw_order(const void *a, const void *b) {
+    const FigureObject *x = *static_cast<FigureObject *const *>(a);
+    const FigureObject *y = *static_cast<FigureObject *const *>(b);
+    const ObjectRuntimeState *rx = x ? x->runtime : nullptr;
+    const ObjectRuntimeState *ry = y ? y->runtime : nullptr;
+    if (!rx || !ry) return rx ? 1 : (ry ? -1 : 0);
+    if (rx->draw_class != ry->draw_class) return rx->draw_class < ry->draw_class ? -1 : 1;
+    if (rx->draw_position != ry->draw_position) return rx->draw_position < ry->draw_position ? -1 : 1;
+    return 0;
+}
+
+// The figure that owns the object, through its list.
+static Figure *owning_figure(const FigureObject *object) {
+    return object->owner ? object->owner->owner : nullptr;
+}
+
+int sort_layer_draw_order(LayerDrawOrder *order) {
+    if (!order) return 0;
+    if (order->layer_count > 0 && !order->counts) return 0;
+    // The keys live in the objects, and an object on two layers is in two
+    // rows: each row is keyed and sorted before the next one is keyed.
+    for (int i = 0; i < order->layer_count; ++i) {
+        int n = order->counts[i];
+        if (n <= 0) continue;
+        FigureObject **row = order->rows ? order->rows[i] : nullptr;
+        if (!row) return 0;
+        for (int j = 0; j < n; ++j) {
+            FigureObject *object = row[j];
+            if (!object) return 0;
+            // An object that missed its runtime state when it joined the
+            // figure gets it now rather than emptying the whole page.
+            if (!object->runtime && !init_object_runtime(object, owning_figure(object))) return 0;
+            object->runtime->draw_class = get_draw_class(object);
+            object->runtime->draw_position = j;
+        }
+        if (n > 1) qsort(row, (size_t)n, sizeof *row, compare_draw_order);
+    }
     return 1;
 }
 
-int remove_from_selection_set(Figure *figure, FigureObject *object) {
-    if (!figure || !object) return 0;
-    int before = figure->selection.count;
-    remove_from_object_array(&figure->selection.count, &figure->selection.objects, object);
-    return figure->selection.count != before ? 1 : 0;
+// Growth of a row when it is full: large steps keep reallocations rare.
+static int row_growth(int length) {
+    if (length < 128) return 64;
+    if (length < 256) return 128;
+    if (length < 512) return 256;
+    return 512;
+}
+
+static int lies_on_layer(const FigureObject *object, int layer_id) {
+    if (!object->layer_ids) return 0;
+    for (int k = 0; k < object->layer_count; ++k)
+        if (object->layer_ids[k] == layer_id) return 1;
+    return 0;
+}
+
+// Collects the objects of one layer in object-list order into row i.
+static int collect_layer_row(LayerDrawOrder *order, int i, const ObjectList *list, int layer_id) {
+    int count = 0;
+    int capacity = 0;
+    FigureObject **row = nullptr;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (!lies_on_layer(object, layer_id)) continue;
+        if (count == capacity) {
+            int grown = capacity + row_growth(capacity);
+            FigureObject **bigger =
+                static_cast<FigureObject **>(reallocate_block(sizeof *row * (size_t)grown, row));
+            if (!bigger) {
+                release_block(row);
+                return 0;
+            }
+            row = bigger;
+            capacity = grown;
+        }
+        row[count++] = object;
+    }
+    order->rows[i] = row;
+    order->counts[i] = count;
+    return 1;
+}
+
+int build_layer_draw_order(Figure *figure) {
+    if (!figure) return 0;
+    LayerDrawOrder *order = &figure->draw_order;
+    clear_layer_draw_order(order);
+    if (!figure->objects) return 0;
+    if (figure->layer_count > 0 && figure->layers && figure->objects->count > 0) {
+        int n = figure->layer_count;
+        order->counts = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)n));
+        order->rows = static_cast<FigureObject ***>(allocate_zeroed(sizeof(FigureObject **) * (size_t)n));
+        order->layer_count = n;
+        if (!order->counts || !order->rows) {
+            clear_layer_draw_order(order);
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!(figure->layers[i].flags & LAYER_DRAWABLE)) continue;
+            if (!collect_layer_row(order, i, figure->objects, figure->layers[i].id)) {
+                clear_layer_draw_order(order);
+                return 0;
+            }
+        }
+        if (!sort_layer_draw_order(order)) {
+            clear_layer_draw_order(order);
+            return 0;
+        }
+    }
+    // Giving a late object its runtime state marks the order out of date;
+    // the order just built already holds it.
+    order->valid = 1;
+    return 1;
+}
+
+int copy_layer_draw_order(LayerDrawOrder *target, const LayerDrawOrder *source) {
+    if (!target || !source) return 0;
+    if (target == source) return 1;
+    clear_layer_draw_order(target);
+    int n = source->layer_count;
+    if (n > 0 && source->counts) {
+        target->counts = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)n));
+        target->rows = static_cast<FigureObject ***>(allocate_zeroed(sizeof(FigureObject **) * (size_t)n));
+        target->layer_count = n;
+        if (!target->counts || !target->rows) {
+            clear_layer_draw_order(target);
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            int count = source->counts[i];
+            if (count <= 0 || !source->rows || !source->rows[i]) continue;
+            target->rows[i] = static_cast<FigureObject **>(
+                allocate_copy(source->rows[i], sizeof(FigureObject *) * (size_t)count));
+            if (!target->rows[i]) {
+                clear_layer_draw_order(target);
+                return 0;
+            }
+            target->counts[i] = count;
+        }
+    }
+    target->valid = source->valid;
+    return 1;
+}
+
+int get_layer_draw_order(Figure *figure, LayerDrawOrder *out_order) {
+    if (!out_order) return 0;
+    if (!figure) {
+        clear_layer_draw_order(out_order);
+        return 0;
+    }
+    if (out_order == &figure->draw_order) return 0;
+    if (!figure->draw_order.valid && !build_layer_draw_order(figure)) {
+        clear_layer_draw_order(out_order);
+        return 0;
+    }
+    return copy_layer_draw_order(out_order, &figure->draw_order);
+}
+
+int release_layer_draw_order(LayerDrawOrder *order) {
+    clear_layer_draw_order(order);
+    return 1;
 }
 
 int clear_layer_draw_order(LayerDrawOrder *order) {
@@ -35,4 +213,144 @@ int invalidate_layer_draw_order(Figure *figure) {
     if (!figure) return 0;
     figure->draw_order.valid = 0;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Selection set.
+
+int clear_selection_set(Figure *figure) {
+    if (!figure) return 0;
+    release_block(figure->selection.objects);
+    figure->selection.objects = nullptr;
+    figure->selection.count = 0;
+    return 1;
+}
+
+int remove_from_selection_set(Figure *figure, FigureObject *object) {
+    if (!figure || !object) return 0;
+    int before = figure->selection.count;
+    remove_from_object_array(&figure->selection.count, &figure->selection.objects, object);
+    return figure->selection.count != before ? 1 : 0;
+}
+
+int append_selection_entry(FigureObject ***array_address, FigureObject *object, int *count,
+                           int *capacity) {
+    if (!array_address || !count || !capacity) return 0;
+    if (*count >= *capacity) {
+        int grown = *capacity + 16;
+        FigureObject **bigger = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)grown, *array_address));
+        if (!bigger) return 0;
+        *array_address = bigger;
+        *capacity = grown;
+    }
+    (*array_address)[(*count)++] = object;
+    return 1;
+}
+
+// Hands a finished array to the figure's set.
+static int adopt_selection(Figure *figure, FigureObject **array, int count) {
+    if (count == 0) {
+        release_block(array);
+        array = nullptr;
+    }
+    figure->selection.objects = array;
+    figure->selection.count = count;
+    return 1;
+}
+
+int select_objects_by_filter(Figure *figure, SelectionFilter filter) {
+    if (!figure) return 0;
+    clear_selection_set(figure);
+    if (!filter) return 0;
+    // The flag filters need no walk when no object carries their flag.
+    int counter = -1;
+    if (filter == filter_selected_visible) counter = COUNT_SELECTED;
+    else if (filter == filter_marked_objects) counter = COUNT_CHOSEN;
+    else if (filter == filter_highlighted_objects) counter = COUNT_HIGHLIGHTED;
+    if (counter >= 0 && figure->counters[counter] <= 0) return 1;
+    if (!figure->objects) return 1;
+    FigureObject **array = nullptr;
+    int count = 0;
+    int capacity = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (filter(figure, object) != 1) continue;
+        if (!append_selection_entry(&array, object, &count, &capacity)) {
+            release_block(array);
+            return 0;
+        }
+    }
+    return adopt_selection(figure, array, count);
+}
+
+int select_objects_by_id(Figure *figure, int count, const int *ids) {
+    if (!figure) return 0;
+    clear_selection_set(figure);
+    if (!ids || count <= 0) return 0;
+    FigureObject **array = nullptr;
+    int taken = 0;
+    int capacity = 0;
+    for (int i = 0; i < count; ++i) {
+        if (ids[i] == 0) continue;
+        FigureObject *object = find_object_by_id(figure->objects, ids[i]);
+        if (!object) continue;
+        if (!append_selection_entry(&array, object, &taken, &capacity)) {
+            release_block(array);
+            return 0;
+        }
+    }
+    return adopt_selection(figure, array, taken);
+}
+
+int select_object_with_parents(int n, Figure *figure) {
+    if (!figure) return 0;
+    FigureObject *object = nullptr;
+    if (n >= 0 && n < figure->selection.count && figure->selection.objects)
+        object = figure->selection.objects[n];
+    clear_selection_set(figure);
+    if (!object) return 0;
+    FigureObject **array = nullptr;
+    int count = 0;
+    int capacity = 0;
+    int ok = append_selection_entry(&array, object, &count, &capacity);
+    for (int i = 0; ok && i < object->parent_count; ++i) {
+        FigureObject *parent = object->parents ? object->parents[i] : nullptr;
+        ok = parent && append_selection_entry(&array, parent, &count, &capacity);
+    }
+    if (!ok) {
+        release_block(array);
+        return 0;
+    }
+    return adopt_selection(figure, array, count);
+}
+
+// ---------------------------------------------------------------------------
+// Filters.
+
+int filter_selected_visible(Figure *figure, FigureObject *object) {
+    if (!object) return 0;
+    if (!(object->flags & STATE_SELECTED)) return 0;
+    if (object->flags & (STATE_HIDDEN | STATE_GHOST)) return 0;
+    return object->kind != KIND_LINE_EDGE_OF_POLYGON ? 1 : 0;
+}
+
+int filter_media_objects(Figure *figure, FigureObject *object) {
+    if (!object) return 0;
+    int k = object->kind;
+    return k == KIND_MACRO_INSTANCE_MEDIA || (k >= KIND_MEDIA_FREE && k <= KIND_MEDIA_BUILT) ||
+           k == KIND_BUTTON_ICON;
+}
+
+int filter_model3_objects(Figure *figure, FigureObject *object) {
+    if (!object) return 0;
+    int k = object->kind;
+    return k == KIND_MACRO_INSTANCE_MODEL3 || k == KIND_MODEL3_FREE || k == KIND_MODEL3_ATTACHED;
+}
+
+int filter_marked_objects(Figure *figure, FigureObject *object) {
+    return object && (object->flags & STATE_CHOSEN) ? 1 : 0;
+}
+
+int filter_highlighted_objects(Figure *figure, FigureObject *object) {
+    return object && (object->flags & STATE_HIGHLIGHTED) ? 1 : 0;
 }

@@ -1,0 +1,53 @@
+// Cost of the per-layer draw order: a full rebuild (after a change set it out
+// of date) and the copy the renderer and the pick service take of the cached
+// order, for figures of growing size spread over three drawable layers.
+#include <benchmark/benchmark.h>
+
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+
+static const int KINDS[] = {KIND_POINT_FREE, KIND_POLYGON_BY_N_POINTS, KIND_TEXT_FREE, KIND_TRACE,
+                            KIND_LINE_SEGMENT_BY_TWO_POINTS};
+
+static Figure *make_figure(int object_count) {
+    Figure *figure = create_figure();
+    for (int layer = 1; layer <= 3; ++layer) set_layer_flags(layer, figure, LAYER_DRAWABLE | LAYER_PICKABLE);
+    for (int i = 0; i < object_count; ++i) {
+        FigureObject *object = create_figure_object(figure->objects, KINDS[i % 5], sizeof(FigureObject) + 64, 0, nullptr);
+        init_object_runtime(object, figure);
+        // Every object on one layer, every seventh on two.
+        int count = i % 7 == 0 ? 2 : 1;
+        object->layer_ids = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)count));
+        object->layer_ids[0] = 1 + i % 3;
+        if (count == 2) object->layer_ids[1] = 1 + (i + 1) % 3;
+        object->layer_count = count;
+    }
+    return figure;
+}
+
+static void BM_RebuildLayerDrawOrder(benchmark::State &state) {
+    Figure *figure = make_figure((int)state.range(0));
+    for (auto _ : state) {
+        invalidate_layer_draw_order(figure);
+        benchmark::DoNotOptimize(build_layer_draw_order(figure));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    free_figure(&figure);
+}
+BENCHMARK(BM_RebuildLayerDrawOrder)->Arg(100)->Arg(1000)->Arg(10000);
+
+static void BM_CopyCachedLayerDrawOrder(benchmark::State &state) {
+    Figure *figure = make_figure((int)state.range(0));
+    LayerDrawOrder order = {};
+    for (auto _ : state) benchmark::DoNotOptimize(get_layer_draw_order(figure, &order));
+    release_layer_draw_order(&order);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    free_figure(&figure);
+}
+BENCHMARK(BM_CopyCachedLayerDrawOrder)->Arg(100)->Arg(1000)->Arg(10000);
+
+BENCHMARK_MAIN();

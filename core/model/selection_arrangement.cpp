@@ -1,0 +1,701 @@
+// Drawing order, alignment and distribution of the selection (see
+// selection_arrangement.h). An object moves as a unit with what it is built
+// from: a segment with its two points, a polygon of free points with its
+// vertices, a grouped object with its outermost group.
+#include "core/model/selection_arrangement.h"
+
+#include "core/geometry/plane_circles.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+#include "core/objects/number_objects.h"
+
+#include <math.h>
+#include <stdlib.h>
+
+// ---------------------------------------------------------------------------
+// Services of kinds whose modules are not built yet. Each answers as the kind
+// module will; when the module lands, the call goes to its accessor (the
+// per-kind position, size and outline getters and setters).
+
+// Points: the position of a point kind through the stand-in while the point
+// payloads are not built; evaluated first, defined only.
+static int pending_query_point_position(FigureObject *point, Point2D *out) {
+    *out = Point2D{0, 0};
+    const KindStandIns *stand_ins = get_kind_stand_ins();
+    if (!stand_ins->point_coords || evaluate_object(point) != 1 || !point->defined) return 0;
+    const Point2D *coords = stand_ins->point_coords(point);
+    if (!coords) return 0;
+    *out = *coords;
+    return 1;
+}
+
+static int pending_change_point_position(FigureObject *point, const Point2D *position) {
+    const KindStandIns *stand_ins = get_kind_stand_ins();
+    Point2D *coords = stand_ins->point_coords ? stand_ins->point_coords(point) : nullptr;
+    if (!coords || point->kind != KIND_POINT_FREE) return 0;
+    *coords = *position;
+    invalidate_dependants(point);
+    return 1;
+}
+
+// Frames of texts, buttons, images, 3D models, containers, sliders and
+// questions: position and size. Their payloads are not built yet, so none
+// has a frame and none can be placed.
+static int pending_query_object_frame(FigureObject *object, Point2D *out_position, Point2D *out_size) {
+    *out_position = Point2D{0, 0};
+    *out_size = Point2D{0, 0};
+    return 0;
+}
+
+static int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
+
+// Groups: the outline edges of the union of the member polygons (pairs of end
+// points); no group payload exists yet.
+static int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count) {
+    *out_edges = nullptr;
+    *out_count = 0;
+    return 0;
+}
+
+// Containers lay their tokens out again after their box or a token moved.
+static int pending_arrange_container_tokens(FigureObject *container, Figure *figure) { return 0; }
+
+// The pointer engine's uniform blocks: the first dependant of the point that
+// carries the uniform flag, else the point or a parent that carries it.
+static FigureObject *pending_find_uniform_block(FigureObject *point) {
+    for (int i = 0; i < point->dependant_count && point->dependants; ++i)
+        if (point->dependants[i] && (point->dependants[i]->flags & STATE_UNIFORM)) return point->dependants[i];
+    if (point->flags & STATE_UNIFORM) return point;
+    for (int i = 0; i < point->parent_count && point->parents; ++i)
+        if (point->parents[i] && (point->parents[i]->flags & STATE_UNIFORM)) return point->parents[i];
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Kind tests.
+
+static int is_polygon_kind(int kind) {
+    return (kind >= KIND_POLYGON_BY_N_POINTS && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_POLYGON;
+}
+
+static int is_full_circle_kind(int kind) {
+    return kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT ||
+           kind == KIND_CIRCLE_BY_THREE_POINTS || kind == KIND_CIRCLE_BUILT || kind == KIND_MACRO_INSTANCE_CIRCLE;
+}
+
+static int is_solid_kind(int kind) {
+    return (kind >= KIND_MACRO_INSTANCE_PRISM && kind <= KIND_MACRO_INSTANCE_FACET) ||
+           kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED ||
+           (kind >= KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER && kind <= KIND_FACET_OF_NET) ||
+           kind == KIND_NET_FREE;
+}
+
+static int has_number_data(FigureObject *object) {
+    return object && (get_number_data(object) != nullptr || object->kind == KIND_MACRO_INSTANCE_NUMBER ||
+                      object->kind == KIND_SLIDER);
+}
+
+// A polygon or a full circle built on free points only: it moves as one unit.
+static int is_free_shape(const FigureObject *object) {
+    return (is_polygon_kind(object->kind) || is_full_circle_kind(object->kind)) && has_only_free_vertices(object);
+}
+
+int get_object_draw_group(const FigureObject *object) {
+    return object && object->runtime ? object->runtime->draw_class : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Working lists.
+
+int collect_selected_objects(Figure *figure, int *out_count, FigureObject ***out_array) {
+    if (out_count) *out_count = 0;
+    if (out_array) *out_array = nullptr;
+    if (!figure || !out_count || !out_array) return 0;
+    if (!figure->objects || figure->counters[COUNT_SELECTED] <= 0) return 1;
+    int capacity = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!filter_selected_visible(figure, object)) continue;
+        if (!append_to_object_array(out_count, out_array, object, &capacity)) {
+            release_block(*out_array);
+            *out_array = nullptr;
+            *out_count = 0;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int compact_object_array(int *count_address, FigureObject ***array_address) {
+    if (!count_address || !array_address) return 0;
+    FigureObject **array = *array_address;
+    int kept = 0;
+    for (int i = 0; i < *count_address && array; ++i)
+        if (array[i]) array[kept++] = array[i];
+    *count_address = kept;
+    if (kept == 0) {
+        release_block(array);
+        *array_address = nullptr;
+    }
+    return 1;
+}
+
+int clear_pointer_occurrences(int count, FigureObject **array, const FigureObject *object, int keep_index) {
+    if (!array || !object) return 0;
+    for (int i = 0; i < count; ++i)
+        if (i != keep_index && array[i] == object) array[i] = nullptr;
+    return 1;
+}
+
+int clear_parent_occurrences(int count, FigureObject **array, const FigureObject *object) {
+    if (!array || !object) return 0;
+    for (int p = 0; p < object->parent_count && object->parents; ++p)
+        if (object->parents[p]) clear_pointer_occurrences(count, array, object->parents[p], -1);
+    return 1;
+}
+
+int clear_group_parent_occurrences(Figure *figure, int count, FigureObject **array, FigureObject *object) {
+    if (!array || !object) return 0;
+    clear_parent_occurrences(count, array, object);
+    if (object->kind != KIND_GROUP) return 1;
+    FigureObject **leaves = nullptr;
+    int leaf_count = 0;
+    if (!get_group_leaf_objects(object, &leaves, &leaf_count, figure)) return 0;
+    for (int i = 0; i < leaf_count; ++i) {
+        clear_pointer_occurrences(count, array, leaves[i], -1);
+        clear_parent_occurrences(count, array, leaves[i]);
+    }
+    release_block(leaves);
+    return 1;
+}
+
+int has_only_free_vertices(const FigureObject *object) {
+    if (!object || !object->parents) return 0;
+    for (int i = 0; i < object->parent_count; ++i)
+        if (!object->parents[i] || object->parents[i]->kind != KIND_POINT_FREE) return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing order.
+
+int is_reorderable_object(FigureObject *object) {
+    if (!object || is_solid_kind(object->kind) || object->kind == KIND_CALCULATOR) return 0;
+    for (int i = 0; i < object->parent_count; ++i) {
+        FigureObject *parent = object->parents ? object->parents[i] : nullptr;
+        if (!parent) return 0;
+        if (parent->kind != KIND_POINT_FREE && parent->kind != KIND_EXPRESSION && !has_number_data(parent))
+            return 0;
+    }
+    for (int i = 0; i < object->dependant_count; ++i) {
+        FigureObject *child = object->dependants ? object->dependants[i] : nullptr;
+        if (!child) return 0;
+        if (has_number_data(child) || is_text_object(child)) continue;
+        if (child->dependant_count == 0 && child->parent_count == 1) continue;
+        return 0;
+    }
+    return 1;
+}
+
+int filter_reorderable_objects(int *count_address, FigureObject ***array_address) {
+    if (!count_address || !array_address) return 0;
+    int count = *count_address;
+    FigureObject **array = *array_address;
+    for (int i = 0; i < count && array; ++i) {
+        FigureObject *object = array[i];
+        if (!object) continue;
+        if (!is_reorderable_object(object)) {
+            array[i] = nullptr;
+            continue;
+        }
+        clear_pointer_occurrences(count, array, object, i);
+        clear_parent_occurrences(count, array, object);
+    }
+    return compact_object_array(count_address, array_address);
+}
+
+// Whether bringing the object forward (or back) past its block would pass a
+// neighbour of its own draw class in some row; other classes keep their
+// order whatever the object list says.
+static int would_reorder_change(const LayerDrawOrder *order, FigureObject *object, int mode) {
+    for (int r = 0; r < order->layer_count; ++r) {
+        int n = order->counts ? order->counts[r] : 0;
+        FigureObject **row = order->rows ? order->rows[r] : nullptr;
+        if (n <= 0 || !row) continue;
+        int j = 0;
+        while (j < n && row[j] != object) ++j;
+        if (j == n) continue;
+        FigureObject *neighbour = nullptr;
+        if (mode == REORDER_TO_FRONT) {
+            int c = object->dependant_count;
+            if (j < n - c - 1) neighbour = row[j + c + 1];
+        } else {
+            int p = object->parent_count;
+            if (j > p) neighbour = row[j - p - 1];
+        }
+        if (neighbour && get_object_draw_group(neighbour) == get_object_draw_group(object)) return 1;
+    }
+    return 0;
+}
+
+static int move_to_end(ObjectList *list, FigureObject *object) {
+    return unlink_object_from_list(object, list) && append_object_to_list(list, object);
+}
+
+static int move_to_head(ObjectList *list, FigureObject *object) {
+    if (!move_to_end(list, object)) return 0;
+    return list->first == object || move_object_before(list->first, object, list);
+}
+
+// The block reads parents, object, children in the list afterwards.
+static int move_block(ObjectList *list, FigureObject *object, int mode) {
+    if (mode == REORDER_TO_FRONT) {
+        for (int i = 0; i < object->parent_count; ++i)
+            if (!move_to_end(list, object->parents[i])) return 0;
+        if (!move_to_end(list, object)) return 0;
+        for (int i = 0; i < object->dependant_count; ++i)
+            if (!move_to_end(list, object->dependants[i])) return 0;
+        return 1;
+    }
+    for (int i = object->dependant_count - 1; i >= 0; --i)
+        if (!move_to_head(list, object->dependants[i])) return 0;
+    if (!move_to_head(list, object)) return 0;
+    for (int i = object->parent_count - 1; i >= 0; --i)
+        if (!move_to_head(list, object->parents[i])) return 0;
+    return 1;
+}
+
+int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
+    if (!figure || !operation) return 0;
+    if (mode != REORDER_TO_FRONT && mode != REORDER_TO_BACK) return 0;
+    operation->would_change = 0;
+    int count = 0;
+    FigureObject **list = nullptr;
+    if (!collect_selected_objects(figure, &count, &list)) return 0;
+    filter_reorderable_objects(&count, &list);
+    if (count == 0) return 1;
+
+    int result = 1;
+    if (!operation->apply) {
+        LayerDrawOrder order = {};
+        if (get_layer_draw_order(figure, &order)) {
+            for (int i = 0; i < count && !operation->would_change; ++i)
+                operation->would_change = would_reorder_change(&order, list[i], mode);
+        }
+        release_layer_draw_order(&order);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (!move_block(figure->objects, list[i], mode)) {
+                result = 0;
+                break;
+            }
+            operation->would_change = 1;
+        }
+        if (operation->would_change) {
+            invalidate_layer_draw_order(figure);
+            if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
+        }
+    }
+    release_block(list);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Bounding boxes and moves.
+
+static void extend_box(Box2D *box, int *has_box, const Point2D *p) {
+    if (!*has_box) {
+        *box = Box2D{p->x, p->y, p->x, p->y};
+        *has_box = 1;
+        return;
+    }
+    if (p->x < box->xmin) box->xmin = p->x;
+    if (p->y < box->ymin) box->ymin = p->y;
+    if (p->x > box->xmax) box->xmax = p->x;
+    if (p->y > box->ymax) box->ymax = p->y;
+}
+
+// Centre and radius of a full circle built on free points.
+static int free_circle_geometry(FigureObject *circle, Point2D *centre, double *radius) {
+    Point2D p[3];
+    for (int i = 0; i < circle->parent_count && i < 3; ++i)
+        if (!pending_query_point_position(circle->parents[i], &p[i])) return 0;
+    if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT && circle->parent_count == 2) {
+        *centre = p[0];
+        *radius = hypot(p[1].x - p[0].x, p[1].y - p[0].y);
+        return 1;
+    }
+    if (circle->kind == KIND_CIRCLE_BY_THREE_POINTS && circle->parent_count == 3)
+        return circle_through_three_points(&p[0], &p[1], &p[2], centre, radius, nullptr, nullptr) == 1;
+    return 0;
+}
+
+int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
+    if (!out_box) return 0;
+    *out_box = Box2D{0, 0, 0, 0};
+    if (!object) return 0;
+    Point2D position;
+    Point2D size;
+    int has_box = 0;
+    switch (object->kind) {
+    case KIND_POINT_FREE:
+        if (!pending_query_point_position(object, &position)) return 0;
+        *out_box = Box2D{position.x, position.y, position.x, position.y};
+        return 1;
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_TEXT_GLUE:
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
+        return 1;
+    case KIND_MEDIA_FREE:
+    case KIND_MODEL3_FREE:
+        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        *out_box = Box2D{position.x - size.x / 2, position.y - size.y / 2, position.x + size.x / 2,
+                         position.y + size.y / 2};
+        return 1;
+    case KIND_CONTAINER:
+    case KIND_SLIDER:
+    case KIND_MCQ:
+        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        *out_box = Box2D{position.x, position.y - size.y, position.x + size.x, position.y};
+        return 1;
+    case KIND_GROUP: {
+        const Point2D *edges = nullptr;
+        int edge_count = 0;
+        if (!has_only_free_vertices(object) || !pending_get_group_outline_edges(object, &edges, &edge_count))
+            return 0;
+        for (int i = 0; i < 2 * edge_count; ++i) extend_box(out_box, &has_box, &edges[i]);
+        return has_box;
+    }
+    default:
+        break;
+    }
+    if (!is_free_shape(object)) return 0;
+    if (is_polygon_kind(object->kind)) {
+        if (object->kind != KIND_POLYGON_BY_N_POINTS || object->parent_count < 3) return 0;
+        for (int i = 0; i < object->parent_count; ++i) {
+            if (!pending_query_point_position(object->parents[i], &position)) {
+                *out_box = Box2D{0, 0, 0, 0};
+                return 0;
+            }
+            extend_box(out_box, &has_box, &position);
+        }
+        return has_box;
+    }
+    double radius = 0;
+    if (!free_circle_geometry(object, &position, &radius)) return 0;
+    *out_box = Box2D{position.x - radius, position.y - radius, position.x + radius, position.y + radius};
+    return 1;
+}
+
+int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out_box) {
+    if (!out_box) return 0;
+    *out_box = Box2D{0, 0, 0, 0};
+    if (!objects) return 0;
+    int has_box = 0;
+    for (int i = 0; i < count; ++i) {
+        Box2D box;
+        if (!get_object_bounding_box(objects[i], &box)) continue;
+        Point2D low = {box.xmin, box.ymin};
+        Point2D high = {box.xmax, box.ymax};
+        extend_box(out_box, &has_box, &low);
+        extend_box(out_box, &has_box, &high);
+    }
+    return has_box;
+}
+
+// The free points an object moves through; each is listed once, so that a
+// vertex shared by two members of a group moves once.
+static int collect_moved_points(Figure *figure, FigureObject *object, int *count, FigureObject ***points,
+                                int *capacity, int depth) {
+    if (!object || depth > 64) return 1;
+    if (object->kind == KIND_POINT_FREE) {
+        for (int i = 0; i < *count; ++i)
+            if ((*points)[i] == object) return 1;
+        return append_to_object_array(count, points, object, capacity);
+    }
+    if (object->kind == KIND_GROUP) {
+        FigureObject **leaves = nullptr;
+        int leaf_count = 0;
+        if (!get_group_leaf_objects(object, &leaves, &leaf_count, figure)) return 0;
+        int ok = 1;
+        for (int i = 0; ok && i < leaf_count; ++i)
+            ok = collect_moved_points(figure, leaves[i], count, points, capacity, depth + 1);
+        release_block(leaves);
+        return ok;
+    }
+    if (is_polygon_kind(object->kind) || is_full_circle_kind(object->kind)) {
+        for (int i = 0; i < object->parent_count && object->parents; ++i)
+            if (object->parents[i] && object->parents[i]->kind == KIND_POINT_FREE &&
+                !collect_moved_points(figure, object->parents[i], count, points, capacity, depth + 1))
+                return 0;
+    }
+    return 1;
+}
+
+static int has_frame_kind(int kind) {
+    switch (kind) {
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_TEXT_GLUE:
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+    case KIND_MEDIA_FREE:
+    case KIND_MODEL3_FREE:
+    case KIND_CONTAINER:
+    case KIND_SLIDER:
+    case KIND_MCQ:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
+                    int *out_moved) {
+    if (out_moved) *out_moved = 0;
+    if (!figure || !objects || !offset) return 0;
+    int moved = 0;
+    for (int i = 0; i < count; ++i) {
+        FigureObject *object = objects[i];
+        if (!object) continue;
+        if (has_frame_kind(object->kind)) {
+            Point2D position;
+            Point2D size;
+            if (!pending_query_object_frame(object, &position, &size)) continue;
+            position.x += offset->x;
+            position.y += offset->y;
+            if (pending_change_object_frame_position(object, &position)) moved = 1;
+            continue;
+        }
+        FigureObject **points = nullptr;
+        int point_count = 0;
+        int capacity = 0;
+        if (!collect_moved_points(figure, object, &point_count, &points, &capacity, 0)) {
+            release_block(points);
+            return 0;
+        }
+        for (int k = 0; k < point_count; ++k) {
+            Point2D position;
+            if (!pending_query_point_position(points[k], &position)) continue;
+            position.x += offset->x;
+            position.y += offset->y;
+            if (pending_change_point_position(points[k], &position)) moved = 1;
+        }
+        release_block(points);
+    }
+    if (out_moved) *out_moved = moved;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Alignment.
+
+static int list_holds(int count, FigureObject *const *array, const FigureObject *object) {
+    for (int i = 0; i < count; ++i)
+        if (array[i] == object) return 1;
+    return 0;
+}
+
+int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array_address) {
+    if (!count_address || !array_address) return 0;
+    int count = *count_address;
+    FigureObject **array = *array_address;
+    for (int i = 0; i < count && array; ++i) {
+        FigureObject *object = array[i];
+        if (!object) continue;
+        FigureObject *group = object->owner_group ? get_outermost_group(object) : nullptr;
+        if (group || is_free_shape(object)) {
+            FigureObject *unit = group ? group : object;
+            array[i] = unit;
+            clear_pointer_occurrences(count, array, unit, i);
+            clear_group_parent_occurrences(figure, count, array, unit);
+            continue;
+        }
+        FigureObject *anchor = object->kind == KIND_MEDIA_ATTACHED && object->parent_count == 1 && object->parents
+                                   ? object->parents[0]
+                                   : nullptr;
+        if (anchor && anchor->kind == KIND_POINT_FREE) {
+            array[i] = anchor;
+            clear_pointer_occurrences(count, array, anchor, i);
+            clear_pointer_occurrences(count, array, object, -1);
+            continue;
+        }
+        // The container moves what it holds.
+        if (object->owner_container && list_holds(count, array, object->owner_container)) array[i] = nullptr;
+    }
+    return compact_object_array(count_address, array_address);
+}
+
+static int compare_boxes(const PlacedObject *x, const PlacedObject *y, int horizontal) {
+    if (!x->object || !y->object) {
+        if (x->object == y->object) return x->index < y->index ? -1 : (x->index > y->index);
+        return x->object ? 1 : -1;
+    }
+    double kx = horizontal ? x->box.xmin + x->box.xmax : x->box.ymin + x->box.ymax;
+    double ky = horizontal ? y->box.xmin + y->box.xmax : y->box.ymin + y->box.ymax;
+    if (kx != ky) return kx < ky ? -1 : 1;
+    return x->index < y->index ? -1 : (x->index > y->index);
+}
+
+int compare_boxes_by_x(const void *a, const void *b) {
+    return compare_boxes(static_cast<const PlacedObject *>(a), static_cast<const PlacedObject *>(b), 1);
+}
+
+int compare_boxes_by_y(const void *a, const void *b) {
+    return compare_boxes(static_cast<const PlacedObject *>(a), static_cast<const PlacedObject *>(b), 0);
+}
+
+int sort_objects_by_position(int *count_address, FigureObject ***array_address, int horizontal) {
+    if (!count_address || !array_address) return 0;
+    FigureObject **array = *array_address;
+    for (int i = 0; i < *count_address && array; ++i) {
+        Box2D box;
+        if (array[i] && !get_object_bounding_box(array[i], &box)) array[i] = nullptr;
+    }
+    compact_object_array(count_address, array_address);
+    int count = *count_address;
+    array = *array_address;
+    if (count <= 1) return 1;
+    PlacedObject *placed = static_cast<PlacedObject *>(allocate_zeroed(sizeof(PlacedObject) * (size_t)count));
+    if (!placed) return 0;
+    for (int i = 0; i < count; ++i) {
+        placed[i].object = array[i];
+        placed[i].index = i;
+        get_object_bounding_box(array[i], &placed[i].box);
+    }
+    qsort(placed, (size_t)count, sizeof *placed, horizontal ? compare_boxes_by_x : compare_boxes_by_y);
+    for (int i = 0; i < count; ++i) array[i] = placed[i].object;
+    release_block(placed);
+    return 1;
+}
+
+static Point2D box_centre(const Box2D *box) {
+    return Point2D{(box->xmin + box->xmax) * 0.5, (box->ymin + box->ymax) * 0.5};
+}
+
+// The offset that puts entry d (of n) with box b where the mode wants it.
+static Point2D align_offset(int mode, const Box2D *s, const Box2D *b, int d, int n, const Point2D *c0,
+                            const Point2D *cn) {
+    Point2D offset = {0, 0};
+    switch (mode) {
+    case ALIGN_TOP: offset.y = s->ymax - b->ymax; break;
+    case ALIGN_BOTTOM: offset.y = s->ymin - b->ymin; break;
+    case ALIGN_LEFT: offset.x = s->xmin - b->xmin; break;
+    case ALIGN_RIGHT: offset.x = s->xmax - b->xmax; break;
+    case ALIGN_HORIZONTAL_CENTRES: offset.x = ((s->xmin + s->xmax) - (b->xmin + b->xmax)) * 0.5; break;
+    case ALIGN_VERTICAL_CENTRES: offset.y = ((s->ymin + s->ymax) - (b->ymin + b->ymax)) * 0.5; break;
+    case DISTRIBUTE_HORIZONTALLY:
+    case DISTRIBUTE_VERTICALLY: {
+        if (d == 0 || d == n - 1) break;
+        // In floating point: an integer quotient would put every middle
+        // object on the first one.
+        double t = (double)d / (double)(n - 1);
+        if (mode == DISTRIBUTE_HORIZONTALLY) offset.x = c0->x + t * (cn->x - c0->x) - (b->xmin + b->xmax) * 0.5;
+        else offset.y = c0->y + t * (cn->y - c0->y) - (b->ymin + b->ymax) * 0.5;
+        break;
+    }
+    default:
+        break;
+    }
+    return offset;
+}
+
+// Moves one entry of the list; the points of its uniform block and the
+// objects of a container move with it, and the entries they occupy are
+// dropped so that nothing moves twice.
+static int move_entry(Figure *figure, int count, FigureObject **array, int i, const Point2D *offset,
+                      int *touched_container) {
+    FigureObject *object = array[i];
+    int moved = 0;
+    move_objects_by(figure, 1, &object, offset, &moved);
+    if (object->kind == KIND_POINT_FREE) {
+        FigureObject *block = pending_find_uniform_block(object);
+        for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
+            FigureObject *partner = block->parents[p];
+            if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;
+            int partner_moved = 0;
+            move_objects_by(figure, 1, &partner, offset, &partner_moved);
+            moved |= partner_moved;
+            clear_pointer_occurrences(count, array, partner, -1);
+        }
+    }
+    if (object->kind == KIND_CONTAINER && figure->objects) {
+        *touched_container = 1;
+        for (FigureObject *held = figure->objects->first; held; held = held->next) {
+            if (held->owner_container != object) continue;
+            int held_moved = 0;
+            move_objects_by(figure, 1, &held, offset, &held_moved);
+            moved |= held_moved;
+        }
+        array[i] = nullptr;
+    }
+    if (object->owner_container) *touched_container = 1;
+    return moved;
+}
+
+int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
+    if (!figure || !operation || mode < ALIGN_TOP || mode > DISTRIBUTE_VERTICALLY) return 0;
+    operation->would_change = 0;
+    int count = 0;
+    FigureObject **list = nullptr;
+    if (!collect_selected_objects(figure, &count, &list)) return 0;
+    int distribute = mode == DISTRIBUTE_HORIZONTALLY || mode == DISTRIBUTE_VERTICALLY;
+    int ok = prepare_align_list(figure, &count, &list);
+    if (ok && distribute) ok = sort_objects_by_position(&count, &list, mode == DISTRIBUTE_HORIZONTALLY);
+    if (!ok) {
+        release_block(list);
+        return 0;
+    }
+    if (count < (distribute ? 3 : 2)) {
+        release_block(list);
+        return 1;
+    }
+    Box2D s;
+    if (!get_objects_bounding_box(count, list, &s)) {
+        release_block(list);
+        return 0;
+    }
+    Point2D c0 = {0, 0};
+    Point2D cn = {0, 0};
+    if (distribute) {
+        Box2D first;
+        Box2D last;
+        get_object_bounding_box(list[0], &first);
+        get_object_bounding_box(list[count - 1], &last);
+        c0 = box_centre(&first);
+        cn = box_centre(&last);
+    }
+    int moved = 0;
+    int touched_container = 0;
+    for (int d = 0; d < count; ++d) {
+        Box2D b;
+        if (!list[d] || !get_object_bounding_box(list[d], &b)) continue;
+        Point2D offset = align_offset(mode, &s, &b, d, count, &c0, &cn);
+        int changes = offset.x * offset.x + offset.y * offset.y >= 1e-8;
+        if (changes) operation->would_change = 1;
+        if (!operation->apply) {
+            if (changes) break;
+            continue;
+        }
+        moved |= move_entry(figure, count, list, d, &offset, &touched_container);
+    }
+    if (operation->apply && touched_container) {
+        for (int i = 0; i < count; ++i) {
+            if (!list[i]) continue;
+            if (list[i]->kind == KIND_CONTAINER) pending_arrange_container_tokens(list[i], figure);
+            if (list[i]->owner_container) pending_arrange_container_tokens(list[i]->owner_container, figure);
+        }
+    }
+    if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);
+    release_block(list);
+    return 1;
+}

@@ -1,0 +1,335 @@
+// Bringing the selection to the front or back of the drawing order, and
+// aligning and distributing it by bounding boxes.
+#include "core/model/selection_arrangement.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Free points keep their position at the start of their payload.
+Point2D *free_point_coords(FigureObject *object) {
+    return object && object->kind == KIND_POINT_FREE ? static_cast<Point2D *>(get_object_payload(object)) : nullptr;
+}
+
+int g_moved_notices = 0;
+int g_state_notices = 0;
+int on_moved(Figure *) { return ++g_moved_notices; }
+int on_states(Figure *) { return ++g_state_notices; }
+
+class ArrangementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KindStandIns stand_ins = {};
+        stand_ins.point_coords = free_point_coords;
+        set_kind_stand_ins(&stand_ins);
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        FigureNotifyCallbacks notices = {};
+        notices.objects_moved = on_moved;
+        notices.states_changed = on_states;
+        set_figure_notify_callbacks(&notices, figure);
+        g_moved_notices = g_state_notices = 0;
+        ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE));
+    }
+    void TearDown() override {
+        free_figure(&figure);
+        set_kind_stand_ins(nullptr);
+    }
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 64,
+                                                    (int)parents.size(), parents.empty() ? nullptr : parents.data());
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        int *ids = static_cast<int *>(allocate_zeroed(sizeof(int)));
+        ids[0] = 1;
+        object->layer_ids = ids;
+        object->layer_count = 1;
+        return object;
+    }
+    FigureObject *point(double x, double y) {
+        FigureObject *p = make(KIND_POINT_FREE);
+        *free_point_coords(p) = Point2D{x, y};
+        return p;
+    }
+    Point2D at(FigureObject *p) { return *free_point_coords(p); }
+    void select(std::vector<FigureObject *> objects) {
+        for (FigureObject *o : objects) set_object_selected(figure, o, 1);
+    }
+    std::vector<FigureObject *> list_order() {
+        std::vector<FigureObject *> out;
+        for (FigureObject *o = figure->objects->first; o; o = o->next) out.push_back(o);
+        return out;
+    }
+    Figure *figure = nullptr;
+};
+
+TEST_F(ArrangementTest, BringToFrontMovesTheSegmentWithItsPoints) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *first = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *p = point(0, 1);
+    FigureObject *q = point(1, 1);
+    FigureObject *second = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {p, q});
+    select({first, a});  // the point goes with its segment anyway
+
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &dry));
+    EXPECT_EQ(1, dry.would_change);
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, first, p, q, second}), list_order());
+
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &run));
+    EXPECT_EQ(1, run.would_change);
+    EXPECT_EQ((std::vector<FigureObject *>{p, q, second, a, b, first}), list_order());
+    EXPECT_EQ(0, figure->draw_order.valid);
+    EXPECT_EQ(1, g_state_notices);
+
+    // Now last of its layer: nothing more to gain.
+    dry = {0, 1};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &dry));
+    EXPECT_EQ(0, dry.would_change);
+}
+
+TEST_F(ArrangementTest, SendToBackKeepsTheBlockInParentObjectChildOrder) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *first = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *p = point(0, 1);
+    FigureObject *q = point(1, 1);
+    FigureObject *second = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {p, q});
+    FigureObject *length = make(KIND_NUMBER_BUILT, {second});
+    select({second});
+
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &dry));
+    EXPECT_EQ(1, dry.would_change);
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &run));
+    EXPECT_EQ((std::vector<FigureObject *>{p, q, second, length, a, b, first}), list_order());
+    EXPECT_EQ(1, run.would_change);
+
+    // At the head, the back has nothing more to give.
+    dry = {0, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &dry));
+    EXPECT_EQ(0, dry.would_change);
+}
+
+TEST_F(ArrangementTest, NeighbourOfAnotherDrawClassMeansNoChange) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    make(KIND_TEXT_FREE);  // drawn above every segment anyway
+    select({segment});
+    ArrangeOperation dry = {0, 1};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &dry));
+    EXPECT_EQ(0, dry.would_change);
+}
+
+TEST_F(ArrangementTest, WhatCanBeReordered) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    FigureObject *on_line = make(KIND_POINT_ON, {line});
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    EXPECT_EQ(1, is_reorderable_object(segment));
+    EXPECT_EQ(0, is_reorderable_object(on_line));  // its parent is not a free point
+    EXPECT_EQ(1, is_reorderable_object(line));     // a child without children of its own
+    make(KIND_POINT_ON, {on_line});
+    EXPECT_EQ(0, is_reorderable_object(line));     // now that child has a child
+    EXPECT_EQ(0, is_reorderable_object(make(KIND_CALCULATOR)));
+    EXPECT_EQ(0, is_reorderable_object(make(KIND_SPHERE_BY_POINT_AND_A_NUMBER, {a})));
+
+    // Nothing reorderable selected: success with nothing done.
+    select({on_line});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &run));
+    EXPECT_EQ(0, run.would_change);
+    EXPECT_EQ(0, reorder_selected_objects(figure, 3, &run));
+    EXPECT_EQ(0, reorder_selected_objects(nullptr, 1, &run));
+}
+
+// Three points P(1,1), Q(3,2), R(2,5): where each mode puts them.
+TEST_F(ArrangementTest, AlignModesByBoundingBoxes) {
+    struct Case { int mode; Point2D p, q, r; } cases[] = {
+        {ALIGN_TOP, {1, 5}, {3, 5}, {2, 5}},
+        {ALIGN_BOTTOM, {1, 1}, {3, 1}, {2, 1}},
+        {ALIGN_LEFT, {1, 1}, {1, 2}, {1, 5}},
+        {ALIGN_RIGHT, {3, 1}, {3, 2}, {3, 5}},
+        {ALIGN_HORIZONTAL_CENTRES, {2, 1}, {2, 2}, {2, 5}},
+        {ALIGN_VERTICAL_CENTRES, {1, 3}, {3, 3}, {2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        FigureObject *p = point(1, 1);
+        FigureObject *q = point(3, 2);
+        FigureObject *r = point(2, 5);
+        select({p, q, r});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, c.mode, &dry));
+        EXPECT_EQ(1, dry.would_change);
+        EXPECT_EQ(1.0, at(p).x);  // a dry run moves nothing
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, align_selected_objects(figure, c.mode, &run));
+        EXPECT_EQ(1, run.would_change);
+        EXPECT_DOUBLE_EQ(c.p.x, at(p).x);
+        EXPECT_DOUBLE_EQ(c.p.y, at(p).y);
+        EXPECT_DOUBLE_EQ(c.q.x, at(q).x);
+        EXPECT_DOUBLE_EQ(c.q.y, at(q).y);
+        EXPECT_DOUBLE_EQ(c.r.x, at(r).x);
+        EXPECT_DOUBLE_EQ(c.r.y, at(r).y);
+        // Aligned once, the second time changes nothing.
+        dry = {0, 1};
+        ASSERT_EQ(1, align_selected_objects(figure, c.mode, &dry));
+        EXPECT_EQ(0, dry.would_change);
+        clear_figure(figure);
+    }
+}
+
+TEST_F(ArrangementTest, DistributeSpacesTheMiddleObjectsEvenly) {
+    // Selected in an order unrelated to their positions.
+    FigureObject *c = point(2.9, 0);
+    FigureObject *a = point(0, 7);
+    FigureObject *d = point(3, 1);
+    FigureObject *b = point(0.5, 2);
+    select({a, b, c, d});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, DISTRIBUTE_HORIZONTALLY, &run));
+    EXPECT_EQ(1, run.would_change);
+    EXPECT_DOUBLE_EQ(0.0, at(a).x);
+    EXPECT_DOUBLE_EQ(1.0, at(b).x);
+    EXPECT_DOUBLE_EQ(2.0, at(c).x);
+    EXPECT_DOUBLE_EQ(3.0, at(d).x);
+    EXPECT_DOUBLE_EQ(2.0, at(b).y);  // only x moves
+    EXPECT_EQ(1, g_moved_notices);
+
+    ASSERT_EQ(1, align_selected_objects(figure, DISTRIBUTE_VERTICALLY, &run));
+    // Sorted by y: c(0), d(1), b(2), a(7): steps of 7/3.
+    EXPECT_DOUBLE_EQ(0.0, at(c).y);
+    EXPECT_DOUBLE_EQ(7.0 / 3.0, at(d).y);
+    EXPECT_DOUBLE_EQ(14.0 / 3.0, at(b).y);
+    EXPECT_DOUBLE_EQ(7.0, at(a).y);
+}
+
+TEST_F(ArrangementTest, TwoObjectsAreNotDistributed) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(5, 3);
+    select({a, b});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, DISTRIBUTE_HORIZONTALLY, &run));
+    EXPECT_EQ(0, run.would_change);
+    EXPECT_EQ(0, g_moved_notices);
+    EXPECT_EQ(5.0, at(b).x);
+    EXPECT_EQ(0, align_selected_objects(figure, 9, &run));
+}
+
+TEST_F(ArrangementTest, PolygonOfFreePointsAlignsAsOneUnit) {
+    FigureObject *v0 = point(2, 0);
+    FigureObject *v1 = point(4, 0);
+    FigureObject *v2 = point(3, 2);
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {v0, v1, v2});
+    FigureObject *x = point(0, 5);
+    select({v0, triangle, v1, x});
+    Box2D box;
+    ASSERT_EQ(1, get_object_bounding_box(triangle, &box));
+    EXPECT_EQ(2.0, box.xmin);
+    EXPECT_EQ(4.0, box.xmax);
+    EXPECT_EQ(2.0, box.ymax);
+
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_DOUBLE_EQ(0.0, at(v0).x);  // each vertex moved by -2, once
+    EXPECT_DOUBLE_EQ(2.0, at(v1).x);
+    EXPECT_DOUBLE_EQ(1.0, at(v2).x);
+    EXPECT_DOUBLE_EQ(0.0, at(x).x);
+}
+
+TEST_F(ArrangementTest, PointOfAUniformBlockTakesItsBlockAlong) {
+    FigureObject *v0 = point(2, 0);
+    FigureObject *v1 = point(4, 0);
+    FigureObject *v2 = point(3, 2);
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {v0, v1, v2});
+    triangle->flags |= STATE_UNIFORM;
+    FigureObject *x = point(0, 5);
+    select({v0, v1, x});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    // v0 moves by -2 and its block with it; v1 is not aligned on its own.
+    EXPECT_DOUBLE_EQ(0.0, at(v0).x);
+    EXPECT_DOUBLE_EQ(2.0, at(v1).x);
+    EXPECT_DOUBLE_EQ(1.0, at(v2).x);
+    EXPECT_DOUBLE_EQ(0.0, at(x).x);
+}
+
+TEST_F(ArrangementTest, CircleOfFreePointsHasCentrePlusMinusRadius) {
+    FigureObject *centre = point(1, 1);
+    FigureObject *through = point(4, 5);
+    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {centre, through});
+    Box2D box;
+    ASSERT_EQ(1, get_object_bounding_box(circle, &box));
+    EXPECT_DOUBLE_EQ(-4.0, box.xmin);
+    EXPECT_DOUBLE_EQ(6.0, box.ymax);
+    FigureObject *three = make(KIND_CIRCLE_BY_THREE_POINTS, {point(-1, 0), point(0, 1), point(1, 0)});
+    ASSERT_EQ(1, get_object_bounding_box(three, &box));
+    EXPECT_NEAR(-1.0, box.xmin, 1e-12);
+    EXPECT_NEAR(1.0, box.ymax, 1e-12);
+
+    // Moving the circle moves its two points.
+    Point2D offset = {1, -1};
+    int moved = 0;
+    ASSERT_EQ(1, move_objects_by(figure, 1, &circle, &offset, &moved));
+    EXPECT_EQ(1, moved);
+    EXPECT_EQ(2.0, at(centre).x);
+    EXPECT_EQ(4.0, at(through).y);
+}
+
+TEST_F(ArrangementTest, ObjectsWithoutABox) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    FigureObject *other = make(KIND_LINE_BY_TWO_POINTS, {b, a});
+    Box2D box = {1, 1, 1, 1};
+    FigureObject *lines[] = {line, other};
+    EXPECT_EQ(0, get_objects_bounding_box(2, lines, &box));
+    EXPECT_EQ(0.0, box.xmax);
+    select({line, other});
+    ArrangeOperation run = {1, 0};
+    EXPECT_EQ(0, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_EQ(0, run.would_change);
+}
+
+TEST_F(ArrangementTest, ListTools) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    int count = 5;
+    FigureObject **array = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * 5));
+    FigureObject *initial[] = {a, segment, b, segment, a};
+    for (int i = 0; i < 5; ++i) array[i] = initial[i];
+    clear_pointer_occurrences(count, array, segment, 1);
+    clear_parent_occurrences(count, array, segment);
+    ASSERT_EQ(1, compact_object_array(&count, &array));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(segment, array[0]);
+    array[0] = nullptr;
+    ASSERT_EQ(1, compact_object_array(&count, &array));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(nullptr, array);
+    EXPECT_EQ(1, has_only_free_vertices(segment));
+    EXPECT_EQ(0, has_only_free_vertices(a));
+
+    // Sorting drops what has no box; null entries sort first.
+    PlacedObject placed[] = {{a, {2, 0, 2, 0}, 0}, {nullptr, {}, 1}, {b, {1, 0, 1, 0}, 2}};
+    qsort(placed, 3, sizeof placed[0], compare_boxes_by_x);
+    EXPECT_EQ(nullptr, placed[0].object);
+    EXPECT_EQ(b, placed[1].object);
+}
+
+}  // namespace

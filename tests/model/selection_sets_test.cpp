@@ -1,0 +1,279 @@
+// The selection set fills and the per-layer draw order of the figure.
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+int forget_object(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+class SelectionSetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+    }
+    void TearDown() override { free_figure(&figure); }
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, bool with_runtime = true) {
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 64,
+                                                    (int)parents.size(), parents.empty() ? nullptr : parents.data());
+        EXPECT_NE(nullptr, object);
+        if (with_runtime) init_object_runtime(object, figure);
+        return object;
+    }
+    void put_on_layer(FigureObject *object, int layer_id) {
+        int *ids = static_cast<int *>(reallocate_block(sizeof(int) * (size_t)(object->layer_count + 1), object->layer_ids));
+        ASSERT_NE(nullptr, ids);
+        ids[object->layer_count++] = layer_id;
+        object->layer_ids = ids;
+    }
+    std::vector<FigureObject *> row(const LayerDrawOrder &order, int i) {
+        std::vector<FigureObject *> out;
+        for (int j = 0; j < order.counts[i]; ++j) out.push_back(order.rows[i][j]);
+        return out;
+    }
+    std::vector<FigureObject *> set() {
+        return std::vector<FigureObject *>(figure->selection.objects, figure->selection.objects + figure->selection.count);
+    }
+    Figure *figure = nullptr;
+};
+
+TEST_F(SelectionSetsTest, DrawClassesOfTheKinds) {
+    struct Case { int kind; int draw_class; } cases[] = {
+        {KIND_TRACE, 0}, {KIND_TRACE_BUILT, 0}, {KIND_MACRO_INSTANCE_TRACE, 0}, {KIND_GROUP, 2},
+        {KIND_POINT_FREE, 3}, {KIND_POLYGON_BY_N_POINTS, 3}, {KIND_TEXT_FREE, 4}, {KIND_TEXT_GLUE, 4},
+        {KIND_MACRO_INSTANCE_TEXT, 4}, {KIND_BUTTON_ICON, 4}, {KIND_SLIDER, 4}, {KIND_MCQ, 4},
+        {KIND_CALCULATOR, 5},
+    };
+    for (const Case &c : cases) {
+        FigureObject object = {};
+        object.kind = c.kind;
+        EXPECT_EQ(c.draw_class, get_draw_class(&object)) << "kind " << c.kind;
+    }
+    EXPECT_EQ(-1, get_draw_class(nullptr));
+}
+
+TEST_F(SelectionSetsTest, TextsAreDrawnAbovePolygonsOfTheirLayer) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE));
+    FigureObject *calculator = make(KIND_CALCULATOR);
+    FigureObject *text = make(KIND_TEXT_FREE);
+    FigureObject *polygon_a = make(KIND_POLYGON_BY_N_POINTS);
+    FigureObject *trace = make(KIND_TRACE);
+    FigureObject *polygon_b = make(KIND_POLYGON_BY_N_POINTS);
+    FigureObject *group = make(KIND_GROUP);
+    for (FigureObject *o : {calculator, text, polygon_a, trace, polygon_b, group}) put_on_layer(o, 1);
+
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    ASSERT_EQ(1, order.layer_count);
+    EXPECT_EQ((std::vector<FigureObject *>{trace, group, polygon_a, polygon_b, text, calculator}), row(order, 0));
+    EXPECT_EQ(1, figure->draw_order.valid);
+    release_layer_draw_order(&order);
+    EXPECT_EQ(nullptr, order.rows);
+}
+
+TEST_F(SelectionSetsTest, ObjectOnTwoDrawableLayersIsInBothRows) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_PICKABLE));  // not drawable
+    ASSERT_EQ(1, set_layer_flags(3, figure, LAYER_DRAWABLE));
+    FigureObject *only_first = make(KIND_POINT_FREE);
+    FigureObject *shared = make(KIND_POINT_FREE);
+    FigureObject *hidden_layer = make(KIND_POINT_FREE);
+    FigureObject *text = make(KIND_TEXT_FREE);
+    FigureObject *nowhere = make(KIND_POINT_FREE);
+    (void)nowhere;
+    put_on_layer(only_first, 1);
+    put_on_layer(shared, 3);  // listed first on layer 3, second on layer 1
+    put_on_layer(text, 3);
+    put_on_layer(shared, 1);
+    put_on_layer(hidden_layer, 2);
+    put_on_layer(text, 1);
+
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    ASSERT_EQ(3, order.layer_count);
+    // The rank of the shared object differs between the rows: each row keeps
+    // its own object-list order.
+    EXPECT_EQ((std::vector<FigureObject *>{only_first, shared, text}), row(order, 0));
+    EXPECT_EQ(0, order.counts[1]);
+    EXPECT_EQ(nullptr, order.rows[1]);
+    EXPECT_EQ((std::vector<FigureObject *>{shared, text}), row(order, 2));
+    release_layer_draw_order(&order);
+}
+
+// The sort keys live in the objects: a rank from one row must not reorder
+// another row.
+TEST_F(SelectionSetsTest, RowsKeepTheirOwnRanks) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE));
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *d = make(KIND_POINT_FREE);
+    FigureObject *shared = make(KIND_POINT_FREE);
+    FigureObject *a = make(KIND_POINT_FREE);
+    put_on_layer(c, 2);
+    put_on_layer(d, 2);
+    put_on_layer(shared, 1);
+    put_on_layer(shared, 2);
+    put_on_layer(a, 1);
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ((std::vector<FigureObject *>{shared, a}), row(order, 0));
+    EXPECT_EQ((std::vector<FigureObject *>{c, d, shared}), row(order, 1));
+    release_layer_draw_order(&order);
+}
+
+TEST_F(SelectionSetsTest, ObjectWithoutRuntimeStateGetsItInsteadOfEmptyingThePage) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    FigureObject *text = make(KIND_TEXT_FREE);
+    FigureObject *late = make(KIND_POINT_FREE, {}, false);
+    put_on_layer(text, 1);
+    put_on_layer(late, 1);
+    ASSERT_EQ(nullptr, late->runtime);
+
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ((std::vector<FigureObject *>{late, text}), row(order, 0));
+    EXPECT_NE(nullptr, late->runtime);
+    EXPECT_EQ(1, figure->draw_order.valid);
+    release_layer_draw_order(&order);
+}
+
+TEST_F(SelectionSetsTest, OrderIsRebuiltOnlyWhenOutOfDate) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    FigureObject *a = make(KIND_POINT_FREE);
+    put_on_layer(a, 1);
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    FigureObject *b = make(KIND_POINT_FREE);  // joining invalidates
+    put_on_layer(b, 1);
+    EXPECT_EQ(0, figure->draw_order.valid);
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));  // the old copy is cleared first
+    EXPECT_EQ((std::vector<FigureObject *>{a, b}), row(order, 0));
+    release_layer_draw_order(&order);
+
+    // A figure without layers or objects still has a valid (empty) order.
+    Figure *empty = create_figure();
+    ASSERT_EQ(1, get_layer_draw_order(empty, &order));
+    EXPECT_EQ(0, order.layer_count);
+    EXPECT_EQ(1, empty->draw_order.valid);
+    free_figure(&empty);
+    EXPECT_EQ(0, get_layer_draw_order(nullptr, &order));
+}
+
+TEST_F(SelectionSetsTest, MemoryFailureLeavesTheOrderEmptyAndInvalid) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    put_on_layer(make(KIND_POINT_FREE), 1);
+    LayerDrawOrder order = {};
+    set_allocation_failure_countdown(1);
+    EXPECT_EQ(0, get_layer_draw_order(figure, &order));
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(0, figure->draw_order.valid);
+    EXPECT_EQ(0, figure->draw_order.layer_count);
+    EXPECT_EQ(nullptr, order.rows);
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ(1, order.counts[0]);
+    release_layer_draw_order(&order);
+}
+
+TEST_F(SelectionSetsTest, SelectByIdKeepsTheGivenOrderAndRepeats) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    a->id = 7;
+    b->id = 9;
+    const int ids[] = {7, 0, 9, 42, 7};
+    ASSERT_EQ(1, select_objects_by_id(figure, 5, ids));
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, a}), set());
+    EXPECT_EQ(0, select_objects_by_id(figure, 0, ids));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(0, select_objects_by_id(figure, 2, nullptr));
+}
+
+TEST_F(SelectionSetsTest, FilterFillsAndSkipsTheWalkWhenNothingIsSelected) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *edge = make(KIND_LINE_EDGE_OF_POLYGON);
+    FigureObject *hidden = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    for (FigureObject *o : {a, edge, hidden, b}) set_object_selected(figure, o, 1);
+    set_object_hidden(figure, hidden, 1);
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_selected_visible));
+    EXPECT_EQ((std::vector<FigureObject *>{a, b}), set());
+
+    // With the counter at 0 the objects are not even looked at: a flag set
+    // behind the counter's back is not found.
+    for (FigureObject *o : {a, edge, hidden, b}) set_object_selected(figure, o, 0);
+    ASSERT_EQ(0, figure->counters[COUNT_SELECTED]);
+    a->flags |= STATE_SELECTED;
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_selected_visible));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(nullptr, figure->selection.objects);
+    a->flags &= ~STATE_SELECTED;
+
+    EXPECT_EQ(0, select_objects_by_filter(figure, nullptr));
+}
+
+TEST_F(SelectionSetsTest, KindFilters) {
+    FigureObject *image = make(KIND_MEDIA_FREE);
+    FigureObject *icon = make(KIND_BUTTON_ICON);
+    FigureObject *model = make(KIND_MODEL3_ATTACHED);
+    make(KIND_BUTTON_TEXT);
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_media_objects));
+    EXPECT_EQ((std::vector<FigureObject *>{image, icon}), set());
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_model3_objects));
+    EXPECT_EQ((std::vector<FigureObject *>{model}), set());
+}
+
+TEST_F(SelectionSetsTest, ObjectWithParents) {
+    FigureObject *p = make(KIND_POINT_FREE);
+    FigureObject *q = make(KIND_POINT_FREE);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {p, q});
+    object_id(figure->objects, p);
+    object_id(figure->objects, segment);
+    const int ids[] = {p->id, segment->id};
+    ASSERT_EQ(1, select_objects_by_id(figure, 2, ids));
+    ASSERT_EQ(1, select_object_with_parents(1, figure));
+    EXPECT_EQ((std::vector<FigureObject *>{segment, p, q}), set());
+    EXPECT_EQ(0, select_object_with_parents(3, figure));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(0, select_object_with_parents(-1, figure));
+}
+
+TEST_F(SelectionSetsTest, RemovingAnObjectRemovesEveryOccurrence) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    a->id = 3;
+    b->id = 4;
+    const int ids[] = {3, 4, 3};
+    ASSERT_EQ(1, select_objects_by_id(figure, 3, ids));
+    EXPECT_EQ(1, remove_from_selection_set(figure, a));
+    EXPECT_EQ((std::vector<FigureObject *>{b}), set());
+    EXPECT_EQ(0, remove_from_selection_set(figure, a));
+    EXPECT_EQ(1, remove_from_selection_set(figure, b));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(nullptr, figure->selection.objects);
+
+    // Deleting an object drops it from the set as well.
+    ASSERT_EQ(1, select_objects_by_id(figure, 3, ids));
+    ASSERT_EQ(1, delete_object(figure->objects, figure, forget_object, &a));
+    EXPECT_EQ((std::vector<FigureObject *>{b}), set());
+}
+
+TEST_F(SelectionSetsTest, SetGrowsInStepsOfSixteen) {
+    FigureObject **array = nullptr;
+    int count = 0;
+    int capacity = 0;
+    FigureObject dummy = {};
+    for (int i = 0; i < 17; ++i) ASSERT_EQ(1, append_selection_entry(&array, &dummy, &count, &capacity));
+    EXPECT_EQ(17, count);
+    EXPECT_EQ(32, capacity);
+    release_block(array);
+}
+
+}  // namespace
