@@ -192,13 +192,38 @@ int remove_from_object_array(int *count_address, FigureObject ***array_address,
     return 1;
 }
 
-int delete_object_cascade(ObjectList *list, FigureObject **object_address,
-                          ObjectDeletionHandler handler, void *user_data) {
-    if (!list || !object_address || !*object_address) return 0;
-    FigureObject *object = *object_address;
-    unlink_object_from_list(object, list);
+// A stack of objects being deleted; it starts in the caller's frame and moves
+// to the heap when a deep construction outgrows it.
+struct DeletionStack {
+    FigureObject **items;
+    int count;
+    int capacity;
+    FigureObject *inline_items[32];
+};
 
-    for (int i = 0; i < object->parent_count; ++i) {
+static int push_deletion(DeletionStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity * 2;
+        FigureObject **grown;
+        if (stack->items == stack->inline_items) {
+            grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
+            if (grown) memcpy(grown, stack->items, sizeof(FigureObject *) * (size_t)stack->count);
+        } else {
+            grown = static_cast<FigureObject **>(
+                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, stack->items));
+        }
+        if (!grown) return 0;
+        stack->items = grown;
+        stack->capacity = capacity;
+    }
+    stack->items[stack->count++] = object;
+    return 1;
+}
+
+// The first steps of a deletion: out of the list and out of every parent.
+static void detach_for_deletion(ObjectList *list, FigureObject *object) {
+    unlink_object_from_list(object, list);
+    for (int i = 0; i < object->parent_count && object->parents; ++i) {
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
         if (!parent) continue;
@@ -208,15 +233,11 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
     release_block(object->parents);
     object->parents = nullptr;
     object->parent_count = 0;
+}
 
-    // Deleting one dependant may delete others listed after it and shrink or
-    // move the array, so the first entry is read afresh on every pass. It is
-    // taken out here (every occurrence), which also guarantees progress.
-    while (object->dependant_count > 0 && object->dependants) {
-        FigureObject *dependant = object->dependants[0];
-        remove_from_object_array(&object->dependant_count, &object->dependants, dependant);
-        if (dependant) delete_object_cascade(list, &dependant, handler, user_data);
-    }
+// The last steps, once every dependant is gone: ties, owned data, handler,
+// memory.
+static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler, void *user_data) {
     release_block(object->dependants);
     object->dependants = nullptr;
     object->dependant_count = 0;
@@ -267,6 +288,40 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
 
     if (handler) handler(object, user_data);
     release_block(object);
+}
+
+// Depth first on an explicit stack: an object leaves its parents when it is
+// reached, and is finished once its last dependant is gone, so a chain of
+// any length deletes without deep recursion and the handler sees dependants
+// before the objects they depend on.
+int delete_object_cascade(ObjectList *list, FigureObject **object_address,
+                          ObjectDeletionHandler handler, void *user_data) {
+    if (!list || !object_address || !*object_address) return 0;
+    FigureObject *object = *object_address;
+    DeletionStack stack;
+    stack.items = stack.inline_items;
+    stack.count = 0;
+    stack.capacity = 32;
+    detach_for_deletion(list, object);
+    push_deletion(&stack, object);
+    while (stack.count > 0) {
+        FigureObject *top = stack.items[stack.count - 1];
+        if (top->dependant_count > 0 && top->dependants) {
+            // Deleting one dependant may delete others listed after it and
+            // shrink or move the array, so the first entry is read afresh on
+            // every pass. It is taken out here (every occurrence), which also
+            // guarantees progress.
+            FigureObject *dependant = top->dependants[0];
+            remove_from_object_array(&top->dependant_count, &top->dependants, dependant);
+            if (!dependant) continue;
+            detach_for_deletion(list, dependant);
+            if (!push_deletion(&stack, dependant)) delete_object_cascade(list, &dependant, handler, user_data);
+            continue;
+        }
+        --stack.count;
+        finish_deletion(top, handler, user_data);
+    }
+    if (stack.items != stack.inline_items) release_block(stack.items);
     *object_address = nullptr;
     return 1;
 }
