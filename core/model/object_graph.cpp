@@ -192,47 +192,75 @@ int remove_from_object_array(int *count_address, FigureObject ***array_address,
     return 1;
 }
 
-// A stack of objects being deleted; it starts in the caller's frame and moves
-// to the heap when a deep construction outgrows it.
+// The objects being deleted, each with the position of the next dependant
+// to delete; the stack starts in the caller's frame and moves to the heap
+// when a deep construction outgrows it.
+struct DeletionFrame {
+    FigureObject *object;
+    int next_dependant;
+};
+
 struct DeletionStack {
-    FigureObject **items;
+    DeletionFrame *frames;
     int count;
     int capacity;
-    FigureObject *inline_items[32];
+    DeletionFrame inline_frames[32];
 };
 
 static int push_deletion(DeletionStack *stack, FigureObject *object) {
     if (stack->count == stack->capacity) {
         int capacity = stack->capacity * 2;
-        FigureObject **grown;
-        if (stack->items == stack->inline_items) {
-            grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
-            if (grown) memcpy(grown, stack->items, sizeof(FigureObject *) * (size_t)stack->count);
+        DeletionFrame *grown;
+        if (stack->frames == stack->inline_frames) {
+            grown = static_cast<DeletionFrame *>(allocate_block(sizeof(DeletionFrame) * (size_t)capacity));
+            if (grown) memcpy(grown, stack->frames, sizeof(DeletionFrame) * (size_t)stack->count);
         } else {
-            grown = static_cast<FigureObject **>(
-                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, stack->items));
+            grown = static_cast<DeletionFrame *>(
+                reallocate_block(sizeof(DeletionFrame) * (size_t)capacity, stack->frames));
         }
         if (!grown) return 0;
-        stack->items = grown;
+        stack->frames = grown;
         stack->capacity = capacity;
     }
-    stack->items[stack->count++] = object;
+    stack->frames[stack->count].object = object;
+    stack->frames[stack->count].next_dependant = 0;
+    ++stack->count;
     return 1;
 }
 
 // The first steps of a deletion: out of the list and out of every parent.
-static void detach_for_deletion(ObjectList *list, FigureObject *object) {
+// The parent `consumed` (the object whose dependants are being deleted, or
+// none) has already blanked its entries for the object.
+static void detach_for_deletion(ObjectList *list, FigureObject *object, const FigureObject *consumed) {
     unlink_object_from_list(object, list);
     for (int i = 0; i < object->parent_count && object->parents; ++i) {
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
-        if (!parent) continue;
+        if (!parent || parent == consumed) continue;
         remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
         pending_invalidate_smart_line_extent(parent);
     }
     release_block(object->parents);
     object->parents = nullptr;
     object->parent_count = 0;
+}
+
+// Takes the dependant at `position` out of the object's dependants, with its
+// later repeats, by blanking the entries: the array of an object being
+// deleted is walked once and freed, never compacted for each dependant.
+static FigureObject *take_dependant(FigureObject *object, int position) {
+    FigureObject *dependant = object->dependants[position];
+    object->dependants[position] = nullptr;
+    if (!dependant) return nullptr;
+    int repeats = 0;
+    for (int i = 0; i < dependant->parent_count && dependant->parents; ++i)
+        if (dependant->parents[i] == object) ++repeats;
+    for (int i = position + 1; repeats > 1 && i < object->dependant_count; ++i)
+        if (object->dependants[i] == dependant) {
+            object->dependants[i] = nullptr;
+            --repeats;
+        }
+    return dependant;
 }
 
 // The last steps, once every dependant is gone: ties, owned data, handler,
@@ -293,35 +321,33 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 // Depth first on an explicit stack: an object leaves its parents when it is
 // reached, and is finished once its last dependant is gone, so a chain of
 // any length deletes without deep recursion and the handler sees dependants
-// before the objects they depend on.
+// before the objects they depend on. Every entry before an object's position
+// is blank, so a deeper deletion that takes a later dependant out of the
+// array (compacting it) never moves what the position still has to visit.
 int delete_object_cascade(ObjectList *list, FigureObject **object_address,
                           ObjectDeletionHandler handler, void *user_data) {
     if (!list || !object_address || !*object_address) return 0;
     FigureObject *object = *object_address;
     DeletionStack stack;
-    stack.items = stack.inline_items;
+    stack.frames = stack.inline_frames;
     stack.count = 0;
     stack.capacity = 32;
-    detach_for_deletion(list, object);
+    detach_for_deletion(list, object, nullptr);
     push_deletion(&stack, object);
     while (stack.count > 0) {
-        FigureObject *top = stack.items[stack.count - 1];
-        if (top->dependant_count > 0 && top->dependants) {
-            // Deleting one dependant may delete others listed after it and
-            // shrink or move the array, so the first entry is read afresh on
-            // every pass. It is taken out here (every occurrence), which also
-            // guarantees progress.
-            FigureObject *dependant = top->dependants[0];
-            remove_from_object_array(&top->dependant_count, &top->dependants, dependant);
+        DeletionFrame *frame = &stack.frames[stack.count - 1];
+        FigureObject *top = frame->object;
+        if (top->dependants && frame->next_dependant < top->dependant_count) {
+            FigureObject *dependant = take_dependant(top, frame->next_dependant++);
             if (!dependant) continue;
-            detach_for_deletion(list, dependant);
+            detach_for_deletion(list, dependant, top);
             if (!push_deletion(&stack, dependant)) delete_object_cascade(list, &dependant, handler, user_data);
             continue;
         }
         --stack.count;
         finish_deletion(top, handler, user_data);
     }
-    if (stack.items != stack.inline_items) release_block(stack.items);
+    if (stack.frames != stack.inline_frames) release_block(stack.frames);
     *object_address = nullptr;
     return 1;
 }

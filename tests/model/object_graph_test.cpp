@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <map>
+#include <set>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,54 @@ TEST_F(ObjectGraphTest, CascadeDeletesDependantsFirstAndEachOnce) {
     EXPECT_EQ(2, list_count());
     EXPECT_EQ(b, list->first);
     EXPECT_EQ(keep, list->last);
+}
+
+// Random constructions with shared and repeated parents: a deletion removes
+// exactly the object and its descendants, each once, and leaves every
+// survivor's parents and dependants matching.
+TEST_F(ObjectGraphTest, CascadeKeepsTheGraphConsistent) {
+    srand(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FigureObject *> objects;
+        for (int i = 0; i < 80; ++i) {
+            std::vector<FigureObject *> parents;
+            int count = objects.empty() ? 0 : rand() % 4;
+            for (int k = 0; k < count; ++k) parents.push_back(objects[rand() % objects.size()]);
+            objects.push_back(make(KIND_POINT_BUILT, parents));
+        }
+        FigureObject *victim = objects[rand() % objects.size()];
+        std::set<const FigureObject *> doomed;
+        for (FigureObject *o : objects)  // creation order is a topological order
+            if (o == victim || is_descendant_of(o, victim)) doomed.insert(o);
+        std::vector<std::pair<const FigureObject *, const FigureObject *>> parents_before;  // (parent, child)
+        for (FigureObject *o : objects)
+            for (int i = 0; i < o->parent_count; ++i) parents_before.push_back({o->parents[i], o});
+        g_deleted.clear();
+        ASSERT_EQ(1, delete_object_cascade(list, &victim, record_deletion, nullptr));
+        EXPECT_EQ(doomed.size(), g_deleted.size());
+        EXPECT_EQ(doomed, std::set<const FigureObject *>(g_deleted.begin(), g_deleted.end()));
+        std::map<std::pair<const FigureObject *, const FigureObject *>, int> ties;
+        for (FigureObject *o = list->first; o; o = o->next) {
+            for (int i = 0; i < o->parent_count; ++i) {
+                ASSERT_NE(nullptr, o->parents[i]);
+                EXPECT_EQ(0u, doomed.count(o->parents[i]));
+                ++ties[{o->parents[i], o}];
+            }
+            for (int i = 0; i < o->dependant_count; ++i) {
+                ASSERT_NE(nullptr, o->dependants[i]);
+                --ties[{o, o->dependants[i]}];
+            }
+        }
+        for (const auto &tie : ties) EXPECT_EQ(0, tie.second);
+        // A dependant is deleted before each object it depends on.
+        std::map<const FigureObject *, size_t> position;
+        for (size_t i = 0; i < g_deleted.size(); ++i) position[g_deleted[i]] = i;
+        for (const auto &tie : parents_before)
+            if (position.count(tie.first) && position.count(tie.second))
+                EXPECT_LT(position[tie.second], position[tie.first]);
+        EXPECT_EQ(1, delete_all_objects(nullptr, list, nullptr));
+    }
 }
 
 TEST_F(ObjectGraphTest, DeleteArgumentsAndEmptyPointer) {
