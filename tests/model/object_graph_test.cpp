@@ -232,8 +232,9 @@ TEST_F(ObjectGraphTest, CascadeKeepsTheGraphConsistent) {
         std::map<const FigureObject *, size_t> position;
         for (size_t i = 0; i < g_deleted.size(); ++i) position[g_deleted[i]] = i;
         for (const auto &tie : parents_before)
-            if (position.count(tie.first) && position.count(tie.second))
+            if (position.count(tie.first) && position.count(tie.second)) {
                 EXPECT_LT(position[tie.second], position[tie.first]);
+            }
         EXPECT_EQ(1, delete_all_objects(nullptr, list, nullptr));
     }
 }
