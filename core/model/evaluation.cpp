@@ -6,7 +6,11 @@
 
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/core_memory.h"
 #include "core/objects/number_objects.h"
+
+#include <stdint.h>
+#include <string.h>
 
 // ---------------------------------------------------------------------------
 // Services of kinds whose modules are not built yet. Each stand-in answers as
@@ -83,32 +87,141 @@ static int tolerates_undefined_parent(const FigureObject *object, int index) {
 }
 
 // ---------------------------------------------------------------------------
+// Walk records. A construction may be a chain of thousands of objects, so the
+// walks keep their own stacks and sets instead of recursing once per object.
+
+// A stack of objects that starts in the caller's frame and moves to the heap
+// when it outgrows it.
+struct ObjectStack {
+    FigureObject **items;
+    int count;
+    int capacity;
+    FigureObject *inline_items[64];
+};
+
+static void init_object_stack(ObjectStack *stack) {
+    stack->items = stack->inline_items;
+    stack->count = 0;
+    stack->capacity = 64;
+}
+
+static void free_object_stack(ObjectStack *stack) {
+    if (stack->items != stack->inline_items) release_block(stack->items);
+    stack->items = stack->inline_items;
+    stack->count = 0;
+}
+
+// 0 when memory runs out (the stack is unchanged).
+static int push_object(ObjectStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity * 2;
+        FigureObject **grown;
+        if (stack->items == stack->inline_items) {
+            grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
+            if (grown) memcpy(grown, stack->items, sizeof(FigureObject *) * (size_t)stack->count);
+        } else {
+            grown = static_cast<FigureObject **>(
+                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, stack->items));
+        }
+        if (!grown) return 0;
+        stack->items = grown;
+        stack->capacity = capacity;
+    }
+    stack->items[stack->count++] = object;
+    return 1;
+}
+
+// The objects a walk has met: open addressing over the object addresses.
+struct ObjectSet {
+    const FigureObject **slots;
+    size_t capacity;  // a power of two, or 0 before the first insertion
+    size_t count;
+};
+
+static size_t object_slot(const FigureObject *object, size_t capacity) {
+    uint64_t v = (uint64_t)(uintptr_t)object;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (size_t)v & (capacity - 1);
+}
+
+static void free_object_set(ObjectSet *set) {
+    release_block(set->slots);
+    set->slots = nullptr;
+    set->capacity = 0;
+    set->count = 0;
+}
+
+static int set_contains(const ObjectSet *set, const FigureObject *object) {
+    if (set->capacity == 0) return 0;
+    for (size_t i = object_slot(object, set->capacity);; i = (i + 1) & (set->capacity - 1)) {
+        if (!set->slots[i]) return 0;
+        if (set->slots[i] == object) return 1;
+    }
+}
+
+static void place_in_set(ObjectSet *set, const FigureObject *object) {
+    size_t i = object_slot(object, set->capacity);
+    while (set->slots[i]) i = (i + 1) & (set->capacity - 1);
+    set->slots[i] = object;
+    ++set->count;
+}
+
+// 1 when the object was added, 0 when it was there, -1 when memory ran out.
+static int set_insert(ObjectSet *set, const FigureObject *object) {
+    if (set_contains(set, object)) return 0;
+    if ((set->count + 1) * 2 > set->capacity) {
+        size_t capacity = set->capacity ? set->capacity * 2 : 64;
+        const FigureObject **old_slots = set->slots;
+        size_t old_capacity = set->capacity;
+        set->slots = static_cast<const FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * capacity));
+        if (!set->slots) {
+            set->slots = old_slots;
+            return -1;
+        }
+        set->capacity = capacity;
+        set->count = 0;
+        for (size_t i = 0; i < old_capacity; ++i)
+            if (old_slots[i]) place_in_set(set, old_slots[i]);
+        release_block(old_slots);
+    }
+    place_in_set(set, object);
+    return 1;
+}
+
+// Collects the object and everything it depends on (over parents) into the
+// set; stops early, with 1, once `target` is met when one is given. -1 when
+// memory runs out, 0 when the walk ended without meeting the target.
+static int collect_ancestors(const FigureObject *object, const FigureObject *target, ObjectSet *set) {
+    ObjectStack stack;
+    init_object_stack(&stack);
+    int result = 0;
+    if (set_insert(set, object) < 0 || !push_object(&stack, const_cast<FigureObject *>(object))) result = -1;
+    while (result == 0 && stack.count > 0) {
+        const FigureObject *current = stack.items[--stack.count];
+        if (current == target) {
+            result = 1;
+            break;
+        }
+        for (int i = 0; i < current->parent_count && current->parents; ++i) {
+            FigureObject *parent = current->parents[i];
+            if (!parent) continue;
+            int added = set_insert(set, parent);
+            if (added < 0 || (added > 0 && !push_object(&stack, parent))) {
+                result = -1;
+                break;
+            }
+        }
+    }
+    free_object_stack(&stack);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
 // Evaluation.
 
 enum EvaluationOutcome { OUTCOME_FAILED, OUTCOME_UNDEFINED, OUTCOME_DEFINED, OUTCOME_ALIAS_COPIED };
-
-// The alias, the parents and the kind's evaluator, in that order.
-static EvaluationOutcome compute_object(FigureObject *object) {
-    FigureObject *alias = object->alias;
-    if (alias) {
-        if (alias == object || evaluate_object(alias) != 1) return OUTCOME_FAILED;
-        if (!alias->defined) return OUTCOME_UNDEFINED;
-        if (is_point_kind(object->kind) && is_point_kind(alias->kind)) {
-            Point2D *from = pending_get_point_coords(alias);
-            Point2D *to = pending_get_point_coords(object);
-            if (!from || !to) return OUTCOME_FAILED;
-            *to = *from;
-            return OUTCOME_ALIAS_COPIED;
-        }
-        object->alias = nullptr;
-    }
-    for (int i = 0; i < object->parent_count; ++i) {
-        FigureObject *parent = object->parents ? object->parents[i] : nullptr;
-        if (evaluate_object(parent) != 1) return OUTCOME_FAILED;
-        if (!parent->defined && !tolerates_undefined_parent(object, i)) return OUTCOME_UNDEFINED;
-    }
-    return run_kind_evaluator(object) ? OUTCOME_DEFINED : OUTCOME_UNDEFINED;
-}
 
 // Whether an object that could not be computed still counts as defined: a
 // number becomes indeterminate, a text and a trace still show.
@@ -155,17 +268,9 @@ static void after_evaluation(FigureObject *object) {
         }
 }
 
-int evaluate_object(FigureObject *object) {
-    if (!object) return 0;
-    if (object->evaluated) return 1;
-    if (object->evaluating) {
-        // Reached again from its own alias or parents: undefined for that
-        // caller; the evaluation in progress records the real outcome.
-        object->defined = 0;
-        return 1;
-    }
-    object->evaluating = 1;
-    EvaluationOutcome outcome = compute_object(object);
+// Records the outcome of an object whose alias and parents have been seen;
+// 1 when it was evaluated, 0 when it failed.
+static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
     object->evaluating = 0;
     if (outcome == OUTCOME_FAILED) {
         object->defined = 0;
@@ -177,6 +282,184 @@ int evaluate_object(FigureObject *object) {
     object->defined = defined ? 1 : 0;
     after_evaluation(object);
     return 1;
+}
+
+// One object on the evaluation stack: it waits for its alias or for the
+// parent at next_parent.
+enum { STAGE_START, STAGE_AWAIT_ALIAS, STAGE_NEXT_PARENT, STAGE_AWAIT_PARENT };
+
+struct EvaluationFrame {
+    FigureObject *object;
+    int stage;
+    int next_parent;
+};
+
+struct EvaluationStack {
+    EvaluationFrame *frames;
+    int count;
+    int capacity;
+    EvaluationFrame inline_frames[32];
+};
+
+static int push_frame(EvaluationStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity * 2;
+        EvaluationFrame *grown;
+        if (stack->frames == stack->inline_frames) {
+            grown = static_cast<EvaluationFrame *>(allocate_block(sizeof(EvaluationFrame) * (size_t)capacity));
+            if (grown) memcpy(grown, stack->frames, sizeof(EvaluationFrame) * (size_t)stack->count);
+        } else {
+            grown = static_cast<EvaluationFrame *>(
+                reallocate_block(sizeof(EvaluationFrame) * (size_t)capacity, stack->frames));
+        }
+        if (!grown) return 0;
+        stack->frames = grown;
+        stack->capacity = capacity;
+    }
+    EvaluationFrame *frame = &stack->frames[stack->count++];
+    frame->object = object;
+    frame->stage = STAGE_START;
+    frame->next_parent = 0;
+    return 1;
+}
+
+// The alias, then the parents in their order, then the kind's evaluator, as a
+// depth-first walk on an explicit stack. `result` carries the answer of the
+// frame that just finished to the frame below it.
+int evaluate_object(FigureObject *object) {
+    if (!object) return 0;
+    if (object->evaluated) return 1;
+    if (object->evaluating) {
+        // Reached again from its own alias or parents: undefined for that
+        // caller; the evaluation in progress records the real outcome.
+        object->defined = 0;
+        return 1;
+    }
+    EvaluationStack stack;
+    stack.frames = stack.inline_frames;
+    stack.count = 0;
+    stack.capacity = 32;
+    push_frame(&stack, object);
+    int result = 0;
+    int out_of_memory = 0;
+
+    while (stack.count > 0) {
+        EvaluationFrame *frame = &stack.frames[stack.count - 1];
+        FigureObject *current = frame->object;
+        FigureObject *next = nullptr;
+        EvaluationOutcome outcome = OUTCOME_DEFINED;
+        int finished = 0;
+
+        switch (frame->stage) {
+        case STAGE_START:
+            if (!current) {
+                result = 0;
+                --stack.count;
+                continue;
+            }
+            if (current->evaluated) {
+                result = 1;
+                --stack.count;
+                continue;
+            }
+            if (current->evaluating) {
+                current->defined = 0;
+                result = 1;
+                --stack.count;
+                continue;
+            }
+            current->evaluating = 1;
+            if (current->alias) {
+                if (current->alias == current) {
+                    outcome = OUTCOME_FAILED;
+                    finished = 1;
+                } else {
+                    frame->stage = STAGE_AWAIT_ALIAS;
+                    next = current->alias;
+                }
+            } else {
+                frame->stage = STAGE_NEXT_PARENT;
+            }
+            break;
+        case STAGE_AWAIT_ALIAS: {
+            FigureObject *alias = current->alias;
+            finished = 1;
+            if (result != 1 || !alias) {
+                outcome = OUTCOME_FAILED;
+            } else if (!alias->defined) {
+                outcome = OUTCOME_UNDEFINED;
+            } else if (is_point_kind(current->kind) && is_point_kind(alias->kind)) {
+                Point2D *from = pending_get_point_coords(alias);
+                Point2D *to = pending_get_point_coords(current);
+                if (from && to) {
+                    *to = *from;
+                    outcome = OUTCOME_ALIAS_COPIED;
+                } else {
+                    outcome = OUTCOME_FAILED;
+                }
+            } else {
+                // Only a point can stand in for a point: the object goes back
+                // to its own construction.
+                current->alias = nullptr;
+                frame->stage = STAGE_NEXT_PARENT;
+                finished = 0;
+            }
+            break;
+        }
+        case STAGE_NEXT_PARENT:
+            if (frame->next_parent < current->parent_count) {
+                frame->stage = STAGE_AWAIT_PARENT;
+                next = current->parents ? current->parents[frame->next_parent] : nullptr;
+                if (!next) {
+                    // A missing parent cannot be evaluated.
+                    outcome = OUTCOME_FAILED;
+                    finished = 1;
+                }
+            } else {
+                outcome = run_kind_evaluator(current) ? OUTCOME_DEFINED : OUTCOME_UNDEFINED;
+                finished = 1;
+            }
+            break;
+        case STAGE_AWAIT_PARENT: {
+            int index = frame->next_parent;
+            FigureObject *parent =
+                current->parents && index < current->parent_count ? current->parents[index] : nullptr;
+            if (result != 1 || !parent) {
+                outcome = OUTCOME_FAILED;
+                finished = 1;
+            } else if (!parent->defined && !tolerates_undefined_parent(current, index)) {
+                outcome = OUTCOME_UNDEFINED;
+                finished = 1;
+            } else {
+                frame->next_parent = index + 1;
+                frame->stage = STAGE_NEXT_PARENT;
+            }
+            break;
+        }
+        }
+
+        if (finished) {
+            --stack.count;
+            result = finish_evaluation(current, outcome);
+        } else if (next && !push_frame(&stack, next)) {
+            out_of_memory = 1;
+            break;
+        }
+    }
+
+    if (out_of_memory) {
+        // Nothing half-done stays marked; the next call tries again.
+        for (int i = 0; i < stack.count; ++i) {
+            FigureObject *pending = stack.frames[i].object;
+            if (pending && stack.frames[i].stage != STAGE_START) {
+                pending->evaluating = 0;
+                pending->defined = 0;
+            }
+        }
+        result = 0;
+    }
+    if (stack.frames != stack.inline_frames) release_block(stack.frames);
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,16 +474,28 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
 
 int clear_evaluated_marks(FigureObject *object) {
     if (!object) return 0;
-    FigureObject *current = object;
-    while (current && current->evaluated) {
-        current->evaluated = 0;
-        pending_invalidate_smart_line_extent(current);
-        for (int i = 0; i < current->back_link_count; ++i)
-            if (current->back_links[i]) current->back_links[i]->layout_fresh = 0;
-        for (int i = 0; i < current->dependant_count; ++i) clear_evaluated_marks(current->dependants[i]);
-        // A group is recomputed when one of its members changes.
-        current = current->owner_group;
+    ObjectStack stack;
+    init_object_stack(&stack);
+    push_object(&stack, object);
+    while (stack.count > 0) {
+        FigureObject *current = stack.items[--stack.count];
+        while (current && current->evaluated) {
+            current->evaluated = 0;
+            pending_invalidate_smart_line_extent(current);
+            for (int i = 0; i < current->back_link_count; ++i)
+                if (current->back_links[i]) current->back_links[i]->layout_fresh = 0;
+            // Later dependants go first onto the stack, so the first is
+            // cleared first.
+            for (int i = current->dependant_count - 1; i >= 0; --i) {
+                FigureObject *dependant = current->dependants[i];
+                if (!dependant || !dependant->evaluated) continue;
+                if (!push_object(&stack, dependant)) clear_evaluated_marks(dependant);
+            }
+            // A group is recomputed when one of its members changes.
+            current = current->owner_group;
+        }
     }
+    free_object_stack(&stack);
     return 1;
 }
 
@@ -211,18 +506,38 @@ int invalidate_dependants(FigureObject *object) {
     return 1;
 }
 
-// Clears the evaluated flags on the parent paths from object up to ancestor;
-// 1 when a path exists.
-static int clear_paths_up_to(const FigureObject *ancestor, FigureObject *object) {
-    if (object == ancestor) {
-        object->evaluated = 0;
-        return 1;
+// Clears the evaluated flag of every object on a parent path from object up
+// to ancestor (object != ancestor); 1 when such a path exists. The objects
+// on the paths are those the object depends on that can be reached from the
+// ancestor over dependants.
+static int clear_paths_up_to(FigureObject *ancestor, FigureObject *object) {
+    ObjectSet above = {nullptr, 0, 0};
+    int found = collect_ancestors(object, nullptr, &above);
+    if (found < 0 || !set_contains(&above, ancestor)) {
+        free_object_set(&above);
+        return 0;
     }
-    int found = 0;
-    for (int i = 0; i < object->parent_count; ++i)
-        if (object->parents[i] && clear_paths_up_to(ancestor, object->parents[i])) found = 1;
-    if (found) object->evaluated = 0;
-    return found;
+    ObjectSet reached = {nullptr, 0, 0};
+    ObjectStack stack;
+    init_object_stack(&stack);
+    set_insert(&reached, ancestor);
+    push_object(&stack, ancestor);
+    while (stack.count > 0) {
+        FigureObject *current = stack.items[--stack.count];
+        current->evaluated = 0;
+        for (int i = 0; i < current->dependant_count && current->dependants; ++i) {
+            FigureObject *dependant = current->dependants[i];
+            if (!dependant || !set_contains(&above, dependant)) continue;
+            int added = set_insert(&reached, dependant);
+            if (added > 0 && !push_object(&stack, dependant)) dependant->evaluated = 0;
+            // Out of memory the object itself still loses its flag; what lies
+            // between may stay evaluated, as after any failed walk.
+        }
+    }
+    free_object_stack(&stack);
+    free_object_set(&reached);
+    free_object_set(&above);
+    return 1;
 }
 
 int invalidate_paths_between(FigureObject *ancestor, FigureObject *object, int include_self) {
@@ -237,28 +552,20 @@ int invalidate_paths_between(FigureObject *ancestor, FigureObject *object, int i
 }
 
 int invalidate_path_to_driver(FigureObject *object, FigureObject *driver) {
-    if (!object || !driver) return 0;
-    int found = 0;
-    for (int i = 0; i < object->parent_count; ++i)
-        if (invalidate_paths_between(driver, object->parents[i], 1)) found = 1;
-    if (found) object->evaluated = 0;
-    return found;
-}
-
-static int reaches_up_to(const FigureObject *ancestor, const FigureObject *object) {
-    if (object == ancestor) return 1;
-    for (int i = 0; i < object->parent_count; ++i)
-        if (object->parents[i] && reaches_up_to(ancestor, object->parents[i])) return 1;
-    return 0;
+    if (!object || !driver || object == driver) return 0;
+    // A parent is or depends on the driver exactly when the object depends
+    // on it: the paths from the driver to the object are the ones asked for.
+    return invalidate_paths_between(driver, object, 0);
 }
 
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self) {
     if (!ancestor || !object) return 0;
     if (!ancestor->dependants || ancestor->dependant_count <= 0) return 0;
     if (object == ancestor) return include_self ? 1 : 0;
-    for (int i = 0; i < object->parent_count; ++i)
-        if (object->parents[i] && reaches_up_to(ancestor, object->parents[i])) return 1;
-    return 0;
+    ObjectSet seen = {nullptr, 0, 0};
+    int found = collect_ancestors(object, ancestor, &seen);
+    free_object_set(&seen);
+    return found == 1 ? 1 : 0;
 }
 
 int is_descendant_of(const FigureObject *object, const FigureObject *ancestor) {

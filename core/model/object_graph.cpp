@@ -192,31 +192,80 @@ int remove_from_object_array(int *count_address, FigureObject ***array_address,
     return 1;
 }
 
-int delete_object_cascade(ObjectList *list, FigureObject **object_address,
-                          ObjectDeletionHandler handler, void *user_data) {
-    if (!list || !object_address || !*object_address) return 0;
-    FigureObject *object = *object_address;
-    unlink_object_from_list(object, list);
+// The objects being deleted, each with the position of the next dependant
+// to delete; the stack starts in the caller's frame and moves to the heap
+// when a deep construction outgrows it.
+struct DeletionFrame {
+    FigureObject *object;
+    int next_dependant;
+};
 
-    for (int i = 0; i < object->parent_count; ++i) {
+struct DeletionStack {
+    DeletionFrame *frames;
+    int count;
+    int capacity;
+    DeletionFrame inline_frames[32];
+};
+
+static int push_deletion(DeletionStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity * 2;
+        DeletionFrame *grown;
+        if (stack->frames == stack->inline_frames) {
+            grown = static_cast<DeletionFrame *>(allocate_block(sizeof(DeletionFrame) * (size_t)capacity));
+            if (grown) memcpy(grown, stack->frames, sizeof(DeletionFrame) * (size_t)stack->count);
+        } else {
+            grown = static_cast<DeletionFrame *>(
+                reallocate_block(sizeof(DeletionFrame) * (size_t)capacity, stack->frames));
+        }
+        if (!grown) return 0;
+        stack->frames = grown;
+        stack->capacity = capacity;
+    }
+    stack->frames[stack->count].object = object;
+    stack->frames[stack->count].next_dependant = 0;
+    ++stack->count;
+    return 1;
+}
+
+// The first steps of a deletion: out of the list and out of every parent.
+// The parent `consumed` (the object whose dependants are being deleted, or
+// none) has already blanked its entries for the object.
+static void detach_for_deletion(ObjectList *list, FigureObject *object, const FigureObject *consumed) {
+    unlink_object_from_list(object, list);
+    for (int i = 0; i < object->parent_count && object->parents; ++i) {
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
-        if (!parent) continue;
+        if (!parent || parent == consumed) continue;
         remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
         pending_invalidate_smart_line_extent(parent);
     }
     release_block(object->parents);
     object->parents = nullptr;
     object->parent_count = 0;
+}
 
-    // Deleting one dependant may delete others listed after it and shrink or
-    // move the array, so the first entry is read afresh on every pass. It is
-    // taken out here (every occurrence), which also guarantees progress.
-    while (object->dependant_count > 0 && object->dependants) {
-        FigureObject *dependant = object->dependants[0];
-        remove_from_object_array(&object->dependant_count, &object->dependants, dependant);
-        if (dependant) delete_object_cascade(list, &dependant, handler, user_data);
-    }
+// Takes the dependant at `position` out of the object's dependants, with its
+// later repeats, by blanking the entries: the array of an object being
+// deleted is walked once and freed, never compacted for each dependant.
+static FigureObject *take_dependant(FigureObject *object, int position) {
+    FigureObject *dependant = object->dependants[position];
+    object->dependants[position] = nullptr;
+    if (!dependant) return nullptr;
+    int repeats = 0;
+    for (int i = 0; i < dependant->parent_count && dependant->parents; ++i)
+        if (dependant->parents[i] == object) ++repeats;
+    for (int i = position + 1; repeats > 1 && i < object->dependant_count; ++i)
+        if (object->dependants[i] == dependant) {
+            object->dependants[i] = nullptr;
+            --repeats;
+        }
+    return dependant;
+}
+
+// The last steps, once every dependant is gone: ties, owned data, handler,
+// memory.
+static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler, void *user_data) {
     release_block(object->dependants);
     object->dependants = nullptr;
     object->dependant_count = 0;
@@ -267,6 +316,38 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
 
     if (handler) handler(object, user_data);
     release_block(object);
+}
+
+// Depth first on an explicit stack: an object leaves its parents when it is
+// reached, and is finished once its last dependant is gone, so a chain of
+// any length deletes without deep recursion and the handler sees dependants
+// before the objects they depend on. Every entry before an object's position
+// is blank, so a deeper deletion that takes a later dependant out of the
+// array (compacting it) never moves what the position still has to visit.
+int delete_object_cascade(ObjectList *list, FigureObject **object_address,
+                          ObjectDeletionHandler handler, void *user_data) {
+    if (!list || !object_address || !*object_address) return 0;
+    FigureObject *object = *object_address;
+    DeletionStack stack;
+    stack.frames = stack.inline_frames;
+    stack.count = 0;
+    stack.capacity = 32;
+    detach_for_deletion(list, object, nullptr);
+    push_deletion(&stack, object);
+    while (stack.count > 0) {
+        DeletionFrame *frame = &stack.frames[stack.count - 1];
+        FigureObject *top = frame->object;
+        if (top->dependants && frame->next_dependant < top->dependant_count) {
+            FigureObject *dependant = take_dependant(top, frame->next_dependant++);
+            if (!dependant) continue;
+            detach_for_deletion(list, dependant, top);
+            if (!push_deletion(&stack, dependant)) delete_object_cascade(list, &dependant, handler, user_data);
+            continue;
+        }
+        --stack.count;
+        finish_deletion(top, handler, user_data);
+    }
+    if (stack.frames != stack.inline_frames) release_block(stack.frames);
     *object_address = nullptr;
     return 1;
 }

@@ -1,0 +1,634 @@
+// The object graph: creation with parents, cascading deletion, the search for
+// an equivalent object, merging, incidence by construction and relation keys.
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/number_objects.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <map>
+#include <set>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Kind parameters of objects whose kind module is not built, played per object.
+std::map<const FigureObject *, ObjectKindParameters> g_parameters;
+
+int read_played_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    auto found = g_parameters.find(object);
+    if (found == g_parameters.end()) return 0;
+    *out = found->second;
+    return 1;
+}
+
+// What a deletion handler saw, in order.
+std::vector<const FigureObject *> g_deleted;
+
+int record_deletion(FigureObject *object, void *) {
+    g_deleted.push_back(object);
+    return 1;
+}
+
+std::vector<std::pair<FigureObject *, FigureObject *>> g_merged;
+
+int record_merge(FigureObject *kept, FigureObject *duplicate, void *) {
+    g_merged.push_back({kept, duplicate});
+    return 1;
+}
+
+class ObjectGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_parameters.clear();
+        g_deleted.clear();
+        g_merged.clear();
+        KindStandIns stand_ins = {};
+        stand_ins.read_parameters = read_played_parameters;
+        set_kind_stand_ins(&stand_ins);
+        list = create_object_list();
+        ASSERT_NE(nullptr, list);
+    }
+    void TearDown() override {
+        free_object_list(&list, nullptr, nullptr);
+        set_kind_stand_ins(nullptr);
+        set_allocation_failure_countdown(-1);
+    }
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 0) {
+        FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
+                                                    parents.empty() ? nullptr : parents.data());
+        EXPECT_NE(nullptr, object);
+        return object;
+    }
+    // An object whose kind parameters are played by the stand-in.
+    FigureObject *make_with(int kind, std::vector<FigureObject *> parents, int build_code,
+                            EquivalenceKey key = EquivalenceKey{}, int intersection_index = 0) {
+        FigureObject *object = make(kind, parents);
+        ObjectKindParameters parameters = {};
+        parameters.build_code = build_code;
+        parameters.key = key;
+        parameters.intersection_index = intersection_index;
+        g_parameters[object] = parameters;
+        return object;
+    }
+    FigureObject *make_built_number(int code, const char *facet, std::vector<FigureObject *> parents) {
+        FigureObject *number = make(KIND_NUMBER_BUILT, parents, sizeof(BuiltNumberData));
+        static_cast<BuiltNumberData *>(get_object_payload(number))->build_code = code;
+        if (facet) {
+            EXPECT_EQ(1, store_number_facet(number, facet));
+        }
+        return number;
+    }
+    static std::vector<FigureObject *> dependants(const FigureObject *object) {
+        return std::vector<FigureObject *>(object->dependants, object->dependants + object->dependant_count);
+    }
+    int list_count() const { return list->count; }
+
+    ObjectList *list = nullptr;
+};
+
+TEST_F(ObjectGraphTest, CreationAppendsToEachParentInCallOrder) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *other = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, a});
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    EXPECT_EQ((std::vector<FigureObject *>{other, segment}), dependants(a));
+    EXPECT_EQ((std::vector<FigureObject *>{other, segment}), dependants(b));
+    ASSERT_EQ(2, segment->parent_count);
+    EXPECT_EQ(a, segment->parents[0]);
+    EXPECT_EQ(b, segment->parents[1]);
+    EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, segment->kind);
+    EXPECT_EQ(0, segment->id);
+    EXPECT_EQ(0, segment->evaluated);
+    EXPECT_EQ(list, segment->owner);
+    EXPECT_EQ(segment, list->last);
+}
+
+TEST_F(ObjectGraphTest, RefusedCreationChangesNothing) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *with_hole[2] = {a, nullptr};
+    FigureObject *pair[2] = {a, b};
+    struct Case {
+        const char *name;
+        ObjectList *list;
+        size_t size;
+        int count;
+        FigureObject **parents;
+    } cases[] = {
+        {"size below the header", list, sizeof(FigureObject) - 1, 2, pair},
+        {"negative count", list, sizeof(FigureObject), -1, pair},
+        {"missing parent", list, sizeof(FigureObject), 2, with_hole},
+        {"count without array", list, sizeof(FigureObject), 2, nullptr},
+        {"no list", nullptr, sizeof(FigureObject), 2, pair},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nullptr, create_figure_object(c.list, KIND_LINE_SEGMENT_BY_TWO_POINTS, c.size, c.count, c.parents));
+        EXPECT_EQ(2, list_count());
+        EXPECT_EQ(0, a->dependant_count);
+        EXPECT_EQ(0, b->dependant_count);
+    }
+}
+
+TEST_F(ObjectGraphTest, AllocationFailureDuringCreationLeavesNoTrace) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *pair[2] = {a, b};
+    int refused = 0;
+    for (long successes = 0; successes < 6; ++successes) {
+        set_allocation_failure_countdown(successes);
+        FigureObject *segment =
+            create_figure_object(list, KIND_LINE_SEGMENT_BY_TWO_POINTS, sizeof(FigureObject), 2, pair);
+        set_allocation_failure_countdown(-1);
+        if (segment) {
+            delete_object_cascade(list, &segment, nullptr, nullptr);
+            continue;
+        }
+        ++refused;
+        SCOPED_TRACE(successes);
+        EXPECT_EQ(2, list_count());
+        EXPECT_EQ(0, a->dependant_count);
+        EXPECT_EQ(0, b->dependant_count);
+    }
+    // Failures at the object, its parent array and each parent's growth.
+    EXPECT_GE(refused, 3);
+}
+
+TEST_F(ObjectGraphTest, RepeatedParentIsListedTwiceAndRemovedTwice) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *twice = make(KIND_NUMBER_BUILT, {a, a}, sizeof(BuiltNumberData));
+    FigureObject *after = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    EXPECT_EQ((std::vector<FigureObject *>{twice, twice, after}), dependants(a));
+    EXPECT_EQ(1, delete_object_cascade(list, &twice, record_deletion, nullptr));
+    EXPECT_EQ(nullptr, twice);
+    EXPECT_EQ((std::vector<FigureObject *>{after}), dependants(a));
+    EXPECT_EQ(1u, g_deleted.size());
+}
+
+TEST_F(ObjectGraphTest, CascadeDeletesDependantsFirstAndEachOnce) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *on = make(KIND_POINT_ON, {segment});
+    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, on});  // reached twice
+    FigureObject *twice = make(KIND_NUMBER_BUILT, {a, a}, sizeof(BuiltNumberData));
+    FigureObject *keep = make(KIND_POINT_ON, {b});
+    FigureObject *root = a;
+    EXPECT_EQ(1, delete_object_cascade(list, &root, record_deletion, nullptr));
+    EXPECT_EQ(nullptr, root);
+    EXPECT_EQ((std::vector<const FigureObject *>{circle, on, segment, twice, a}), g_deleted);
+    EXPECT_EQ((std::vector<FigureObject *>{keep}), dependants(b));
+    EXPECT_EQ(2, list_count());
+    EXPECT_EQ(b, list->first);
+    EXPECT_EQ(keep, list->last);
+}
+
+// Random constructions with shared and repeated parents: a deletion removes
+// exactly the object and its descendants, each once, and leaves every
+// survivor's parents and dependants matching.
+TEST_F(ObjectGraphTest, CascadeKeepsTheGraphConsistent) {
+    srand(11);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FigureObject *> objects;
+        for (int i = 0; i < 80; ++i) {
+            std::vector<FigureObject *> parents;
+            int count = objects.empty() ? 0 : rand() % 4;
+            for (int k = 0; k < count; ++k) parents.push_back(objects[rand() % objects.size()]);
+            objects.push_back(make(KIND_POINT_BUILT, parents));
+        }
+        FigureObject *victim = objects[rand() % objects.size()];
+        std::set<const FigureObject *> doomed;
+        for (FigureObject *o : objects)  // creation order is a topological order
+            if (o == victim || is_descendant_of(o, victim)) doomed.insert(o);
+        std::vector<std::pair<const FigureObject *, const FigureObject *>> parents_before;  // (parent, child)
+        for (FigureObject *o : objects)
+            for (int i = 0; i < o->parent_count; ++i) parents_before.push_back({o->parents[i], o});
+        g_deleted.clear();
+        ASSERT_EQ(1, delete_object_cascade(list, &victim, record_deletion, nullptr));
+        EXPECT_EQ(doomed.size(), g_deleted.size());
+        EXPECT_EQ(doomed, std::set<const FigureObject *>(g_deleted.begin(), g_deleted.end()));
+        std::map<std::pair<const FigureObject *, const FigureObject *>, int> ties;
+        for (FigureObject *o = list->first; o; o = o->next) {
+            for (int i = 0; i < o->parent_count; ++i) {
+                ASSERT_NE(nullptr, o->parents[i]);
+                EXPECT_EQ(0u, doomed.count(o->parents[i]));
+                ++ties[{o->parents[i], o}];
+            }
+            for (int i = 0; i < o->dependant_count; ++i) {
+                ASSERT_NE(nullptr, o->dependants[i]);
+                --ties[{o, o->dependants[i]}];
+            }
+        }
+        for (const auto &tie : ties) EXPECT_EQ(0, tie.second);
+        // A dependant is deleted before each object it depends on.
+        std::map<const FigureObject *, size_t> position;
+        for (size_t i = 0; i < g_deleted.size(); ++i) position[g_deleted[i]] = i;
+        for (const auto &tie : parents_before)
+            if (position.count(tie.first) && position.count(tie.second)) {
+                EXPECT_LT(position[tie.second], position[tie.first]);
+            }
+        EXPECT_EQ(1, delete_all_objects(nullptr, list, nullptr));
+    }
+}
+
+TEST_F(ObjectGraphTest, DeleteArgumentsAndEmptyPointer) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *none = nullptr;
+    EXPECT_EQ(0, delete_object_cascade(nullptr, &a, nullptr, nullptr));
+    EXPECT_EQ(0, delete_object_cascade(list, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, delete_object_cascade(list, &none, nullptr, nullptr));
+    EXPECT_EQ(1, delete_object(list, nullptr, nullptr, &none));
+    EXPECT_EQ(0, delete_object(nullptr, nullptr, nullptr, &a));
+    EXPECT_EQ(1, delete_object(list, nullptr, record_deletion, &a));
+    EXPECT_EQ(nullptr, a);
+    EXPECT_EQ(0, list_count());
+}
+
+TEST_F(ObjectGraphTest, DeepChainDeletesWithoutRecursion) {
+    const int length = 10000;
+    FigureObject *root = make(KIND_POINT_FREE);
+    FigureObject *previous = root;
+    for (int i = 1; i < length; ++i) previous = make(KIND_POINT_BUILT, {previous});
+    FigureObject *last = previous;
+    EXPECT_EQ(1, delete_object_cascade(list, &root, record_deletion, nullptr));
+    ASSERT_EQ((size_t)length, g_deleted.size());
+    EXPECT_EQ(last, g_deleted.front());
+    EXPECT_EQ(0, list_count());
+}
+
+TEST_F(ObjectGraphTest, RemoveFromObjectArrayKeepsOrderAndFreesWhenEmpty) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    int count = 4;
+    FigureObject **array = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * 4));
+    array[0] = a;
+    array[1] = b;
+    array[2] = a;
+    array[3] = b;
+    EXPECT_EQ(1, remove_from_object_array(&count, &array, a));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(b, array[0]);
+    EXPECT_EQ(b, array[1]);
+    EXPECT_EQ(1, remove_from_object_array(&count, &array, b));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(nullptr, array);
+    int positive = 1;
+    FigureObject **missing = nullptr;
+    EXPECT_EQ(0, remove_from_object_array(&positive, &missing, a));
+    EXPECT_EQ(0, remove_from_object_array(nullptr, &missing, a));
+}
+
+TEST_F(ObjectGraphTest, EquivalenceSearchArgumentsAndOrderModes) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    FigureObject *ab[2] = {a, b};
+    FigureObject *ba[2] = {b, a};
+    FigureObject *hole[2] = {b, nullptr};
+    FigureObject *found = a;
+
+    struct Case {
+        const char *name;
+        int count;
+        FigureObject **parents;
+        int kind;
+        int mode;
+        int result;
+        FigureObject *found;
+    } cases[] = {
+        {"same order, mode 1", 2, ab, KIND_LINE_BY_TWO_POINTS, PARENTS_SAME_ORDER, EQUIVALENT_FOUND, line},
+        {"swapped, mode 0", 2, ba, KIND_LINE_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_FOUND, line},
+        {"swapped, mode 1", 2, ba, KIND_LINE_BY_TWO_POINTS, PARENTS_SAME_ORDER, EQUIVALENT_NONE, nullptr},
+        {"other kind", 2, ab, KIND_LINE_SEGMENT_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_NONE, nullptr},
+        {"fewer parents", 1, ab, KIND_LINE_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_NONE, nullptr},
+        {"no parents", 0, ab, KIND_LINE_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_ERROR_NO_PARENTS, nullptr},
+        {"no array", 2, nullptr, KIND_LINE_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_ERROR_NO_PARENTS, nullptr},
+        {"missing parent", 2, hole, KIND_LINE_BY_TWO_POINTS, PARENTS_ANY_ORDER, EQUIVALENT_ERROR_MISSING_PARENT,
+         nullptr},
+        {"order mode 2", 2, ab, KIND_LINE_BY_TWO_POINTS, 2, EQUIVALENT_ERROR_ORDER_MODE, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        found = a;
+        EXPECT_EQ(c.result, find_equivalent_object(c.count, c.parents, c.kind, 0, nullptr, c.mode, &found));
+        EXPECT_EQ(c.found, found);
+    }
+}
+
+TEST_F(ObjectGraphTest, EquivalenceSearchComparesBuildCodeAndKindParameter) {
+    FigureObject *n1 = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *n2 = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *point = make_with(KIND_POINT_BUILT, {n1, n2}, BUILD_POINT_BUILT_BY_TWO_NUMBERS);
+    FigureObject *o = make(KIND_POINT_FREE);
+    FigureObject *p = make(KIND_POINT_FREE);
+    EquivalenceKey pentagon = {};
+    pentagon.vertex_count = 5;
+    pentagon.step = 1;
+    FigureObject *regular = make_with(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, {o, p}, 0, pentagon);
+    FigureObject *lt = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "lt", {n1, n2});
+
+    FigureObject *n12[2] = {n1, n2};
+    FigureObject *n21[2] = {n2, n1};
+    FigureObject *op[2] = {o, p};
+    FigureObject *found = nullptr;
+    EXPECT_EQ(1, find_equivalent_object(2, n12, KIND_POINT_BUILT, 3, nullptr, PARENTS_SAME_ORDER, &found));
+    EXPECT_EQ(point, found);
+    EXPECT_EQ(0, find_equivalent_object(2, n21, KIND_POINT_BUILT, 3, nullptr, PARENTS_SAME_ORDER, &found));
+    EXPECT_EQ(0, find_equivalent_object(2, n12, KIND_POINT_BUILT, 1, nullptr, PARENTS_SAME_ORDER, &found));
+
+    EquivalenceKey key = pentagon;
+    EXPECT_EQ(1, find_equivalent_object(2, op, KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, 0, &key, 1, &found));
+    EXPECT_EQ(regular, found);
+    key.step = 2;
+    EXPECT_EQ(0, find_equivalent_object(2, op, KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, 0, &key, 1, &found));
+    // Without a key no parameter is compared.
+    EXPECT_EQ(1, find_equivalent_object(2, op, KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, 0, nullptr, 1, &found));
+
+    EquivalenceKey text = {};
+    text.text = "lt";
+    EXPECT_EQ(1, find_equivalent_object(2, n12, KIND_NUMBER_BUILT, 100, &text, PARENTS_SAME_ORDER, &found));
+    EXPECT_EQ(lt, found);
+    text.text = "gt";
+    EXPECT_EQ(0, find_equivalent_object(2, n12, KIND_NUMBER_BUILT, 100, &text, PARENTS_SAME_ORDER, &found));
+    text.text = nullptr;
+    EXPECT_EQ(0, find_equivalent_object(2, n12, KIND_NUMBER_BUILT, 100, &text, PARENTS_SAME_ORDER, &found));
+}
+
+// A repeated parent must be matched as often as it is repeated: (a, a) is not
+// (a, b), and (O, u, u) is not (O, u, v).
+TEST_F(ObjectGraphTest, EquivalenceMatchesEachParentOnce) {
+    FigureObject *a = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *b = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *on_aa = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {a, a});
+    FigureObject *origin = make(KIND_POINT_FREE);
+    FigureObject *u = make(KIND_POINT_FREE);
+    FigureObject *v = make(KIND_POINT_FREE);
+    FigureObject *sum_uu = make(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, {origin, u, u});
+
+    FigureObject *ab[2] = {a, b};
+    FigureObject *aa[2] = {a, a};
+    FigureObject *ouv[3] = {origin, u, v};
+    FigureObject *ouu[3] = {origin, u, u};
+    EquivalenceKey eq = {};
+    eq.text = "eq";
+    FigureObject *found = nullptr;
+    EXPECT_EQ(0, find_equivalent_object(2, ab, KIND_NUMBER_BUILT, 100, &eq, PARENTS_ANY_ORDER, &found));
+    EXPECT_EQ(1, find_equivalent_object(2, aa, KIND_NUMBER_BUILT, 100, &eq, PARENTS_ANY_ORDER, &found));
+    EXPECT_EQ(on_aa, found);
+    EXPECT_EQ(0, find_equivalent_object(3, ouv, KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, 0, nullptr,
+                                        PARENTS_ANY_ORDER, &found));
+    EXPECT_EQ(1, find_equivalent_object(3, ouu, KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, 0, nullptr,
+                                        PARENTS_ANY_ORDER, &found));
+    EXPECT_EQ(sum_uu, found);
+
+    FigureObject *on_ab = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {a, b});
+    FigureObject *on_ba = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {b, a});
+    EXPECT_EQ(0, are_objects_equivalent(on_aa, on_ab));
+    EXPECT_EQ(0, are_objects_equivalent(on_ab, on_aa));
+    EXPECT_EQ(1, are_objects_equivalent(on_ab, on_ba));
+    FigureObject *sum_uv = make(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, {origin, u, v});
+    EXPECT_EQ(0, are_objects_equivalent(sum_uu, sum_uv));
+}
+
+TEST_F(ObjectGraphTest, EquivalenceOfObjectsByKindRules) {
+    FigureObject *n1 = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *n2 = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *lt12 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "lt", {n1, n2});
+    FigureObject *lt21 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "lt", {n2, n1});
+    FigureObject *eq12 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {n1, n2});
+    FigureObject *eq21 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "eq", {n2, n1});
+    FigureObject *bare12 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, nullptr, {n1, n2});
+    FigureObject *bare21 = make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, nullptr, {n2, n1});
+    FigureObject *sum12 = make_built_number(BUILD_NUMBER_BUILT_COPY_OF_NUMBER, nullptr, {n1, n2});
+    FigureObject *sum21 = make_built_number(BUILD_NUMBER_BUILT_COPY_OF_NUMBER, nullptr, {n2, n1});
+
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    EquivalenceKey first = {};
+    EquivalenceKey second = {};
+    second.polygon_vertex_index = 1;
+    FigureObject *v0 = make_with(KIND_POINT_VERTEX_OF_POLYGON, {polygon}, 0, first);
+    FigureObject *v1 = make_with(KIND_POINT_VERTEX_OF_POLYGON, {polygon}, 0, second);
+    FigureObject *v0_again = make_with(KIND_POINT_VERTEX_OF_POLYGON, {polygon}, 0, first);
+    FigureObject *l1 = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    FigureObject *l2 = make(KIND_LINE_BY_TWO_POINTS, {b, c});
+    FigureObject *x0 = make_with(KIND_POINT_INTERS, {l1, l2}, 0, EquivalenceKey{}, 0);
+    FigureObject *x0_again = make_with(KIND_POINT_INTERS, {l1, l2}, 0, EquivalenceKey{}, 0);
+    FigureObject *x1 = make_with(KIND_POINT_INTERS, {l1, l2}, 0, EquivalenceKey{}, 1);
+    FigureObject *on1 = make(KIND_POINT_ON, {l1});
+    FigureObject *on2 = make(KIND_POINT_ON, {l1});
+    FigureObject *ray_ab = make(KIND_LINE_RAY_BY_TWO_POINTS, {a, b});
+    FigureObject *ray_ba = make(KIND_LINE_RAY_BY_TWO_POINTS, {b, a});
+    FigureObject *seg_ab = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *seg_ba = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, a});
+    FigureObject *free_a = make(KIND_POINT_FREE);
+    FigureObject *free_b = make(KIND_POINT_FREE);
+
+    struct Case {
+        const char *name;
+        FigureObject *x;
+        FigureObject *y;
+        int equivalent;
+    } cases[] = {
+        {"condition lt swapped", lt12, lt21, 0},
+        {"condition eq swapped", eq12, eq21, 1},
+        {"condition without operator swapped", bare12, bare21, 1},
+        {"condition operators differ", lt12, eq12, 0},
+        {"other number code swapped", sum12, sum21, 1},
+        {"polygon vertices of other indexes", v0, v1, 0},
+        {"polygon vertices of one index", v0, v0_again, 1},
+        {"intersections of one index", x0, x0_again, 1},
+        {"intersections of other indexes", x0, x1, 0},
+        {"points on one line", on1, on2, 0},
+        {"rays swapped", ray_ab, ray_ba, 0},
+        {"segments swapped", seg_ab, seg_ba, 1},
+        {"itself", seg_ab, seg_ab, 0},
+        {"no parents", free_a, free_b, 0},
+        {"missing", seg_ab, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.equivalent, are_objects_equivalent(c.x, c.y));
+    }
+    EXPECT_EQ(1, is_symmetric_condition("xor"));
+    EXPECT_EQ(0, is_symmetric_condition("lte"));
+    EXPECT_EQ(0, is_symmetric_condition(""));
+    EXPECT_EQ(0, is_symmetric_condition(nullptr));
+}
+
+TEST_F(ObjectGraphTest, MergeMovesDependantsAndMergesThoseThatBecomeEqual) {
+    FigureObject *o = make(KIND_POINT_FREE);
+    FigureObject *p = make(KIND_POINT_FREE);
+    FigureObject *q = make(KIND_POINT_FREE);
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {p, q});
+    FigureObject *kept = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {o, p});
+    FigureObject *duplicate = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {o, p});
+    FigureObject *x_kept = make_with(KIND_POINT_INTERS, {kept, line}, 0);
+    FigureObject *x_duplicate = make_with(KIND_POINT_INTERS, {duplicate, line}, 0);
+    FigureObject *on = make(KIND_POINT_ON, {duplicate});
+    FigureObject *on_x = make(KIND_POINT_ON, {x_duplicate});  // follows its intersection
+
+    kept->evaluated = on->evaluated = 1;
+    EXPECT_EQ(1, merge_objects(kept, duplicate, record_merge, record_deletion, nullptr));
+    ASSERT_EQ(1u, g_merged.size());
+    EXPECT_EQ(x_kept, g_merged[0].first);
+    EXPECT_EQ(x_duplicate, g_merged[0].second);
+    EXPECT_EQ((std::vector<const FigureObject *>{x_duplicate}), g_deleted);
+    EXPECT_EQ((std::vector<FigureObject *>{x_kept, on}), dependants(kept));
+    EXPECT_EQ(kept, on->parents[0]);
+    EXPECT_EQ(0, on->evaluated);
+    EXPECT_EQ(1, kept->evaluated);
+    EXPECT_EQ(x_kept, on_x->parents[0]);
+    EXPECT_EQ(0, duplicate->dependant_count);
+    EXPECT_EQ(nullptr, duplicate->dependants);
+    // The caller deletes the duplicate; the kept objects stay.
+    EXPECT_EQ(1, delete_object_cascade(list, &duplicate, nullptr, nullptr));
+    EXPECT_EQ((std::vector<FigureObject *>{x_kept, on}), dependants(kept));
+    EXPECT_EQ((std::vector<FigureObject *>{line, kept}), dependants(p));
+}
+
+TEST_F(ObjectGraphTest, MergeRefusals) {
+    FigureObject *o = make(KIND_POINT_FREE);
+    FigureObject *p = make(KIND_POINT_FREE);
+    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {o, p});
+    FigureObject *on = make(KIND_POINT_ON, {circle});
+    ObjectList *other = create_object_list();
+    FigureObject *stranger = create_figure_object(other, KIND_POINT_FREE, sizeof(FigureObject), 0, nullptr);
+    EXPECT_EQ(0, merge_objects(on, circle, nullptr, nullptr, nullptr));  // would depend on itself
+    EXPECT_EQ(0, merge_objects(o, o, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, merge_objects(nullptr, o, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, merge_objects(o, stranger, nullptr, nullptr, nullptr));
+    EXPECT_EQ(circle, on->parents[0]);
+    EXPECT_EQ(1, circle->dependant_count);
+    free_object_list(&other, nullptr, nullptr);
+}
+
+TEST_F(ObjectGraphTest, RelationKeys) {
+    FigureObject *o = make(KIND_POINT_FREE);
+    FigureObject *p = make(KIND_POINT_FREE);
+    FigureObject *q = make(KIND_POINT_FREE);
+    EquivalenceKey key = {};
+    auto regular = [&](int count, int step) {
+        key = EquivalenceKey{};
+        key.vertex_count = count;
+        key.step = step;
+        return make_with(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, {o, p}, 0, key);
+    };
+    auto triangle = [&](int count) {
+        key = EquivalenceKey{};
+        key.vertex_count = count;
+        return make_with(KIND_POLYGON_BY_N_POINTS, {o, p, q}, 0, key);
+    };
+    key = EquivalenceKey{};
+    key.polyhedron_type = 4;
+    FigureObject *cube = make_with(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, {o, p}, 0, key);
+    FigureObject *timer = make(KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
+    store_symbolic_number_name(timer, "timer");
+    FigureObject *changes = make(KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
+    store_symbolic_number_name(changes, "object_user_change");
+    FigureObject *odd = make(96);
+
+    struct Case {
+        FigureObject *object;
+        const char *key;
+    } cases[] = {
+        {regular(5, 2), "relation_polygon_regular_by_center_and_point_pentagram"},
+        {regular(5, 3), "relation_polygon_regular_by_center_and_point_pentagram"},
+        {regular(5, 1), "relation_polygon_regular_by_center_and_point_pentagon"},
+        {regular(8, 1), "relation_polygon_regular_by_center_and_point_octagon"},
+        {regular(7, 1), "relation_polygon_regular_by_center_and_point"},
+        {regular(6, 2), "relation_polygon_regular_by_center_and_point"},
+        {triangle(3), "relation_polygon_by_n_points_triangle"},
+        {triangle(4), "relation_polygon_by_n_points_quadrangle"},
+        {triangle(5), "relation_polygon_by_n_points"},
+        {o, "relation_point_free"},
+        {make_with(KIND_POINT_BUILT, {o, p}, BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS),
+         "relation_point_built_middle_of_two_points"},
+        {make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "lt", {timer, changes}),
+         "relation_number_built_condition_result_lt"},
+        {make_built_number(BUILD_NUMBER_BUILT_CONDITION_RESULT, "plus", {timer, changes}),
+         "relation_number_built_condition_result"},
+        {make_built_number(BUILD_NUMBER_BUILT_LENGTH, nullptr, {timer}), "relation_number_built_length"},
+        {cube, "relation_polyhedron_regular_by_two_points_cube"},
+        {timer, "relation_number_free_symbolic_timer"},
+        {changes, "relation_number_free_symbolic_user_change"},
+        {make(KIND_MCQ), "relation_mcq"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        char *text = get_relation_key(c.object);
+        ASSERT_NE(nullptr, text);
+        EXPECT_STREQ(c.key, text);
+        release_core_text(text);
+    }
+    EXPECT_EQ(nullptr, get_relation_key(odd));
+    EXPECT_EQ(nullptr, get_relation_key(nullptr));
+}
+
+TEST_F(ObjectGraphTest, IncidenceByConstruction) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {b, c});
+    FigureObject *on = make(KIND_POINT_ON, {segment});
+    FigureObject *cross = make_with(KIND_POINT_INTERS, {segment, line}, 0);
+    FigureObject *middle = make_with(KIND_POINT_BUILT, {segment}, BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT);
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    EquivalenceKey last_edge = {};
+    last_edge.edge_index = 2;
+    FigureObject *edge = make_with(KIND_LINE_EDGE_OF_POLYGON, {triangle}, 0, last_edge);
+
+    struct Case {
+        const char *name;
+        FigureObject *point;
+        FigureObject *object;
+        int incident;
+    } cases[] = {
+        {"point on the segment", on, segment, 1},
+        {"first end", a, segment, 1},
+        {"second end", b, segment, 1},
+        {"free point elsewhere", c, segment, 0},
+        {"intersection, first parent", cross, segment, 1},
+        {"intersection, second parent", cross, line, 1},
+        {"middle of the segment", middle, segment, 1},
+        {"vertex of the polygon", c, triangle, 1},
+        {"last edge from the last vertex", c, edge, 1},
+        {"last edge from the first vertex", a, edge, 1},
+        {"last edge and the middle vertex", b, edge, 0},
+        {"a segment is no point", segment, line, 0},
+        {"missing object", a, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.incident, is_incident_by_construction(c.point, c.object));
+    }
+}
+
+TEST_F(ObjectGraphTest, ParentIndexAndSameParents) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *ab = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    FigureObject *ab2 = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *ba = make(KIND_LINE_BY_TWO_POINTS, {b, a});
+    FigureObject *aa = make(KIND_LINE_BY_TWO_POINTS, {a, a});
+    EXPECT_EQ(1, find_parent_index(ab, b));
+    EXPECT_EQ(0, find_parent_index(aa, a));
+    EXPECT_EQ(-1, find_parent_index(ab, ab2));
+    EXPECT_EQ(-1, find_parent_index(nullptr, a));
+    EXPECT_EQ(1, have_same_parents(ab, ab2));
+    EXPECT_EQ(0, have_same_parents(ab, ba));
+    EXPECT_EQ(0, have_same_parents(a, b));
+}
+
+}  // namespace
