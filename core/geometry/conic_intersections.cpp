@@ -171,6 +171,15 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
     double c[5] = {form(first, k->Q, k->Q), 4 * form(first, k->T, k->Q),
                    2 * form(first, k->P, k->Q) + 4 * form(first, k->T, k->T),
                    4 * form(first, k->P, k->T), form(first, k->P, k->P)};
+    // Q of an ellipse or hyperbola (t = ±∞) has no finite root: when it lies on
+    // the first conic the t⁴ coefficient vanishes, and Q is added after the
+    // finite crossings (once also for a tangency there, when t³ vanishes too).
+    int through_q = 0;
+    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5)) {
+        through_q = 1;
+        c[0] = 0;
+        if (negligible(c[1], c, 5)) c[1] = 0;
+    }
     int count;
     if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
         fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
@@ -199,7 +208,9 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
         if (count < 0 || count > 4) return -6;
     }
+    if (count > 4 - through_q) return -6;
     for (int i = 0; i < count; ++i) out[i] = roots[i];
+    if (through_q) out[count++] = CONIC_FAR_PARAMETER;
     return count;
 }
 
@@ -219,6 +230,8 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     for (int i = 0; i < count; ++i) {
         Point2D p;
         int code = conic_point_at_parameter(second, &p, candidates[i]);
+        if (code == 1 && candidates[i] == CONIC_FAR_PARAMETER && second->type <= CONIC_HYPERBOLA)
+            p = {second->Q.x / second->Q.w, second->Q.y / second->Q.w};
         if (code < 0) {
             clear_slots(points, parameters, 0, 4);
             return -7;
