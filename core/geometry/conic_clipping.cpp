@@ -287,8 +287,12 @@ int subdivide_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2
     Point2D s2 = pv_add(s, chord);
     Point2D c1, c2;
     double u, v;
-    if (intersect_lines(&s, &s2, LINE_TYPE_LINE, a, c, LINE_TYPE_LINE, &c1, &u, &v) != 1) return -2;
-    if (intersect_lines(&s, &s2, LINE_TYPE_LINE, b, c, LINE_TYPE_LINE, &c2, &u, &v) != 1) return -3;
+    // Control lines too short to cross (below the plane kernel's cross-product
+    // zero, or of zero length) belong to an arc that is flat at this scale:
+    // its chord serves.
+    int code1 = intersect_lines(&s, &s2, LINE_TYPE_LINE, a, c, LINE_TYPE_LINE, &c1, &u, &v);
+    int code2 = intersect_lines(&s, &s2, LINE_TYPE_LINE, b, c, LINE_TYPE_LINE, &c2, &u, &v);
+    if (code1 != 1 || code2 != 1) return append_segment_points(a, count, b, capacity, buffer);
     double half_k;
     if (conic->type == CONIC_PARABOLA)
         half_k = 0;
