@@ -1,0 +1,245 @@
+// Line, circle and conic crossings of a conic, each reduced to a polynomial in
+// one parameter and solved by the root solvers in their fixed root order.
+#include "core/geometry/conic_intersections.h"
+
+#include <math.h>
+
+#include "core/geometry/plane_circles.h"
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/polynomial_solvers.h"
+
+static const double TWO_PI = 6.283185307179586;
+static const double PI = 3.141592653589793;
+static const double PARALLEL_EPSILON = 1e-10;
+// A coefficient this small against the largest one of its polynomial is taken
+// as a vanished one (rounding of an exact zero).
+static const double NEGLIGIBLE_COEFFICIENT = 1e-12;
+
+static void clear_slots(Point2D *points, double *parameters, int from, int slots) {
+    for (int i = from < 0 ? 0 : from; i < slots; ++i) {
+        if (points) points[i].x = points[i].y = 0;
+        if (parameters) parameters[i] = 0;
+    }
+}
+
+static double equation_at(const ConicRecord *k, double x, double y) {
+    return k->a * x * x + 2 * k->h * x * y + k->b * y * y + 2 * k->g * x + 2 * k->f * y + k->c;
+}
+
+// Coefficients (s², s, 1) of the conic's equation along the line P + s·d.
+static void line_quadratic(const ConicRecord *k, double x0, double y0, double dx, double dy,
+                           double *q) {
+    q[0] = k->a * dx * dx + 2 * k->h * dx * dy + k->b * dy * dy;
+    q[1] = 2 * ((k->a * x0 + k->h * y0 + k->g) * dx + (k->h * x0 + k->b * y0 + k->f) * dy);
+    q[2] = equation_at(k, x0, y0);
+}
+
+static int negligible(double value, const double *coefficients, int count) {
+    double scale = 0;
+    for (int i = 0; i < count; ++i)
+        if (fabs(coefficients[i]) > scale) scale = fabs(coefficients[i]);
+    return fabs(value) <= NEGLIGIBLE_COEFFICIENT * scale;
+}
+
+int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
+                         LineType type, Point2D *points, double *parameters) {
+    clear_slots(points, parameters, 0, 2);
+    if (!conic || !a || !b) return -1;
+    if (type != LINE_TYPE_LINE && type != LINE_TYPE_SEGMENT) return -2;
+    if (!points || !parameters || conic->type < CONIC_UNDEFINED || conic->type > CONIC_TWO_LINES)
+        return -3;
+    if (conic->type == CONIC_UNDEFINED) return 0;
+    double q[3], roots[2];
+    line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
+    int count = solve_quadratic(q[0], q[1], q[2], roots);
+    if (count < 0 || count > 2) return -4;
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        double s = roots[i];
+        if (type == LINE_TYPE_SEGMENT) snap_line_parameter(type, &s);
+        Point2D p;
+        int code = point_at_line_parameter(s, type, &p, a, b);
+        if (code < 0) {
+            clear_slots(points, parameters, 0, 2);
+            return -5;
+        }
+        if (code == 0) continue;
+        points[found] = p;
+        parameters[found] = s;
+        ++found;
+    }
+    return found;
+}
+
+// Ascending polynomial product of two quadratics.
+static void multiply_quadratics(const double *p, const double *q, double *out) {
+    for (int i = 0; i < 5; ++i) out[i] = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i + j] += p[i] * q[j];
+}
+
+int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Point2D *points,
+                           double *angles, double radius) {
+    clear_slots(points, angles, 0, 4);
+    if (!centre || !conic) return -1;
+    if (!(radius > 0)) return -2;
+    if (!points || !angles) return -3;
+    if (conic->type == CONIC_UNDEFINED) return 0;
+    if (conic->type < CONIC_ELLIPSE || conic->type > CONIC_TWO_LINES) return -4;
+    double cx = centre->x, cy = centre->y, r = radius;
+    // x = X/W, y = Y/W with t = tan(θ/2), ascending in t.
+    const double X[3] = {cx + r, 0, cx - r}, Y[3] = {cy, 2 * r, cy}, W[3] = {1, 0, 1};
+    const double *terms[6][2] = {{X, X}, {X, Y}, {Y, Y}, {X, W}, {Y, W}, {W, W}};
+    const double weights[6] = {conic->a, 2 * conic->h, conic->b, 2 * conic->g, 2 * conic->f,
+                               conic->c};
+    double quartic[5] = {0, 0, 0, 0, 0};
+    for (int k = 0; k < 6; ++k) {
+        double product[5];
+        multiply_quadratics(terms[k][0], terms[k][1], product);
+        for (int i = 0; i < 5; ++i) quartic[i] += weights[k] * product[i];
+    }
+    // θ = π has no finite t: the t⁴ coefficient is the equation at (cx − r, cy).
+    // When it vanishes that crossing is added after the finite ones, once also
+    // when the circle touches there (the t³ coefficient vanishes too).
+    int through_opposite = negligible(quartic[4], quartic, 5);
+    if (through_opposite) {
+        quartic[4] = 0;
+        if (negligible(quartic[3], quartic, 5)) quartic[3] = 0;
+    }
+    double roots[4];
+    int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
+    if (count < 0 || count > 4 || (through_opposite && count > 3)) return -5;
+    for (int i = 0; i < count; ++i) {
+        double theta = 2 * atan(roots[i]);
+        if (theta < 0) theta += TWO_PI;
+        if (theta >= TWO_PI) theta -= TWO_PI;
+        if (point_from_polar(&points[i], centre, r, theta) != 1) {
+            clear_slots(points, angles, 0, 4);
+            return -6;
+        }
+        angles[i] = theta;
+    }
+    if (through_opposite) {
+        points[count].x = cx - r;
+        points[count].y = cy;
+        angles[count] = PI;
+        ++count;
+    }
+    return count;
+}
+
+// Parameter t of a line pair from the parameter s along one of its lines:
+// (t² − 1)/t = s, the positive root on the first line, the negative on the
+// second.
+static double line_pair_parameter(double s, int first_line) {
+    double root = sqrt(s * s + 4);
+    if (first_line) return s >= 0 ? (s + root) / 2 : 2 / (root - s);
+    return s <= 0 ? (s - root) / 2 : -2 / (root + s);
+}
+
+static double form(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &v) {
+    return u.x * (e->a * v.x + e->h * v.y + e->g * v.w) +
+           u.y * (e->h * v.x + e->b * v.y + e->f * v.w) +
+           u.w * (e->g * v.x + e->f * v.y + e->c * v.w);
+}
+
+static int is_ellipse_and_parabola(const ConicRecord *one, const ConicRecord *two) {
+    return (one->type == CONIC_ELLIPSE && two->type == CONIC_PARABOLA) ||
+           (one->type == CONIC_PARABOLA && two->type == CONIC_ELLIPSE);
+}
+
+// Parameters of the second conic on the first; 0 to 4, or -6.
+static int crossing_parameters(const ConicRecord *first, const ConicRecord *second, double *out) {
+    const ConicRecord *k = second;
+    double q[3], roots[4];
+    if (k->type == CONIC_ONE_LINE || k->type == CONIC_TWO_LINES) {
+        line_quadratic(first, k->P.x / k->P.w, k->P.y / k->P.w, k->T.x, k->T.y, q);
+        int count = solve_quadratic(q[0], q[1], q[2], roots);
+        if (count < 0 || count > 2) return -6;
+        if (k->type == CONIC_ONE_LINE) {
+            for (int i = 0; i < count; ++i) out[i] = roots[i];
+            return count;
+        }
+        for (int i = 0; i < count; ++i) out[i] = line_pair_parameter(roots[i], 1);
+        line_quadratic(first, k->Q.x / k->Q.w, k->Q.y / k->Q.w, k->D.x, k->D.y, q);
+        int more = solve_quadratic(q[0], q[1], q[2], roots);
+        if (more < 0 || more > 2) return -6;
+        for (int i = 0; i < more; ++i) out[count + i] = line_pair_parameter(roots[i], 0);
+        return count + more;
+    }
+    // X(t) = P + 2t·T + t²·Q of the second conic in the first's equation.
+    double c[5] = {form(first, k->Q, k->Q), 4 * form(first, k->T, k->Q),
+                   2 * form(first, k->P, k->Q) + 4 * form(first, k->T, k->T),
+                   4 * form(first, k->P, k->T), form(first, k->P, k->P)};
+    // Q of an ellipse or hyperbola (t = ±∞) has no finite root: when it lies on
+    // the first conic the t⁴ coefficient vanishes, and Q is added after the
+    // finite crossings (once also for a tangency there, when t³ vanishes too).
+    int through_q = 0;
+    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5)) {
+        through_q = 1;
+        c[0] = 0;
+        if (negligible(c[1], c, 5)) c[1] = 0;
+    }
+    int count;
+    if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
+        fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
+        // Parallel axes share the point at infinity: the quartic is a quadratic.
+        count = solve_quadratic(c[2], c[3], c[4], roots);
+        if (count < 0 || count > 2) return -6;
+    } else if (is_ellipse_and_parabola(first, k) &&
+               fabs(k->T.x * first->T.y - k->T.y * first->T.x) < PARALLEL_EPSILON &&
+               negligible(c[1], c, 5) && negligible(c[3], c, 5)) {
+        // A pair symmetric about a common axis through both points of
+        // parameter 0: an even quartic, solved in u = t² so that the
+        // crossings come in exact ± pairs.
+        double squares[2];
+        int square_count = solve_quadratic(c[0], c[2], c[4], squares);
+        if (square_count < 0 || square_count > 2) return -6;
+        count = 0;
+        for (int i = 0; i < square_count; ++i) {
+            if (squares[i] > 0) {
+                roots[count++] = -sqrt(squares[i]);
+                roots[count++] = sqrt(squares[i]);
+            } else if (squares[i] == 0) {
+                roots[count++] = 0;
+            }
+        }
+    } else {
+        count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+        if (count < 0 || count > 4) return -6;
+    }
+    if (count > 4 - through_q) return -6;
+    for (int i = 0; i < count; ++i) out[i] = roots[i];
+    if (through_q) out[count++] = CONIC_FAR_PARAMETER;
+    return count;
+}
+
+int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2D *points,
+                     double *parameters) {
+    clear_slots(points, parameters, 0, 4);
+    if (!first || !second) return -1;
+    if (first == second) return -2;
+    if (!points || !parameters) return -3;
+    if (first->type == CONIC_UNDEFINED || second->type == CONIC_UNDEFINED) return 0;
+    if (first->type < CONIC_ELLIPSE || first->type > CONIC_TWO_LINES) return -4;
+    if (second->type < CONIC_ELLIPSE || second->type > CONIC_TWO_LINES) return -5;
+    double candidates[4];
+    int count = crossing_parameters(first, second, candidates);
+    if (count < 0 || count > 4) return -6;
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        Point2D p;
+        int code = conic_point_at_parameter(second, &p, candidates[i]);
+        if (code == 1 && candidates[i] == CONIC_FAR_PARAMETER && second->type <= CONIC_HYPERBOLA)
+            p = {second->Q.x / second->Q.w, second->Q.y / second->Q.w};
+        if (code < 0) {
+            clear_slots(points, parameters, 0, 4);
+            return -7;
+        }
+        if (code == 0) continue;
+        points[found] = p;
+        parameters[found] = candidates[i];
+        ++found;
+    }
+    return found;
+}

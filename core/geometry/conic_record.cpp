@@ -1,0 +1,608 @@
+// The conic record: five-point solve, classification into the canonical
+// parametrisation, parameters of points, nearest points and the conics given
+// by foci.
+#include "core/geometry/conic_record.h"
+
+#include <math.h>
+
+#include "core/geometry/plane_circles.h"
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/plane_vectors.h"
+#include "core/geometry/polynomial_solvers.h"
+#include "core/model/core_memory.h"
+
+static const double CONIC_EPSILON = 1e-14;
+static const double PIVOT_EPSILON = 1e-10;
+static const double WEIGHT_EPSILON = 1e-20;
+static const double ON_CURVE_SQUARED = 1e-8;
+static const double PI = 3.141592653589793;
+
+static HomPoint2D hom(double x, double y, double w) {
+    HomPoint2D p;
+    p.x = x;
+    p.y = y;
+    p.w = w;
+    return p;
+}
+
+static void zero_points(Point2D *points) {
+    for (int i = 0; i < 5; ++i) points[i].x = points[i].y = 0;
+}
+
+static void clear_canonical(ConicRecord *conic) {
+    conic->type = CONIC_UNDEFINED;
+    conic->P = conic->T = conic->Q = conic->D = hom(0, 0, 0);
+    conic->centre.x = conic->centre.y = 0;
+}
+
+// The equation as a quadratic form of homogeneous points.
+static double form(const ConicRecord *e, HomPoint2D u, HomPoint2D v) {
+    return u.x * (e->a * v.x + e->h * v.y + e->g * v.w) +
+           u.y * (e->h * v.x + e->b * v.y + e->f * v.w) +
+           u.w * (e->g * v.x + e->f * v.y + e->c * v.w);
+}
+
+int solve_five_point_conic(const HomPoint2D *points, ConicRecord *equation) {
+    if (!points || !equation) return 0;
+    equation->a = equation->b = equation->c = equation->f = equation->g = equation->h = 0;
+    equation->base = points[0];
+    // Rows over the unknowns (a, b, c, h, f, g).
+    double m[5][6];
+    int rows = 0;
+    for (int i = 0; i < 5; ++i) {
+        double x = points[i].x, y = points[i].y, w = points[i].w;
+        double row[6] = {x * x, y * y, w * w, 2 * x * y, 2 * y * w, 2 * w * x};
+        double sum = 0;
+        for (int j = 0; j < 6; ++j) sum += fabs(row[j]);
+        if (sum < PIVOT_EPSILON) continue;
+        for (int j = 0; j < 6; ++j) m[rows][j] = row[j] / sum;
+        ++rows;
+    }
+    int column[6] = {0, 1, 2, 3, 4, 5};
+    int rank = 0;
+    for (int step = 0; step < rows; ++step) {
+        int pivot_row = -1, pivot_column = -1;
+        double largest = -1;
+        for (int i = step; i < rows; ++i)
+            for (int j = step; j < 6; ++j)
+                if (fabs(m[i][column[j]]) > largest) {
+                    largest = fabs(m[i][column[j]]);
+                    pivot_row = i;
+                    pivot_column = j;
+                }
+        if (largest < PIVOT_EPSILON) break;
+        if (pivot_row != step)
+            for (int j = 0; j < 6; ++j) {
+                double held = m[step][j];
+                m[step][j] = m[pivot_row][j];
+                m[pivot_row][j] = held;
+            }
+        int held_column = column[step];
+        column[step] = column[pivot_column];
+        column[pivot_column] = held_column;
+        double pivot = m[step][column[step]];
+        for (int i = step + 1; i < rows; ++i) {
+            double factor = m[i][column[step]] / pivot;
+            for (int j = step + 1; j < 6; ++j) m[i][column[j]] -= factor * m[step][column[j]];
+            m[i][column[step]] = 0;
+        }
+        ++rank;
+    }
+    if (rank != 5) return 0;
+    double unknown[6] = {0, 0, 0, 0, 0, 0};
+    unknown[column[5]] = 1;
+    for (int i = 4; i >= 0; --i) {
+        double sum = 0;
+        for (int j = i + 1; j < 6; ++j) sum += m[i][column[j]] * unknown[column[j]];
+        unknown[column[i]] = -sum / m[i][column[i]];
+    }
+    equation->a = unknown[0];
+    equation->b = unknown[1];
+    equation->c = unknown[2];
+    equation->h = unknown[3];
+    equation->f = unknown[4];
+    equation->g = unknown[5];
+    return 1;
+}
+
+// Directions point right, or up when vertical.
+static void orient_direction(HomPoint2D *d) {
+    if (d->x < 0 || (d->x < CONIC_EPSILON && d->y < 0)) {
+        d->x = -d->x;
+        d->y = -d->y;
+    }
+}
+
+static void classify_degenerate(ConicRecord *k) {
+    double a = k->a, b = k->b, f = k->f, g = k->g, h = k->h;
+    if (fabs(a) + fabs(b) + fabs(h) < CONIC_EPSILON) {
+        double n = sqrt(g * g + f * f);
+        if (n < CONIC_EPSILON) return;
+        k->type = CONIC_ONE_LINE;
+        k->P = k->base;
+        k->T = hom(-f / n, g / n, 0);
+        orient_direction(&k->T);
+        return;
+    }
+    double e = h * h - a * b;
+    if (e < -CONIC_EPSILON) return;
+    if (fabs(e) < CONIC_EPSILON) {
+        k->type = CONIC_ONE_LINE;
+        k->P = k->base;
+        if (fabs(a) > fabs(b)) {
+            double n = sqrt(h * h + a * a);
+            k->T = hom(-h / n, a / n, 0);
+        } else {
+            double n = sqrt(h * h + b * b);
+            k->T = hom(b / n, -h / n, 0);
+        }
+        orient_direction(&k->T);
+        return;
+    }
+    double s = sqrt(e);
+    k->type = CONIC_TWO_LINES;
+    if (fabs(a) > fabs(b)) {
+        double n1 = sqrt(a * a + (s + h) * (s + h)), n2 = sqrt((h - s) * (h - s) + a * a);
+        k->T = hom((-h - s) / n1, a / n1, 0);
+        k->D = hom((s - h) / n2, a / n2, 0);
+    } else {
+        double n1 = sqrt(b * b + (h - s) * (h - s)), n2 = sqrt((h + s) * (h + s) + b * b);
+        // With a = b = 0 (the lines x = x0 and y = y0) one of these vanishes:
+        // that line is the perpendicular of the other.
+        if (n2 == 0) {
+            k->T = hom(b / n1, (s - h) / n1, 0);
+            k->D = hom(-k->T.y, k->T.x, 0);
+        } else {
+            k->D = hom(b / n2, (-h - s) / n2, 0);
+            k->T = n1 == 0 ? hom(k->D.y, -k->D.x, 0) : hom(b / n1, (s - h) / n1, 0);
+        }
+    }
+    orient_direction(&k->T);
+    orient_direction(&k->D);
+    k->P = hom((b * g - h * f) / e, (a * f - h * g) / e, 1);
+    k->Q = k->P;
+}
+
+int classify_conic(ConicRecord *k) {
+    if (!k) return 0;
+    clear_canonical(k);
+    double a = k->a, b = k->b, c = k->c, f = k->f, g = k->g, h = k->h;
+    if (fabs(a) + fabs(b) + fabs(c) + fabs(f) + fabs(g) + fabs(h) < CONIC_EPSILON) return 1;
+    double delta = a * b * c + 2 * f * g * h - a * f * f - b * g * g - c * h * h;
+    if (fabs(delta) < CONIC_EPSILON) {
+        classify_degenerate(k);
+        return 1;
+    }
+    double E = a * b - h * h;
+    int type = E > CONIC_EPSILON ? CONIC_ELLIPSE : (E < -CONIC_EPSILON ? CONIC_HYPERBOLA : CONIC_PARABOLA);
+    double x = k->base.x, y = k->base.y, w = k->base.w;
+    HomPoint2D P = k->base;
+    HomPoint2D T = hom(h * x + b * y + f * w, -(a * x + h * y + g * w), 0);
+    HomPoint2D Q = hom(2 * w * (h * f - g * b) - E * x, 2 * w * (h * g - a * f) - E * y,
+                       type == CONIC_PARABOLA ? 0 : E * w);
+    if (type != CONIC_PARABOLA) {
+        if (Q.w == 0) return 1;
+        k->centre.x = (h * f - g * b) / E;
+        k->centre.y = (h * g - a * f) / E;
+        double scale = 1 / sqrt(fabs(Q.w));
+        T.x *= scale;
+        T.y *= scale;
+        Q.x *= scale * scale;
+        Q.y *= scale * scale;
+        Q.w = Q.w < 0 ? -1 : 1;
+        if (T.y * (Q.x / Q.w - P.x) - T.x * (Q.y / Q.w - P.y) < 0) {
+            T.x = -T.x;
+            T.y = -T.y;
+        }
+    } else {
+        double n = sqrt(Q.x * Q.x + Q.y * Q.y);
+        if (n == 0) return 1;
+        double scale = 1 / n;
+        T.x *= sqrt(scale);
+        T.y *= sqrt(scale);
+        Q.x *= scale;
+        Q.y *= scale;
+        if (T.y * Q.x - T.x * Q.y < 0) {
+            T.x = -T.x;
+            T.y = -T.y;
+        }
+    }
+    k->type = type;
+    k->P = P;
+    k->T = T;
+    k->Q = Q;
+    return 1;
+}
+
+int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
+    if (!conic) return -2;
+    if (!points) {
+        zero_points(conic->points);
+        conic->type = CONIC_UNDEFINED;
+        return -1;
+    }
+    HomPoint2D h[5];
+    for (int i = 0; i < 5; ++i) h[i] = hom(points[i].x, points[i].y, 1);
+    int code = 1;
+    if (solve_five_point_conic(h, conic) != 1)
+        code = -3;
+    else if (classify_conic(conic) != 1)
+        code = -4;
+    if (code != 1) {
+        zero_points(conic->points);
+        conic->type = CONIC_UNDEFINED;
+        return code;
+    }
+    for (int i = 0; i < 5; ++i) conic->points[i] = points[i];
+    return 1;
+}
+
+int copy_conic_points(Point2D *destination, const ConicRecord *source) {
+    if (!destination) return -1;
+    zero_points(destination);
+    if (!source) return 0;
+    if (source->type == CONIC_UNDEFINED) return -2;
+    for (int i = 0; i < 5; ++i) destination[i] = source->points[i];
+    return 1;
+}
+
+int get_conic_type(int *axis_parallel_ellipse, const ConicRecord *conic) {
+    if (axis_parallel_ellipse) *axis_parallel_ellipse = 0;
+    if (!conic) return -1;
+    if (axis_parallel_ellipse && conic->type == CONIC_ELLIPSE && fabs(conic->h) <= PIVOT_EPSILON)
+        *axis_parallel_ellipse = 1;
+    return conic->type;
+}
+
+static HomPoint2D curve_point(const ConicRecord *k, double t) {
+    return hom(k->P.x + 2 * t * k->T.x + t * t * k->Q.x, k->P.y + 2 * t * k->T.y + t * t * k->Q.y,
+               k->P.w + 2 * t * k->T.w + t * t * k->Q.w);
+}
+
+int conic_point_at_parameter(const ConicRecord *conic, Point2D *point, double t) {
+    if (!conic) return -1;
+    if (!point) return -2;
+    point->x = point->y = 0;
+    if (conic->type < CONIC_ELLIPSE || conic->type > CONIC_TWO_LINES) return -3;
+    if (conic->type <= CONIC_PARABOLA) {
+        HomPoint2D X = curve_point(conic, t);
+        if (fabs(X.w) < WEIGHT_EPSILON) {
+            point->x = point->y = CONIC_POINT_AT_INFINITY;
+            return 0;
+        }
+        point->x = X.x / X.w;
+        point->y = X.y / X.w;
+        return 1;
+    }
+    if (conic->type == CONIC_ONE_LINE) {
+        point->x = conic->P.x / conic->P.w + t * conic->T.x;
+        point->y = conic->P.y / conic->P.w + t * conic->T.y;
+        return 1;
+    }
+    double s;
+    if (fabs(t) < WEIGHT_EPSILON)
+        s = t > 0 ? CONIC_POINT_AT_INFINITY : -CONIC_POINT_AT_INFINITY;
+    else
+        s = (t * t - 1) / t;
+    if (t > 0) {
+        point->x = conic->P.x / conic->P.w + s * conic->T.x;
+        point->y = conic->P.y / conic->P.w + s * conic->T.y;
+    } else {
+        point->x = conic->Q.x / conic->Q.w + s * conic->D.x;
+        point->y = conic->Q.y / conic->Q.w + s * conic->D.y;
+    }
+    return 1;
+}
+
+int conic_point_and_tangent_at_parameter(double t, const ConicRecord *conic, HomPoint2D *point,
+                                         HomPoint2D *tangent) {
+    if (!conic) return -1;
+    if (!point && !tangent) return -2;
+    if (point) *point = hom(0, 0, 0);
+    if (tangent) *tangent = hom(0, 0, 0);
+    if (conic->type < CONIC_ELLIPSE || conic->type > CONIC_TWO_LINES) return -3;
+    if (conic->type <= CONIC_PARABOLA) {
+        HomPoint2D X = curve_point(conic, t);
+        HomPoint2D dX = hom(2 * (conic->T.x + t * conic->Q.x), 2 * (conic->T.y + t * conic->Q.y),
+                            2 * (conic->T.w + t * conic->Q.w));
+        if (point) *point = X;
+        if (tangent) *tangent = hom(X.w * dX.x - X.x * dX.w, X.w * dX.y - X.y * dX.w, X.w * X.w);
+        return 1;
+    }
+    if (point) {
+        Point2D p;
+        conic_point_at_parameter(conic, &p, t);
+        *point = hom(p.x, p.y, 1);
+    }
+    if (tangent) {
+        const HomPoint2D &d = (conic->type == CONIC_TWO_LINES && t <= 0) ? conic->D : conic->T;
+        *tangent = hom(d.x, d.y, 1);
+    }
+    return 1;
+}
+
+int conic_tangent_at_parameter(double t, const ConicRecord *conic, Point2D *direction) {
+    if (!conic) return -1;
+    if (!direction) return -2;
+    direction->x = direction->y = 0;
+    HomPoint2D tangent;
+    if (conic_point_and_tangent_at_parameter(t, conic, 0, &tangent) != 1) return -3;
+    if (fabs(tangent.w) < WEIGHT_EPSILON) return 0;
+    direction->x = tangent.x / tangent.w;
+    direction->y = tangent.y / tangent.w;
+    return 1;
+}
+
+// Picks among candidate parameters the one whose point is nearest to X (the
+// first on ties); points at infinity are passed over.
+struct Nearest {
+    int found;
+    double t;
+    double squared;
+    Point2D point;
+};
+
+static void consider(const ConicRecord *conic, const Point2D *x, double t, Nearest *best) {
+    Point2D p;
+    if (conic_point_at_parameter(conic, &p, t) != 1) return;
+    double d = pv_squared_length(pv_sub(p, *x));
+    if (!isfinite(d)) return;
+    if (!best->found || d < best->squared) {
+        best->found = 1;
+        best->t = t;
+        best->squared = d;
+        best->point = p;
+    }
+}
+
+// The larger (first line) or smaller (second line) parameter t with
+// (t² − 1)/t = s on a pair of lines.
+static int line_pair_parameter(double s, int larger, double *t) {
+    double roots[2];
+    if (solve_quadratic(1, -s, -1, roots) != 2) return 0;
+    *t = (roots[0] > roots[1]) == (larger != 0) ? roots[0] : roots[1];
+    return 1;
+}
+
+static int nearest_parameter(const ConicRecord *conic, const Point2D *x, Nearest *best) {
+    best->found = 0;
+    best->t = best->squared = 0;
+    if (conic->type == CONIC_ONE_LINE || conic->type == CONIC_TWO_LINES) {
+        double n1 = pv_squared_length(pv_make(conic->T.x, conic->T.y));
+        if (n1 == 0) return -1000;
+        Point2D a = pv_make(conic->P.x / conic->P.w, conic->P.y / conic->P.w);
+        double u1 = pv_dot(pv_sub(*x, a), pv_make(conic->T.x, conic->T.y)) / n1;
+        if (conic->type == CONIC_ONE_LINE) {
+            consider(conic, x, u1, best);
+            return 1;
+        }
+        double n2 = pv_squared_length(pv_make(conic->D.x, conic->D.y));
+        if (n2 == 0) return -1001;
+        Point2D q = pv_make(conic->Q.x / conic->Q.w, conic->Q.y / conic->Q.w);
+        double u2 = pv_dot(pv_sub(*x, q), pv_make(conic->D.x, conic->D.y)) / n2;
+        double t1, t2;
+        if (!line_pair_parameter(u1, 1, &t1)) return -1002;
+        if (!line_pair_parameter(u2, 0, &t2)) return -1003;
+        consider(conic, x, t1, best);
+        consider(conic, x, t2, best);
+        return 1;
+    }
+    const double px[2] = {conic->P.x, conic->P.y}, tx[2] = {conic->T.x, conic->T.y},
+                 qx[2] = {conic->Q.x, conic->Q.y}, xx[2] = {x->x, x->y};
+    for (int k = 0; k < 2; ++k) {
+        double roots[2];
+        int count = solve_quadratic(qx[k] - xx[k] * conic->Q.w, 2 * (tx[k] - xx[k] * conic->T.w),
+                                    px[k] - xx[k] * conic->P.w, roots);
+        for (int i = 0; i < count; ++i) consider(conic, x, roots[i], best);
+    }
+    // Q itself has no finite parameter: stand in for it with a far one, taken
+    // only when strictly nearer than every finite candidate.
+    if (conic->type == CONIC_ELLIPSE || conic->type == CONIC_HYPERBOLA)
+        consider(conic, x, CONIC_FAR_PARAMETER, best);
+    return 1;
+}
+
+int conic_parameter_of_point(const ConicRecord *conic, const Point2D *x, int on_curve, double *t) {
+    if (t) *t = 0;
+    if (!conic || !x || !t) return -1;
+    if (conic->type < CONIC_ELLIPSE || conic->type > CONIC_TWO_LINES) return -2;
+    Nearest best;
+    int code = nearest_parameter(conic, x, &best);
+    if (code != 1) return code;
+    if (!best.found) return 0;
+    if (on_curve && !(best.squared < ON_CURVE_SQUARED)) return 0;
+    *t = best.t;
+    return 1;
+}
+
+// Polynomials in t by ascending coefficients, at most degree 4 here.
+static void poly_multiply(const double *p, int np, const double *q, int nq, double *out) {
+    for (int i = 0; i < np + nq - 1; ++i) out[i] = 0;
+    for (int i = 0; i < np; ++i)
+        for (int j = 0; j < nq; ++j) out[i + j] += p[i] * q[j];
+}
+
+int project_point_on_conic(const ConicRecord *conic, const Point2D *x, Point2D *foot, double *t,
+                           double *distance) {
+    if (foot) foot->x = foot->y = 0;
+    if (distance) *distance = 0;
+    if (t) *t = 0;
+    if (!conic || !x) return -1;
+    if (!t) return -2;
+    if (conic->type < CONIC_UNDEFINED || conic->type > CONIC_TWO_LINES) return -3;
+    if (conic->type == CONIC_UNDEFINED) return 0;
+    Nearest best;
+    best.found = 0;
+    double on_curve_t;
+    if (conic_parameter_of_point(conic, x, 1, &on_curve_t) == 1) {
+        consider(conic, x, on_curve_t, &best);
+    } else if (conic->type >= CONIC_ONE_LINE) {
+        if (nearest_parameter(conic, x, &best) != 1) return 0;
+    } else {
+        // Feet of the normals: (x − X.x·w)(w·x′ − x·w′) + (y − X.y·w)(w·y′ − y·w′) = 0.
+        double cx[3] = {conic->P.x, 2 * conic->T.x, conic->Q.x};
+        double cy[3] = {conic->P.y, 2 * conic->T.y, conic->Q.y};
+        double cw[3] = {conic->P.w, 2 * conic->T.w, conic->Q.w};
+        double dx[2] = {cx[1], 2 * cx[2]}, dy[2] = {cy[1], 2 * cy[2]}, dw[2] = {cw[1], 2 * cw[2]};
+        double quartic[5] = {0, 0, 0, 0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const double *c = k ? cy : cx;
+            const double *d = k ? dy : dx;
+            double target = k ? x->y : x->x;
+            double offset[3], term1[4], term2[4], tangent[3], product[5];
+            for (int i = 0; i < 3; ++i) offset[i] = c[i] - target * cw[i];
+            poly_multiply(cw, 3, d, 2, term1);
+            poly_multiply(c, 3, dw, 2, term2);
+            // The t³ terms cancel: the tangent numerator has degree 2.
+            for (int i = 0; i < 3; ++i) tangent[i] = term1[i] - term2[i];
+            poly_multiply(offset, 3, tangent, 3, product);
+            for (int i = 0; i < 5; ++i) quartic[i] += product[i];
+        }
+        double roots[4];
+        int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
+        if (count < 0 || count > 4) count = 0;
+        for (int i = 0; i < count; ++i) consider(conic, x, roots[i], &best);
+        // The foot at Q (t = ±∞) is no root of the quartic: its leading
+        // coefficient vanishes there.
+        if (conic->type != CONIC_PARABOLA) consider(conic, x, CONIC_FAR_PARAMETER, &best);
+        if (!best.found) return count > 0 ? -4 : 0;
+    }
+    if (!best.found) return 0;
+    *t = best.t;
+    if (foot) *foot = best.point;
+    if (distance) *distance = sqrt(best.squared);
+    return 1;
+}
+
+int conic_bilinear_form(const ConicRecord *equation, const HomPoint2D *u, const HomPoint2D *v,
+                        double *value) {
+    if (value) *value = 0;
+    if (!equation || !u || !v || !value) return -1;
+    *value = form(equation, *u, *v);
+    return 1;
+}
+
+int conic_tangent_line_at(const ConicRecord *e, const HomPoint2D *u, double *out) {
+    if (out) out[0] = out[1] = out[2] = 0;
+    if (!e || !u || !out) return -1;
+    out[0] = e->h * u->x + e->b * u->y + e->f * u->w;
+    out[1] = -(e->a * u->x + e->h * u->y + e->g * u->w);
+    out[2] = e->g * u->x + e->f * u->y + e->c * u->w;
+    return 1;
+}
+
+int focal_axis_length(const Point2D *f1, const Point2D *f2, const Point2D *x, int sum,
+                      double *length) {
+    if (length) *length = 0;
+    if (!f1 || !f2 || !x || !length) return -1;
+    Point2D u = pv_sub(*x, *f1);
+    if (pv_equal(*x, *f1)) return 0;
+    if (normalize_vector(&u) != 1) return -3;
+    double d = pv_distance(*x, *f2);
+    Point2D z = sum ? pv_add(*x, pv_scale(u, d)) : pv_sub(*x, pv_scale(u, d));
+    *length = pv_distance(*f1, z);
+    return 1;
+}
+
+// Sine of the angle between two directions below which a construction line is
+// treated as parallel to the bisector: the point would lie unusably far away.
+static const double NEARLY_PARALLEL = 0.02;
+
+// The conic point for angle: the crossing of the line F1–Z with the
+// perpendicular bisector of F2–Z, Z = F1 + L·(cos, sin). 1, -2, -3, or 0 when
+// the two lines are (nearly) parallel.
+static int focal_point(const Point2D *f1, const Point2D *f2, double length, double angle,
+                       Point2D *out) {
+    Point2D z;
+    if (point_from_polar(&z, f1, length, angle) != 1) return -2;
+    Point2D u = pv_sub(z, *f2);
+    if (pv_equal(z, *f2) || normalize_vector(&u) != 1) return -3;
+    Point2D e = pv_make(cos(angle), sin(angle));
+    if (fabs(pv_dot(e, u)) < NEARLY_PARALLEL) return 0;
+    Point2D m = pv_scale(pv_add(*f2, z), 0.5);
+    Point2D m2 = pv_add(m, pv_make(u.y, -u.x));
+    double s, r;
+    if (intersect_lines(f1, &z, LINE_TYPE_LINE, &m, &m2, LINE_TYPE_LINE, out, &s, &r) != 1) return 0;
+    return 1;
+}
+
+int focal_conic_points(Point2D *points, const Point2D *f1, const Point2D *f2, double length) {
+    if (!points) return -1;
+    zero_points(points);
+    if (!f1 || !f2 || !(length > 0)) return -1;
+    double base = pv_equal(*f1, *f2) ? 0 : atan2(f2->y - f1->y, f2->x - f1->x);
+    const double angles[5] = {0, PI / 6, PI / 3, PI, -PI / 4};
+    // Replacements for an angle along an asymptote of a hyperbola (where the
+    // construction lines are parallel); angles in the back half never are.
+    const double fallbacks[4] = {PI / 2, -PI / 2, 2 * PI / 3, -2 * PI / 3};
+    int next_fallback = 0;
+    for (int i = 0; i < 5; ++i) {
+        int code = focal_point(f1, f2, length, base + angles[i], &points[i]);
+        while (code == 0 && i > 0 && next_fallback < 4)
+            code = focal_point(f1, f2, length, base + fallbacks[next_fallback++], &points[i]);
+        if (code != 1) {
+            zero_points(points);
+            return code == 0 ? -4 : code;
+        }
+    }
+    return 1;
+}
+
+static int conic_by_foci(const Point2D *f1, const Point2D *f2, const Point2D *x, int sum,
+                         int wanted, ConicRecord *conic) {
+    if (!conic) return -2;
+    conic->type = CONIC_UNDEFINED;
+    if (!f1 || !f2 || !x) return -1;
+    double length;
+    if (focal_axis_length(f1, f2, x, sum, &length) != 1) return -3;
+    Point2D points[5];
+    if (focal_conic_points(points, f1, f2, length) != 1) return -4;
+    if (conic_from_five_points(points, conic) != 1) {
+        conic->type = CONIC_UNDEFINED;
+        return -5;
+    }
+    if (conic->type != wanted) {
+        conic->type = CONIC_UNDEFINED;
+        return -6;
+    }
+    return 1;
+}
+
+int ellipse_from_foci_and_point(const Point2D *f1, const Point2D *f2, const Point2D *x,
+                                ConicRecord *conic) {
+    return conic_by_foci(f1, f2, x, 1, CONIC_ELLIPSE, conic);
+}
+
+int hyperbola_from_foci_and_point(const Point2D *f1, const Point2D *f2, const Point2D *x,
+                                  ConicRecord *conic) {
+    return conic_by_foci(f1, f2, x, 0, CONIC_HYPERBOLA, conic);
+}
+
+int parabola_from_focus_and_vertex(const Point2D *focus, const Point2D *vertex,
+                                   ConicRecord *conic) {
+    if (!conic) return -2;
+    conic->type = CONIC_UNDEFINED;
+    if (!focus || !vertex) return -1;
+    Point2D u = pv_sub(*focus, *vertex);
+    if (pv_equal(*focus, *vertex) || normalize_vector(&u) != 1) return -3;
+    Point2D v = pv_sub(pv_scale(*vertex, 2), *focus);
+    Point2D points[5];
+    points[0] = *vertex;
+    for (int k = 0; k < 2; ++k) {
+        Point2D e = pv_add(*focus, pv_scale(u, k == 0 ? 2.0 : 4.0));
+        Point2D e2 = pv_add(e, pv_make(u.y, -u.x));
+        double radius = pv_distance(e, v), angle1, angle2, s1, s2;
+        if (intersect_line_circle(&e, &e2, LINE_TYPE_LINE, focus, radius, &points[1 + 2 * k],
+                                  &angle1, &s1, &points[2 + 2 * k], &angle2, &s2) != 2)
+            return -4;
+    }
+    if (conic_from_five_points(points, conic) != 1) {
+        conic->type = CONIC_UNDEFINED;
+        return -5;
+    }
+    if (conic->type != CONIC_PARABOLA) {
+        conic->type = CONIC_UNDEFINED;
+        return -6;
+    }
+    return 1;
+}

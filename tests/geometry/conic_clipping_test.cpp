@@ -1,0 +1,253 @@
+#include "core/geometry/conic_clipping.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <functional>
+
+#include "core/model/core_memory.h"
+
+namespace {
+
+const double PI = 3.141592653589793;
+// Perimeter of an ellipse with semi-axes 2 and 1.
+const double ELLIPSE_2_1_PERIMETER = 9.688448220547675;
+
+ConicRecord conic_through(std::function<Point2D(double)> curve, const double (&at)[5]) {
+    Point2D points[5];
+    for (int i = 0; i < 5; ++i) points[i] = curve(at[i]);
+    ConicRecord conic = {};
+    EXPECT_EQ(1, conic_from_five_points(points, &conic));
+    return conic;
+}
+
+double residual(const ConicRecord &k, Point2D p) {
+    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
+                   2 * k.f * p.y + k.c;
+    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
+    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
+}
+
+struct Polyline {
+    int result = 0;
+    int count = 0;
+    Point2D *points = 0;
+    ~Polyline() { release_block(points); }
+    double length() const {
+        double sum = 0;
+        for (int i = 0; i + 1 < count; i += 2)
+            sum += hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+        return sum;
+    }
+    // Consecutive segments share their ends; with closed set the chain also
+    // returns to its start.
+    void expect_chain(bool closed) const {
+        for (int i = 2; i + 1 < count; i += 2) {
+            EXPECT_NEAR(points[i - 1].x, points[i].x, 1e-9) << "segment " << i / 2;
+            EXPECT_NEAR(points[i - 1].y, points[i].y, 1e-9) << "segment " << i / 2;
+        }
+        if (closed && count > 0) {
+            EXPECT_NEAR(points[0].x, points[count - 1].x, 1e-9);
+            EXPECT_NEAR(points[0].y, points[count - 1].y, 1e-9);
+        }
+    }
+};
+
+void draw(const ConicRecord &conic, Point2D lo, Point2D hi, double tolerance, DrawShape *shape,
+          Polyline *line) {
+    clear_draw_shape(shape);
+    ASSERT_EQ(1, conic_rect_intervals(&lo, &conic, &hi, shape));
+    line->result = build_conic_polyline(&conic, &line->count, &line->points, tolerance, shape);
+}
+
+}  // namespace
+
+TEST(ConicClipping, EllipseWhollyInsideIsDrawnClosed) {
+    struct Case {
+        const char *name;
+        ConicRecord conic;
+    } cases[] = {
+        {"axis ellipse", conic_through([](double u) { return Point2D{2 * cos(u), sin(u)}; },
+                                       {0.3, 1, 2, 3, 4})},
+        // Based at the origin, so that both intervals end where the tangent
+        // passes through the origin: they must be drawn, not dropped.
+        {"based at the origin",
+         conic_through([](double u) {
+             const Point2D points[5] = {{0, 0}, {2, 1}, {4, 0}, {2, -1}, {3.2, 0.8}};
+             return points[(int)u];
+         }, {0, 1, 2, 3, 4})},
+        {"tangent through the origin",
+         conic_through([](double u) { return Point2D{3 + 2 * cos(u), sin(u)}; },
+                       {acos(-2.0 / 3), 1, 3, 4, 5})},
+        {"rotated", conic_through([](double u) {
+             return Point2D{1 + 2 * cos(u) * 0.6 - sin(u) * 0.8, -1 + 2 * cos(u) * 0.8 + sin(u) * 0.6};
+         }, {2, 1, 3, 4, 5})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawShape shape;
+        Polyline line;
+        draw(c.conic, {-10, -10}, {10, 10}, 0.01, &shape, &line);
+        ASSERT_EQ(4, shape.count);
+        EXPECT_EQ(-100, shape.params[0]);
+        EXPECT_EQ(0, shape.params[1]);
+        EXPECT_EQ(0, shape.params[2]);
+        EXPECT_EQ(-100, shape.params[3]);
+        ASSERT_EQ(1, line.result);
+        line.expect_chain(true);
+        EXPECT_NEAR(ELLIPSE_2_1_PERIMETER, line.length(), 0.03);
+        for (int i = 0; i < line.count; ++i) EXPECT_LT(residual(c.conic, line.points[i]), 1e-9);
+        Polyline fine;
+        draw(c.conic, {-10, -10}, {10, 10}, 1e-5, &shape, &fine);
+        fine.expect_chain(true);
+        EXPECT_NEAR(ELLIPSE_2_1_PERIMETER, fine.length(), 5e-4);
+    }
+}
+
+TEST(ConicClipping, OutsideConicGivesNothing) {
+    ConicRecord ellipse =
+        conic_through([](double u) { return Point2D{20 + 2 * cos(u), sin(u)}; }, {0, 1, 2, 3, 4});
+    ConicRecord hyperbola = conic_through(
+        [](double u) { return Point2D{5 + cosh(u), sinh(u)}; }, {0, 1, -1, 2, -2});
+    Point2D lo = {-1, -1}, hi = {1, 1};
+    for (const ConicRecord *conic : {&ellipse, &hyperbola}) {
+        DrawShape shape;
+        clear_draw_shape(&shape);
+        shape.count = 3;
+        EXPECT_EQ(0, conic_rect_intervals(&lo, conic, &hi, &shape));
+        EXPECT_EQ(0, shape.count);
+        EXPECT_EQ(0, conic_rect_intervals(&lo, conic, &hi, 0));
+        int count = 5;
+        Point2D *buffer = (Point2D *)allocate_block(sizeof(Point2D));
+        release_block(buffer);
+        EXPECT_EQ(0, build_conic_polyline(conic, &count, &buffer, 0.01, &shape));
+        EXPECT_EQ(0, count);
+        EXPECT_EQ(nullptr, buffer);
+    }
+}
+
+TEST(ConicClipping, RefusalsAndArguments) {
+    ConicRecord ellipse =
+        conic_through([](double u) { return Point2D{2 * cos(u), sin(u)}; }, {0, 1, 2, 3, 4});
+    Point2D lo = {-1, -1}, hi = {1, 1};
+    DrawShape shape;
+    clear_draw_shape(&shape);
+    ASSERT_EQ(1, conic_rect_intervals(&lo, &ellipse, &hi, &shape));
+    int count;
+    Point2D *buffer;
+    EXPECT_EQ(-2, build_conic_polyline(&ellipse, &count, &buffer, 0, &shape));
+    EXPECT_EQ(-2, build_conic_polyline(&ellipse, &count, &buffer, -1, &shape));
+    EXPECT_EQ(-1, build_conic_polyline(&ellipse, &count, &buffer, 0.01, 0));
+    EXPECT_EQ(-3, build_conic_polyline(&ellipse, 0, &buffer, 0.01, &shape));
+    EXPECT_EQ(-3, conic_rect_intervals(&hi, &ellipse, &lo, &shape));
+    EXPECT_EQ(-2, conic_rect_intervals(0, &ellipse, &hi, &shape));
+    EXPECT_EQ(-1, conic_rect_intervals(&lo, 0, &hi, &shape));
+
+    // A shape above 0.5 is no conic arc: nothing is appended.
+    int appended = 0, capacity = 0;
+    Point2D *points = 0, a = {0, 0}, b = {1, 0}, c = {0.5, 1};
+    EXPECT_EQ(-4, subdivide_conic_arc(&ellipse, &a, &b, &c, 3, &appended, &capacity, &points, 0.6, 0.01));
+    EXPECT_EQ(0, appended);
+    release_block(points);
+}
+
+// Pieces of curves crossing the rectangle: each interval runs from an entering
+// to a leaving crossing, every vertex lies on the conic and near the rectangle,
+// and the segments follow each visible piece without gaps.
+TEST(ConicClipping, CrossingCurvesGiveEnterLeavePairs) {
+    auto right_branch = [](double u) { return Point2D{cosh(u), sinh(u)}; };
+    auto left_branch = [](double u) { return Point2D{-cosh(u), sinh(u)}; };
+    auto ellipse = [](double u) { return Point2D{2 * cos(u), sin(u)}; };
+    auto parabola = [](double u) { return Point2D{u, u * u}; };
+    Point2D lo = {-3, -3}, hi = {1.5, 3};
+    // Length of a sampled curve inside the rectangle.
+    auto inside_length = [&](std::function<Point2D(double)> curve, double from, double to) {
+        double sum = 0;
+        Point2D previous = curve(from);
+        for (int i = 1; i <= 200000; ++i) {
+            Point2D p = curve(from + (to - from) * i / 200000.0);
+            if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && previous.x >= lo.x &&
+                previous.x <= hi.x && previous.y >= lo.y && previous.y <= hi.y)
+                sum += hypot(p.x - previous.x, p.y - previous.y);
+            previous = p;
+        }
+        return sum;
+    };
+    struct Case {
+        const char *name;
+        ConicRecord conic;
+        int intervals;
+        double length;
+    } cases[] = {
+        {"hyperbola, both branches", conic_through(right_branch, {0, 1, -1, 2, -2}), 2,
+         inside_length(right_branch, -3, 3) + inside_length(left_branch, -3, 3)},
+        {"ellipse cut by the right side", conic_through(ellipse, {0.3, 1, 2, 3, 4}), 1,
+         inside_length(ellipse, 0, 2 * PI)},
+        {"parabola", conic_through(parabola, {1, 0, -1, 2, -2}), 1, inside_length(parabola, -3, 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawShape shape;
+        Polyline line;
+        draw(c.conic, lo, hi, 0.001, &shape, &line);
+        ASSERT_EQ(2 * c.intervals, shape.count);
+        ASSERT_EQ(1, line.result);
+        for (int i = 0; i < line.count; ++i) {
+            EXPECT_LT(residual(c.conic, line.points[i]), 1e-9);
+            EXPECT_GE(line.points[i].x, lo.x - 1e-9);
+            EXPECT_LE(line.points[i].x, hi.x + 1e-9);
+            EXPECT_GE(line.points[i].y, lo.y - 1e-9);
+            EXPECT_LE(line.points[i].y, hi.y + 1e-9);
+        }
+        for (int i = 0; i < shape.count; ++i) {
+            bool on_border = fabs(shape.points[i].x - lo.x) < 1e-9 || fabs(shape.points[i].x - hi.x) < 1e-9 ||
+                             fabs(shape.points[i].y - lo.y) < 1e-9 || fabs(shape.points[i].y - hi.y) < 1e-9;
+            EXPECT_TRUE(on_border) << "entry " << i;
+        }
+        if (c.intervals == 1) line.expect_chain(false);
+        EXPECT_NEAR(c.length, line.length(), 3e-3);
+    }
+}
+
+TEST(ConicClipping, CornersAndLinePairs) {
+    // x² + 4y² = 4 through the corner (2, 0) of a rectangle lying outside it.
+    ConicRecord ellipse =
+        conic_through([](double u) { return Point2D{2 * cos(u), sin(u)}; }, {0.3, 1, 2, 3, 4});
+    Point2D corner_lo = {2, -1}, corner_hi = {3, 0};
+    EXPECT_EQ(1, conic_rect_intervals(&corner_lo, &ellipse, &corner_hi, 0));
+
+    // The lines y = 0 and x = 0.
+    ConicRecord pair = conic_through(
+        [](double u) { return u < 10 ? Point2D{u, 0} : Point2D{0, u - 20}; }, {1, 2, 3, 21, 22});
+    ASSERT_EQ(CONIC_TWO_LINES, pair.type);
+    Point2D lo = {-1, -2}, hi = {3, 1};
+    DrawShape shape;
+    Polyline line;
+    draw(pair, lo, hi, 0.01, &shape, &line);
+    ASSERT_EQ(4, shape.count);
+    ASSERT_EQ(1, line.result);
+    ASSERT_EQ(4, line.count);
+    EXPECT_NEAR(4 + 3, line.length(), 1e-12);
+    // A line touching only a corner meets the rectangle but shows nothing.
+    Point2D touch_lo = {0, 1}, touch_hi = {1, 2};
+    ConicRecord diagonal_pair = conic_through(
+        [](double u) { return u < 10 ? Point2D{u, u} : Point2D{u - 20, 20 - u}; }, {1, 2, 3, 21, 22});
+    ASSERT_EQ(CONIC_TWO_LINES, diagonal_pair.type);
+    clear_draw_shape(&shape);
+    EXPECT_EQ(1, conic_rect_intervals(&touch_lo, &diagonal_pair, &touch_hi, &shape));
+    EXPECT_EQ(0, shape.count);
+}
+
+// Far too fine a tolerance on a long thin hyperbola: the polyline stays capped
+// and still follows the curve without gaps.
+TEST(ConicClipping, PolylineSizeIsCapped) {
+    ConicRecord thin = conic_through(
+        [](double u) { return Point2D{0.01 * cosh(u), 10 * sinh(u)}; }, {0, 1, -1, 2, -2});
+    DrawShape shape;
+    Polyline line;
+    draw(thin, {-1000, -1000}, {1000, 1000}, 1e-12, &shape, &line);
+    ASSERT_EQ(1, line.result);
+    EXPECT_LE(line.count, CONIC_POLYLINE_MAX_POINTS);
+    EXPECT_GT(line.count, 1000);
+    for (int i = 0; i < line.count; ++i) EXPECT_LT(residual(thin, line.points[i]), 1e-9);
+}

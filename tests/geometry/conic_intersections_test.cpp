@@ -1,0 +1,290 @@
+#include "core/geometry/conic_intersections.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <functional>
+
+namespace {
+
+const double PI = 3.141592653589793;
+
+// A conic through five points of a parametrised curve.
+ConicRecord conic_through(std::function<Point2D(double)> curve, const double (&at)[5]) {
+    Point2D points[5];
+    for (int i = 0; i < 5; ++i) points[i] = curve(at[i]);
+    ConicRecord conic = {};
+    EXPECT_EQ(1, conic_from_five_points(points, &conic));
+    return conic;
+}
+
+double residual(const ConicRecord &k, Point2D p) {
+    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
+                   2 * k.f * p.y + k.c;
+    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
+    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
+}
+
+// x²/4 + y² = 1 with its base point at (0, 1).
+ConicRecord wide_ellipse() {
+    return conic_through([](double u) { return Point2D{2 * sin(u), cos(u)}; },
+                         {0, 1, 2, 3, 4.5});
+}
+
+ConicRecord ellipse_at_origin(double ax, double ay, double first_angle) {
+    return conic_through(
+        [=](double u) { return Point2D{ax * cos(u), ay * sin(u)}; },
+        {first_angle, first_angle + 1, first_angle + 2.2, first_angle + 3.3, first_angle + 4.6});
+}
+
+}  // namespace
+
+TEST(ConicIntersections, LineThroughTheCentreInSolverOrder) {
+    ConicRecord ellipse = ellipse_at_origin(2, 1, 0);
+    Point2D a = {0, 0}, b = {1, 0}, points[2];
+    double params[2];
+    ASSERT_EQ(2, intersect_line_conic(&ellipse, &a, &b, LINE_TYPE_LINE, points, params));
+    // The quadratic has no linear term here: its roots come as −s, +s.
+    EXPECT_NEAR(-2, params[0], 1e-12);
+    EXPECT_NEAR(2, params[1], 1e-12);
+    EXPECT_NEAR(-2, points[0].x, 1e-12);
+    Point2D c = {-3, 0.4}, d = {2, -0.7};
+    ASSERT_EQ(2, intersect_line_conic(&ellipse, &c, &d, LINE_TYPE_LINE, points, params));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(residual(ellipse, points[i]), 1e-13);
+        EXPECT_NEAR(c.x + params[i] * (d.x - c.x), points[i].x, 1e-12);
+    }
+}
+
+TEST(ConicIntersections, SegmentEndsAndMisses) {
+    ConicRecord ellipse = ellipse_at_origin(2, 1, 0);
+    Point2D a = {0, 0}, short_end = {2 - 1e-9, 0}, points[2];
+    double params[2];
+    ASSERT_EQ(1, intersect_line_conic(&ellipse, &a, &short_end, LINE_TYPE_SEGMENT, points, params));
+    EXPECT_EQ(1.0, params[0]);
+    EXPECT_EQ(short_end.x, points[0].x);
+    EXPECT_EQ(0.0, points[1].x);
+
+    Point2D far_a = {0, 3}, far_b = {1, 3};
+    points[0] = points[1] = {7, 7};
+    params[0] = params[1] = 7;
+    EXPECT_EQ(0, intersect_line_conic(&ellipse, &far_a, &far_b, LINE_TYPE_LINE, points, params));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(0.0, points[i].x);
+        EXPECT_EQ(0.0, params[i]);
+    }
+    // Tangent line: the double root once.
+    ConicRecord exact_ellipse = {};
+    exact_ellipse.a = 0.25;
+    exact_ellipse.b = 1;
+    exact_ellipse.c = -1;
+    exact_ellipse.base = {0, 1, 1};
+    ASSERT_EQ(1, classify_conic(&exact_ellipse));
+    Point2D top_a = {-1, 1}, top_b = {1, 1};
+    ASSERT_EQ(1, intersect_line_conic(&exact_ellipse, &top_a, &top_b, LINE_TYPE_LINE, points, params));
+    EXPECT_NEAR(0, points[0].x, 1e-12);
+
+    EXPECT_EQ(-2, intersect_line_conic(&ellipse, &a, &far_b, LINE_TYPE_RAY, points, params));
+    EXPECT_EQ(-1, intersect_line_conic(0, &a, &far_b, LINE_TYPE_LINE, points, params));
+    EXPECT_EQ(-3, intersect_line_conic(&ellipse, &a, &far_b, LINE_TYPE_LINE, 0, params));
+    ConicRecord empty = {};
+    EXPECT_EQ(0, intersect_line_conic(&empty, &a, &far_b, LINE_TYPE_LINE, points, params));
+}
+
+// Circles against conics, many of them symmetric about the circle's horizontal
+// diameter (the quartic in t = tan(θ/2) is then even): every real crossing
+// must come out, on both curves, at its angle.
+TEST(ConicIntersections, CircleAndConicFindEveryCrossing) {
+    struct Case {
+        const char *name;
+        Point2D centre;
+        double radius;
+        ConicRecord conic;
+        int expected;
+    } cases[] = {
+        {"parabola y = x^2", {0, 0}, 1,
+         conic_through([](double u) { return Point2D{u, u * u}; }, {1, 0, -1, 2, -2}), 2},
+        {"concentric ellipse", {0, 0}, 1.5, ellipse_at_origin(2, 1, 0.3), 4},
+        {"concentric ellipse, base on the axis", {0, 0}, 1.5, ellipse_at_origin(2, 1, 0), 4},
+        {"rectangular hyperbola", {0, 0}, 1,
+         conic_through([](double u) { return Point2D{sqrt(0.5) * cosh(u), sqrt(0.5) * sinh(u)}; },
+                       {0, 1, -1, 2, -0.5}),
+         4},
+        {"shifted centre, symmetric ellipse", {1, 0}, 1.2, ellipse_at_origin(1.5, 0.6, 0.2), 2},
+        {"shifted centre, four crossings", {0.2, 0}, 1.2, ellipse_at_origin(1.5, 0.6, 0.2), 4},
+        {"rotated ellipse", {0.2, 0.1}, 1.3, conic_through([](double u) {
+             return Point2D{2 * cos(u) * 0.8 - 0.9 * sin(u) * 0.6, 2 * cos(u) * 0.6 + 0.9 * sin(u) * 0.8};
+         }, {0, 1, 2, 3, 4}), 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Point2D points[4];
+        double angles[4];
+        int count = intersect_circle_conic(&c.centre, &c.conic, points, angles, c.radius);
+        ASSERT_EQ(c.expected, count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_GE(angles[i], 0);
+            EXPECT_LT(angles[i], 2 * PI);
+            EXPECT_NEAR(c.radius, hypot(points[i].x - c.centre.x, points[i].y - c.centre.y), 1e-12);
+            EXPECT_NEAR(c.centre.x + c.radius * cos(angles[i]), points[i].x, 1e-12);
+            EXPECT_LT(residual(c.conic, points[i]), 1e-10);
+            for (int j = 0; j < i; ++j)
+                EXPECT_GT(hypot(points[i].x - points[j].x, points[i].y - points[j].y), 1e-6);
+        }
+    }
+    Point2D origin = {0, 0}, points[4];
+    double angles[4];
+    ASSERT_EQ(2, intersect_circle_conic(&origin, &cases[0].conic, points, angles, 1));
+    EXPECT_NEAR(2.475353, angles[0], 1e-6);
+    EXPECT_NEAR(0.666239, angles[1], 1e-6);
+}
+
+// The point at angle π has no finite t: it is added when the conic passes
+// through it, once also when the circle only touches there.
+TEST(ConicIntersections, CircleCrossingAtHalfTurn) {
+    Point2D origin = {0, 0}, points[4];
+    double angles[4];
+    const Point2D exact[5] = {{0.6, 0.4}, {-1, 0}, {0, 0.5}, {0, -0.5}, {1, 0}};
+    ConicRecord touching = {};  // x² + 4y² = 1
+    ASSERT_EQ(1, conic_from_five_points(exact, &touching));
+    ASSERT_EQ(2, intersect_circle_conic(&origin, &touching, points, angles, 1));
+    EXPECT_NEAR(0, angles[0], 1e-7);
+    EXPECT_NEAR(1, points[0].x, 1e-12);
+    EXPECT_NEAR(PI, angles[1], 1e-12);
+    EXPECT_NEAR(-1, points[1].x, 1e-12);
+
+    // x = y² − 2 meets x² + y² = 4 at (1, ±√3) and (−2, 0).
+    ConicRecord parabola =
+        conic_through([](double u) { return Point2D{u * u - 2, u}; }, {0.5, 0, -1, 2, -2});
+    ASSERT_EQ(3, intersect_circle_conic(&origin, &parabola, points, angles, 2));
+    EXPECT_NEAR(PI, angles[2], 1e-12);
+    EXPECT_EQ(-2, points[2].x);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(1, points[i].x, 1e-9);
+        EXPECT_NEAR(sqrt(3.0), fabs(points[i].y), 1e-9);
+    }
+    for (int i = 0; i < 4; ++i) points[i] = {9, 9};
+    ConicRecord far_ellipse = ellipse_at_origin(0.2, 0.1, 0);
+    Point2D far_centre = {10, 10};
+    EXPECT_EQ(0, intersect_circle_conic(&far_centre, &far_ellipse, points, angles, 1));
+    EXPECT_EQ(0.0, points[3].x);
+    EXPECT_EQ(-2, intersect_circle_conic(&origin, &touching, points, angles, 0));
+    EXPECT_EQ(-3, intersect_circle_conic(&origin, &touching, 0, angles, 1));
+    EXPECT_EQ(-1, intersect_circle_conic(0, &touching, points, angles, 1));
+    ConicRecord empty = {};
+    EXPECT_EQ(0, intersect_circle_conic(&origin, &empty, points, angles, 1));
+}
+
+// Counts the crossings of the second curve (sampled) with the first conic by
+// sign changes of its equation.
+int sampled_crossings(const ConicRecord &first, std::function<Point2D(double)> curve, double from,
+                      double to) {
+    int changes = 0;
+    double previous = 0;
+    for (int i = 0; i <= 400000; ++i) {
+        Point2D p = curve(from + (to - from) * i / 400000.0);
+        double v = first.a * p.x * p.x + 2 * first.h * p.x * p.y + first.b * p.y * p.y +
+                   2 * first.g * p.x + 2 * first.f * p.y + first.c;
+        if (i > 0 && ((v > 0) != (previous > 0))) ++changes;
+        previous = v;
+    }
+    return changes;
+}
+
+TEST(ConicIntersections, ConicPairsFindEveryCrossing) {
+    auto shifted_parabola = [](double u) { return Point2D{u + 0.5, u * u - 1}; };
+    auto symmetric_parabola = [](double u) { return Point2D{u, u * u - 2}; };
+    struct Case {
+        const char *name;
+        ConicRecord first, second;
+        std::function<Point2D(double)> second_curve;
+        double from, to;
+        int expected;
+    } cases[] = {
+        // Shared axes: an even quartic in the second conic's parameter.
+        {"ellipses sharing axes", ellipse_at_origin(2, 1, 0), ellipse_at_origin(1, 2, 0),
+         [](double u) { return Point2D{cos(u), 2 * sin(u)}; }, 0, 2 * PI, 4},
+        {"ellipse and hyperbola sharing axes", ellipse_at_origin(2, 1, 0),
+         conic_through([](double u) { return Point2D{cosh(u), sinh(u)}; }, {0, 1, -1, 2, -0.5}),
+         [](double u) {
+             return u < 8 ? Point2D{cosh(u - 4), sinh(u - 4)} : Point2D{-cosh(u - 12), sinh(u - 12)};
+         }, 0, 16, 4},
+        {"symmetric ellipse and parabola", wide_ellipse(),
+         conic_through(symmetric_parabola, {0, 1, -1, 2, -2}), symmetric_parabola, -5, 5, 4},
+        {"symmetric parabola and ellipse", conic_through(symmetric_parabola, {0, 1, -1, 2, -2}),
+         wide_ellipse(), [](double u) { return Point2D{2 * sin(u), cos(u)}; }, 0, 2 * PI, 4},
+        // Parallel tangents at parameter 0 but no symmetry: the odd terms count.
+        {"ellipse and shifted parabola", wide_ellipse(),
+         conic_through(shifted_parabola, {0, 1, -1, 2, -2}), shifted_parabola, -5, 5, 4},
+        {"shifted parabola and ellipse", conic_through(shifted_parabola, {0, 1, -1, 2, -2}),
+         wide_ellipse(), [](double u) { return Point2D{2 * sin(u), cos(u)}; }, 0, 2 * PI, 4},
+        {"parabolas with parallel axes",
+         conic_through([](double u) { return Point2D{u, u * u}; }, {1, 0, -1, 2, -2}),
+         conic_through([](double u) { return Point2D{u, 2 - u * u}; }, {0.5, 0, -1, 2, -2}),
+         [](double u) { return Point2D{u, 2 - u * u}; }, -5, 5, 2},
+        // The second conic's point Q (t = ±∞) lies on the first.
+        {"circle through the far vertex",
+         conic_through([](double u) { return Point2D{-2 + cos(u), 1 + sin(u)}; }, {0, 1, 2, 3, 4}),
+         ellipse_at_origin(2, 1, 0), [](double u) { return Point2D{2 * cos(u), sin(u)}; }, 0.01,
+         2 * PI + 0.01, 2},
+        {"ellipse and line pair", ellipse_at_origin(2, 1, 0.3),
+         conic_through([](double u) { return u < 10 ? Point2D{u, 0.5 * u} : Point2D{u - 20, 0.2}; },
+                       {0.3, 1, 2, 19, 21}),
+         [](double u) { return u < 0 ? Point2D{u + 3, 0.2} : Point2D{u - 3, 0.5 * (u - 3)}; }, -6, 6,
+         4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int expected = sampled_crossings(c.first, c.second_curve, c.from, c.to);
+        ASSERT_EQ(c.expected, expected);
+        Point2D points[4];
+        double params[4];
+        int count = intersect_conics(&c.first, &c.second, points, params);
+        ASSERT_EQ(c.expected, count);
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LT(residual(c.first, points[i]), 1e-9);
+            EXPECT_LT(residual(c.second, points[i]), 1e-9);
+            Point2D again;
+            ASSERT_EQ(1, conic_point_at_parameter(&c.second, &again, params[i]));
+            EXPECT_NEAR(points[i].x, again.x, 1e-7);
+            EXPECT_NEAR(points[i].y, again.y, 1e-7);
+            for (int j = 0; j < i; ++j)
+                EXPECT_GT(hypot(points[i].x - points[j].x, points[i].y - points[j].y), 1e-6);
+        }
+    }
+}
+
+TEST(ConicIntersections, ConicPairRefusalsAndTangency) {
+    ConicRecord ellipse = ellipse_at_origin(2, 1, 0), empty = {};
+    Point2D points[4];
+    double params[4];
+    EXPECT_EQ(-2, intersect_conics(&ellipse, &ellipse, points, params));
+    EXPECT_EQ(-1, intersect_conics(&ellipse, 0, points, params));
+    EXPECT_EQ(-3, intersect_conics(&ellipse, &empty, 0, params));
+    EXPECT_EQ(0, intersect_conics(&ellipse, &empty, points, params));
+    // Inner tangency at (±2, 0): a circle of radius 2 about the origin.
+    ConicRecord circle = ellipse_at_origin(2, 2, 0.1);
+    int count = intersect_conics(&circle, &ellipse, points, params);
+    ASSERT_GE(count, 2);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NEAR(2, fabs(points[i].x), 1e-6);
+        EXPECT_LT(residual(circle, points[i]), 1e-9);
+    }
+    for (int i = count; i < 4; ++i) EXPECT_EQ(0.0, params[i]);
+
+    // (x + 1)² + y² = 1 touches x²/4 + y² = 1 at (−2, 0), the point Q of the
+    // ellipse based at (2, 0), and crosses it at x = −2/3.
+    const Point2D ellipse_points[5] = {{2, 0}, {-2, 0}, {0, 1}, {0, -1}, {1.6, 0.6}};
+    const Point2D circle_points[5] = {{-1, 1}, {-1, -1}, {0, 0}, {-2, 0}, {-0.4, 0.8}};
+    ConicRecord based = {}, small_circle = {};
+    ASSERT_EQ(1, conic_from_five_points(ellipse_points, &based));
+    ASSERT_EQ(1, conic_from_five_points(circle_points, &small_circle));
+    ASSERT_EQ(3, intersect_conics(&small_circle, &based, points, params));
+    EXPECT_NEAR(-2.0 / 3, points[0].x, 1e-9);
+    EXPECT_NEAR(-2.0 / 3, points[1].x, 1e-9);
+    EXPECT_EQ(-2.0, points[2].x);
+    EXPECT_EQ(0.0, points[2].y);
+    EXPECT_GT(fabs(params[2]), 1e6);
+}

@@ -1,0 +1,277 @@
+#include "core/geometry/conic_record.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+namespace {
+
+const double PI = 3.141592653589793;
+
+ConicRecord make_conic(const Point2D (&points)[5]) {
+    ConicRecord conic = {};
+    EXPECT_EQ(1, conic_from_five_points(points, &conic));
+    return conic;
+}
+
+// The equation at a point, relative to the size of the coefficients and of the
+// point, so that one bound fits every conic.
+double residual(const ConicRecord &k, Point2D p) {
+    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
+                   2 * k.f * p.y + k.c;
+    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
+    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
+}
+
+const Point2D kEllipse[5] = {{3, -0.5}, {1, 0.5}, {-1, -0.5}, {1, -1.5},
+                             {1 + 2 * 0.7071067811865476, -0.5 + 0.7071067811865476}};
+const Point2D kHyperbola[5] = {{2, 0}, {-2, 0}, {2.8284271247461903, 1}, {2.8284271247461903, -1},
+                               {-2.8284271247461903, 1}};
+const Point2D kParabola[5] = {{1, 1}, {0, 0}, {-1, 1}, {2, 4}, {-2, 4}};
+
+}  // namespace
+
+TEST(ConicRecord, ClassifiesAndParametrisesTheThreeCurves) {
+    struct Case {
+        const char *name;
+        const Point2D *points;
+        int type;
+        HomPoint2D T, Q;
+    } cases[] = {
+        {"ellipse", kEllipse, CONIC_ELLIPSE, {0, 0, 0}, {-1, -0.5, 1}},
+        {"hyperbola", kHyperbola, CONIC_HYPERBOLA, {0, -1, 0}, {2, 0, -1}},
+        {"parabola", kParabola, CONIC_PARABOLA, {-0.5, -1, 0}, {0, 1, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Point2D points[5];
+        for (int i = 0; i < 5; ++i) points[i] = c.points[i];
+        ConicRecord conic = make_conic(reinterpret_cast<const Point2D(&)[5]>(points));
+        ASSERT_EQ(c.type, conic.type);
+        EXPECT_EQ(1.0, conic.P.w);
+        EXPECT_EQ(0.0, conic.T.w);
+        EXPECT_NEAR(c.Q.x, conic.Q.x / fabs(conic.Q.w == 0 ? 1 : conic.Q.w), 1e-9);
+        EXPECT_NEAR(c.Q.y, conic.Q.y / fabs(conic.Q.w == 0 ? 1 : conic.Q.w), 1e-9);
+        EXPECT_EQ(c.Q.w, conic.Q.w);
+        if (c.type != CONIC_ELLIPSE) {
+            EXPECT_NEAR(c.T.x, conic.T.x, 1e-9);
+            EXPECT_NEAR(c.T.y, conic.T.y, 1e-9);
+        }
+        Point2D p;
+        ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, 0));
+        EXPECT_NEAR(points[0].x, p.x, 1e-12);
+        EXPECT_NEAR(points[0].y, p.y, 1e-12);
+        // X(t) stays on the curve, and the parameter of X(t) is t again.
+        const double ts[] = {-7, -2, -0.9, -0.3, 0, 0.25, 0.5, 0.95, 3, 40};
+        for (double t : ts) {
+            SCOPED_TRACE(t);
+            if (conic_point_at_parameter(&conic, &p, t) != 1) continue;
+            EXPECT_LT(residual(conic, p), 1e-12);
+            double back;
+            ASSERT_EQ(1, conic_parameter_of_point(&conic, &p, 1, &back));
+            EXPECT_NEAR(t, back, 1e-7 * (1 + fabs(t)));
+        }
+    }
+    ConicRecord ellipse = make_conic(kEllipse);
+    EXPECT_NEAR(1, ellipse.centre.x, 1e-12);
+    EXPECT_NEAR(-0.5, ellipse.centre.y, 1e-12);
+    ConicRecord parabola = make_conic(kParabola);
+    Point2D p;
+    conic_point_at_parameter(&parabola, &p, 0.5);
+    EXPECT_NEAR(0.5, p.x, 1e-12);
+    EXPECT_NEAR(0.25, p.y, 1e-12);
+    conic_point_at_parameter(&parabola, &p, -2);
+    EXPECT_NEAR(3, p.x, 1e-12);
+    EXPECT_NEAR(9, p.y, 1e-12);
+}
+
+TEST(ConicRecord, WeightOfTheParametrisationVanishesOnlyAtAsymptotes) {
+    ConicRecord ellipse = make_conic(kEllipse), hyperbola = make_conic(kHyperbola);
+    Point2D p;
+    for (double t = -50; t <= 50; t += 0.5) EXPECT_EQ(1, conic_point_at_parameter(&ellipse, &p, t));
+    EXPECT_EQ(0, conic_point_at_parameter(&hyperbola, &p, 1));
+    EXPECT_EQ(1e100, p.x);
+    EXPECT_EQ(1e100, p.y);
+    Point2D direction;
+    EXPECT_EQ(1, conic_tangent_at_parameter(0, &hyperbola, &direction));
+    EXPECT_NEAR(0, direction.x, 1e-12);
+    EXPECT_NEAR(-2, direction.y, 1e-12);
+    EXPECT_EQ(0, conic_tangent_at_parameter(-1, &hyperbola, &direction));
+}
+
+TEST(ConicRecord, DegenerateAndRefusedPointSets) {
+    const Point2D collinear[5] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 1}};
+    ConicRecord conic = {};
+    conic.type = CONIC_ELLIPSE;
+    conic.points[2].x = 4;
+    EXPECT_EQ(-3, conic_from_five_points(collinear, &conic));
+    EXPECT_EQ(CONIC_UNDEFINED, conic.type);
+    EXPECT_EQ(0, conic.points[2].x);
+    Point2D copy[5];
+    EXPECT_EQ(-2, copy_conic_points(copy, &conic));
+
+    const Point2D two_lines[5] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}};
+    ASSERT_EQ(1, conic_from_five_points(two_lines, &conic));
+    EXPECT_EQ(CONIC_TWO_LINES, conic.type);
+    EXPECT_NEAR(0, conic.P.x, 1e-12);
+    EXPECT_NEAR(0, conic.P.y, 1e-12);
+    for (double t : {-3.0, -0.5, 0.5, 2.0}) {
+        Point2D p;
+        ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, t));
+        EXPECT_LT(fabs(p.x * p.y), 1e-12);
+        double back;
+        ASSERT_EQ(1, conic_parameter_of_point(&conic, &p, 1, &back));
+        EXPECT_NEAR(t, back, 1e-9);
+    }
+
+    EXPECT_EQ(-1, conic_from_five_points(0, &conic));
+    EXPECT_EQ(-2, conic_from_five_points(two_lines, 0));
+    EXPECT_EQ(-1, get_conic_type(0, 0));
+}
+
+TEST(ConicRecord, AxisParallelEllipseFlag) {
+    int flag = -1;
+    ConicRecord ellipse = make_conic(kEllipse);
+    EXPECT_EQ(CONIC_ELLIPSE, get_conic_type(&flag, &ellipse));
+    EXPECT_EQ(1, flag);
+    Point2D rotated[5];
+    for (int i = 0; i < 5; ++i)
+        rotated[i] = {kEllipse[i].x * 0.8 - kEllipse[i].y * 0.6, kEllipse[i].x * 0.6 + kEllipse[i].y * 0.8};
+    ConicRecord turned = make_conic(reinterpret_cast<const Point2D(&)[5]>(rotated));
+    EXPECT_EQ(CONIC_ELLIPSE, get_conic_type(&flag, &turned));
+    EXPECT_EQ(0, flag);
+}
+
+TEST(ConicRecord, OnCurveParameterTolerance) {
+    ConicRecord ellipse = make_conic(kEllipse);
+    double t;
+    Point2D near_point = {3 + 1e-5, -0.5};
+    EXPECT_EQ(1, conic_parameter_of_point(&ellipse, &near_point, 1, &t));
+    EXPECT_NEAR(0, t, 1e-4);
+    Point2D off_point = {3 + 1e-3, -0.5};
+    EXPECT_EQ(0, conic_parameter_of_point(&ellipse, &off_point, 1, &t));
+    EXPECT_EQ(1, conic_parameter_of_point(&ellipse, &off_point, 0, &t));
+}
+
+// The nearest point must be no farther than the best of a dense sampling.
+TEST(ConicRecord, ProjectionFindsTheNearestPoint) {
+    const Point2D *sets[] = {kEllipse, kHyperbola, kParabola};
+    const Point2D probes[] = {{0, 0}, {5, 1}, {-3, -2}, {1, 7}, {-0.5, 0.2}, {2.5, -3}, {-6, 0}};
+    for (const Point2D *set : sets) {
+        Point2D points[5];
+        for (int i = 0; i < 5; ++i) points[i] = set[i];
+        ConicRecord conic = make_conic(reinterpret_cast<const Point2D(&)[5]>(points));
+        for (const Point2D &x : probes) {
+            SCOPED_TRACE(testing::Message() << "type " << conic.type << " probe " << x.x << ","
+                                            << x.y);
+            double sampled = 1e300;
+            for (int i = -200000; i <= 200000; ++i) {
+                double t = tan(i * (PI / 2) / 200001.0);
+                Point2D p;
+                if (conic_point_at_parameter(&conic, &p, t) != 1) continue;
+                double d = hypot(p.x - x.x, p.y - x.y);
+                if (d < sampled) sampled = d;
+            }
+            Point2D foot;
+            double t, distance;
+            ASSERT_EQ(1, project_point_on_conic(&conic, &x, &foot, &t, &distance));
+            EXPECT_LE(distance, sampled + 1e-9);
+            EXPECT_NEAR(distance, hypot(foot.x - x.x, foot.y - x.y), 1e-12);
+            EXPECT_LT(residual(conic, foot), 1e-10);
+        }
+    }
+}
+
+// The point opposite the base point has no finite parameter: its foot comes
+// from a far parameter whose point is that vertex.
+TEST(ConicRecord, ProjectionReachesThePointAtInfiniteParameter) {
+    const Point2D ellipse_points[5] = {{2, 0}, {0, 1}, {-2, 0}, {0, -1}, {1.2, 0.8}};
+    ConicRecord ellipse = make_conic(ellipse_points);
+    Point2D x = {-3, 0}, foot;
+    double t, distance;
+    ASSERT_EQ(1, project_point_on_conic(&ellipse, &x, &foot, &t, &distance));
+    EXPECT_NEAR(1, distance, 1e-7);
+    EXPECT_NEAR(-2, foot.x, 1e-7);
+    EXPECT_GT(fabs(t), 1e6);
+    Point2D far_point;
+    ASSERT_EQ(1, conic_point_at_parameter(&ellipse, &far_point, t));
+    EXPECT_NEAR(-2, far_point.x, 1e-7);
+    EXPECT_NEAR(0, far_point.y, 1e-7);
+    Point2D on_q = {-2, 0};
+    ASSERT_EQ(1, conic_parameter_of_point(&ellipse, &on_q, 1, &t));
+    EXPECT_GT(fabs(t), 1e6);
+
+    ConicRecord hyperbola = make_conic(kHyperbola);
+    Point2D inside = {-2.5, 0};
+    ASSERT_EQ(1, project_point_on_conic(&hyperbola, &inside, &foot, &t, &distance));
+    EXPECT_NEAR(0.5, distance, 1e-7);
+    EXPECT_NEAR(-2, foot.x, 1e-7);
+}
+
+TEST(ConicRecord, FocalConstructions) {
+    Point2D f1 = {-1, 0}, f2 = {1, 0}, x = {0, 1};
+    ConicRecord conic = {};
+    ASSERT_EQ(1, ellipse_from_foci_and_point(&f1, &f2, &x, &conic));
+    EXPECT_EQ(CONIC_ELLIPSE, conic.type);
+    for (const Point2D &p : conic.points)
+        EXPECT_NEAR(2 * sqrt(2.0), hypot(p.x - f1.x, p.y - f1.y) + hypot(p.x - f2.x, p.y - f2.y), 1e-9);
+
+    Point2D on_segment = {0.3, 0};
+    EXPECT_NE(1, ellipse_from_foci_and_point(&f1, &f2, &on_segment, &conic));
+    EXPECT_EQ(CONIC_UNDEFINED, conic.type);
+
+    Point2D focus = {0, 1}, vertex = {0, 0};
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&focus, &vertex, &conic));
+    EXPECT_EQ(CONIC_PARABOLA, conic.type);
+    for (const Point2D &p : conic.points) EXPECT_NEAR(p.x * p.x, 4 * p.y, 1e-9);
+    EXPECT_EQ(-3, parabola_from_focus_and_vertex(&focus, &focus, &conic));
+    EXPECT_EQ(-1, focal_conic_points(conic.points, &f1, &f2, 0));
+}
+
+// Hyperbolas whose asymptote lies along one of the construction angles (every
+// rectangular hyperbola, and those with a/c = cos 30° or cos 60°) still get five
+// finite points, with the base point unchanged at the vertex near F2.
+TEST(ConicRecord, HyperbolaByFociWhenAConstructionAngleIsAnAsymptote) {
+    struct Case {
+        double c, a, turn;
+    } cases[] = {
+        {sqrt(2.0), 1, 0}, {sqrt(2.0), 1, 0.7}, {1, 0.8660254037844387, 0}, {2, 1, -2.1}, {3, 1.3, 0.2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "c " << k.c << " a " << k.a << " turn " << k.turn);
+        Point2D axis = {cos(k.turn), sin(k.turn)}, normal = {-axis.y, axis.x};
+        Point2D f1 = {-k.c * axis.x, -k.c * axis.y}, f2 = {k.c * axis.x, k.c * axis.y};
+        double b = sqrt(k.c * k.c - k.a * k.a);
+        // A point of the hyperbola off the axis, at u = 2a along and v across.
+        double u = 2 * k.a, v = b * sqrt(3.0);
+        Point2D x = {u * axis.x + v * normal.x, u * axis.y + v * normal.y};
+        ConicRecord conic = {};
+        ASSERT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &x, &conic));
+        EXPECT_EQ(CONIC_HYPERBOLA, conic.type);
+        for (const Point2D &p : conic.points) {
+            ASSERT_TRUE(isfinite(p.x) && isfinite(p.y));
+            double d = hypot(p.x - f1.x, p.y - f1.y) - hypot(p.x - f2.x, p.y - f2.y);
+            EXPECT_NEAR(2 * k.a, fabs(d), 1e-9);
+        }
+        EXPECT_NEAR(k.a * axis.x, conic.points[0].x, 1e-12);
+        EXPECT_NEAR(k.a * axis.y, conic.points[0].y, 1e-12);
+        EXPECT_LT(residual(conic, x), 1e-10);
+    }
+}
+
+TEST(ConicRecord, MissingArguments) {
+    ConicRecord conic = make_conic(kEllipse);
+    Point2D p;
+    double t, value;
+    HomPoint2D u = {1, 1, 1};
+    EXPECT_EQ(-1, conic_point_at_parameter(0, &p, 0));
+    EXPECT_EQ(-2, conic_point_at_parameter(&conic, 0, 0));
+    EXPECT_EQ(-2, conic_point_and_tangent_at_parameter(0, &conic, 0, 0));
+    EXPECT_EQ(-1, conic_parameter_of_point(&conic, 0, 1, &t));
+    EXPECT_EQ(-2, project_point_on_conic(&conic, &p, 0, 0, 0));
+    EXPECT_EQ(-1, conic_bilinear_form(&conic, &u, 0, &value));
+    EXPECT_EQ(0, value);
+    ConicRecord empty = {};
+    Point2D x = {1, 1};
+    EXPECT_EQ(0, project_point_on_conic(&empty, &x, 0, &t, 0));
+    EXPECT_EQ(-3, conic_point_at_parameter(&empty, &p, 0));
+}
