@@ -4,6 +4,7 @@
 // the invalidation walks.
 #include "core/model/evaluation.h"
 
+#include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/objects/number_objects.h"
@@ -44,6 +45,13 @@ static int run_kind_evaluator(FigureObject *object) {
     case KIND_BUTTON_ICON:
     case KIND_CONTAINER:
         return 1;  // free kinds: always defined
+    case KIND_POINT_ON: return evaluate_point_on(object);
+    case KIND_POINT_IN: return evaluate_point_in(object);
+    case KIND_POINT_VERTEX_OF_LINE: return evaluate_point_vertex_of_line(object);
+    case KIND_POINT_VERTEX_OF_POLYGON: return evaluate_point_vertex_of_polygon(object);
+    case KIND_POINT_VERTEX_OF_CIRCLE: return evaluate_point_vertex_of_circle(object);
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return evaluate_point_vertex_of_circle_sector(object);
+    case KIND_POINT_BUILT: return evaluate_point_built(object);
     default:
         break;
     }

@@ -30,25 +30,6 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Accessors and kind predicates: replaced when object_accessors.cpp lands.
-
-int is_circle_object(const FigureObject *object) {
-    if (!object) return 0;
-    int k = object->kind;
-    return (k >= KIND_CIRCLE_BY_CENTER_AND_RADIUS && k <= KIND_CIRCLE_ARC_BUILT) ||
-           k == KIND_MACRO_INSTANCE_CIRCLE || k == KIND_MACRO_INSTANCE_CIRCLE_ARC;
-}
-
-int is_text_object(const FigureObject *object) {
-    if (!object) return 0;
-    int k = object->kind;
-    return k == KIND_MACRO_INSTANCE_TEXT || (k >= KIND_TEXT_FREE && k <= KIND_BUTTON_TEXT);
-}
-
-// No calculator payload exists yet: no key can be applied.
-int press_calculator_button(FigureObject *calculator, int key) { return 0; }
-
-// ---------------------------------------------------------------------------
 // Picking and view transform: replaced when picking.cpp lands.
 
 int pixel_to_figure_coord(Figure *figure, double *out_value, int axis, int pixel) {
@@ -252,3 +233,10 @@ int read_user_change_counters(const char *text, Figure *figure) { return figure 
 int is_group_member(FigureObject *group, FigureObject *object) { return 0; }
 
 int get_group_member_count(FigureObject *group) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Containers: replaced when the container kind lands. No container exists yet.
+
+int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure) {
+    return 0;
+}
