@@ -499,7 +499,10 @@ static int step_region_point(FigureObject *object, AnimationStep *step) {
 // The walk along a closed outline by a signed length. A fraction that rounds
 // to the end of its edge moves on to the start of the next edge, so the
 // parameter stays valid.
-static int walk_outline(const Point2D *v, int n, double parameter, double distance, double *out) {
+int walk_outline_parameter(const Point2D *v, int n, double parameter, double distance,
+                           double *out) {
+    if (!v || !out || n < 1) return 0;
+    *out = 0;
     int i = static_cast<int>(floor(parameter));
     double f = parameter - i;
     if (!is_valid_outline_parameter(i, n, f)) return 0;
@@ -545,6 +548,8 @@ static int walk_outline(const Point2D *v, int n, double parameter, double distan
         f = 0;
     }
     *out = i + f;
+    // i + f itself may round up to n on the last edge.
+    if (*out >= n) *out = 0;
     return 1;
 }
 
@@ -596,7 +601,7 @@ static int step_point_on_support(FigureObject *object, AnimationStep *step) {
         int i = static_cast<int>(floor(s));
         if (!is_valid_outline_parameter(i, n, s - i)) return 0;
         if (!step || step->distance == 0) return 1;
-        if (!walk_outline(vertices, n, data->parameter, step->distance, &s)) return 0;
+        if (!walk_outline_parameter(vertices, n, data->parameter, step->distance, &s)) return 0;
     } else {
         return 0;  // conics, loci and anything else cannot be animated
     }

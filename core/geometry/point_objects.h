@@ -85,6 +85,12 @@ int get_circlesector_vertex_index(int *out_index, const FigureObject *object);
 // or with a distance of 0 it only checks and changes nothing.
 int step_animated_point(FigureObject *object, AnimationStep *step);
 
+// The outline parameter reached by walking a signed length along the closed
+// outline of n vertices from parameter (edge index + fraction), whole turns
+// dropped. 0 for an invalid parameter or no perimeter.
+int walk_outline_parameter(const Point2D *v, int n, double parameter, double distance,
+                           double *out_parameter);
+
 // Per-kind functions of the dispatch.
 int compute_point_distance(FigureObject *object, const Point2D *position, double *out_distance);
 int test_point_meets_rect(FigureObject *object, const Box2D *rect);
