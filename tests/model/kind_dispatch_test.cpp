@@ -60,6 +60,7 @@ protected:
     void TearDown() override {
         set_draw_object_function(nullptr);
         set_core_random(nullptr);
+        set_kind_stand_ins(nullptr);
         free_object_list(&list, nullptr, nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
@@ -129,10 +130,12 @@ TEST_F(DispatchTest, DrawingPhases) {
         {"point outside the view", outside, 1, {0, 2, 4}},
         {"declined by phase 0, still ended", inside, 0, {0, 4}},
         {"kind without a shape, accepted by phase 0", number, 1, {0, 3, 4}},
-        // Circles are drawn by their family once it is built; until then
-        // nothing of them lies in the view.
+        // A circle played by a stand-in: its family draws nothing yet, so
+        // nothing of it lies in the view.
         {"circle", circle, 1, {0, 2, 4}},
     };
+    KindStandIns stand_ins = {nullptr, [](FigureObject *) { return 1; }, nullptr};
+    set_kind_stand_ins(&stand_ins);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         g_calls.clear();
@@ -151,6 +154,7 @@ TEST_F(DispatchTest, DrawingPhases) {
     g_calls.clear();
     Box2D flat = {0, 0, 10, 0}, thin = {5, 0, 5, 10}, reversed = {10, 10, 0, 0};
     for (const Box2D &bad : {flat, thin, reversed}) EXPECT_EQ(0, draw_object_in_rect(inside, &bad, nullptr));
+    set_kind_stand_ins(nullptr);
     EXPECT_EQ(0, draw_object_in_rect(undefined, &view, nullptr));
     EXPECT_EQ(0, draw_object_in_rect(nullptr, &view, nullptr));
     EXPECT_EQ(0, draw_object_in_rect(inside, nullptr, nullptr));
