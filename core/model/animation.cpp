@@ -11,7 +11,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
+#include "core/model/kind_dispatch.h"
 #include "core/model/shape_records.h"
 
 static const AnimationObjectServices g_default_services = {

@@ -20,8 +20,8 @@ struct AnimationObjectServices {
     int (*query_point_position)(FigureObject *object, Point2D *out_position);
     int (*query_text_position)(FigureObject *object, Point2D *out_position);
     int (*query_container_position)(FigureObject *object, Point2D *out_position);
-    int (*change_point_position)(FigureObject *object, Point2D position);
-    int (*change_text_position)(FigureObject *object, Point2D position);
+    int (*change_point_position)(FigureObject *object, const Point2D *position);
+    int (*change_text_position)(FigureObject *object, const Point2D *position);
 };
 
 // Installs other services (every slot must be set); none puts the defaults

@@ -4,6 +4,7 @@
 // the invalidation walks.
 #include "core/model/evaluation.h"
 
+#include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/core_memory.h"
@@ -33,13 +34,14 @@ static int pending_refresh_bound_calculator(FigureObject *calculator) { return 0
 // payloads are not built.
 static Point2D *pending_get_point_coords(FigureObject *object) {
     const KindStandIns *stand_ins = get_kind_stand_ins();
-    return stand_ins->point_coords ? stand_ins->point_coords(object) : nullptr;
+    return stand_ins->point_coords ? stand_ins->point_coords(object) : get_point_coords(object);
 }
 
 // The evaluator dispatch: 1 when the object exists after its payload was
 // recomputed from its parents. Each kind's evaluator joins this switch when
 // its module is built.
 static int run_kind_evaluator(FigureObject *object) {
+    if (object->kind < 1 || object->kind > OBJECT_KIND_COUNT) return 0;
     switch (object->kind) {
     case KIND_POINT_FREE:
     case KIND_NUMBER_FREE:
@@ -51,10 +53,20 @@ static int run_kind_evaluator(FigureObject *object) {
     default:
         break;
     }
-    if (object->kind < 1 || object->kind > OBJECT_KIND_COUNT) return 0;
-    // A kind without an evaluator yet is undefined, unless a stand-in plays it.
+    // Tests play the constructed kinds through an installed stand-in.
     const KindStandIns *stand_ins = get_kind_stand_ins();
-    return stand_ins->evaluate && stand_ins->evaluate(object) == 1 ? 1 : 0;
+    if (stand_ins->evaluate) return stand_ins->evaluate(object) == 1 ? 1 : 0;
+    switch (object->kind) {
+    case KIND_POINT_ON: return evaluate_point_on(object);
+    case KIND_POINT_IN: return evaluate_point_in(object);
+    case KIND_POINT_VERTEX_OF_LINE: return evaluate_point_vertex_of_line(object);
+    case KIND_POINT_VERTEX_OF_POLYGON: return evaluate_point_vertex_of_polygon(object);
+    case KIND_POINT_VERTEX_OF_CIRCLE: return evaluate_point_vertex_of_circle(object);
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return evaluate_point_vertex_of_circle_sector(object);
+    case KIND_POINT_BUILT: return evaluate_point_built(object);
+    default:
+        return 0;  // a kind without an evaluator yet is undefined
+    }
 }
 
 // ---------------------------------------------------------------------------

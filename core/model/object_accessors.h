@@ -1,21 +1,200 @@
-// Object accessors and kind predicates.
-// Provisional: the functions declared here have bodies in pending_services.cpp
-// until object_accessors.cpp is built.
+// The uniform interface through which the core reads and changes an object
+// without knowing how its kind stores its payload: kind and build code, kind
+// predicates, parents and dependants, comment and generic command, evaluated
+// getters (query_: evaluate first, require a defined object), raw getters
+// (stored values, no evaluation), setters (change_: store, then invalidate
+// what depends on the object), the stored style, layer ids, properties and a
+// few array helpers. Every getter clears its outputs when it answers 0; texts
+// are handed out as new copies the caller frees (release_core_text).
 #pragma once
 
-struct FigureObject;
-
-int is_circle_object(const FigureObject *object);
-int is_text_object(const FigureObject *object);
-int press_calculator_button(FigureObject *calculator, int key);
-
 #include "core/geometry/geometry_types.h"
+#include "core/objects/number_value.h"
 
+struct FigureObject;
+struct StoredStyle;
+
+// Kind and build code.
+int get_object_kind(const FigureObject *object);
+// The BuildCode of a built object (kinds 9, 16, 19, 24, 25, 28, 31, 33, 38,
+// 71, 75, 85, 88); 0 for every other kind.
+int get_object_build_code(const FigureObject *object);
+// Evaluates, then answers the defined flag.
+int is_object_defined(FigureObject *object);
+
+// Kind predicates: 0 or 1, 0 for no object.
+int is_point_object(const FigureObject *object);
+int is_line_object(const FigureObject *object);        // lines, rays, segments, edges, vectors
+int is_segment_object(const FigureObject *object);     // line data of type segment
+int is_vector_object(const FigureObject *object);
+int is_circle_object(const FigureObject *object);      // circles and arcs
+int is_arc_object(const FigureObject *object);
+int is_polygon_object(const FigureObject *object);
+int is_number_object(const FigureObject *object);
+int is_boolean_number(const FigureObject *object);
+int is_macro_object(const FigureObject *object);
+int is_macro_instance_object(const FigureObject *object);
+int is_expression_object(const FigureObject *object);
+int is_action_object(const FigureObject *object);
+int is_locus_object(const FigureObject *object);
+int is_conic_object(const FigureObject *object);
+int is_text_object(const FigureObject *object);
+int is_text_zone_object(const FigureObject *object);
+int is_button_object(const FigureObject *object);
+int is_group_object(const FigureObject *object);
+int is_net_object(const FigureObject *object);
+int is_facet_object(const FigureObject *object);
+int is_polyhedron_object(const FigureObject *object);
+int is_prism_object(const FigureObject *object);
+int is_pyramid_object(const FigureObject *object);
+int is_cylinder_object(const FigureObject *object);
+int is_cone_object(const FigureObject *object);
+int is_sphere_object(const FigureObject *object);
+int is_solid_object(const FigureObject *object);
+int is_media_object(const FigureObject *object);
+int is_model3_object(const FigureObject *object);
+int is_container_object(const FigureObject *object);
+int is_calculator_object(const FigureObject *object);
+int is_slider_object(const FigureObject *object);
+int is_mcq_object(const FigureObject *object);
+int is_trace_object(const FigureObject *object);
+int is_anglemark_object(const FigureObject *object);
+int is_circlesector_object(const FigureObject *object);
+int is_smartline(const FigureObject *object);
+// Evaluates: a defined object with line data of type line or ray.
+int is_line_or_ray(FigureObject *object);
+
+// Family payloads read by value, for the kinds that build on other families.
+// Each answers 1 with the outputs filled when the object carries that
+// family's payload, else 0 with them cleared; none evaluates. A family whose
+// module is not built yet answers 0 for every object.
+int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q,
+                     LineType *out_type);
+int read_line_smart_switch(const FigureObject *object, int *out_on);
+int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *out_end);
+// Circles and arcs. The phase is the angle of the circle's defining point;
+// an arc also gives its start angle, sweep (negative: clockwise) and ends.
+struct CircleGeometry {
+    Point2D centre;
+    double radius;
+    double phase;
+    int is_arc;
+    double start;
+    double sweep;
+    Point2D first_end;
+    Point2D second_end;
+};
+int read_circle_geometry(const FigureObject *object, CircleGeometry *out);
+// The vertex array is borrowed from the payload.
+int read_polygon_outline(const FigureObject *object, const Point2D **out_vertices, int *out_count,
+                         int *out_convex);
+// The first point, the centre and the second point of a circle sector.
+int read_circlesector_points(const FigureObject *object, Point2D out_points[3]);
+// Conics and loci: -1 when the object carries no such payload; otherwise the
+// answer of the family (1 found, 0 none) with the outputs filled on 1.
+int read_conic_point_at(const FigureObject *object, double s, Point2D *out_position,
+                        Point2D *out_direction);
+int project_on_conic_object(const FigureObject *object, const Point2D *x, double *out_s);
+int read_locus_point_at(const FigureObject *object, double s, Point2D *out_position,
+                        Point2D *out_direction);
+int project_on_locus_object(const FigureObject *object, const Point2D *x, double *out_s);
+
+// Parents and dependants.
+int get_parent_count(const FigureObject *object);
+FigureObject *get_parent(const FigureObject *object, int i);
+// A heap copy of the parent array; count 0 and no array for an object
+// without parents (still 1); 0 with both cleared when memory runs out.
+int copy_parent_array(const FigureObject *object, int *out_count, FigureObject ***out_array);
+int get_child_count(const FigureObject *object);
+FigureObject *get_child(const FigureObject *object, int i);
+
+// Comment and generic command: none when missing or empty; setting an empty
+// text or none removes it; 0 when the copy cannot be allocated.
+int get_object_comment(const FigureObject *object, char **out_text);
+int set_object_comment(FigureObject *object, const char *text);
+int get_object_command(const FigureObject *object, char **out_text);
+int set_object_command(FigureObject *object, const char *text);
+
+// Evaluated getters.
 int query_point_position(FigureObject *object, Point2D *out_position);
+// Unit tangent of the support at a point on an object (kind 2).
+int query_point_on_tangent(FigureObject *object, Point2D *out_tangent);
+int query_number_value(FigureObject *object, double *out_value);
+int query_number_record(FigureObject *object, NumberValue *out_record);
+// Operator text of a condition (a built number with the condition code).
+int query_condition_operator(FigureObject *object, char **out_text);
+int query_line_points(FigureObject *object, Point2D *out_p, Point2D *out_q);
+// First defining point and unit direction; fails for a zero-length direction.
+int query_line_origin_direction(FigureObject *object, Point2D *out_origin, Point2D *out_direction);
+int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_end);
+int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double *out_radius);
+// Borrowed vertex array; fails for 2 vertices or fewer.
+int query_polygon_vertices(FigureObject *object, const Point2D **out_vertices, int *out_count);
+int query_polygon_center(FigureObject *object, Point2D *out_centre);
+
+// Raw getters.
+// The name of a symbolic number (borrowed), such as "timer"; none otherwise.
+const char *get_symbolic_number_name(FigureObject *object);
+int query_line_type(const FigureObject *object, LineType *out_type);
+// The owning group, none when that group does not list the object.
+FigureObject *get_object_group(FigureObject *object);
+FigureObject *get_object_container(const FigureObject *object);
+int has_stored_style(const FigureObject *object);
+// A copy of the stored style, or the default stored style when the object
+// has none; 1 (0 with the output cleared for a missing argument).
+int read_stored_style(const FigureObject *object, StoredStyle *out_style);
+
+// Setters: refuse another kind or a rejected value; otherwise store and
+// invalidate the object's dependants (unless said otherwise).
+// Free point, point on an object (projected), point in a region.
+int change_point_position(FigureObject *object, const Point2D *position);
+// Circle by centre and radius: the radius is the absolute value.
+int change_circle_radius(FigureObject *object, double radius);
+// Free and symbolic numbers and sliders; the value keeps the unit and state.
+int change_number_value(FigureObject *object, double value);
+int change_number_record(FigureObject *object, const NumberValue *record);
+// Sliders: the range is refused unless minimum < maximum; tick counts below
+// 2 become 2; each re-applies the value.
+int change_slider_range(FigureObject *object, double minimum, double maximum);
+int change_slider_tick_count(FigureObject *object, int count);
+int change_slider_constraint(FigureObject *object, int on);
+// Containers: both counts when both are > 0, else both 0 (no grid).
+int change_container_grid(int a, FigureObject *container, int b);
+// Calculator keys 1..24; no invalidation of its own.
+int press_calculator_button(FigureObject *calculator, int key);
+// No invalidation: copies the style, allocating the object's record on first use.
+int store_object_style(const StoredStyle *style, FigureObject *object);
+
+// Layer ids of an object: a set in insertion order.
+int is_object_in_layer(const FigureObject *object, int id);
+// 1 when present already; 0 when memory runs out.
+int add_object_layer(FigureObject *object, int id);
+int copy_object_layers(FigureObject *target, const FigureObject *source);
+int clear_object_layers(FigureObject *object);
+int get_object_layer_count(const FigureObject *object);
+int get_object_layer_at(const FigureObject *object, int i, int *out_id);
+
+// Named properties.
+int has_property_list(const FigureObject *object);
+// 1 with no text when the object has none.
+int get_property_list_text(const FigureObject *object, char **out_text);
+// An empty or missing text, or one that does not parse, removes the list
+// (0 for the failed parse).
+int set_property_list_text(const char *text, FigureObject *object);
+// The value of the entry named "class"; 0 when there is none.
+int get_class_property(const FigureObject *object, char **out_text);
+
+// Arrays.
+int free_string_array(int count, char **array);
+// Grows the array by one copy of text; nothing changes when memory runs out.
+int append_string_copy(const char *text, int *count, char ***array);
+int append_object_pointer(FigureObject ***array, int *count, FigureObject *object);
+
+// Positions of texts and containers: their payloads are not built yet, so no
+// position reads and none can be set (provisional bodies).
 int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
-int change_point_position(FigureObject *object, Point2D position);
-int change_text_position(FigureObject *object, Point2D position);
+int change_text_position(FigureObject *object, const Point2D *position);
 
 // Runs the object's action script for the event; 1 when it ran.
 int fire_object_event(const char *event, FigureObject *object);

@@ -31,30 +31,7 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Accessors and kind predicates: replaced when object_accessors.cpp lands.
-
-int is_circle_object(const FigureObject *object) {
-    if (!object) return 0;
-    int k = object->kind;
-    return (k >= KIND_CIRCLE_BY_CENTER_AND_RADIUS && k <= KIND_CIRCLE_ARC_BUILT) ||
-           k == KIND_MACRO_INSTANCE_CIRCLE || k == KIND_MACRO_INSTANCE_CIRCLE_ARC;
-}
-
-int is_text_object(const FigureObject *object) {
-    if (!object) return 0;
-    int k = object->kind;
-    return k == KIND_MACRO_INSTANCE_TEXT || (k >= KIND_TEXT_FREE && k <= KIND_BUTTON_TEXT);
-}
-
-// No calculator payload exists yet: no key can be applied.
-int press_calculator_button(FigureObject *calculator, int key) { return 0; }
-
-// No point, text or container payload exists yet: no position reads and none
-// can be set.
-int query_point_position(FigureObject *object, Point2D *out_position) {
-    if (out_position) *out_position = Point2D{0, 0};
-    return 0;
-}
+// Object accessors of kinds whose payloads are not built yet.
 
 int query_text_position(FigureObject *object, Point2D *out_position) {
     if (out_position) *out_position = Point2D{0, 0};
@@ -66,21 +43,7 @@ int query_container_position(FigureObject *object, Point2D *out_position) {
     return 0;
 }
 
-int change_point_position(FigureObject *object, Point2D position) { return 0; }
-
-int change_text_position(FigureObject *object, Point2D position) { return 0; }
-
-// ---------------------------------------------------------------------------
-// Per-kind animation step: replaced when the per-kind dispatch lands. No point
-// kind can take a step yet, so an animated point waits.
-
-int advance_animated_point(AnimationStep *step, FigureObject *object) {
-    if (step) {
-        step->moved = 0;
-        step->end_reached = 0;
-    }
-    return 0;
-}
+int change_text_position(FigureObject *object, const Point2D *position) { return 0; }
 
 // No object carries an action script yet: no event runs.
 int fire_object_event(const char *event, FigureObject *object) { return 0; }
@@ -230,3 +193,10 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
 int is_group_member(FigureObject *group, FigureObject *object) { return 0; }
 
 int get_group_member_count(FigureObject *group) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Containers: replaced when the container kind lands. No container exists yet.
+
+int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure) {
+    return 0;
+}

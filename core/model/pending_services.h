@@ -4,6 +4,7 @@
 // leaves pending_services.cpp.
 #pragma once
 
+struct Figure;
 struct FigureObject;
 
 // Groups: 1 when the group lists the object as a member and the object's
@@ -11,9 +12,6 @@ struct FigureObject;
 int is_group_member(FigureObject *group, FigureObject *object);
 // Number of members of a group; 0 for any other object.
 int get_group_member_count(FigureObject *group);
-
-struct AnimationStep;
-
-// The per-kind animation step of a point: moves it by the step's distance along
-// its path and reports whether it moved and whether it reached an end.
-int advance_animated_point(AnimationStep *step, FigureObject *object);
+// Containers: lays the token points of a container out again (grid cells or
+// inside the box); the token and figure may be none.
+int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure);

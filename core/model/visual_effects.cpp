@@ -79,8 +79,8 @@ static int read_glide_position(const AnimationObjectServices *services, FigureOb
 }
 
 static int place_glide_object(const AnimationObjectServices *services, FigureObject *object, Point2D position) {
-    return services->change_point_position(object, position) == 1 ||
-           services->change_text_position(object, position) == 1;
+    return services->change_point_position(object, &position) == 1 ||
+           services->change_text_position(object, &position) == 1;
 }
 
 // One step of a glide; 1 when it ends.
@@ -109,8 +109,8 @@ static int step_glide(VisualEffect *effect, double now) {
     double share = step / distance;
     Point2D next = {current.x + (target.x - current.x) * share, current.y + (target.y - current.y) * share};
     if (place_glide_object(services, effect->object, next)) return 0;
-    services->change_point_position(effect->object, target);
-    services->change_text_position(effect->object, target);
+    services->change_point_position(effect->object, &target);
+    services->change_text_position(effect->object, &target);
     return 1;
 }
 

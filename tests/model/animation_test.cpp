@@ -11,6 +11,8 @@
 #include "core/model/object_styles.h"
 #include "core/model/shape_records.h"
 
+#include "core/geometry/point_objects.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -38,7 +40,7 @@ int no_position(FigureObject *, Point2D *out) {
     *out = Point2D{0, 0};
     return 0;
 }
-int no_move(FigureObject *, Point2D) { return 0; }
+int no_move(FigureObject *, const Point2D *) { return 0; }
 
 class AnimationTest : public ::testing::Test {
 protected:
@@ -57,7 +59,8 @@ protected:
         set_animation_object_services(nullptr);
     }
     FigureObject *make_animated(double speed) {
-        FigureObject *point = create_figure_object(figure->objects, KIND_POINT_FREE, sizeof(FigureObject), 0, nullptr);
+        FigureObject *point = create_figure_object(figure->objects, KIND_POINT_FREE,
+                                                   sizeof(FigureObject) + get_point_payload_size(KIND_POINT_FREE), 0, nullptr);
         EXPECT_NE(nullptr, point);
         init_object_runtime(point, figure);
         int *ids = static_cast<int *>(allocate_block(sizeof(int)));
@@ -200,12 +203,14 @@ TEST_F(AnimationTest, PointOnHiddenPageWaitsUntilItShows) {
     EXPECT_EQ(1u, g_log.distances.size());
 }
 
-TEST_F(AnimationTest, DefaultPointStepLetsNothingMoveYet) {
+TEST_F(AnimationTest, DefaultServicesStepAFreePointThroughItsKind) {
     set_animation_object_services(nullptr);
     FigureObject *point = make_animated(1.0);
+    Point2D before = *get_point_coords(point);
     step_animation(figure, 0);
-    EXPECT_EQ(0, step_animation(figure, 100));
-    EXPECT_EQ(1, parameters_of(point).restart);
+    step_animation(figure, 100);
+    Point2D after = *get_point_coords(point);
+    EXPECT_FALSE(before.x == after.x && before.y == after.y);
 }
 
 TEST_F(AnimationTest, ServicesNeedEverySlot) {

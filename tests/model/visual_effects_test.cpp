@@ -42,11 +42,11 @@ int no_step(AnimationStep *, FigureObject *) { return 0; }
 int point_at(FigureObject *o, Point2D *out) { return lookup(g_scene.points, o, out); }
 int text_at(FigureObject *o, Point2D *out) { return lookup(g_scene.texts, o, out); }
 int container_at(FigureObject *o, Point2D *out) { return lookup(g_scene.containers, o, out); }
-int move_point(FigureObject *o, Point2D p) {
+int move_point(FigureObject *o, const Point2D *p) {
     ++g_scene.point_moves;
-    return place(g_scene.points, o, p);
+    return place(g_scene.points, o, *p);
 }
-int move_text(FigureObject *o, Point2D p) { return place(g_scene.texts, o, p); }
+int move_text(FigureObject *o, const Point2D *p) { return place(g_scene.texts, o, *p); }
 
 class EffectTest : public ::testing::Test {
 protected:

@@ -1,0 +1,791 @@
+// Object accessors and kind predicates (see object_accessors.h). The kind
+// predicates read one table of family bits per kind; the family payload
+// readers are the only place that knows which module stores which payload.
+#include "core/model/object_accessors.h"
+
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/plane_outline.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/object_styles.h"
+#include "core/model/pending_services.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+// ---------------------------------------------------------------------------
+// Kind families: which kinds carry which payload or answer which predicate.
+
+enum KindFamilyBit : uint64_t {
+    FAMILY_POINT = 1ull << 0,
+    FAMILY_LINE = 1ull << 1,
+    FAMILY_VECTOR = 1ull << 2,
+    FAMILY_CIRCLE = 1ull << 3,
+    FAMILY_ARC = 1ull << 4,
+    FAMILY_POLYGON = 1ull << 5,
+    FAMILY_NUMBER = 1ull << 6,
+    FAMILY_MACRO = 1ull << 7,
+    FAMILY_MACRO_INSTANCE = 1ull << 8,
+    FAMILY_EXPRESSION = 1ull << 9,
+    FAMILY_ACTION = 1ull << 10,
+    FAMILY_LOCUS = 1ull << 11,
+    FAMILY_CONIC = 1ull << 12,
+    FAMILY_TEXT = 1ull << 13,
+    FAMILY_TEXT_ZONE = 1ull << 14,
+    FAMILY_BUTTON = 1ull << 15,
+    FAMILY_GROUP = 1ull << 16,
+    FAMILY_NET = 1ull << 17,
+    FAMILY_FACET = 1ull << 18,
+    FAMILY_POLYHEDRON = 1ull << 19,
+    FAMILY_PRISM = 1ull << 20,
+    FAMILY_PYRAMID = 1ull << 21,
+    FAMILY_CYLINDER = 1ull << 22,
+    FAMILY_CONE = 1ull << 23,
+    FAMILY_SPHERE = 1ull << 24,
+    FAMILY_MEDIA = 1ull << 25,
+    FAMILY_MODEL3 = 1ull << 26,
+    FAMILY_CONTAINER = 1ull << 27,
+    FAMILY_CALCULATOR = 1ull << 28,
+    FAMILY_SLIDER = 1ull << 29,
+    FAMILY_MCQ = 1ull << 30,
+    FAMILY_TRACE = 1ull << 31,
+    FAMILY_ANGLEMARK = 1ull << 32,
+    FAMILY_CIRCLESECTOR = 1ull << 33,
+    FAMILY_SOLID = 1ull << 34,
+};
+
+// One row per family: its bit and its kinds, a range first..last (last 0:
+// first alone). Kinds may appear in several families.
+struct KindFamilyRow {
+    uint64_t bit;
+    int first;
+    int last;
+};
+
+static const KindFamilyRow kKindFamilyRows[] = {
+    {FAMILY_POINT, KIND_POINT_FREE, KIND_POINT_BUILT},
+    {FAMILY_POINT, KIND_MACRO_INSTANCE_POINT, 0},
+    {FAMILY_LINE, KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_VECTOR_BUILT},
+    {FAMILY_LINE, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR},
+    {FAMILY_VECTOR, KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT},
+    {FAMILY_VECTOR, KIND_MACRO_INSTANCE_VECTOR, 0},
+    {FAMILY_CIRCLE, KIND_CIRCLE_BY_CENTER_AND_RADIUS, KIND_CIRCLE_ARC_BUILT},
+    {FAMILY_CIRCLE, KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_CIRCLE_ARC},
+    {FAMILY_ARC, KIND_CIRCLE_ARC_BY_THREE_POINTS, 0},
+    {FAMILY_ARC, KIND_CIRCLE_ARC_BUILT, 0},
+    {FAMILY_ARC, KIND_MACRO_INSTANCE_CIRCLE_ARC, 0},
+    {FAMILY_POLYGON, KIND_POLYGON_BY_N_POINTS, KIND_POLYGON_BUILT},
+    {FAMILY_POLYGON, KIND_MACRO_INSTANCE_POLYGON, 0},
+    {FAMILY_NUMBER, KIND_NUMBER_FREE, KIND_NUMBER_BUILT},
+    {FAMILY_NUMBER, KIND_MACRO_INSTANCE_NUMBER, 0},
+    {FAMILY_NUMBER, KIND_SLIDER, 0},
+    {FAMILY_MACRO, KIND_MACRO, 0},
+    {FAMILY_MACRO_INSTANCE, KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_MODEL3},
+    {FAMILY_EXPRESSION, KIND_EXPRESSION, 0},
+    {FAMILY_ACTION, KIND_ACTION, 0},
+    {FAMILY_LOCUS, KIND_LOCUS, KIND_LOCUS_BUILT},
+    {FAMILY_LOCUS, KIND_MACRO_INSTANCE_LOCUS, 0},
+    {FAMILY_CONIC, KIND_CONIC_BY_FIVE_POINTS, KIND_CONIC_BUILT},
+    {FAMILY_CONIC, KIND_MACRO_INSTANCE_CONIC, 0},
+    {FAMILY_TEXT, KIND_MACRO_INSTANCE_TEXT, 0},
+    {FAMILY_TEXT, KIND_TEXT_FREE, KIND_BUTTON_TEXT},
+    {FAMILY_TEXT_ZONE, KIND_TEXT_FREE_TEXT_ZONE, 0},
+    {FAMILY_BUTTON, KIND_BUTTON_TEXT, KIND_BUTTON_ICON},
+    {FAMILY_GROUP, KIND_GROUP, 0},
+    {FAMILY_NET, KIND_MACRO_INSTANCE_NET, 0},
+    {FAMILY_NET, KIND_NET_FREE, 0},
+    {FAMILY_FACET, KIND_MACRO_INSTANCE_FACET, 0},
+    {FAMILY_FACET, KIND_FACET_OF_POLYHEDRON, KIND_FACET_OF_NET},
+    {FAMILY_POLYHEDRON, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_POLYHEDRON},
+    {FAMILY_POLYHEDRON, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER,
+     KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
+    {FAMILY_PRISM, KIND_MACRO_INSTANCE_PRISM, 0},
+    {FAMILY_PRISM, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, 0},
+    {FAMILY_PYRAMID, KIND_MACRO_INSTANCE_PYRAMID, 0},
+    {FAMILY_PYRAMID, KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, 0},
+    {FAMILY_CYLINDER, KIND_MACRO_INSTANCE_CYLINDER, 0},
+    {FAMILY_CYLINDER, KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, 0},
+    {FAMILY_CONE, KIND_MACRO_INSTANCE_CONE, 0},
+    {FAMILY_CONE, KIND_CONE_BY_CIRCLE_AND_A_NUMBER, 0},
+    {FAMILY_SPHERE, KIND_MACRO_INSTANCE_SPHERE, 0},
+    {FAMILY_SPHERE, KIND_SPHERE_BY_POINT_AND_A_NUMBER, 0},
+    {FAMILY_MEDIA, KIND_MACRO_INSTANCE_MEDIA, 0},
+    {FAMILY_MEDIA, KIND_MEDIA_FREE, KIND_MEDIA_BUILT},
+    {FAMILY_MODEL3, KIND_MACRO_INSTANCE_MODEL3, 0},
+    {FAMILY_MODEL3, KIND_MODEL3_FREE, KIND_MODEL3_ATTACHED},
+    {FAMILY_CONTAINER, KIND_CONTAINER, 0},
+    {FAMILY_CALCULATOR, KIND_CALCULATOR, 0},
+    {FAMILY_SLIDER, KIND_SLIDER, 0},
+    {FAMILY_MCQ, KIND_MCQ, 0},
+    {FAMILY_TRACE, KIND_MACRO_INSTANCE_TRACE, 0},
+    {FAMILY_TRACE, KIND_TRACE, KIND_TRACE_BUILT},
+    {FAMILY_ANGLEMARK, KIND_MACRO_INSTANCE_ANGLE_MARK, 0},
+    {FAMILY_ANGLEMARK, KIND_ANGLEMARK_BY_THREE_POINTS, KIND_ANGLEMARK_BUILT},
+    {FAMILY_CIRCLESECTOR, KIND_MACRO_INSTANCE_CIRCLE_SECTOR, 0},
+    {FAMILY_CIRCLESECTOR, KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, KIND_CIRCLESECTOR_BUILT},
+    // Solids: polyhedra, nets, facets, cylinders, cones, spheres, 3D models.
+    {FAMILY_SOLID, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_FACET},
+    {FAMILY_SOLID, KIND_MACRO_INSTANCE_MODEL3, 0},
+    {FAMILY_SOLID, KIND_MODEL3_FREE, KIND_MODEL3_ATTACHED},
+    {FAMILY_SOLID, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, KIND_FACET_OF_NET},
+    {FAMILY_SOLID, KIND_NET_FREE, 0},
+};
+
+// Built kinds and where their build code lives.
+static const int kBuiltKinds[] = {KIND_POINT_BUILT,   KIND_LINE_BUILT,        KIND_LINE_VECTOR_BUILT,
+                                  KIND_CIRCLE_BUILT,  KIND_CIRCLE_ARC_BUILT,  KIND_POLYGON_BUILT,
+                                  KIND_NUMBER_BUILT,  KIND_LOCUS_BUILT,       KIND_CONIC_BUILT,
+                                  KIND_MEDIA_BUILT,   KIND_TRACE_BUILT,       KIND_ANGLEMARK_BUILT,
+                                  KIND_CIRCLESECTOR_BUILT};
+
+static uint64_t g_kind_families[OBJECT_KIND_COUNT + 1];
+static int g_kind_families_ready;
+
+static uint64_t kind_families(int kind) {
+    if (!g_kind_families_ready) {
+        for (const KindFamilyRow &row : kKindFamilyRows) {
+            int last = row.last ? row.last : row.first;
+            for (int k = row.first; k <= last; ++k) g_kind_families[k] |= row.bit;
+        }
+        g_kind_families_ready = 1;
+    }
+    return kind >= 1 && kind <= OBJECT_KIND_COUNT ? g_kind_families[kind] : 0;
+}
+
+static int has_family(const FigureObject *object, uint64_t bit) {
+    return object && (kind_families(object->kind) & bit) ? 1 : 0;
+}
+
+int get_object_kind(const FigureObject *object) { return object ? object->kind : 0; }
+
+int get_object_build_code(const FigureObject *object) {
+    if (!object) return 0;
+    int built = 0;
+    for (int kind : kBuiltKinds)
+        if (object->kind == kind) built = 1;
+    if (!built) return 0;
+    if (object->kind == KIND_POINT_BUILT)
+        return static_cast<const BuiltPointData *>(get_object_payload(object))->build_code;
+    ObjectKindParameters parameters;
+    read_object_kind_parameters(object, &parameters);
+    return parameters.build_code;
+}
+
+int is_object_defined(FigureObject *object) {
+    if (!object || evaluate_object(object) != 1) return 0;
+    return object->defined ? 1 : 0;
+}
+
+int is_point_object(const FigureObject *object) { return has_family(object, FAMILY_POINT); }
+int is_line_object(const FigureObject *object) { return has_family(object, FAMILY_LINE); }
+int is_vector_object(const FigureObject *object) { return has_family(object, FAMILY_VECTOR); }
+int is_circle_object(const FigureObject *object) { return has_family(object, FAMILY_CIRCLE); }
+int is_arc_object(const FigureObject *object) { return has_family(object, FAMILY_ARC); }
+int is_polygon_object(const FigureObject *object) { return has_family(object, FAMILY_POLYGON); }
+int is_macro_object(const FigureObject *object) { return has_family(object, FAMILY_MACRO); }
+int is_macro_instance_object(const FigureObject *object) {
+    return has_family(object, FAMILY_MACRO_INSTANCE);
+}
+int is_expression_object(const FigureObject *object) { return has_family(object, FAMILY_EXPRESSION); }
+int is_action_object(const FigureObject *object) { return has_family(object, FAMILY_ACTION); }
+int is_locus_object(const FigureObject *object) { return has_family(object, FAMILY_LOCUS); }
+int is_conic_object(const FigureObject *object) { return has_family(object, FAMILY_CONIC); }
+int is_text_object(const FigureObject *object) { return has_family(object, FAMILY_TEXT); }
+int is_text_zone_object(const FigureObject *object) { return has_family(object, FAMILY_TEXT_ZONE); }
+int is_button_object(const FigureObject *object) { return has_family(object, FAMILY_BUTTON); }
+int is_group_object(const FigureObject *object) { return has_family(object, FAMILY_GROUP); }
+int is_net_object(const FigureObject *object) { return has_family(object, FAMILY_NET); }
+int is_facet_object(const FigureObject *object) { return has_family(object, FAMILY_FACET); }
+int is_polyhedron_object(const FigureObject *object) { return has_family(object, FAMILY_POLYHEDRON); }
+int is_prism_object(const FigureObject *object) { return has_family(object, FAMILY_PRISM); }
+int is_pyramid_object(const FigureObject *object) { return has_family(object, FAMILY_PYRAMID); }
+int is_cylinder_object(const FigureObject *object) { return has_family(object, FAMILY_CYLINDER); }
+int is_cone_object(const FigureObject *object) { return has_family(object, FAMILY_CONE); }
+int is_sphere_object(const FigureObject *object) { return has_family(object, FAMILY_SPHERE); }
+int is_solid_object(const FigureObject *object) { return has_family(object, FAMILY_SOLID); }
+int is_media_object(const FigureObject *object) { return has_family(object, FAMILY_MEDIA); }
+int is_model3_object(const FigureObject *object) { return has_family(object, FAMILY_MODEL3); }
+int is_container_object(const FigureObject *object) { return has_family(object, FAMILY_CONTAINER); }
+int is_calculator_object(const FigureObject *object) { return has_family(object, FAMILY_CALCULATOR); }
+int is_slider_object(const FigureObject *object) { return has_family(object, FAMILY_SLIDER); }
+int is_mcq_object(const FigureObject *object) { return has_family(object, FAMILY_MCQ); }
+int is_trace_object(const FigureObject *object) { return has_family(object, FAMILY_TRACE); }
+int is_anglemark_object(const FigureObject *object) { return has_family(object, FAMILY_ANGLEMARK); }
+int is_circlesector_object(const FigureObject *object) {
+    return has_family(object, FAMILY_CIRCLESECTOR);
+}
+
+// Text zones that carry a value answer through the number payload.
+int is_number_object(const FigureObject *object) {
+    if (!object) return 0;
+    return has_family(object, FAMILY_NUMBER) ||
+           get_number_data(const_cast<FigureObject *>(object)) != nullptr;
+}
+
+int is_boolean_number(const FigureObject *object) {
+    const NumberValue *value = get_number_data(const_cast<FigureObject *>(object));
+    if (!value) return 0;
+    if (value->state == NUMBER_DEFINED) return value->unit_class == UNIT_CLASS_BOOLEAN;
+    int code = get_object_build_code(object);
+    return code == BUILD_NUMBER_BUILT_CONDITION_RESULT || code == BUILD_NUMBER_BUILT_BOOLEAN_NOT;
+}
+
+int is_segment_object(const FigureObject *object) {
+    LineType type;
+    return read_line_points(object, nullptr, nullptr, &type) == 1 && type == LINE_TYPE_SEGMENT;
+}
+
+int is_smartline(const FigureObject *object) {
+    int on = 0;
+    return read_line_smart_switch(object, &on) == 1 && on ? 1 : 0;
+}
+
+int is_line_or_ray(FigureObject *object) {
+    LineType type;
+    if (!is_object_defined(object) || read_line_points(object, nullptr, nullptr, &type) != 1) return 0;
+    return type == LINE_TYPE_LINE || type == LINE_TYPE_RAY;
+}
+
+// ---------------------------------------------------------------------------
+// Family payloads. The families below are not built yet: no object carries
+// their payload, so each reader answers 0 (or -1) with its outputs cleared.
+
+static void clear_point(Point2D *point) {
+    if (point) point->x = point->y = 0;
+}
+
+int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q, LineType *out_type) {
+    clear_point(out_p);
+    clear_point(out_q);
+    if (out_type) *out_type = 0;
+    return 0;
+}
+
+int read_line_smart_switch(const FigureObject *object, int *out_on) {
+    if (out_on) *out_on = 0;
+    return 0;
+}
+
+int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *out_end) {
+    clear_point(out_start);
+    clear_point(out_end);
+    return 0;
+}
+
+int read_circle_geometry(const FigureObject *object, CircleGeometry *out) {
+    if (out) zero_block(sizeof *out, out);
+    return 0;
+}
+
+int read_polygon_outline(const FigureObject *object, const Point2D **out_vertices, int *out_count,
+                         int *out_convex) {
+    if (out_vertices) *out_vertices = nullptr;
+    if (out_count) *out_count = 0;
+    if (out_convex) *out_convex = 0;
+    return 0;
+}
+
+int read_circlesector_points(const FigureObject *object, Point2D out_points[3]) {
+    if (out_points)
+        for (int i = 0; i < 3; ++i) clear_point(&out_points[i]);
+    return 0;
+}
+
+int read_conic_point_at(const FigureObject *object, double s, Point2D *out_position,
+                        Point2D *out_direction) {
+    clear_point(out_position);
+    clear_point(out_direction);
+    return -1;
+}
+
+int project_on_conic_object(const FigureObject *object, const Point2D *x, double *out_s) {
+    if (out_s) *out_s = 0;
+    return -1;
+}
+
+int read_locus_point_at(const FigureObject *object, double s, Point2D *out_position,
+                        Point2D *out_direction) {
+    clear_point(out_position);
+    clear_point(out_direction);
+    return -1;
+}
+
+int project_on_locus_object(const FigureObject *object, const Point2D *x, double *out_s) {
+    if (out_s) *out_s = 0;
+    return -1;
+}
+
+// Stores of families not built yet: no object carries their payload.
+static int store_circle_radius(FigureObject *object, double radius) { return 0; }
+static int store_slider_value(FigureObject *object, const NumberValue *value) { return 0; }
+static int store_slider_range(FigureObject *object, double minimum, double maximum) { return 0; }
+static int store_slider_tick_count(FigureObject *object, int count) { return 0; }
+static int store_slider_constraint(FigureObject *object, int on) { return 0; }
+static int store_container_grid(FigureObject *object, int a, int b) { return 0; }
+static int apply_calculator_key(FigureObject *calculator, int key) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Parents and dependants.
+
+int get_parent_count(const FigureObject *object) {
+    return object && object->parent_count > 0 ? object->parent_count : 0;
+}
+
+FigureObject *get_parent(const FigureObject *object, int i) {
+    if (!object || !object->parents || i < 0 || i >= object->parent_count) return nullptr;
+    return object->parents[i];
+}
+
+int copy_parent_array(const FigureObject *object, int *out_count, FigureObject ***out_array) {
+    if (out_count) *out_count = 0;
+    if (out_array) *out_array = nullptr;
+    if (!object || !out_count || !out_array) return 0;
+    if (object->parent_count <= 0 || !object->parents) return 1;
+    size_t size = sizeof(FigureObject *) * static_cast<size_t>(object->parent_count);
+    FigureObject **copy = static_cast<FigureObject **>(allocate_copy(object->parents, size));
+    if (!copy) return 0;
+    *out_array = copy;
+    *out_count = object->parent_count;
+    return 1;
+}
+
+int get_child_count(const FigureObject *object) {
+    return object && object->dependant_count > 0 ? object->dependant_count : 0;
+}
+
+FigureObject *get_child(const FigureObject *object, int i) {
+    if (!object || !object->dependants || i < 0 || i >= object->dependant_count) return nullptr;
+    return object->dependants[i];
+}
+
+// ---------------------------------------------------------------------------
+// Comment and generic command.
+
+static int copy_optional_text(const char *held, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    if (!out_text) return 0;
+    if (!held || !*held) return 1;
+    *out_text = duplicate_string(held);
+    return *out_text ? 1 : 0;
+}
+
+static int replace_optional_text(char **held, const char *text) {
+    char *copy = nullptr;
+    if (text && *text) {
+        copy = duplicate_string(text);
+        if (!copy) return 0;
+    }
+    release_block(*held);
+    *held = copy;
+    return 1;
+}
+
+int get_object_comment(const FigureObject *object, char **out_text) {
+    if (!object) {
+        if (out_text) *out_text = nullptr;
+        return 0;
+    }
+    return copy_optional_text(object->comment, out_text);
+}
+
+int set_object_comment(FigureObject *object, const char *text) {
+    return object ? replace_optional_text(&object->comment, text) : 0;
+}
+
+int get_object_command(const FigureObject *object, char **out_text) {
+    if (!object) {
+        if (out_text) *out_text = nullptr;
+        return 0;
+    }
+    return copy_optional_text(object->generic_command, out_text);
+}
+
+int set_object_command(FigureObject *object, const char *text) {
+    return object ? replace_optional_text(&object->generic_command, text) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Evaluated getters.
+
+int query_point_position(FigureObject *object, Point2D *out_position) {
+    clear_point(out_position);
+    if (!out_position || !is_point_object(object) || !is_object_defined(object)) return 0;
+    Point2D *position = get_point_coords(object);
+    if (!position) return 0;
+    *out_position = *position;
+    return 1;
+}
+
+int query_point_on_tangent(FigureObject *object, Point2D *out_tangent) {
+    clear_point(out_tangent);
+    if (!out_tangent || !object || object->kind != KIND_POINT_ON || !is_object_defined(object))
+        return 0;
+    *out_tangent = static_cast<PointOnData *>(get_object_payload(object))->direction;
+    return 1;
+}
+
+int query_number_record(FigureObject *object, NumberValue *out_record) {
+    if (out_record) zero_block(sizeof *out_record, out_record);
+    if (!out_record || !is_object_defined(object)) return 0;
+    const NumberValue *value = get_number_data(object);
+    if (!value) return 0;
+    *out_record = *value;
+    return 1;
+}
+
+int query_number_value(FigureObject *object, double *out_value) {
+    if (out_value) *out_value = 0;
+    NumberValue record;
+    if (!out_value || !query_number_record(object, &record)) return 0;
+    *out_value = record.value;
+    return 1;
+}
+
+int query_condition_operator(FigureObject *object, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    if (!out_text || !object || object->kind != KIND_NUMBER_BUILT ||
+        get_object_build_code(object) != BUILD_NUMBER_BUILT_CONDITION_RESULT ||
+        !is_object_defined(object))
+        return 0;
+    char *text = nullptr;
+    if (!read_number_facet(object, &text) || !text) return 0;
+    *out_text = text;
+    return 1;
+}
+
+int query_line_points(FigureObject *object, Point2D *out_p, Point2D *out_q) {
+    clear_point(out_p);
+    clear_point(out_q);
+    if (!out_p || !out_q || !is_object_defined(object)) return 0;
+    return read_line_points(object, out_p, out_q, nullptr) == 1 ? 1 : 0;
+}
+
+int query_line_origin_direction(FigureObject *object, Point2D *out_origin, Point2D *out_direction) {
+    clear_point(out_origin);
+    clear_point(out_direction);
+    Point2D p, q;
+    if (!out_origin || !out_direction || !query_line_points(object, &p, &q)) return 0;
+    Point2D direction = {q.x - p.x, q.y - p.y};
+    if (normalize_vector(&direction) != 1) return 0;
+    *out_origin = p;
+    *out_direction = direction;
+    return 1;
+}
+
+int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_end) {
+    clear_point(out_start);
+    clear_point(out_end);
+    if (!out_start || !out_end || !is_object_defined(object)) return 0;
+    return read_vector_points(object, out_start, out_end) == 1 ? 1 : 0;
+}
+
+int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double *out_radius) {
+    clear_point(out_centre);
+    if (out_radius) *out_radius = 0;
+    CircleGeometry circle;
+    if (!out_centre || !out_radius || !is_object_defined(object) ||
+        read_circle_geometry(object, &circle) != 1)
+        return 0;
+    *out_centre = circle.centre;
+    *out_radius = circle.radius;
+    return 1;
+}
+
+int query_polygon_vertices(FigureObject *object, const Point2D **out_vertices, int *out_count) {
+    if (out_vertices) *out_vertices = nullptr;
+    if (out_count) *out_count = 0;
+    const Point2D *vertices;
+    int count;
+    if (!out_vertices || !out_count || !is_object_defined(object) ||
+        read_polygon_outline(object, &vertices, &count, nullptr) != 1 || count <= 2)
+        return 0;
+    *out_vertices = vertices;
+    *out_count = count;
+    return 1;
+}
+
+int query_polygon_center(FigureObject *object, Point2D *out_centre) {
+    clear_point(out_centre);
+    const Point2D *vertices;
+    int count;
+    if (!out_centre || !query_polygon_vertices(object, &vertices, &count)) return 0;
+    return compute_vertex_centroid(out_centre, vertices, count) == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Raw getters.
+
+const char *get_symbolic_number_name(FigureObject *object) {
+    if (!object || object->kind != KIND_NUMBER_FREE_SYMBOLIC) return nullptr;
+    return static_cast<SymbolicNumberData *>(get_object_payload(object))->name;
+}
+
+int query_line_type(const FigureObject *object, LineType *out_type) {
+    if (out_type) *out_type = 0;
+    if (!out_type) return 0;
+    return read_line_points(object, nullptr, nullptr, out_type) == 1 ? 1 : 0;
+}
+
+FigureObject *get_object_group(FigureObject *object) {
+    if (!object || !object->owner_group) return nullptr;
+    return is_group_member(object->owner_group, object) ? object->owner_group : nullptr;
+}
+
+FigureObject *get_object_container(const FigureObject *object) {
+    return object ? object->owner_container : nullptr;
+}
+
+int has_stored_style(const FigureObject *object) { return object && object->style ? 1 : 0; }
+
+// The built-in default: point shape 1, black pen of size 1, not filled.
+static void set_default_stored_style(StoredStyle *style) {
+    zero_block(sizeof *style, style);
+    style->point_shape = 1;
+    style->pen_color[3] = 1;
+    style->pen_size = 1;
+}
+
+int read_stored_style(const FigureObject *object, StoredStyle *out_style) {
+    if (out_style) zero_block(sizeof *out_style, out_style);
+    if (!object || !out_style) return 0;
+    if (object->style)
+        *out_style = *object->style;
+    else
+        set_default_stored_style(out_style);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Setters.
+
+int change_point_position(FigureObject *object, const Point2D *position) {
+    if (!object || !position) return 0;
+    int stored = 0;
+    switch (object->kind) {
+    case KIND_POINT_FREE: stored = place_free_point(object, position); break;
+    case KIND_POINT_ON: stored = place_point_on_object(object, position); break;
+    case KIND_POINT_IN: stored = place_point_in_region(object, position); break;
+    default: return 0;
+    }
+    if (stored != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_circle_radius(FigureObject *object, double radius) {
+    if (!object || object->kind != KIND_CIRCLE_BY_CENTER_AND_RADIUS) return 0;
+    if (store_circle_radius(object, fabs(radius)) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_number_record(FigureObject *object, const NumberValue *record) {
+    if (!object || !record) return 0;
+    int stored = 0;
+    switch (object->kind) {
+    case KIND_NUMBER_FREE: stored = store_free_number_value(object, record); break;
+    case KIND_NUMBER_FREE_SYMBOLIC: stored = store_symbolic_number_value(object, record); break;
+    case KIND_SLIDER: stored = store_slider_value(object, record); break;
+    default: return 0;
+    }
+    if (stored != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_number_value(FigureObject *object, double value) {
+    if (!object) return 0;
+    if (object->kind != KIND_NUMBER_FREE && object->kind != KIND_NUMBER_FREE_SYMBOLIC &&
+        object->kind != KIND_SLIDER)
+        return 0;
+    const NumberValue *held = get_number_data(object);
+    NumberValue record;
+    zero_block(sizeof record, &record);
+    if (held) record = *held;
+    record.value = value;
+    return change_number_record(object, &record);
+}
+
+int change_slider_range(FigureObject *object, double minimum, double maximum) {
+    if (!is_slider_object(object) || !(minimum < maximum)) return 0;
+    if (store_slider_range(object, minimum, maximum) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_slider_tick_count(FigureObject *object, int count) {
+    if (!is_slider_object(object)) return 0;
+    if (store_slider_tick_count(object, count < 2 ? 2 : count) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_slider_constraint(FigureObject *object, int on) {
+    if (!is_slider_object(object)) return 0;
+    if (store_slider_constraint(object, on ? 1 : 0) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_container_grid(int a, FigureObject *container, int b) {
+    if (!is_container_object(container)) return 0;
+    if (a <= 0 || b <= 0) a = b = 0;
+    if (store_container_grid(container, a, b) != 1) return 0;
+    invalidate_dependants(container);
+    return 1;
+}
+
+int press_calculator_button(FigureObject *calculator, int key) {
+    if (!is_calculator_object(calculator) || key < 1 || key > 24) return 0;
+    return apply_calculator_key(calculator, key);
+}
+
+int store_object_style(const StoredStyle *style, FigureObject *object) {
+    if (!style || !object) return 0;
+    if (!object->style) {
+        object->style = static_cast<StoredStyle *>(allocate_cleared(sizeof(StoredStyle)));
+        if (!object->style) return 0;
+    }
+    *object->style = *style;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Layer ids.
+
+int is_object_in_layer(const FigureObject *object, int id) {
+    if (!object || !object->layer_ids) return 0;
+    for (int i = 0; i < object->layer_count; ++i)
+        if (object->layer_ids[i] == id) return 1;
+    return 0;
+}
+
+int add_object_layer(FigureObject *object, int id) {
+    if (!object) return 0;
+    if (is_object_in_layer(object, id)) return 1;
+    int count = object->layer_count > 0 ? object->layer_count : 0;
+    int *grown = static_cast<int *>(
+        reallocate_block(sizeof(int) * static_cast<size_t>(count + 1), object->layer_ids));
+    if (!grown) return 0;
+    grown[count] = id;
+    object->layer_ids = grown;
+    object->layer_count = count + 1;
+    return 1;
+}
+
+int copy_object_layers(FigureObject *target, const FigureObject *source) {
+    if (!target || !source) return 0;
+    for (int i = 0; i < source->layer_count; ++i)
+        if (!add_object_layer(target, source->layer_ids[i])) return 0;
+    return 1;
+}
+
+int clear_object_layers(FigureObject *object) {
+    if (!object) return 0;
+    release_block(object->layer_ids);
+    object->layer_ids = nullptr;
+    object->layer_count = 0;
+    return 1;
+}
+
+int get_object_layer_count(const FigureObject *object) {
+    return object && object->layer_ids && object->layer_count > 0 ? object->layer_count : 0;
+}
+
+int get_object_layer_at(const FigureObject *object, int i, int *out_id) {
+    if (out_id) *out_id = 0;
+    if (!out_id || i < 0 || i >= get_object_layer_count(object)) return 0;
+    *out_id = object->layer_ids[i];
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Named properties.
+
+static void free_property_list(FigureObject *object) {
+    if (!object->properties) return;
+    clear_property_list(object->properties);
+    release_block(object->properties);
+    object->properties = nullptr;
+}
+
+int has_property_list(const FigureObject *object) {
+    return object && object->properties && object->properties->count > 0 ? 1 : 0;
+}
+
+int get_property_list_text(const FigureObject *object, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    if (!object || !out_text) return 0;
+    if (!has_property_list(object)) return 1;
+    return write_property_list(object->properties, out_text);
+}
+
+int set_property_list_text(const char *text, FigureObject *object) {
+    if (!object) return 0;
+    if (!text || !*text) {
+        free_property_list(object);
+        return 1;
+    }
+    if (!object->properties) {
+        object->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+        if (!object->properties) return 0;
+    }
+    if (parse_property_list(object->properties, text) != 1 || object->properties->count <= 0) {
+        free_property_list(object);
+        return 0;
+    }
+    return 1;
+}
+
+int get_class_property(const FigureObject *object, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    if (!out_text || !has_property_list(object)) return 0;
+    char *value = nullptr;
+    if (read_property_value(object->properties, "class", &value) != 1 || !value) return 0;
+    *out_text = value;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Arrays.
+
+int free_string_array(int count, char **array) {
+    if (!array) return 0;
+    for (int i = 0; i < count; ++i) release_block(array[i]);
+    release_block(array);
+    return 1;
+}
+
+int append_string_copy(const char *text, int *count, char ***array) {
+    if (!text || !count || !array || *count < 0) return 0;
+    char *copy = duplicate_string(text);
+    if (!copy) return 0;
+    char **grown = static_cast<char **>(
+        reallocate_block(sizeof(char *) * static_cast<size_t>(*count + 1), *array));
+    if (!grown) {
+        release_block(copy);
+        return 0;
+    }
+    grown[*count] = copy;
+    *array = grown;
+    *count += 1;
+    return 1;
+}
+
+int append_object_pointer(FigureObject ***array, int *count, FigureObject *object) {
+    if (!array || !count || *count < 0) return 0;
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * static_cast<size_t>(*count + 1), *array));
+    if (!grown) return 0;
+    grown[*count] = object;
+    *array = grown;
+    *count += 1;
+    return 1;
+}
