@@ -9,6 +9,7 @@
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
+#include "core/model/kind_dispatch.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -28,21 +29,6 @@ static const char TIMER_NUMBER_NAME[] = "timer";
 
 // Calculators: no calculator payload exists yet, so none shows a result.
 static int pending_is_calculator_result_shown(const FigureObject *calculator) { return 0; }
-
-// Points: the animation step accepts a free point without parents, a point on
-// a line-like object, circle, arc or polygon, and a point in a region.
-static int pending_is_animatable_point(const FigureObject *object) {
-    if (object->kind == KIND_POINT_FREE) return object->parent_count == 0;
-    if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
-    if (object->kind == KIND_POINT_IN) return 1;
-    if (object->kind != KIND_POINT_ON) return 0;
-    int support = object->parents[0]->kind;
-    return (support >= KIND_LINE_BY_POINT_AND_DIRECTION && support <= KIND_LINE_VECTOR_BUILT) ||
-           support == KIND_MACRO_INSTANCE_LINE || support == KIND_MACRO_INSTANCE_VECTOR ||
-           is_circle_object(object->parents[0]) ||
-           (support >= KIND_POLYGON_BY_N_POINTS && support <= KIND_POLYGON_BUILT) ||
-           support == KIND_MACRO_INSTANCE_POLYGON;
-}
 
 // The pointer engine's test whether the move lock holds the object back; the
 // dependants that move with an object are its to tell.
@@ -331,7 +317,7 @@ static int stop_at_uniform(FigureObject *object, int depth, void *unused) {
 }
 
 int is_object_animatable(Figure *figure, FigureObject *object) {
-    if (!object || !pending_is_animatable_point(object)) return 0;
+    if (!object || !is_animatable_point(object)) return 0;
     if (object->flags & STATE_MOVE_LOCKED) return 0;
     // A point in a uniform block (one of the object or its dependants) moves
     // only with its block.

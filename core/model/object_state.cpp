@@ -9,6 +9,7 @@
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
+#include "core/model/kind_dispatch.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/selection_sets.h"
@@ -19,21 +20,6 @@
 // Services of kinds whose modules are not built yet. Each stand-in answers as
 // the kind module will; when the module lands, its stand-in goes and the
 // calls reach the real function of the same name without "pending_".
-
-// Points: the animation step accepts a free point without parents, a point on
-// a line-like object, circle, arc or polygon, and a point in a region.
-static int pending_is_animatable_point(const FigureObject *object) {
-    if (object->kind == KIND_POINT_FREE) return object->parent_count == 0;
-    if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
-    if (object->kind == KIND_POINT_IN) return 1;
-    if (object->kind != KIND_POINT_ON) return 0;
-    int support = object->parents[0]->kind;
-    return (support >= KIND_LINE_BY_POINT_AND_DIRECTION && support <= KIND_LINE_VECTOR_BUILT) ||
-           support == KIND_MACRO_INSTANCE_LINE || support == KIND_MACRO_INSTANCE_VECTOR ||
-           is_circle_object(object->parents[0]) ||
-           (support >= KIND_POLYGON_BY_N_POINTS && support <= KIND_POLYGON_BUILT) ||
-           support == KIND_MACRO_INSTANCE_POLYGON;
-}
 
 // ---------------------------------------------------------------------------
 // Kind predicates of the flag rules.
@@ -252,7 +238,7 @@ int set_object_hidden(Figure *figure, FigureObject *object, int on) {
 int set_object_animated(Figure *figure, FigureObject *object, int on) {
     if (!figure || !object) return 0;
     if (on) {
-        if (!pending_is_animatable_point(object)) return 0;
+        if (!is_animatable_point(object)) return 0;
         if (figure->animation_mode == 2) figure->animation_mode = 1;
     }
     return set_object_flags(figure, object, on, STATE_ANIMATED);
