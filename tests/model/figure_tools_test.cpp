@@ -185,6 +185,21 @@ TEST_F(FigureToolsTest, RefusedSwitchKeepsTheToolAndItsParameters) {
     EXPECT_EQ(0, select_figure_tool(nullptr, 1, nullptr));
 }
 
+TEST_F(FigureToolsTest, SwitchRunningOutOfMemoryKeepsTheTool) {
+    char first[] = "a.png";
+    char second[] = "b.obj";
+    ToolSettings s = {};
+    s.media_key = first;
+    s.model_key = second;
+    ASSERT_EQ(1, select_figure_tool(figure, 99, &s));
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(0, select_figure_tool(figure, 100, &s));
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(99, figure->current_tool);
+    EXPECT_STREQ("a.png", figure->tool_parameters.media_key);
+    EXPECT_EQ(nullptr, figure->tool_parameters.model_key);
+}
+
 TEST_F(FigureToolsTest, MacroToolTakesTheMacroOfItsOrdinal) {
     make(KIND_MACRO);
     make(KIND_POINT_FREE);
