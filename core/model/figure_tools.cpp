@@ -225,7 +225,7 @@ struct ToolFamilyRow {
     int family;
 };
 
-static ToolFamilyRow g_tool_family_table[TOOL_COUNT] = {
+static ToolFamilyRow g_tool_family_table[FIGURE_TOOL_COUNT] = {
     {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
     {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0},
     {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0},
@@ -256,12 +256,12 @@ int get_tool_family(int tool, int *out_family) {
     if (out_family) *out_family = 0;
     if (!out_family) return 0;
     if (!g_tool_family_table_sorted) {
-        qsort(g_tool_family_table, TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows);
+        qsort(g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows);
         g_tool_family_table_sorted = 1;
     }
     ToolFamilyRow key = {tool, 0};
     const ToolFamilyRow *row = static_cast<const ToolFamilyRow *>(
-        bsearch(&key, g_tool_family_table, TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows));
+        bsearch(&key, g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows));
     if (!row) return 0;
     *out_family = row->family;
     return 1;

@@ -19,7 +19,7 @@ enum {
     MACRO_CREATION_TOOL = 126,
     MACRO_INSTANTIATION_TOOL = 127,
     VIRTUAL_COMPASS_TOOL = 128,
-    TOOL_COUNT = 131
+    FIGURE_TOOL_COUNT = 131
 };
 
 // Per-tool parameters copied from a ToolSettings record when a tool is
@@ -74,7 +74,7 @@ int figure_enter_key(Figure *figure);
 int figure_backspace_key(Figure *figure);
 
 // The tool-machine family that a tool id installs; 0 with family 0 for an id
-// outside 1..TOOL_COUNT.
+// outside 1..FIGURE_TOOL_COUNT.
 int get_tool_family(int tool, int *out_family);
 
 // The callbacks handed to the tool machine (object first, figure last).

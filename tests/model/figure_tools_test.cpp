@@ -107,7 +107,7 @@ TEST(ToolFamilyTable, EveryToolHasItsFamily) {
         EXPECT_EQ(c.family, family) << c.tool;
     }
     int seen[81] = {};
-    for (int tool = 1; tool <= TOOL_COUNT; ++tool) {
+    for (int tool = 1; tool <= FIGURE_TOOL_COUNT; ++tool) {
         int family = -1;
         ASSERT_EQ(1, get_tool_family(tool, &family)) << tool;
         ASSERT_TRUE(family >= 0 && family <= 80) << tool;
