@@ -1,14 +1,26 @@
-// The figure's tools: the current tool's parameters, tool switching and the
-// keys that act on the construction in progress.
-// Provisional: the functions declared here have bodies in pending_services.cpp
-// until figure_tools.cpp is built.
+// The figure's tools: the current tool's parameters, tool switching, the keys
+// that act on the construction in progress, and the callbacks through which
+// the tool machine reports the objects it makes.
 #pragma once
+
+#include "core/geometry/geometry_types.h"
 
 struct Figure;
 struct FigureObject;
 struct ToolSettings;
 
-enum { POINTER_TOOL = 1, VIRTUAL_CALCULATOR_TOOL = 33, MACRO_INSTANTIATION_TOOL = 127 };
+enum {
+    POINTER_TOOL = 1,
+    DELETE_TOOL = 2,
+    DELETE_UNLOCKED_TOOL = 3,
+    FIRST_CHOOSE_TOOL = 4,
+    LAST_CHOOSE_TOOL = 13,
+    VIRTUAL_CALCULATOR_TOOL = 33,
+    MACRO_CREATION_TOOL = 126,
+    MACRO_INSTANTIATION_TOOL = 127,
+    VIRTUAL_COMPASS_TOOL = 128,
+    FIGURE_TOOL_COUNT = 131
+};
 
 // Per-tool parameters copied from a ToolSettings record when a tool is
 // selected (tool ids in brackets). The eight strings are owned by the figure.
@@ -44,9 +56,42 @@ struct ToolParameters {
     FigureObject *macro;              // [127]
 };
 
+// Switches to the tool with the parameters of the settings (none: defaults).
+// Refused (0), with the tool and its parameters left as they were, for an
+// unknown id, for the tools that need settings when none are given (29..32,
+// 99..105, 108, 127), for a macro ordinal that names no macro and when memory
+// runs out. Text editing is ended in every case.
 int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings);
-// The tool id and a ToolSettings rebuilt from the parameters (strings left empty).
+// The tool id (1 without a figure) and a ToolSettings rebuilt from the
+// parameters; its strings are left empty.
 int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure);
+// Escape: undoes the construction in progress, clears the calculator or the
+// chosen objects, or returns to the pointer tool.
 int cancel_figure_tool(Figure *figure);
+// Drops every pick of the construction in progress and clears the calculator.
+int abort_figure_tool(Figure *figure);
 int figure_enter_key(Figure *figure);
 int figure_backspace_key(Figure *figure);
+
+// The tool-machine family that a tool id installs; 0 with family 0 for an id
+// outside 1..FIGURE_TOOL_COUNT.
+int get_tool_family(int tool, int *out_family);
+
+// The callbacks handed to the tool machine (object first, figure last).
+// created: 1 when the object has text data.
+int on_tool_object_created(FigureObject *object, Figure *figure);
+int on_tool_object_deleted(FigureObject *object, Figure *figure);
+int on_tool_object_preview(FigureObject *object, Figure *figure);
+int on_tool_object_committed(FigureObject *object, Figure *figure);
+int on_tool_object_replaced(FigureObject *new_object, FigureObject *old_object, Figure *figure);
+
+// Where a screen-aligned object of the kind created at `position` with size
+// (width, height) is put so that it sits around the creation point.
+int compute_creation_position(int kind, Point2D position, double width, double height,
+                              Point2D *out_position);
+
+// Filter of the macro lists: 1 for a macro definition.
+int filter_macro_objects(void *unused, FigureObject *object);
+// Gives the calculator the figure's calculator modes and invalidates its
+// dependants.
+int apply_calculator_modes(FigureObject *calculator, Figure *figure);

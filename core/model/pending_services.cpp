@@ -136,47 +136,6 @@ int record_reference_paste_source(const char *figure_text, int length, Figure *f
 int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Figure tools: replaced when figure_tools.cpp lands. Any tool id 1..131 is
-// taken with its one-shot flag; no parameter is read and no tool machine is
-// installed, so no construction is ever in progress.
-
-int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
-    if (!figure) return 0;
-    commit_text_edit(figure);
-    end_text_edit(figure);
-    if (tool < 1 || tool > 131) return 0;
-    free_tool_parameter_strings(figure);
-    figure->tool_parameters.one_shot = settings && settings->one_shot ? 1 : 0;
-    int changed = tool != figure->current_tool;
-    figure->current_tool = tool;
-    if (changed && figure->callbacks.notices.tool_changed) figure->callbacks.notices.tool_changed(figure);
-    return 1;
-}
-
-int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
-    if (out_tool) *out_tool = figure ? figure->current_tool : 1;
-    if (out_settings) {
-        zero_block(sizeof *out_settings, out_settings);
-        if (figure) out_settings->one_shot = figure->tool_parameters.one_shot;
-    }
-    return figure && out_tool ? 1 : 0;
-}
-
-int cancel_figure_tool(Figure *figure) {
-    if (!figure) return 0;
-    clear_hover_info(figure);
-    return select_figure_tool(figure, POINTER_TOOL, nullptr);
-}
-
-int figure_enter_key(Figure *figure) {
-    if (!figure) return 0;
-    if (figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
-    return 1;
-}
-
-int figure_backspace_key(Figure *figure) { return figure ? 1 : 0; }
-
-// ---------------------------------------------------------------------------
 // Object action interpreter: replaced when action_interpreter.cpp lands. No
 // command is known yet, so every command goes on to the host.
 

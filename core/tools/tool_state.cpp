@@ -28,7 +28,8 @@ int reset_tool_state(ToolState *state) {
 int set_tool_family(ToolState *state, int family) {
     if (!state || family < 0 || family > 80) return 0;
     state->active = 0;
-    state->family = family;
+    // Macro creation runs at once and leaves nothing in progress.
+    state->family = family == TOOL_FAMILY_MACRO_CREATION ? 0 : family;
     return 1;
 }
 

@@ -27,10 +27,14 @@ struct ToolState {
     ToolCallbacks callbacks;
 };
 
+// The family of the macro creation tool, whose machine runs at once.
+enum { TOOL_FAMILY_MACRO_CREATION = 74 };
+
 ToolState *create_tool_state(ObjectList *list);
 int free_tool_state(ToolState **state_address);
 // Drops every pick, candidate and pending style and clears the step.
 int reset_tool_state(ToolState *state);
+// Resets the state to the family's machine (0..80).
 int set_tool_family(ToolState *state, int family);
 int set_tool_state_callbacks(const ToolCallbacks *callbacks, ToolState *state);
 // 1 when the number of picks changed, 0 when nothing was pending, -1 / -2 for

@@ -228,7 +228,9 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     EXPECT_EQ(30, figure->pointer.x);
     EXPECT_EQ(POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
     // The macro instantiation tool does not survive without its macro.
-    select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings);
+    make(KIND_MACRO);
+    settings.macro_ordinal = 0;
+    ASSERT_EQ(1, select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings));
     clear_figure_keep_tool(figure);
     EXPECT_EQ(POINTER_TOOL, figure->current_tool);
 }
@@ -440,6 +442,7 @@ TEST_F(FigureTest, DeletionNeedsThePointerOrADeleteTool) {
     select_figure_tool(figure, 40, nullptr);
     EXPECT_EQ(0, delete_selected_objects(figure));
     select_figure_tool(figure, 3, nullptr);
+    select(point);  // selecting a delete tool deselects everything
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DELETE));
     EXPECT_FALSE(alive(point));
     EXPECT_EQ(0, delete_selected_objects(nullptr));

@@ -1,0 +1,816 @@
+// The figure's tools (see figure_tools.h): the table of tool-machine families,
+// the switch between tools with the parameters each tool keeps, the keys that
+// act on the construction in progress, and the callbacks through which the
+// tool machine hands over the objects it makes.
+#include "core/model/figure_tools.h"
+
+#include "core/document/tool_settings.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/model/text_editing.h"
+#include "core/objects/property_list.h"
+#include "core/render/hover_description.h"
+#include "core/tools/pointer_engine.h"
+#include "core/tools/tool_state.h"
+
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+
+// ---------------------------------------------------------------------------
+// Services of modules that are not built yet; each is replaced by the real
+// function of the same name without the "pending_" prefix.
+
+// Chosen flags are the action editor's selection: clear them all, then choose
+// the objects whose "$id" references open the argument text (the values after
+// them are not references). Every object passes the choose filters here.
+static int pending_preselect_action_arguments(const char *arguments, Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    set_all_objects_chosen(figure, 0, 0);
+    if (!arguments) return 1;
+    const char *cursor = arguments;
+    while (*cursor == '$') {
+        char *end = nullptr;
+        long id = strtol(cursor + 1, &end, 10);
+        if (end == cursor + 1) break;
+        if (id > 0 && id <= INT_MAX) {
+            FigureObject *object = find_object_by_id(figure->objects, (int)id);
+            if (object) set_object_chosen(figure, object, 1);
+        }
+        cursor = end;
+        if (*cursor != ',') break;
+        ++cursor;
+    }
+    return 1;
+}
+
+// The n-th macro definition in list order, counted from 0.
+static FigureObject *pending_find_nth_macro(Figure *figure, int n) {
+    if (!figure || !figure->objects || n < 0) return nullptr;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object->kind != KIND_MACRO) continue;
+        if (n == 0) return object;
+        --n;
+    }
+    return nullptr;
+}
+
+static int pending_get_macro_index(Figure *figure, FigureObject *macro) {
+    if (!figure || !figure->objects || !macro) return -1;
+    int index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object == macro) return index;
+        if (object->kind == KIND_MACRO) ++index;
+    }
+    return -1;
+}
+
+// Rich-text markup is not built: the content is kept as it is.
+static int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text) {
+    if (!out_text) return 0;
+    *out_text = duplicate_string(text ? text : "");
+    return figure && *out_text ? 1 : 0;
+}
+
+// The calculator payload is not built, so no new calculator can be set up:
+// only one already in the list is found.
+static FigureObject *pending_get_or_create_calculator(ObjectList *list) {
+    if (!list) return nullptr;
+    for (FigureObject *object = list->first; object; object = object->next)
+        if (object->kind == KIND_CALCULATOR) return object;
+    return nullptr;
+}
+
+static int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
+    return calculator ? 1 : 0;
+}
+
+static int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height) {
+    *out_width = 0.0;
+    *out_height = 0.0;
+    return 0;
+}
+
+static int pending_change_calculator_position(FigureObject *calculator, Point2D position) { return 0; }
+
+static int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown) {
+    return 0;
+}
+
+static int pending_rebuild_text_value_references(Figure *figure, FigureObject *text) { return 1; }
+
+// Objects drawn upright in screen space in the 3D view.
+static int pending_is_screen_aligned_object(const FigureObject *object) {
+    if (!object) return 0;
+    switch (object->kind) {
+    case KIND_TEXT_FREE: case KIND_TEXT_FREE_TEXT_ZONE: case KIND_BUTTON_TEXT: case KIND_BUTTON_ICON:
+    case KIND_CALCULATOR: case KIND_SLIDER: case KIND_MCQ:
+        return 1;
+    case KIND_TEXT_GLUE:
+        break;
+    default:
+        return 0;
+    }
+    if (object->parent_count < 1 || !object->parents || !object->parents[0]) return 0;
+    const FigureObject *parent = object->parents[0];
+    if (parent->kind != KIND_TEXT_GLUE && pending_is_screen_aligned_object(parent)) return 1;
+    if (object->parent_count != 1) return 0;
+    switch (parent->kind) {
+    case KIND_NUMBER_FREE: case KIND_NUMBER_FREE_SYMBOLIC: case KIND_EXPRESSION: case KIND_SLIDER:
+    case KIND_MCQ:
+        return 1;
+    case KIND_NUMBER_BUILT: {
+        ObjectKindParameters parameters;
+        if (!read_object_kind_parameters(parent, &parameters)) return 0;
+        int code = parameters.build_code;
+        return (code >= 98 && code <= 101) || code == 106;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Positions and sizes of texts, buttons, sliders and questions are not built.
+static int pending_query_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
+                                      double *out_height) {
+    *out_position = Point2D{0, 0};
+    *out_width = 0.0;
+    *out_height = 0.0;
+    return 0;
+}
+
+static int pending_change_object_position(FigureObject *object, Point2D position) {
+    if (is_text_object(object)) return change_text_position(object, position);
+    return 0;
+}
+
+// Outside the 3D view a point stays where it is.
+static int pending_project_figure_point(Figure *figure, Point2D *position) { return figure ? 1 : 0; }
+
+static int pending_extend_smartline_to_point(FigureObject *line, int end, Point2D point) { return 0; }
+
+static int pending_add_object_layer(FigureObject *object, int layer_id) {
+    if (!object) return 0;
+    for (int i = 0; i < object->layer_count; ++i)
+        if (object->layer_ids[i] == layer_id) return 1;
+    int *grown = static_cast<int *>(reallocate_block(sizeof(int) * (size_t)(object->layer_count + 1),
+                                                     object->layer_ids));
+    if (!grown) return 0;
+    grown[object->layer_count] = layer_id;
+    object->layer_ids = grown;
+    ++object->layer_count;
+    return 1;
+}
+
+static int pending_clear_object_layers(FigureObject *object) {
+    if (!object) return 0;
+    release_block(object->layer_ids);
+    object->layer_ids = nullptr;
+    object->layer_count = 0;
+    return 1;
+}
+
+static int pending_set_object_property_list(FigureObject *object, const char *text) {
+    if (!object) return 0;
+    if (!object->properties) {
+        object->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        if (!object->properties) return 0;
+    }
+    return parse_property_list(object->properties, text);
+}
+
+// The default locks of a new object, while the auto-lock mode is on. Label
+// owners and displayed timers are not known yet: every glued text is treated
+// as an ordinary one.
+static int pending_apply_default_locks(Figure *figure, FigureObject *object) {
+    if (!figure || !object || !figure->modes.auto_lock) return 0;
+    int move_lock = 0;
+    int edit_lock = 0;
+    switch (object->kind) {
+    case KIND_TEXT_FREE:
+        move_lock = edit_lock = 1;
+        break;
+    case KIND_TEXT_GLUE:
+        edit_lock = object->parent_count >= 2;
+        break;
+    case KIND_TEXT_FREE_TEXT_ZONE:
+        move_lock = 1;
+        break;
+    case KIND_SLIDER: case KIND_MCQ: case KIND_CONTAINER: case KIND_BUTTON_TEXT: case KIND_BUTTON_ICON:
+    case KIND_MEDIA_FREE:
+        move_lock = edit_lock = 1;
+        break;
+    default:
+        break;
+    }
+    set_object_move_locked(figure, object, move_lock);
+    set_object_edit_locked(figure, object, edit_lock);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The family table: the tool machine each tool id installs. Stored by family,
+// sorted by tool id on first use, then binary-searched.
+
+struct ToolFamilyRow {
+    int tool;
+    int family;
+};
+
+static ToolFamilyRow g_tool_family_table[FIGURE_TOOL_COUNT] = {
+    {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
+    {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0},
+    {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0},
+    {25, 0}, {26, 0}, {27, 0}, {28, 0}, {29, 0}, {30, 0}, {31, 0}, {32, 0},
+    {33, 0}, {34, 1}, {35, 2}, {36, 3}, {37, 4}, {38, 5}, {39, 6}, {40, 7},
+    {41, 8}, {42, 9}, {43, 10}, {44, 11}, {45, 12}, {46, 13}, {47, 14}, {48, 15},
+    {49, 16}, {50, 17}, {51, 18}, {52, 19}, {53, 20}, {54, 21}, {55, 22}, {56, 23},
+    {57, 24}, {58, 25}, {59, 26}, {60, 26}, {61, 26}, {62, 26}, {63, 26}, {64, 26},
+    {65, 27}, {66, 28}, {67, 31}, {68, 32}, {69, 33}, {70, 34}, {71, 35}, {72, 36},
+    {73, 37}, {74, 38}, {75, 39}, {76, 40}, {77, 41}, {78, 42}, {79, 43}, {80, 44},
+    {81, 45}, {82, 46}, {86, 47}, {87, 48}, {88, 48}, {89, 48}, {90, 48}, {91, 48},
+    {92, 48}, {93, 48}, {94, 48}, {95, 48}, {96, 49}, {83, 50}, {84, 51}, {97, 53},
+    {85, 54}, {99, 55}, {100, 56}, {101, 57}, {102, 57}, {103, 57}, {104, 57}, {105, 57},
+    {106, 58}, {107, 59}, {98, 60}, {108, 61}, {111, 62}, {112, 62}, {113, 62}, {114, 62},
+    {115, 62}, {109, 63}, {110, 64}, {116, 65}, {117, 66}, {118, 67}, {119, 68}, {120, 69},
+    {121, 70}, {122, 71}, {124, 72}, {125, 73}, {126, 74}, {127, 75}, {123, 76}, {128, 77},
+    {129, 78}, {130, 79}, {131, 80},
+};
+static int g_tool_family_table_sorted = 0;
+
+static int compare_tool_family_rows(const void *a, const void *b) {
+    int left = static_cast<const ToolFamilyRow *>(a)->tool;
+    int right = static_cast<const ToolFamilyRow *>(b)->tool;
+    return left < right ? -1 : left > right ? 1 : 0;
+}
+
+int get_tool_family(int tool, int *out_family) {
+    if (out_family) *out_family = 0;
+    if (!out_family) return 0;
+    if (!g_tool_family_table_sorted) {
+        qsort(g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows);
+        g_tool_family_table_sorted = 1;
+    }
+    ToolFamilyRow key = {tool, 0};
+    const ToolFamilyRow *row = static_cast<const ToolFamilyRow *>(
+        bsearch(&key, g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows));
+    if (!row) return 0;
+    *out_family = row->family;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tool parameters.
+
+static int is_choose_tool(int tool) { return tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL; }
+static int is_free_object_tool(int tool) { return tool >= 24 && tool <= 28; }
+static int is_condition_tool(int tool) { return tool >= 87 && tool <= 95; }
+static int is_activity_button_tool(int tool) { return tool >= 101 && tool <= 105; }
+static int is_solid_number_tool(int tool) {
+    return tool == 109 || tool == 110 || (tool >= 116 && tool <= 118);
+}
+
+// Tools whose parameters come only from the caller.
+static int needs_settings(int tool) {
+    return (tool >= 29 && tool <= 32) || (tool >= 99 && tool <= 105) || tool == 108 ||
+           tool == MACRO_INSTANTIATION_TOOL;
+}
+
+// Without the overflow of -INT_MIN.
+static int absolute_int(int value) { return value == INT_MIN ? INT_MAX : value < 0 ? -value : value; }
+
+static const char *const g_condition_operators[9] = {"eq", "neq", "lt", "lte", "gt", "gte", "and", "or", "xor"};
+
+static void free_parameter_strings(ToolParameters *p) {
+    char *strings[] = {p->media_key, p->model_key, p->button_texts[0], p->button_texts[1],
+                       p->button_command, p->condition_operator, p->mcq_text, p->text_zone_content};
+    for (char *text : strings) release_block(text);
+    zero_block(sizeof *p, p);
+}
+
+// A copy of a caller's string; 0 only when the copy could not be made.
+static int copy_setting(const char *text, char **out) {
+    *out = duplicate_string(text);
+    return !text || *out ? 1 : 0;
+}
+
+static void read_text_zone_size(Figure *figure, double size[2]) {
+    size[0] = 0.5;
+    size[1] = 0.75;
+    const char *font = nullptr;
+    double font_size = 0.0;
+    if (figure->callbacks.services.get_default_font)
+        figure->callbacks.services.get_default_font(figure, &font, &font_size);
+    double width = 0.0;
+    double height = 0.0;
+    measure_plain_text(figure, &width, &height, "p,P", font, font_size);
+    if (width > 0.0 && height > 0.0) {
+        size[0] = width;
+        size[1] = height;
+    }
+}
+
+// Fills a cleared block with what the tool keeps of the settings. 0 when the
+// tool cannot be selected with them (or memory ran out); the caller then frees
+// the block's strings and keeps the current tool.
+static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s, ToolParameters *p) {
+    if (!s && needs_settings(tool)) return 0;
+    p->one_shot = s && s->one_shot ? 1 : 0;
+    if (tool >= 59 && tool <= 64) {
+        static const int sides[6] = {3, 4, 5, 6, 8, 5};
+        p->polygon_sides = sides[tool - 59];
+        p->polygon_step = tool == 64 ? 2 : 1;
+    } else if (tool >= 111 && tool <= 115) {
+        p->polyhedron_type = tool - 108;
+    } else if (tool == 18) {
+        p->animation_parameter = s ? s->animation_parameter : 0.0;
+    } else if (tool == 25) {
+        if (s) {
+            p->button_kind = s->button_kind >= 0 && s->button_kind <= 2 ? s->button_kind : 0;
+            if (!copy_setting(s->command_text, &p->button_command)) return 0;
+        }
+    } else if (tool == 29) {
+        p->point_shape = s->point_shape;
+    } else if (tool == 30) {
+        p->pen_size = s->pen_size;
+    } else if (tool == 31 || tool == 32) {
+        for (int i = 0; i < 4; ++i) p->color[i] = s->color[i];
+        p->color_switches[0] = s->color_switches[0];
+        p->color_switches[1] = s->color_switches[1];
+    } else if (is_condition_tool(tool)) {
+        if (!copy_setting(g_condition_operators[tool - 87], &p->condition_operator)) return 0;
+    } else if (tool == 99) {
+        p->media_width = fabs(s->media_width);
+        p->media_height = fabs(s->media_height);
+        p->media_flag = s->media_flag ? 1 : 0;
+        if (!copy_setting(s->media_key, &p->media_key)) return 0;
+    } else if (tool == 100) {
+        for (int i = 0; i < 3; ++i) p->model_extent[i] = fabs(s->model_extent[i]);
+        p->model_flag = s->model_flag ? 1 : 0;
+        if (!copy_setting(s->model_key, &p->model_key)) return 0;
+    } else if (is_activity_button_tool(tool)) {
+        p->button_kind = s->button_kind >= 0 && s->button_kind <= 2 ? s->button_kind : 0;
+        p->button_sizes[0] = fabs(s->button_sizes[0]);
+        p->button_sizes[1] = fabs(s->button_sizes[1]);
+        if (!copy_setting(s->command_text, &p->button_texts[0])) return 0;
+        if (!copy_setting(s->second_text, &p->button_texts[1])) return 0;
+    } else if (tool == 106) {
+        if (s) {
+            p->slider_sizes[0] = s->slider_sizes[0];
+            p->slider_sizes[1] = s->slider_sizes[1];
+            p->slider_minimum = s->slider_minimum < s->slider_maximum ? s->slider_minimum : s->slider_maximum;
+            p->slider_maximum = s->slider_minimum < s->slider_maximum ? s->slider_maximum : s->slider_minimum;
+            p->slider_value = s->slider_value;
+            p->slider_switch = s->slider_switch;
+            p->slider_step_count = s->slider_step_count >= 2 ? s->slider_step_count : 2;
+        } else {
+            p->slider_sizes[0] = 3.0;
+            p->slider_sizes[1] = 0.35;
+            p->slider_minimum = 0.0;
+            p->slider_maximum = 1.0;
+            p->slider_value = 0.5;
+            p->slider_switch = 1;
+            p->slider_step_count = 11;
+        }
+    } else if (tool == 107) {
+        if (s && !copy_setting(s->mcq_text, &p->mcq_text)) return 0;
+    } else if (tool == 108) {
+        p->trace_parameter = absolute_int(s->trace_parameter);
+    } else if (is_solid_number_tool(tool)) {
+        double number = s ? fabs(s->solid_number) : 3.0;
+        // Also catches a number that is no number.
+        p->solid_number = number >= 0.0001 ? number : 0.0001;
+    } else if (tool == 122) {
+        if (!pending_wrap_text_in_default_font(figure, &p->text_zone_content, s ? s->text_zone_content : nullptr))
+            return 0;
+        read_text_zone_size(figure, p->text_zone_size);
+    } else if (tool == MACRO_INSTANTIATION_TOOL) {
+        p->macro = pending_find_nth_macro(figure, s->macro_ordinal);
+        if (!p->macro) return 0;
+    }
+    return 1;
+}
+
+int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
+    if (out_tool) *out_tool = figure ? figure->current_tool : POINTER_TOOL;
+    if (out_settings) zero_block(sizeof *out_settings, out_settings);
+    if (!figure || !out_tool) return 0;
+    if (!out_settings) return 1;
+    const ToolParameters *p = &figure->tool_parameters;
+    ToolSettings *s = out_settings;
+    int tool = figure->current_tool;
+    s->one_shot = p->one_shot;
+    if (tool == 18) {
+        s->animation_parameter = p->animation_parameter;
+    } else if (tool == 25) {
+        s->button_kind = p->button_kind;
+    } else if (tool == 29) {
+        s->point_shape = p->point_shape;
+    } else if (tool == 30) {
+        s->pen_size = p->pen_size;
+    } else if (tool == 31 || tool == 32) {
+        for (int i = 0; i < 4; ++i) s->color[i] = p->color[i];
+        s->color_switches[0] = p->color_switches[0];
+        s->color_switches[1] = p->color_switches[1];
+    } else if (tool == 99) {
+        s->media_width = p->media_width;
+        s->media_height = p->media_height;
+        s->media_flag = p->media_flag;
+    } else if (tool == 100) {
+        for (int i = 0; i < 3; ++i) s->model_extent[i] = p->model_extent[i];
+        s->model_flag = p->model_flag;
+    } else if (is_activity_button_tool(tool)) {
+        s->button_kind = p->button_kind;
+        s->button_sizes[0] = p->button_sizes[0];
+        s->button_sizes[1] = p->button_sizes[1];
+    } else if (tool == 106) {
+        s->slider_sizes[0] = p->slider_sizes[0];
+        s->slider_sizes[1] = p->slider_sizes[1];
+        s->slider_minimum = p->slider_minimum;
+        s->slider_maximum = p->slider_maximum;
+        s->slider_value = p->slider_value;
+        s->slider_switch = p->slider_switch;
+        s->slider_step_count = p->slider_step_count;
+    } else if (tool == 108) {
+        s->trace_parameter = p->trace_parameter;
+    } else if (is_solid_number_tool(tool)) {
+        s->solid_number = p->solid_number;
+    } else if (tool == MACRO_INSTANTIATION_TOOL) {
+        s->macro_ordinal = pending_get_macro_index(figure, p->macro);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Switching tools.
+
+static int release_deleted_object_handler(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+// Repeats the last pointer move so that hover, drag and cursor follow a change.
+static int rerun_pointer_move(Figure *figure, int modifiers) {
+    if (!figure->pointer.has_position) return 0;
+    figure->pointer.refresh = 1;
+    return pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
+}
+
+static void place_on_active_layer_only(Figure *figure, FigureObject *object) {
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    pending_clear_object_layers(object);
+    pending_add_object_layer(object, layer);
+}
+
+// Shows the calculator of the calculator tool, making it on first use.
+static void show_tool_calculator(Figure *figure) {
+    FigureObject *calculator = figure->calculator_object;
+    if (!calculator) {
+        int count_before = figure->objects ? figure->objects->count : 0;
+        calculator = pending_get_or_create_calculator(figure->objects);
+        if (!calculator) return;
+        figure->calculator_object = calculator;
+        if (figure->objects->count > count_before) {
+            apply_default_style(calculator, figure);
+            init_object_runtime(calculator, figure);
+            pending_apply_default_locks(figure, calculator);
+        }
+    }
+    place_on_active_layer_only(figure, calculator);
+    press_calculator_button(calculator, 12);
+    set_object_selected(figure, calculator, 0);
+    set_object_hidden(figure, calculator, 0);
+    set_object_flags(figure, calculator, 0, STATE_GHOST);
+    if (!figure->calculator_placed) {
+        double width = 0.0;
+        double height = 0.0;
+        // Centred on the origin horizontally, its top edge on the x axis.
+        if (pending_query_calculator_size(calculator, &width, &height)) {
+            figure->calculator_position = Point2D{-width / 2, height / 2};
+            figure->calculator_placed = 1;
+        }
+    }
+    if (figure->calculator_placed) pending_change_calculator_position(calculator, figure->calculator_position);
+    apply_calculator_modes(calculator, figure);
+}
+
+int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
+    if (!figure) return 0;
+    commit_text_edit(figure);
+    end_text_edit(figure);
+    int family = 0;
+    if (!get_tool_family(tool, &family)) return 0;
+
+    // The new parameters are read aside so that a refused switch leaves the
+    // current tool running on its own.
+    ToolParameters next;
+    zero_block(sizeof next, &next);
+    if (!read_tool_parameters(figure, tool, settings, &next)) {
+        free_parameter_strings(&next);
+        return 0;
+    }
+    free_tool_parameter_strings(figure);
+    figure->tool_parameters = next;
+
+    // Leaving a choose tool drops its choice before the next choose tool
+    // preselects its own, which would otherwise be wiped at once.
+    int previous = figure->current_tool;
+    if (is_choose_tool(previous) && previous != tool) set_all_objects_chosen(figure, 0, 0);
+    if (tool == DELETE_TOOL || tool == DELETE_UNLOCKED_TOOL)
+        set_all_objects_selected(figure, 0, 0);
+    else if (is_choose_tool(tool))
+        pending_preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
+
+    if (tool == VIRTUAL_CALCULATOR_TOOL)
+        show_tool_calculator(figure);
+    else if (figure->calculator_object)
+        delete_object(figure->objects, figure, release_deleted_object_handler, &figure->calculator_object);
+
+    figure->current_tool = tool;
+    if (figure->tool_state) {
+        ToolCallbacks callbacks = {figure, on_tool_object_created, on_tool_object_deleted,
+                                   on_tool_object_preview, on_tool_object_committed,
+                                   on_tool_object_replaced};
+        set_tool_state_callbacks(&callbacks, figure->tool_state);
+        set_tool_family(figure->tool_state, family);
+    }
+
+    int changed = tool != previous;
+    if (tool == MACRO_CREATION_TOOL) {
+        // The macro was made while the family was installed; the switch back
+        // reports itself.
+        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        changed = 0;
+    }
+    rerun_pointer_move(figure, figure->pointer.modifiers);
+    if (changed && figure->callbacks.notices.tool_changed) figure->callbacks.notices.tool_changed(figure);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+int cancel_figure_tool(Figure *figure) {
+    if (!figure) return 0;
+    clear_hover_info(figure);
+    int tool = figure->current_tool;
+    FigureObject *calculator = figure->calculator_object;
+    int back_to_pointer = 0;
+    if (is_tool_in_progress(figure)) {
+        if (undo_last_pick(figure->objects, figure->tool_state) == 1) {
+            reset_tool_state(figure->tool_state);
+            rerun_pointer_move(figure, 0);
+        } else {
+            back_to_pointer = 1;
+        }
+    } else if (tool == VIRTUAL_CALCULATOR_TOOL && calculator) {
+        if (figure->drag.pending_object) {
+            // Deleting it raises the pointer engine's flag that it is gone.
+            FigureObject *pending = figure->drag.pending_object;
+            delete_object(figure->objects, figure, release_deleted_object_handler, &pending);
+        } else if (calculator->kind != KIND_CALCULATOR ||
+                   !pending_is_calculator_cleared(calculator, figure->tool_state)) {
+            press_calculator_button(calculator, 12);
+        } else {
+            back_to_pointer = 1;
+        }
+    } else if (is_free_object_tool(tool)) {
+        back_to_pointer = !is_text_editing(figure);
+    } else if (is_choose_tool(tool) && figure->counters[COUNT_CHOSEN] > 0) {
+        set_all_objects_chosen(figure, 0, 0);
+    } else {
+        back_to_pointer = 1;
+    }
+    if (is_text_editing(figure)) {
+        commit_text_edit(figure);
+        end_text_edit(figure);
+    }
+    if (back_to_pointer || figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
+    rerun_pointer_move(figure, figure->pointer.modifiers);
+    return 1;
+}
+
+// Picks are dropped one at a time; the bound only guards against a machine
+// that keeps reporting a change.
+enum { MAX_ABORT_UNDO_CALLS = 258 };
+
+int abort_figure_tool(Figure *figure) {
+    if (!figure) return 0;
+    int done = 0;
+    if (is_tool_in_progress(figure)) {
+        for (int i = 0; i < MAX_ABORT_UNDO_CALLS; ++i) {
+            if (undo_last_pick(figure->objects, figure->tool_state) != 1) break;
+            done = 1;
+        }
+    }
+    if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object) {
+        place_on_active_layer_only(figure, figure->calculator_object);
+        press_calculator_button(figure->calculator_object, 12);
+        done = 1;
+    }
+    if (is_text_editing(figure)) {
+        commit_text_edit(figure);
+        end_text_edit(figure);
+    } else if (done) {
+        rerun_pointer_move(figure, figure->pointer.modifiers);
+    }
+    return 1;
+}
+
+int figure_enter_key(Figure *figure) {
+    if (!figure) return 0;
+    int done = 0;
+    if (is_tool_in_progress(figure))
+        done = commit_tool_step(figure->objects, nullptr, figure->tool_state) >= 0;
+    else if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object)
+        done = press_calculator_button(figure->calculator_object, 14) == 1;
+    if (figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (done) rerun_pointer_move(figure, figure->pointer.modifiers);
+    return 1;
+}
+
+int figure_backspace_key(Figure *figure) {
+    if (!figure) return 0;
+    int done = 0;
+    if (is_tool_in_progress(figure))
+        done = undo_last_pick(figure->objects, figure->tool_state) == 1;
+    else if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object)
+        done = press_calculator_button(figure->calculator_object, 13) == 1;
+    if (done) rerun_pointer_move(figure, figure->pointer.modifiers);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tool callbacks.
+
+static int is_point_kind(int kind) {
+    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
+}
+
+static int is_arc_kind(int kind) {
+    return kind == KIND_CIRCLE_ARC_BY_THREE_POINTS || kind == KIND_CIRCLE_ARC_BUILT ||
+           kind == KIND_MACRO_INSTANCE_CIRCLE_ARC;
+}
+
+int compute_creation_position(int kind, Point2D position, double width, double height, Point2D *out_position) {
+    if (!out_position) return 0;
+    *out_position = position;
+    switch (kind) {
+    case KIND_MCQ:
+    case KIND_SLIDER:
+        out_position->x = position.x - width / 2;
+        out_position->y = position.y + height / 2;
+        break;
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+        out_position->x = position.x - width / 2;
+        out_position->y = position.y - height / 2;
+        break;
+    case KIND_TEXT_GLUE:
+        break;
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_MACRO_INSTANCE_TEXT:
+        out_position->y = position.y - height;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+// The virtual compass draws with ghost helpers: the points it picked for an
+// arc are shown as crosses, a full circle wears the arc colour unfilled.
+static void style_compass_object(Figure *figure, FigureObject *object) {
+    StyleAttributes style;
+    if (is_arc_kind(object->kind)) {
+        if (!figure->tool_state) return;
+        for (int i = 0; i < object->parent_count; ++i) {
+            FigureObject *parent = object->parents[i];
+            if (!parent || !is_point_kind(parent->kind) || parent->tool_use_count <= 0) continue;
+            if (!get_object_style(parent, figure, &style)) continue;
+            style.display_flags = 0;
+            style.point_shape = 1;
+            set_object_style(figure, &style, parent);
+        }
+    } else if (is_circle_object(object) && object->dependant_count == 0) {
+        if (!get_object_style(object, figure, &style)) return;
+        style.display_flags = 0;
+        StyleAttributes arc_style = style;
+        if (figure->callbacks.services.get_class_default_style) {
+            figure->callbacks.services.get_class_default_style(figure, 23, &arc_style);
+            copy_rgba(arc_style.pen_color, style.pen_color);
+        }
+        style.filled = 0;
+        set_object_style(figure, &style, object);
+    }
+}
+
+int on_tool_object_created(FigureObject *object, Figure *figure) {
+    if (!object || !figure) return 0;
+    if (object->kind == KIND_TEXT_GLUE) pending_rebuild_text_value_references(figure, object);
+    if (pending_is_screen_aligned_object(object)) {
+        Point2D position = {0, 0};
+        double width = 0.0;
+        double height = 0.0;
+        if (pending_query_object_frame(object, &position, &width, &height)) {
+            pending_project_figure_point(figure, &position);
+            Point2D placed = position;
+            compute_creation_position(object->kind, position, width, height, &placed);
+            pending_change_object_position(object, placed);
+        }
+    }
+    int tool = figure->current_tool;
+    if ((tool == 40 || tool == 41 || tool == 129) &&
+        (object->kind == KIND_LINE_BY_POINT_AND_DIRECTION || object->kind == KIND_LINE_RAY_BY_POINT_AND_DIRECTION))
+        pending_extend_smartline_to_point(object, 2, figure->last_pointer_cm);
+    if (!object->style) apply_default_style(object, figure);
+    if (tool == VIRTUAL_COMPASS_TOOL) style_compass_object(figure, object);
+
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    pending_add_object_layer(object, layer);
+    init_object_runtime(object, figure);
+    pending_apply_default_locks(figure, object);
+    int has_text = is_text_object(object);
+    if (has_text) object->layout_fresh = 0;
+    return has_text;
+}
+
+int on_tool_object_deleted(FigureObject *object, Figure *figure) {
+    if (!object || !figure) return 0;
+    if (figure->last_touched == object) figure->last_touched = nullptr;
+    return release_deleted_object(object, figure);
+}
+
+int on_tool_object_preview(FigureObject *object, Figure *figure) {
+    return set_object_flags(figure, object, 1, STATE_GHOST);
+}
+
+int on_tool_object_committed(FigureObject *object, Figure *figure) {
+    if (!object || !figure) return 0;
+    set_object_flags(figure, object, 0, STATE_HIDDEN);
+    if (figure->current_tool == VIRTUAL_COMPASS_TOOL) {
+        if (is_arc_kind(object->kind)) {
+            // The compass's helper points vanish once the arc stands.
+            for (int i = 0; i < object->parent_count; ++i) {
+                FigureObject *parent = object->parents[i];
+                if (!parent || !is_point_kind(parent->kind)) continue;
+                set_object_flags(figure, parent, 0, STATE_GHOST);
+                if (parent->tool_use_count > 0) set_object_hidden(figure, parent, 1);
+            }
+        } else if (is_circle_object(object) && object->dependant_count == 0) {
+            set_object_flags(figure, object, 0, STATE_GHOST | STATE_HIDDEN);
+        }
+    }
+    if (object->kind == KIND_CONTAINER) pending_set_object_property_list(object, "accept=\"*\"");
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    pending_add_object_layer(object, layer);
+    if (figure->tool_state && object->tool_use_count > 0 && figure->callbacks.notices.objects_changed)
+        figure->callbacks.notices.objects_changed(figure);
+    return 1;
+}
+
+int on_tool_object_replaced(FigureObject *new_object, FigureObject *old_object, Figure *figure) {
+    if (!new_object || !old_object || !figure) return 0;
+    if (new_object == old_object) return 1;
+    if (old_object->style) {
+        StyleAttributes style;
+        zero_block(sizeof style, &style);
+        if (unpack_object_style(old_object->style, &style)) set_object_style(figure, &style, new_object);
+    }
+    if (old_object->runtime && old_object->runtime->animation)
+        set_animation_parameters(figure, new_object, old_object->runtime->animation);
+    // Refused unless the new object is an animatable point.
+    if (!is_object_animated(figure, old_object) || !set_object_animated(figure, new_object, 1))
+        set_object_flags(figure, new_object, 0, STATE_ANIMATED);
+    static const uint32_t kept[] = {STATE_MOVE_LOCKED, STATE_EDIT_LOCKED, STATE_TEMPLATE, STATE_TANGRAM,
+                                    STATE_BLOCK_PATTERN};
+    for (uint32_t bit : kept) set_object_flags(figure, new_object, (old_object->flags & bit) ? 1 : 0, bit);
+    set_object_flags(figure, new_object, 0, STATE_GHOST);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Filters and calculator modes.
+
+int filter_macro_objects(void *unused, FigureObject *object) {
+    return object && object->kind == KIND_MACRO ? 1 : 0;
+}
+
+int apply_calculator_modes(FigureObject *calculator, Figure *figure) {
+    if (!calculator || !figure) return 0;
+    pending_set_calculator_modes(calculator, figure->modes.calc_toggle_button,
+                                 figure->modes.calc_values_in_expressions);
+    invalidate_dependants(calculator);
+    return 1;
+}
