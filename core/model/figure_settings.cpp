@@ -21,11 +21,6 @@
 
 enum { SELECT_SCORE_TOOL = 23, KEEPS_ITSELF_ON_LAYER_CHANGE_TOOL = 97 };
 
-// The calculator tool's object is not built yet: nothing to apply the modes to.
-static int pending_apply_calculator_modes(FigureObject *calculator, const int pair[2]) {
-    return calculator && pair ? 1 : 0;
-}
-
 static int rerun_pointer_move(Figure *figure) {
     if (!figure->pointer.has_position) return 0;
     figure->pointer.refresh = 1;
@@ -76,8 +71,7 @@ int set_figure_calc_modes(const int pair[2], Figure *figure) {
     figure->modes.calc_toggle_button = pair[0] ? 1 : 0;
     figure->modes.calc_values_in_expressions = pair[1] ? 1 : 0;
     if (figure->calculator_object) {
-        const int stored[2] = {figure->modes.calc_toggle_button, figure->modes.calc_values_in_expressions};
-        pending_apply_calculator_modes(figure->calculator_object, stored);
+        apply_calculator_modes(figure->calculator_object, figure);
         rerun_pointer_move(figure);
     }
     return 1;

@@ -148,7 +148,7 @@ static int pending_query_object_frame(FigureObject *object, Point2D *out_positio
 }
 
 static int pending_change_object_position(FigureObject *object, Point2D position) {
-    if (is_text_object(object)) return change_text_position(object, position);
+    if (is_text_object(object)) return change_text_position(object, &position);
     return 0;
 }
 
@@ -156,65 +156,6 @@ static int pending_change_object_position(FigureObject *object, Point2D position
 static int pending_project_figure_point(Figure *figure, Point2D *position) { return figure ? 1 : 0; }
 
 static int pending_extend_smartline_to_point(FigureObject *line, int end, Point2D point) { return 0; }
-
-static int pending_add_object_layer(FigureObject *object, int layer_id) {
-    if (!object) return 0;
-    for (int i = 0; i < object->layer_count; ++i)
-        if (object->layer_ids[i] == layer_id) return 1;
-    int *grown = static_cast<int *>(reallocate_block(sizeof(int) * (size_t)(object->layer_count + 1),
-                                                     object->layer_ids));
-    if (!grown) return 0;
-    grown[object->layer_count] = layer_id;
-    object->layer_ids = grown;
-    ++object->layer_count;
-    return 1;
-}
-
-static int pending_clear_object_layers(FigureObject *object) {
-    if (!object) return 0;
-    release_block(object->layer_ids);
-    object->layer_ids = nullptr;
-    object->layer_count = 0;
-    return 1;
-}
-
-static int pending_set_object_property_list(FigureObject *object, const char *text) {
-    if (!object) return 0;
-    if (!object->properties) {
-        object->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
-        if (!object->properties) return 0;
-    }
-    return parse_property_list(object->properties, text);
-}
-
-// The default locks of a new object, while the auto-lock mode is on. Label
-// owners and displayed timers are not known yet: every glued text is treated
-// as an ordinary one.
-static int pending_apply_default_locks(Figure *figure, FigureObject *object) {
-    if (!figure || !object || !figure->modes.auto_lock) return 0;
-    int move_lock = 0;
-    int edit_lock = 0;
-    switch (object->kind) {
-    case KIND_TEXT_FREE:
-        move_lock = edit_lock = 1;
-        break;
-    case KIND_TEXT_GLUE:
-        edit_lock = object->parent_count >= 2;
-        break;
-    case KIND_TEXT_FREE_TEXT_ZONE:
-        move_lock = 1;
-        break;
-    case KIND_SLIDER: case KIND_MCQ: case KIND_CONTAINER: case KIND_BUTTON_TEXT: case KIND_BUTTON_ICON:
-    case KIND_MEDIA_FREE:
-        move_lock = edit_lock = 1;
-        break;
-    default:
-        break;
-    }
-    set_object_move_locked(figure, object, move_lock);
-    set_object_edit_locked(figure, object, edit_lock);
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // The family table: the tool machine each tool id installs. Stored by family,
@@ -466,8 +407,8 @@ static int rerun_pointer_move(Figure *figure, int modifiers) {
 static void place_on_active_layer_only(Figure *figure, FigureObject *object) {
     int layer = 0;
     get_active_layer(figure, &layer);
-    pending_clear_object_layers(object);
-    pending_add_object_layer(object, layer);
+    clear_object_layers(object);
+    add_object_layer(object, layer);
 }
 
 // Shows the calculator of the calculator tool, making it on first use.
@@ -481,7 +422,7 @@ static void show_tool_calculator(Figure *figure) {
         if (figure->objects->count > count_before) {
             apply_default_style(calculator, figure);
             init_object_runtime(calculator, figure);
-            pending_apply_default_locks(figure, calculator);
+            apply_default_locks(figure, calculator);
         }
     }
     place_on_active_layer_only(figure, calculator);
@@ -737,9 +678,9 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
 
     int layer = 0;
     get_active_layer(figure, &layer);
-    pending_add_object_layer(object, layer);
+    add_object_layer(object, layer);
     init_object_runtime(object, figure);
-    pending_apply_default_locks(figure, object);
+    apply_default_locks(figure, object);
     int has_text = is_text_object(object);
     if (has_text) object->layout_fresh = 0;
     return has_text;
@@ -771,10 +712,10 @@ int on_tool_object_committed(FigureObject *object, Figure *figure) {
             set_object_flags(figure, object, 0, STATE_GHOST | STATE_HIDDEN);
         }
     }
-    if (object->kind == KIND_CONTAINER) pending_set_object_property_list(object, "accept=\"*\"");
+    if (object->kind == KIND_CONTAINER) set_property_list_text("accept=\"*\"", object);
     int layer = 0;
     get_active_layer(figure, &layer);
-    pending_add_object_layer(object, layer);
+    add_object_layer(object, layer);
     if (figure->tool_state && object->tool_use_count > 0 && figure->callbacks.notices.objects_changed)
         figure->callbacks.notices.objects_changed(figure);
     return 1;
