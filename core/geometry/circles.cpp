@@ -2,7 +2,6 @@
 // the family readers of object_accessors.h.
 #include "core/geometry/circles.h"
 
-#include "core/geometry/lines.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
