@@ -4,6 +4,8 @@
 // the invalidation walks.
 #include "core/model/evaluation.h"
 
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -18,10 +20,6 @@
 // the kind module will for an object without a payload of that family; when
 // the module lands, its stand-in goes and the calls reach the real function
 // of the same name without the "pending_" prefix.
-
-// Lines: no object has line data yet.
-static int pending_compute_smart_line_extent(FigureObject *object) { return 0; }
-static int pending_invalidate_smart_line_extent(FigureObject *object) { return object ? 1 : 0; }
 
 // Glued texts: none keeps a free offset yet.
 static int pending_has_glued_text_offset(const FigureObject *object) { return 0; }
@@ -64,6 +62,19 @@ static int run_kind_evaluator(FigureObject *object) {
     case KIND_POINT_VERTEX_OF_CIRCLE: return evaluate_point_vertex_of_circle(object);
     case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return evaluate_point_vertex_of_circle_sector(object);
     case KIND_POINT_BUILT: return evaluate_point_built(object);
+    case KIND_LINE_BY_POINT_AND_DIRECTION: return evaluate_line_by_point_and_direction(object);
+    case KIND_LINE_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
+    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION: return evaluate_line_by_point_and_direction(object);
+    case KIND_LINE_RAY_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
+    case KIND_LINE_EDGE_OF_POLYGON: return evaluate_line_edge_of_polygon(object);
+    case KIND_LINE_BUILT: return evaluate_line_built(object);
+    case KIND_CIRCLE_BY_CENTER_AND_RADIUS: return evaluate_circle_by_center_and_radius(object);
+    case KIND_CIRCLE_BY_CENTER_AND_POINT: return evaluate_circle_by_center_and_point(object);
+    case KIND_CIRCLE_BY_THREE_POINTS: return evaluate_circle_by_three_points(object);
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS: return evaluate_circle_arc_by_three_points(object);
+    case KIND_CIRCLE_BUILT: return evaluate_circle_built(object);
+    case KIND_CIRCLE_ARC_BUILT: return evaluate_circle_arc_built(object);
     default:
         return 0;  // a kind without an evaluator yet is undefined
     }
@@ -253,7 +264,7 @@ static int survives_undefined(FigureObject *object) {
 static void after_evaluation(FigureObject *object) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
-    pending_compute_smart_line_extent(object);
+    compute_smart_line_extent(object);
 
     // Traces take a stamp every time their source is recomputed.
     if (object->defined)
@@ -493,7 +504,7 @@ int clear_evaluated_marks(FigureObject *object) {
         FigureObject *current = stack.items[--stack.count];
         while (current && current->evaluated) {
             current->evaluated = 0;
-            pending_invalidate_smart_line_extent(current);
+            invalidate_smart_line_extent(current);
             for (int i = 0; i < current->back_link_count; ++i)
                 if (current->back_links[i]) current->back_links[i]->layout_fresh = 0;
             // Later dependants go first onto the stack, so the first is

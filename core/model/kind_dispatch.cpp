@@ -2,6 +2,8 @@
 // drawing phases, trace stamps, picks, distances and animation steps.
 #include "core/model/kind_dispatch.h"
 
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -37,6 +39,17 @@ static int ray_not_built(FigureObject *, const Point3D *, const Point3D *, PickP
 }
 static int distance_not_built(FigureObject *, const Point2D *, double *) { return 0; }
 
+// The line and circle functions in the argument order of the table.
+static int clip_line_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_line_to_rect(rect, object, shape);
+}
+static int clip_circle_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_circle_to_rect(object, shape, rect);
+}
+static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_circle_part(rect, object, part);
+}
+
 // ---------------------------------------------------------------------------
 // The table: one row per kind, in kind order.
 
@@ -46,6 +59,8 @@ static int distance_not_built(FigureObject *, const Point2D *, double *) { retur
 #define PICKABLE_ROW(k) {k, clip_not_built, meets_through_clip, pick_not_built, no_ray, distance_not_built}
 // Circles, polygons and circle sectors have their own rectangle test.
 #define AREA_ROW(k) {k, clip_not_built, meets_not_built, pick_not_built, no_ray, distance_not_built}
+#define LINE_ROW(k) {k, clip_line_object, meets_through_clip, pick_line_part, no_ray, compute_line_distance}
+#define CIRCLE_ROW(k) {k, clip_circle_object, test_circle_meets_rect, pick_circle_object, no_ray, compute_circle_distance}
 #define LOCUS_ROW(k) {k, clip_not_built, meets_through_clip, no_pick, no_ray, distance_not_built}
 #define CONIC_ROW(k) {k, clip_not_built, meets_not_built, no_pick, no_ray, distance_not_built}
 #define TRACE_ROW(k) {k, clip_not_built, meets_through_clip, no_pick, no_ray, no_distance}
@@ -67,22 +82,22 @@ static const KindDispatchEntry kKindDispatch[OBJECT_KIND_COUNT] = {
     POINT_ROW(KIND_POINT_VERTEX_OF_CIRCLE),
     POINT_ROW(KIND_POINT_VERTEX_OF_CIRCLE_SECTOR),
     POINT_ROW(KIND_POINT_BUILT),
-    PICKABLE_ROW(KIND_LINE_BY_POINT_AND_DIRECTION),
-    PICKABLE_ROW(KIND_LINE_BY_TWO_POINTS),
-    PICKABLE_ROW(KIND_LINE_RAY_BY_POINT_AND_DIRECTION),
-    PICKABLE_ROW(KIND_LINE_RAY_BY_TWO_POINTS),
-    PICKABLE_ROW(KIND_LINE_SEGMENT_BY_TWO_POINTS),
-    PICKABLE_ROW(KIND_LINE_EDGE_OF_POLYGON),
-    PICKABLE_ROW(KIND_LINE_BUILT),
+    LINE_ROW(KIND_LINE_BY_POINT_AND_DIRECTION),
+    LINE_ROW(KIND_LINE_BY_TWO_POINTS),
+    LINE_ROW(KIND_LINE_RAY_BY_POINT_AND_DIRECTION),
+    LINE_ROW(KIND_LINE_RAY_BY_TWO_POINTS),
+    LINE_ROW(KIND_LINE_SEGMENT_BY_TWO_POINTS),
+    LINE_ROW(KIND_LINE_EDGE_OF_POLYGON),
+    LINE_ROW(KIND_LINE_BUILT),
     PICKABLE_ROW(KIND_LINE_VECTOR_BY_TWO_POINTS),
     PICKABLE_ROW(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS),
     PICKABLE_ROW(KIND_LINE_VECTOR_BUILT),
-    AREA_ROW(KIND_CIRCLE_BY_CENTER_AND_RADIUS),
-    AREA_ROW(KIND_CIRCLE_BY_CENTER_AND_POINT),
-    AREA_ROW(KIND_CIRCLE_BY_THREE_POINTS),
-    AREA_ROW(KIND_CIRCLE_ARC_BY_THREE_POINTS),
-    AREA_ROW(KIND_CIRCLE_BUILT),
-    AREA_ROW(KIND_CIRCLE_ARC_BUILT),
+    CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_RADIUS),
+    CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_POINT),
+    CIRCLE_ROW(KIND_CIRCLE_BY_THREE_POINTS),
+    CIRCLE_ROW(KIND_CIRCLE_ARC_BY_THREE_POINTS),
+    CIRCLE_ROW(KIND_CIRCLE_BUILT),
+    CIRCLE_ROW(KIND_CIRCLE_ARC_BUILT),
     AREA_ROW(KIND_POLYGON_BY_N_POINTS),
     AREA_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT),
     AREA_ROW(KIND_POLYGON_BUILT),

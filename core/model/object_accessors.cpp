@@ -3,6 +3,8 @@
 // readers are the only place that knows which module stores which payload.
 #include "core/model/object_accessors.h"
 
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
@@ -254,8 +256,9 @@ int is_line_or_ray(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Family payloads. The families below are not built yet: no object carries
-// their payload, so each reader answers 0 (or -1) with its outputs cleared.
+// Family payloads. Lines and circles read their own payloads; the families
+// not built yet carry no payload, so their readers answer 0 (or -1) with the
+// outputs cleared.
 
 static void clear_point(Point2D *point) {
     if (point) point->x = point->y = 0;
@@ -265,12 +268,20 @@ int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q,
     clear_point(out_p);
     clear_point(out_q);
     if (out_type) *out_type = 0;
-    return 0;
+    const LineData *line = get_line_data(object);
+    if (!line) return 0;
+    if (out_p) *out_p = line->first;
+    if (out_q) *out_q = line->second;
+    if (out_type) *out_type = line->type;
+    return 1;
 }
 
 int read_line_smart_switch(const FigureObject *object, int *out_on) {
     if (out_on) *out_on = 0;
-    return 0;
+    const LineData *line = get_line_data(object);
+    if (!line) return 0;
+    if (out_on) *out_on = line->smart ? 1 : 0;
+    return 1;
 }
 
 int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *out_end) {
@@ -281,7 +292,20 @@ int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *
 
 int read_circle_geometry(const FigureObject *object, CircleGeometry *out) {
     if (out) zero_block(sizeof *out, out);
-    return 0;
+    const CircleData *circle = get_circle_data(object);
+    if (!circle || !out) return 0;
+    out->centre = circle->centre;
+    out->radius = circle->radius;
+    out->phase = circle->phase;
+    const ArcData *arc = get_arc_data(object);
+    if (arc) {
+        out->is_arc = 1;
+        out->start = arc->circle.phase;
+        out->sweep = arc->sweep;
+        out->first_end = arc->first_end;
+        out->second_end = arc->second_end;
+    }
+    return 1;
 }
 
 int read_polygon_outline(const FigureObject *object, const Point2D **out_vertices, int *out_count,
@@ -323,7 +347,6 @@ int project_on_locus_object(const FigureObject *object, const Point2D *x, double
 }
 
 // Stores of families not built yet: no object carries their payload.
-static int store_circle_radius(FigureObject *object, double radius) { return 0; }
 static int store_slider_value(FigureObject *object, const NumberValue *value) { return 0; }
 static int store_slider_range(FigureObject *object, double minimum, double maximum) { return 0; }
 static int store_slider_tick_count(FigureObject *object, int count) { return 0; }
@@ -479,6 +502,18 @@ int query_line_origin_direction(FigureObject *object, Point2D *out_origin, Point
     return 1;
 }
 
+int query_line_direction(FigureObject *object, Point2D *out_direction) {
+    clear_point(out_direction);
+    if (!out_direction || !is_object_defined(object)) return 0;
+    return read_line_direction(object, out_direction) == 1 ? 1 : 0;
+}
+
+int query_smartline_extremity(FigureObject *object, Point2D *out_point, int which) {
+    clear_point(out_point);
+    if (!out_point || !is_object_defined(object)) return 0;
+    return read_smart_line_handle(object, out_point, which) == 1 ? 1 : 0;
+}
+
 int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_end) {
     clear_point(out_start);
     clear_point(out_end);
@@ -577,6 +612,17 @@ int change_point_position(FigureObject *object, const Point2D *position) {
     if (stored != 1) return 0;
     invalidate_dependants(object);
     return 1;
+}
+
+int change_line_direction(FigureObject *object, const Point2D *direction) {
+    if (store_line_direction(direction, object) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int extend_smartline_to_point(FigureObject *object, const Point2D *point, int which) {
+    if (!point || !is_object_defined(object)) return 0;
+    return extend_smart_line_to_point(point, object, which);
 }
 
 int change_circle_radius(FigureObject *object, double radius) {

@@ -126,6 +126,11 @@ int query_condition_operator(FigureObject *object, char **out_text);
 int query_line_points(FigureObject *object, Point2D *out_p, Point2D *out_q);
 // First defining point and unit direction; fails for a zero-length direction.
 int query_line_origin_direction(FigureObject *object, Point2D *out_origin, Point2D *out_direction);
+// Kinds 10 and 12: the stored direction.
+int query_line_direction(FigureObject *object, Point2D *out_direction);
+// The drag handle of a smart line: which 1 past the start (lines only), 2
+// past the end.
+int query_smartline_extremity(FigureObject *object, Point2D *out_point, int which);
 int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_end);
 int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double *out_radius);
 // Borrowed vertex array; fails for 2 vertices or fewer.
@@ -148,6 +153,11 @@ int read_stored_style(const FigureObject *object, StoredStyle *out_style);
 // invalidate the object's dependants (unless said otherwise).
 // Free point, point on an object (projected), point in a region.
 int change_point_position(FigureObject *object, const Point2D *position);
+// Kinds 10 and 12; the null vector is refused.
+int change_line_direction(FigureObject *object, const Point2D *direction);
+// Evaluates, then widens the smart line's drawn extent toward the point at
+// its start (which 1, lines only) or end (2); no invalidation of dependants.
+int extend_smartline_to_point(FigureObject *object, const Point2D *point, int which);
 // Circle by centre and radius: the radius is the absolute value.
 int change_circle_radius(FigureObject *object, double radius);
 // Free and symbolic numbers and sliders; the value keeps the unit and state.

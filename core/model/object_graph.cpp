@@ -3,6 +3,9 @@
 // keys, groups seen from the graph, and the requests to the figure's hooks.
 #include "core/model/object_graph.h"
 
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -21,9 +24,6 @@
 // the kind module will for an object that has no payload of that family;
 // when the module lands, its stand-in goes and the callers below reach the
 // real function of the same name without the "pending_" prefix.
-
-// Lines: no object has line data yet, so no smart-line extent exists.
-static int pending_invalidate_smart_line_extent(FigureObject *object) { return object ? 1 : 0; }
 
 // Groups: no group has a member array yet.
 static FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count) {
@@ -101,9 +101,47 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
     default:
         break;
     }
-    // Kinds whose payload module is not built yet carry nothing of their own.
-    if (g_stand_ins.read_parameters && g_stand_ins.read_parameters(object, out) != 1)
-        zero_block(sizeof *out, out);
+    // Tests that play kinds through a stand-in have it answer for every kind
+    // but the numbers; kinds whose module is not built yet carry nothing.
+    if (g_stand_ins.read_parameters) {
+        if (g_stand_ins.read_parameters(object, out) != 1) zero_block(sizeof *out, out);
+        return 1;
+    }
+    const void *payload = get_object_payload(object);
+    switch (object->kind) {
+    case KIND_POINT_INTERS:
+        out->intersection_index = static_cast<const IntersectionPointData *>(payload)->intersection_index;
+        break;
+    case KIND_POINT_VERTEX_OF_LINE:
+        get_line_vertex_index(&out->key.line_vertex_index, object);
+        break;
+    case KIND_POINT_VERTEX_OF_POLYGON:
+        get_polygon_vertex_index(&out->key.polygon_vertex_index, object);
+        break;
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+        get_circle_vertex_index(&out->key.circle_vertex_index, object);
+        break;
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        get_circlesector_vertex_index(&out->key.sector_vertex_index, object);
+        break;
+    case KIND_POINT_BUILT:
+        out->build_code = static_cast<const BuiltPointData *>(payload)->build_code;
+        break;
+    case KIND_LINE_EDGE_OF_POLYGON:
+        get_polygon_edge_index(&out->key.edge_index, object);
+        break;
+    case KIND_LINE_BUILT:
+        out->build_code = static_cast<const BuiltLineData *>(payload)->build_code;
+        break;
+    case KIND_CIRCLE_BUILT:
+        out->build_code = static_cast<const BuiltCircleData *>(payload)->build_code;
+        break;
+    case KIND_CIRCLE_ARC_BUILT:
+        out->build_code = static_cast<const BuiltArcData *>(payload)->build_code;
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 
@@ -238,7 +276,7 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, const Fi
         object->parents[i] = nullptr;
         if (!parent || parent == consumed) continue;
         remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
-        pending_invalidate_smart_line_extent(parent);
+        invalidate_smart_line_extent(parent);
     }
     release_block(object->parents);
     object->parents = nullptr;

@@ -1,5 +1,6 @@
 // Point objects: built points, vertex indices, placement, animation steps of
 // free and region points, the outline walk, and the drawing and hit answers.
+#include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 
 #include "core/model/core_clock.h"
@@ -21,7 +22,7 @@ protected:
         set_core_random(nullptr);
         free_object_list(&list, nullptr, nullptr);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 64) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
         return create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
                                     parents.empty() ? nullptr : parents.data());
     }
@@ -76,6 +77,9 @@ TEST_F(PointObjectsTest, BuiltPointsFromPointsAndNumbers) {
 TEST_F(PointObjectsTest, BuiltPointsUndefinedOnBadParents) {
     FigureObject *a = free_point(1, 0), *c = free_point(0, 0);
     FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, c});
+    FigureObject *dot = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, free_point(1, 0)});
+    store_line_type(segment, LINE_TYPE_SEGMENT);
+    store_line_type(dot, LINE_TYPE_SEGMENT);
     struct Case {
         const char *name;
         int code;
@@ -87,7 +91,7 @@ TEST_F(PointObjectsTest, BuiltPointsUndefinedOnBadParents) {
         {"too many parents", BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS, {a, c, a}},
         {"number where a point is needed", BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS, {a, number(1)}},
         {"transfer along a segment", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(1), segment}},
-        {"reflection in a line not yet built", BUILD_POINT_BUILT_AXIAL_SYMETRY, {a, segment}},
+        {"reflection in a segment between equal points", BUILD_POINT_BUILT_AXIAL_SYMETRY, {a, dot}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -103,10 +107,9 @@ TEST_F(PointObjectsTest, BuiltPointsUndefinedOnBadParents) {
 
 TEST_F(PointObjectsTest, PointsOnSupportsNotBuiltAreUndefined) {
     FigureObject *a = free_point(0, 0), *b = free_point(1, 0), *c = free_point(0, 1);
-    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, b});
-    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, b});
+    FigureObject *conic = make(KIND_CONIC_BY_FIVE_POINTS, {a, b, c});
     FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
-    for (FigureObject *support : {line, circle, polygon}) {
+    for (FigureObject *support : {conic, polygon}) {
         SCOPED_TRACE(support->kind);
         FigureObject *on = make(KIND_POINT_ON, {support});
         FigureObject *in = make(KIND_POINT_IN, {support});
@@ -193,7 +196,7 @@ TEST_F(PointObjectsTest, WhoCanBeAnimated) {
     g_randoms = {7};
     g_draws = 0;
     set_core_random(scripted_random);
-    FigureObject *in = make(KIND_POINT_IN, {make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, b})});
+    FigureObject *in = make(KIND_POINT_IN, {make(KIND_POLYGON_BY_N_POINTS, {a, b, free_point(0, 1)})});
     AnimationStep step = {1, 0, 0};
     EXPECT_EQ(1, step_animated_point(in, &step));
     EXPECT_EQ(1, g_draws);

@@ -60,7 +60,7 @@ protected:
         free_object_list(&list, nullptr, nullptr);
         set_kind_stand_ins(nullptr);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 0) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
         FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
                                                     parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);

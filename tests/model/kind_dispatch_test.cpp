@@ -118,7 +118,7 @@ TEST_F(DispatchTest, DrawingPhases) {
     FigureObject *a = free_point(0, 0), *b = free_point(1, 0);
     FigureObject *number = make(KIND_NUMBER_FREE);
     FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, b});
-    FigureObject *undefined = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {a, b})});
+    FigureObject *undefined = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {a, free_point(0, 0)})});
 
     struct Case {
         const char *name;
@@ -130,9 +130,9 @@ TEST_F(DispatchTest, DrawingPhases) {
         {"point outside the view", outside, 1, {0, 2, 4}},
         {"declined by phase 0, still ended", inside, 0, {0, 4}},
         {"kind without a shape, accepted by phase 0", number, 1, {0, 3, 4}},
-        // A circle played by a stand-in: its family draws nothing yet, so
-        // nothing of it lies in the view.
-        {"circle", circle, 1, {0, 2, 4}},
+        // A circle played by a stand-in keeps its zero payload: a circle of
+        // radius 0 at the origin, drawn as its centre.
+        {"circle", circle, 1, {0, 1, 4}},
     };
     KindStandIns stand_ins = {nullptr, [](FigureObject *) { return 1; }, nullptr};
     set_kind_stand_ins(&stand_ins);
@@ -278,7 +278,7 @@ TEST_F(TraceStampsTest, GuardsAndFailures) {
 TEST_F(DispatchTest, RectanglesPicksDistances) {
     FigureObject *p = free_point(2, 3);
     FigureObject *a = free_point(0, 0), *b = free_point(1, 0);
-    FigureObject *undefined = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {a, b})});
+    FigureObject *undefined = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {a, free_point(0, 0)})});
     Box2D around = {1, 2, 3, 4}, away = {5, 5, 6, 6};
     EXPECT_EQ(1, object_meets_rect(p, &around));
     EXPECT_EQ(0, object_meets_rect(p, &away));

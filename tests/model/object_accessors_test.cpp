@@ -135,8 +135,9 @@ TEST_F(AccessorsTest, BooleanNumbers) {
 
 TEST_F(AccessorsTest, EvaluatedGettersOnUndefinedObjectsClearTheirOutputs) {
     FigureObject *a = free_point(0, 0), *b = free_point(1, 0);
-    // A line is not computed yet: everything built on it is undefined.
-    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    // A line through two points at the same place is undefined, and so is
+    // everything built on it.
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {a, free_point(0, 0)});
     FigureObject *on = make(KIND_POINT_ON, {line});
     ((PointOnData *)get_object_payload(on))->position = {7, 8};
     ((PointOnData *)get_object_payload(on))->direction = {1, 0};
@@ -237,8 +238,13 @@ TEST_F(AccessorsTest, SettersOfKindsNotBuiltRefuseWithoutTouchingDependants) {
     EXPECT_EQ(0, press_calculator_button(calculator, 0));
     EXPECT_EQ(0, press_calculator_button(calculator, 25));
     EXPECT_EQ(0, press_calculator_button(a, 12));
-    // No payload of these kinds exists yet: their stores refuse too.
-    EXPECT_EQ(0, change_circle_radius(circle, -2));
+    // The circle by centre and radius stores the absolute value.
+    EXPECT_EQ(1, change_circle_radius(circle, -2));
+    Point2D centre;
+    double radius = 0;
+    ASSERT_EQ(1, query_circle_center_radius(circle, &centre, &radius));
+    EXPECT_EQ(2, radius);
+    // No payload of these kinds exists yet: their stores refuse.
     EXPECT_EQ(0, change_slider_tick_count(slider, 1));
     EXPECT_EQ(0, change_container_grid(0, container, 3));
 }

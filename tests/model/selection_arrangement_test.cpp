@@ -44,7 +44,7 @@ protected:
         set_kind_stand_ins(nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
-        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 64,
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 128,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);

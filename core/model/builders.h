@@ -1,0 +1,97 @@
+// Builders: the one entry through which an object of a given kind (or build
+// code of a built kind) enters a figure. Each takes the object list first,
+// then the parents in parent order, then the kind's parameters, and returns
+// the object that stands for the construction: an equivalent object already
+// in the list when there is one (the list is then unchanged), otherwise a new
+// object appended at the end of the list; none on failure, with the list as
+// before. A builder neither says whether it created the object nor styles it:
+// callers compare the list's object count before and after the call.
+#pragma once
+
+#include "core/geometry/geometry_types.h"
+
+struct FigureObject;
+struct ObjectList;
+struct EquivalenceKey;
+
+// ---------------------------------------------------------------------------
+// The common pattern, shared by the builder files.
+
+// The payload size of the point, line and circle kinds; 0 for the others.
+int get_builder_payload_size(int kind);
+// Arguments: 1 when the list and every parent are given.
+int has_builder_arguments(ObjectList *list, FigureObject *const *parents, int count);
+// The equivalent of the construction among the first parent's dependants:
+// 1 found, 0 none, negative on bad arguments (find_equivalent_object).
+int find_builder_equivalent(FigureObject *const *parents, int count, int kind, int build_code,
+                            const EquivalenceKey *key, int order_mode, FigureObject **out_object);
+// A new zero-filled object of the kind with its parents, appended to the list.
+FigureObject *create_builder_object(ObjectList *list, int kind, FigureObject *const *parents, int count);
+// Deletes an object the builder has just created (no deletion callback).
+void discard_builder_object(ObjectList *list, FigureObject *object);
+
+// ---------------------------------------------------------------------------
+// Workers of the built kinds: parent check of the kind, search, creation.
+
+// Kind 16, build codes 11..21; evaluated at once. A parallel through a point
+// lying on its line by construction is that line.
+FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 24, build codes 28..37.
+FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+
+// ---------------------------------------------------------------------------
+// Points.
+
+FigureObject *create_free_point(ObjectList *list, double x, double y);
+// On a line-like object, circle, polygon, conic or locus, at parameter 0.
+FigureObject *create_point_on_object(ObjectList *list, FigureObject *support);
+// In a circle that is not an arc, or in a polygon.
+FigureObject *create_point_in_region(ObjectList *list, FigureObject *region);
+FigureObject *create_midpoint(ObjectList *list, FigureObject *a, FigureObject *b);
+FigureObject *create_segment_midpoint(ObjectList *list, FigureObject *segment);
+// x and y may be the same number.
+FigureObject *create_point_from_numbers(ObjectList *list, FigureObject *x, FigureObject *y);
+// The length laid off along a vector, a ray or a circle.
+FigureObject *create_measurement_transfer_point(ObjectList *list, FigureObject *length, FigureObject *support);
+// End 0 or 1 of a line-like object; the defining point itself when it has one.
+FigureObject *create_line_endpoint(ObjectList *list, FigureObject *line, int end);
+// End 0 or 1 of an arc; the defining point itself when it has one.
+FigureObject *create_arc_endpoint(ObjectList *list, FigureObject *arc, int end);
+// Vertex 0, 1 (the centre) or 2 of a circle sector.
+FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector, int vertex);
+// Vertex i of a polygon; an index outside the polygon (from a file) gives a
+// vertex point that stays undefined.
+FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index);
+
+// ---------------------------------------------------------------------------
+// Lines, rays and segments. New lines and rays are smart.
+
+// The direction stays null (the line undefined) until the caller stores it.
+FigureObject *create_line_by_point_and_direction(ObjectList *list, FigureObject *point);
+FigureObject *create_ray_by_point_and_direction(ObjectList *list, FigureObject *point);
+FigureObject *create_line_by_two_points(ObjectList *list, FigureObject *a, FigureObject *b);
+FigureObject *create_ray_by_two_points(ObjectList *list, FigureObject *origin, FigureObject *b);
+FigureObject *create_segment(ObjectList *list, FigureObject *a, FigureObject *b);
+// Edge i of a polygon, or the segment that already joins its two vertices;
+// an index outside the polygon (from a file) gives an edge that stays
+// undefined.
+FigureObject *create_polygon_edge(ObjectList *list, FigureObject *polygon, int index);
+FigureObject *create_perpendicular_line(ObjectList *list, FigureObject *line, FigureObject *point);
+FigureObject *create_parallel_line(ObjectList *list, FigureObject *line, FigureObject *point);
+FigureObject *create_perpendicular_bisector(ObjectList *list, FigureObject *a, FigureObject *b);
+FigureObject *create_segment_perpendicular_bisector(ObjectList *list, FigureObject *segment);
+FigureObject *create_angle_bisector(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);
+
+// ---------------------------------------------------------------------------
+// Circles and arcs.
+
+// Radius 0 until the caller sets it (change_circle_radius).
+FigureObject *create_circle_by_center_and_radius(ObjectList *list, FigureObject *centre);
+FigureObject *create_circle_by_center_and_point(ObjectList *list, FigureObject *centre, FigureObject *point);
+FigureObject *create_circle_by_three_points(ObjectList *list, FigureObject *a, FigureObject *b, FigureObject *c);
+FigureObject *create_arc_by_three_points(ObjectList *list, FigureObject *a, FigureObject *b, FigureObject *c);
+FigureObject *create_compass_circle_by_two_points(ObjectList *list, FigureObject *a, FigureObject *b,
+                                                  FigureObject *centre);
+FigureObject *create_compass_circle_by_segment(ObjectList *list, FigureObject *segment, FigureObject *centre);
+FigureObject *create_compass_circle_by_circle(ObjectList *list, FigureObject *circle, FigureObject *centre);
+FigureObject *create_compass_circle_by_number(ObjectList *list, FigureObject *number, FigureObject *centre);
