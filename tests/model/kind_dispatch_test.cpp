@@ -13,6 +13,8 @@
 #include "core/objects/number_objects.h"
 #include "core/render/figure_renderer.h"
 
+#include "core/model/builders.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -159,6 +161,36 @@ TEST_F(DispatchTest, DrawingPhases) {
     EXPECT_EQ(0, draw_object_in_rect(nullptr, &view, nullptr));
     EXPECT_EQ(0, draw_object_in_rect(inside, nullptr, nullptr));
     EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(DispatchTest, CirclesInsideAcrossAndAroundTheView) {
+    // The view is the square (0,0)-(10,10). A circle around it has no point
+    // of its outline in the view, so only its end phase follows the question.
+    struct Case {
+        const char *name;
+        double cx, cy, px, py;
+        std::vector<int> phases;
+        int shape_count;  // 0: arc pieces, any number
+    } cases[] = {
+        {"inside", 5, 5, 7, 5, {0, 1, 4}, DRAW_SHAPE_WHOLE_CIRCLE},
+        {"across the border", 0, 5, 3, 5, {0, 1, 4}, 0},
+        {"around the view", 5, 5, 105, 5, {0, 2, 4}, 0},
+        {"far away", 50, 50, 51, 50, {0, 2, 4}, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *centre = create_free_point(list, k.cx, k.cy);
+        FigureObject *circle = create_circle_by_center_and_point(list, centre, create_free_point(list, k.px, k.py));
+        ASSERT_NE(nullptr, circle);
+        g_calls.clear();
+        ASSERT_EQ(1, draw_object_in_rect(circle, &view, nullptr));
+        EXPECT_EQ(k.phases, phases());
+        if (k.phases[1] != DRAW_PHASE_SHAPE) continue;
+        if (k.shape_count)
+            EXPECT_EQ(k.shape_count, g_calls[1].shape_count);
+        else
+            EXPECT_GE(g_calls[1].shape_count, 2);  // start and end of each visible arc piece
+    }
 }
 
 TEST_F(DispatchTest, NumbersAndDefinitionsAreNeverDrawn) {
