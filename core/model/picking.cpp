@@ -1,8 +1,8 @@
 // Picking and the view transform (see picking.h). A pick walks the figure's
 // cached layer draw order from the top down: first a 3D ray pass over the
-// solids, then the plane pass over everything else. The ancestor test for
-// hidden containers is memoised per pick, so that figures whose objects share
-// parents cost one visit per object, not one per path.
+// solids, then the plane pass over everything else. The test for hidden
+// containers visits each object at most once per pick, however many paths
+// lead to it through shared parents.
 #include "core/model/picking.h"
 
 #include "core/model/behaviour_predicates.h"
@@ -229,16 +229,16 @@ int ray_pick_model3_object(FigureObject *object, Figure *figure, double *out_par
 }
 
 // ---------------------------------------------------------------------------
-// Hidden containers of an object and of its ancestors, memoised per pick.
+// Hidden containers of an object and of its ancestors.
 
-enum { MEMO_EMPTY = 0, MEMO_VISITING = 1, MEMO_CLEAR = 2, MEMO_HIDDEN = 3 };
-
-// An open-addressing table from object to MEMO_* state.
-struct AncestorMemo {
-    int capacity;     // a power of two, or 0
+// An open-addressing set of objects. Its array is the figure's walk cache,
+// borrowed for the pick so that a pick on every pointer move does not
+// allocate; a pick started while the cache is out uses an array of its own.
+struct ObjectSet {
+    int capacity;            // a power of two, or 0 before first use
     int count;
+    int allocated;           // entries of the array
     FigureObject **keys;
-    unsigned char *states;
 };
 
 struct MemoFrame {
@@ -246,68 +246,87 @@ struct MemoFrame {
     int next_parent;  // -1 before the object's own containers were looked at
 };
 
+// A whole-figure pick marks, once, every object that lies in a hidden
+// container together with everything built from it, walking forwards from
+// the few objects that lie in containers; a single object is tested by
+// walking back over its own ancestors, stopping at the first hidden one.
 struct PickContext {
     Figure *figure;
     const PickRequest *request;
-    AncestorMemo memo;
+    int whole_figure;
+    int hidden_marked;   // the forward marking is done
+    ObjectSet set;       // hidden objects, or the ancestors seen
     MemoFrame *stack;
     int stack_capacity;
 };
 
-static size_t memo_slot(const AncestorMemo *memo, const FigureObject *object) {
+static size_t set_slot(const ObjectSet *set, const FigureObject *object) {
     uint64_t h = (uint64_t)(uintptr_t)object;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
-    size_t mask = (size_t)memo->capacity - 1;
+    size_t mask = (size_t)set->capacity - 1;
     size_t i = (size_t)h & mask;
-    while (memo->keys[i] && memo->keys[i] != object) i = (i + 1) & mask;
+    while (set->keys[i] && set->keys[i] != object) i = (i + 1) & mask;
     return i;
 }
 
-static int memo_get(const AncestorMemo *memo, const FigureObject *object) {
-    if (!memo->capacity) return MEMO_EMPTY;
-    size_t i = memo_slot(memo, object);
-    return memo->keys[i] ? memo->states[i] : (int)MEMO_EMPTY;
+static int set_holds(const ObjectSet *set, const FigureObject *object) {
+    return set->capacity && set->keys[set_slot(set, object)] == object ? 1 : 0;
 }
 
-static int memo_grow(AncestorMemo *memo) {
-    int capacity = memo->capacity ? memo->capacity * 2 : 256;
-    AncestorMemo grown = {capacity, 0, nullptr, nullptr};
-    grown.keys = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)capacity));
-    grown.states = static_cast<unsigned char *>(allocate_zeroed((size_t)capacity));
-    if (!grown.keys || !grown.states) {
-        release_block(grown.keys);
-        release_block(grown.states);
-        return 0;
+// Makes room for a set of up to twice the figure's objects, so that it
+// never has to grow during the pick.
+static int open_set(PickContext *context) {
+    if (context->set.capacity) return 1;
+    Figure *figure = context->figure;
+    int wanted = 64;
+    while (wanted < 2 * (figure->objects->count + 1) && wanted < (1 << 29)) wanted *= 2;
+    FigureObject **keys = figure->walk_cache;
+    int allocated = figure->walk_cache_capacity;
+    figure->walk_cache = nullptr;
+    figure->walk_cache_capacity = 0;
+    if (!keys) allocated = 0;
+    if (allocated < wanted) {
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)wanted, keys));
+        if (!grown) {
+            figure->walk_cache = keys;
+            figure->walk_cache_capacity = allocated;
+            return 0;
+        }
+        keys = grown;
+        allocated = wanted;
     }
-    for (int i = 0; i < memo->capacity; ++i) {
-        if (!memo->keys[i]) continue;
-        size_t j = memo_slot(&grown, memo->keys[i]);
-        grown.keys[j] = memo->keys[i];
-        grown.states[j] = memo->states[i];
-        ++grown.count;
-    }
-    release_block(memo->keys);
-    release_block(memo->states);
-    *memo = grown;
+    zero_block(sizeof(FigureObject *) * (size_t)wanted, keys);
+    context->set.keys = keys;
+    context->set.allocated = allocated;
+    context->set.capacity = wanted;
     return 1;
 }
 
-static int memo_set(AncestorMemo *memo, FigureObject *object, int state) {
-    if ((memo->count + 1) * 2 > memo->capacity && !memo_grow(memo)) return 0;
-    size_t i = memo_slot(memo, object);
-    if (!memo->keys[i]) {
-        memo->keys[i] = object;
-        ++memo->count;
-    }
-    memo->states[i] = (unsigned char)state;
+// 1 when added or present already; 0 when memory runs out (or, for objects
+// from outside the figure, the set would fill up).
+static int set_add(PickContext *context, FigureObject *object) {
+    if (!open_set(context)) return 0;
+    size_t i = set_slot(&context->set, object);
+    if (context->set.keys[i]) return 1;
+    if (2 * (context->set.count + 1) > context->set.capacity) return 0;
+    context->set.keys[i] = object;
+    ++context->set.count;
     return 1;
 }
 
 static void release_context(PickContext *context) {
-    release_block(context->memo.keys);
-    release_block(context->memo.states);
+    Figure *figure = context->figure;
+    if (context->set.keys) {
+        if (figure && !figure->walk_cache) {
+            figure->walk_cache = context->set.keys;
+            figure->walk_cache_capacity = context->set.allocated;
+        } else {
+            release_block(context->set.keys);
+        }
+    }
     release_block(context->stack);
     zero_block(sizeof *context, context);
 }
@@ -327,7 +346,7 @@ static int lies_in_hidden_container_chain(const FigureObject *object) {
     return 0;
 }
 
-static int push_memo_frame(PickContext *context, int *count, FigureObject *object) {
+static int push_frame(PickContext *context, int *count, FigureObject *object) {
     if (*count == context->stack_capacity) {
         int capacity = context->stack_capacity ? context->stack_capacity * 2 : 64;
         MemoFrame *grown = static_cast<MemoFrame *>(
@@ -336,51 +355,96 @@ static int push_memo_frame(PickContext *context, int *count, FigureObject *objec
         context->stack = grown;
         context->stack_capacity = capacity;
     }
-    if (!memo_set(&context->memo, object, MEMO_VISITING)) return 0;
     context->stack[*count].object = object;
     context->stack[*count].next_parent = -1;
     ++*count;
     return 1;
 }
 
-// 1 when the object or an object it was built from lies in a hidden
-// container, 0 when none does, -1 when memory runs out. Depth first with a
-// stack of its own; every object's answer is kept for the rest of the pick.
-static int lies_in_hidden_container(PickContext *context, FigureObject *object) {
-    if (!context->figure->container_count) return 0;
-    int known = memo_get(&context->memo, object);
-    if (known == MEMO_CLEAR || known == MEMO_VISITING) return 0;
-    if (known == MEMO_HIDDEN) return 1;
-    int count = 0;
-    if (!push_memo_frame(context, &count, object)) return -1;
-    while (count > 0) {
-        MemoFrame *frame = &context->stack[count - 1];
-        FigureObject *current = frame->object;
-        int state = MEMO_CLEAR;
-        if (frame->next_parent < 0) {
-            if (lies_in_hidden_container_chain(current)) state = MEMO_HIDDEN;
-            frame->next_parent = 0;
-        }
-        int descended = 0;
-        while (state == MEMO_CLEAR && frame->next_parent < current->parent_count && current->parents) {
-            FigureObject *parent = current->parents[frame->next_parent];
-            int parent_state = parent ? memo_get(&context->memo, parent) : MEMO_CLEAR;
-            if (parent_state == MEMO_HIDDEN) {
-                state = MEMO_HIDDEN;
-            } else if (parent_state == MEMO_EMPTY) {
-                if (!push_memo_frame(context, &count, parent)) return -1;
-                descended = 1;
-                break;
-            } else {
-                ++frame->next_parent;
+// Marks hidden every object in a hidden container and everything built from
+// it, each once; 0 when memory runs out.
+static int mark_hidden_objects(PickContext *context) {
+    for (FigureObject *root = context->figure->objects->first; root; root = root->next) {
+        if (!root->owner_container || set_holds(&context->set, root)) continue;
+        if (!lies_in_hidden_container_chain(root)) continue;
+        int count = 0;
+        if (!set_add(context, root) || !push_frame(context, &count, root)) return 0;
+        while (count > 0) {
+            FigureObject *current = context->stack[--count].object;
+            for (int i = 0; i < current->dependant_count && current->dependants; ++i) {
+                FigureObject *dependant = current->dependants[i];
+                if (!dependant || set_holds(&context->set, dependant)) continue;
+                if (!set_add(context, dependant) || !push_frame(context, &count, dependant)) return 0;
             }
         }
-        if (descended) continue;
-        if (!memo_set(&context->memo, current, state)) return -1;
-        --count;
     }
-    return memo_get(&context->memo, object) == MEMO_HIDDEN ? 1 : 0;
+    return 1;
 }
+
+// 1 when the object or an object it was built from lies in a hidden
+// container, 0 when none does, -1 when memory runs out. Every object is
+// visited once however many paths lead to it.
+static int lies_in_hidden_container(PickContext *context, FigureObject *object) {
+    if (!context->figure->container_count) return 0;
+    if (context->whole_figure) {
+        if (!context->hidden_marked) {
+            if (!mark_hidden_objects(context)) return -1;
+            context->hidden_marked = 1;
+        }
+        return set_holds(&context->set, object);
+    }
+    int count = 0;
+    if (!set_add(context, object) || !push_frame(context, &count, object)) return -1;
+    while (count > 0) {
+        FigureObject *current = context->stack[--count].object;
+        if (lies_in_hidden_container_chain(current)) return 1;
+        for (int i = 0; i < current->parent_count && current->parents; ++i) {
+            FigureObject *parent = current->parents[i];
+            if (!parent || set_holds(&context->set, parent)) continue;
+            if (!set_add(context, parent) || !push_frame(context, &count, parent)) return -1;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Kind classes: what the pick asks of every object's kind, gathered once so
+// that the walk over a large figure asks one table instead of a dozen
+// predicates per object.
+
+enum PickKindClass {
+    PICK_CLASS_SOLID = 0x1,
+    PICK_CLASS_BOX_LIKE = 0x2,     // texts, buttons, calculators, sliders, questions
+    PICK_CLASS_THROUGH_PARTS = 0x4, // polygon edges, polyhedra and nets: picked through facets
+    PICK_CLASS_MEDIA = 0x8,
+    PICK_CLASS_GROUP = 0x10
+};
+
+static unsigned char g_kind_classes[OBJECT_KIND_COUNT + 1];
+static int g_kind_classes_ready;
+
+static int pick_kind_class(const FigureObject *object) {
+    if (!g_kind_classes_ready) {
+        for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+            FigureObject sample = {};
+            sample.kind = kind;
+            int bits = 0;
+            if (is_solid_object(&sample)) bits |= PICK_CLASS_SOLID;
+            if (is_text_object(&sample) || is_button_object(&sample) || is_calculator_object(&sample) ||
+                is_slider_object(&sample) || is_mcq_object(&sample))
+                bits |= PICK_CLASS_BOX_LIKE;
+            if (kind == KIND_LINE_EDGE_OF_POLYGON || is_polyhedron_object(&sample) || is_net_object(&sample))
+                bits |= PICK_CLASS_THROUGH_PARTS;
+            if (is_media_object(&sample)) bits |= PICK_CLASS_MEDIA;
+            if (is_group_object(&sample)) bits |= PICK_CLASS_GROUP;
+            g_kind_classes[kind] = (unsigned char)bits;
+        }
+        g_kind_classes_ready = 1;
+    }
+    return object->kind >= 1 && object->kind <= OBJECT_KIND_COUNT ? g_kind_classes[object->kind] : 0;
+}
+
+static int is_box_like(const FigureObject *object) { return pick_kind_class(object) & PICK_CLASS_BOX_LIKE; }
 
 // ---------------------------------------------------------------------------
 // The filter.
@@ -390,17 +454,17 @@ static int check_pickable(PickContext *context, FigureObject *object) {
     Figure *figure = context->figure;
     const PickRequest *request = context->request;
     if (object->flags & STATE_GHOST) return 0;
+    int kind_class = pick_kind_class(object);
     // Edges, polyhedra and nets are picked through their facets.
-    if (object->kind == KIND_LINE_EDGE_OF_POLYGON || is_polyhedron_object(object) || is_net_object(object))
-        return 0;
-    if (is_group_object(object) && get_object_group(object)) return 0;
-    if (request->exclude_media && is_media_object(object)) return 0;
+    if (kind_class & PICK_CLASS_THROUGH_PARTS) return 0;
+    if ((kind_class & PICK_CLASS_GROUP) && get_object_group(object)) return 0;
+    if (request->exclude_media && (kind_class & PICK_CLASS_MEDIA)) return 0;
     if (!is_object_in_pickable_layer(figure, object)) return 0;
     if (request->skip_tool_picks && is_tool_in_progress(figure) && object->tool_use_count > 0) return 0;
     if (request->respect_hidden && (object->flags & STATE_HIDDEN) && figure->current_tool != TOOL_MASK &&
         figure->current_tool != TOOL_MASK_UNLOCKED)
         return 0;
-    if (request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !is_media_object(object) &&
+    if (request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !(kind_class & PICK_CLASS_MEDIA) &&
         !has_filled_interior(object))
         return 0;
     int hidden = lies_in_hidden_container(context, object);
@@ -420,11 +484,6 @@ int is_pickable_object(const PickRequest *request, Figure *figure, FigureObject 
 
 // ---------------------------------------------------------------------------
 // The pick.
-
-static int is_box_like(const FigureObject *object) {
-    return is_text_object(object) || is_button_object(object) || is_calculator_object(object) ||
-           is_slider_object(object) || is_mcq_object(object);
-}
 
 // Locked for the pointer and no generic command to run on a click.
 static int is_locked_without_command(Figure *figure, FigureObject *object) {
@@ -554,7 +613,7 @@ static int ray_pass(PickContext *context, PickRequest *request, PickResult *resu
     for (int row = figure->draw_order.layer_count - 1; row >= 0 && !best; --row) {
         for (int j = draw_order_row_count(figure, row) - 1; j >= 0; --j) {
             FigureObject *object = draw_order_entry(figure, row, j);
-            if (!object || !is_solid_object(object)) continue;
+            if (!object || !(pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
             int pickable = check_pickable(context, object);
             if (pickable < 0) return 0;
             if (!pickable) continue;
@@ -631,7 +690,7 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
     for (int row = figure->draw_order.layer_count - 1; row >= 0 && !stop; --row) {
         for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && !stop; --j) {
             FigureObject *object = draw_order_entry(figure, row, j);
-            if (!object || is_solid_object(object)) continue;
+            if (!object || (pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
             int box_like = is_box_like(object);
             if (restricted && !box_like) continue;
             int pickable = check_pickable(context, object);
@@ -760,6 +819,7 @@ int pick_figure_objects(Figure *figure, PickRequest *request, int *out_count, Fi
     PickContext context = {};
     context.figure = figure;
     context.request = request;
+    context.whole_figure = 1;
     PickResult result = {0, 0, nullptr};
     int restricted = 0;
     int ok = 1;
