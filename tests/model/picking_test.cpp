@@ -123,7 +123,7 @@ int read_no_model(FigureObject *, Point2D corners[4], double *scale, char **key)
 
 const int kPlayedKinds[] = {
     KIND_POLYGON_BY_N_POINTS, KIND_TEXT_FREE, KIND_CONTAINER, KIND_SPHERE_BY_POINT_AND_A_NUMBER,
-    KIND_FACET_OF_POLYHEDRON, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER,
+    KIND_FACET_OF_POLYHEDRON, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER,
 };
 KindDispatchEntry g_rows[sizeof kPlayedKinds / sizeof kPlayedKinds[0]];
 
@@ -584,7 +584,7 @@ TEST_F(PickingTest, RayPassNearestSolidAndTies) {
     } cases[] = {
         {"upper nearer", 0.5, 0.3, 0, false},
         {"lower nearer", 0.3, 0.5, 0, true},
-        {"tie within 1e-8: the upper stays", 0.3 + 0.5e-8, 0.3, 0, false},
+        {"lower nearer by 1e-8 or less: the upper stays", 0.3 - 0.5e-8, 0.3, 0, false},
         {"lower nearer by more than 1e-8", 0.3, 0.3 + 2e-8, 0, true},
         {"hit above the page", 0.5, 0.3, 0.5, false},
     };
@@ -612,6 +612,70 @@ TEST_F(PickingTest, RayPassNearestSolidAndTies) {
         EXPECT_EQ(Objects{page_point}, pick(request));
         remove(lower);
         remove(upper);
+    }
+}
+
+// A click on the top rim of a cylinder whose height is a free number grabs
+// that height: the plane pass then looks at texts and controls only.
+TEST_F(PickingTest, HeightHandleOfASolidRestrictsThePlanePass) {
+    enter_3d_view();
+    FigureObject *page_point = point(1, 1);
+    FigureObject *base = make(KIND_CIRCLE_BY_CENTER_AND_RADIUS);
+    FigureObject *free_height = make(KIND_NUMBER_FREE);
+    FigureObject *built_height = make(KIND_NUMBER_BUILT);
+    struct Case {
+        const char *name;
+        FigureObject *height;
+        int part, index;
+        bool tool_in_progress;
+        bool restricted;
+    } cases[] = {
+        {"top rim, free height", free_height, PART_CYLINDER_RIM, 1, false, true},
+        {"bottom rim", free_height, PART_CYLINDER_RIM, 0, false, false},
+        {"top rim, built height", built_height, PART_CYLINDER_RIM, 1, false, false},
+        {"side", free_height, PART_CYLINDER_SIDE, 0, false, false},
+        {"top rim while a tool is in progress", free_height, PART_CYLINDER_RIM, 1, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *cylinder = solid(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, 0.5, PickPart{c.part, c.index, 0},
+                                       Point3D{1, 1, 0}, {base, c.height});
+        figure->tool_state->active = c.tool_in_progress ? 1 : 0;
+        pointer_at(1, 1);
+        EXPECT_EQ(c.restricted ? Objects{cylinder} : (Objects{cylinder, page_point}),
+                  pick_at(1, 1, PICK_MODE_OUTLINE));
+        remove(cylinder);
+    }
+    figure->tool_state->active = 0;
+}
+
+// With the pointer tool and the move lock on, an upright move-locked label
+// gives way to what lies under it, unless nothing does.
+TEST_F(PickingTest, MoveLockedUprightLabelGivesWay) {
+    figure->modes.edit_lock_active = 0;   // locked, but not for the pointer
+    FigureObject *p = point(1, 1);
+    FigureObject *text = played(KIND_TEXT_FREE, {0, 0, 2, 2});
+    struct Case {
+        const char *name;
+        bool move_locked, edit_locked, move_lock_mode, point_below;
+        bool removed;
+    } cases[] = {
+        {"move- and edit-locked text over a point", true, true, true, true, true},
+        {"the last entry stays", true, true, true, false, false},
+        {"a text that is not edit-locked stays", true, false, true, true, false},
+        {"not move-locked", false, true, true, true, false},
+        {"move lock mode off", true, true, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_object_move_locked(figure, text, c.move_locked);
+        set_object_edit_locked(figure, text, c.edit_locked);
+        figure->modes.move_lock_active = c.move_lock_mode;
+        Objects found = pick_at(c.point_below ? 1 : 1.8, c.point_below ? 1 : 1.8, PICK_MODE_OUTLINE);
+        Objects expected;
+        if (!c.removed) expected.push_back(text);
+        if (c.point_below) expected.push_back(p);
+        EXPECT_EQ(expected, found);
     }
 }
 
