@@ -57,6 +57,13 @@ static Figure *make_figure(int count, int lattice, int with_container) {
     return figure;
 }
 
+// Unties the first point from the container before the figure is freed: the
+// container keeps no member list yet to do it on deletion.
+static void free_lattice(Figure **figure) {
+    for (FigureObject *o = (*figure)->objects->first; o; o = o->next) o->owner_container = nullptr;
+    free_figure(figure);
+}
+
 static void run_picks(benchmark::State &state, Figure *figure, int mode) {
     // The pointer lies on one point near the middle of the grid.
     int rows = (int)state.range(0) / ROW;
@@ -95,7 +102,7 @@ BENCHMARK(BM_PickUnderPointerBothPasses)->Arg(10000);
 static void BM_PickUnderPointerSharedParents(benchmark::State &state) {
     Figure *figure = make_figure((int)state.range(0), 1, 1);
     run_picks(state, figure, PICK_MODE_OUTLINE);
-    free_figure(&figure);
+    free_lattice(&figure);
 }
 BENCHMARK(BM_PickUnderPointerSharedParents)->Arg(1000)->Arg(10000);
 
@@ -114,7 +121,7 @@ static void BM_PickUnderPointerClosedContainer(benchmark::State &state) {
     set_picking_object_services(&services);
     run_picks(state, figure, PICK_MODE_OUTLINE);
     set_picking_object_services(nullptr);
-    free_figure(&figure);
+    free_lattice(&figure);
 }
 BENCHMARK(BM_PickUnderPointerClosedContainer)->Arg(1000)->Arg(10000);
 
@@ -127,7 +134,7 @@ static void BM_IsPickableDeepInLattice(benchmark::State &state) {
     request.mode = PICK_MODE_OUTLINE;
     for (auto _ : state) benchmark::DoNotOptimize(is_pickable_object(&request, figure, last));
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    free_figure(&figure);
+    free_lattice(&figure);
 }
 BENCHMARK(BM_IsPickableDeepInLattice)->Arg(1000)->Arg(10000);
 

@@ -241,11 +241,6 @@ struct ObjectSet {
     FigureObject **keys;
 };
 
-struct MemoFrame {
-    FigureObject *object;
-    int next_parent;  // -1 before the object's own containers were looked at
-};
-
 // A whole-figure pick marks, once, every object that lies in a hidden
 // container together with everything built from it, walking forwards from
 // the few objects that lie in containers; a single object is tested by
@@ -256,7 +251,7 @@ struct PickContext {
     int whole_figure;
     int hidden_marked;   // the forward marking is done
     ObjectSet set;       // hidden objects, or the ancestors seen
-    MemoFrame *stack;
+    FigureObject **stack;  // objects still to visit
     int stack_capacity;
 };
 
@@ -349,15 +344,13 @@ static int lies_in_hidden_container_chain(const FigureObject *object) {
 static int push_frame(PickContext *context, int *count, FigureObject *object) {
     if (*count == context->stack_capacity) {
         int capacity = context->stack_capacity ? context->stack_capacity * 2 : 64;
-        MemoFrame *grown = static_cast<MemoFrame *>(
-            reallocate_block(sizeof(MemoFrame) * (size_t)capacity, context->stack));
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, context->stack));
         if (!grown) return 0;
         context->stack = grown;
         context->stack_capacity = capacity;
     }
-    context->stack[*count].object = object;
-    context->stack[*count].next_parent = -1;
-    ++*count;
+    context->stack[(*count)++] = object;
     return 1;
 }
 
@@ -370,7 +363,7 @@ static int mark_hidden_objects(PickContext *context) {
         int count = 0;
         if (!set_add(context, root) || !push_frame(context, &count, root)) return 0;
         while (count > 0) {
-            FigureObject *current = context->stack[--count].object;
+            FigureObject *current = context->stack[--count];
             for (int i = 0; i < current->dependant_count && current->dependants; ++i) {
                 FigureObject *dependant = current->dependants[i];
                 if (!dependant || set_holds(&context->set, dependant)) continue;
@@ -396,7 +389,7 @@ static int lies_in_hidden_container(PickContext *context, FigureObject *object) 
     int count = 0;
     if (!set_add(context, object) || !push_frame(context, &count, object)) return -1;
     while (count > 0) {
-        FigureObject *current = context->stack[--count].object;
+        FigureObject *current = context->stack[--count];
         if (lies_in_hidden_container_chain(current)) return 1;
         for (int i = 0; i < current->parent_count && current->parents; ++i) {
             FigureObject *parent = current->parents[i];

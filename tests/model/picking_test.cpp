@@ -387,6 +387,8 @@ TEST_F(PickingTest, NothingInsideAHiddenContainerIsPicked) {
         EXPECT_EQ(1, is_pickable_object(&request, figure, loose));
         EXPECT_EQ(Objects{loose}, pick_at(2, 2, PICK_MODE_OUTLINE));
     }
+    // The containers keep no member list yet to untie their members on deletion.
+    token->owner_container = inner->owner_container = nullptr;
 }
 
 TEST_F(PickingTest, FilterOfFlagsKindsLayersAndTools) {
