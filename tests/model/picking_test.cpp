@@ -337,6 +337,39 @@ TEST_F(PickingTest, FailuresAndEmptyResults) {
     EXPECT_EQ(0u, pick_at(1, 1, PICK_MODE_INTERIOR).size());
 }
 
+// Memory running out anywhere in a pick (the draw order, the hidden set, the
+// result) fails it cleanly, with nothing handed out.
+TEST_F(PickingTest, OutOfMemoryFailsWithNothingHandedOut) {
+    FigureObject *container = make(KIND_CONTAINER);
+    g_container_state[container] = 1;
+    FigureObject *inside = point(5, 5);
+    inside->owner_container = container;
+    for (int i = 0; i < 12; ++i) point(0.1 * i, 0.1 * i);
+    Box2D all = {-1, -1, 2, 2};
+    int succeeded = 0;
+    for (long successes = 0; successes < 200 && !succeeded; ++successes) {
+        invalidate_layer_draw_order(figure);
+        PickRequest request = {};
+        request.rectangle = &all;
+        request.mode = PICK_MODE_OUTLINE;
+        int count = -1;
+        FigureObject **array = reinterpret_cast<FigureObject **>(&count);
+        set_allocation_failure_countdown(successes);
+        int result = pick_figure_objects(figure, &request, &count, &array);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            succeeded = 1;
+            EXPECT_EQ(12, count);
+        } else {
+            EXPECT_EQ(0, count);
+            EXPECT_EQ(nullptr, array);
+        }
+        release_block(array);
+    }
+    EXPECT_EQ(1, succeeded);
+    inside->owner_container = nullptr;
+}
+
 // The objects of a closed, iconized or opaque container are never picked,
 // nor anything built from them, however deep the nesting.
 TEST_F(PickingTest, NothingInsideAHiddenContainerIsPicked) {
