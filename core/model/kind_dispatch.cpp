@@ -170,9 +170,18 @@ static const KindDispatchEntry kKindDispatch[OBJECT_KIND_COUNT] = {
     PICKABLE_ROW(KIND_MCQ),
 };
 
+static const KindDispatchEntry *g_dispatch_overrides[OBJECT_KIND_COUNT];
+
 const KindDispatchEntry *get_kind_dispatch_entry(int kind) {
     if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
+    if (g_dispatch_overrides[kind - 1]) return g_dispatch_overrides[kind - 1];
     return &kKindDispatch[kind - 1];
+}
+
+int set_kind_dispatch_override(int kind, const KindDispatchEntry *entry) {
+    if (kind < 1 || kind > OBJECT_KIND_COUNT) return 0;
+    g_dispatch_overrides[kind - 1] = entry;
+    return 1;
 }
 
 int kind_has_shape_function(int kind) {

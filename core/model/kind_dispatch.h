@@ -35,6 +35,10 @@ struct KindDispatchEntry {
 
 // The row of a kind 1..OBJECT_KIND_COUNT; none outside.
 const KindDispatchEntry *get_kind_dispatch_entry(int kind);
+// Tests play a kind whose family is not built through a row of their own
+// (borrowed, every slot filled); none gives the kind its table row back.
+// 0 for a kind outside 1..OBJECT_KIND_COUNT.
+int set_kind_dispatch_override(int kind, const KindDispatchEntry *entry);
 // 1 when the kind's family has that function (not the shared "none").
 int kind_has_shape_function(int kind);
 int kind_has_meets_rect_function(int kind);

@@ -49,56 +49,6 @@ int change_text_position(FigureObject *object, const Point2D *position) { return
 int fire_object_event(const char *event, FigureObject *object) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Picking and view transform: replaced when picking.cpp lands.
-
-int pixel_to_figure_coord(Figure *figure, double *out_value, int axis, int pixel) {
-    if (!out_value) return 0;
-    *out_value = 0.0;
-    if (!figure) return 0;
-    double scale_x = figure->zoom * figure->pixels_per_cm_x;
-    double scale_y = figure->zoom * figure->pixels_per_cm_y;
-    if (axis == 'x') {
-        if (scale_x == 0.0) return 0;
-        *out_value = (pixel - figure->origin_x) / scale_x;
-        return 1;
-    }
-    if (axis != 'y' || scale_y == 0.0) return 0;
-    *out_value = figure->y_flip ? (figure->origin_y - pixel) / scale_y : (pixel - figure->origin_y) / scale_y;
-    return 1;
-}
-
-int screen_to_figure_pixel(int *out_x, Figure *figure, int *out_y, int pixel_x, int pixel_y) {
-    if (!out_x || !out_y || !figure) return 0;
-    *out_x = pixel_x;
-    *out_y = pixel_y;
-    if (!figure->view_3d) {
-        figure->last_ray_near = Point3D{0, 0, 0};
-        figure->last_ray_far = Point3D{0, 0, 0};
-    } else {
-        // The view ray met with the page plane z = 0, back in whole pixels.
-        Point3D near_point = {0, 0, 0};
-        Point3D far_point = {0, 0, 0};
-        if (!figure->callbacks.services.screen_to_space ||
-            figure->callbacks.services.screen_to_space(figure, pixel_x, pixel_y, &near_point, &far_point) != 1)
-            return 0;
-        double dz = far_point.z - near_point.z;
-        if (dz == 0.0) return 0;
-        double h = near_point.z / dz;
-        double x = near_point.x - h * (far_point.x - near_point.x);
-        double y = near_point.y - h * (far_point.y - near_point.y);
-        double scale_x = figure->zoom * figure->pixels_per_cm_x;
-        double scale_y = figure->zoom * figure->pixels_per_cm_y;
-        *out_x = (int)(scale_x * x + figure->origin_x);
-        *out_y = (int)(figure->y_flip ? figure->origin_y - scale_y * y : figure->origin_y + scale_y * y);
-        figure->last_ray_near = near_point;
-        figure->last_ray_far = far_point;
-    }
-    pixel_to_figure_coord(figure, &figure->last_pointer_cm.x, 'x', pixel_x);
-    pixel_to_figure_coord(figure, &figure->last_pointer_cm.y, 'y', pixel_y);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
 // Text editing and reference pasting: replaced when text_editing.cpp lands.
 // No text can be edited yet.
 
@@ -157,5 +107,42 @@ int get_group_member_count(FigureObject *group) { return 0; }
 // Containers: replaced when the container kind lands. No container exists yet.
 
 int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure) {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Frames and states of the interactive families: replaced when containers,
+// texts, buttons, calculators, sliders, questions, images and 3D models land.
+// No object carries such a payload yet.
+
+int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
+                         int *out_opaque) {
+    if (out_closed) *out_closed = 0;
+    if (out_iconized) *out_iconized = 0;
+    if (out_opaque) *out_opaque = 0;
+    return 0;
+}
+
+int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
+                          double *out_height) {
+    if (out_position) *out_position = Point2D{0, 0};
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    return 0;
+}
+
+int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    if (out_key) *out_key = nullptr;
+    return 0;
+}
+
+int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_scale,
+                      char **out_key) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    if (out_scale) *out_scale = 0;
+    if (out_key) *out_key = nullptr;
     return 0;
 }

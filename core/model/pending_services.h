@@ -4,6 +4,8 @@
 // leaves pending_services.cpp.
 #pragma once
 
+#include "core/geometry/geometry_types.h"
+
 struct Figure;
 struct FigureObject;
 
@@ -15,3 +17,18 @@ int get_group_member_count(FigureObject *group);
 // Containers: lays the token points of a container out again (grid cells or
 // inside the box); the token and figure may be none.
 int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure);
+// Containers: the closed, iconized and opaque flags; 0 with them cleared
+// for an object that is not a container.
+int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
+                         int *out_opaque);
+// Texts, buttons, calculators, sliders and questions: the anchor corner and
+// the size of the box; 0 with them cleared for other objects.
+int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
+                          double *out_height);
+// Images: the four corners of the drawn image and a new copy of the media
+// key (release_core_text); 0 with them cleared for other objects.
+int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
+// 3D models: the four frame corners, the scale and a new copy of the media
+// key; 0 with them cleared for other objects.
+int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_scale,
+                      char **out_key);
