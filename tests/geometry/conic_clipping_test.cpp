@@ -1,5 +1,7 @@
 #include "core/geometry/conic_clipping.h"
 
+#include "support/conic_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -9,24 +11,8 @@
 
 namespace {
 
-const double PI = 3.141592653589793;
 // Perimeter of an ellipse with semi-axes 2 and 1.
 const double ELLIPSE_2_1_PERIMETER = 9.688448220547675;
-
-ConicRecord conic_through(std::function<Point2D(double)> curve, const double (&at)[5]) {
-    Point2D points[5];
-    for (int i = 0; i < 5; ++i) points[i] = curve(at[i]);
-    ConicRecord conic = {};
-    EXPECT_EQ(1, conic_from_five_points(points, &conic));
-    return conic;
-}
-
-double residual(const ConicRecord &k, Point2D p) {
-    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
-                   2 * k.f * p.y + k.c;
-    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
-    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
-}
 
 struct Polyline {
     int result = 0;

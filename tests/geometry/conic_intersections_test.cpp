@@ -1,29 +1,13 @@
 #include "core/geometry/conic_intersections.h"
 
+#include "support/conic_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 
 #include <functional>
 
 namespace {
-
-const double PI = 3.141592653589793;
-
-// A conic through five points of a parametrised curve.
-ConicRecord conic_through(std::function<Point2D(double)> curve, const double (&at)[5]) {
-    Point2D points[5];
-    for (int i = 0; i < 5; ++i) points[i] = curve(at[i]);
-    ConicRecord conic = {};
-    EXPECT_EQ(1, conic_from_five_points(points, &conic));
-    return conic;
-}
-
-double residual(const ConicRecord &k, Point2D p) {
-    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
-                   2 * k.f * p.y + k.c;
-    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
-    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
-}
 
 // x²/4 + y² = 1 with its base point at (0, 1).
 ConicRecord wide_ellipse() {

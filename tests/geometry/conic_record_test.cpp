@@ -1,25 +1,16 @@
 #include "core/geometry/conic_record.h"
 
+#include "support/conic_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 
 namespace {
 
-const double PI = 3.141592653589793;
-
 ConicRecord make_conic(const Point2D (&points)[5]) {
     ConicRecord conic = {};
     EXPECT_EQ(1, conic_from_five_points(points, &conic));
     return conic;
-}
-
-// The equation at a point, relative to the size of the coefficients and of the
-// point, so that one bound fits every conic.
-double residual(const ConicRecord &k, Point2D p) {
-    double value = k.a * p.x * p.x + 2 * k.h * p.x * p.y + k.b * p.y * p.y + 2 * k.g * p.x +
-                   2 * k.f * p.y + k.c;
-    double scale = fabs(k.a) + fabs(k.b) + fabs(k.c) + fabs(k.f) + fabs(k.g) + fabs(k.h);
-    return fabs(value) / (scale * (1 + p.x * p.x + p.y * p.y));
 }
 
 const Point2D kEllipse[5] = {{3, -0.5}, {1, 0.5}, {-1, -0.5}, {1, -1.5},

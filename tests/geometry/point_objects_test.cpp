@@ -9,6 +9,8 @@
 #include "core/model/object_kinds.h"
 #include "core/objects/number_objects.h"
 
+#include "support/object_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <vector>
@@ -23,15 +25,9 @@ protected:
         free_object_list(&list, nullptr, nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
-        return create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
-                                    parents.empty() ? nullptr : parents.data());
+        return make_test_object(list, kind, parents, payload);
     }
-    FigureObject *free_point(double x, double y) {
-        FigureObject *p = make(KIND_POINT_FREE);
-        Point2D at = {x, y};
-        place_free_point(p, &at);
-        return p;
-    }
+    FigureObject *free_point(double x, double y) { return make_test_point(list, x, y); }
     FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
         FigureObject *n = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
         NumberValue v = {value, state, unit_class, 0, 0};

@@ -11,6 +11,8 @@
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
 
+#include "support/object_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -25,15 +27,9 @@ protected:
         free_object_list(&list, nullptr, nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
-        return create_figure_object(list, kind, sizeof(FigureObject) + 128, (int)parents.size(),
-                                    parents.empty() ? nullptr : parents.data());
+        return make_test_object(list, kind, parents);
     }
-    FigureObject *free_point(double x, double y) {
-        FigureObject *p = make(KIND_POINT_FREE);
-        Point2D at = {x, y};
-        place_free_point(p, &at);
-        return p;
-    }
+    FigureObject *free_point(double x, double y) { return make_test_point(list, x, y); }
     ObjectList *list = nullptr;
 };
 
