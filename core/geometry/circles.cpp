@@ -114,20 +114,6 @@ int copy_arc_data(const ArcData *source, ArcData *target) {
 // ---------------------------------------------------------------------------
 // Evaluation.
 
-static int read_point(FigureObject *object, Point2D *out) {
-    Point2D *position = is_point_object(object) ? get_point_coords(object) : nullptr;
-    if (!position) return 0;
-    *out = *position;
-    return 1;
-}
-
-static int read_defined_number(FigureObject *object, NumberValue *out) {
-    const NumberValue *value = get_number_data(object);
-    if (!value || value->state != NUMBER_DEFINED) return 0;
-    *out = *value;
-    return 1;
-}
-
 // Angle of X about C in [0, 2π).
 static double angle_about(const Point2D *c, const Point2D *x) {
     double a = atan2(x->y - c->y, x->x - c->x);
@@ -142,7 +128,7 @@ static int has_parents(const FigureObject *object, int kind, int count) {
 
 int evaluate_circle_by_center_and_radius(FigureObject *object) {
     Point2D c;
-    if (!has_parents(object, KIND_CIRCLE_BY_CENTER_AND_RADIUS, 1) || !read_point(object->parents[0], &c)) return 0;
+    if (!has_parents(object, KIND_CIRCLE_BY_CENTER_AND_RADIUS, 1) || !read_point_position(object->parents[0], &c)) return 0;
     CircleData *circle = get_circle_data(object);
     circle->centre = c;
     circle->phase = 0;
@@ -151,8 +137,8 @@ int evaluate_circle_by_center_and_radius(FigureObject *object) {
 
 int evaluate_circle_by_center_and_point(FigureObject *object) {
     Point2D c, p;
-    if (!has_parents(object, KIND_CIRCLE_BY_CENTER_AND_POINT, 2) || !read_point(object->parents[0], &c) ||
-        !read_point(object->parents[1], &p))
+    if (!has_parents(object, KIND_CIRCLE_BY_CENTER_AND_POINT, 2) || !read_point_position(object->parents[0], &c) ||
+        !read_point_position(object->parents[1], &p))
         return 0;
     CircleData *circle = get_circle_data(object);
     circle->centre = c;
@@ -169,8 +155,8 @@ int evaluate_circle_by_center_and_point(FigureObject *object) {
 // collinear.
 static int circle_through_parents(FigureObject *object, ArcData *out) {
     Point2D a, b, c;
-    if (!read_point(object->parents[0], &a) || !read_point(object->parents[1], &b) ||
-        !read_point(object->parents[2], &c))
+    if (!read_point_position(object->parents[0], &a) || !read_point_position(object->parents[1], &b) ||
+        !read_point_position(object->parents[2], &c))
         return 0;
     Point2D centre;
     double radius = 0, start = 0, sweep = 0;
@@ -211,7 +197,7 @@ static int transform_points(FigureObject *object, int code, int n, Point2D *poin
     switch (code) {
     case BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY:
     case BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY:
-        if (!read_point(parents[1], &a)) return 0;
+        if (!read_point_position(parents[1], &a)) return 0;
         return reflect_points_in_point(&a, n, points) == 1;
     case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
     case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
@@ -223,15 +209,15 @@ static int transform_points(FigureObject *object, int code, int n, Point2D *poin
         return translate_points(&b, &a, n, points) == 1;
     case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
     case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point(parents[1], &a) || !read_point(parents[2], &b)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
         return translate_points(&b, &a, n, points) == 1;
     case BUILD_CIRCLE_BUILT_ROTATE:
     case BUILD_CIRCLE_ARC_BUILT_ROTATE:
-        if (!read_point(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
         return rotate_points(n, points, &a, number_value_as_radians(&number)) == 1;
     case BUILD_CIRCLE_BUILT_DILATE:
     case BUILD_CIRCLE_ARC_BUILT_DILATE:
-        if (!read_point(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
         *out_factor = number.value;
         return dilate_points(number.value, n, &a, points) == 1;
     default: return 0;
@@ -257,10 +243,10 @@ int evaluate_circle_built(FigureObject *object) {
     case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
     case BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT:
         if (code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) {
-            if (!read_point(parents[0], &a) || !read_point(parents[1], &b) || !read_point(parents[2], &result.centre))
+            if (!read_point_position(parents[0], &a) || !read_point_position(parents[1], &b) || !read_point_position(parents[2], &result.centre))
                 return 0;
         } else if (read_line_points(parents[0], &a, &b, &type) != 1 || type != LINE_TYPE_SEGMENT ||
-                   !read_point(parents[1], &result.centre)) {
+                   !read_point_position(parents[1], &result.centre)) {
             return 0;
         }
         if (a.x == b.x && a.y == b.y) {
@@ -271,12 +257,12 @@ int evaluate_circle_built(FigureObject *object) {
         }
         break;
     case BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE:
-        if (read_circle_geometry(parents[0], &source) != 1 || !read_point(parents[1], &result.centre)) return 0;
+        if (read_circle_geometry(parents[0], &source) != 1 || !read_point_position(parents[1], &result.centre)) return 0;
         result.radius = source.radius;
         result.phase = 0;
         break;
     case BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER:
-        if (!read_defined_number(parents[0], &number) || number.value < 0 || !read_point(parents[1], &result.centre))
+        if (!read_defined_number(parents[0], &number) || number.value < 0 || !read_point_position(parents[1], &result.centre))
             return 0;
         result.radius = number.value;
         result.phase = 0;

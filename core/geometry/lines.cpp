@@ -132,20 +132,6 @@ int copy_line_extent(const LineData *source, LineData *target) {
 // ---------------------------------------------------------------------------
 // Evaluation.
 
-static int read_point(FigureObject *object, Point2D *out) {
-    Point2D *position = is_point_object(object) ? get_point_coords(object) : nullptr;
-    if (!position) return 0;
-    *out = *position;
-    return 1;
-}
-
-static int read_defined_number(FigureObject *object, NumberValue *out) {
-    const NumberValue *value = get_number_data(object);
-    if (!value || value->state != NUMBER_DEFINED) return 0;
-    *out = *value;
-    return 1;
-}
-
 // The unit direction of a parent line; 0 when it has no line data or its
 // points coincide.
 static int read_unit_direction(FigureObject *object, Point2D *out_u) {
@@ -160,7 +146,7 @@ static int read_unit_direction(FigureObject *object, Point2D *out_u) {
 int evaluate_line_by_point_and_direction(FigureObject *object) {
     if (!has_direction(object) || object->parent_count != 1 || !object->parents) return 0;
     Point2D m;
-    if (!read_point(object->parents[0], &m)) return 0;
+    if (!read_point_position(object->parents[0], &m)) return 0;
     LineDirectionData *data = static_cast<LineDirectionData *>(get_object_payload(object));
     Point2D u = data->direction;
     if (normalize_vector(&u) != 1) return 0;
@@ -175,7 +161,7 @@ int evaluate_line_by_two_points(FigureObject *object) {
         object->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS)
         return 0;
     Point2D a, b;
-    if (!read_point(object->parents[0], &a) || !read_point(object->parents[1], &b)) return 0;
+    if (!read_point_position(object->parents[0], &a) || !read_point_position(object->parents[1], &b)) return 0;
     // A segment between equal points is still drawn as its single point.
     if (object->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS && a.x == b.x && a.y == b.y) return 0;
     LineData *line = get_line_data(object);
@@ -210,7 +196,7 @@ static int transform_parent_line(FigureObject *const *parents, int code, LineDat
     NumberValue number;
     switch (code) {
     case BUILD_LINE_BUILT_CENTRAL_SYMETRY:
-        if (!read_point(parents[1], &a)) return 0;
+        if (!read_point_position(parents[1], &a)) return 0;
         reflect_points_in_point(&a, 2, points);
         break;
     case BUILD_LINE_BUILT_AXIAL_SYMETRY:
@@ -222,15 +208,15 @@ static int transform_parent_line(FigureObject *const *parents, int code, LineDat
         translate_points(&b, &a, 2, points);
         break;
     case BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point(parents[1], &a) || !read_point(parents[2], &b)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
         translate_points(&b, &a, 2, points);
         break;
     case BUILD_LINE_BUILT_ROTATE:
-        if (!read_point(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
         rotate_points(2, points, &a, number_value_as_radians(&number));
         break;
     case BUILD_LINE_BUILT_DILATE:
-        if (!read_point(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
+        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
         dilate_points(number.value, 2, &a, points);
         break;
     default: return 0;
@@ -254,7 +240,7 @@ int evaluate_line_built(FigureObject *object) {
     switch (code) {
     case BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT:
     case BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT:
-        if (!read_unit_direction(parents[0], &u) || !read_point(parents[1], &m)) return 0;
+        if (!read_unit_direction(parents[0], &u) || !read_point_position(parents[1], &m)) return 0;
         if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT) u = {-u.y, u.x};
         result.first = m;
         result.second = {m.x + u.x, m.y + u.y};
@@ -263,7 +249,7 @@ int evaluate_line_built(FigureObject *object) {
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS:
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_A_SEGMENT:
         if (code == BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS) {
-            if (!read_point(parents[0], &a) || !read_point(parents[1], &b)) return 0;
+            if (!read_point_position(parents[0], &a) || !read_point_position(parents[1], &b)) return 0;
         } else if (read_line_points(parents[0], &a, &b, nullptr) != 1) {
             return 0;
         }
@@ -275,7 +261,7 @@ int evaluate_line_built(FigureObject *object) {
         result.type = LINE_TYPE_LINE;
         break;
     case BUILD_LINE_BUILT_ANGLE_BISECTOR:
-        if (!read_point(parents[0], &a) || !read_point(parents[1], &b) || !read_point(parents[2], &c))
+        if (!read_point_position(parents[0], &a) || !read_point_position(parents[1], &b) || !read_point_position(parents[2], &c))
             return 0;
         if (compute_angle_bisector_direction(&a, &c, &b, &w) != 1) return 0;
         result.first = b;
@@ -487,7 +473,7 @@ static int measure_span(FigureObject *object, double *out_start, double *out_end
             gather_projection(&span, &ends[0]);
             gather_projection(&span, &ends[1]);
         } else if (code == BUILD_LINE_BUILT_ANGLE_BISECTOR && object->parent_count > 2 && parents[0]->defined &&
-                   parents[2]->defined && read_point(parents[0], &r) && read_point(parents[2], &s)) {
+                   parents[2]->defined && read_point_position(parents[0], &r) && read_point_position(parents[2], &s)) {
             gather_crossing(&span, &r, &s, LINE_TYPE_SEGMENT);
         }
     }

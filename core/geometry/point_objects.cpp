@@ -324,17 +324,9 @@ int evaluate_point_vertex_of_circle_sector(FigureObject *object) {
     return 1;
 }
 
-// The value of a defined number parent.
-static int read_defined_number(FigureObject *parent, NumberValue *out) {
-    const NumberValue *value = get_number_data(parent);
-    if (!value || value->state != NUMBER_DEFINED) return 0;
-    *out = *value;
-    return 1;
-}
-
-static int read_point_parent(FigureObject *parent, Point2D *out) {
-    Point2D *position = is_point_object(parent) ? get_point_coords(parent) : nullptr;
-    if (!position) return 0;
+int read_point_position(FigureObject *object, Point2D *out) {
+    Point2D *position = is_point_object(object) ? get_point_coords(object) : nullptr;
+    if (!position || !out) return 0;
     *out = *position;
     return 1;
 }
@@ -383,7 +375,7 @@ int evaluate_point_built(FigureObject *object) {
     Point2D result;
     switch (code) {
     case BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS:
-        if (!read_point_parent(parents[0], &a) || !read_point_parent(parents[1], &b)) return 0;
+        if (!read_point_position(parents[0], &a) || !read_point_position(parents[1], &b)) return 0;
         result = {a.x + (b.x - a.x) * 0.5, a.y + (b.y - a.y) * 0.5};
         break;
     case BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT:
@@ -403,33 +395,33 @@ int evaluate_point_built(FigureObject *object) {
             return 0;
         break;
     case BUILD_POINT_BUILT_CENTRAL_SYMETRY:
-        if (!read_point_parent(parents[0], &result) || !read_point_parent(parents[1], &b)) return 0;
+        if (!read_point_position(parents[0], &result) || !read_point_position(parents[1], &b)) return 0;
         reflect_points_in_point(&b, 1, &result);
         break;
     case BUILD_POINT_BUILT_AXIAL_SYMETRY:
-        if (!read_point_parent(parents[0], &result) || read_line_points(parents[1], &p, &q, nullptr) != 1 ||
+        if (!read_point_position(parents[0], &result) || read_line_points(parents[1], &p, &q, nullptr) != 1 ||
             reflect_points_in_line(&result, &p, &q, 1) != 1)
             return 0;
         break;
     case BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR:
-        if (!read_point_parent(parents[0], &result) || read_vector_points(parents[1], &p, &q) != 1)
+        if (!read_point_position(parents[0], &result) || read_vector_points(parents[1], &p, &q) != 1)
             return 0;
         translate_points(&q, &p, 1, &result);
         break;
     case BUILD_POINT_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point_parent(parents[0], &result) || !read_point_parent(parents[1], &p) ||
-            !read_point_parent(parents[2], &q))
+        if (!read_point_position(parents[0], &result) || !read_point_position(parents[1], &p) ||
+            !read_point_position(parents[2], &q))
             return 0;
         translate_points(&q, &p, 1, &result);
         break;
     case BUILD_POINT_BUILT_ROTATE:
-        if (!read_point_parent(parents[0], &result) || !read_point_parent(parents[1], &c) ||
+        if (!read_point_position(parents[0], &result) || !read_point_position(parents[1], &c) ||
             !read_defined_number(parents[2], &number))
             return 0;
         rotate_points(1, &result, &c, number_value_as_radians(&number));
         break;
     case BUILD_POINT_BUILT_DILATE:
-        if (!read_point_parent(parents[0], &result) || !read_point_parent(parents[1], &c) ||
+        if (!read_point_position(parents[0], &result) || !read_point_position(parents[1], &c) ||
             !read_defined_number(parents[2], &number))
             return 0;
         dilate_points(number.value, 1, &c, &result);

@@ -49,6 +49,9 @@ int get_point_payload_size(int kind);
 // The position of kinds 1..9 and 40; none for other kinds. Borrowed from the
 // payload: recomputed by every evaluation of kinds 2..9.
 Point2D *get_point_coords(FigureObject *object);
+// The stored position of a point object, without evaluating it; 0 with out
+// untouched when the object is no point.
+int read_point_position(FigureObject *object, Point2D *out);
 int copy_point_coords(const Point2D *source, Point2D *target);
 
 // Placement. None of them invalidates: the caller does.

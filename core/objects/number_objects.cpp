@@ -76,3 +76,10 @@ int free_number_data(FigureObject *object) {
     }
     return 1;
 }
+
+int read_defined_number(FigureObject *object, NumberValue *out) {
+    const NumberValue *value = get_number_data(object);
+    if (!value || !out || value->state != NUMBER_DEFINED) return 0;
+    *out = *value;
+    return 1;
+}

@@ -27,6 +27,9 @@ struct BuiltNumberData {           // kind 31
 
 // The NumberValue of a number-like object, or none; does not evaluate.
 NumberValue *get_number_data(FigureObject *object);
+// The value of a number object whose state is defined; 0 with out untouched
+// otherwise. No evaluation.
+int read_defined_number(FigureObject *object, NumberValue *out);
 int store_free_number_value(FigureObject *object, const NumberValue *value);
 int store_symbolic_number_value(FigureObject *object, const NumberValue *value);
 // Stores an owned copy of a non-empty name (kind 30 only).
