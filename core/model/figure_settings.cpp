@@ -299,6 +299,10 @@ static FigureObject *selection_set_object(Figure *figure, int index) {
     return figure->selection.objects[index];
 }
 
+int fill_selection_set_with_selected(Figure *figure) {
+    return select_objects_by_filter(figure, filter_selected_visible);
+}
+
 int get_selection_set_count(Figure *figure, int *out_count) {
     if (out_count) *out_count = 0;
     if (!figure || !out_count) return 0;

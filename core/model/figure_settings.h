@@ -71,6 +71,8 @@ int set_figure_active_layer(Figure *figure, int layer_id);
 int get_figure_active_layer(Figure *figure, int *out_id);
 
 // Selection-set entries; an index outside the set gives 0.
+// Fills the set with the selected objects that are shown, in list order.
+int fill_selection_set_with_selected(Figure *figure);
 int get_selection_set_count(Figure *figure, int *out_count);
 // A new copy of the object's layer ids (none for an empty list) and their count.
 int copy_object_layer_ids(const FigureObject *object, int *out_count, int **out_ids);

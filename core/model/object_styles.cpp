@@ -364,7 +364,9 @@ static void apply_family_defaults(StyleAttributes *s, int kind) {
         copy_rgba(kLightGrey, s->fill_color);
         s->filled = 1;
         break;
+    // A net is a solid too, and its facets take its fill colour.
     case FAMILY_POLYHEDRON:
+    case FAMILY_NET:
     case FAMILY_SOLID:
         copy_rgba(kGrey, s->pen_color);
         copy_rgba(kPaleYellow, s->fill_color);

@@ -244,6 +244,30 @@ TEST_F(FigureSettingsTest, SelectionSetEntriesByIndex) {
     EXPECT_EQ(0, mark_selection_set_object_selected(figure, 2));
 }
 
+TEST_F(FigureSettingsTest, SelectionSetFillsWithTheShownSelectedObjects) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *hidden = make(KIND_POINT_FREE);
+    make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    set_object_selected(figure, b, 1);
+    set_object_selected(figure, hidden, 1);
+    set_object_hidden(figure, hidden, 1);
+    set_object_selected(figure, a, 1);
+
+    ASSERT_EQ(1, fill_selection_set_with_selected(figure));
+    int count = -1;
+    ASSERT_EQ(1, get_selection_set_count(figure, &count));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(a, figure->selection.objects[0]);  // list order, not selection order
+    EXPECT_EQ(b, figure->selection.objects[1]);
+
+    set_all_objects_selected(figure, 0, 0);
+    ASSERT_EQ(1, fill_selection_set_with_selected(figure));
+    ASSERT_EQ(1, get_selection_set_count(figure, &count));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(0, fill_selection_set_with_selected(nullptr));
+}
+
 TEST_F(FigureSettingsTest, ScoreComesFromTheFirstScoreObject) {
     int found = -1;
     FigureScore score = {5, 5.0};

@@ -79,8 +79,10 @@ TEST(ObjectClassTest, TableGivesClassesAndNoneOutsideIt) {
     };
     for (const Case &c : cases) EXPECT_EQ(c.object_class, get_kind_class(c.kind)) << "kind " << c.kind;
     // Every kind 1..95 but the macro-instance text has a class.
-    for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind)
-        if (kind != KIND_MACRO_INSTANCE_TEXT) EXPECT_NE(0, get_kind_class(kind)) << "kind " << kind;
+    for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+        if (kind == KIND_MACRO_INSTANCE_TEXT) continue;
+        EXPECT_NE(0, get_kind_class(kind)) << "kind " << kind;
+    }
     KindClassRow a = {3, 0}, b = {7, 0};
     EXPECT_EQ(-1, compare_kind_class_rows(&a, &b));
     EXPECT_EQ(1, compare_kind_class_rows(&b, &a));
@@ -142,6 +144,59 @@ TEST_F(ObjectStylesTest, DefaultStylesWithoutAPalette) {
     EXPECT_EQ(1, s.filled);
     EXPECT_DOUBLE_EQ(0.5, s.fill_color[3]);
     EXPECT_DOUBLE_EQ(0.86, s.pen_color[2]);
+}
+
+// Every family of the built-in defaults, in the colours a new object wears
+// when the document has no palette.
+TEST_F(ObjectStylesTest, FamilyDefaultsWithoutAPalette) {
+    const double grey[4] = {0.55, 0.55, 0.55, 1};
+    const double pale_yellow[4] = {1, 1, 0.5, 1};
+    const double light_grey[4] = {0.96, 0.96, 0.96, 1};
+    const double blue[4] = {0, 0, 1, 1};
+    const double dark_blue[4] = {0, 0, 0.86, 1};
+    const double green_clear[4] = {0, 0.66, 0, 0};
+    const double green_quarter[4] = {0, 0.66, 0, 0.25};
+    const double grey_veiled[4] = {0.55, 0.55, 0.55, 0.65};
+    const double pale_yellow_quarter[4] = {1, 1, 0.5, 0.25};
+    struct Case {
+        int kind;
+        const double *pen;
+        const double *fill;  // none: not checked
+        int filled, pen_size;
+    } cases[] = {
+        {KIND_NET_FREE, grey, pale_yellow, 1, 1},
+        {KIND_MACRO_INSTANCE_NET, grey, pale_yellow, 1, 1},
+        {KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, grey, pale_yellow, 1, 1},
+        {KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, grey, pale_yellow, 1, 1},
+        {KIND_MODEL3_FREE, grey, light_grey, 1, 1},
+        {KIND_FACET_OF_POLYHEDRON, grey, kLavender, 1, 1},
+        {KIND_LINE_EDGE_OF_POLYGON, kOrange, nullptr, 0, 1},
+        {KIND_CIRCLE_ARC_BY_THREE_POINTS, kLavender, nullptr, 0, 1},
+        {KIND_CONIC_BY_FIVE_POINTS, blue, nullptr, 0, 1},
+        {KIND_LOCUS, kRed, nullptr, 0, 1},
+        {KIND_ANGLEMARK_BY_THREE_POINTS, dark_blue, nullptr, 0, 1},
+        {KIND_MEDIA_FREE, grey, light_grey, 0, 1},
+        {KIND_GROUP, green_clear, green_quarter, 0, 4},
+        {KIND_CONTAINER, grey_veiled, pale_yellow_quarter, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        FigureObject *object = make(c.kind);
+        ASSERT_EQ(1, apply_default_style(object, figure));
+        StyleAttributes s = style_of(object);
+        expect_rgba(c.pen, s.pen_color, "pen");
+        if (c.fill) expect_rgba(c.fill, s.fill_color, "fill");
+        EXPECT_EQ(c.filled, s.filled);
+        EXPECT_EQ(c.pen_size, s.pen_size);
+    }
+
+    // A facet of a new net is filled with the net's pale yellow.
+    FigureObject *net = make(KIND_NET_FREE);
+    ASSERT_EQ(1, apply_default_style(net, figure));
+    FigureObject *facet = make(KIND_FACET_OF_NET, {net});
+    ASSERT_EQ(1, apply_default_style(facet, figure));
+    expect_rgba(pale_yellow, style_of(facet).fill_color, "facet fill");
+    EXPECT_EQ(1, style_of(facet).filled);
 }
 
 TEST_F(ObjectStylesTest, BuiltPointsFollowTheirBuildCode) {
