@@ -71,6 +71,48 @@ TEST_F(PointObjectsTest, BuiltPointsFromPointsAndNumbers) {
     }
 }
 
+TEST_F(PointObjectsTest, BuiltPointsOnStraightAndCircularParents) {
+    const double pi = 3.141592653589793;
+    FigureObject *p = create_free_point(list, 1, 0), *q = create_free_point(list, 4, 4);  // |PQ| = 5
+    FigureObject *o = create_free_point(list, 0, 0), *e = create_free_point(list, 1, 0);
+    FigureObject *w = create_free_point(list, -1, 0);
+    FigureObject *ray = create_ray_by_two_points(list, p, q);
+    FigureObject *segment = create_segment(list, p, q);
+    FigureObject *axis = create_line_by_two_points(list, o, create_free_point(list, 1, 1));
+    FigureObject *circle = create_circle_by_center_and_point(list, o, create_free_point(list, 0, 2));
+    FigureObject *dot = create_circle_by_center_and_radius(list, q);
+    FigureObject *upper = create_arc_by_three_points(list, e, create_free_point(list, 0, 1), w);
+    FigureObject *lower = create_arc_by_three_points(list, e, create_free_point(list, 0, -1), w);
+    struct Case {
+        const char *name;
+        int code;
+        std::vector<FigureObject *> parents;
+        double x, y;
+    } cases[] = {
+        {"middle of a segment", BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT, {segment}, 2.5, 2},
+        {"reflection in a line", BUILD_POINT_BUILT_AXIAL_SYMETRY, {q, axis}, 4, 4},
+        {"reflection of the start", BUILD_POINT_BUILT_AXIAL_SYMETRY, {p, axis}, 0, 1},
+        {"transfer of 0 along a ray", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(0), ray}, 1, 0},
+        {"transfer of 1 is one unit, not the second point", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(1), ray}, 1.6, 0.8},
+        {"transfer along a ray", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(2.5), ray}, 2.5, 2},
+        {"transfer along a circle from its defining point", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(pi), circle}, -2, 0},
+        {"transfer along a circle of radius 0", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(1), dot}, 4, 4},
+        {"transfer along a counter-clockwise arc", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(pi / 2), upper}, 0, 1},
+        {"transfer along a clockwise arc", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(pi / 2), lower}, 0, -1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *point = built(k.code, k.parents);
+        ASSERT_EQ(1, evaluate_object(point));
+        ASSERT_EQ(1, point->defined);
+        EXPECT_NEAR(k.x, get_point_coords(point)->x, 1e-12);
+        EXPECT_NEAR(k.y, get_point_coords(point)->y, 1e-12);
+    }
+}
+
 TEST_F(PointObjectsTest, BuiltPointsUndefinedOnBadParents) {
     FigureObject *a = free_point(1, 0), *c = free_point(0, 0);
     FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, c});
