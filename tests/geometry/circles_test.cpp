@@ -221,6 +221,8 @@ TEST_F(CirclesTest, PartPicksOfDiscOutlineAndArc) {
     FigureObject *arc = create_arc_by_three_points(list, point(5, 0), point(0, 5), point(-5, 0));
     evaluate_object(circle);
     evaluate_object(arc);
+    FigureObject *clockwise = create_arc_by_three_points(list, point(5, 0), point(0, -5), point(-5, 0));
+    evaluate_object(clockwise);
     auto around = [](double x, double y) { return Box2D{x - 0.2, y - 0.2, x + 0.2, y + 0.2}; };
     struct Case {
         const char *name;
@@ -236,6 +238,9 @@ TEST_F(CirclesTest, PartPicksOfDiscOutlineAndArc) {
         {"arc's second end", arc, around(-5, 0), PART_ARC_END, 1},
         {"arc's body", arc, around(0, 5), PART_ARC_BODY, 0},
         {"the missing half of the arc", arc, around(0, -5), PART_NONE, 0},
+        {"a clockwise arc's body", clockwise, around(0, -5), PART_ARC_BODY, 0},
+        {"the missing half of a clockwise arc", clockwise, around(0, 5), PART_NONE, 0},
+        {"a clockwise arc's second end", clockwise, around(-5, 0), PART_ARC_END, 1},
         {"inside the arc's circle", arc, around(1, 1), PART_NONE, 0},
     };
     for (const Case &k : cases) {
@@ -258,6 +263,8 @@ TEST_F(CirclesTest, PartPicksOfDiscOutlineAndArc) {
     EXPECT_DOUBLE_EQ(3, d);
     ASSERT_EQ(1, compute_object_distance(&from, arc, &d));
     EXPECT_NEAR(sqrt(89.0), d, 1e-12);  // to the nearer end
+    ASSERT_EQ(1, compute_object_distance(&from, clockwise, &d));
+    EXPECT_NEAR(3, d, 1e-12);
     ASSERT_EQ(1, compute_object_distance(&from, create_circle_by_center_and_radius(list, centre), &d));
     EXPECT_DOUBLE_EQ(8, d);
 }
@@ -281,6 +288,21 @@ TEST_F(CirclesTest, PointsOnCirclesAndArcs) {
     move(inside, 0, 1);
     ASSERT_EQ(1, query_point_position(inside, &at));
     EXPECT_NEAR(1, at.y, 1e-12);
+    // Dragged outside it keeps its angle and lands on the circle; dragged onto
+    // the centre it sits there; it turns with the defining point.
+    move(inside, -7, 0);
+    ASSERT_EQ(1, query_point_position(inside, &at));
+    EXPECT_NEAR(-2, at.x, 1e-12);
+    EXPECT_NEAR(0, at.y, 1e-12);
+    move(p, 2, 0);  // a quarter turn back
+    ASSERT_EQ(1, query_point_position(inside, &at));
+    EXPECT_NEAR(0, at.x, 1e-12);
+    EXPECT_NEAR(2, at.y, 1e-12);
+    move(inside, 0, 0);
+    ASSERT_EQ(1, query_point_position(inside, &at));
+    EXPECT_NEAR(0, at.x, 1e-12);
+    EXPECT_NEAR(0, at.y, 1e-12);
+    move(p, 0, 2);
 
     FigureObject *a = point(1, 0), *w = point(-1, 0);
     FigureObject *arc = create_arc_by_three_points(list, a, point(0, -1), w);

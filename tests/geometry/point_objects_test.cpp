@@ -3,6 +3,7 @@
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 
+#include "core/model/builders.h"
 #include "core/model/core_clock.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
@@ -67,6 +68,48 @@ TEST_F(PointObjectsTest, BuiltPointsFromPointsAndNumbers) {
         ASSERT_EQ(1, p->defined);
         EXPECT_NEAR(k.x, get_point_coords(p)->x, 1e-12);
         EXPECT_NEAR(k.y, get_point_coords(p)->y, 1e-12);
+    }
+}
+
+TEST_F(PointObjectsTest, BuiltPointsOnStraightAndCircularParents) {
+    const double pi = 3.141592653589793;
+    FigureObject *p = create_free_point(list, 1, 0), *q = create_free_point(list, 4, 4);  // |PQ| = 5
+    FigureObject *o = create_free_point(list, 0, 0), *e = create_free_point(list, 1, 0);
+    FigureObject *w = create_free_point(list, -1, 0);
+    FigureObject *ray = create_ray_by_two_points(list, p, q);
+    FigureObject *segment = create_segment(list, p, q);
+    FigureObject *axis = create_line_by_two_points(list, o, create_free_point(list, 1, 1));
+    FigureObject *circle = create_circle_by_center_and_point(list, o, create_free_point(list, 0, 2));
+    FigureObject *dot = create_circle_by_center_and_radius(list, q);
+    FigureObject *upper = create_arc_by_three_points(list, e, create_free_point(list, 0, 1), w);
+    FigureObject *lower = create_arc_by_three_points(list, e, create_free_point(list, 0, -1), w);
+    struct Case {
+        const char *name;
+        int code;
+        std::vector<FigureObject *> parents;
+        double x, y;
+    } cases[] = {
+        {"middle of a segment", BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT, {segment}, 2.5, 2},
+        {"reflection in a line", BUILD_POINT_BUILT_AXIAL_SYMETRY, {q, axis}, 4, 4},
+        {"reflection of the start", BUILD_POINT_BUILT_AXIAL_SYMETRY, {p, axis}, 0, 1},
+        {"transfer of 0 along a ray", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(0), ray}, 1, 0},
+        {"transfer of 1 is one unit, not the second point", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(1), ray}, 1.6, 0.8},
+        {"transfer along a ray", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(2.5), ray}, 2.5, 2},
+        {"transfer along a circle from its defining point", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(pi), circle}, -2, 0},
+        {"transfer along a circle of radius 0", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(1), dot}, 4, 4},
+        {"transfer along a counter-clockwise arc", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER,
+         {number(pi / 2), upper}, 0, 1},
+        {"transfer along a clockwise arc", BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, {number(pi / 2), lower}, 0, -1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *point = built(k.code, k.parents);
+        ASSERT_EQ(1, evaluate_object(point));
+        ASSERT_EQ(1, point->defined);
+        EXPECT_NEAR(k.x, get_point_coords(point)->x, 1e-12);
+        EXPECT_NEAR(k.y, get_point_coords(point)->y, 1e-12);
     }
 }
 
@@ -197,6 +240,62 @@ TEST_F(PointObjectsTest, WhoCanBeAnimated) {
     EXPECT_EQ(1, step_animated_point(in, &step));
     EXPECT_EQ(1, g_draws);
     EXPECT_EQ(0, step.moved);
+}
+
+TEST_F(PointObjectsTest, StepsAlongLinesCirclesAndArcs) {
+    const double pi = 3.141592653589793;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *line = create_line_by_two_points(list, a, b);
+    FigureObject *ray = create_ray_by_two_points(list, a, b);
+    FigureObject *segment = create_segment(list, a, b);
+    FigureObject *circle = create_circle_by_center_and_point(list, a, b);  // radius 2
+    FigureObject *dot = create_circle_by_center_and_radius(list, b);       // radius 0
+    FigureObject *e = create_free_point(list, 1, 0), *w = create_free_point(list, -1, 0);
+    FigureObject *upper = create_arc_by_three_points(list, e, create_free_point(list, 0, 1), w);  // sweep π
+    FigureObject *lower = create_arc_by_three_points(list, e, create_free_point(list, 0, -1), w);  // sweep -π
+    struct Case {
+        const char *name;
+        FigureObject *support;
+        double from, distance, to;
+        int moved, end_reached;
+    } cases[] = {
+        {"along a line", line, 0, 3, 1.5, 1, 0},
+        {"a line beyond 40 units goes on", line, 19, 4, 21, 1, 1},
+        {"a line beyond 40 units backwards", line, -19, -4, -21, 1, 1},
+        {"a ray stops at its origin", ray, 0.5, -3, 0, 1, 1},
+        {"a ray beyond 40 units goes on", ray, 19, 4, 21, 1, 1},
+        {"a segment stops at its end", segment, 0.5, 5, 1, 1, 1},
+        {"a segment held at its end", segment, 1, 1, 1, 0, 1},
+        {"counter-clockwise on a circle", circle, 0, pi, pi / 2, 1, 0},
+        {"clockwise on a circle stays within one turn", circle, 0, -pi, 1.5 * pi, 1, 0},
+        {"a circle of radius 0 does not move", dot, 0.5, 1, 0.5, 0, 0},
+        {"counter-clockwise along an arc", upper, 0.5, pi / 4, 0.75, 1, 0},
+        {"counter-clockwise along a clockwise arc", lower, 0.5, pi / 4, 0.25, 1, 0},
+        {"an arc stops at its end", upper, 0.9, pi, 1, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *on = create_point_on_object(list, k.support);
+        ASSERT_EQ(1, store_point_on_parameter(on, k.from));
+        ASSERT_EQ(1, evaluate_object(on));
+        AnimationStep step = {k.distance, 0, 0};
+        ASSERT_EQ(1, step_animated_point(on, &step));
+        EXPECT_NEAR(k.to, static_cast<PointOnData *>(get_object_payload(on))->parameter, 1e-12);
+        EXPECT_EQ(k.moved, step.moved);
+        EXPECT_EQ(k.end_reached, step.end_reached);
+    }
+
+    // A parameter far beyond one turn (read from a file) is still brought
+    // into one turn in a single step, however many turns it holds.
+    FigureObject *on = create_point_on_object(list, circle);
+    for (double huge : {1.7620240812237667e+115, -5.6488869888259794e+110, 1e300}) {
+        SCOPED_TRACE(huge);
+        ASSERT_EQ(1, store_point_on_parameter(on, huge));
+        AnimationStep step = {1, 0, 0};
+        ASSERT_EQ(1, step_animated_point(on, &step));
+        double s = static_cast<PointOnData *>(get_object_payload(on))->parameter;
+        EXPECT_TRUE(s >= 0 && s < 2 * pi) << s;
+    }
 }
 
 TEST_F(PointObjectsTest, OutlineWalk) {
