@@ -579,21 +579,13 @@ FigureObject *get_object_container(const FigureObject *object) {
 
 int has_stored_style(const FigureObject *object) { return object && object->style ? 1 : 0; }
 
-// The built-in default: point shape 1, black pen of size 1, not filled.
-static void set_default_stored_style(StoredStyle *style) {
-    zero_block(sizeof *style, style);
-    style->point_shape = 1;
-    style->pen_color[3] = 1;
-    style->pen_size = 1;
-}
-
 int read_stored_style(const FigureObject *object, StoredStyle *out_style) {
     if (out_style) zero_block(sizeof *out_style, out_style);
     if (!object || !out_style) return 0;
     if (object->style)
         *out_style = *object->style;
     else
-        set_default_stored_style(out_style);
+        init_stored_style(out_style);
     return 1;
 }
 

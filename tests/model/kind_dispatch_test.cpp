@@ -305,7 +305,8 @@ TEST_F(TraceStampsTest, GuardsAndFailures) {
 
 TEST_F(DispatchTest, RectanglesPicksDistances) {
     FigureObject *p = free_point(2, 3);
-    FigureObject *a = free_point(0, 0), *b = free_point(1, 0);
+    FigureObject *a = free_point(0, 0);
+    free_point(1, 0);
     FigureObject *undefined = make(KIND_POINT_ON, {make(KIND_LINE_BY_TWO_POINTS, {a, free_point(0, 0)})});
     Box2D around = {1, 2, 3, 4}, away = {5, 5, 6, 6};
     EXPECT_EQ(1, object_meets_rect(p, &around));

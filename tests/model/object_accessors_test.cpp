@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -335,6 +336,11 @@ TEST_F(AccessorsTest, StoredStyle) {
     EXPECT_EQ(1, style.pen_size);
     EXPECT_EQ(1, style.pen_color[3]);
     EXPECT_EQ(0, style.filled);
+    // An object without a style reads the same default every new object gets.
+    StoredStyle fresh;
+    ASSERT_EQ(1, init_stored_style(&fresh));
+    EXPECT_EQ(0, memcmp(&fresh, &style, sizeof style));
+    EXPECT_EQ(1, style.fill_color[3]);
     style.pen_color[0] = 0.5;
     style.alpha_variant = 1;
     ASSERT_EQ(1, store_object_style(&style, o));

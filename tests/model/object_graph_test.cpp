@@ -2,9 +2,11 @@
 // an equivalent object, merging, incidence by construction and relation keys.
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 
 #include <gtest/gtest.h>
@@ -629,6 +631,232 @@ TEST_F(ObjectGraphTest, ParentIndexAndSameParents) {
     EXPECT_EQ(1, have_same_parents(ab, ab2));
     EXPECT_EQ(0, have_same_parents(ab, ba));
     EXPECT_EQ(0, have_same_parents(a, b));
+}
+
+
+TEST_F(ObjectGraphTest, IncidenceThroughTheObjectsConstruction) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *d = make(KIND_POINT_FREE);
+    FigureObject *direction_line = make(KIND_LINE_BY_POINT_AND_DIRECTION, {a});
+    FigureObject *direction_ray = make(KIND_LINE_RAY_BY_POINT_AND_DIRECTION, {b});
+    FigureObject *ray = make(KIND_LINE_RAY_BY_TWO_POINTS, {a, b});
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *parallel = make_with(KIND_LINE_BUILT, {ray, c}, BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT);
+    FigureObject *mirror = make_with(KIND_LINE_BUILT, {ray, c}, BUILD_LINE_BUILT_AXIAL_SYMETRY);
+    FigureObject *by_centre = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {a, b});
+    FigureObject *by_three = make(KIND_CIRCLE_BY_THREE_POINTS, {a, b, c});
+    FigureObject *compass_points = make_with(KIND_CIRCLE_BUILT, {a, b, a}, BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS);
+    FigureObject *compass_apart = make_with(KIND_CIRCLE_BUILT, {a, b, c}, BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS);
+    FigureObject *compass_segment = make_with(KIND_CIRCLE_BUILT, {segment, b}, BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT);
+    FigureObject *compass_circle = make_with(KIND_CIRCLE_BUILT, {by_centre, b}, BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE);
+    FigureObject *ellipse = make(KIND_CONIC_ELLIPSIS_FFP, {a, b, c});
+    FigureObject *parabola = make(KIND_CONIC_PARABOLA_FP, {ray, d});
+    EquivalenceKey hexagon = {};
+    hexagon.vertex_count = 6;
+    hexagon.step = 1;
+    FigureObject *regular = make_with(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, {a, b}, 0, hexagon);
+    EquivalenceKey first_edge = {};
+    EquivalenceKey middle_edge = {};
+    EquivalenceKey last_edge = {};
+    middle_edge.edge_index = 2;
+    last_edge.edge_index = 5;
+    FigureObject *regular_first = make_with(KIND_LINE_EDGE_OF_POLYGON, {regular}, 0, first_edge);
+    FigureObject *regular_middle = make_with(KIND_LINE_EDGE_OF_POLYGON, {regular}, 0, middle_edge);
+    FigureObject *regular_last = make_with(KIND_LINE_EDGE_OF_POLYGON, {regular}, 0, last_edge);
+
+    struct Case {
+        const char *name;
+        FigureObject *point;
+        FigureObject *object;
+        int incident;
+    } cases[] = {
+        {"line through its point", a, direction_line, 1},
+        {"ray from its point", b, direction_ray, 1},
+        {"ray through its second point", b, ray, 1},
+        {"parallel through its point", c, parallel, 1},
+        {"mirror image is not through the point", c, mirror, 0},
+        {"circle through its point", b, by_centre, 1},
+        {"circle and its centre", a, by_centre, 0},
+        {"circle through three points", c, by_three, 1},
+        {"compass centred on one of its points", b, compass_points, 1},
+        {"compass and its own centre", a, compass_points, 0},
+        {"compass centred elsewhere", b, compass_apart, 0},
+        {"compass by a segment from one end", a, compass_segment, 1},
+        {"compass by a circle through the centre", a, compass_circle, 1},
+        {"ellipse through its point", c, ellipse, 1},
+        {"ellipse and a focus", a, ellipse, 0},
+        {"parabola through its point", d, parabola, 1},
+        {"first edge of a regular polygon", b, regular_first, 1},
+        {"last edge of a regular polygon", b, regular_last, 1},
+        {"other edge of a regular polygon", b, regular_middle, 0},
+        {"regular polygon through its point", b, regular, 1},
+        {"a free point lies on nothing by its own construction", d, segment, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.incident, is_incident_by_construction(c.point, c.object));
+    }
+}
+
+// The hooks of the list, answered by the test.
+struct HookRecord {
+    std::string event, command, arguments;
+    int with_unit = -1;
+    int released = 0;
+    int answer = 1;
+    const char *text = "3.5";
+};
+HookRecord g_hooks;
+
+int run_action_hook(ObjectList *, const char *event, const char *command, const char *arguments, Figure *) {
+    g_hooks.event = event ? event : "";
+    g_hooks.command = command ? command : "";
+    g_hooks.arguments = arguments ? arguments : "";
+    return g_hooks.answer;
+}
+
+int number_text_hook(ObjectList *, FigureObject *, int with_unit, char **out_text, Figure *) {
+    g_hooks.with_unit = with_unit;
+    *out_text = g_hooks.text ? duplicate_string(g_hooks.text) : nullptr;
+    return g_hooks.answer;
+}
+
+int markup_hook(ObjectList *, FigureObject *, char **out_text, Figure *) {
+    *out_text = duplicate_string("<b>x</b>");
+    return 1;
+}
+
+int measure_hook(ObjectList *, const char *, const char *, double size, double *out_width, double *out_height,
+                 Figure *) {
+    *out_width = 2 * size;
+    *out_height = size;
+    return 1;
+}
+
+void release_hook(void *text) {
+    ++g_hooks.released;
+    release_block(text);
+}
+
+TEST_F(ObjectGraphTest, RequestsReachTheHooksOfTheList) {
+    g_hooks = HookRecord();
+    FigureObject *number = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *text = make(KIND_TEXT_FREE);
+    char *out = nullptr;
+    double width = 7, height = 7;
+
+    // No hooks: every request is refused and clears its outputs.
+    EXPECT_EQ(0, request_action_command(list, "Show", "onClick", "$1"));
+    EXPECT_EQ(0, request_value_text(&out, list, number));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(0, request_text_extent(list, &width, "abc", &height, "Sans", 10));
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+
+    list->hooks.run_action = run_action_hook;
+    list->hooks.number_text = number_text_hook;
+    list->hooks.text_markup = markup_hook;
+    list->hooks.measure_text = measure_hook;
+
+    EXPECT_EQ(0, request_action_command(list, "", "onClick", nullptr));
+    EXPECT_EQ(0, request_action_command(list, "Show", nullptr, nullptr));
+    EXPECT_EQ("", g_hooks.command);
+    ASSERT_EQ(1, request_action_command(list, "Show", "onClick", "$1"));
+    EXPECT_EQ("onClick", g_hooks.event);
+    EXPECT_EQ("Show", g_hooks.command);
+    EXPECT_EQ("$1", g_hooks.arguments);
+    g_hooks.answer = 2;
+    EXPECT_EQ(0, request_action_command(list, "Show", "onClick", "$1"));
+    g_hooks.answer = 1;
+
+    // The copy is the caller's; the hook's own string goes back through the
+    // release hook, also when it was empty.
+    list->hooks.release_string = release_hook;
+    ASSERT_EQ(1, request_value_text(&out, list, number));
+    EXPECT_STREQ("3.5", out);
+    EXPECT_EQ(0, g_hooks.with_unit);
+    EXPECT_EQ(1, g_hooks.released);
+    release_block(out);
+    g_hooks.text = "";
+    EXPECT_EQ(0, request_value_text(&out, list, number));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(2, g_hooks.released);
+    list->hooks.release_string = nullptr;
+    g_hooks.text = "4";
+    ASSERT_EQ(1, request_value_text(&out, list, number));
+    EXPECT_STREQ("4", out);
+    release_block(out);
+
+    EXPECT_EQ(0, request_text_extent(list, &width, "", &height, "Sans", 10));
+    ASSERT_EQ(1, request_text_extent(list, &width, "abc", &height, "Sans", 10));
+    EXPECT_EQ(20, width);
+    EXPECT_EQ(10, height);
+
+    EXPECT_EQ(0, request_object_text(&out, list, number));
+    EXPECT_EQ(nullptr, out);
+    ASSERT_EQ(1, request_object_text(&out, list, text));
+    EXPECT_STREQ("<b>x</b>", out);
+    release_block(out);
+}
+
+
+// A polygon whose interior may be dragged moves its free vertices: any lock on
+// them, or (with locks enforced) on what hangs on them, forbids it.
+TEST(PolygonInteriorDrag, FreeUnlockedVerticesOnly) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    ObjectList *list = figure->objects;
+    auto make = [&](int kind, std::vector<FigureObject *> parents) {
+        FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + 128, (int)parents.size(),
+                                                    parents.empty() ? nullptr : parents.data());
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        return object;
+    };
+    FigureObject *a = make(KIND_POINT_FREE, {});
+    FigureObject *b = make(KIND_POINT_FREE, {});
+    FigureObject *c = make(KIND_POINT_FREE, {});
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *label = make(KIND_TEXT_GLUE, {c});
+    FigureObject *on = make(KIND_POINT_ON, {segment});
+    FigureObject *bent = make(KIND_POLYGON_BY_N_POINTS, {a, on, c});
+    FigureObject *built = make(KIND_POLYGON_BUILT, {triangle, a});
+
+    EXPECT_EQ(1, is_polygon_interior_draggable(figure, triangle));
+    EXPECT_EQ(0, is_polygon_interior_draggable(figure, bent));
+    EXPECT_EQ(0, is_polygon_interior_draggable(figure, built));
+    EXPECT_EQ(0, is_polygon_interior_draggable(figure, segment));
+    EXPECT_EQ(0, is_polygon_interior_draggable(nullptr, triangle));
+
+    // Locks on what hangs on the vertices count only while locks are enforced;
+    // a locked label is carried along.
+    figure->modes.move_lock_active = 0;
+    set_object_move_locked(figure, segment, 1);
+    set_object_move_locked(figure, label, 1);
+    EXPECT_EQ(1, is_polygon_interior_draggable(figure, triangle));
+    figure->modes.move_lock_active = 1;
+    EXPECT_EQ(0, is_polygon_interior_draggable(figure, triangle));
+    set_object_move_locked(figure, segment, 0);
+    EXPECT_EQ(1, is_polygon_interior_draggable(figure, triangle));
+    figure->modes.move_lock_active = 0;
+
+    // A locked or template vertex, or a locked or template polygon, always
+    // forbids it.
+    const uint32_t fixed[] = {STATE_MOVE_LOCKED, STATE_TEMPLATE};
+    for (uint32_t flag : fixed) {
+        SCOPED_TRACE(flag);
+        set_object_flags(figure, b, 1, flag);
+        EXPECT_EQ(0, is_polygon_interior_draggable(figure, triangle));
+        set_object_flags(figure, b, 0, flag);
+        set_object_flags(figure, triangle, 1, flag);
+        EXPECT_EQ(0, is_polygon_interior_draggable(figure, triangle));
+        set_object_flags(figure, triangle, 0, flag);
+        EXPECT_EQ(1, is_polygon_interior_draggable(figure, triangle));
+    }
+    free_figure(&figure);
 }
 
 }  // namespace
