@@ -3,6 +3,7 @@
 
 #include "core/model/core_memory.h"
 
+#include <locale.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -162,20 +163,36 @@ int append_text(TextBuffer *buffer, const char *text) {
     return append_text_bytes(buffer, (int)strlen(text), text);
 }
 
+// The C locale, made once for the process and made current for one thread only
+// while a piece is formatted: the host runs in the desktop's locale, whose
+// decimal comma must never reach a document text.
+static locale_t c_numeric_locale(void) {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return locale;
+}
+
+static int format_in_c_locale(char *out, size_t size, const char *format, va_list args) {
+    locale_t c = c_numeric_locale();
+    locale_t previous = c ? uselocale(c) : (locale_t)0;
+    int n = vsnprintf(out, size, format, args);
+    if (previous) uselocale(previous);
+    return n;
+}
+
 int append_text_format(TextBuffer *buffer, const char *format, ...) {
     if (!buffer) return 0;
     if (!format) return 1;
     char area[1024];
     va_list args;
     va_start(args, format);
-    int n = vsnprintf(area, sizeof area, format, args);
+    int n = format_in_c_locale(area, sizeof area, format, args);
     va_end(args);
     if (n < 0) return 0;
     if (n < (int)sizeof area) return append_text_bytes(buffer, n, area);
     char *long_piece = static_cast<char *>(allocate_block((size_t)n + 1));
     if (!long_piece) return -1;
     va_start(args, format);
-    vsnprintf(long_piece, (size_t)n + 1, format, args);
+    format_in_c_locale(long_piece, (size_t)n + 1, format, args);
     va_end(args);
     int result = append_text_bytes(buffer, n, long_piece);
     release_block(long_piece);

@@ -281,7 +281,8 @@ int figure_key_release(Figure *figure, int key);
 // under the pointer and delete tools.
 int delete_selected_objects(Figure *figure);
 
-// Clock: the document's time in milliseconds.
+// Clock: the document's time in milliseconds. A missing figure gives -1 for
+// the animation and effect steps and 0 for the timer step.
 int advance_figure_animation(double time_ms, Figure *figure);
 int advance_figure_effects(double time_ms, Figure *figure);
 int advance_figure_timers(double time_ms, Figure *figure);

@@ -141,7 +141,9 @@ int advance_figure_effects(double time_ms, Figure *figure) {
 }
 
 int advance_figure_timers(double time_ms, Figure *figure) {
-    if (!figure) return -1;
+    // Unlike the animation and effect steps, the timer step answers a missing
+    // figure with the ordinary failure 0.
+    if (!figure) return 0;
     int result = tick_timers(figure, time_ms);
     if (result == 1) rerun_pointer_move(figure, figure->pointer.modifiers);
     return result;

@@ -2,6 +2,7 @@
 #include "core/model/core_memory.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <string>
 
 static int tag[8];
@@ -77,6 +78,27 @@ TEST(TextBuffer, AppendsWithMargin) {
     EXPECT_EQ(1, append_text_format(&b, "%s", big.c_str()));
     EXPECT_EQ(6 + 3000, b.length);
     free_text_buffer(&b);
+}
+
+// The document text is written while the host runs in the desktop's locale:
+// a decimal comma must never reach it, also for long formatted pieces.
+TEST(TextBuffer, FormatsNumbersInTheCLocaleWhateverTheProcessLocale) {
+    const char *german = setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (!german) german = setlocale(LC_NUMERIC, "de_DE.utf8");
+    if (!german) GTEST_SKIP() << "no locale with a decimal comma installed";
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.1f", 1.5);
+    std::string process_form = probe;
+    TextBuffer b = {0, 0, nullptr};
+    EXPECT_EQ(1, append_text_format(&b, "x=\"%.2f\" ", 2.25));
+    std::string big(1100, 'y');
+    EXPECT_EQ(1, append_text_format(&b, "%s %g", big.c_str(), 0.5));
+    std::string text(b.data, b.length);
+    free_text_buffer(&b);
+    setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ("1,5", process_form);  // the locale really writes commas
+    EXPECT_EQ("x=\"2.25\" ", text.substr(0, 9));
+    EXPECT_EQ(" 0.5", text.substr(text.size() - 4));
 }
 
 TEST(TextHelpers, ReplaceAndEscape) {
