@@ -218,6 +218,29 @@ TEST_F(ArrangementTest, DistributeSpacesTheMiddleObjectsEvenly) {
     EXPECT_DOUBLE_EQ(7.0, at(a).y);
 }
 
+// The positions come from the point objects themselves, not from anything a
+// test installs.
+TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
+    set_kind_stand_ins(nullptr);
+    FigureObject *p = point(1, 1);
+    FigureObject *q = point(3, 2);
+    FigureObject *centre = point(6, 0);
+    FigureObject *rim = point(7, 0);
+    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {centre, rim});
+    select({p, q, circle});
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+    EXPECT_EQ(1, dry.would_change);
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_EQ(1, run.would_change);
+    EXPECT_DOUBLE_EQ(1.0, at(p).x);
+    EXPECT_DOUBLE_EQ(1.0, at(q).x);
+    EXPECT_DOUBLE_EQ(2.0, at(centre).x);  // the circle's left edge on x = 1
+    EXPECT_DOUBLE_EQ(3.0, at(rim).x);
+    EXPECT_EQ(1, g_moved_notices);
+}
+
 TEST_F(ArrangementTest, TwoObjectsAreNotDistributed) {
     FigureObject *a = point(0, 0);
     FigureObject *b = point(5, 3);
