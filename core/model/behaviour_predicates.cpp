@@ -397,7 +397,9 @@ int write_user_change_counters(char **out_text, Figure *figure) {
         object_id(figure->objects, object);
         double value = 0.0;
         if (object->id == 0 || !pending_query_number_value(object, &value)) continue;
-        char entry[96];
+        // Room for any double in fixed notation (up to 309 integer digits):
+        // a counter is never dropped for its size.
+        char entry[400];
         if (format_c_locale(entry, sizeof entry, "(%d,%.1lf)", object->id, value) >= (int)sizeof entry) continue;
         if ((text.length > 0 && !append_char_to_string_buffer(',', &text)) ||
             !append_to_string_buffer(entry, &text)) {
