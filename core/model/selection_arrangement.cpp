@@ -231,7 +231,10 @@ static int move_to_head(ObjectList *list, FigureObject *object) {
     return list->first == object || move_object_before(list->first, object, list);
 }
 
-// The block reads parents, object, children in the list afterwards.
+// The block reads parents, object, children in the list afterwards. A parent
+// shared with an object outside the block may then follow that object: the
+// list is not kept parents first. Values, the draw order and deletion follow
+// the graph, and a writer of the list must put parents first by itself.
 static int move_block(ObjectList *list, FigureObject *object, int mode) {
     if (mode == REORDER_TO_FRONT) {
         for (int i = 0; i < object->parent_count; ++i)
