@@ -36,28 +36,6 @@ static int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *o
     return is_move_lock_active(figure) && is_object_move_locked(figure, object);
 }
 
-// Numbers: free numbers and named numbers take a new value keeping their unit
-// and state (sliders join when their payload is built); dependants are then
-// recomputed.
-static int pending_change_number_value(FigureObject *object, double value) {
-    if (!object || (object->kind != KIND_NUMBER_FREE && object->kind != KIND_NUMBER_FREE_SYMBOLIC)) return 0;
-    NumberValue *number = get_number_data(object);
-    if (!number) return 0;
-    number->value = value;
-    invalidate_dependants(object);
-    return 1;
-}
-
-// The value of an object with number data, evaluated; 0 when undefined.
-static int pending_query_number_value(FigureObject *object, double *out_value) {
-    if (!out_value) return 0;
-    *out_value = 0.0;
-    const NumberValue *number = get_number_data(object);
-    if (!number || evaluate_object(object) != 1 || !object->defined) return 0;
-    *out_value = number->value;
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Kind tests.
 
@@ -383,8 +361,8 @@ FigureObject *find_user_change_counter(FigureObject *object) {
 
 int adjust_number_value(FigureObject *object, int relative, double x) {
     double current = 0.0;
-    if (!has_number_data(object) || !pending_query_number_value(object, &current)) return 0;
-    return pending_change_number_value(object, relative ? current + x : x);
+    if (!has_number_data(object) || !query_number_value(object, &current)) return 0;
+    return change_number_value(object, relative ? current + x : x);
 }
 
 int write_user_change_counters(char **out_text, Figure *figure) {
@@ -396,8 +374,10 @@ int write_user_change_counters(char **out_text, Figure *figure) {
         if (!is_user_change_counter(object)) continue;
         object_id(figure->objects, object);
         double value = 0.0;
-        if (object->id == 0 || !pending_query_number_value(object, &value)) continue;
-        char entry[96];
+        if (object->id == 0 || !query_number_value(object, &value)) continue;
+        // Room for any double in fixed notation (up to 309 integer digits):
+        // a counter is never dropped for its size.
+        char entry[400];
         if (format_c_locale(entry, sizeof entry, "(%d,%.1lf)", object->id, value) >= (int)sizeof entry) continue;
         if ((text.length > 0 && !append_char_to_string_buffer(',', &text)) ||
             !append_to_string_buffer(entry, &text)) {
@@ -424,8 +404,8 @@ int read_user_change_counters(const char *text, Figure *figure) {
         double value = 0.0;
         if (scan_c_locale(open + 1, "%d", &id) != 1) return 0;
         if (scan_c_locale(comma + 1, "%lf", &value) != 1) return 0;
-        // Only free numbers take the value; any other object refuses it.
-        pending_change_number_value(find_object_by_id(figure->objects, id), value);
+        // Only free numbers and sliders take the value; any other object refuses it.
+        change_number_value(find_object_by_id(figure->objects, id), value);
         p = close + 1;
     }
     return 1;

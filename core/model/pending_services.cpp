@@ -85,6 +85,11 @@ int record_reference_paste_source(const char *figure_text, int length, Figure *f
 
 int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) { return 0; }
 
+// No text carries references yet.
+FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object) {
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Object action interpreter: replaced when action_interpreter.cpp lands. No
 // command is known yet, so every command goes on to the host.

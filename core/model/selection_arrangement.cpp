@@ -23,27 +23,6 @@
 // module will; when the module lands, the call goes to its accessor (the
 // per-kind position, size and outline getters and setters).
 
-// Points: the position of a point kind through the stand-in while the point
-// payloads are not built; evaluated first, defined only.
-static int pending_query_point_position(FigureObject *point, Point2D *out) {
-    *out = Point2D{0, 0};
-    const KindStandIns *stand_ins = get_kind_stand_ins();
-    if (!stand_ins->point_coords || evaluate_object(point) != 1 || !point->defined) return 0;
-    const Point2D *coords = stand_ins->point_coords(point);
-    if (!coords) return 0;
-    *out = *coords;
-    return 1;
-}
-
-static int pending_change_point_position(FigureObject *point, const Point2D *position) {
-    const KindStandIns *stand_ins = get_kind_stand_ins();
-    Point2D *coords = stand_ins->point_coords ? stand_ins->point_coords(point) : nullptr;
-    if (!coords || point->kind != KIND_POINT_FREE) return 0;
-    *coords = *position;
-    invalidate_dependants(point);
-    return 1;
-}
-
 // Frames of texts, buttons, images, 3D models, containers, sliders and
 // questions: position and size. Their payloads are not built yet, so none
 // has a frame and none can be placed.
@@ -252,7 +231,10 @@ static int move_to_head(ObjectList *list, FigureObject *object) {
     return list->first == object || move_object_before(list->first, object, list);
 }
 
-// The block reads parents, object, children in the list afterwards.
+// The block reads parents, object, children in the list afterwards. A parent
+// shared with an object outside the block may then follow that object: the
+// list is not kept parents first. Values, the draw order and deletion follow
+// the graph, and a writer of the list must put parents first by itself.
 static int move_block(ObjectList *list, FigureObject *object, int mode) {
     if (mode == REORDER_TO_FRONT) {
         for (int i = 0; i < object->parent_count; ++i)
@@ -324,7 +306,7 @@ static void extend_box(Box2D *box, int *has_box, const Point2D *p) {
 static int free_circle_geometry(FigureObject *circle, Point2D *centre, double *radius) {
     Point2D p[3];
     for (int i = 0; i < circle->parent_count && i < 3; ++i)
-        if (!pending_query_point_position(circle->parents[i], &p[i])) return 0;
+        if (!query_point_position(circle->parents[i], &p[i])) return 0;
     if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT && circle->parent_count == 2) {
         *centre = p[0];
         *radius = hypot(p[1].x - p[0].x, p[1].y - p[0].y);
@@ -344,7 +326,7 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     int has_box = 0;
     switch (object->kind) {
     case KIND_POINT_FREE:
-        if (!pending_query_point_position(object, &position)) return 0;
+        if (!query_point_position(object, &position)) return 0;
         *out_box = Box2D{position.x, position.y, position.x, position.y};
         return 1;
     case KIND_TEXT_FREE:
@@ -382,7 +364,7 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     if (is_polygon_kind(object->kind)) {
         if (object->kind != KIND_POLYGON_BY_N_POINTS || object->parent_count < 3) return 0;
         for (int i = 0; i < object->parent_count; ++i) {
-            if (!pending_query_point_position(object->parents[i], &position)) {
+            if (!query_point_position(object->parents[i], &position)) {
                 *out_box = Box2D{0, 0, 0, 0};
                 return 0;
             }
@@ -485,10 +467,10 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
         }
         for (int k = 0; k < point_count; ++k) {
             Point2D position;
-            if (!pending_query_point_position(points[k], &position)) continue;
+            if (!query_point_position(points[k], &position)) continue;
             position.x += offset->x;
             position.y += offset->y;
-            if (pending_change_point_position(points[k], &position)) moved = 1;
+            if (change_point_position(points[k], &position)) moved = 1;
         }
         release_block(points);
     }

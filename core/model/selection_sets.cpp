@@ -5,9 +5,12 @@
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/picking.h"
+#include "core/model/text_editing.h"
 
 #include <stdlib.h>
 
@@ -320,6 +323,47 @@ int select_object_with_parents(int n, Figure *figure) {
     if (!ok) {
         release_block(array);
         return 0;
+    }
+    return adopt_selection(figure, array, count);
+}
+
+// The outline pass first; only where it finds nothing, the interior pass.
+// 0 when a pick fails.
+static int pick_at_point(Figure *figure, const Point2D *point, int *out_count, FigureObject ***out_array) {
+    PickRequest request = {};
+    request.point = point;
+    request.mode = PICK_MODE_OUTLINE;
+    request.skip_tool_picks = 1;
+    request.respect_hidden = 1;
+    if (!pick_figure_objects(figure, &request, out_count, out_array)) return 0;
+    if (*out_count > 0) return 1;
+    request.mode = PICK_MODE_INTERIOR;
+    return pick_figure_objects(figure, &request, out_count, out_array);
+}
+
+int select_objects_at_point(Figure *figure, int pixel_x, int pixel_y) {
+    if (!figure) return 0;
+    clear_selection_set(figure);
+    Point2D point = {0, 0};
+    if (!pixel_to_figure_coord(figure, &point.x, 'x', pixel_x) ||
+        !pixel_to_figure_coord(figure, &point.y, 'y', pixel_y))
+        return 0;
+    int count = 0;
+    FigureObject **array = nullptr;
+    if (!pick_at_point(figure, &point, &count, &array)) return 0;
+    int picked = count;
+    for (int i = 0; i < picked; ++i) {
+        if (!is_text_object(array[i])) continue;
+        FigureObject *referenced = find_text_reference_at(figure, &point, array[i]);
+        if (!referenced) continue;
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)(count + 1), array));
+        if (!grown) {
+            release_block(array);
+            return 0;
+        }
+        array = grown;
+        array[count++] = referenced;
     }
     return adopt_selection(figure, array, count);
 }

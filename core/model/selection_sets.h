@@ -76,6 +76,10 @@ int select_objects_by_id(Figure *figure, int count, const int *ids);
 // Replaces the set by its n-th object followed by that object's parents; 0
 // with an empty set when n is out of range or a parent is missing.
 int select_object_with_parents(int n, Figure *figure);
+// The objects under a view pixel, topmost first (the interior pass when the
+// outline pass finds nothing), followed by the objects that the picked texts
+// reference under the pointer. 1 also when nothing is there.
+int select_objects_at_point(Figure *figure, int pixel_x, int pixel_y);
 // Appends to an array under construction, growing it by 16 entries when it is
 // full; 0 (array unchanged) when memory runs out.
 int append_selection_entry(FigureObject ***array_address, FigureObject *object, int *count,

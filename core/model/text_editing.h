@@ -4,6 +4,7 @@
 // until text_editing.cpp is built.
 #pragma once
 
+#include "core/geometry/geometry_types.h"
 #include "core/model/object_styles.h"
 
 struct Figure;
@@ -29,3 +30,7 @@ int copy_text_object_text(Figure *figure, char **out_text, FigureObject *object)
 int reset_reference_paste_state(Figure *figure);
 int record_reference_paste_source(const char *figure_text, int length, Figure *figure);
 int paste_dynamic_reference(Figure *figure, const PasteOptions *placement);
+// The object referenced by the text under the position (cm) inside the text
+// object, or the expression the text shows; none when the text is locked for
+// the pointer or nothing is there.
+FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object);

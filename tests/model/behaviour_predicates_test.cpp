@@ -316,6 +316,24 @@ TEST_F(BehaviourTest, CounterWithoutIdGetsOne) {
     release_core_text(text);
 }
 
+// The undo history carries every counter across a re-read, whatever its size.
+TEST_F(BehaviourTest, HugeCounterValuesSurviveTheText) {
+    FigureObject *small = named_number("object_user_change", -2.0);
+    FigureObject *huge = named_number("object_user_change", -1.7e308);
+    small->id = 4;
+    huge->id = 5;
+    char *text = nullptr;
+    ASSERT_EQ(1, write_user_change_counters(&text, figure));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(0, strncmp(text, "(4,-2.0),(5,-16999", 18)) << text;
+    get_number_data(small)->value = 0;
+    get_number_data(huge)->value = 0;
+    EXPECT_EQ(1, read_user_change_counters(text, figure));
+    EXPECT_EQ(-2.0, value_of(small));
+    EXPECT_EQ(-1.7e308, value_of(huge));
+    release_core_text(text);
+}
+
 TEST_F(BehaviourTest, AdjustNumberValue) {
     FigureObject *number = make(KIND_NUMBER_FREE);
     ASSERT_EQ(1, adjust_number_value(number, 0, 2.5));

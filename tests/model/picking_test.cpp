@@ -480,6 +480,29 @@ TEST_F(PickingTest, FilterOfFlagsKindsLayersAndTools) {
     p->tool_use_count = 0;
 }
 
+// Images: left out on request; in the interior pass without pickhollow they
+// count whether filled or not, an unfilled point does not.
+TEST_F(PickingTest, FilterOfImagesAndHollowObjects) {
+    FigureObject *image = make(KIND_MEDIA_FREE);
+    FigureObject *p = point(1, 1);
+    figure->modes.pick_hollow = 0;
+    struct Case { int mode; int exclude_media; int image_pickable, point_pickable; } cases[] = {
+        {PICK_MODE_OUTLINE, 0, 1, 1},
+        {PICK_MODE_OUTLINE, 1, 0, 1},
+        {PICK_MODE_INTERIOR, 0, 1, 0},
+        {PICK_MODE_INTERIOR, 1, 0, 0},
+        {PICK_MODE_OUTLINE | PICK_MODE_INTERIOR, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " exclude_media " << c.exclude_media);
+        PickRequest request = {};
+        request.mode = c.mode;
+        request.exclude_media = c.exclude_media;
+        EXPECT_EQ(c.image_pickable, is_pickable_object(&request, figure, image));
+        EXPECT_EQ(c.point_pickable, is_pickable_object(&request, figure, p));
+    }
+}
+
 // A fully locked object is not taken by the pointer unless it carries a
 // command to run; it still stops the walk by its interior.
 TEST_F(PickingTest, LockedObjectsAreTakenOnlyWithACommand) {

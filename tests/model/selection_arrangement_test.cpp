@@ -2,8 +2,10 @@
 // aligning and distributing it by bounding boxes.
 #include "core/model/selection_arrangement.h"
 
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
@@ -122,6 +124,46 @@ TEST_F(ArrangementTest, SendToBackKeepsTheBlockInParentObjectChildOrder) {
     EXPECT_EQ(0, dry.would_change);
 }
 
+int forget_object(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+// Bringing a block to the front may leave a shared point behind another
+// object built on it in the list. Nothing in the figure reads the list as
+// parents first: values, drawing order and deletion still follow the graph.
+TEST_F(ArrangementTest, SharedPointMovedPastAnotherOfItsDependants) {
+    set_kind_stand_ins(nullptr);
+    auto placed = [&](FigureObject *object) {
+        EXPECT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        add_object_layer(object, 1);
+        return object;
+    };
+    FigureObject *a = placed(create_free_point(figure->objects, 0, 0));
+    FigureObject *b = placed(create_free_point(figure->objects, 1, 0));
+    FigureObject *first = placed(create_segment(figure->objects, a, b));
+    FigureObject *c = placed(create_free_point(figure->objects, 0, 1));
+    FigureObject *second = placed(create_segment(figure->objects, a, c));
+    select({first});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &run));
+    ASSERT_EQ((std::vector<FigureObject *>{c, second, a, b, first}), list_order());
+
+    Point2D to = {2, 3};
+    ASSERT_EQ(1, change_point_position(a, &to));
+    Point2D p = {0, 0}, q = {0, 0};
+    ASSERT_EQ(1, query_line_points(second, &p, &q));
+    EXPECT_EQ(2.0, p.x);
+    EXPECT_EQ(3.0, p.y);
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ(5, order.counts[0]);
+    release_layer_draw_order(&order);
+
+    ASSERT_EQ(1, delete_object_cascade(figure->objects, &a, forget_object, figure));
+    EXPECT_EQ((std::vector<FigureObject *>{c, b}), list_order());
+}
+
 TEST_F(ArrangementTest, NeighbourOfAnotherDrawClassMeansNoChange) {
     FigureObject *a = point(0, 0);
     FigureObject *b = point(1, 0);
@@ -216,6 +258,29 @@ TEST_F(ArrangementTest, DistributeSpacesTheMiddleObjectsEvenly) {
     EXPECT_DOUBLE_EQ(7.0 / 3.0, at(d).y);
     EXPECT_DOUBLE_EQ(14.0 / 3.0, at(b).y);
     EXPECT_DOUBLE_EQ(7.0, at(a).y);
+}
+
+// The positions come from the point objects themselves, not from anything a
+// test installs.
+TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
+    set_kind_stand_ins(nullptr);
+    FigureObject *p = point(1, 1);
+    FigureObject *q = point(3, 2);
+    FigureObject *centre = point(6, 0);
+    FigureObject *rim = point(7, 0);
+    FigureObject *circle = make(KIND_CIRCLE_BY_CENTER_AND_POINT, {centre, rim});
+    select({p, q, circle});
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+    EXPECT_EQ(1, dry.would_change);
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_EQ(1, run.would_change);
+    EXPECT_DOUBLE_EQ(1.0, at(p).x);
+    EXPECT_DOUBLE_EQ(1.0, at(q).x);
+    EXPECT_DOUBLE_EQ(2.0, at(centre).x);  // the circle's left edge on x = 1
+    EXPECT_DOUBLE_EQ(3.0, at(rim).x);
+    EXPECT_EQ(1, g_moved_notices);
 }
 
 TEST_F(ArrangementTest, TwoObjectsAreNotDistributed) {

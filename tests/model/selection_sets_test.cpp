@@ -1,12 +1,18 @@
 // The selection set fills and the per-layer draw order of the figure.
+#include "core/model/behaviour_predicates.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/picking.h"
 #include "core/model/selection_sets.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <vector>
 
 namespace {
@@ -263,6 +269,73 @@ TEST_F(SelectionSetsTest, RemovingAnObjectRemovesEveryOccurrence) {
     ASSERT_EQ(1, select_objects_by_id(figure, 3, ids));
     ASSERT_EQ(1, delete_object(figure->objects, figure, forget_object, &a));
     EXPECT_EQ((std::vector<FigureObject *>{b}), set());
+}
+
+// Objects under a view pixel: topmost first, hidden ones only under the mask
+// tool, a filled interior only when no outline is there.
+TEST_F(SelectionSetsTest, ObjectsAtAPixel) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE));
+    figure->origin_x = 100;
+    figure->origin_y = 400;
+    figure->y_flip = 1;
+    auto placed = [&](FigureObject *object) {
+        init_object_runtime(object, figure);
+        put_on_layer(object, 1);
+        invalidate_layer_draw_order(figure);
+        return object;
+    };
+    auto pixel = [&](double x, double y, int *px, int *py) {
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', x);
+        figure_coord_to_pixel(figure, &fy, 'y', y);
+        *px = (int)lround(fx);
+        *py = (int)lround(fy);
+    };
+    FigureObject *lower = placed(create_free_point(figure->objects, 1, 1));
+    FigureObject *upper = placed(create_free_point(figure->objects, 1.05, 1));
+    FigureObject *centre = placed(create_free_point(figure->objects, 10, 10));
+    FigureObject *rim = placed(create_free_point(figure->objects, 13, 10));
+    FigureObject *disc = placed(create_circle_by_center_and_point(figure->objects, centre, rim));
+    ASSERT_NE(nullptr, disc);
+    StoredStyle style = {};
+    style.filled = 1;
+    style.pen_color[3] = 1;
+    style.fill_color[3] = 1;
+    ASSERT_EQ(1, store_object_style(&style, disc));
+
+    int px = 0, py = 0;
+    pixel(1, 1, &px, &py);
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    EXPECT_EQ((std::vector<FigureObject *>{upper, lower}), set());
+
+    // Hidden: found under the mask tool only.
+    set_object_hidden(figure, upper, 1);
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    EXPECT_EQ((std::vector<FigureObject *>{lower}), set());
+    figure->current_tool = TOOL_MASK;
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    EXPECT_EQ((std::vector<FigureObject *>{upper, lower}), set());
+    figure->current_tool = TOOL_POINTER;
+
+    // Inside the disc, away from its outline and points: the interior pass.
+    pixel(11, 11, &px, &py);
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    EXPECT_EQ((std::vector<FigureObject *>{disc}), set());
+
+    // Nothing there: an empty set, still 1.
+    pixel(30, 30, &px, &py);
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(nullptr, figure->selection.objects);
+
+    // A failed fill leaves the set empty, not as it was.
+    pixel(1, 1, &px, &py);
+    ASSERT_EQ(1, select_objects_at_point(figure, px, py));
+    ASSERT_EQ(1, figure->selection.count);
+    figure->zoom = 0;
+    EXPECT_EQ(0, select_objects_at_point(figure, px, py));
+    EXPECT_EQ(0, figure->selection.count);
+    EXPECT_EQ(0, select_objects_at_point(nullptr, px, py));
 }
 
 TEST_F(SelectionSetsTest, SetGrowsInStepsOfSixteen) {
