@@ -346,6 +346,13 @@ static int push_frame(EvaluationStack *stack, FigureObject *object) {
     return 1;
 }
 
+// 1 when an object below the top frame is the given one.
+static int is_on_stack(const EvaluationStack *stack, const FigureObject *object) {
+    for (int i = 0; i + 1 < stack->count; ++i)
+        if (stack->frames[i].object == object) return 1;
+    return 0;
+}
+
 // The alias, then the parents in their order, then the kind's evaluator, as a
 // depth-first walk on an explicit stack. `result` carries the answer of the
 // frame that just finished to the frame below it.
@@ -353,10 +360,10 @@ int evaluate_object(FigureObject *object) {
     if (!object) return 0;
     if (object->evaluated) return 1;
     if (object->evaluating) {
-        // Reached again from its own alias or parents: undefined for that
-        // caller; the evaluation in progress records the real outcome.
-        object->defined = 0;
-        return 1;
+        // An evaluation further out is working on it (an action or trace run
+        // from a parent's new value): not known yet, so nothing that waits
+        // for it may be recorded; it is evaluated again when next asked.
+        return 0;
     }
     EvaluationStack stack;
     stack.frames = stack.inline_frames;
@@ -386,8 +393,15 @@ int evaluate_object(FigureObject *object) {
                 continue;
             }
             if (current->evaluating) {
-                current->defined = 0;
-                result = 1;
+                // Reached again from its own alias or parents, a cycle: undefined
+                // for that caller. In progress in an outer evaluation instead:
+                // not known yet, and whoever waits for it stays unevaluated.
+                if (is_on_stack(&stack, current)) {
+                    current->defined = 0;
+                    result = 1;
+                } else {
+                    result = 0;
+                }
                 --stack.count;
                 continue;
             }

@@ -12,7 +12,9 @@
 // exists); 0 when evaluation is impossible (missing object, an alias that is
 // the object itself, an alias or parent whose evaluation returned 0, a point
 // alias whose coordinates did not copy), with defined and evaluated clear.
-// An object reached again while it is being evaluated counts as undefined.
+// An object reached again through its own alias or parents while it is being
+// evaluated counts as undefined; one asked for from inside another evaluation
+// that is still working on it answers 0 and stays unevaluated.
 int evaluate_object(FigureObject *object);
 // The object and everything depending on it must be recomputed, and every
 // text showing one of them laid out again; 1 (0 for none).

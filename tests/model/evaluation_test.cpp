@@ -409,6 +409,24 @@ TEST_F(EvaluationTest, TracesAndActionsRunAfterTheirSource) {
     EXPECT_EQ(0, g_calls[later_action]);  // the number is not its first parent
 }
 
+TEST_F(EvaluationTest, AnActionWaitingForAnObjectInProgressIsLeftForLater) {
+    // D is built on the number B; the action X hangs on B and also needs D.
+    // Evaluating D evaluates B first, whose new value runs X while D is still
+    // in progress: X must not be recorded as undefined for good.
+    FigureObject *b = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    FigureObject *d = make(KIND_POINT_BUILT, {b});
+    FigureObject *x = make(KIND_ACTION, {b, d});
+
+    EXPECT_EQ(1, evaluate_object(d));
+    EXPECT_EQ(1, d->defined);
+    EXPECT_EQ(0, x->evaluated);
+    EXPECT_EQ(0, g_calls[x]);
+    EXPECT_EQ(1, evaluate_object(x));
+    EXPECT_EQ(1, x->defined);
+    EXPECT_EQ(1, g_calls[x]);
+    EXPECT_EQ(1, g_calls[d]);
+}
+
 TEST_F(EvaluationTest, WriteFilter) {
     FigureObject *a = make(KIND_POINT_FREE);
     ObjectFilter refuse_all = {[](FigureObject *, void *) { return 0; }, nullptr};
