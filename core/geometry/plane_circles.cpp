@@ -9,12 +9,13 @@
 static const double PI = 3.141592653589793;
 static const double TWO_PI = 6.283185307179586;
 
-// Brings an angle into [0, 2π) by whole turns.
-static double reduce_angle(double angle) {
+double reduce_angle(double angle) {
     if (!isfinite(angle)) return angle;
-    if (fabs(angle) > 1e6) angle -= floor(angle / TWO_PI) * TWO_PI;
-    while (angle < 0) angle += TWO_PI;
-    while (angle >= TWO_PI) angle -= TWO_PI;
+    if (angle < 0 || angle >= TWO_PI) {
+        angle = fmod(angle, TWO_PI);  // exact, unlike a division by turns
+        if (angle < 0) angle += TWO_PI;
+        if (angle >= TWO_PI) angle -= TWO_PI;  // a tiny negative rounds up to 2π
+    }
     return angle;
 }
 

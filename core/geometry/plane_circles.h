@@ -14,6 +14,9 @@ double acos_clamped(double x);
 // C + r·(cos, sin) of the angle, or C when r ≤ 0; -1 when C or the output is
 // missing.
 int point_from_polar(Point2D *point, const Point2D *centre, double r, double angle);
+// The angle brought into [0, 2π) by whole turns, exactly at any size (an angle
+// read from a file may be huge); a value that is not finite comes back as is.
+double reduce_angle(double angle);
 // Counter-clockwise angle at O from ray OA to ray OB; 0 when a side is shorter
 // than 1e-8; -1 missing; the output is zeroed on failure.
 int compute_oriented_angle(const Point2D *a, double *angle, const Point2D *o, const Point2D *b);

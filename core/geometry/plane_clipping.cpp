@@ -213,14 +213,6 @@ int clip_circle_to_box(const Point2D *c, double r, const Point2D *min_corner,
     return 1;
 }
 
-static double reduce_angle(double angle) {
-    if (!isfinite(angle)) return angle;
-    if (fabs(angle) > 1e6) angle -= floor(angle / TWO_PI) * TWO_PI;
-    while (angle < 0) angle += TWO_PI;
-    while (angle >= TWO_PI) angle -= TWO_PI;
-    return angle;
-}
-
 int clip_arc_to_box(PlaneClip *clip, double start, double sweep, const Point2D *e0,
                     const Point2D *e1) {
     if (!clip || !e0 || !e1) return -1;
@@ -234,6 +226,8 @@ int clip_arc_to_box(PlaneClip *clip, double start, double sweep, const Point2D *
             clip->params[0] = start + sweep, clip->params[1] = start;
             clip->points[0] = *e1, clip->points[1] = *e0;
         }
+        clip->params[0] = reduce_angle(clip->params[0]);
+        clip->params[1] = reduce_angle(clip->params[1]);
         return 1;
     }
     if (clip->count < 0 || clip->count > PLANE_CLIP_CAPACITY || clip->count % 2) {

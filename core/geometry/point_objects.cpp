@@ -73,20 +73,6 @@ static FigureObject *single_parent(FigureObject *object) {
     return object->parents[0];
 }
 
-// Brings an angle into [0, 2π); large angles first by one floor division.
-static double reduce_angle(double a) {
-    if (fabs(a) > 31.4) {
-        double reduced = a - kTwoPi * floor(a / kTwoPi);
-        // Beyond about 1e16 the division loses whole turns and leaves a value
-        // far outside one turn (a parameter read from a file, a step over a
-        // tiny radius): the turn-by-turn loops below would never end.
-        a = fabs(reduced) <= 2 * kTwoPi ? reduced : fmod(a, kTwoPi);
-    }
-    while (a < 0) a += kTwoPi;
-    while (a >= kTwoPi) a -= kTwoPi;
-    return a;
-}
-
 // ---------------------------------------------------------------------------
 // Placement.
 

@@ -194,3 +194,21 @@ TEST(PlaneCircles, ArcsAnglesAndMeasures) {
     EXPECT_EQ(1, arc.state);
     EXPECT_DOUBLE_EQ(PI, acos_clamped(-1.0000001));
 }
+
+TEST(PlaneCircles, ReduceAngleStaysWithinOneTurnAtAnySize) {
+    const double values[] = {0, 1, -1, 2 * PI, -2 * PI, 7 * PI, -1e-300, 1e6 + 0.25, -3e15,
+                             1.76e115, -5.6e110, 1e300, -1e300, 4.9e-324};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        double r = reduce_angle(v);
+        EXPECT_GE(r, 0.0);
+        EXPECT_LT(r, 2 * PI);
+        // Same direction as the angle, where the angle's own cosine is exact enough.
+        if (fabs(v) < 1e6) {
+            EXPECT_NEAR(cos(v), cos(r), 1e-9);
+        }
+    }
+    EXPECT_EQ(1.0, reduce_angle(1.0));
+    EXPECT_TRUE(isnan(reduce_angle(NAN)));
+    EXPECT_TRUE(isinf(reduce_angle(INFINITY)));
+}

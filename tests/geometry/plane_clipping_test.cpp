@@ -136,6 +136,11 @@ TEST(PlaneClipping, ArcCountsAgainstABox) {
     EXPECT_EQ(1, clip.params[1]);
     EXPECT_EQ(1, clip.points[0].x);  // E1 first for a negative sweep
     EXPECT_EQ(0, clip.points[1].x);
+    // A whole visible arc keeps its angles within one turn as well.
+    clip.count = -1;
+    ASSERT_EQ(1, clip_arc_to_box(&clip, 0.5, -2.0, &e0, &e1));
+    EXPECT_NEAR(0.5 - 2.0 + 2 * M_PI, clip.params[0], 1e-15);
+    EXPECT_EQ(0.5, clip.params[1]);
 
     clip.count = 0;
     EXPECT_EQ(0, clip_arc_to_box(&clip, 0, 1, &e0, &e1));
