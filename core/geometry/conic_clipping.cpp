@@ -277,7 +277,6 @@ int subdivide_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2
                         const Point2D *c, int depth, int *count, int *capacity, Point2D **buffer,
                         double k, double tolerance) {
     if (!conic || !a || !b || !c || !count || !capacity || !buffer) return -1;
-    if (2 * k > 1) return -4;
     Point2D chord = pv_sub(*b, *a);
     if (depth <= 0 || fabs(pv_cross(chord, pv_sub(*c, *a))) < tolerance ||
         *count >= CONIC_POLYLINE_COARSE_POINTS || normalize_vector(&chord) != 1)
@@ -296,10 +295,13 @@ int subdivide_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2
     double half_k;
     if (conic->type == CONIC_PARABOLA)
         half_k = 0;
-    else if (fabs(k) >= 1e-10)
+    else if (fabs(k) >= 1e-10) {
+        // Above 0.5 the weight of the control point would be negative.
+        if (2 * k > 1) return -4;
         half_k = (1 - k - sqrt(1 - 2 * k)) / (2 * k);
-    else
+    } else {
         half_k = k * (k + 1) * 0.25;
+    }
     int code = subdivide_conic_arc(conic, a, &s, &c1, depth - 1, count, capacity, buffer, half_k,
                                    tolerance);
     if (code == 1)

@@ -37,8 +37,10 @@ int sample_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2D *
                      double tolerance);
 // Appends the segments of the rational quadratic arc A–B with control point C
 // and shape k (midpoint M + (k + 0.5)·(C − M), M = (A + B)/2). 1; -1 missing
-// arguments or a full buffer, -4 k > 0.5. A piece whose control lines cannot
-// be crossed is flat at that scale and is appended as its chord.
+// arguments or a full buffer, -4 k > 0.5 on a piece of an ellipse or hyperbola
+// that must be halved (a flat piece is appended as its chord). A piece whose
+// control lines cannot be crossed is flat at that scale and is appended as its
+// chord.
 int subdivide_conic_arc(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                         const Point2D *c, int depth, int *count, int *capacity, Point2D **buffer,
                         double k, double tolerance);

@@ -15,6 +15,18 @@ static const double PARALLEL_EPSILON = 1e-10;
 // as a vanished one (rounding of an exact zero).
 static const double NEGLIGIBLE_COEFFICIENT = 1e-12;
 
+// A crossing farther than this (relative to its distance from P) from the line
+// that a one-line conic keeps lies on the other line of its pair.
+static const double KEPT_LINE_TOLERANCE = 1e-7;
+
+// The equation of a one-line conic is the whole pair of parallel lines (or the
+// double line); its crossings count only on the line the conic keeps.
+static int on_conic_line(const ConicRecord *k, Point2D p) {
+    if (k->type != CONIC_ONE_LINE) return 1;
+    double dx = p.x - k->P.x / k->P.w, dy = p.y - k->P.y / k->P.w;
+    return fabs(k->T.x * dy - k->T.y * dx) <= KEPT_LINE_TOLERANCE * (1 + fabs(dx) + fabs(dy));
+}
+
 static void clear_slots(Point2D *points, double *parameters, int from, int slots) {
     for (int i = from < 0 ? 0 : from; i < slots; ++i) {
         if (points) points[i].x = points[i].y = 0;
@@ -63,7 +75,7 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
             clear_slots(points, parameters, 0, 2);
             return -5;
         }
-        if (code == 0) continue;
+        if (code == 0 || !on_conic_line(conic, p)) continue;
         points[found] = p;
         parameters[found] = s;
         ++found;
@@ -109,23 +121,27 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
     if (count < 0 || count > 4 || (through_opposite && count > 3)) return -5;
+    int found = 0;
     for (int i = 0; i < count; ++i) {
         double theta = 2 * atan(roots[i]);
         if (theta < 0) theta += TWO_PI;
         if (theta >= TWO_PI) theta -= TWO_PI;
-        if (point_from_polar(&points[i], centre, r, theta) != 1) {
+        Point2D p;
+        if (point_from_polar(&p, centre, r, theta) != 1) {
             clear_slots(points, angles, 0, 4);
             return -6;
         }
-        angles[i] = theta;
+        if (!on_conic_line(conic, p)) continue;
+        points[found] = p;
+        angles[found++] = theta;
     }
-    if (through_opposite) {
-        points[count].x = cx - r;
-        points[count].y = cy;
-        angles[count] = PI;
-        ++count;
+    Point2D opposite = {cx - r, cy};
+    if (through_opposite && on_conic_line(conic, opposite)) {
+        points[found] = opposite;
+        angles[found++] = PI;
     }
-    return count;
+    clear_slots(points, angles, found, 4);
+    return found;
 }
 
 // Parameter t of a line pair from the parameter s along one of its lines:
@@ -236,7 +252,7 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
             clear_slots(points, parameters, 0, 4);
             return -7;
         }
-        if (code == 0) continue;
+        if (code == 0 || !on_conic_line(first, p)) continue;
         points[found] = p;
         parameters[found] = candidates[i];
         ++found;

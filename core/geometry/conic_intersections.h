@@ -1,7 +1,8 @@
 // Crossings of a conic with a line or segment, a circle and another conic. Each
 // case becomes one polynomial in one parameter; the crossings come out in the
 // root order of the solvers, by which intersection points are numbered. Slots
-// that hold no crossing read zero after every call.
+// that hold no crossing read zero after every call. A one-line conic (of a
+// parallel pair) is met only on the line it keeps.
 #pragma once
 
 #include "core/geometry/conic_record.h"

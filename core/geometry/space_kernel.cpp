@@ -9,6 +9,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/polynomial_solvers.h"
 #include "core/model/core_memory.h"
+#include "core/model/object_accessors.h"
 
 #include <math.h>
 
@@ -453,4 +454,15 @@ int intersect_line_cone(const Point3D *apex, const Point3D *b, double *params, P
         return 1;
     }
     return store_line_roots(count, roots, *a, d, params, points);
+}
+
+// ---------------------------------------------------------------------------
+// Parents of cylinders and cones.
+
+int check_circle_and_number_parents(FigureObject *const *parents) {
+    if (!parents || !parents[0] || !parents[1]) return 0;
+    return is_circle_object(parents[0]) && !is_arc_object(parents[0]) &&
+                   is_number_object(parents[1])
+               ? 1
+               : 0;
 }

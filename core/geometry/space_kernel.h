@@ -9,6 +9,8 @@
 
 #include "core/geometry/geometry_types.h"
 
+struct FigureObject;
+
 // One triangle of a polygon triangulated in space. The corners run
 // counter-clockwise seen from the side the polygon's normal points to;
 // outline[i] is 1 when the edge from corner i to corner i + 1 (mod 3) is a
@@ -82,3 +84,7 @@ int intersect_line_cylinder(const Point3D *axis_end, Point3D *points, double rad
 // centre C, perpendicular to the axis; -4 V = C, -5 solver failure.
 int intersect_line_cone(const Point3D *apex, const Point3D *b, double *params, Point3D *points,
                         double radius, const Point3D *base_centre, const Point3D *a);
+
+// Parent check of the cylinder and cone builders: 1 when the first of the two
+// parents is a full circle (not an arc) and the second a number, else 0.
+int check_circle_and_number_parents(FigureObject *const *parents);

@@ -134,6 +134,17 @@ TEST(ConicClipping, RefusalsAndArguments) {
     Point2D *points = 0, a = {0, 0}, b = {1, 0}, c = {0.5, 1};
     EXPECT_EQ(-4, subdivide_conic_arc(&ellipse, &a, &b, &c, 3, &appended, &capacity, &points, 0.6, 0.01));
     EXPECT_EQ(0, appended);
+    // No halving is needed at depth 0 or for a flat piece, nor is a shape
+    // needed for a parabola: each such piece is appended whatever k says.
+    Point2D flat = {0.5, 0.001};
+    EXPECT_EQ(1, subdivide_conic_arc(&ellipse, &a, &b, &c, 0, &appended, &capacity, &points, 0.6, 0.01));
+    EXPECT_EQ(1, subdivide_conic_arc(&ellipse, &a, &b, &flat, 3, &appended, &capacity, &points, 0.6, 0.01));
+    EXPECT_EQ(4, appended);
+    ConicRecord parabola =
+        conic_through([](double u) { return Point2D{u, u * u}; }, {0, 1, -1, 2, -2});
+    ASSERT_EQ(CONIC_PARABOLA, parabola.type);
+    EXPECT_EQ(1, subdivide_conic_arc(&parabola, &a, &b, &c, 3, &appended, &capacity, &points, 0.6, 0.01));
+    EXPECT_GT(appended, 4);
     release_block(points);
 }
 

@@ -272,3 +272,56 @@ TEST(ConicIntersections, ConicPairRefusalsAndTangency) {
     EXPECT_EQ(0.0, points[2].y);
     EXPECT_GT(fabs(params[2]), 1e6);
 }
+
+// Of the parallel pair y = 0, y = 1 a conic through (2, 1) keeps the line y = 1
+// only: no crossing may lie on y = 0, whatever meets the pair.
+TEST(ConicIntersections, OneLineConicIsMetOnlyOnItsLine) {
+    const Point2D pair_points[5] = {{2, 1}, {0, 0}, {1, 0}, {3, 0}, {-1, 1}};
+    ConicRecord line = {};
+    ASSERT_EQ(1, conic_from_five_points(pair_points, &line));
+    ASSERT_EQ(CONIC_ONE_LINE, line.type);
+    Point2D points[4];
+    double params[4];
+
+    Point2D a = {0, -3}, b = {0, 3};
+    ASSERT_EQ(1, intersect_line_conic(&line, &a, &b, LINE_TYPE_LINE, points, params));
+    EXPECT_NEAR(0, points[0].x, 1e-12);
+    EXPECT_NEAR(1, points[0].y, 1e-12);
+    EXPECT_NEAR(4.0 / 6, params[0], 1e-12);
+    EXPECT_EQ(0.0, points[1].y);
+    EXPECT_EQ(0.0, params[1]);
+
+    // The circle of centre (0, 0.5) and radius 1 crosses both lines twice.
+    Point2D centre = {0, 0.5};
+    ASSERT_EQ(2, intersect_circle_conic(&centre, &line, points, params, 1));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(1, points[i].y, 1e-12);
+        EXPECT_NEAR(0.8660254037844386, fabs(points[i].x), 1e-12);
+        EXPECT_NEAR(i == 0 ? 5 * PI / 6 : PI / 6, params[i], 1e-12);
+    }
+    EXPECT_EQ(0.0, points[2].x);
+    EXPECT_EQ(0.0, params[3]);
+    // Through the circle's point at angle π: (-1, 1) lies on y = 1 with centre
+    // (0, 1), (-1.25, 0) on the dropped line with centre (0, 0).
+    Point2D level = {0, 1}, low = {0, 0};
+    ASSERT_EQ(2, intersect_circle_conic(&level, &line, points, params, 1));
+    EXPECT_NEAR(-1, points[1].x, 1e-12);
+    EXPECT_NEAR(PI, params[1], 1e-12);
+    ASSERT_EQ(2, intersect_circle_conic(&low, &line, points, params, 1.25));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(1, points[i].y, 1e-12);
+        EXPECT_NEAR(0.75, fabs(points[i].x), 1e-12);
+    }
+
+    // x²/4 + (y − 0.5)² = 1 meets each line twice; by its equation the line is
+    // met on y = 1 only, and by its parameter the ellipse the same.
+    ConicRecord ellipse =
+        conic_through([](double u) { return Point2D{2 * cos(u), 0.5 + sin(u)}; }, {0, 1, 2, 3, 4.5});
+    ASSERT_EQ(2, intersect_conics(&line, &ellipse, points, params));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(1, points[i].y, 1e-9);
+        EXPECT_NEAR(sqrt(3.0), fabs(points[i].x), 1e-9);
+    }
+    ASSERT_EQ(2, intersect_conics(&ellipse, &line, points, params));
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(1, points[i].y, 1e-9);
+}

@@ -266,3 +266,63 @@ TEST(ConicRecord, MissingArguments) {
     EXPECT_EQ(0, project_point_on_conic(&empty, &x, 0, &t, 0));
     EXPECT_EQ(-3, conic_point_at_parameter(&empty, &p, 0));
 }
+
+// Parallel line pairs keep only the line through the first point, directed
+// right (or up when vertical); a bare line equation is one line as well.
+TEST(ConicRecord, ParallelLinePairsKeepTheLineThroughTheBasePoint) {
+    struct Case {
+        const char *name;
+        Point2D points[5];
+        Point2D direction;
+    } cases[] = {
+        {"y = 1 of y(y - 1)", {{2, 1}, {0, 0}, {1, 0}, {3, 0}, {-1, 1}}, {1, 0}},
+        {"y = 0 of y(y - 1)", {{0, 0}, {2, 1}, {1, 0}, {3, 0}, {-1, 1}}, {1, 0}},
+        {"x = -2 of (x + 2)(x - 1)", {{-2, 5}, {1, 0}, {1, 1}, {1, 2}, {-2, 3}}, {0, 1}},
+        {"y = x + 1 of (y - x)(y - x - 1)", {{0, 1}, {0, 0}, {1, 1}, {2, 2}, {3, 4}}, {0.7071067811865476, 0.7071067811865476}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConicRecord conic = make_conic(c.points);
+        ASSERT_EQ(CONIC_ONE_LINE, conic.type);
+        EXPECT_EQ(c.points[0].x, conic.P.x);
+        EXPECT_EQ(c.points[0].y, conic.P.y);
+        EXPECT_NEAR(c.direction.x, conic.T.x, 1e-12);
+        EXPECT_NEAR(c.direction.y, conic.T.y, 1e-12);
+        Point2D p;
+        ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, 2.5));
+        EXPECT_NEAR(c.points[0].x + 2.5 * c.direction.x, p.x, 1e-12);
+        EXPECT_NEAR(c.points[0].y + 2.5 * c.direction.y, p.y, 1e-12);
+        double t;
+        ASSERT_EQ(1, conic_parameter_of_point(&conic, &p, 1, &t));
+        EXPECT_NEAR(2.5, t, 1e-12);
+        // The other line of the pair is not part of the conic.
+        EXPECT_EQ(0, conic_parameter_of_point(&conic, &c.points[1], 1, &t));
+        Point2D foot;
+        double distance;
+        ASSERT_EQ(1, project_point_on_conic(&conic, &c.points[1], &foot, &t, &distance));
+        EXPECT_GT(distance, 0.7);
+        EXPECT_NEAR(c.points[0].x + t * c.direction.x, foot.x, 1e-12);
+        EXPECT_NEAR(c.points[0].y + t * c.direction.y, foot.y, 1e-12);
+    }
+
+    // 2x − 4y + 6 = 0 (g = 1, f = −2, c = 6): the line x − 2y + 3 = 0.
+    ConicRecord line = {};
+    line.g = 1;
+    line.f = -2;
+    line.c = 6;
+    line.base = {1, 2, 1};
+    ASSERT_EQ(1, classify_conic(&line));
+    ASSERT_EQ(CONIC_ONE_LINE, line.type);
+    EXPECT_NEAR(2 / sqrt(5.0), line.T.x, 1e-12);
+    EXPECT_NEAR(1 / sqrt(5.0), line.T.y, 1e-12);
+    // A single real point (x² + y² = 0) and the zero equation are empty.
+    ConicRecord point = {};
+    point.a = point.b = 1;
+    ASSERT_EQ(1, classify_conic(&point));
+    EXPECT_EQ(CONIC_UNDEFINED, point.type);
+    ConicRecord zero = {};
+    zero.type = CONIC_ELLIPSE;
+    ASSERT_EQ(1, classify_conic(&zero));
+    EXPECT_EQ(CONIC_UNDEFINED, zero.type);
+    EXPECT_EQ(0, classify_conic(0));
+}

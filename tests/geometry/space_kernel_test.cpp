@@ -1,6 +1,10 @@
 #include "core/geometry/space_kernel.h"
 
 #include "core/model/core_memory.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+
+#include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -538,4 +542,28 @@ TEST(SpaceTriangulation, StarShapedOutlinesInTiltedPlanes) {
         EXPECT_TRUE(s.in_plane);
         release_block(t);
     }
+}
+
+// Cylinders and cones stand on a full circle and take their height from a
+// number: arcs, points and swapped parents are refused.
+TEST(SpaceParents, CircleAndNumber) {
+    ObjectList *list = create_object_list();
+    FigureObject *circle = make_test_object(list, KIND_CIRCLE_BY_CENTER_AND_RADIUS);
+    FigureObject *built_circle = make_test_object(list, KIND_CIRCLE_BUILT);
+    FigureObject *arc = make_test_object(list, KIND_CIRCLE_ARC_BY_THREE_POINTS);
+    FigureObject *number = make_test_object(list, KIND_NUMBER_FREE);
+    FigureObject *point = make_test_point(list, 1, 2);
+    struct Case {
+        FigureObject *first, *second;
+        int expected;
+    } cases[] = {{circle, number, 1}, {built_circle, number, 1}, {arc, number, 0},
+                 {number, circle, 0}, {circle, point, 0},        {point, number, 0},
+                 {circle, nullptr, 0}, {nullptr, number, 0}};
+    for (const Case &c : cases) {
+        FigureObject *parents[2] = {c.first, c.second};
+        EXPECT_EQ(c.expected, check_circle_and_number_parents(parents))
+            << get_object_kind(c.first) << " " << get_object_kind(c.second);
+    }
+    EXPECT_EQ(0, check_circle_and_number_parents(nullptr));
+    free_object_list(&list, nullptr, nullptr);
 }
