@@ -9,6 +9,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/pending_services.h"
 #include "core/model/core_memory.h"
 #include "core/objects/number_objects.h"
 
@@ -20,9 +21,6 @@
 // the kind module will for an object without a payload of that family; when
 // the module lands, its stand-in goes and the calls reach the real function
 // of the same name without the "pending_" prefix.
-
-// Glued texts: none keeps a free offset yet.
-static int pending_has_glued_text_offset(const FigureObject *object) { return 0; }
 
 // Calculators: none has automatic evaluation yet (it would leave its result
 // mode and apply key 14).
@@ -255,7 +253,7 @@ static int survives_undefined(FigureObject *object) {
         return 1;
     }
     if (is_text_like_kind(object->kind))
-        return object->kind != KIND_TEXT_GLUE || !pending_has_glued_text_offset(object);
+        return object->kind != KIND_TEXT_GLUE || !has_glued_text_free_offset(object);
     return is_trace_kind(object->kind);
 }
 

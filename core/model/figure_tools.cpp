@@ -15,6 +15,8 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/model/picking.h"
+#include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
 #include "core/objects/property_list.h"
 #include "core/render/hover_description.h"
@@ -138,24 +140,10 @@ static int pending_is_screen_aligned_object(const FigureObject *object) {
     }
 }
 
-// Positions and sizes of texts, buttons, sliders and questions are not built.
-static int pending_query_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
-                                      double *out_height) {
-    *out_position = Point2D{0, 0};
-    *out_width = 0.0;
-    *out_height = 0.0;
-    return 0;
-}
-
 static int pending_change_object_position(FigureObject *object, Point2D position) {
     if (is_text_object(object)) return change_text_position(object, &position);
     return 0;
 }
-
-// Outside the 3D view a point stays where it is.
-static int pending_project_figure_point(Figure *figure, Point2D *position) { return figure ? 1 : 0; }
-
-static int pending_extend_smartline_to_point(FigureObject *line, int end, Point2D point) { return 0; }
 
 // ---------------------------------------------------------------------------
 // The family table: the tool machine each tool id installs. Stored by family,
@@ -662,8 +650,8 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
         Point2D position = {0, 0};
         double width = 0.0;
         double height = 0.0;
-        if (pending_query_object_frame(object, &position, &width, &height)) {
-            pending_project_figure_point(figure, &position);
+        if (read_box_object_frame(object, &position, &width, &height)) {
+            project_figure_point(&position, figure);
             Point2D placed = position;
             compute_creation_position(object->kind, position, width, height, &placed);
             pending_change_object_position(object, placed);
@@ -672,7 +660,7 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
     int tool = figure->current_tool;
     if ((tool == 40 || tool == 41 || tool == 129) &&
         (object->kind == KIND_LINE_BY_POINT_AND_DIRECTION || object->kind == KIND_LINE_RAY_BY_POINT_AND_DIRECTION))
-        pending_extend_smartline_to_point(object, 2, figure->last_pointer_cm);
+        extend_smartline_to_point(object, &figure->last_pointer_cm, 2);
     if (!object->style) apply_default_style(object, figure);
     if (tool == VIRTUAL_COMPASS_TOOL) style_compass_object(figure, object);
 

@@ -9,6 +9,7 @@
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/pending_services.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"
 
@@ -20,9 +21,6 @@
 
 // Button payloads are not built: no button reads as pushed.
 static int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
-
-// Glued-text payloads are not built: no glued text keeps a free offset.
-static int pending_glued_text_has_free_offset(FigureObject *text) { return 0; }
 
 // Trace payloads are not built: no trace has a template object.
 static FigureObject *pending_get_trace_template(FigureObject *trace) { return nullptr; }
@@ -561,7 +559,7 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         if (owner->flags & STATE_TANGRAM) flags |= DISPLAY_TANGRAM;
         if (owner->flags & STATE_BLOCK_PATTERN) flags |= DISPLAY_BLOCK_PATTERN;
     }
-    if (object->kind == KIND_TEXT_GLUE && pending_glued_text_has_free_offset(object))
+    if (object->kind == KIND_TEXT_GLUE && has_glued_text_free_offset(object))
         flags |= DISPLAY_FREE_GLUE_OFFSET;
     if (object->kind == KIND_TEXT_FREE_TEXT_ZONE) flags |= DISPLAY_TEXT_ZONE;
     if ((object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) &&

@@ -151,3 +151,8 @@ int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_
     if (out_key) *out_key = nullptr;
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Glued texts: replaced when the text objects land. None keeps a free offset.
+
+int has_glued_text_free_offset(const FigureObject *text) { return 0; }

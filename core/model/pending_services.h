@@ -32,3 +32,6 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // key; 0 with them cleared for other objects.
 int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_scale,
                       char **out_key);
+
+// Glued texts: 1 when the text keeps a free offset from its anchor.
+int has_glued_text_free_offset(const FigureObject *text);

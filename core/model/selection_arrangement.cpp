@@ -4,6 +4,8 @@
 // vertices, a grouped object with its outermost group.
 #include "core/model/selection_arrangement.h"
 
+#include "core/model/pending_services.h"
+
 #include "core/geometry/plane_circles.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -26,12 +28,6 @@
 // Frames of texts, buttons, images, 3D models, containers, sliders and
 // questions: position and size. Their payloads are not built yet, so none
 // has a frame and none can be placed.
-static int pending_query_object_frame(FigureObject *object, Point2D *out_position, Point2D *out_size) {
-    *out_position = Point2D{0, 0};
-    *out_size = Point2D{0, 0};
-    return 0;
-}
-
 static int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
 
 // Groups: the outline edges of the union of the member polygons (pairs of end
@@ -41,9 +37,6 @@ static int pending_get_group_outline_edges(FigureObject *group, const Point2D **
     *out_count = 0;
     return 0;
 }
-
-// Containers lay their tokens out again after their box or a token moved.
-static int pending_arrange_container_tokens(FigureObject *container, Figure *figure) { return 0; }
 
 // The pointer engine's uniform blocks: the first dependant of the point that
 // carries the uniform flag, else the point or a parent that carries it.
@@ -334,19 +327,19 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     case KIND_TEXT_GLUE:
     case KIND_BUTTON_TEXT:
     case KIND_BUTTON_ICON:
-        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
         *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
         return 1;
     case KIND_MEDIA_FREE:
     case KIND_MODEL3_FREE:
-        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
         *out_box = Box2D{position.x - size.x / 2, position.y - size.y / 2, position.x + size.x / 2,
                          position.y + size.y / 2};
         return 1;
     case KIND_CONTAINER:
     case KIND_SLIDER:
     case KIND_MCQ:
-        if (!pending_query_object_frame(object, &position, &size)) return 0;
+        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
         *out_box = Box2D{position.x, position.y - size.y, position.x + size.x, position.y};
         return 1;
     case KIND_GROUP: {
@@ -452,7 +445,7 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
         if (has_frame_kind(object->kind)) {
             Point2D position;
             Point2D size;
-            if (!pending_query_object_frame(object, &position, &size)) continue;
+            if (!read_box_object_frame(object, &position, &size.x, &size.y)) continue;
             position.x += offset->x;
             position.y += offset->y;
             if (pending_change_object_frame_position(object, &position)) moved = 1;
@@ -673,8 +666,8 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
             if (!list[i]) continue;
-            if (list[i]->kind == KIND_CONTAINER) pending_arrange_container_tokens(list[i], figure);
-            if (list[i]->owner_container) pending_arrange_container_tokens(list[i]->owner_container, figure);
+            if (list[i]->kind == KIND_CONTAINER) arrange_container_tokens(list[i], nullptr, figure);
+            if (list[i]->owner_container) arrange_container_tokens(list[i]->owner_container, nullptr, figure);
         }
     }
     if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);

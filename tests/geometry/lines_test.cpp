@@ -12,6 +12,8 @@
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
 
+#include "support/object_fixtures.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <vector>
@@ -24,11 +26,7 @@ protected:
     void TearDown() override { free_object_list(&list, nullptr, nullptr); }
     FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
     FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        FigureObject *n = create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData),
-                                               0, nullptr);
-        NumberValue v = {value, state, unit_class, 0, 0};
-        store_free_number_value(n, &v);
-        return n;
+        return make_test_number(list, value, unit_class, state);
     }
     static void move(FigureObject *p, double x, double y) {
         Point2D at = {x, y};

@@ -30,10 +30,7 @@ protected:
     }
     FigureObject *free_point(double x, double y) { return make_test_point(list, x, y); }
     FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        FigureObject *n = make(KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
-        NumberValue v = {value, state, unit_class, 0, 0};
-        store_free_number_value(n, &v);
-        return n;
+        return make_test_number(list, value, unit_class, state);
     }
     FigureObject *built(int code, std::vector<FigureObject *> parents) {
         FigureObject *p = make(KIND_POINT_BUILT, parents);

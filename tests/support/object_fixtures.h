@@ -1,9 +1,10 @@
 // Objects for the model and geometry tests: a bare object of a kind with room
-// for any payload, and a free point placed at a position.
+// for any payload, a free point placed at a position, and a free number.
 #pragma once
 
 #include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
+#include "core/objects/number_objects.h"
 
 #include <vector>
 
@@ -21,4 +22,11 @@ inline FigureObject *make_test_point(ObjectList *list, double x, double y) {
     Point2D at = {x, y};
     place_free_point(point, &at);
     return point;
+}
+
+inline FigureObject *make_test_number(ObjectList *list, double value, int unit_class, int state) {
+    FigureObject *number = make_test_object(list, KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
+    NumberValue v = {value, state, unit_class, 0, 0};
+    store_free_number_value(number, &v);
+    return number;
 }
