@@ -7,6 +7,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "tests/support/played_kinds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,9 @@ namespace {
 int evaluate_cheaply(FigureObject *object) { return 1; }
 
 void InstallEvaluator() {
-    KindStandIns stand_ins = {};
+    PlayedKinds stand_ins = {};
     stand_ins.evaluate = evaluate_cheaply;
-    set_kind_stand_ins(&stand_ins);
+    play_kinds(&stand_ins);
 }
 
 // A construction of `count` objects on a free point; returns the root and
@@ -48,7 +49,7 @@ void DragStep(benchmark::State &state, bool chain) {
     if (!last->evaluated || !last->defined) state.SkipWithError("construction not evaluated");
     state.SetComplexityN(state.range(0));
     free_object_list(&list, nullptr, nullptr);
-    set_kind_stand_ins(nullptr);
+    play_kinds(nullptr);
 }
 
 void BM_DragChain(benchmark::State &state) { DragStep(state, true); }
@@ -68,7 +69,7 @@ void BM_DragChainFromLast(benchmark::State &state) {
     }
     state.SetComplexityN(state.range(0));
     free_object_list(&list, nullptr, nullptr);
-    set_kind_stand_ins(nullptr);
+    play_kinds(nullptr);
 }
 
 void DeleteConstruction(benchmark::State &state, bool chain) {

@@ -30,10 +30,6 @@ int get_line_payload_size(int kind) {
     }
 }
 
-static int is_straight_kind(int kind) {
-    return kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_BUILT;
-}
-
 LineData *get_line_data(FigureObject *object) {
     // Every straight payload starts with its LineData.
     if (!object || !is_straight_kind(object->kind)) return nullptr;

@@ -52,11 +52,8 @@ Point2D *get_point_coords(FigureObject *object) {
     case KIND_POINT_VERTEX_OF_CIRCLE:
     case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return &payload<VertexPointData>(object)->position;
     case KIND_POINT_BUILT: return &payload<BuiltPointData>(object)->position;
-    case KIND_MACRO_INSTANCE_POINT: {
-        // The macro-instance payload belongs to the macro machinery.
-        const KindStandIns *stand_ins = get_kind_stand_ins();
-        return stand_ins->point_coords ? stand_ins->point_coords(object) : nullptr;
-    }
+    // The macro-instance payload (kind 40) belongs to the macro machinery,
+    // which answers through its kind row.
     default: return nullptr;
     }
 }

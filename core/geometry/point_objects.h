@@ -46,7 +46,8 @@ struct BuiltPointData {            // kind 9
 // The payload size of a point kind (header excluded); 0 for other kinds.
 int get_point_payload_size(int kind);
 
-// The position of kinds 1..9 and 40; none for other kinds. Borrowed from the
+// The position of kinds 1..9; none for other kinds (the macro-instance point
+// answers through its kind row). Borrowed from the
 // payload: recomputed by every evaluation of kinds 2..9.
 Point2D *get_point_coords(FigureObject *object);
 // The stored position of a point object, without evaluating it; 0 with out

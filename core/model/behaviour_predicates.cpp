@@ -7,6 +7,7 @@
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
+#include "core/model/pending_services.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/kind_dispatch.h"
@@ -23,23 +24,7 @@ static const char USER_CHANGE_COUNTER_NAME[] = "object_user_change";
 static const char TIMER_NUMBER_NAME[] = "timer";
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet. Each answers as the kind
-// module will; when the module lands, the call goes to its function of the
-// same name without "pending_".
-
-// Calculators: no calculator payload exists yet, so none shows a result.
-static int pending_is_calculator_result_shown(const FigureObject *calculator) { return 0; }
-
-// The pointer engine's test whether the move lock holds the object back; the
-// dependants that move with an object are its to tell.
-static int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) {
-    return is_move_lock_active(figure) && is_object_move_locked(figure, object);
-}
-
-// ---------------------------------------------------------------------------
 // Kind tests.
-
-static int is_button_kind(int kind) { return kind == KIND_BUTTON_TEXT || kind == KIND_BUTTON_ICON; }
 
 // Number data: the number kinds, macro-instance numbers and sliders.
 static int has_number_data(FigureObject *object) {

@@ -3,17 +3,13 @@
 // size, and the discarding of an object a builder could not complete.
 #include "core/model/builders.h"
 
-#include "core/geometry/circles.h"
-#include "core/geometry/lines.h"
-#include "core/geometry/point_objects.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_record.h"
 
 int get_builder_payload_size(int kind) {
-    int size = get_point_payload_size(kind);
-    if (!size) size = get_line_payload_size(kind);
-    if (!size) size = get_circle_payload_size(kind);
-    return size;
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->payload_size : 0;
 }
 
 int has_builder_arguments(ObjectList *list, FigureObject *const *parents, int count) {

@@ -4,9 +4,8 @@
 // the invalidation walks.
 #include "core/model/evaluation.h"
 
-#include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
-#include "core/geometry/point_objects.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/pending_services.h"
@@ -17,81 +16,16 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet. Each stand-in answers as
-// the kind module will for an object without a payload of that family; when
-// the module lands, its stand-in goes and the calls reach the real function
-// of the same name without the "pending_" prefix.
-
-// Calculators: none has automatic evaluation yet (it would leave its result
-// mode and apply key 14).
-static int pending_refresh_bound_calculator(FigureObject *calculator) { return 0; }
-
-// Points: the position of a point kind, through the stand-in while the point
-// payloads are not built.
-static Point2D *pending_get_point_coords(FigureObject *object) {
-    const KindStandIns *stand_ins = get_kind_stand_ins();
-    return stand_ins->point_coords ? stand_ins->point_coords(object) : get_point_coords(object);
-}
-
 // The evaluator dispatch: 1 when the object exists after its payload was
-// recomputed from its parents. Each kind's evaluator joins this switch when
-// its module is built.
+// recomputed from its parents, through the evaluator of its kind's row (a
+// kind outside 1..95 is undefined).
 static int run_kind_evaluator(FigureObject *object) {
-    if (object->kind < 1 || object->kind > OBJECT_KIND_COUNT) return 0;
-    switch (object->kind) {
-    case KIND_POINT_FREE:
-    case KIND_NUMBER_FREE:
-    case KIND_NUMBER_FREE_SYMBOLIC:
-    case KIND_TEXT_FREE:
-    case KIND_BUTTON_ICON:
-    case KIND_CONTAINER:
-        return 1;  // free kinds: always defined
-    default:
-        break;
-    }
-    // Tests play the constructed kinds through an installed stand-in.
-    const KindStandIns *stand_ins = get_kind_stand_ins();
-    if (stand_ins->evaluate) return stand_ins->evaluate(object) == 1 ? 1 : 0;
-    switch (object->kind) {
-    case KIND_POINT_ON: return evaluate_point_on(object);
-    case KIND_POINT_IN: return evaluate_point_in(object);
-    case KIND_POINT_VERTEX_OF_LINE: return evaluate_point_vertex_of_line(object);
-    case KIND_POINT_VERTEX_OF_POLYGON: return evaluate_point_vertex_of_polygon(object);
-    case KIND_POINT_VERTEX_OF_CIRCLE: return evaluate_point_vertex_of_circle(object);
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return evaluate_point_vertex_of_circle_sector(object);
-    case KIND_POINT_BUILT: return evaluate_point_built(object);
-    case KIND_LINE_BY_POINT_AND_DIRECTION: return evaluate_line_by_point_and_direction(object);
-    case KIND_LINE_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
-    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION: return evaluate_line_by_point_and_direction(object);
-    case KIND_LINE_RAY_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
-    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
-    case KIND_LINE_EDGE_OF_POLYGON: return evaluate_line_edge_of_polygon(object);
-    case KIND_LINE_BUILT: return evaluate_line_built(object);
-    case KIND_CIRCLE_BY_CENTER_AND_RADIUS: return evaluate_circle_by_center_and_radius(object);
-    case KIND_CIRCLE_BY_CENTER_AND_POINT: return evaluate_circle_by_center_and_point(object);
-    case KIND_CIRCLE_BY_THREE_POINTS: return evaluate_circle_by_three_points(object);
-    case KIND_CIRCLE_ARC_BY_THREE_POINTS: return evaluate_circle_arc_by_three_points(object);
-    case KIND_CIRCLE_BUILT: return evaluate_circle_built(object);
-    case KIND_CIRCLE_ARC_BUILT: return evaluate_circle_arc_built(object);
-    default:
-        return 0;  // a kind without an evaluator yet is undefined
-    }
+    const KindRow *row = get_kind_row(object->kind);
+    return row && row->evaluate(object) == 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
 // Kind predicates of evaluation.
-
-static int is_point_kind(int kind) {
-    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
-}
-
-static int is_text_like_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT);
-}
-
-static int is_trace_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT;
-}
 
 static int is_number_like(FigureObject *object) { return get_number_data(object) != nullptr; }
 
@@ -252,7 +186,7 @@ static int survives_undefined(FigureObject *object) {
         value->state = NUMBER_INDETERMINATE;
         return 1;
     }
-    if (is_text_like_kind(object->kind))
+    if (is_text_kind(object->kind))
         return object->kind != KIND_TEXT_GLUE || !has_glued_text_free_offset(object);
     return is_trace_kind(object->kind);
 }
@@ -424,8 +358,8 @@ int evaluate_object(FigureObject *object) {
             } else if (!alias->defined) {
                 outcome = OUTCOME_UNDEFINED;
             } else if (is_point_kind(current->kind) && is_point_kind(alias->kind)) {
-                Point2D *from = pending_get_point_coords(alias);
-                Point2D *to = pending_get_point_coords(current);
+                Point2D *from = get_kind_row(alias->kind)->point_coords(alias);
+                Point2D *to = get_kind_row(current->kind)->point_coords(current);
                 if (from && to) {
                     *to = *from;
                     outcome = OUTCOME_ALIAS_COPIED;

@@ -185,14 +185,6 @@ static void mark_for_deletion(FigureObject *object) {
     if (object) object->flags |= STATE_DELETE_MARK;
 }
 
-static int is_trace_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT;
-}
-
-static int is_text_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT);
-}
-
 // An arc by three points on one ghost circle, each point used by the arc only:
 // the circle was made for the arc and goes with it.
 static FigureObject *ghost_circle_of_arc(FigureObject *arc) {

@@ -1,45 +1,20 @@
-// The per-kind dispatch: one table row per object kind names the functions of
-// its family that draw it (shape in a view rectangle), test it against a pick
-// rectangle, pick one of its parts, meet it with a 3D pick ray and measure the
-// distance to it. The dispatchers guard (usable rectangle, defined object),
-// order the drawing phases, draw traces stamp by stamp and free the shape
-// buffer; everything else is the family's. A family whose module is not
-// built yet has a row whose functions find nothing.
+// The per-kind dispatch: the row of each object kind (kind_table.h) names the
+// functions of its family that draw it (shape in a view rectangle), test it
+// against a pick rectangle, pick one of its parts, meet it with a 3D pick ray
+// and measure the distance to it. The dispatchers guard (usable rectangle,
+// defined object), order the drawing phases, draw traces stamp by stamp and
+// free the shape buffer; everything else is the family's. A family whose
+// module is not built yet has a row whose functions find nothing.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
+#include "core/model/kind_table.h"
 #include "core/model/shape_records.h"
 
 struct FigureObject;
 struct DrawContext;
 
-typedef int (*ClipToRectFunction)(FigureObject *object, const Box2D *rect, DrawShape *shape);
-typedef int (*MeetsRectFunction)(FigureObject *object, const Box2D *rect);
-typedef int (*PickPartFunction)(FigureObject *object, const Box2D *rect, PickPart *part);
-typedef int (*RayPickFunction)(FigureObject *object, const Point3D *start, const Point3D *end,
-                               PickPart *part, double *out_t, Point3D *out_hit);
-typedef int (*DistanceFunction)(FigureObject *object, const Point2D *position, double *out_distance);
-
-// One row per kind. No slot is ever empty: a family without such a function
-// has the shared "none" function of that slot (see kind_has_* below), and
-// meets_rect may be the shared "through the clip" function, which calls
-// clip without a shape.
-struct KindDispatchEntry {
-    int kind;
-    ClipToRectFunction clip;
-    MeetsRectFunction meets_rect;
-    PickPartFunction pick_part;
-    RayPickFunction ray_pick;
-    DistanceFunction distance;
-};
-
-// The row of a kind 1..OBJECT_KIND_COUNT; none outside.
-const KindDispatchEntry *get_kind_dispatch_entry(int kind);
-// Tests play a kind whose family is not built through a row of their own
-// (borrowed, every slot filled); none gives the kind its table row back.
-// 0 for a kind outside 1..OBJECT_KIND_COUNT.
-int set_kind_dispatch_override(int kind, const KindDispatchEntry *entry);
-// 1 when the kind's family has that function (not the shared "none").
+// 1 when the kind's row has that function (not the shared "none").
 int kind_has_shape_function(int kind);
 int kind_has_meets_rect_function(int kind);
 int kind_has_part_pick_function(int kind);

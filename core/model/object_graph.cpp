@@ -9,6 +9,7 @@
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
@@ -20,148 +21,14 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet. Each stand-in answers as
-// the kind module will for an object that has no payload of that family;
-// when the module lands, its stand-in goes and the callers below reach the
-// real function of the same name without the "pending_" prefix.
-
-// Groups: no group has a member array yet.
-static FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count) {
-    *out_count = 0;
-    return nullptr;
-}
-
-static int pending_remove_group_member(FigureObject *object, FigureObject *group) {
-    if (!object) return 0;
-    if (object->owner_group == group) object->owner_group = nullptr;
-    return 0;
-}
-
-// Containers: no container has a member list yet.
-static int pending_remove_container_member(FigureObject *container, FigureObject *object) {
-    if (!object) return 0;
-    if (object->owner_container == container) object->owner_container = nullptr;
-    return 0;
-}
-
-// Calculators: no calculator payload exists, so no key can be applied.
-static int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
-    return 0;
-}
-
-// Macros: no macro definition holds its objects yet.
-static int pending_compare_macros(FigureObject *a, FigureObject *b) { return 0; }
-
-static FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index) { return nullptr; }
-
-static FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { return nullptr; }
-
-// The payload release by kind; kinds whose payload module is not built yet
-// own no memory in their payload.
-static void release_kind_payload(FigureObject *object) {
-    switch (object->kind) {
-    case KIND_NUMBER_FREE:
-    case KIND_NUMBER_FREE_SYMBOLIC:
-    case KIND_NUMBER_BUILT:
-    case KIND_MACRO_INSTANCE_NUMBER:
-        free_number_data(object);
-        break;
-    default:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Kind parameters and stand-ins.
-
-static KindStandIns g_stand_ins;
-
-void set_kind_stand_ins(const KindStandIns *stand_ins) {
-    if (stand_ins)
-        g_stand_ins = *stand_ins;
-    else
-        zero_block(sizeof g_stand_ins, &g_stand_ins);
-}
-
-const KindStandIns *get_kind_stand_ins(void) { return &g_stand_ins; }
+// Kind parameters.
 
 int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters *out) {
     if (out) zero_block(sizeof *out, out);
     if (!object || !out) return 0;
-    switch (object->kind) {
-    case KIND_NUMBER_FREE:
-    case KIND_NUMBER_FREE_SYMBOLIC:
-        return 1;
-    case KIND_NUMBER_BUILT: {
-        const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
-        out->build_code = data->build_code;
-        out->key.text = data->facet;
-        return 1;
-    }
-    default:
-        break;
-    }
-    // Tests that play kinds through a stand-in have it answer for every kind
-    // but the numbers; kinds whose module is not built yet carry nothing.
-    if (g_stand_ins.read_parameters) {
-        if (g_stand_ins.read_parameters(object, out) != 1) zero_block(sizeof *out, out);
-        return 1;
-    }
-    const void *payload = get_object_payload(object);
-    switch (object->kind) {
-    case KIND_POINT_INTERS:
-        out->intersection_index = static_cast<const IntersectionPointData *>(payload)->intersection_index;
-        break;
-    case KIND_POINT_VERTEX_OF_LINE:
-        get_line_vertex_index(&out->key.line_vertex_index, object);
-        break;
-    case KIND_POINT_VERTEX_OF_POLYGON:
-        get_polygon_vertex_index(&out->key.polygon_vertex_index, object);
-        break;
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-        get_circle_vertex_index(&out->key.circle_vertex_index, object);
-        break;
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
-        get_circlesector_vertex_index(&out->key.sector_vertex_index, object);
-        break;
-    case KIND_POINT_BUILT:
-        out->build_code = static_cast<const BuiltPointData *>(payload)->build_code;
-        break;
-    case KIND_LINE_EDGE_OF_POLYGON:
-        get_polygon_edge_index(&out->key.edge_index, object);
-        break;
-    case KIND_LINE_BUILT:
-        out->build_code = static_cast<const BuiltLineData *>(payload)->build_code;
-        break;
-    case KIND_CIRCLE_BUILT:
-        out->build_code = static_cast<const BuiltCircleData *>(payload)->build_code;
-        break;
-    case KIND_CIRCLE_ARC_BUILT:
-        out->build_code = static_cast<const BuiltArcData *>(payload)->build_code;
-        break;
-    default:
-        break;
-    }
+    const KindRow *row = get_kind_row(object->kind);
+    if (row && row->read_parameters(object, out) != 1) zero_block(sizeof *out, out);
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Kind predicates of the graph.
-
-static int is_point_kind(int kind) {
-    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
-}
-
-static int is_macro_instance(int kind) {
-    return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;
-}
-
-// Texts, images and 3D models, which a polygon drag carries along even when
-// they are move-locked.
-static int is_carried_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT) ||
-           kind == KIND_MACRO_INSTANCE_MEDIA || (kind >= KIND_MEDIA_FREE && kind <= KIND_MEDIA_BUILT) ||
-           kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +217,8 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     release_block(object->generic_command);
     object->generic_command = nullptr;
 
-    release_kind_payload(object);
+    const KindRow *row = get_kind_row(object->kind);
+    if (row) row->release_payload(object);
 
     if (handler) handler(object, user_data);
     release_block(object);
@@ -432,7 +300,7 @@ static int texts_equal(const char *a, const char *b) {
 
 // Whether the kind parameter an object carries agrees with a key.
 static int kind_parameter_matches(int kind, const ObjectKindParameters *object, const EquivalenceKey *key) {
-    if (is_macro_instance(kind)) return object->key.output_index == key->output_index;
+    if (is_macro_instance_kind(kind)) return object->key.output_index == key->output_index;
     switch (kind) {
     case KIND_POINT_VERTEX_OF_LINE:
         return object->key.line_vertex_index == key->line_vertex_index;
@@ -647,7 +515,7 @@ int have_same_parents(const FigureObject *a, const FigureObject *b) {
 }
 
 FigureObject *get_instance_macro_object(FigureObject *instance) {
-    if (!instance || !is_macro_instance(instance->kind) || instance->parent_count < 1 || !instance->parents)
+    if (!instance || !is_macro_instance_kind(instance->kind) || instance->parent_count < 1 || !instance->parents)
         return nullptr;
     FigureObject *macro = instance->parents[0];
     if (!macro || macro->kind != KIND_MACRO) return nullptr;
@@ -803,7 +671,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
     for (;;) {
         if (!p || !o || !is_point_kind(p->kind)) return 0;
         // A macro instance stands for an object of its macro: look through it.
-        if (p->parent_count > 0 && is_macro_instance(p->kind)) {
+        if (p->parent_count > 0 && is_macro_instance_kind(p->kind)) {
             int i = find_parent_index(p, o);
             if (i >= 1) {
                 o = pending_get_macro_initial_object(p->parents[0], i - 1);
@@ -811,7 +679,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
                 if (!o || !p) return 0;
                 continue;
             }
-            if (is_macro_instance(o->kind) && have_same_parents(o, p)) {
+            if (is_macro_instance_kind(o->kind) && have_same_parents(o, p)) {
                 p = get_instance_macro_object(p);
                 o = get_instance_macro_object(o);
                 if (!o || !p) return 0;
@@ -820,7 +688,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
         }
         if (incident_by_point_construction(p, o)) return 1;
         if (o->parent_count <= 0 || !o->parents) return 0;
-        if (is_macro_instance(o->kind)) {
+        if (is_macro_instance_kind(o->kind)) {
             int i = find_parent_index(o, p);
             if (i >= 1) {
                 p = pending_get_macro_initial_object(o->parents[0], i - 1);
@@ -828,7 +696,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
                 if (!o || !p) return 0;
                 continue;
             }
-            if (is_macro_instance(p->kind) && have_same_parents(p, o)) return 0;
+            if (is_macro_instance_kind(p->kind) && have_same_parents(p, o)) return 0;
         }
         return incident_by_object_construction(p, o);
     }

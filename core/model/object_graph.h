@@ -55,23 +55,6 @@ struct ObjectKindParameters {
 // none); 0 with them zeroed for a missing object or record.
 int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters *out);
 
-// Stand-ins for object kinds whose modules are not built yet: the dispatchers
-// answer for the kinds they know and ask these for the others. Tests install
-// them to play such kinds; any slot may be empty.
-struct KindStandIns {
-    // Parameters of a kind without a payload module; fills out, 1.
-    int (*read_parameters)(const FigureObject *object, ObjectKindParameters *out);
-    // Evaluator of a kind that has none yet; 1 when the object exists.
-    int (*evaluate)(FigureObject *object);
-    // The position of a point kind without a payload module; none when it has none.
-    Point2D *(*point_coords)(FigureObject *object);
-};
-
-// Installs a copy of the stand-ins; none removes them.
-void set_kind_stand_ins(const KindStandIns *stand_ins);
-// The installed stand-ins (every slot empty when none are installed).
-const KindStandIns *get_kind_stand_ins(void);
-
 // Creation and deletion.
 // A new zero-filled object of `size` bytes (header and payload) with its
 // parents, appended to the list and to each parent's dependants in parent

@@ -248,5 +248,67 @@ enum ObjectStateFlag {
 // The key of a kind ("relation_point_free" ...) or of a build code; a static
 // string, none outside the range. The refined keys of some kinds (triangles,
 // regular polygons, timers ...) depend on the object and are not given here.
+// The kind keys are kept in the kind rows (kind_table.cpp).
 const char *get_object_kind_key(int kind);
 const char *get_build_code_key(int build_code);
+
+// Kind ranges: the rules that name a group of kinds, each written once.
+// Points 1..9 and the macro-instance point.
+inline int is_point_kind(int kind) {
+    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
+}
+// The straight kinds 10..16, whose payload starts with a LineData.
+inline int is_straight_kind(int kind) {
+    return kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_BUILT;
+}
+// Arcs of circles, built or by three points, and the macro-instance arc.
+inline int is_arc_kind(int kind) {
+    return kind == KIND_CIRCLE_ARC_BY_THREE_POINTS || kind == KIND_CIRCLE_ARC_BUILT ||
+           kind == KIND_MACRO_INSTANCE_CIRCLE_ARC;
+}
+// Whole circles (no arcs), the macro-instance circle included.
+inline int is_full_circle_kind(int kind) {
+    return kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT ||
+           kind == KIND_CIRCLE_BY_THREE_POINTS || kind == KIND_CIRCLE_BUILT || kind == KIND_MACRO_INSTANCE_CIRCLE;
+}
+// Polygons 26..28 and the macro-instance polygon.
+inline int is_polygon_kind(int kind) {
+    return (kind >= KIND_POLYGON_BY_N_POINTS && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_POLYGON;
+}
+// The macro instances 40..62.
+inline int is_macro_instance_kind(int kind) {
+    return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;
+}
+// Texts 64..67 (free, zone, glued, text button) and the macro-instance text.
+inline int is_text_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT);
+}
+inline int is_button_kind(int kind) { return kind == KIND_BUTTON_TEXT || kind == KIND_BUTTON_ICON; }
+// The objects with trace data: traces and the macro-instance trace.
+inline int is_trace_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT;
+}
+// Texts, images and 3D models, which a polygon drag carries along even when
+// they are move-locked.
+inline int is_carried_kind(int kind) {
+    return is_text_kind(kind) || kind == KIND_MACRO_INSTANCE_MEDIA ||
+           (kind >= KIND_MEDIA_FREE && kind <= KIND_MEDIA_BUILT) || kind == KIND_MACRO_INSTANCE_MODEL3 ||
+           kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED;
+}
+// Solids with a polyhedron and nets, whose facets share their states.
+inline int is_solid_or_net_kind(int kind) {
+    return (kind >= KIND_MACRO_INSTANCE_PRISM && kind <= KIND_MACRO_INSTANCE_POLYHEDRON) ||
+           (kind >= KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER &&
+            kind <= KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS) ||
+           kind == KIND_MACRO_INSTANCE_NET || kind == KIND_NET_FREE;
+}
+inline int is_facet_kind(int kind) {
+    return kind == KIND_MACRO_INSTANCE_FACET || kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET;
+}
+// Everything of the 3D view: solids, facets, nets and 3D models.
+inline int is_solid_kind(int kind) {
+    return (kind >= KIND_MACRO_INSTANCE_PRISM && kind <= KIND_MACRO_INSTANCE_FACET) ||
+           kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED ||
+           (kind >= KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER && kind <= KIND_FACET_OF_NET) ||
+           kind == KIND_NET_FREE;
+}

@@ -17,37 +17,7 @@
 #include "core/tools/tool_state.h"
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet. Each stand-in answers as
-// the kind module will; when the module lands, its stand-in goes and the
-// calls reach the real function of the same name without "pending_".
-
-// ---------------------------------------------------------------------------
 // Kind predicates of the flag rules.
-
-static int is_polygon_kind(int kind) {
-    return (kind >= KIND_POLYGON_BY_N_POINTS && kind <= KIND_POLYGON_BUILT) ||
-           kind == KIND_MACRO_INSTANCE_POLYGON;
-}
-
-// Solids with a polyhedron and nets, whose facets share their states.
-static int is_solid_or_net_kind(int kind) {
-    return (kind >= KIND_MACRO_INSTANCE_PRISM && kind <= KIND_MACRO_INSTANCE_POLYHEDRON) ||
-           (kind >= KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER &&
-            kind <= KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS) ||
-           kind == KIND_MACRO_INSTANCE_NET || kind == KIND_NET_FREE;
-}
-
-static int is_facet_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_FACET || kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET;
-}
-
-static int is_point_kind(int kind) {
-    return (kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT;
-}
-
-static int is_text_kind(int kind) {
-    return kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_BUTTON_TEXT);
-}
 
 static int is_number_like(FigureObject *object) { return get_number_data(object) != nullptr; }
 

@@ -16,47 +16,6 @@
 #include <stdlib.h>
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet; each is replaced by the
-// real function of the same name without the "pending_" prefix.
-
-// Button payloads are not built: no button reads as pushed.
-static int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
-
-// Trace payloads are not built: no trace has a template object.
-static FigureObject *pending_get_trace_template(FigureObject *trace) { return nullptr; }
-
-// The number a glued text shows: its single parent when that carries a number
-// that is neither a slider nor an internal result. Only timers matter here,
-// and a timer is a free named number, so the parent kind decides.
-static FigureObject *pending_get_displayed_number(FigureObject *text) {
-    if (!text || text->kind != KIND_TEXT_GLUE || text->parent_count != 1 || !text->parents) return nullptr;
-    FigureObject *parent = text->parents[0];
-    if (!parent) return nullptr;
-    if (parent->kind == KIND_NUMBER_FREE || parent->kind == KIND_NUMBER_FREE_SYMBOLIC ||
-        parent->kind == KIND_MACRO_INSTANCE_NUMBER)
-        return parent;
-    if (parent->kind == KIND_NUMBER_BUILT) {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(parent, &parameters);
-        int code = parameters.build_code;
-        if (code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER ||
-            (code >= BUILD_NUMBER_BUILT_EXPRESSION_RESULT && code <= BUILD_NUMBER_BUILT_BOOLEAN_NOT))
-            return nullptr;
-        return parent;
-    }
-    return nullptr;
-}
-
-// The construction in progress concerns the object: it is one of the tool's
-// hovered, picked or candidate objects.
-static int pending_is_tool_related_object(Figure *figure, FigureObject *object) {
-    return figure && figure->tool_state && is_tool_object(figure->tool_state, object, 0) ? 1 : 0;
-}
-
-// The tool in progress holds the object as a pick.
-static int pending_is_object_picked(FigureObject *object) { return object && object->tool_use_count > 0; }
-
-// ---------------------------------------------------------------------------
 // Colours and the two style forms.
 
 static const double kBlack[4] = {0, 0, 0, 1};

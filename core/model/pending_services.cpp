@@ -28,6 +28,8 @@
 #include "core/objects/property_list.h"
 #include "core/tools/tool_state.h"
 
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 
 // ---------------------------------------------------------------------------
@@ -156,3 +158,273 @@ int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_
 // Glued texts: replaced when the text objects land. None keeps a free offset.
 
 int has_glued_text_free_offset(const FigureObject *text) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Placeholder slots of the kind table.
+
+int pending_evaluate(FigureObject *object) { return 0; }
+
+int pending_read_parameters(const FigureObject *object, ObjectKindParameters *out) { return 1; }
+
+Point2D *pending_point_coords(FigureObject *object) { return nullptr; }
+
+int pending_copy_payload(FigureObject *target, const FigureObject *source) { return 0; }
+
+int pending_release_payload(FigureObject *object) { return 1; }
+
+int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) { return 0; }
+
+int pending_meets(FigureObject *object, const Box2D *rect) { return 0; }
+
+int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { return 0; }
+
+int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                     double *out_t, Point3D *out_hit) {
+    return 0;
+}
+
+int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Called from evaluation.cpp.
+
+int pending_refresh_bound_calculator(FigureObject *calculator) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Called from behaviour_predicates.cpp.
+
+// Calculators: no calculator payload exists yet, so none shows a result.
+int pending_is_calculator_result_shown(const FigureObject *calculator) { return 0; }
+
+// The pointer engine's test whether the move lock holds the object back; the
+// dependants that move with an object are its to tell.
+int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) {
+    return is_move_lock_active(figure) && is_object_move_locked(figure, object);
+}
+
+// ---------------------------------------------------------------------------
+// Called from object_styles.cpp.
+
+// Button payloads are not built: no button reads as pushed.
+int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
+
+// Trace payloads are not built: no trace has a template object.
+FigureObject *pending_get_trace_template(FigureObject *trace) { return nullptr; }
+
+// The number a glued text shows: its single parent when that carries a number
+// that is neither a slider nor an internal result. Only timers matter here,
+// and a timer is a free named number, so the parent kind decides.
+FigureObject *pending_get_displayed_number(FigureObject *text) {
+    if (!text || text->kind != KIND_TEXT_GLUE || text->parent_count != 1 || !text->parents) return nullptr;
+    FigureObject *parent = text->parents[0];
+    if (!parent) return nullptr;
+    if (parent->kind == KIND_NUMBER_FREE || parent->kind == KIND_NUMBER_FREE_SYMBOLIC ||
+        parent->kind == KIND_MACRO_INSTANCE_NUMBER)
+        return parent;
+    if (parent->kind == KIND_NUMBER_BUILT) {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(parent, &parameters);
+        int code = parameters.build_code;
+        if (code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER ||
+            (code >= BUILD_NUMBER_BUILT_EXPRESSION_RESULT && code <= BUILD_NUMBER_BUILT_BOOLEAN_NOT))
+            return nullptr;
+        return parent;
+    }
+    return nullptr;
+}
+
+// The construction in progress concerns the object: it is one of the tool's
+// hovered, picked or candidate objects.
+int pending_is_tool_related_object(Figure *figure, FigureObject *object) {
+    return figure && figure->tool_state && is_tool_object(figure->tool_state, object, 0) ? 1 : 0;
+}
+
+// The tool in progress holds the object as a pick.
+int pending_is_object_picked(FigureObject *object) { return object && object->tool_use_count > 0; }
+
+// ---------------------------------------------------------------------------
+// Called from figure_tools.cpp.
+
+// Chosen flags are the action editor's selection: clear them all, then choose
+// the objects whose "$id" references open the argument text (the values after
+// them are not references). Every object passes the choose filters here.
+int pending_preselect_action_arguments(const char *arguments, Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    set_all_objects_chosen(figure, 0, 0);
+    if (!arguments) return 1;
+    const char *cursor = arguments;
+    while (*cursor == '$') {
+        char *end = nullptr;
+        long id = strtol(cursor + 1, &end, 10);
+        if (end == cursor + 1) break;
+        if (id > 0 && id <= INT_MAX) {
+            FigureObject *object = find_object_by_id(figure->objects, (int)id);
+            if (object) set_object_chosen(figure, object, 1);
+        }
+        cursor = end;
+        if (*cursor != ',') break;
+        ++cursor;
+    }
+    return 1;
+}
+
+// The n-th macro definition in list order, counted from 0.
+FigureObject *pending_find_nth_macro(Figure *figure, int n) {
+    if (!figure || !figure->objects || n < 0) return nullptr;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object->kind != KIND_MACRO) continue;
+        if (n == 0) return object;
+        --n;
+    }
+    return nullptr;
+}
+
+int pending_get_macro_index(Figure *figure, FigureObject *macro) {
+    if (!figure || !figure->objects || !macro) return -1;
+    int index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object == macro) return index;
+        if (object->kind == KIND_MACRO) ++index;
+    }
+    return -1;
+}
+
+// Rich-text markup is not built: the content is kept as it is.
+int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text) {
+    if (!out_text) return 0;
+    *out_text = duplicate_string(text ? text : "");
+    return figure && *out_text ? 1 : 0;
+}
+
+// The calculator payload is not built, so no new calculator can be set up:
+// only one already in the list is found.
+FigureObject *pending_get_or_create_calculator(ObjectList *list) {
+    if (!list) return nullptr;
+    for (FigureObject *object = list->first; object; object = object->next)
+        if (object->kind == KIND_CALCULATOR) return object;
+    return nullptr;
+}
+
+int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
+    return calculator ? 1 : 0;
+}
+
+int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height) {
+    *out_width = 0.0;
+    *out_height = 0.0;
+    return 0;
+}
+
+int pending_change_calculator_position(FigureObject *calculator, Point2D position) { return 0; }
+
+int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown) {
+    return 0;
+}
+
+int pending_rebuild_text_value_references(Figure *figure, FigureObject *text) { return 1; }
+
+// Objects drawn upright in screen space in the 3D view.
+int pending_is_screen_aligned_object(const FigureObject *object) {
+    if (!object) return 0;
+    switch (object->kind) {
+    case KIND_TEXT_FREE: case KIND_TEXT_FREE_TEXT_ZONE: case KIND_BUTTON_TEXT: case KIND_BUTTON_ICON:
+    case KIND_CALCULATOR: case KIND_SLIDER: case KIND_MCQ:
+        return 1;
+    case KIND_TEXT_GLUE:
+        break;
+    default:
+        return 0;
+    }
+    if (object->parent_count < 1 || !object->parents || !object->parents[0]) return 0;
+    const FigureObject *parent = object->parents[0];
+    if (parent->kind != KIND_TEXT_GLUE && pending_is_screen_aligned_object(parent)) return 1;
+    if (object->parent_count != 1) return 0;
+    switch (parent->kind) {
+    case KIND_NUMBER_FREE: case KIND_NUMBER_FREE_SYMBOLIC: case KIND_EXPRESSION: case KIND_SLIDER:
+    case KIND_MCQ:
+        return 1;
+    case KIND_NUMBER_BUILT: {
+        ObjectKindParameters parameters;
+        if (!read_object_kind_parameters(parent, &parameters)) return 0;
+        int code = parameters.build_code;
+        return (code >= 98 && code <= 101) || code == 106;
+    }
+    default:
+        return 0;
+    }
+}
+
+int pending_change_object_position(FigureObject *object, Point2D position) {
+    if (is_text_object(object)) return change_text_position(object, &position);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Called from selection_arrangement.cpp.
+
+// Frames of texts, buttons, images, 3D models, containers, sliders and
+// questions: position and size. Their payloads are not built yet, so none
+// has a frame and none can be placed.
+int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
+
+// Groups: the outline edges of the union of the member polygons (pairs of end
+// points); no group payload exists yet.
+int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count) {
+    *out_edges = nullptr;
+    *out_count = 0;
+    return 0;
+}
+
+// The pointer engine's uniform blocks: the first dependant of the point that
+// carries the uniform flag, else the point or a parent that carries it.
+FigureObject *pending_find_uniform_block(FigureObject *point) {
+    for (int i = 0; i < point->dependant_count && point->dependants; ++i)
+        if (point->dependants[i] && (point->dependants[i]->flags & STATE_UNIFORM)) return point->dependants[i];
+    if (point->flags & STATE_UNIFORM) return point;
+    for (int i = 0; i < point->parent_count && point->parents; ++i)
+        if (point->parents[i] && (point->parents[i]->flags & STATE_UNIFORM)) return point->parents[i];
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Called from object_graph.cpp.
+
+// Groups: no group has a member array yet.
+FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count) {
+    *out_count = 0;
+    return nullptr;
+}
+
+int pending_remove_group_member(FigureObject *object, FigureObject *group) {
+    if (!object) return 0;
+    if (object->owner_group == group) object->owner_group = nullptr;
+    return 0;
+}
+
+// Containers: no container has a member list yet.
+int pending_remove_container_member(FigureObject *container, FigureObject *object) {
+    if (!object) return 0;
+    if (object->owner_container == container) object->owner_container = nullptr;
+    return 0;
+}
+
+// Calculators: no calculator payload exists, so no key can be applied.
+int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
+    return 0;
+}
+
+// Macros: no macro definition holds its objects yet.
+int pending_compare_macros(FigureObject *a, FigureObject *b) { return 0; }
+
+FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index) { return nullptr; }
+
+FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { return nullptr; }
+
+// ---------------------------------------------------------------------------
+// Called from kind_dispatch.cpp.
+
+int pending_copy_stamp(const void *stamp, FigureObject *template_object) { return 0; }
+
+int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object) { return 0; }
+
+void pending_take_back_locus_stamp(FigureObject *template_object) {}

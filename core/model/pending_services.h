@@ -1,13 +1,25 @@
-// Declarations of functions of the geometric object kinds that the
-// construction model calls before those kinds are built. Each moves to the
-// header of its kind module when that module lands, and its provisional body
-// leaves pending_services.cpp.
+// The one home of the stand-ins: provisional bodies of services whose
+// modules are not built yet. Three forms, one rule (a stand-in is a debt,
+// deleted with the change that brings the real function):
+//  - functions declared under their own name in their future module's header
+//    (or below, until that module has a header);
+//  - pending_ functions the model calls where the real function will be
+//    called, answering as it will for an object without such a payload;
+//  - the pending_ slots of the kind table's placeholder rows (kind_table.cpp),
+//    which find nothing and evaluate to undefined.
+// The production path never consults a test hook: tests play kinds through
+// override rows of the kind table (set_kind_row_override).
 #pragma once
 
 #include "core/geometry/geometry_types.h"
 
 struct Figure;
 struct FigureObject;
+struct ObjectList;
+struct ToolState;
+struct DrawShape;
+struct PickPart;
+struct ObjectKindParameters;
 
 // Groups: 1 when the group lists the object as a member and the object's
 // owner-group field points to it.
@@ -35,3 +47,73 @@ int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_
 
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
+
+// ---------------------------------------------------------------------------
+// Slots of the placeholder rows of the kind table: a kind whose module is not
+// built yet is undefined, carries no parameters, owns nothing and is found
+// nowhere, though its family will have these functions.
+int pending_evaluate(FigureObject *object);
+int pending_read_parameters(const FigureObject *object, ObjectKindParameters *out);
+Point2D *pending_point_coords(FigureObject *object);
+int pending_copy_payload(FigureObject *target, const FigureObject *source);
+int pending_release_payload(FigureObject *object);
+int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape);
+int pending_meets(FigureObject *object, const Box2D *rect);
+int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part);
+int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                     double *out_t, Point3D *out_hit);
+int pending_distance(FigureObject *object, const Point2D *position, double *out_distance);
+
+// ---------------------------------------------------------------------------
+// Services the model calls under a pending_ name; each call goes to the real
+// function of the same name without the prefix when its module lands.
+
+// Calculators: none has automatic evaluation yet (it would leave its result
+// mode and apply key 14).
+int pending_refresh_bound_calculator(FigureObject *calculator);
+
+// Called from behaviour_predicates.cpp.
+int pending_is_calculator_result_shown(const FigureObject *calculator);
+int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
+
+// Called from object_styles.cpp.
+int pending_query_button_state(FigureObject *button);
+FigureObject *pending_get_trace_template(FigureObject *trace);
+FigureObject *pending_get_displayed_number(FigureObject *text);
+int pending_is_tool_related_object(Figure *figure, FigureObject *object);
+int pending_is_object_picked(FigureObject *object);
+
+// Called from figure_tools.cpp.
+int pending_preselect_action_arguments(const char *arguments, Figure *figure);
+FigureObject *pending_find_nth_macro(Figure *figure, int n);
+int pending_get_macro_index(Figure *figure, FigureObject *macro);
+int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text);
+FigureObject *pending_get_or_create_calculator(ObjectList *list);
+int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
+int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
+int pending_change_calculator_position(FigureObject *calculator, Point2D position);
+int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown);
+int pending_rebuild_text_value_references(Figure *figure, FigureObject *text);
+int pending_is_screen_aligned_object(const FigureObject *object);
+int pending_change_object_position(FigureObject *object, Point2D position);
+
+// Called from selection_arrangement.cpp.
+int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
+int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count);
+FigureObject *pending_find_uniform_block(FigureObject *point);
+
+// Called from object_graph.cpp.
+FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count);
+int pending_remove_group_member(FigureObject *object, FigureObject *group);
+int pending_remove_container_member(FigureObject *container, FigureObject *object);
+int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
+int pending_compare_macros(FigureObject *a, FigureObject *b);
+FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index);
+FigureObject *pending_get_macro_final_object(FigureObject *macro, int index);
+
+// Called from kind_dispatch.cpp. Traces: a stamp of a traced family not built
+// yet is skipped; a locus stamp cannot be lent to a template without locus
+// data (every template until loci are built).
+int pending_copy_stamp(const void *stamp, FigureObject *template_object);
+int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object);
+void pending_take_back_locus_stamp(FigureObject *template_object);

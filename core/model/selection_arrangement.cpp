@@ -21,52 +21,7 @@
 #include <stdlib.h>
 
 // ---------------------------------------------------------------------------
-// Services of kinds whose modules are not built yet. Each answers as the kind
-// module will; when the module lands, the call goes to its accessor (the
-// per-kind position, size and outline getters and setters).
-
-// Frames of texts, buttons, images, 3D models, containers, sliders and
-// questions: position and size. Their payloads are not built yet, so none
-// has a frame and none can be placed.
-static int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
-
-// Groups: the outline edges of the union of the member polygons (pairs of end
-// points); no group payload exists yet.
-static int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count) {
-    *out_edges = nullptr;
-    *out_count = 0;
-    return 0;
-}
-
-// The pointer engine's uniform blocks: the first dependant of the point that
-// carries the uniform flag, else the point or a parent that carries it.
-static FigureObject *pending_find_uniform_block(FigureObject *point) {
-    for (int i = 0; i < point->dependant_count && point->dependants; ++i)
-        if (point->dependants[i] && (point->dependants[i]->flags & STATE_UNIFORM)) return point->dependants[i];
-    if (point->flags & STATE_UNIFORM) return point;
-    for (int i = 0; i < point->parent_count && point->parents; ++i)
-        if (point->parents[i] && (point->parents[i]->flags & STATE_UNIFORM)) return point->parents[i];
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
 // Kind tests.
-
-static int is_polygon_kind(int kind) {
-    return (kind >= KIND_POLYGON_BY_N_POINTS && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_POLYGON;
-}
-
-static int is_full_circle_kind(int kind) {
-    return kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT ||
-           kind == KIND_CIRCLE_BY_THREE_POINTS || kind == KIND_CIRCLE_BUILT || kind == KIND_MACRO_INSTANCE_CIRCLE;
-}
-
-static int is_solid_kind(int kind) {
-    return (kind >= KIND_MACRO_INSTANCE_PRISM && kind <= KIND_MACRO_INSTANCE_FACET) ||
-           kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED ||
-           (kind >= KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER && kind <= KIND_FACET_OF_NET) ||
-           kind == KIND_NET_FREE;
-}
 
 static int has_number_data(FigureObject *object) {
     return object && (get_number_data(object) != nullptr || object->kind == KIND_MACRO_INSTANCE_NUMBER ||

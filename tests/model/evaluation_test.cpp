@@ -6,6 +6,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
+#include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -48,17 +49,17 @@ protected:
         g_undefined.clear();
         g_points.clear();
         g_parameters.clear();
-        KindStandIns stand_ins = {};
+        PlayedKinds stand_ins = {};
         stand_ins.evaluate = play_evaluator;
         stand_ins.point_coords = play_point_coords;
         stand_ins.read_parameters = read_played_parameters;
-        set_kind_stand_ins(&stand_ins);
+        play_kinds(&stand_ins);
         list = create_object_list();
         ASSERT_NE(nullptr, list);
     }
     void TearDown() override {
         free_object_list(&list, nullptr, nullptr);
-        set_kind_stand_ins(nullptr);
+        play_kinds(nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
         FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),

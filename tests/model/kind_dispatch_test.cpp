@@ -14,6 +14,7 @@
 #include "core/render/figure_renderer.h"
 
 #include "core/model/builders.h"
+#include "support/played_kinds.h"
 
 #include "support/object_fixtures.h"
 
@@ -64,7 +65,7 @@ protected:
     void TearDown() override {
         set_draw_object_function(nullptr);
         set_core_random(nullptr);
-        set_kind_stand_ins(nullptr);
+        play_kinds(nullptr);
         free_object_list(&list, nullptr, nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
@@ -78,7 +79,7 @@ protected:
 TEST_F(DispatchTest, EveryKindHasItsRowInEveryTable) {
     for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
         SCOPED_TRACE(kind);
-        const KindDispatchEntry *entry = get_kind_dispatch_entry(kind);
+        const KindRow *entry = get_kind_row(kind);
         ASSERT_NE(nullptr, entry);
         EXPECT_EQ(kind, entry->kind);
         EXPECT_NE(nullptr, entry->clip);
@@ -87,8 +88,8 @@ TEST_F(DispatchTest, EveryKindHasItsRowInEveryTable) {
         EXPECT_NE(nullptr, entry->ray_pick);
         EXPECT_NE(nullptr, entry->distance);
     }
-    EXPECT_EQ(nullptr, get_kind_dispatch_entry(0));
-    EXPECT_EQ(nullptr, get_kind_dispatch_entry(OBJECT_KIND_COUNT + 1));
+    EXPECT_EQ(nullptr, get_kind_row(0));
+    EXPECT_EQ(nullptr, get_kind_row(OBJECT_KIND_COUNT + 1));
 }
 
 TEST_F(DispatchTest, WhichFamiliesHaveWhichFunctions) {
@@ -132,8 +133,8 @@ TEST_F(DispatchTest, DrawingPhases) {
         // radius 0 at the origin, drawn as its centre.
         {"circle", circle, 1, {0, 1, 4}},
     };
-    KindStandIns stand_ins = {nullptr, [](FigureObject *) { return 1; }, nullptr};
-    set_kind_stand_ins(&stand_ins);
+    PlayedKinds stand_ins = {nullptr, [](FigureObject *) { return 1; }, nullptr};
+    play_kinds(&stand_ins);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         g_calls.clear();
@@ -152,7 +153,7 @@ TEST_F(DispatchTest, DrawingPhases) {
     g_calls.clear();
     Box2D flat = {0, 0, 10, 0}, thin = {5, 0, 5, 10}, reversed = {10, 10, 0, 0};
     for (const Box2D &bad : {flat, thin, reversed}) EXPECT_EQ(0, draw_object_in_rect(inside, &bad, nullptr));
-    set_kind_stand_ins(nullptr);
+    play_kinds(nullptr);
     EXPECT_EQ(0, draw_object_in_rect(undefined, &view, nullptr));
     EXPECT_EQ(0, draw_object_in_rect(nullptr, &view, nullptr));
     EXPECT_EQ(0, draw_object_in_rect(inside, nullptr, nullptr));

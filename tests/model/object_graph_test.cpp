@@ -8,6 +8,7 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
+#include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -50,15 +51,15 @@ protected:
         g_parameters.clear();
         g_deleted.clear();
         g_merged.clear();
-        KindStandIns stand_ins = {};
+        PlayedKinds stand_ins = {};
         stand_ins.read_parameters = read_played_parameters;
-        set_kind_stand_ins(&stand_ins);
+        play_kinds(&stand_ins);
         list = create_object_list();
         ASSERT_NE(nullptr, list);
     }
     void TearDown() override {
         free_object_list(&list, nullptr, nullptr);
-        set_kind_stand_ins(nullptr);
+        play_kinds(nullptr);
         set_allocation_failure_countdown(-1);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {

@@ -10,6 +10,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/tool_state.h"
+#include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -37,14 +38,14 @@ protected:
     void SetUp() override {
         figure = create_figure();
         ASSERT_NE(nullptr, figure);
-        KindStandIns stand_ins = {};
+        PlayedKinds stand_ins = {};
         stand_ins.read_parameters = read_built_point_code;
-        set_kind_stand_ins(&stand_ins);
+        play_kinds(&stand_ins);
         g_palette_calls = 0;
         g_palette_class = -1;
     }
     void TearDown() override {
-        set_kind_stand_ins(nullptr);
+        play_kinds(nullptr);
         free_figure(&figure);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {

@@ -20,6 +20,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
 #include "core/tools/tool_state.h"
+#include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -125,7 +126,7 @@ const int kPlayedKinds[] = {
     KIND_POLYGON_BY_N_POINTS, KIND_TEXT_FREE, KIND_CONTAINER, KIND_SPHERE_BY_POINT_AND_A_NUMBER,
     KIND_FACET_OF_POLYHEDRON, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER,
 };
-KindDispatchEntry g_rows[sizeof kPlayedKinds / sizeof kPlayedKinds[0]];
+KindRow g_rows[sizeof kPlayedKinds / sizeof kPlayedKinds[0]];
 
 // The view's ray through a pixel: straight down through the page point under
 // it, tilted by the camera's lean.
@@ -171,11 +172,16 @@ protected:
         figure->y_flip = 1;
         figure->zoom = 1;
         for (size_t i = 0; i < sizeof kPlayedKinds / sizeof kPlayedKinds[0]; ++i) {
-            g_rows[i] = KindDispatchEntry{kPlayedKinds[i], play_clip, play_meets, play_pick, play_ray, play_distance};
-            set_kind_dispatch_override(kPlayedKinds[i], &g_rows[i]);
+            g_rows[i] = *get_kind_row(kPlayedKinds[i]);
+            g_rows[i].clip = play_clip;
+            g_rows[i].meets_rect = play_meets;
+            g_rows[i].pick_part = play_pick;
+            g_rows[i].ray_pick = play_ray;
+            g_rows[i].distance = play_distance;
+            set_kind_row_override(kPlayedKinds[i], &g_rows[i]);
         }
-        KindStandIns stand_ins = {nullptr, evaluate_played, nullptr};
-        set_kind_stand_ins(&stand_ins);
+        PlayedKinds stand_ins = {nullptr, evaluate_played, nullptr};
+        play_kinds(&stand_ins);
         PickingObjectServices services = {read_played_container_state, read_played_box_frame, read_no_media,
                                           read_no_model};
         set_picking_object_services(&services);
@@ -183,8 +189,8 @@ protected:
     }
     void TearDown() override {
         free_figure(&figure);
-        for (int kind : kPlayedKinds) set_kind_dispatch_override(kind, nullptr);
-        set_kind_stand_ins(nullptr);
+        for (int kind : kPlayedKinds) set_kind_row_override(kind, nullptr);
+        play_kinds(nullptr);
         set_picking_object_services(nullptr);
         g_shapes.clear();
         g_container_state.clear();

@@ -10,6 +10,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
+#include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -29,9 +30,9 @@ int on_states(Figure *) { return ++g_state_notices; }
 class ArrangementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KindStandIns stand_ins = {};
+        PlayedKinds stand_ins = {};
         stand_ins.point_coords = free_point_coords;
-        set_kind_stand_ins(&stand_ins);
+        play_kinds(&stand_ins);
         figure = create_figure();
         ASSERT_NE(nullptr, figure);
         FigureNotifyCallbacks notices = {};
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override {
         free_figure(&figure);
-        set_kind_stand_ins(nullptr);
+        play_kinds(nullptr);
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
         FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 128,
@@ -132,7 +133,7 @@ int forget_object(FigureObject *object, void *figure) {
 // object built on it in the list. Nothing in the figure reads the list as
 // parents first: values, drawing order and deletion still follow the graph.
 TEST_F(ArrangementTest, SharedPointMovedPastAnotherOfItsDependants) {
-    set_kind_stand_ins(nullptr);
+    play_kinds(nullptr);
     auto placed = [&](FigureObject *object) {
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);
@@ -263,7 +264,7 @@ TEST_F(ArrangementTest, DistributeSpacesTheMiddleObjectsEvenly) {
 // The positions come from the point objects themselves, not from anything a
 // test installs.
 TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
-    set_kind_stand_ins(nullptr);
+    play_kinds(nullptr);
     FigureObject *p = point(1, 1);
     FigureObject *q = point(3, 2);
     FigureObject *centre = point(6, 0);

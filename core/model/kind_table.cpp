@@ -1,0 +1,294 @@
+// The table of kind rows (see kind_table.h): one block per family, in kind
+// order, one row per line; the shared "none" slots; the overrides tests play
+// kinds through.
+#include "core/model/kind_table.h"
+
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/pending_services.h"
+#include "core/objects/number_objects.h"
+
+#include <string.h>
+
+// ---------------------------------------------------------------------------
+// Shared slots.
+
+int clip_nothing(FigureObject *, const Box2D *, DrawShape *) { return 0; }
+int meets_nothing(FigureObject *, const Box2D *) { return 0; }
+int pick_nothing(FigureObject *, const Box2D *, PickPart *) { return 0; }
+int ray_pick_nothing(FigureObject *, const Point3D *, const Point3D *, PickPart *, double *, Point3D *) {
+    return 0;
+}
+int distance_nothing(FigureObject *, const Point2D *, double *) { return 0; }
+Point2D *point_coords_nothing(FigureObject *) { return nullptr; }
+int meets_rect_through_clip(FigureObject *, const Box2D *) { return 0; }
+int evaluate_free_object(FigureObject *) { return 1; }
+
+// A payload that owns no memory: nothing to free, copied as a whole record.
+static int release_nothing(FigureObject *) { return 1; }
+static int copy_plain_payload(FigureObject *target, const FigureObject *source) {
+    const KindRow *row = get_kind_row(source->kind);
+    if (!row || row->payload_size <= 0) return 0;
+    memcpy(get_object_payload(target), get_object_payload(source), (size_t)row->payload_size);
+    return 1;
+}
+static int copy_nothing(FigureObject *, const FigureObject *) { return 0; }
+
+// A kind that carries no build code and no kind parameter.
+static int read_no_parameters(const FigureObject *, ObjectKindParameters *) { return 1; }
+
+// ---------------------------------------------------------------------------
+// Adapters: the family functions in the slots' argument order.
+
+static int read_intersection_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->intersection_index = static_cast<const IntersectionPointData *>(get_object_payload(object))->intersection_index;
+    return 1;
+}
+static int read_line_vertex_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    get_line_vertex_index(&out->key.line_vertex_index, object);
+    return 1;
+}
+static int read_polygon_vertex_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    get_polygon_vertex_index(&out->key.polygon_vertex_index, object);
+    return 1;
+}
+static int read_circle_vertex_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    get_circle_vertex_index(&out->key.circle_vertex_index, object);
+    return 1;
+}
+static int read_sector_vertex_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    get_circlesector_vertex_index(&out->key.sector_vertex_index, object);
+    return 1;
+}
+static int read_built_point_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltPointData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int read_edge_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    get_polygon_edge_index(&out->key.edge_index, object);
+    return 1;
+}
+static int read_built_line_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltLineData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int read_built_circle_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltCircleData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int read_built_arc_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltArcData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int read_built_number_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
+    out->build_code = data->build_code;
+    out->key.text = data->facet;
+    return 1;
+}
+
+static int clip_line_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_line_to_rect(rect, object, shape);
+}
+static int clip_circle_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_circle_to_rect(object, shape, rect);
+}
+static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_circle_part(rect, object, part);
+}
+
+// ---------------------------------------------------------------------------
+// The rows.
+
+#define SIZE_OF(type) static_cast<int>(sizeof(type))
+
+// Every slot named: kind, key, family, payload size, evaluate, parameters,
+// position, copy, release, then the five drawing slots (clip, rectangle,
+// part, ray, distance), usually one of the *_SLOTS lists below.
+#define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
+    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__}
+
+// The drawing slots of families still to be built, as the family will fill
+// them: which functions it will have (a pending one) and which it never has.
+#define PICKABLE_SLOTS pending_clip, meets_rect_through_clip, pending_pick, ray_pick_nothing, pending_distance
+#define AREA_SLOTS pending_clip, pending_meets, pending_pick, ray_pick_nothing, pending_distance
+#define LOCUS_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, pending_distance
+#define CONIC_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, pending_distance
+#define TRACE_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
+#define SOLID_SLOTS pending_clip, meets_nothing, pick_nothing, pending_ray_pick, distance_nothing
+#define MODEL3_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, pending_ray_pick, distance_nothing
+#define OUTLINE_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, distance_nothing
+#define SHAPELESS_SLOTS clip_nothing, meets_nothing, pick_nothing, ray_pick_nothing, distance_nothing
+#define POINT_SLOTS clip_point_to_rect, test_point_meets_rect, pick_nothing, ray_pick_nothing, compute_point_distance
+#define LINE_SLOTS clip_line_object, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_line_distance
+#define CIRCLE_SLOTS clip_circle_object, test_circle_meets_rect, pick_circle_object, ray_pick_nothing, compute_circle_distance
+
+// The placeholder of a kind whose module is not built yet: undefined, no
+// parameters, no payload, found nowhere; `slots` are its family's drawing
+// slots above.
+#define PENDING_ROW(k, key, family, slots) \
+    {k, key, family, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, slots}
+
+#define POINT_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_POINT, SIZE_OF(type), evaluate, parameters, get_point_coords, copy_plain_payload, release_nothing, POINT_SLOTS)
+#define LINE_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_LINE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, LINE_SLOTS)
+#define CIRCLE_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_CIRCLE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, CIRCLE_SLOTS)
+
+static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
+    // Points.
+    POINT_ROW(KIND_POINT_FREE, "relation_point_free", FreePointData, evaluate_free_object, read_no_parameters),
+    POINT_ROW(KIND_POINT_ON, "relation_point_on", PointOnData, evaluate_point_on, read_no_parameters),
+    POINT_ROW(KIND_POINT_IN, "relation_point_in", PointInData, evaluate_point_in, read_no_parameters),
+    POINT_ROW(KIND_POINT_INTERS, "relation_point_inters", IntersectionPointData, pending_evaluate, read_intersection_parameters),
+    POINT_ROW(KIND_POINT_VERTEX_OF_LINE, "relation_point_vertex_of_line", VertexPointData, evaluate_point_vertex_of_line, read_line_vertex_parameters),
+    POINT_ROW(KIND_POINT_VERTEX_OF_POLYGON, "relation_point_vertex_of_polygon", VertexPointData, evaluate_point_vertex_of_polygon, read_polygon_vertex_parameters),
+    POINT_ROW(KIND_POINT_VERTEX_OF_CIRCLE, "relation_point_vertex_of_circle", VertexPointData, evaluate_point_vertex_of_circle, read_circle_vertex_parameters),
+    POINT_ROW(KIND_POINT_VERTEX_OF_CIRCLE_SECTOR, "relation_point_vertex_of_circle_sector", VertexPointData, evaluate_point_vertex_of_circle_sector, read_sector_vertex_parameters),
+    POINT_ROW(KIND_POINT_BUILT, "relation_point_built", BuiltPointData, evaluate_point_built, read_built_point_parameters),
+    // Lines, rays and segments.
+    LINE_ROW(KIND_LINE_BY_POINT_AND_DIRECTION, "relation_line_by_point_and_direction", LineDirectionData, evaluate_line_by_point_and_direction, read_no_parameters),
+    LINE_ROW(KIND_LINE_BY_TWO_POINTS, "relation_line_by_two_points", LineData, evaluate_line_by_two_points, read_no_parameters),
+    LINE_ROW(KIND_LINE_RAY_BY_POINT_AND_DIRECTION, "relation_line_ray_by_point_and_direction", LineDirectionData, evaluate_line_by_point_and_direction, read_no_parameters),
+    LINE_ROW(KIND_LINE_RAY_BY_TWO_POINTS, "relation_line_ray_by_two_points", LineData, evaluate_line_by_two_points, read_no_parameters),
+    LINE_ROW(KIND_LINE_SEGMENT_BY_TWO_POINTS, "relation_line_segment_by_two_points", LineData, evaluate_line_by_two_points, read_no_parameters),
+    LINE_ROW(KIND_LINE_EDGE_OF_POLYGON, "relation_line_edge_of_polygon", PolygonEdgeData, evaluate_line_edge_of_polygon, read_edge_parameters),
+    LINE_ROW(KIND_LINE_BUILT, "relation_line_built", BuiltLineData, evaluate_line_built, read_built_line_parameters),
+    // Vectors.
+    PENDING_ROW(KIND_LINE_VECTOR_BY_TWO_POINTS, "relation_line_vector_by_two_points", FAMILY_VECTOR, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, "relation_line_vector_by_point_and_two_vectors", FAMILY_VECTOR, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_LINE_VECTOR_BUILT, "relation_line_vector_built", FAMILY_VECTOR, PICKABLE_SLOTS),
+    // Circles and arcs.
+    CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_RADIUS, "relation_circle_by_center_and_radius", CircleData, evaluate_circle_by_center_and_radius, read_no_parameters),
+    CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_POINT, "relation_circle_by_center_and_point", CircleData, evaluate_circle_by_center_and_point, read_no_parameters),
+    CIRCLE_ROW(KIND_CIRCLE_BY_THREE_POINTS, "relation_circle_by_three_points", CircleData, evaluate_circle_by_three_points, read_no_parameters),
+    CIRCLE_ROW(KIND_CIRCLE_ARC_BY_THREE_POINTS, "relation_circle_arc_by_three_points", ArcData, evaluate_circle_arc_by_three_points, read_no_parameters),
+    CIRCLE_ROW(KIND_CIRCLE_BUILT, "relation_circle_built", BuiltCircleData, evaluate_circle_built, read_built_circle_parameters),
+    CIRCLE_ROW(KIND_CIRCLE_ARC_BUILT, "relation_circle_arc_built", BuiltArcData, evaluate_circle_arc_built, read_built_arc_parameters),
+    // Polygons.
+    PENDING_ROW(KIND_POLYGON_BY_N_POINTS, "relation_polygon_by_n_points", FAMILY_POLYGON, AREA_SLOTS),
+    PENDING_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", FAMILY_POLYGON, AREA_SLOTS),
+    PENDING_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", FAMILY_POLYGON, AREA_SLOTS),
+    // Numbers.
+    KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, 0, pending_evaluate, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    // Loci.
+    PENDING_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, LOCUS_SLOTS),
+    PENDING_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, LOCUS_SLOTS),
+    // Conics.
+    PENDING_ROW(KIND_CONIC_BY_FIVE_POINTS, "relation_conic_by_five_points", FAMILY_CONIC, CONIC_SLOTS),
+    PENDING_ROW(KIND_CONIC_ELLIPSIS_FFP, "relation_conic_ellipsis_ffp", FAMILY_CONIC, CONIC_SLOTS),
+    PENDING_ROW(KIND_CONIC_HYPERBOLA_FFP, "relation_conic_hyperbola_ffp", FAMILY_CONIC, CONIC_SLOTS),
+    PENDING_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", FAMILY_CONIC, CONIC_SLOTS),
+    PENDING_ROW(KIND_CONIC_BUILT, "relation_conic_built", FAMILY_CONIC, CONIC_SLOTS),
+    // Macros and their instances (drawn as the family they stand for).
+    PENDING_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SHAPELESS_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, POINT_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", FAMILY_MACRO, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", FAMILY_MACRO, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", FAMILY_MACRO, AREA_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", FAMILY_MACRO, AREA_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, free_number_data, SHAPELESS_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", FAMILY_MACRO, AREA_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, LOCUS_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", FAMILY_MACRO, CONIC_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", FAMILY_MACRO, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", FAMILY_MACRO, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", FAMILY_MACRO, TRACE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_PYRAMID, "relation_macro_instance_pyramid", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_POLYHEDRON, "relation_macro_instance_polyhedron", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CYLINDER, "relation_macro_instance_cylinder", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CONE, "relation_macro_instance_cone", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_SPHERE, "relation_macro_instance_sphere", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FAMILY_MACRO, SOLID_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", FAMILY_MACRO, OUTLINE_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", FAMILY_MACRO, AREA_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, MODEL3_SLOTS),
+    // Expressions.
+    PENDING_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, SHAPELESS_SLOTS),
+    // Texts and buttons.
+    KIND_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, PICKABLE_SLOTS),
+    KIND_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    // Images.
+    PENDING_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, PICKABLE_SLOTS),
+    PENDING_ROW(KIND_MEDIA_BUILT, "relation_media_built", FAMILY_MEDIA, PICKABLE_SLOTS),
+    // 3D models.
+    PENDING_ROW(KIND_MODEL3_FREE, "relation_model3_free", FAMILY_MODEL3, MODEL3_SLOTS),
+    PENDING_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", FAMILY_MODEL3, MODEL3_SLOTS),
+    // Traces.
+    PENDING_ROW(KIND_TRACE, "relation_trace", FAMILY_TRACE, TRACE_SLOTS),
+    PENDING_ROW(KIND_TRACE_BUILT, "relation_trace_built", FAMILY_TRACE, TRACE_SLOTS),
+    // Solids.
+    PENDING_ROW(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_prism_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    PENDING_ROW(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_pyramid_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    PENDING_ROW(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, "relation_polyhedron_regular_by_two_points", FAMILY_SOLID, SOLID_SLOTS),
+    PENDING_ROW(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, "relation_cylinder_by_circle_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    PENDING_ROW(KIND_CONE_BY_CIRCLE_AND_A_NUMBER, "relation_cone_by_circle_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    PENDING_ROW(KIND_SPHERE_BY_POINT_AND_A_NUMBER, "relation_sphere_by_point_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    // Facets.
+    PENDING_ROW(KIND_FACET_OF_POLYHEDRON, "relation_facet_of_polyhedron", FAMILY_FACET, SOLID_SLOTS),
+    PENDING_ROW(KIND_FACET_OF_NET, "relation_facet_of_net", FAMILY_FACET, SOLID_SLOTS),
+    // Angle marks.
+    PENDING_ROW(KIND_ANGLEMARK_BY_THREE_POINTS, "relation_anglemark_by_three_points", FAMILY_ANGLE_MARK, OUTLINE_SLOTS),
+    PENDING_ROW(KIND_ANGLEMARK_BUILT, "relation_anglemark_built", FAMILY_ANGLE_MARK, OUTLINE_SLOTS),
+    // Circle sectors.
+    PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, "relation_circlesector_by_a_circle_and_two_points", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
+    PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, "relation_circlesector_by_a_circle_a_point_and_a_number", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
+    PENDING_ROW(KIND_CIRCLESECTOR_BUILT, "relation_circlesector_built", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
+    // Groups (they test their outline).
+    PENDING_ROW(KIND_GROUP, "relation_group", FAMILY_GROUP, OUTLINE_SLOTS),
+    // Nets.
+    PENDING_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SOLID_SLOTS),
+    // Containers.
+    KIND_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    // Calculators.
+    PENDING_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, PICKABLE_SLOTS),
+    // Action objects.
+    PENDING_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SHAPELESS_SLOTS),
+    // Sliders.
+    PENDING_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, PICKABLE_SLOTS),
+    // Multiple-choice questions.
+    PENDING_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, PICKABLE_SLOTS),
+};
+
+// ---------------------------------------------------------------------------
+// Lookup.
+
+static const KindRow *g_row_overrides[OBJECT_KIND_COUNT];
+
+const KindRow *get_kind_row(int kind) {
+    if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
+    if (g_row_overrides[kind - 1]) return g_row_overrides[kind - 1];
+    return &kKindRows[kind - 1];
+}
+
+int set_kind_row_override(int kind, const KindRow *row) {
+    if (kind < 1 || kind > OBJECT_KIND_COUNT) return 0;
+    g_row_overrides[kind - 1] = row;
+    return 1;
+}
+
+const char *get_object_kind_key(int kind) {
+    if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
+    return kKindRows[kind - 1].key;
+}
+
+int copy_object_payload(FigureObject *target, const FigureObject *source) {
+    if (!target || !source || target->kind != source->kind) return 0;
+    if (target == source) return 1;
+    const KindRow *row = get_kind_row(source->kind);
+    return row && row->copy_payload(target, source) == 1 ? 1 : 0;
+}
