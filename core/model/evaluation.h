@@ -1,9 +1,14 @@
 // Lazy evaluation and invalidation of objects. A change clears the evaluated
 // flag of the changed object and of everything depending on it; whoever next
 // needs a value calls evaluate_object, which evaluates the parents first and
-// then recomputes the object through the evaluator of its kind.
-// Invariant: when an object is not evaluated, none of its dependants is
-// (invalidate_paths_between alone breaks it, for locus sampling).
+// then recomputes the object through the evaluator of its kind's row.
+// Invariant: when an object is not evaluated, none of its dependants is,
+// except in two cases: invalidate_paths_between breaks it for locus sampling;
+// and the walk stops at the first parent found undefined (and not
+// tolerated), so the parents after it may stay unevaluated under an object
+// evaluated as undefined. That object is undefined whatever those parents
+// hold, and a change of the undefined parent invalidates it, so no evaluated
+// object is ever stale.
 #pragma once
 
 #include "core/model/object_record.h"

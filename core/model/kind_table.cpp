@@ -132,7 +132,7 @@ static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart 
 // parameters, no payload, found nowhere; `slots` are its family's drawing
 // slots above.
 #define PENDING_ROW(k, key, family, slots) \
-    {k, key, family, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, slots}
+    {k, key, family, 0, pending_evaluate, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, slots}
 
 #define POINT_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_POINT, SIZE_OF(type), evaluate, parameters, get_point_coords, copy_plain_payload, release_nothing, POINT_SLOTS)
@@ -190,12 +190,12 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_CONIC_BUILT, "relation_conic_built", FAMILY_CONIC, CONIC_SLOTS),
     // Macros and their instances (drawn as the family they stand for).
     PENDING_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SHAPELESS_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, POINT_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, POINT_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", FAMILY_MACRO, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", FAMILY_MACRO, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", FAMILY_MACRO, AREA_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", FAMILY_MACRO, AREA_SLOTS),
-    KIND_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, point_coords_nothing, pending_copy_payload, free_number_data, SHAPELESS_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", FAMILY_MACRO, AREA_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, LOCUS_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", FAMILY_MACRO, CONIC_SLOTS),
@@ -216,11 +216,11 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Expressions.
     PENDING_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, SHAPELESS_SLOTS),
     // Texts and buttons.
-    KIND_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    KIND_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
     PENDING_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, PICKABLE_SLOTS),
     PENDING_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, PICKABLE_SLOTS),
     PENDING_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, PICKABLE_SLOTS),
-    KIND_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    KIND_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
     // Images.
     PENDING_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, PICKABLE_SLOTS),
@@ -253,7 +253,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Nets.
     PENDING_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SOLID_SLOTS),
     // Containers.
-    KIND_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, 0, evaluate_free_object, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    KIND_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
     // Calculators.
     PENDING_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, PICKABLE_SLOTS),
     // Action objects.

@@ -36,23 +36,29 @@ static const struct {
 };
 
 // Follows a change of the object's flag word in the counters and in the
-// animated-objects list.
-static void adjust_counters(Figure *figure, FigureObject *object, uint32_t old_flags, uint32_t new_flags) {
+// animated-objects list. 0 when the animated list could not take the object:
+// its animated flag is then cleared again and not counted, so that flag,
+// counter and list still agree.
+static int adjust_counters(Figure *figure, FigureObject *object, uint32_t old_flags, uint32_t new_flags) {
+    int result = 1;
     for (const auto &counted : g_counted_flags) {
         int was = (old_flags & counted.flag) != 0;
         int is = (new_flags & counted.flag) != 0;
         if (was == is) continue;
+        if (counted.flag == STATE_ANIMATED) {
+            if (is && add_animated_object(object, figure) != 1) {
+                object->flags &= ~STATE_ANIMATED;
+                result = 0;
+                continue;
+            }
+            if (!is) remove_animated_object(figure, object);
+        }
         int step = is ? 1 : -1;
         figure->counters[counted.counter] += step;
         if (counted.flag == STATE_SELECTED && object->kind == KIND_LINE_EDGE_OF_POLYGON)
             figure->counters[COUNT_SELECTED_EDGES] += step;
-        if (counted.flag == STATE_ANIMATED) {
-            if (is)
-                add_animated_object(object, figure);
-            else
-                remove_animated_object(figure, object);
-        }
     }
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -94,7 +100,7 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
     uint32_t old_flags = object->flags;
     uint32_t new_flags = on ? (old_flags | mask) : (old_flags & ~mask);
     object->flags = new_flags;
-    if (new_flags != old_flags) adjust_counters(figure, object, old_flags, new_flags);
+    int result = new_flags == old_flags ? 1 : adjust_counters(figure, object, old_flags, new_flags);
 
     // The edges of a polygon and the facets of a solid share its selection,
     // visibility and locks.
@@ -133,7 +139,7 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
         // Move-locked and animated exclude each other; move-locked wins.
         if (mask & STATE_MOVE_LOCKED)
             set_object_flags(figure, object, 0, STATE_ANIMATED);
-        else if (mask & STATE_ANIMATED)
+        else if ((mask & STATE_ANIMATED) && (object->flags & STATE_ANIMATED))
             set_object_flags(figure, object, 0, STATE_MOVE_LOCKED);
         // A hidden or ghost object is never selected.
         if (mask & (STATE_HIDDEN | STATE_GHOST)) set_object_flags(figure, object, 0, STATE_SELECTED);
@@ -191,7 +197,7 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
                       (figure->modes.player_restrictions && object->kind == KIND_TEXT_FREE_TEXT_ZONE);
         if (refused) set_object_flags(figure, object, 0, STATE_SELECTED);
     }
-    return 1;
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,11 +213,14 @@ int set_object_hidden(Figure *figure, FigureObject *object, int on) {
 
 int set_object_animated(Figure *figure, FigureObject *object, int on) {
     if (!figure || !object) return 0;
+    int mode = figure->animation_mode;
     if (on) {
         if (!is_animatable_point(object)) return 0;
         if (figure->animation_mode == 2) figure->animation_mode = 1;
     }
-    return set_object_flags(figure, object, on, STATE_ANIMATED);
+    if (set_object_flags(figure, object, on, STATE_ANIMATED) == 1) return 1;
+    figure->animation_mode = mode;
+    return 0;
 }
 
 int set_object_move_locked(Figure *figure, FigureObject *object, int on) {
@@ -399,8 +408,7 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
     if (source == target) return 1;
     release_object_flag_counts(figure, target);
     target->flags = source->flags;
-    adjust_counters(figure, target, 0, target->flags);
-    return 1;
+    return adjust_counters(figure, target, 0, target->flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -42,7 +42,9 @@ struct ObjectRuntimeState {
 };
 
 // The setter: sets (on 1) or clears every bit of mask, then applies the rules
-// that tie related objects together; 1, or 0 for a missing figure or object.
+// that tie related objects together; 1, or 0 for a missing figure or object
+// and when memory runs out for the animated list (the animated flag then
+// stays clear, uncounted; the other bits are set).
 int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask);
 
 // One flag on one object; each returns the result of set_object_flags.

@@ -114,6 +114,37 @@ TEST_F(EvaluationTest, UndefinedParentMakesDependantsUndefinedExceptNumbersAndTe
     EXPECT_EQ(1, g_calls[cross]);
 }
 
+// The walk stops at the first undefined parent: the parents after it stay
+// unevaluated under an evaluated, undefined object. A change of such a parent
+// leaves the object as it is (still undefined); a change of the undefined
+// parent recomputes it.
+TEST_F(EvaluationTest, LaterParentsOfAnUndefinedObjectMayStayUnevaluated) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *ray = make(KIND_LINE_RAY_BY_POINT_AND_DIRECTION, {a});
+    FigureObject *middle = make(KIND_POINT_BUILT, {a, b});
+    FigureObject *parallel = make(KIND_LINE_BUILT, {ray, middle});
+    g_undefined.insert(ray);  // no direction
+
+    EXPECT_EQ(1, evaluate_object(parallel));
+    EXPECT_EQ(1, parallel->evaluated);
+    EXPECT_EQ(0, parallel->defined);
+    EXPECT_EQ(0, middle->evaluated);
+    EXPECT_EQ(0, g_calls[middle]);
+    EXPECT_EQ(0, g_calls[parallel]);
+
+    invalidate_dependants(b);
+    EXPECT_EQ(1, parallel->evaluated);
+
+    g_undefined.erase(ray);
+    invalidate_dependants(ray);
+    EXPECT_EQ(0, parallel->evaluated);
+    EXPECT_EQ(1, evaluate_object(parallel));
+    EXPECT_EQ(1, parallel->defined);
+    EXPECT_EQ(1, middle->evaluated);
+    EXPECT_EQ(1, g_calls[parallel]);
+}
+
 TEST_F(EvaluationTest, ParentsFirstAndEachObjectOnceUntilInvalidated) {
     FigureObject *a = make(KIND_POINT_FREE);
     FigureObject *b = make(KIND_POINT_FREE);

@@ -145,6 +145,48 @@ TEST_F(ObjectStateTest, MoveLockAndAnimationExcludeEachOther) {
     expect_counters_exact();
 }
 
+// When the animated list cannot grow, the point is neither flagged nor
+// counted, the setter fails, and a later try succeeds.
+TEST_F(ObjectStateTest, AnimationRefusedWhenTheListCannotGrow) {
+    FigureObject *point = make(KIND_POINT_FREE);
+    FigureObject *source = make(KIND_POINT_FREE);
+    FigureObject *copy = make(KIND_POINT_FREE);
+    ASSERT_EQ(1, set_object_flags(figure, source, 1, STATE_ANIMATED | STATE_SELECTED));
+    const struct {
+        const char *name;
+        int (*apply)(Figure *, FigureObject *, FigureObject *);
+        FigureObject *target;
+    } cases[] = {
+        {"set_object_animated", [](Figure *f, FigureObject *, FigureObject *o) { return set_object_animated(f, o, 1); }, point},
+        {"set_object_flags", [](Figure *f, FigureObject *, FigureObject *o) { return set_object_flags(f, o, 1, STATE_ANIMATED); }, point},
+        {"copy_object_flags", [](Figure *f, FigureObject *s, FigureObject *o) { return copy_object_flags(s, f, o); }, copy},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        figure->animation_mode = 2;
+        set_allocation_failure_countdown(0);
+        int result = k.apply(figure, source, k.target);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(0u, k.target->flags & STATE_ANIMATED);
+        EXPECT_EQ(1, count(COUNT_ANIMATED));  // the source alone
+        ASSERT_EQ(1, figure->animated_count);
+        EXPECT_EQ(source, figure->animated_objects[0]);
+        if (k.target == point) {
+            EXPECT_EQ(2, figure->animation_mode);
+        }
+        expect_counters_exact();
+
+        EXPECT_EQ(1, k.apply(figure, source, k.target));
+        EXPECT_NE(0u, k.target->flags & STATE_ANIMATED);
+        EXPECT_EQ(2, count(COUNT_ANIMATED));
+        ASSERT_EQ(2, figure->animated_count);
+        EXPECT_EQ(k.target, figure->animated_objects[1]);
+        expect_counters_exact();
+        ASSERT_EQ(1, set_object_flags(figure, k.target, 0, STATE_ANIMATED | STATE_SELECTED));
+    }
+}
+
 TEST_F(ObjectStateTest, HidingDeselectsAndHidesALabelButNotAShownNumber) {
     FigureObject *point = make(KIND_POINT_FREE);
     FigureObject *label = make(KIND_TEXT_GLUE, {point});
