@@ -1,9 +1,10 @@
-// Provisional bodies of the construction-model services that the figure and
-// object records call before their own modules are built. Each block names the
-// module that replaces it; when that module lands, its block is deleted here
-// and the declarations stay where they are. The bodies do the least that keeps
-// the figure consistent and its memory sound: nothing here builds, evaluates,
-// animates or edits anything the later modules are responsible for.
+// Provisional bodies of the services whose modules are not built yet (see
+// pending_services.h): functions under their own future names, the pending_
+// services the model calls, and the slots of the kind table's placeholder
+// rows. Each block names the module that replaces it; when that module lands,
+// its block is deleted here. The bodies do the least that keeps the figure
+// consistent and its memory sound: nothing here builds, evaluates, animates
+// or edits anything the later modules are responsible for.
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
