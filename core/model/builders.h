@@ -38,6 +38,8 @@ void discard_builder_object(ObjectList *list, FigureObject *object);
 FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 24, build codes 28..37.
 FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 28, build codes 44..49; evaluated at once.
+FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 
 // ---------------------------------------------------------------------------
 // Points.
@@ -95,3 +97,13 @@ FigureObject *create_compass_circle_by_two_points(ObjectList *list, FigureObject
 FigureObject *create_compass_circle_by_segment(ObjectList *list, FigureObject *segment, FigureObject *centre);
 FigureObject *create_compass_circle_by_circle(ObjectList *list, FigureObject *circle, FigureObject *centre);
 FigureObject *create_compass_circle_by_number(ObjectList *list, FigureObject *number, FigureObject *centre);
+
+// ---------------------------------------------------------------------------
+// Polygons.
+
+// Through at least 3 pairwise different points, in order.
+FigureObject *create_polygon(ObjectList *list, FigureObject *const *points, int count);
+// count vertices from the first vertex about the centre, each step vertices
+// on; 3 <= count <= REGULAR_POLYGON_MAX_VERTICES, 1 <= step < count.
+FigureObject *create_regular_polygon(ObjectList *list, FigureObject *centre, FigureObject *first_vertex, int count,
+                                     int step);

@@ -8,6 +8,7 @@
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
@@ -313,7 +314,12 @@ int read_polygon_outline(const FigureObject *object, const Point2D **out_vertice
     if (out_vertices) *out_vertices = nullptr;
     if (out_count) *out_count = 0;
     if (out_convex) *out_convex = 0;
-    return 0;
+    const PolygonData *polygon = get_polygon_data(object);
+    if (!polygon) return 0;
+    if (out_vertices) *out_vertices = polygon->vertices;
+    if (out_count) *out_count = polygon->vertices ? polygon->vertex_count : 0;
+    if (out_convex) *out_convex = polygon->convex;
+    return 1;
 }
 
 int read_circlesector_points(const FigureObject *object, Point2D out_points[3]) {
@@ -554,12 +560,44 @@ int query_polygon_center(FigureObject *object, Point2D *out_centre) {
     return compute_vertex_centroid(out_centre, vertices, count) == 1 ? 1 : 0;
 }
 
+int query_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles, int *out_count) {
+    if (out_triangles) *out_triangles = nullptr;
+    if (out_count) *out_count = 0;
+    if (!out_triangles || !out_count || !is_object_defined(object)) return 0;
+    return read_polygon_triangles(object, out_triangles, out_count) == 1 ? 1 : 0;
+}
+
+int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, int *out_regular,
+                       int *out_regular_count, int *out_step) {
+    int *outputs[] = {out_count, out_convex, out_regular, out_regular_count, out_step};
+    int missing = 0;
+    for (int *output : outputs) {
+        if (output) *output = 0;
+        else missing = 1;
+    }
+    const PolygonData *polygon = get_polygon_data(object);
+    if (missing || !polygon || !is_object_defined(object)) return 0;
+    *out_count = polygon->vertex_count;
+    *out_convex = polygon->convex;
+    *out_regular = polygon->regular;
+    *out_regular_count = polygon->regular_vertex_count;
+    *out_step = polygon->regular_step;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Raw getters.
 
 const char *get_symbolic_number_name(FigureObject *object) {
     if (!object || object->kind != KIND_NUMBER_FREE_SYMBOLIC) return nullptr;
     return static_cast<SymbolicNumberData *>(get_object_payload(object))->name;
+}
+
+int query_regular_polygon_shape(const FigureObject *object, int *out_count, int *out_step) {
+    if (out_count) *out_count = 0;
+    if (out_step) *out_step = 0;
+    if (!out_count || !out_step) return 0;
+    return read_regular_polygon_shape(object, out_step, out_count);
 }
 
 int query_line_type(const FigureObject *object, LineType *out_type) {

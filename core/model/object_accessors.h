@@ -13,6 +13,7 @@
 
 struct FigureObject;
 struct StoredStyle;
+struct PolygonTriangle;
 
 // Kind and build code.
 int get_object_kind(const FigureObject *object);
@@ -136,11 +137,19 @@ int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double
 // Borrowed vertex array; fails for 2 vertices or fewer.
 int query_polygon_vertices(FigureObject *object, const Point2D **out_vertices, int *out_count);
 int query_polygon_center(FigureObject *object, Point2D *out_centre);
+// A new copy of the interior's triangles (none for an empty interior); 0
+// also when the fill fails, and the polygon is then drawn outlined only.
+int query_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles, int *out_count);
+// Vertex count, convex flag, regular flag, regular vertex count and step.
+int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, int *out_regular,
+                       int *out_regular_count, int *out_step);
 
 // Raw getters.
 // The name of a symbolic number (borrowed), such as "timer"; none otherwise.
 const char *get_symbolic_number_name(FigureObject *object);
 int query_line_type(const FigureObject *object, LineType *out_type);
+// Regular polygons (kind 27): the stored vertex count and step.
+int query_regular_polygon_shape(const FigureObject *object, int *out_count, int *out_step);
 // The owning group, none when that group does not list the object.
 FigureObject *get_object_group(FigureObject *object);
 FigureObject *get_object_container(const FigureObject *object);
