@@ -85,6 +85,7 @@ static int polygon_build_code(const FigureObject *object) {
 int allocate_polygon_vertices(int n, PolygonData *data) {
     if (!data || n <= 2) return 0;
     data->triangulation_valid = 0;
+    data->triangulation_failed = 0;
     if ((data->triangles != nullptr) != (data->triangle_capacity > 0)) return 0;
     if (data->vertices) return 1;
     data->vertex_count = 0;
@@ -115,6 +116,7 @@ int copy_polygon_data(PolygonData *target, const PolygonData *source) {
     if (!target) return 0;
     if (target == source) {
         target->triangulation_valid = 0;
+        target->triangulation_failed = 0;
         return 1;
     }
     if (!source || !source->vertices) {
@@ -135,7 +137,6 @@ int copy_polygon_data(PolygonData *target, const PolygonData *source) {
     target->regular = source->regular;
     target->regular_vertex_count = source->regular_vertex_count;
     target->regular_step = source->regular_step;
-    target->triangulation_valid = 0;
     return 1;
 }
 
@@ -446,6 +447,7 @@ static int fill_map(PlanarMap *map, const PolygonData *data) {
 int ensure_polygon_triangulation(PolygonData *data) {
     if (!data) return 0;
     if (data->triangulation_valid) return 1;
+    if (data->triangulation_failed) return 0;
     TriangleCollector collector = {data->triangles, 0, data->triangle_capacity, 0};
     int ok = data->vertices && data->vertex_count >= 3;
     PlanarMap *map = ok ? new_planar_map() : nullptr;
@@ -461,6 +463,7 @@ int ensure_polygon_triangulation(PolygonData *data) {
     data->triangle_count = collector.count;
     data->triangle_capacity = collector.capacity;
     data->triangulation_valid = ok ? 1 : 0;
+    data->triangulation_failed = ok ? 0 : 1;
     return ok ? 1 : 0;
 }
 

@@ -8,8 +8,9 @@
 //
 // Invariants: the vertex array holds exactly vertex_count points (none when
 // the count is 0); the triangle array and its capacity exist together or not
-// at all; triangulation_valid is cleared by every evaluation and copy, so the
-// triangles always belong to the current vertices when it is set.
+// at all; triangulation_valid and triangulation_failed are cleared by every
+// evaluation and copy, so the triangles (or the failure to find them) always
+// belong to the current vertices.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
@@ -36,6 +37,7 @@ struct PolygonData {
     int triangle_count;
     int triangle_capacity;
     PolygonTriangle *triangles; // owned; kept as a buffer across rebuilds
+    int triangulation_failed;   // the last fill failed: not tried again until the next evaluation
 };
 
 struct RegularPolygonData {     // kind 27
@@ -74,7 +76,7 @@ int store_polygon_build_code(FigureObject *object, int build_code);
 // stored count; 1 / 0.
 int size_polygon_vertices(FigureObject *object);
 // Fails for n <= 2 and when the triangle array and capacity disagree; clears
-// the triangulation valid flag. An existing vertex array stays as it is (1);
+// the triangulation flags. An existing vertex array stays as it is (1);
 // otherwise n zeroed vertices (count 0 when memory runs out).
 int allocate_polygon_vertices(int n, PolygonData *data);
 // Frees both arrays and zeroes every field; 0 for none.
@@ -111,8 +113,9 @@ int compute_polygon_distance(FigureObject *object, double *out_distance, const P
 int compute_polygon_object_centroid(FigureObject *object, Point2D *out_point);
 
 // 1 when the cached triangulation is valid or has been rebuilt: the even-odd
-// interior through the planar map. On failure there are no triangles and the
-// polygon is drawn outlined only.
+// interior through the planar map. On failure there are no triangles, the
+// polygon is drawn outlined only, and the failure stands until the vertices
+// change (a fill that fails can cost as much as one that succeeds).
 int ensure_polygon_triangulation(PolygonData *data);
 // A new copy of the triangle list (none for an empty interior), triangulating
 // first when needed; 1, or 0 with cleared outputs, also when the

@@ -370,8 +370,13 @@ TEST_F(PolygonsTest, FailedFillLeavesTheOutlineAndSaysSo) {
         EXPECT_EQ(1, clip_polygon_to_rect(&shape, square, &view));
         EXPECT_EQ(8, shape.count);
         release_draw_shape(&shape);
+        // The failure stands until the vertices are computed again.
+        EXPECT_EQ(0, query_polygon_triangles(square, &triangles, &count));
+        EXPECT_EQ(1, data->triangulation_failed);
     }
     EXPECT_GT(failures, 0);
+    invalidate_dependants(square);
+    EXPECT_EQ(2u, triangles_of(square).size());
     // Vertices too far out for a map are refused, not walked.
     OwnedPolygon huge({{-1e308, 0}, {1e308, 0}, {0, 1e308}});
     EXPECT_EQ(0, ensure_polygon_triangulation(&huge.data));
@@ -456,8 +461,8 @@ TEST_F(PolygonsTest, PicksVertexThenEdgeThenInterior) {
     FigureObject *notched = polygon({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}});
     PickPart part;
     Box2D in_notch = {1.9, 2.9, 2.1, 3.1}, in_body = {0.9, 0.9, 1.1, 1.1};
-    EXPECT_EQ(0, pick_polygon_part(notched, &in_notch, &part));
-    EXPECT_EQ(1, pick_polygon_part(notched, &in_body, &part));
+    EXPECT_EQ(0, pick_object_part(&in_notch, &part, notched));
+    EXPECT_EQ(1, pick_object_part(&in_body, &part, notched));
     EXPECT_EQ(PART_POLYGON_INTERIOR, part.code);
 }
 
