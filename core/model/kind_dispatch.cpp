@@ -3,6 +3,7 @@
 #include "core/model/kind_dispatch.h"
 
 #include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -68,6 +69,12 @@ int draw_object_in_rect(FigureObject *object, const Box2D *rect, DrawContext *co
 static int copy_point_stamp(const void *stamp, FigureObject *template_object) {
     return copy_point_coords(static_cast<const Point2D *>(stamp), get_point_coords(template_object));
 }
+static int copy_polygon_stamp(const void *stamp, FigureObject *template_object) {
+    return copy_polygon_data(get_polygon_data(template_object), static_cast<const PolygonData *>(stamp));
+}
+static int clip_polygon_stamp(FigureObject *template_object, const Box2D *rect, DrawShape *shape) {
+    return clip_polygon_to_rect(shape, template_object, rect);
+}
 
 
 typedef int (*StampCopyFunction)(const void *stamp, FigureObject *template_object);
@@ -86,7 +93,7 @@ static const TracedFamily kTracedFamilies[] = {
     {pending_copy_stamp, pending_clip},          // line
     {pending_copy_stamp, pending_clip},          // arc
     {pending_copy_stamp, pending_clip},          // circle
-    {pending_copy_stamp, pending_clip},          // polygon
+    {copy_polygon_stamp, clip_polygon_stamp},    // polygon
     {pending_copy_stamp, pending_clip},          // conic
     {nullptr, pending_clip},                       // locus: lent, not copied
     {pending_copy_stamp, pending_clip},          // media

@@ -6,6 +6,7 @@
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -102,6 +103,37 @@ static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart 
     return pick_circle_part(rect, object, part);
 }
 
+// Polygons: the kind parameter (vertex count of 26, count and step of 27,
+// build code of 28), the copy and release of the owned arrays, and the
+// functions in the slots' order.
+static int read_polygon_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    const PolygonData *data = get_polygon_data(object);
+    switch (object->kind) {
+    case KIND_POLYGON_BY_N_POINTS: out->key.vertex_count = data->vertex_count; break;
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+        read_regular_polygon_shape(object, &out->key.step, &out->key.vertex_count);
+        break;
+    default: out->build_code = static_cast<const BuiltPolygonData *>(get_object_payload(object))->build_code; break;
+    }
+    return 1;
+}
+static int copy_polygon_object(FigureObject *target, const FigureObject *source) {
+    // The kind's own fields follow the PolygonData; the arrays are copied, never shared.
+    const KindRow *row = get_kind_row(source->kind);
+    size_t size = static_cast<size_t>(row->payload_size), head = sizeof(PolygonData);
+    if (copy_polygon_data(get_polygon_data(target), get_polygon_data(source)) != 1) return 0;
+    memcpy(static_cast<char *>(get_object_payload(target)) + head,
+           static_cast<const char *>(get_object_payload(source)) + head, size - head);
+    return 1;
+}
+static int release_polygon_object(FigureObject *object) { return free_polygon_data(get_polygon_data(object)); }
+static int clip_polygon_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return shape ? clip_polygon_to_rect(shape, object, rect) : test_polygon_meets_rect(object, rect);
+}
+static int distance_to_polygon(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_polygon_distance(object, out_distance, position);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -127,6 +159,7 @@ static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart 
 #define POINT_SLOTS clip_point_to_rect, test_point_meets_rect, pick_nothing, ray_pick_nothing, compute_point_distance
 #define LINE_SLOTS clip_line_object, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_line_distance
 #define CIRCLE_SLOTS clip_circle_object, test_circle_meets_rect, pick_circle_object, ray_pick_nothing, compute_circle_distance
+#define POLYGON_SLOTS clip_polygon_object, test_polygon_meets_rect, pick_polygon_part, ray_pick_nothing, distance_to_polygon
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -140,6 +173,8 @@ static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart 
     KIND_ROW(k, key, FAMILY_LINE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, LINE_SLOTS)
 #define CIRCLE_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_CIRCLE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, CIRCLE_SLOTS)
+#define POLYGON_ROW(k, key, type, evaluate) \
+    KIND_ROW(k, key, FAMILY_POLYGON, SIZE_OF(type), evaluate, read_polygon_parameters, point_coords_nothing, copy_polygon_object, release_polygon_object, POLYGON_SLOTS)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -172,9 +207,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CIRCLE_ROW(KIND_CIRCLE_BUILT, "relation_circle_built", BuiltCircleData, evaluate_circle_built, read_built_circle_parameters),
     CIRCLE_ROW(KIND_CIRCLE_ARC_BUILT, "relation_circle_arc_built", BuiltArcData, evaluate_circle_arc_built, read_built_arc_parameters),
     // Polygons.
-    PENDING_ROW(KIND_POLYGON_BY_N_POINTS, "relation_polygon_by_n_points", FAMILY_POLYGON, AREA_SLOTS),
-    PENDING_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", FAMILY_POLYGON, AREA_SLOTS),
-    PENDING_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", FAMILY_POLYGON, AREA_SLOTS),
+    POLYGON_ROW(KIND_POLYGON_BY_N_POINTS, "relation_polygon_by_n_points", PolygonData, evaluate_polygon_by_n_points),
+    POLYGON_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", RegularPolygonData, evaluate_polygon_regular_by_center_and_point),
+    POLYGON_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", BuiltPolygonData, evaluate_polygon_built),
     // Numbers.
     KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),

@@ -257,7 +257,7 @@ int is_line_or_ray(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Family payloads. Lines and circles read their own payloads; the families
+// Family payloads. Lines, circles and polygons read their own payloads; the families
 // not built yet carry no payload, so their readers answer 0 (or -1) with the
 // outputs cleared.
 

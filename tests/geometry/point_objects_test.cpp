@@ -144,8 +144,8 @@ TEST_F(PointObjectsTest, BuiltPointsUndefinedOnBadParents) {
 TEST_F(PointObjectsTest, PointsOnSupportsNotBuiltAreUndefined) {
     FigureObject *a = free_point(0, 0), *b = free_point(1, 0), *c = free_point(0, 1);
     FigureObject *conic = make(KIND_CONIC_BY_FIVE_POINTS, {a, b, c});
-    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
-    for (FigureObject *support : {conic, polygon}) {
+    FigureObject *locus = make(KIND_LOCUS, {a, b});
+    for (FigureObject *support : {conic, locus}) {
         SCOPED_TRACE(support->kind);
         FigureObject *on = make(KIND_POINT_ON, {support});
         FigureObject *in = make(KIND_POINT_IN, {support});

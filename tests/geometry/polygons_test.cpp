@@ -16,11 +16,13 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/render/figure_renderer.h"
 
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <random>
@@ -117,6 +119,22 @@ Info info_of(FigureObject *object) {
     EXPECT_EQ(1, query_polygon_info(object, &info.count, &info.convex, &info.regular, &info.regular_count,
                                     &info.step));
     return info;
+}
+
+// What the drawing was handed: phase, shape count and the polyline's points.
+struct DrawCall {
+    FigureObject *object;
+    int phase;
+    int count;
+    std::vector<double> polyline;
+};
+std::vector<DrawCall> g_calls;
+
+int recording_draw(FigureObject *object, int phase, const DrawShape *shape, DrawContext *) {
+    DrawCall call = {object, phase, shape ? shape->count : -1, {}};
+    if (shape && shape->polyline) call.polyline.assign(shape->polyline, shape->polyline + 2 * shape->count);
+    g_calls.push_back(call);
+    return 1;
 }
 
 }  // namespace
@@ -559,4 +577,77 @@ TEST_F(PolygonsTest, PointsOnInAndAtTheVerticesOfPolygons) {
         EXPECT_NEAR(s.y, at.y, 1e-9);
     }
     EXPECT_EQ(1, is_animatable_point(walker));
+}
+
+TEST_F(PolygonsTest, ThroughTheKindRows) {
+    FigureObject *c = point(0, 0), *p = point(2, 0);
+    FigureObject *star = create_regular_polygon(list, c, p, 5, 2);
+    FigureObject *triangle = polygon({{0, 0}, {1, 0}, {0, 1}});
+    FigureObject *square = create_regular_polygon(list, c, p, 4, 1);
+    FigureObject *operands[] = {square, c};
+    FigureObject *image = create_built_polygon(list, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, operands, 2);
+    // Keys, build codes and kind parameters as the rows read them.
+    struct Key {
+        FigureObject *object;
+        const char *key;
+    } keys[] = {
+        {star, "relation_polygon_regular_by_center_and_point_pentagram"},
+        {square, "relation_polygon_regular_by_center_and_point_square"},
+        {triangle, "relation_polygon_by_n_points_triangle"},
+        {image, "relation_polygon_built_central_symetry"},
+    };
+    for (const Key &k : keys) {
+        char *text = get_relation_key(k.object);
+        EXPECT_STREQ(k.key, text);
+        release_core_text(text);
+    }
+    EXPECT_EQ(BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, get_object_build_code(image));
+    EXPECT_EQ(0, get_object_build_code(star));
+
+    // Drawn as the outline's pieces; a view inside the polygon gets phase 2,
+    // which fills it.
+    set_draw_object_function(recording_draw);
+    g_calls.clear();
+    Box2D view = {-5, -5, 5, 5}, inside = {-0.1, -0.1, 0.1, 0.1};
+    ASSERT_EQ(1, draw_object_in_rect(square, &view, nullptr));
+    ASSERT_EQ(3u, g_calls.size());
+    EXPECT_EQ(DRAW_PHASE_SHAPE, g_calls[1].phase);
+    EXPECT_EQ(8, g_calls[1].count);
+    EXPECT_NEAR(0, g_calls[1].polyline[0], 1e-12);  // the closing edge from (0, -2)
+    EXPECT_NEAR(-2, g_calls[1].polyline[1], 1e-12);
+    g_calls.clear();
+    ASSERT_EQ(1, draw_object_in_rect(square, &inside, nullptr));
+    EXPECT_EQ(DRAW_PHASE_OUTSIDE, g_calls[1].phase);
+
+    // A trace of the square draws its stamps through the polygon copy.
+    FigureObject *templ = create_regular_polygon(list, c, p, 3, 1);
+    FigureObject *trace = make_test_object(list, KIND_TRACE);
+    const PolygonData *stamp = get_polygon_data(square);
+    void *slots[2] = {(void *)stamp, nullptr};
+    TraceRing ring = {TRACED_POLYGON, 2, slots, 1, templ};
+    g_calls.clear();
+    ASSERT_EQ(1, draw_trace_ring(trace, &ring, &view, nullptr));
+    ASSERT_EQ(1u, g_calls.size());
+    EXPECT_EQ(templ, g_calls[0].object);
+    EXPECT_EQ(8, g_calls[0].count);
+    EXPECT_EQ(4, get_polygon_data(templ)->vertex_count);
+    set_draw_object_function(nullptr);
+
+    // A payload copy is deep: the copy owns its own vertices, and both are
+    // freed with their objects.
+    FigureObject *copy = create_regular_polygon(list, p, c, 5, 2);
+    ASSERT_EQ(1, copy_object_payload(copy, star));
+    const PolygonData *from = get_polygon_data(star), *to = get_polygon_data(copy);
+    EXPECT_NE(from->vertices, to->vertices);
+    EXPECT_EQ(0, memcmp(from->vertices, to->vertices, sizeof(Point2D) * 5));
+    int count = 0, step = 0;
+    ASSERT_EQ(1, query_regular_polygon_shape(copy, &count, &step));
+    EXPECT_EQ(2, step);
+
+    // The edges of a regular polygon read its vertices.
+    FigureObject *edge = create_polygon_edge(list, square, 3);
+    Point2D first, second;
+    ASSERT_EQ(1, query_line_points(edge, &first, &second));
+    EXPECT_NEAR(-2, first.y, 1e-12);
+    EXPECT_NEAR(2, second.x, 1e-12);
 }

@@ -4,6 +4,7 @@
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
 #include "core/model/builders.h"
 #include "core/model/evaluation.h"
 #include "core/model/kind_table.h"
@@ -53,7 +54,8 @@ TEST(KindTableTest, EveryKindHasACompleteRowInKindOrder) {
 TEST(KindTableTest, RowsAgreeWithTheFamilies) {
     for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
         SCOPED_TRACE(kind);
-        int family_size = get_point_payload_size(kind) + get_line_payload_size(kind) + get_circle_payload_size(kind);
+        int family_size = get_point_payload_size(kind) + get_line_payload_size(kind) + get_circle_payload_size(kind) +
+                          get_polygon_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {

@@ -166,7 +166,7 @@ TEST_F(AccessorsTest, EvaluatedGettersOnUndefinedObjectsClearTheirOutputs) {
     EXPECT_EQ(0, radius);
     const Point2D *vertices = &point;
     int count = 9;
-    EXPECT_EQ(0, query_polygon_vertices(make(KIND_POLYGON_BY_N_POINTS, {a, b, a}), &vertices, &count));
+    EXPECT_EQ(0, query_polygon_vertices(make(KIND_POLYGON_BY_N_POINTS, {a, b, on}), &vertices, &count));
     EXPECT_EQ(nullptr, vertices);
     EXPECT_EQ(0, count);
     EXPECT_EQ(0, is_object_defined(on));
