@@ -327,7 +327,8 @@ int clip_outline_to_box(const Box2D *box, const PolygonData *data, DrawShape *sh
             break;
         }
     }
-    if (!shape || shape->count > 0) return shape ? 1 : 0;
+    if (!shape) return 0;
+    if (shape->count > 0) return 1;
     free_and_clear(&shape->polyline);
     return 0;
 }
