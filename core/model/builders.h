@@ -38,6 +38,10 @@ void discard_builder_object(ObjectList *list, FigureObject *object);
 FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 24, build codes 28..37.
 FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 19, build codes 22..27.
+FigureObject *create_built_vector(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 85, build codes 74..79.
+FigureObject *create_built_angle_mark(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 
 // ---------------------------------------------------------------------------
 // Points.
@@ -95,3 +99,13 @@ FigureObject *create_compass_circle_by_two_points(ObjectList *list, FigureObject
 FigureObject *create_compass_circle_by_segment(ObjectList *list, FigureObject *segment, FigureObject *centre);
 FigureObject *create_compass_circle_by_circle(ObjectList *list, FigureObject *circle, FigureObject *centre);
 FigureObject *create_compass_circle_by_number(ObjectList *list, FigureObject *number, FigureObject *centre);
+
+// ---------------------------------------------------------------------------
+// Vectors and angle marks.
+
+FigureObject *create_vector_by_two_points(ObjectList *list, FigureObject *start, FigureObject *end);
+// u and v may be the same vector.
+FigureObject *create_vector_sum(ObjectList *list, FigureObject *origin, FigureObject *u, FigureObject *v);
+// The mark of the angle A vertex C: size 0.3, reflex angles marked by their
+// complement.
+FigureObject *create_angle_mark(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);
