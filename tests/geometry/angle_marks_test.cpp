@@ -95,9 +95,11 @@ TEST_F(AngleMarksTest, MarksAsOneTable) {
         double radius = -1;
         ASSERT_EQ(c.defined, query_anglemark_geometry(object, &centre, &radius));
         const AngleMarkData *data = get_anglemark_data(object);
+        Box2D wide = {-10, -10, 10, 10};
         if (!c.defined) {
             EXPECT_EQ(0, radius);
             EXPECT_EQ(0, data->arc.circle.radius);  // no arc is kept
+            EXPECT_EQ(0, object_meets_rect(object, &wide));
             continue;
         }
         EXPECT_NEAR(c.radius, radius, 1e-12);
@@ -112,6 +114,24 @@ TEST_F(AngleMarksTest, MarksAsOneTable) {
         EXPECT_NEAR(centre.y + first.y, data->arc.first_end.y, 1e-9);
         EXPECT_NEAR(centre.x + second.x, data->arc.second_end.x, 1e-9);
         EXPECT_NEAR(centre.y + second.y, data->arc.second_end.y, 1e-9);
+        // Drawn whole: one arc piece between its ends, or the two far sides
+        // of the square of side r whose first side runs along the start.
+        DrawShape shape;
+        clear_draw_shape(&shape);
+        ASSERT_EQ(1, clip_anglemark_to_rect(object, &wide, &shape));
+        ASSERT_EQ(c.right_angle ? 4 : 2, shape.count);
+        EXPECT_EQ(c.right_angle, shape.points_as_polyline);
+        Point2D far_corner = polar(c.radius * sqrt(2.0), c.start + 45);
+        Point2D expected = c.right_angle ? far_corner : second;
+        EXPECT_NEAR(centre.x + first.x, shape.points[0].x, 1e-9);
+        EXPECT_NEAR(centre.y + first.y, shape.points[0].y, 1e-9);
+        EXPECT_NEAR(centre.x + expected.x, shape.points[1].x, 1e-9);
+        EXPECT_NEAR(centre.y + expected.y, shape.points[1].y, 1e-9);
+        if (c.right_angle) {
+            Point2D last = polar(c.radius, c.start + 90);
+            EXPECT_NEAR(centre.x + last.x, shape.points[3].x, 1e-9);
+            EXPECT_NEAR(centre.y + last.y, shape.points[3].y, 1e-9);
+        }
     }
 }
 
