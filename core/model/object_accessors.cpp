@@ -258,9 +258,9 @@ int is_line_or_ray(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Family payloads. Lines and circles read their own payloads; the families
-// not built yet carry no payload, so their readers answer 0 (or -1) with the
-// outputs cleared.
+// Family payloads. Lines, vectors and circles read their own payloads; the
+// families not built yet carry no payload, so their readers answer 0 (or -1)
+// with the outputs cleared.
 
 static void clear_point(Point2D *point) {
     if (point) point->x = point->y = 0;
