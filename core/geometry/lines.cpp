@@ -8,6 +8,7 @@
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -31,8 +32,13 @@ int get_line_payload_size(int kind) {
 }
 
 LineData *get_line_data(FigureObject *object) {
-    // Every straight payload starts with its LineData.
-    if (!object || !is_straight_kind(object->kind)) return nullptr;
+    if (!object) return nullptr;
+    // Every straight payload starts with its LineData; a vector answers
+    // through its carrier, so the straight-object code takes vectors too.
+    if (!is_straight_kind(object->kind)) {
+        VectorData *vector = get_vector_data(object);
+        return vector ? &vector->carrier : nullptr;
+    }
     return static_cast<LineData *>(get_object_payload(object));
 }
 

@@ -40,6 +40,10 @@ FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *
 FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 28, build codes 44..49; evaluated at once.
 FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 19, build codes 22..27.
+FigureObject *create_built_vector(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 85, build codes 74..79.
+FigureObject *create_built_angle_mark(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 
 // ---------------------------------------------------------------------------
 // Points.
@@ -107,3 +111,11 @@ FigureObject *create_polygon(ObjectList *list, FigureObject *const *points, int 
 // on; 3 <= count <= REGULAR_POLYGON_MAX_VERTICES, 1 <= step < count.
 FigureObject *create_regular_polygon(ObjectList *list, FigureObject *centre, FigureObject *first_vertex, int count,
                                      int step);
+// Vectors and angle marks.
+
+FigureObject *create_vector_by_two_points(ObjectList *list, FigureObject *start, FigureObject *end);
+// u and v may be the same vector.
+FigureObject *create_vector_sum(ObjectList *list, FigureObject *origin, FigureObject *u, FigureObject *v);
+// The mark of the angle A vertex C: size 0.3, reflex angles marked by their
+// complement.
+FigureObject *create_angle_mark(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);

@@ -2,8 +2,10 @@
 // stamps, picks, distances and animation steps, through the kind rows.
 #include "core/model/kind_dispatch.h"
 
+#include "core/geometry/angle_marks.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -75,6 +77,12 @@ static int copy_polygon_stamp(const void *stamp, FigureObject *template_object) 
 static int clip_polygon_stamp(FigureObject *template_object, const Box2D *rect, DrawShape *shape) {
     return clip_polygon_to_rect(shape, template_object, rect);
 }
+static int copy_vector_stamp(const void *stamp, FigureObject *template_object) {
+    return copy_vector_data(static_cast<const VectorData *>(stamp), get_vector_data(template_object));
+}
+static int copy_anglemark_stamp(const void *stamp, FigureObject *template_object) {
+    return copy_anglemark_data(static_cast<const AngleMarkData *>(stamp), get_anglemark_data(template_object));
+}
 
 
 typedef int (*StampCopyFunction)(const void *stamp, FigureObject *template_object);
@@ -89,7 +97,7 @@ struct TracedFamily {
 static const TracedFamily kTracedFamilies[] = {
     {nullptr, nullptr},
     {copy_point_stamp, clip_point_to_rect},          // point
-    {pending_copy_stamp, pending_clip},          // vector
+    {copy_vector_stamp, clip_vector_to_rect},        // vector
     {pending_copy_stamp, pending_clip},          // line
     {pending_copy_stamp, pending_clip},          // arc
     {pending_copy_stamp, pending_clip},          // circle
@@ -97,7 +105,7 @@ static const TracedFamily kTracedFamilies[] = {
     {pending_copy_stamp, pending_clip},          // conic
     {nullptr, pending_clip},                       // locus: lent, not copied
     {pending_copy_stamp, pending_clip},          // media
-    {pending_copy_stamp, pending_clip},          // angle mark
+    {copy_anglemark_stamp, clip_anglemark_to_rect},  // angle mark
     {pending_copy_stamp, pending_clip},          // circle sector
 };
 

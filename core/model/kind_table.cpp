@@ -3,10 +3,12 @@
 // kinds through.
 #include "core/model/kind_table.h"
 
+#include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -86,6 +88,14 @@ static int read_built_arc_parameters(const FigureObject *object, ObjectKindParam
     out->build_code = static_cast<const BuiltArcData *>(get_object_payload(object))->build_code;
     return 1;
 }
+static int read_built_vector_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltVectorData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int read_built_anglemark_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltAngleMarkData *>(get_object_payload(object))->build_code;
+    return 1;
+}
 static int read_built_number_parameters(const FigureObject *object, ObjectKindParameters *out) {
     const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
     out->build_code = data->build_code;
@@ -160,6 +170,9 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
 #define LINE_SLOTS clip_line_object, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_line_distance
 #define CIRCLE_SLOTS clip_circle_object, test_circle_meets_rect, pick_circle_object, ray_pick_nothing, compute_circle_distance
 #define POLYGON_SLOTS clip_polygon_object, test_polygon_meets_rect, pick_polygon_part, ray_pick_nothing, distance_to_polygon
+// Vectors are picked through their carrier line.
+#define VECTOR_SLOTS clip_vector_to_rect, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_vector_distance
+#define ANGLE_MARK_SLOTS clip_anglemark_to_rect, test_anglemark_meets_rect, pick_nothing, ray_pick_nothing, distance_nothing
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -175,6 +188,10 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
     KIND_ROW(k, key, FAMILY_CIRCLE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, CIRCLE_SLOTS)
 #define POLYGON_ROW(k, key, type, evaluate) \
     KIND_ROW(k, key, FAMILY_POLYGON, SIZE_OF(type), evaluate, read_polygon_parameters, point_coords_nothing, copy_polygon_object, release_polygon_object, POLYGON_SLOTS)
+#define VECTOR_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_VECTOR, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, VECTOR_SLOTS)
+#define ANGLE_MARK_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_ANGLE_MARK, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, ANGLE_MARK_SLOTS)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -196,9 +213,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     LINE_ROW(KIND_LINE_EDGE_OF_POLYGON, "relation_line_edge_of_polygon", PolygonEdgeData, evaluate_line_edge_of_polygon, read_edge_parameters),
     LINE_ROW(KIND_LINE_BUILT, "relation_line_built", BuiltLineData, evaluate_line_built, read_built_line_parameters),
     // Vectors.
-    PENDING_ROW(KIND_LINE_VECTOR_BY_TWO_POINTS, "relation_line_vector_by_two_points", FAMILY_VECTOR, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, "relation_line_vector_by_point_and_two_vectors", FAMILY_VECTOR, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_LINE_VECTOR_BUILT, "relation_line_vector_built", FAMILY_VECTOR, PICKABLE_SLOTS),
+    VECTOR_ROW(KIND_LINE_VECTOR_BY_TWO_POINTS, "relation_line_vector_by_two_points", VectorData, evaluate_line_vector_by_two_points, read_no_parameters),
+    VECTOR_ROW(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, "relation_line_vector_by_point_and_two_vectors", VectorData, evaluate_line_vector_by_point_and_two_vectors, read_no_parameters),
+    VECTOR_ROW(KIND_LINE_VECTOR_BUILT, "relation_line_vector_built", BuiltVectorData, evaluate_line_vector_built, read_built_vector_parameters),
     // Circles and arcs.
     CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_RADIUS, "relation_circle_by_center_and_radius", CircleData, evaluate_circle_by_center_and_radius, read_no_parameters),
     CIRCLE_ROW(KIND_CIRCLE_BY_CENTER_AND_POINT, "relation_circle_by_center_and_point", CircleData, evaluate_circle_by_center_and_point, read_no_parameters),
@@ -277,8 +294,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_FACET_OF_POLYHEDRON, "relation_facet_of_polyhedron", FAMILY_FACET, SOLID_SLOTS),
     PENDING_ROW(KIND_FACET_OF_NET, "relation_facet_of_net", FAMILY_FACET, SOLID_SLOTS),
     // Angle marks.
-    PENDING_ROW(KIND_ANGLEMARK_BY_THREE_POINTS, "relation_anglemark_by_three_points", FAMILY_ANGLE_MARK, OUTLINE_SLOTS),
-    PENDING_ROW(KIND_ANGLEMARK_BUILT, "relation_anglemark_built", FAMILY_ANGLE_MARK, OUTLINE_SLOTS),
+    ANGLE_MARK_ROW(KIND_ANGLEMARK_BY_THREE_POINTS, "relation_anglemark_by_three_points", AngleMarkData, evaluate_anglemark_by_three_points, read_no_parameters),
+    ANGLE_MARK_ROW(KIND_ANGLEMARK_BUILT, "relation_anglemark_built", BuiltAngleMarkData, evaluate_anglemark_built, read_built_anglemark_parameters),
     // Circle sectors.
     PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, "relation_circlesector_by_a_circle_and_two_points", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
     PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, "relation_circlesector_by_a_circle_a_point_and_a_number", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),

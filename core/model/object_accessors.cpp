@@ -3,12 +3,14 @@
 // readers are the only place that knows which module stores which payload.
 #include "core/model/object_accessors.h"
 
+#include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
@@ -257,9 +259,9 @@ int is_line_or_ray(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Family payloads. Lines, circles and polygons read their own payloads; the families
-// not built yet carry no payload, so their readers answer 0 (or -1) with the
-// outputs cleared.
+// Family payloads. Lines, vectors, circles and polygons read their own
+// payloads; the families not built yet carry no payload, so their readers
+// answer 0 (or -1) with the outputs cleared.
 
 static void clear_point(Point2D *point) {
     if (point) point->x = point->y = 0;
@@ -288,7 +290,11 @@ int read_line_smart_switch(const FigureObject *object, int *out_on) {
 int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *out_end) {
     clear_point(out_start);
     clear_point(out_end);
-    return 0;
+    const VectorData *vector = get_vector_data(object);
+    if (!vector) return 0;
+    if (out_start) *out_start = vector->start;
+    if (out_end) *out_end = vector->end;
+    return 1;
 }
 
 int read_circle_geometry(const FigureObject *object, CircleGeometry *out) {
@@ -536,6 +542,17 @@ int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double
         return 0;
     *out_centre = circle.centre;
     *out_radius = circle.radius;
+    return 1;
+}
+
+int query_anglemark_geometry(FigureObject *object, Point2D *out_centre, double *out_radius) {
+    clear_point(out_centre);
+    if (out_radius) *out_radius = 0;
+    if (!out_centre || !out_radius || !is_object_defined(object)) return 0;
+    const AngleMarkData *mark = get_anglemark_data(object);
+    if (!mark) return 0;
+    *out_centre = mark->arc.circle.centre;
+    *out_radius = mark->arc.circle.radius;
     return 1;
 }
 

@@ -1,10 +1,12 @@
 // The table of kind rows: every kind has a complete row in kind order, the
 // rows agree with the families' own facts, payload copies go through the
 // row, and tests can play a kind through an override row.
+#include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/vectors.h"
 #include "core/model/builders.h"
 #include "core/model/evaluation.h"
 #include "core/model/kind_table.h"
@@ -55,7 +57,8 @@ TEST(KindTableTest, RowsAgreeWithTheFamilies) {
     for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
         SCOPED_TRACE(kind);
         int family_size = get_point_payload_size(kind) + get_line_payload_size(kind) + get_circle_payload_size(kind) +
-                          get_polygon_payload_size(kind);
+                          get_polygon_payload_size(kind) +
+                          get_vector_payload_size(kind) + get_anglemark_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {
@@ -86,6 +89,7 @@ TEST(KindTableTest, PayloadCopyGoesThroughTheRow) {
     FigureObject *other = make_test_object(list, KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, a});
     FigureObject *vector = make_test_object(list, KIND_LINE_VECTOR_BY_TWO_POINTS, {a, b});
     FigureObject *vector2 = make_test_object(list, KIND_LINE_VECTOR_BY_TWO_POINTS, {b, a});
+    FigureObject *question = make_test_object(list, KIND_MCQ), *question2 = make_test_object(list, KIND_MCQ);
 
     EXPECT_EQ(1, copy_object_payload(b, a));
     EXPECT_EQ(1.0, get_point_coords(b)->x);
@@ -98,16 +102,19 @@ TEST(KindTableTest, PayloadCopyGoesThroughTheRow) {
     EXPECT_EQ(LINE_TYPE_SEGMENT, get_line_data(other)->type);
 
     EXPECT_EQ(0, copy_object_payload(segment, a));           // kinds differ
-    EXPECT_EQ(0, copy_object_payload(vector2, vector));      // family not built
+    get_vector_data(vector)->end = Point2D{3, 4};
+    EXPECT_EQ(1, copy_object_payload(vector2, vector));
+    EXPECT_EQ(3.0, get_vector_data(vector2)->end.x);
+    EXPECT_EQ(0, copy_object_payload(question2, question));  // family not built
     EXPECT_EQ(0, copy_object_payload(nullptr, a));
     EXPECT_EQ(0, copy_object_payload(a, nullptr));
     free_object_list(&list, nullptr, nullptr);
 }
 
 int g_played_evaluations = 0;
-int play_defined(FigureObject *) {
+int play_undefined(FigureObject *) {
     ++g_played_evaluations;
-    return 1;
+    return 0;
 }
 
 // An override row stands for the kind until it is removed; the table row is
@@ -119,24 +126,24 @@ TEST(KindTableTest, AnOverrideRowPlaysAKindUntilRemoved) {
     FigureObject *vector = make_test_object(list, KIND_LINE_VECTOR_BY_TWO_POINTS, {a, b});
 
     EXPECT_EQ(1, evaluate_object(vector));
-    EXPECT_EQ(0, vector->defined);  // the family is not built: undefined
+    EXPECT_EQ(1, vector->defined);  // the vector's own evaluator
 
     const KindRow *table_row = get_kind_row(KIND_LINE_VECTOR_BY_TWO_POINTS);
     KindRow played = *table_row;
-    played.evaluate = play_defined;
+    played.evaluate = play_undefined;
     ASSERT_EQ(1, set_kind_row_override(KIND_LINE_VECTOR_BY_TWO_POINTS, &played));
     EXPECT_EQ(&played, get_kind_row(KIND_LINE_VECTOR_BY_TWO_POINTS));
     vector->evaluated = 0;
     g_played_evaluations = 0;
     EXPECT_EQ(1, evaluate_object(vector));
-    EXPECT_EQ(1, vector->defined);
+    EXPECT_EQ(0, vector->defined);
     EXPECT_EQ(1, g_played_evaluations);
 
     ASSERT_EQ(1, set_kind_row_override(KIND_LINE_VECTOR_BY_TWO_POINTS, nullptr));
     EXPECT_EQ(table_row, get_kind_row(KIND_LINE_VECTOR_BY_TWO_POINTS));
     vector->evaluated = 0;
     EXPECT_EQ(1, evaluate_object(vector));
-    EXPECT_EQ(0, vector->defined);
+    EXPECT_EQ(1, vector->defined);
     EXPECT_EQ(1, g_played_evaluations);
     free_object_list(&list, nullptr, nullptr);
 }
