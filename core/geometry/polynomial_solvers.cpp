@@ -1,7 +1,10 @@
 // Closed-form real root solvers (quadratic, Cardano/trigonometric cubic,
-// Ferrari quartic). See polynomial_solvers.h for the order of the roots.
+// Ferrari quartic), and for the quartic an isolation of the real roots between
+// the critical points that settles the closed form's roots. See
+// polynomial_solvers.h for the order of the roots.
 #include "core/geometry/polynomial_solvers.h"
 
+#include <float.h>
 #include <math.h>
 
 // The solvers' zero: far below the kernel's 1e-8, because the coefficients of
@@ -128,29 +131,8 @@ int solve_cubic(double *roots, double a, double b, double c, double d) {
     return count;
 }
 
-static double monic_quartic_value(double t, double B, double C, double D, double E) {
-    return (((t + B) * t + C) * t + D) * t + E;
-}
-
-// One or two Newton steps on t⁴ + B·t³ + C·t² + D·t + E, each kept only when it
-// brings the value closer to zero (a double root has no useful slope).
-static double polish_quartic_root(double t, double B, double C, double D, double E) {
-    double value = monic_quartic_value(t, B, C, D, E);
-    for (int step = 0; step < 2 && value != 0; ++step) {
-        double slope = ((4 * t + 3 * B) * t + 2 * C) * t + D;
-        if (slope == 0) break;
-        double next = t - value / slope;
-        double next_value = monic_quartic_value(next, B, C, D, E);
-        if (!(fabs(next_value) < fabs(value))) break;
-        t = next;
-        value = next_value;
-    }
-    return t;
-}
-
-int solve_quartic(double a, double b, double c, double d, double e, double *roots) {
-    if (!roots) return 0;
-    if (fabs(a) < SOLVER_ZERO) return solve_cubic(roots, b, c, d, e);
+// Ferrari's closed form, in the order its two quadratic factors give.
+static int ferrari_quartic(double a, double b, double c, double d, double e, double *roots) {
     double B = b / a, C = c / a, D = d / a, E = e / a;
     // Depressed quartic y⁴ + P·y² + Q·y + R = 0 with t = y − B/4.
     double B2 = B * B;
@@ -196,7 +178,222 @@ int solve_quartic(double a, double b, double c, double d, double e, double *root
             }
         }
     }
-    for (int i = 0; i < count; ++i)
-        roots[i] = polish_quartic_root(roots[i] - B * 0.25, B, C, D, E);
+    for (int i = 0; i < count; ++i) roots[i] -= B * 0.25;
     return count;
+}
+
+// The closed forms lose the ordinary roots when one root is far larger than
+// the others (the shift by B/4 or B/3 swamps them), so the quartic's roots are
+// also isolated on the polynomial itself: between consecutive critical points
+// a polynomial is monotonic and holds at most one root, found by safeguarded
+// Newton steps. Degree 4 at most; coefficients highest degree first.
+
+// Largest magnitude of the roots sought: a root farther out is "infinite".
+static const double ISOLATION_LIMIT = 1e75;
+// A local extremum whose value lies within this much of zero, relative to the
+// size of the polynomial's terms there (some fifty rounding errors), is a
+// double root: a tangency counts twice, as the closed forms report it.
+static const double DOUBLE_ROOT_VALUE = 1e-14;
+// The rounding error of a value computed by Horner's rule, relative to the
+// size of its terms.
+static const double ROUNDING_NOISE = 4 * DBL_EPSILON;
+// Enough halvings to narrow any bracket of doubles down to adjacent values.
+static const int ISOLATION_STEPS = 300;
+// A closed-form root within this much of an isolated root, relative to the
+// bound on the roots (the closed forms' errors grow with it), stands for it:
+// it only decides the order, the isolated value is returned.
+static const double SAME_ROOT = 1e-3;
+
+static double poly_value(const double *c, int degree, double t) {
+    double value = c[0];
+    for (int k = 1; k <= degree; ++k) value = value * t + c[k];
+    return value;
+}
+
+// Σ|c_k|·|t|^(degree−k): the size against which rounding in the value is judged.
+static double poly_size(const double *c, int degree, double t) {
+    double size = fabs(c[0]), at = fabs(t);
+    for (int k = 1; k <= degree; ++k) size = size * at + fabs(c[k]);
+    return size;
+}
+
+// A bound on the magnitude of every root (Fujiwara), kept within the limit.
+static double root_bound(const double *c, int degree) {
+    double bound = 0;
+    for (int k = 1; k <= degree; ++k) {
+        double ratio = fabs(c[k] / c[0]);
+        if (k == degree) ratio /= 2;
+        double term = k == 1 ? ratio : k == 2 ? sqrt(ratio) : k == 3 ? cbrt(ratio) : sqrt(sqrt(ratio));
+        if (term > bound) bound = term;
+    }
+    bound = 2 * bound * 1.0001 + DBL_MIN;
+    return bound < ISOLATION_LIMIT ? bound : ISOLATION_LIMIT;
+}
+
+// Where to halve [low, high]: at zero when it lies inside, at the geometric
+// mean when the ends differ by orders of magnitude, else in the middle.
+static double split_point(double low, double high) {
+    if (low < 0 && high > 0) return 0;
+    double small = fmin(fabs(low), fabs(high)), large = fmax(fabs(low), fabs(high));
+    double sign = high > 0 ? 1 : -1;
+    if (large > 16 * small) {
+        double mid = small > 0 ? sqrt(small * large) : large / 65536;
+        if (mid > DBL_MIN) return sign * mid;
+    }
+    return 0.5 * (low + high);
+}
+
+// The root of c in [low, high], where c is monotonic and changes sign; Newton
+// steps from a closed-form estimate inside the bracket when there is one,
+// halving the bracket whenever a step would leave it.
+static double root_in_bracket(const double *c, int degree, double low, double high,
+                              double low_value, const double *seeds, int seed_count) {
+    double derivative[4];
+    for (int k = 0; k < degree; ++k) derivative[k] = c[k] * (degree - k);
+    int rising = low_value < 0;
+    int seeded = 0;
+    double t = 0;
+    for (int i = 0; i < seed_count && !seeded; ++i) {
+        seeded = seeds[i] > low && seeds[i] < high;
+        t = seeds[i];
+    }
+    if (!seeded) t = split_point(low, high);
+    for (int step = 0; step < ISOLATION_STEPS; ++step) {
+        double value = poly_value(c, degree, t);
+        // Within rounding of zero: no step can do better.
+        if (fabs(value) <= ROUNDING_NOISE * poly_size(c, degree, t)) return t;
+        if ((value < 0) == rising)
+            low = t;
+        else
+            high = t;
+        if (!(high - low > 2 * DBL_EPSILON * fmax(fabs(low), fabs(high)))) break;
+        double slope = poly_value(derivative, degree - 1, t);
+        double next = slope != 0 ? t - value / slope : low;
+        if (next > low && next < high) {
+            if (fabs(next - t) <= DBL_EPSILON * fabs(t)) return next;
+            t = next;
+        } else {
+            t = split_point(low, high);
+        }
+    }
+    return t;
+}
+
+// Real roots of c (degree 2 to 4, c[0] ≠ 0) in ascending order, a double root
+// (a local extremum at zero) twice; seeds are estimates of them, in any order.
+// Returns their number.
+static int isolate_real_roots(const double *c, int degree, const double *seeds, int seed_count,
+                              double *roots) {
+    double critical[3];
+    int critical_count;
+    if (degree == 2) {
+        // The extremum of a parabola; the cubic's critical points follow.
+        critical[0] = -c[1] / (2 * c[0]);
+        critical_count = 1;
+    } else {
+        double derivative[4], estimates[3];
+        for (int k = 0; k < degree; ++k) derivative[k] = c[k] * (degree - k);
+        int estimate_count = degree == 4
+                                 ? solve_cubic(estimates, derivative[0], derivative[1],
+                                               derivative[2], derivative[3])
+                                 : solve_quadratic(derivative[0], derivative[1], derivative[2],
+                                                   estimates);
+        critical_count =
+            isolate_real_roots(derivative, degree - 1, estimates, estimate_count, critical);
+    }
+    // Repeated critical points (a double root of the derivative) split nothing.
+    int distinct = 0;
+    for (int i = 0; i < critical_count; ++i)
+        if (distinct == 0 || critical[i] != critical[distinct - 1]) critical[distinct++] = critical[i];
+    double bound = root_bound(c, degree);
+    double points[5], values[5];
+    int point_count = 0;
+    points[point_count++] = -bound;
+    for (int i = 0; i < distinct; ++i)
+        if (critical[i] > -bound && critical[i] < bound) points[point_count++] = critical[i];
+    points[point_count++] = bound;
+    // Beyond the bound the polynomial has the sign it has at infinity.
+    values[0] = (c[0] > 0) == (degree % 2 == 0) ? 1 : -1;
+    values[point_count - 1] = c[0] > 0 ? 1 : -1;
+    for (int i = 1; i < point_count - 1; ++i) {
+        values[i] = poly_value(c, degree, points[i]);
+        if (fabs(values[i]) <= DOUBLE_ROOT_VALUE * poly_size(c, degree, points[i])) values[i] = 0;
+    }
+    // At most `degree` roots come out (a zero extremum takes the place of the
+    // roots of its two monotonic pieces); the bound keeps rounding from
+    // writing past the array.
+    int count = 0;
+    for (int i = 0; i + 1 < point_count && count < degree; ++i) {
+        if (i > 0 && values[i] == 0) {
+            // A root at the critical point: twice where the sign comes back.
+            roots[count++] = points[i];
+            double before = values[i - 1], after = values[i + 1];
+            if (before != 0 && after != 0 && (before < 0) == (after < 0) && count < degree)
+                roots[count++] = points[i];
+        }
+        double low = values[i], high = values[i + 1];
+        if (low != 0 && high != 0 && (low < 0) != (high < 0) && count < degree)
+            roots[count++] = root_in_bracket(c, degree, points[i], points[i + 1], low, seeds,
+                                             seed_count);
+    }
+    return count;
+}
+
+// The isolated roots, in the closed form's order when the closed form found
+// the same roots (the order callers have always seen), else ascending for a
+// quartic and descending for a cubic, as the closed forms give them when right.
+static int settle_roots(const double *coefficients, int degree, const double *closed,
+                        int closed_count, double *roots) {
+    // Scaled by a power of two (exactly) so that no value overflows up to the
+    // isolation limit.
+    double largest = 0, c[5];
+    for (int k = 0; k <= degree; ++k) largest = fmax(largest, fabs(coefficients[k]));
+    int exponent;
+    frexp(largest, &exponent);
+    for (int k = 0; k <= degree; ++k) c[k] = ldexp(coefficients[k], -exponent);
+    double isolated[4];
+    int count = isolate_real_roots(c, degree, closed, closed_count, isolated);
+    if (count == closed_count) {
+        double scale = root_bound(c, degree);
+        double ordered[4];
+        int used[4] = {0, 0, 0, 0};
+        int matched = 1;
+        for (int i = 0; i < count && matched; ++i) {
+            int best = -1;
+            for (int j = 0; j < count; ++j)
+                if (!used[j] && (best < 0 || fabs(closed[i] - isolated[j]) <
+                                                 fabs(closed[i] - isolated[best])))
+                    best = j;
+            double tolerance = SAME_ROOT * scale;
+            matched = fabs(closed[i] - isolated[best]) <= tolerance;
+            used[best] = 1;
+            ordered[i] = isolated[best];
+        }
+        if (matched) {
+            for (int i = 0; i < count; ++i) roots[i] = ordered[i];
+            return count;
+        }
+    }
+    // Three real roots of a cubic come out largest first, like the closed form.
+    for (int i = 0; i < count; ++i) roots[i] = isolated[degree == 3 ? count - 1 - i : i];
+    return count;
+}
+
+int solve_quartic(double a, double b, double c, double d, double e, double *roots) {
+    if (!roots) return 0;
+    double closed[4];
+    if (fabs(a) < SOLVER_ZERO) {
+        int count = solve_cubic(closed, b, c, d, e);
+        if (fabs(b) < SOLVER_ZERO) {
+            for (int i = 0; i < count; ++i) roots[i] = closed[i];
+            return count;
+        }
+        const double cubic[4] = {b, c, d, e};
+        return settle_roots(cubic, 3, closed, count, roots);
+    }
+    // The resolvent cubic is solved in the caller's array, as it always was.
+    int count = ferrari_quartic(a, b, c, d, e, roots);
+    for (int i = 0; i < count; ++i) closed[i] = roots[i];
+    const double quartic[5] = {a, b, c, d, e};
+    return settle_roots(quartic, 4, closed, count, roots);
 }

@@ -18,6 +18,10 @@ int solve_quadratic(double a, double b, double c, double *roots);
 int solve_cubic(double *roots, double a, double b, double c, double d);
 
 // a·t⁴ + b·t³ + c·t² + d·t + e = 0; roots holds 4 doubles (the resolvent cubic
-// is solved in it first). Every real root is found, each polished on the
-// polynomial itself. Returns 0 to 4.
+// is solved in it first). Every real root up to 1e75 in magnitude is found on
+// the polynomial itself, also when one root is far larger than the others; a
+// double root (a tangency) comes out twice. The roots keep the closed form's
+// order wherever it finds them all (four real roots ascending), else come out
+// ascending (a leading coefficient below 1e-100 makes it a cubic: largest
+// first). Returns 0 to 4.
 int solve_quartic(double a, double b, double c, double d, double e, double *roots);
