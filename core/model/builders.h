@@ -119,3 +119,15 @@ FigureObject *create_vector_sum(ObjectList *list, FigureObject *origin, FigureOb
 // The mark of the angle A vertex C: size 0.3, reflex angles marked by their
 // complement.
 FigureObject *create_angle_mark(ObjectList *list, FigureObject *a, FigureObject *vertex, FigureObject *c);
+
+// ---------------------------------------------------------------------------
+// Conics. Each new conic gets its zero-filled record; parents compared in order.
+
+FigureObject *create_conic_by_five_points(ObjectList *list, FigureObject *p1, FigureObject *p2, FigureObject *p3,
+                                          FigureObject *p4, FigureObject *p5);
+FigureObject *create_ellipse_by_foci(ObjectList *list, FigureObject *f1, FigureObject *f2, FigureObject *point);
+FigureObject *create_hyperbola_by_foci(ObjectList *list, FigureObject *f1, FigureObject *f2, FigureObject *point);
+FigureObject *create_parabola_by_focus_and_vertex(ObjectList *list, FigureObject *focus, FigureObject *vertex);
+// Kind 38, build codes 56..61 (the conic first); the axial symmetry compares
+// its parents in order, the others as a set.
+FigureObject *create_built_conic(ObjectList *list, int build_code, FigureObject *const *parents, int count);

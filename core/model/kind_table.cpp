@@ -5,6 +5,7 @@
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
@@ -96,6 +97,10 @@ static int read_built_anglemark_parameters(const FigureObject *object, ObjectKin
     out->build_code = static_cast<const BuiltAngleMarkData *>(get_object_payload(object))->build_code;
     return 1;
 }
+static int read_built_conic_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = get_conic_build_code(object);
+    return 1;
+}
 static int read_built_number_parameters(const FigureObject *object, ObjectKindParameters *out) {
     const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
     out->build_code = data->build_code;
@@ -111,6 +116,9 @@ static int clip_circle_object(FigureObject *object, const Box2D *rect, DrawShape
 }
 static int pick_circle_object(FigureObject *object, const Box2D *rect, PickPart *part) {
     return pick_circle_part(rect, object, part);
+}
+static int copy_conic_payload(FigureObject *target, const FigureObject *source) {
+    return copy_conic_data(get_conic_data(target), get_conic_data(source));
 }
 
 // Polygons: the kind parameter (vertex count of 26, count and step of 27,
@@ -173,6 +181,7 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
 // Vectors are picked through their carrier line.
 #define VECTOR_SLOTS clip_vector_to_rect, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_vector_distance
 #define ANGLE_MARK_SLOTS clip_anglemark_to_rect, test_anglemark_meets_rect, pick_nothing, ray_pick_nothing, distance_nothing
+#define CONIC_OBJECT_SLOTS clip_conic_to_rect, test_conic_meets_rect, pick_nothing, ray_pick_nothing, compute_conic_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -192,6 +201,8 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
     KIND_ROW(k, key, FAMILY_VECTOR, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, VECTOR_SLOTS)
 #define ANGLE_MARK_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_ANGLE_MARK, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, ANGLE_MARK_SLOTS)
+#define CONIC_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_CONIC, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_conic_payload, free_conic_data, CONIC_OBJECT_SLOTS)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -235,11 +246,11 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, LOCUS_SLOTS),
     PENDING_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, LOCUS_SLOTS),
     // Conics.
-    PENDING_ROW(KIND_CONIC_BY_FIVE_POINTS, "relation_conic_by_five_points", FAMILY_CONIC, CONIC_SLOTS),
-    PENDING_ROW(KIND_CONIC_ELLIPSIS_FFP, "relation_conic_ellipsis_ffp", FAMILY_CONIC, CONIC_SLOTS),
-    PENDING_ROW(KIND_CONIC_HYPERBOLA_FFP, "relation_conic_hyperbola_ffp", FAMILY_CONIC, CONIC_SLOTS),
-    PENDING_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", FAMILY_CONIC, CONIC_SLOTS),
-    PENDING_ROW(KIND_CONIC_BUILT, "relation_conic_built", FAMILY_CONIC, CONIC_SLOTS),
+    CONIC_ROW(KIND_CONIC_BY_FIVE_POINTS, "relation_conic_by_five_points", ConicPayload, evaluate_conic_by_points, read_no_parameters),
+    CONIC_ROW(KIND_CONIC_ELLIPSIS_FFP, "relation_conic_ellipsis_ffp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
+    CONIC_ROW(KIND_CONIC_HYPERBOLA_FFP, "relation_conic_hyperbola_ffp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
+    CONIC_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
+    CONIC_ROW(KIND_CONIC_BUILT, "relation_conic_built", BuiltConicPayload, evaluate_conic_built, read_built_conic_parameters),
     // Macros and their instances (drawn as the family they stand for).
     PENDING_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SHAPELESS_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, POINT_SLOTS),

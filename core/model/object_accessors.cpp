@@ -5,6 +5,7 @@
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
@@ -338,12 +339,26 @@ int read_conic_point_at(const FigureObject *object, double s, Point2D *out_posit
                         Point2D *out_direction) {
     clear_point(out_position);
     clear_point(out_direction);
-    return -1;
+    const ConicPayload *conic = get_conic_data(object);
+    if (!conic) return -1;
+    Point2D position;
+    if (!conic->record || conic_point_at_parameter(conic->record, &position, s) != 1) return 0;
+    if (out_position) *out_position = position;
+    // A tangent of vanishing weight leaves the direction null.
+    if (out_direction) conic_tangent_at_parameter(s, conic->record, out_direction);
+    return 1;
 }
 
 int project_on_conic_object(const FigureObject *object, const Point2D *x, double *out_s) {
     if (out_s) *out_s = 0;
-    return -1;
+    const ConicPayload *conic = get_conic_data(object);
+    if (!conic) return -1;
+    double t = 0;
+    // Without a nearest point (an empty record, no finite candidate) the
+    // point keeps its parameter.
+    if (!conic->record || !x || project_point_on_conic(conic->record, x, nullptr, &t, nullptr) != 1) return 0;
+    if (out_s) *out_s = t;
+    return 1;
 }
 
 int read_locus_point_at(const FigureObject *object, double s, Point2D *out_position,
@@ -553,6 +568,14 @@ int query_anglemark_geometry(FigureObject *object, Point2D *out_centre, double *
     if (!mark) return 0;
     *out_centre = mark->arc.circle.centre;
     *out_radius = mark->arc.circle.radius;
+    return 1;
+}
+
+int query_conic_type(FigureObject *object, int *out_shape) {
+    if (out_shape) *out_shape = 0;
+    const ConicPayload *conic = get_conic_data(object);
+    if (!out_shape || !conic || !is_object_defined(object)) return 0;
+    *out_shape = conic->shape;
     return 1;
 }
 

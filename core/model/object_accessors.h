@@ -136,6 +136,9 @@ int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_e
 int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double *out_radius);
 // Centre and radius of the mark's arc.
 int query_anglemark_geometry(FigureObject *object, Point2D *out_centre, double *out_radius);
+// The shape code of a conic (ConicShape of conic_objects.h): 1 ellipse, 2
+// circle, 3 hyperbola, 4 parabola, 5 one line, 6 two lines.
+int query_conic_type(FigureObject *object, int *out_shape);
 // Borrowed vertex array; fails for 2 vertices or fewer.
 int query_polygon_vertices(FigureObject *object, const Point2D **out_vertices, int *out_count);
 int query_polygon_center(FigureObject *object, Point2D *out_centre);
