@@ -7,8 +7,10 @@
 //
 // Invariants of a ConicPayload:
 //  (1) record is owned and size is its byte size; both are 0 together.
-//  (2) After an evaluation that failed the record is zero-filled (type 0) and
-//      the shape code is 0, so an undefined conic is found nowhere.
+//  (2) After its evaluator failed the record is zero-filled (type 0) and the
+//      shape code is 0. A conic left undefined because a parent is (its
+//      evaluator not called) keeps its last record: readers go by the
+//      object's defined flag.
 //  (3) The shape code is computed from the record by update_conic_shape and
 //      copied with it; nothing else writes it.
 #pragma once
