@@ -5,6 +5,7 @@
 #include "core/geometry/polynomial_solvers.h"
 
 #include <float.h>
+#include <limits.h>
 #include <math.h>
 
 // The solvers' zero: far below the kernel's 1e-8, because the coefficients of
@@ -184,9 +185,12 @@ static int ferrari_quartic(double a, double b, double c, double d, double e, dou
 
 // The closed forms lose the ordinary roots when one root is far larger than
 // the others (the shift by B/4 or B/3 swamps them), so the quartic's roots are
-// also isolated on the polynomial itself: between consecutive critical points
-// a polynomial is monotonic and holds at most one root, found by safeguarded
-// Newton steps. Degree 4 at most; coefficients highest degree first.
+// settled on the polynomial itself. When the closed form found as many roots
+// as the degree, polishing them and the signs between them prove that they
+// are all. Otherwise the roots are isolated: between consecutive critical
+// points a polynomial is monotonic and holds at most one root, found by
+// safeguarded Newton steps. Degree 4 at most; coefficients highest degree
+// first.
 
 // Largest magnitude of the roots sought: a root farther out is "infinite".
 static const double ISOLATION_LIMIT = 1e75;
@@ -217,16 +221,23 @@ static double poly_size(const double *c, int degree, double t) {
     return size;
 }
 
-// A bound on the magnitude of every root (Fujiwara), kept within the limit.
+// A bound on the magnitude of every root (Fujiwara's, each k-th root taken
+// up to the next power of two, which keeps it cheap and within a factor of
+// four), kept within the limit.
 static double root_bound(const double *c, int degree) {
-    double bound = 0;
+    int exponent = INT_MIN;
     for (int k = 1; k <= degree; ++k) {
         double ratio = fabs(c[k] / c[0]);
-        if (k == degree) ratio /= 2;
-        double term = k == 1 ? ratio : k == 2 ? sqrt(ratio) : k == 3 ? cbrt(ratio) : sqrt(sqrt(ratio));
-        if (term > bound) bound = term;
+        if (k == degree) ratio *= 0.5;
+        if (!(ratio > 0)) continue;
+        if (!(ratio < DBL_MAX)) return ISOLATION_LIMIT;
+        // ratio < 2^e, so ratio^(1/k) < 2^ceil(e/k).
+        int e = ilogb(ratio) + 1;
+        int term = e >= 0 ? (e + k - 1) / k : -((-e) / k);
+        if (term > exponent) exponent = term;
     }
-    bound = 2 * bound * 1.0001 + DBL_MIN;
+    if (exponent == INT_MIN) return DBL_MIN;
+    double bound = ldexp(2.0, exponent);
     return bound < ISOLATION_LIMIT ? bound : ISOLATION_LIMIT;
 }
 
@@ -339,6 +350,48 @@ static int isolate_real_roots(const double *c, int degree, const double *seeds, 
     return count;
 }
 
+// Newton steps for a polished root: from a closed-form estimate the value
+// reaches rounding level in one or two.
+static const int POLISH_STEPS = 4;
+
+// When the closed form found as many real roots as the degree, they are all
+// the roots once each is polished to rounding level and the polynomial takes
+// the alternating signs between them that `degree` simple roots give: then
+// there is one root between consecutive midpoints. 1 with the polished roots
+// in the closed form's order; 0 when that cannot be shown.
+static int certify_closed_roots(const double *c, int degree, const double *closed, double *roots) {
+    double derivative[4];
+    for (int k = 0; k < degree; ++k) derivative[k] = c[k] * (degree - k);
+    double sorted[4];
+    for (int i = 0; i < degree; ++i) {
+        double t = closed[i];
+        int settled = 0;
+        for (int step = 0; step <= POLISH_STEPS && !settled; ++step) {
+            double value = poly_value(c, degree, t);
+            settled = fabs(value) <= ROUNDING_NOISE * poly_size(c, degree, t);
+            if (settled || step == POLISH_STEPS) break;
+            double slope = poly_value(derivative, degree - 1, t);
+            if (!(slope != 0)) return 0;
+            t -= value / slope;
+        }
+        if (!settled) return 0;
+        roots[i] = t;
+        int j = i;
+        for (; j > 0 && sorted[j - 1] > t; --j) sorted[j] = sorted[j - 1];
+        sorted[j] = t;
+    }
+    // Just below the largest root the sign is the opposite of the leading
+    // coefficient's, and it turns at every root further down.
+    int negative = c[0] > 0;
+    for (int i = degree - 2; i >= 0; --i) {
+        double mid = 0.5 * (sorted[i] + sorted[i + 1]);
+        double value = poly_value(c, degree, mid);
+        if (!(fabs(value) > ROUNDING_NOISE * poly_size(c, degree, mid)) || (value < 0) != negative) return 0;
+        negative = !negative;
+    }
+    return 1;
+}
+
 // The isolated roots, in the closed form's order when the closed form found
 // the same roots (the order callers have always seen), else ascending for a
 // quartic and descending for a cubic, as the closed forms give them when right.
@@ -350,7 +403,9 @@ static int settle_roots(const double *coefficients, int degree, const double *cl
     for (int k = 0; k <= degree; ++k) largest = fmax(largest, fabs(coefficients[k]));
     int exponent;
     frexp(largest, &exponent);
-    for (int k = 0; k <= degree; ++k) c[k] = ldexp(coefficients[k], -exponent);
+    double scale = ldexp(1.0, -exponent);
+    for (int k = 0; k <= degree; ++k) c[k] = coefficients[k] * scale;
+    if (closed_count == degree && certify_closed_roots(c, degree, closed, roots)) return degree;
     double isolated[4];
     int count = isolate_real_roots(c, degree, closed, closed_count, isolated);
     if (count == closed_count) {
