@@ -3,6 +3,7 @@
 #include "core/model/kind_dispatch.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/conic_objects.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -83,6 +84,9 @@ static int copy_vector_stamp(const void *stamp, FigureObject *template_object) {
 static int copy_anglemark_stamp(const void *stamp, FigureObject *template_object) {
     return copy_anglemark_data(static_cast<const AngleMarkData *>(stamp), get_anglemark_data(template_object));
 }
+static int copy_conic_stamp(const void *stamp, FigureObject *template_object) {
+    return copy_conic_data(get_conic_data(template_object), static_cast<const ConicPayload *>(stamp));
+}
 
 
 typedef int (*StampCopyFunction)(const void *stamp, FigureObject *template_object);
@@ -102,7 +106,7 @@ static const TracedFamily kTracedFamilies[] = {
     {pending_copy_stamp, pending_clip},          // arc
     {pending_copy_stamp, pending_clip},          // circle
     {copy_polygon_stamp, clip_polygon_stamp},    // polygon
-    {pending_copy_stamp, pending_clip},          // conic
+    {copy_conic_stamp, clip_conic_to_rect},      // conic
     {nullptr, pending_clip},                       // locus: lent, not copied
     {pending_copy_stamp, pending_clip},          // media
     {copy_anglemark_stamp, clip_anglemark_to_rect},  // angle mark

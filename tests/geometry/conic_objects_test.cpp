@@ -13,6 +13,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/render/figure_renderer.h"
 
 #include "support/conic_fixtures.h"
 #include "support/object_fixtures.h"
@@ -500,4 +501,44 @@ TEST_F(ConicObjectsTest, PayloadCopyAndRelease) {
     EXPECT_EQ(nullptr, get_conic_data(get_parent(ellipse, 0)));
     EXPECT_EQ(1, free_conic_data(other));
     EXPECT_EQ(0, free_conic_data(get_parent(ellipse, 0)));
+}
+
+namespace {
+
+// The shapes the drawing was handed, per call.
+std::vector<int> g_drawn_counts;
+int record_drawing(FigureObject *, int phase, const DrawShape *shape, DrawContext *) {
+    if (phase == DRAW_PHASE_SHAPE && shape) g_drawn_counts.push_back(shape->count);
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(ConicObjectsTest, DrawnThroughTheDispatchAndAsTraceStamps) {
+    set_draw_object_function(record_drawing);
+    FigureObject *ellipse = conic_on(ellipse_curve(2, 1, 0.4), kFive);
+    Box2D view = {-5, -5, 5, 5};
+    g_drawn_counts.clear();
+    ASSERT_EQ(1, draw_object_in_rect(ellipse, &view, nullptr));
+    ASSERT_EQ(1u, g_drawn_counts.size());
+    EXPECT_GT(g_drawn_counts[0], 20);
+
+    // Two conic stamps drawn through a template conic.
+    ConicPayload stamps[2] = {{nullptr, 0, 0}, {nullptr, 0, 0}};
+    ASSERT_EQ(1, copy_conic_data(&stamps[0], get_conic_data(ellipse)));
+    FigureObject *other = conic_on(ellipse_curve(1, 0.5, 0), kFive);
+    ASSERT_EQ(1, is_object_defined(other));
+    ASSERT_EQ(1, copy_conic_data(&stamps[1], get_conic_data(other)));
+    FigureObject *templ = conic_on(ellipse_curve(3, 2, 0), kFive);
+    void *slots[3] = {&stamps[0], &stamps[1], nullptr};
+    TraceRing ring = {TRACED_CONIC, 3, slots, 2, templ};
+    FigureObject *trace = make_test_object(list, KIND_TRACE);
+    g_drawn_counts.clear();
+    ASSERT_EQ(1, draw_trace_ring(trace, &ring, &view, nullptr));
+    ASSERT_EQ(2u, g_drawn_counts.size());
+    EXPECT_EQ(0, memcmp(get_conic_data(templ)->record, stamps[1].record, sizeof(ConicRecord)));
+    for (int count : g_drawn_counts) EXPECT_GT(count, 20);
+    release_conic_record(&stamps[0]);
+    release_conic_record(&stamps[1]);
+    set_draw_object_function(nullptr);
 }
