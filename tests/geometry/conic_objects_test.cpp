@@ -210,6 +210,8 @@ TEST_F(ConicObjectsTest, TransformedConicsOnOneFixture) {
     FigureObject *symmetric = built(BUILD_CONIC_BUILT_CENTRAL_SYMETRY, {source, centre});
     FigureObject *mirrored = built(BUILD_CONIC_BUILT_AXIAL_SYMETRY, {source, axis});
     FigureObject *shifted = built(BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS, {source, centre, other});
+    FigureObject *vector = create_vector_by_two_points(list, centre, other);
+    FigureObject *carried = built(BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR, {source, vector});
     FigureObject *turned = built(BUILD_CONIC_BUILT_ROTATE, {source, centre, degrees});
     FigureObject *turned_rad = built(BUILD_CONIC_BUILT_ROTATE, {source, centre, radians});
     FigureObject *flipped = built(BUILD_CONIC_BUILT_DILATE, {source, centre, minus_one});
@@ -224,6 +226,7 @@ TEST_F(ConicObjectsTest, TransformedConicsOnOneFixture) {
     } images[] = {
         {"central symmetry", symmetric, {2 * c.x - s.x, 2 * c.y - s.y}},
         {"translation", shifted, {s.x - 4, s.y + 1}},
+        {"translation by a vector", carried, {s.x - 4, s.y + 1}},
         {"rotation in degrees", turned, {c.x - (s.y - c.y), c.y + (s.x - c.x)}},
         {"rotation in radians", turned_rad, {c.x - (s.y - c.y), c.y + (s.x - c.x)}},
         {"dilation by -1", flipped, {2 * c.x - s.x, 2 * c.y - s.y}},
@@ -267,7 +270,7 @@ TEST_F(ConicObjectsTest, TransformedConicsOnOneFixture) {
     move(p[2], 2, 0);
     move(p[3], 3, 0);
     EXPECT_EQ(0, is_object_defined(source));
-    for (FigureObject *image : {symmetric, mirrored, shifted, turned, flipped, waiting}) {
+    for (FigureObject *image : {symmetric, mirrored, shifted, carried, turned, flipped, waiting}) {
         EXPECT_EQ(0, is_object_defined(image));
         int code = 7;
         EXPECT_EQ(0, query_conic_type(image, &code));
