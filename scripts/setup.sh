@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build ccache pkg-config
   libgtest-dev googletest libbenchmark-dev
-  libexpat1-dev zlib1g-dev
+  libexpat1-dev zlib1g-dev nettle-dev
   qtbase5-dev libqt5opengl5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins gstreamer1.0-plugins-good
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev

@@ -429,3 +429,53 @@ int pending_copy_stamp(const void *stamp, FigureObject *template_object) { retur
 int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object) { return 0; }
 
 void pending_take_back_locus_stamp(FigureObject *template_object) {}
+
+// ---------------------------------------------------------------------------
+// Services of the document layer: replaced by the action scripts, the action
+// objects, the containers, the tool-bar layouts, the attributes of the
+// selection and the object properties record.
+
+int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
+                            const char *arguments) {
+    if (!document) return 0;
+    return command ? 0 : 1;
+}
+
+void free_action_script(ActionScript *script) {}
+
+int run_figure_action_script(const char *text, Figure *figure) { return 0; }
+
+int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return figure ? 1 : 0; }
+
+int free_toolbar_layout(ToolbarLayout *layout) { return layout ? 1 : 0; }
+
+void free_default_toolbar_layouts(void) {}
+
+// The attributes table: only its owner figure until the attributes land.
+struct SelectionAttributes {
+    Figure *figure;
+};
+
+SelectionAttributes *create_selection_attributes(Figure *figure) {
+    SelectionAttributes *table = static_cast<SelectionAttributes *>(allocate_zeroed(sizeof(SelectionAttributes)));
+    if (table) table->figure = figure;
+    return table;
+}
+
+int clear_selection_attributes(SelectionAttributes *table) { return table ? 1 : 0; }
+
+int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key) {
+    if (out_class) *out_class = 0;
+    if (out_key) *out_key = nullptr;
+    if (!figure || !out_class || !out_key || index < 0 || index >= figure->selection.count) return 0;
+    FigureObject *object = figure->selection.objects[index];
+    *out_class = get_kind_class(object->kind);
+    Point2D corners[4];
+    if (*out_class >= 65 && *out_class <= 67) {
+        read_media_frame(object, corners, out_key);
+    } else if (*out_class >= 75 && *out_class <= 77) {
+        double scale = 0;
+        read_model3_frame(object, corners, &scale, out_key);
+    }
+    return 1;
+}

@@ -117,3 +117,37 @@ FigureObject *pending_get_macro_final_object(FigureObject *macro, int index);
 int pending_copy_stamp(const void *stamp, FigureObject *template_object);
 int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object);
 void pending_take_back_locus_stamp(FigureObject *template_object);
+
+// ---------------------------------------------------------------------------
+// Services the document layer calls under their own names until their
+// modules land (core_document.cpp, core_application.cpp, pages.cpp).
+struct ActionScript;
+struct CoreDocument;
+struct SelectionAttributes;
+struct ToolbarLayout;
+
+// Host-action queue: nothing can be queued before action scripts exist; 1 for
+// a missing command (nothing to queue), 0 otherwise.
+int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
+                            const char *arguments);
+// Frees a queued action script; none exists yet.
+void free_action_script(ActionScript *script);
+// Page actions: running an action text needs the action objects; 0, nothing run.
+int run_figure_action_script(const char *text, Figure *figure);
+// Containers: moves the tokens of the containers on a layer to the active
+// layer; no container holds tokens yet, so 1 with nothing moved.
+int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
+// Tool-bar layouts: a document's own layout, and the two built-in layouts the
+// application keeps; none can be built yet, so nothing to free.
+int free_toolbar_layout(ToolbarLayout *layout);
+void free_default_toolbar_layouts(void);
+// Attributes of the selection: a table owned by the document (released with
+// clear_selection_attributes and then the core's free).
+SelectionAttributes *create_selection_attributes(Figure *figure);
+int clear_selection_attributes(SelectionAttributes *table);
+// The clipboard's reading of one object of the selection set through its
+// properties: its ObjectClass and a new copy of the media key it uses (the
+// icon of an icon button, the image of a media object, the model of a 3D
+// model; none for other objects or while their payloads are not built). 1
+// when the index names an object of the set.
+int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key);

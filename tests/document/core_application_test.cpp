@@ -1,0 +1,152 @@
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/string_tables.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/objects/number_format_texts.h"
+#include "tests/support/document_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+// Every key the core looks up in the UI texts so far.
+static const char *const CORE_KEYS[] = {
+    "page_new_name",          "page_new_duplicate_name", "background_default_name",
+    "text_zone_default_content", "decimal_separator",     "thousand_separator",
+    "number_value_indeterminate", "number_value_infinite", "number_value_big_scalar",
+    "boolean_value_true",     "boolean_value_false",
+};
+
+TEST(CoreApplication, EnglishTextsAnswerEveryKeyOfTheCore) {
+    const std::string xml = english_strings_text();
+    ASSERT_FALSE(xml.empty());
+    StringTable *table = create_string_table(nullptr, 64);
+    EXPECT_EQ(STRING_TABLE_LOADED, load_string_table(table, xml.data(), (int)xml.size(), STRING_GROUP_STRING));
+    free_string_table(&table);
+
+    CoreApplication *application = create_core_application();
+    ASSERT_EQ(1, load_ui_strings(application, xml.data(), (int)xml.size()));
+    StringTable *ui = get_application_ui_strings(application);
+    for (const char *key : CORE_KEYS) {
+        SCOPED_TRACE(key);
+        const char *text = lookup_string(ui, key);
+        ASSERT_NE(nullptr, text);
+        EXPECT_NE('\0', text[0]);
+    }
+    EXPECT_NE(nullptr, strstr(lookup_string(ui, "page_new_name"), "%1"));
+    EXPECT_NE(nullptr, strstr(lookup_string(ui, "page_new_duplicate_name"), "%1"));
+    EXPECT_NE(nullptr, strstr(lookup_string(ui, "page_new_duplicate_name"), "%2"));
+
+    // The number-format texts wait for the display of numbers, in key order.
+    for (int i = 0; i < NUMBER_FORMAT_TEXT_COUNT; ++i) {
+        SCOPED_TRACE(CORE_KEYS[4 + i]);
+        EXPECT_STREQ(lookup_string(ui, CORE_KEYS[4 + i]), get_number_format_text(i));
+    }
+    // A failed load empties the table and the texts with it.
+    EXPECT_EQ(0, load_ui_strings(application, "<oops", 5));
+    EXPECT_EQ(nullptr, lookup_string(ui, "page_new_name"));
+    EXPECT_EQ(nullptr, get_number_format_text(NUMBER_TEXT_DECIMAL_SEPARATOR));
+    free_core_application(application);
+}
+
+TEST(CoreApplication, TablesFallBackFromTextsToResources) {
+    CoreApplication *application = create_core_application();
+    ASSERT_NE(nullptr, application);
+    EXPECT_EQ(application->resource_strings, application->ui_strings->fallback);
+    EXPECT_EQ(-1, application->clip_source.layer_id);
+    EXPECT_EQ(1, is_clipboard_empty(application));
+    const std::string resources = "<r><int><id>n</id><value>3</value></int><string><id>s</id><value>x</value></string></r>";
+    EXPECT_EQ(1, load_resource_strings(application, resources.data(), (int)resources.size()));
+    EXPECT_EQ(3, lookup_int_string(application->ui_strings, "n"));
+    EXPECT_EQ(nullptr, lookup_string(application->ui_strings, "s"));  // texts are not resources
+    EXPECT_EQ(0, load_resource_strings(nullptr, resources.data(), (int)resources.size()));
+    free_core_application(application);
+}
+
+TEST(CoreApplication, FreeingTheInstanceUnregistersIt) {
+    CoreApplication *other = create_core_application();
+    CoreApplication *application = create_core_application();
+    EXPECT_EQ(application, set_core_application(application));
+    free_core_application(other);
+    EXPECT_EQ(application, get_core_application());
+    free_core_application(application);
+    EXPECT_EQ(nullptr, get_core_application());
+
+    // A document made afterwards falls back on no table.
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ(nullptr, document->string_table->fallback);
+    free_document(document);
+    EXPECT_EQ(0, free_core_application(nullptr));
+}
+
+TEST(CoreApplication, VersionAndIconSize) {
+    set_application_version(3, 1, 4, 159);
+    int major = 0, minor = 0, revision = 0, build = 0;
+    get_application_version(&major, &minor, &revision, &build);
+    EXPECT_EQ(3, major);
+    EXPECT_EQ(1, minor);
+    EXPECT_EQ(4, revision);
+    EXPECT_EQ(159, build);
+    get_application_version(nullptr, &minor, nullptr, nullptr);
+    set_application_version(0, 0, 0, 0);
+
+    CoreApplication *application = create_core_application();
+    double width = 0, height = 0;
+    EXPECT_EQ(1, get_default_button_icon_size(application, &width, &height));
+    EXPECT_EQ(48, width);
+    EXPECT_EQ(48, height);
+    EXPECT_EQ(0, get_default_button_icon_size(nullptr, &width, &height));
+    free_core_application(application);
+}
+
+// Until the figure text writer lands every copy fails, which is exactly what
+// must leave the clipboard alone.
+TEST(CoreApplication, FailedCopyKeepsTheClipboard) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    application->clip_text = duplicate_string("k00 earlier copy");
+    application->clip_text_length = (int)strlen(application->clip_text);
+    application->clip_source.document_uid = duplicate_string("source");
+    application->clip_source.layer_id = 7;
+
+    struct Case {
+        const char *name;
+        int tool;
+    } cases[] = {{"pointer tool", POINTER_TOOL}, {"another tool", 34}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        select_figure_tool(document->figure, c.tool, nullptr);
+        EXPECT_EQ(0, copy_selection_to_clipboard(application, document));
+        EXPECT_STREQ("k00 earlier copy", application->clip_text);
+        EXPECT_EQ(16, application->clip_text_length);
+        EXPECT_STREQ("source", application->clip_source.document_uid);
+        EXPECT_EQ(7, application->clip_source.layer_id);
+        EXPECT_EQ(0, is_clipboard_empty(application));
+    }
+    EXPECT_EQ(0, copy_selection_to_clipboard(application, nullptr));
+    EXPECT_EQ(0, copy_selection_to_clipboard(nullptr, document));
+    free_document(document);
+}
+
+TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
+    CoreApplication *application = create_core_application();
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ(0, paste_from_clipboard(application, document, 0));
+    EXPECT_EQ(0, paste_from_clipboard(nullptr, document, 0));
+
+    // A paste that fails keeps the clipboard's source as it was.
+    application->clip_text = duplicate_string("k00");
+    application->clip_text_length = 3;
+    application->clip_source.document_uid = duplicate_string("elsewhere");
+    EXPECT_EQ(0, paste_from_clipboard(application, document, 0));
+    EXPECT_STREQ("elsewhere", application->clip_source.document_uid);
+    EXPECT_EQ(-1, application->clip_source.layer_id);
+    free_document(document);
+    free_core_application(application);
+}
