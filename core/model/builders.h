@@ -44,6 +44,10 @@ FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObjec
 FigureObject *create_built_vector(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 85, build codes 74..79.
 FigureObject *create_built_angle_mark(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 33, build codes 50..55.
+FigureObject *create_built_locus(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 88, build codes 80..85.
+FigureObject *create_built_circle_sector(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 
 // ---------------------------------------------------------------------------
 // Points.
@@ -68,6 +72,11 @@ FigureObject *create_circle_sector_vertex(ObjectList *list, FigureObject *sector
 // Vertex i of a polygon; an index outside the polygon (from a file) gives a
 // vertex point that stays undefined.
 FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int index);
+// The crossing of two curves nearest to the position (when one is given), or
+// the first one no point stands for; a point that already stands at the
+// chosen crossing (an intersection point of the pair, or a point lying on
+// both by construction) is returned instead of a new one.
+FigureObject *create_intersection_point(ObjectList *list, FigureObject *a, FigureObject *b, const Point2D *position);
 
 // ---------------------------------------------------------------------------
 // Lines, rays and segments. New lines and rays are smart.
@@ -131,3 +140,17 @@ FigureObject *create_parabola_by_focus_and_vertex(ObjectList *list, FigureObject
 // Kind 38, build codes 56..61 (the conic first); the axial symmetry compares
 // its parents in order, the others as a set.
 FigureObject *create_built_conic(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+
+// ---------------------------------------------------------------------------
+// Circle sectors and loci.
+
+// The sector of a circle (not an arc) from the point nearest to A round to
+// the point nearest to B, counter-clockwise.
+FigureObject *create_circle_sector_by_two_points(ObjectList *list, FigureObject *circle, FigureObject *a,
+                                                 FigureObject *b);
+// The sector of a circle from the point nearest to A over an angle number.
+FigureObject *create_circle_sector_by_point_and_number(ObjectList *list, FigureObject *circle, FigureObject *a,
+                                                       FigureObject *angle);
+// The path of the traced point while its driver, a point on an object on
+// which the traced point depends, runs along that object. Not evaluated.
+FigureObject *create_locus(ObjectList *list, FigureObject *traced, FigureObject *driver);

@@ -29,8 +29,8 @@ static int run_kind_evaluator(FigureObject *object) {
 
 static int is_number_like(FigureObject *object) { return get_number_data(object) != nullptr; }
 
-// Parents whose undefinedness the object tolerates: the driver of a locus,
-// and the counted objects of an inside counter.
+// Parents whose undefinedness the object tolerates: the traced point of a
+// locus, and the counted objects of an inside counter.
 static int tolerates_undefined_parent(const FigureObject *object, int index) {
     if (object->kind == KIND_LOCUS && index == 0) return 1;
     if (object->kind == KIND_NUMBER_BUILT && index >= 1) {
@@ -197,6 +197,9 @@ static void after_evaluation(FigureObject *object) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
     compute_smart_line_extent(object);
+    // A locus sampling its traced point: the evaluation that puts the driver
+    // back does the rest, once.
+    if (object->owner && object->owner->locus_sampling > 0) return;
 
     // Traces take a stamp every time their source is recomputed.
     if (object->defined)

@@ -4,9 +4,12 @@
 #include "core/model/kind_table.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -152,6 +155,33 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
     return compute_polygon_distance(object, out_distance, position);
 }
 
+// Loci: the build code of 33, the copy and release of the owned samples,
+// and the functions in the slots' order.
+static int read_built_locus_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltLocusData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int copy_locus_object(FigureObject *target, const FigureObject *source) {
+    if (copy_locus_data(get_locus_data(target), get_locus_data(source)) != 1) return 0;
+    if (source->kind == KIND_LOCUS_BUILT)
+        static_cast<BuiltLocusData *>(get_object_payload(target))->build_code =
+            static_cast<const BuiltLocusData *>(get_object_payload(source))->build_code;
+    return 1;
+}
+static int release_locus_object(FigureObject *object) { return free_locus_data(object); }
+static int clip_locus_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_locus_to_rect(rect, object, shape);
+}
+static int distance_to_locus(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_locus_distance(position, out_distance, object);
+}
+
+// Circle sectors: the build code of 88.
+static int read_built_sector_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltCircleSectorData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -167,7 +197,8 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
 // them: which functions it will have (a pending one) and which it never has.
 #define PICKABLE_SLOTS pending_clip, meets_rect_through_clip, pending_pick, ray_pick_nothing, pending_distance
 #define AREA_SLOTS pending_clip, pending_meets, pending_pick, ray_pick_nothing, pending_distance
-#define LOCUS_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, pending_distance
+#define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
+#define PENDING_LOCUS_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, pending_distance
 #define CONIC_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, pending_distance
 #define TRACE_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define SOLID_SLOTS pending_clip, meets_nothing, pick_nothing, pending_ray_pick, distance_nothing
@@ -182,6 +213,7 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
 #define VECTOR_SLOTS clip_vector_to_rect, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_vector_distance
 #define ANGLE_MARK_SLOTS clip_anglemark_to_rect, test_anglemark_meets_rect, pick_nothing, ray_pick_nothing, distance_nothing
 #define CONIC_OBJECT_SLOTS clip_conic_to_rect, test_conic_meets_rect, pick_nothing, ray_pick_nothing, compute_conic_distance
+#define SECTOR_SLOTS clip_circlesector_to_rect, test_circlesector_meets_rect, pick_circlesector_part, ray_pick_nothing, compute_circlesector_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -203,13 +235,15 @@ static int distance_to_polygon(FigureObject *object, const Point2D *position, do
     KIND_ROW(k, key, FAMILY_ANGLE_MARK, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, ANGLE_MARK_SLOTS)
 #define CONIC_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_CONIC, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_conic_payload, free_conic_data, CONIC_OBJECT_SLOTS)
+#define SECTOR_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_CIRCLE_SECTOR, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, SECTOR_SLOTS)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
     POINT_ROW(KIND_POINT_FREE, "relation_point_free", FreePointData, evaluate_free_object, read_no_parameters),
     POINT_ROW(KIND_POINT_ON, "relation_point_on", PointOnData, evaluate_point_on, read_no_parameters),
     POINT_ROW(KIND_POINT_IN, "relation_point_in", PointInData, evaluate_point_in, read_no_parameters),
-    POINT_ROW(KIND_POINT_INTERS, "relation_point_inters", IntersectionPointData, pending_evaluate, read_intersection_parameters),
+    POINT_ROW(KIND_POINT_INTERS, "relation_point_inters", IntersectionPointData, evaluate_point_inters, read_intersection_parameters),
     POINT_ROW(KIND_POINT_VERTEX_OF_LINE, "relation_point_vertex_of_line", VertexPointData, evaluate_point_vertex_of_line, read_line_vertex_parameters),
     POINT_ROW(KIND_POINT_VERTEX_OF_POLYGON, "relation_point_vertex_of_polygon", VertexPointData, evaluate_point_vertex_of_polygon, read_polygon_vertex_parameters),
     POINT_ROW(KIND_POINT_VERTEX_OF_CIRCLE, "relation_point_vertex_of_circle", VertexPointData, evaluate_point_vertex_of_circle, read_circle_vertex_parameters),
@@ -243,8 +277,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, 0, pending_evaluate, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     // Loci.
-    PENDING_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, LOCUS_SLOTS),
-    PENDING_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, LOCUS_SLOTS),
+    KIND_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, SIZE_OF(LocusPayload), evaluate_locus, read_no_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),
+    KIND_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, SIZE_OF(BuiltLocusData), evaluate_locus_built, read_built_locus_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),
     // Conics.
     CONIC_ROW(KIND_CONIC_BY_FIVE_POINTS, "relation_conic_by_five_points", ConicPayload, evaluate_conic_by_points, read_no_parameters),
     CONIC_ROW(KIND_CONIC_ELLIPSIS_FFP, "relation_conic_ellipsis_ffp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
@@ -260,7 +294,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", FAMILY_MACRO, AREA_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, point_coords_nothing, pending_copy_payload, free_number_data, SHAPELESS_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", FAMILY_MACRO, AREA_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, LOCUS_SLOTS),
+    PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, PENDING_LOCUS_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", FAMILY_MACRO, CONIC_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", FAMILY_MACRO, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", FAMILY_MACRO, PICKABLE_SLOTS),
@@ -308,9 +342,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     ANGLE_MARK_ROW(KIND_ANGLEMARK_BY_THREE_POINTS, "relation_anglemark_by_three_points", AngleMarkData, evaluate_anglemark_by_three_points, read_no_parameters),
     ANGLE_MARK_ROW(KIND_ANGLEMARK_BUILT, "relation_anglemark_built", BuiltAngleMarkData, evaluate_anglemark_built, read_built_anglemark_parameters),
     // Circle sectors.
-    PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, "relation_circlesector_by_a_circle_and_two_points", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
-    PENDING_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, "relation_circlesector_by_a_circle_a_point_and_a_number", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
-    PENDING_ROW(KIND_CIRCLESECTOR_BUILT, "relation_circlesector_built", FAMILY_CIRCLE_SECTOR, AREA_SLOTS),
+    SECTOR_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, "relation_circlesector_by_a_circle_and_two_points", CircleSectorData, evaluate_circlesector_by_a_circle_and_two_points, read_no_parameters),
+    SECTOR_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, "relation_circlesector_by_a_circle_a_point_and_a_number", CircleSectorData, evaluate_circlesector_by_a_circle_a_point_and_a_number, read_no_parameters),
+    SECTOR_ROW(KIND_CIRCLESECTOR_BUILT, "relation_circlesector_built", BuiltCircleSectorData, evaluate_circlesector_built, read_built_sector_parameters),
     // Groups (they test their outline).
     PENDING_ROW(KIND_GROUP, "relation_group", FAMILY_GROUP, OUTLINE_SLOTS),
     // Nets.

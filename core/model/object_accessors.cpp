@@ -4,9 +4,11 @@
 #include "core/model/object_accessors.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
@@ -332,7 +334,12 @@ int read_polygon_outline(const FigureObject *object, const Point2D **out_vertice
 int read_circlesector_points(const FigureObject *object, Point2D out_points[3]) {
     if (out_points)
         for (int i = 0; i < 3; ++i) clear_point(&out_points[i]);
-    return 0;
+    const CircleSectorData *sector = get_circlesector_data(object);
+    if (!sector || !out_points) return 0;
+    out_points[0] = sector->first;
+    out_points[1] = sector->centre;
+    out_points[2] = sector->second;
+    return 1;
 }
 
 int read_conic_point_at(const FigureObject *object, double s, Point2D *out_position,
@@ -365,12 +372,16 @@ int read_locus_point_at(const FigureObject *object, double s, Point2D *out_posit
                         Point2D *out_direction) {
     clear_point(out_position);
     clear_point(out_direction);
-    return -1;
+    const LocusPayload *locus = get_locus_data(object);
+    if (!locus) return -1;
+    return get_locus_point_at(s, locus, out_direction, out_position);
 }
 
 int project_on_locus_object(const FigureObject *object, const Point2D *x, double *out_s) {
     if (out_s) *out_s = 0;
-    return -1;
+    const LocusPayload *locus = get_locus_data(object);
+    if (!locus) return -1;
+    return project_point_on_locus(locus, x, nullptr, out_s, nullptr);
 }
 
 // Stores of families not built yet: no object carries their payload.
@@ -557,6 +568,17 @@ int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double
         return 0;
     *out_centre = circle.centre;
     *out_radius = circle.radius;
+    return 1;
+}
+
+int query_circlesector_geometry(FigureObject *object, Point2D *out_centre, double *out_radius) {
+    clear_point(out_centre);
+    if (out_radius) *out_radius = 0;
+    if (!out_centre || !out_radius || !is_circlesector_object(object) || !is_object_defined(object)) return 0;
+    const CircleSectorData *sector = get_circlesector_data(object);
+    if (!sector) return 0;
+    *out_centre = sector->arc.circle.centre;
+    *out_radius = sector->arc.circle.radius;
     return 1;
 }
 

@@ -134,6 +134,8 @@ int query_line_direction(FigureObject *object, Point2D *out_direction);
 int query_smartline_extremity(FigureObject *object, Point2D *out_point, int which);
 int query_vector_points(FigureObject *object, Point2D *out_start, Point2D *out_end);
 int query_circle_center_radius(FigureObject *object, Point2D *out_centre, double *out_radius);
+// Centre and radius of a circle sector's arc.
+int query_circlesector_geometry(FigureObject *object, Point2D *out_centre, double *out_radius);
 // Centre and radius of the mark's arc.
 int query_anglemark_geometry(FigureObject *object, Point2D *out_centre, double *out_radius);
 // The shape code of a conic (ConicShape of conic_objects.h): 1 ellipse, 2

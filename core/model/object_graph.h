@@ -23,7 +23,7 @@ struct EquivalenceKey {
     int edge_index;            // polygon edge 15
     int line_vertex_index;     // 5: which end of the line-like parent
     int circle_vertex_index;   // 7: which end of the arc parent
-    int sector_vertex_index;   // 8: 0 centre, 1, 2
+    int sector_vertex_index;   // 8: 0 first point, 1 centre, 2 second point
     int polygon_vertex_index;  // 6
     int polyhedron_type;       // regular polyhedron 78
     int facet_index;           // facets 82, 83

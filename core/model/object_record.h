@@ -89,6 +89,8 @@ struct ObjectList {
     int count;
     int writer_switches[3];   // of the figure write in progress
     int tool_step_flag;       // raised by the pointer engine around some tool steps
+    int locus_sampling;       // > 0 while a locus moves its driver: evaluations then
+                              // take no trace stamp and run no action or calculator key
     Figure *owner;            // the figure whose hooks these are
     ObjectListCallbacks hooks;
 };

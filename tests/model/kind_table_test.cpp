@@ -2,9 +2,11 @@
 // rows agree with the families' own facts, payload copies go through the
 // row, and tests can play a kind through an override row.
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -60,7 +62,8 @@ TEST(KindTableTest, RowsAgreeWithTheFamilies) {
         int family_size = get_point_payload_size(kind) + get_line_payload_size(kind) + get_circle_payload_size(kind) +
                           get_polygon_payload_size(kind) +
                           get_vector_payload_size(kind) + get_anglemark_payload_size(kind) +
-                          get_conic_payload_size(kind);
+                          get_conic_payload_size(kind) +
+                          get_locus_payload_size(kind) + get_circlesector_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {

@@ -1,0 +1,886 @@
+// Loci (see loci.h): the sample store, the sampling of a traced point along
+// its driver's carrier, the images of loci, and the polyline's drawing,
+// distance and parameter functions. Parents of other families are read
+// through the family readers of object_accessors.h.
+#include "core/geometry/loci.h"
+
+#include "core/geometry/lines.h"
+#include "core/geometry/plane_clipping.h"
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/point_objects.h"
+#include "core/geometry/point_transforms.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/number_objects.h"
+
+#include <math.h>
+
+static const double kTwoPi = 6.283185307179586;
+// The refinement stops splitting a chord whose midpoint lies this close to it.
+static const double kFlatness = 0.005;
+// Midpoints farther than 0.5 from an end (squared) are always inserted.
+static const double kLongChord2 = 0.25;
+// A chord whose midpoint is off-centre by more than 0.6 of its length
+// (squared 0.36) is split while the passes are young.
+static const double kLopsided2 = 0.36;
+// Positions more than 0.1 apart across a vanishing parameter gap are a jump.
+static const double kJump = 0.1;
+// Parameter gaps below fine step * 1e-4 count as vanishing; the ends of the
+// defined range are sought to this resolution.
+static const double kGapFraction = 0.0001;
+// The edges of an undefined stretch inside the range are sought to
+// fine step * 0.005.
+static const double kGapEdgeFraction = 0.005;
+
+int get_locus_payload_size(int kind) {
+    switch (kind) {
+    case KIND_LOCUS: return static_cast<int>(sizeof(LocusPayload));
+    case KIND_LOCUS_BUILT: return static_cast<int>(sizeof(BuiltLocusData));
+    default: return 0;
+    }
+}
+
+LocusPayload *get_locus_data(FigureObject *object) {
+    if (!object) return nullptr;
+    switch (object->kind) {
+    case KIND_LOCUS:
+    case KIND_LOCUS_BUILT: return static_cast<LocusPayload *>(get_object_payload(object));
+    case KIND_MACRO_INSTANCE_LOCUS: return &static_cast<MacroInstanceLocusData *>(get_object_payload(object))->locus;
+    default: return nullptr;
+    }
+}
+
+const LocusPayload *get_locus_data(const FigureObject *object) {
+    return get_locus_data(const_cast<FigureObject *>(object));
+}
+
+int store_locus_build_code(FigureObject *object, int build_code) {
+    if (!object || object->kind != KIND_LOCUS_BUILT || build_code < BUILD_LOCUS_BUILT_CENTRAL_SYMETRY ||
+        build_code > BUILD_LOCUS_BUILT_DILATE)
+        return 0;
+    static_cast<BuiltLocusData *>(get_object_payload(object))->build_code = build_code;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The sample store.
+
+static void free_sample_list(LocusSample *sample) {
+    while (sample) {
+        LocusSample *next = sample->next;
+        release_block(sample);
+        sample = next;
+    }
+}
+
+static void free_sampling(LocusSampling *sampling) {
+    if (!sampling) return;
+    release_block(sampling->breakpoints);
+    release_block(sampling);
+}
+
+int release_locus_payload(LocusPayload *payload) {
+    if (!payload) return 0;
+    free_sample_list(payload->samples);
+    free_sample_list(payload->spares);
+    free_sampling(payload->sampling);
+    payload->samples = payload->spares = nullptr;
+    payload->sampling = nullptr;
+    return 1;
+}
+
+int free_locus_data(FigureObject *object) { return release_locus_payload(get_locus_data(object)); }
+
+// The samples go to the front of the spares.
+static void recycle_samples(LocusPayload *payload) {
+    LocusSample *sample = payload->samples;
+    while (sample) {
+        LocusSample *next = sample->next;
+        sample->next = payload->spares;
+        payload->spares = sample;
+        sample = next;
+    }
+    payload->samples = nullptr;
+}
+
+LocusSample *insert_locus_sample(double t, LocusSample *after, const Point2D *position, LocusPayload *payload) {
+    if (!payload) return nullptr;
+    LocusSample *sample = payload->spares;
+    if (sample) {
+        payload->spares = sample->next;
+    } else {
+        sample = static_cast<LocusSample *>(allocate_block(sizeof(LocusSample)));
+        if (!sample) return nullptr;
+    }
+    sample->parameter = t;
+    sample->x = position ? position->x : 0;
+    sample->y = position ? position->y : 0;
+    sample->undefined = position ? 0 : 1;
+    sample->done = 0;
+    sample->break_after = 0;
+    if (after) {
+        sample->next = after->next;
+        after->next = sample;
+    } else {
+        sample->next = payload->samples;
+        payload->samples = sample;
+    }
+    return sample;
+}
+
+// A copy of the sampling into target's record, reusing its array when large
+// enough; 0 when memory runs out.
+static int copy_sampling(LocusSampling **target, const LocusSampling *source) {
+    if (!source) {
+        free_sampling(*target);
+        *target = nullptr;
+        return 1;
+    }
+    if (!*target) {
+        *target = static_cast<LocusSampling *>(allocate_zeroed(sizeof(LocusSampling)));
+        if (!*target) return 0;
+    }
+    LocusSampling *copy = *target;
+    if (copy->capacity < source->count) {
+        double *grown = static_cast<double *>(
+            reallocate_block(sizeof(double) * static_cast<size_t>(source->count), copy->breakpoints));
+        if (!grown) return 0;
+        copy->breakpoints = grown;
+        copy->capacity = source->count;
+    }
+    if (source->count > 0) move_block(copy->breakpoints, source->breakpoints, sizeof(double) * static_cast<size_t>(source->count));
+    copy->count = source->count;
+    copy->step = source->step;
+    copy->fine_step = source->fine_step;
+    copy->closed = source->closed;
+    return 1;
+}
+
+int copy_locus_data(LocusPayload *target, const LocusPayload *source) {
+    if (!target || !source || target == source) return 0;
+    recycle_samples(target);
+    LocusSample *last = nullptr;
+    for (const LocusSample *sample = source->samples; sample; sample = sample->next) {
+        Point2D position = {sample->x, sample->y};
+        LocusSample *copy = insert_locus_sample(sample->parameter, last, sample->undefined ? nullptr : &position, target);
+        if (!copy) {
+            release_locus_payload(target);
+            return 0;
+        }
+        copy->x = sample->x;
+        copy->y = sample->y;
+        copy->done = sample->done;
+        copy->break_after = sample->break_after;
+        last = copy;
+    }
+    if (!copy_sampling(&target->sampling, source->sampling)) {
+        release_locus_payload(target);
+        return 0;
+    }
+    target->evaluations = 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The polyline: drawable segments, point at a parameter, nearest point.
+
+// The segment from the sample to its successor is drawn.
+static int is_drawable(const LocusSample *p) {
+    return p->next && !p->break_after && !p->undefined && !p->next->undefined;
+}
+
+int get_locus_point_at(double t, const LocusPayload *payload, Point2D *out_direction, Point2D *out_point) {
+    if (out_direction) out_direction->x = out_direction->y = 0;
+    if (out_point) out_point->x = out_point->y = 0;
+    if (!payload) return 0;
+    for (const LocusSample *p = payload->samples; p; p = p->next) {
+        if (!is_drawable(p)) continue;
+        const LocusSample *q = p->next;
+        if (t < p->parameter || t > q->parameter) continue;
+        Point2D point;
+        if (t == p->parameter) {
+            point.x = p->x, point.y = p->y;
+        } else if (t == q->parameter) {
+            point.x = q->x, point.y = q->y;
+        } else {
+            double u = (t - p->parameter) / (q->parameter - p->parameter);
+            point.x = p->x + u * (q->x - p->x);
+            point.y = p->y + u * (q->y - p->y);
+        }
+        if (out_point) *out_point = point;
+        if (out_direction) {
+            out_direction->x = q->x - p->x;
+            out_direction->y = q->y - p->y;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int project_point_on_locus(const LocusPayload *payload, const Point2D *position, Point2D *out_foot,
+                           double *out_parameter, double *out_distance) {
+    if (out_foot) out_foot->x = out_foot->y = 0;
+    if (out_parameter) *out_parameter = 0;
+    if (out_distance) *out_distance = 0;
+    if (!payload || !position) return 0;
+    int found = 0;
+    double best = 0, best_parameter = 0;
+    Point2D best_foot = {0, 0};
+    for (const LocusSample *p = payload->samples; p; p = p->next) {
+        if (!is_drawable(p)) continue;
+        const LocusSample *q = p->next;
+        double dx = q->x - p->x, dy = q->y - p->y;
+        double length2 = dx * dx + dy * dy;
+        double u = 0;
+        if (length2 > 0) {
+            u = ((position->x - p->x) * dx + (position->y - p->y) * dy) / length2;
+            if (u < 0) u = 0;
+            if (u > 1) u = 1;
+        }
+        Point2D foot = {p->x + u * dx, p->y + u * dy};
+        double distance = 0;
+        point_distance(position, &foot, &distance);
+        if (!found || distance < best) {
+            found = 1;
+            best = distance;
+            best_foot = foot;
+            best_parameter = u <= 0 ? p->parameter : (u >= 1 ? q->parameter : p->parameter + u * (q->parameter - p->parameter));
+        }
+    }
+    if (!found) return 0;
+    if (out_foot) *out_foot = best_foot;
+    if (out_parameter) *out_parameter = best_parameter;
+    if (out_distance) *out_distance = best;
+    return 1;
+}
+
+int compute_locus_distance(const Point2D *position, double *out_distance, FigureObject *object) {
+    if (out_distance) *out_distance = 0;
+    if (!out_distance) return 0;
+    return project_point_on_locus(get_locus_data(object), position, nullptr, nullptr, out_distance);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+// Points the polyline buffer holds for `count` points in use: the next power
+// of two from 16, so that appending costs amortised constant time.
+static int polyline_capacity(int count) {
+    int capacity = 16;
+    while (capacity < count) capacity *= 2;
+    return capacity;
+}
+
+int append_shape_segment(const Point2D *second, DrawShape *shape, const Point2D *first) {
+    if (!second || !shape || !first) return 0;
+    int count = shape->polyline ? shape->count : 0;
+    if (!shape->polyline || count + 2 > polyline_capacity(count)) {
+        double *grown = static_cast<double *>(
+            reallocate_block(sizeof(double) * 2 * static_cast<size_t>(polyline_capacity(count + 2)), shape->polyline));
+        if (!grown) return 0;
+        shape->polyline = grown;
+    }
+    double *end = shape->polyline + 2 * count;
+    end[0] = first->x;
+    end[1] = first->y;
+    end[2] = second->x;
+    end[3] = second->y;
+    shape->count = count + 2;
+    return 1;
+}
+
+static int drop_polyline(DrawShape *shape) {
+    if (shape) {
+        release_block(shape->polyline);
+        shape->polyline = nullptr;
+        shape->count = 0;
+    }
+    return 0;
+}
+
+int clip_locus_data_to_rect(const Box2D *box, const LocusPayload *payload, DrawShape *shape) {
+    if (!box || !payload) return drop_polyline(shape);
+    Point2D low = {box->xmin, box->ymin}, high = {box->xmax, box->ymax};
+    int appended = 0;
+    for (const LocusSample *p = payload->samples; p; p = p->next) {
+        if (!is_drawable(p)) continue;
+        const LocusSample *q = p->next;
+        Point2D a = {p->x, p->y}, b = {q->x, q->y};
+        if (a.x == b.x && a.y == b.y) {
+            if (is_point_in_box(&a, &low, &high) != 1) continue;
+            if (!shape) return 1;
+            if (!append_shape_segment(&a, shape, &a)) return drop_polyline(shape);
+            appended = 1;
+            continue;
+        }
+        PlaneClip clip;
+        clip.count = 0;
+        if (clip_line_to_box(&a, &b, LINE_TYPE_SEGMENT, &low, &high, &clip) != 1) continue;
+        if (!shape) return 1;
+        // A piece of one point touches the box: it meets it, but draws nothing.
+        if (clip.count < 2) continue;
+        if (!append_shape_segment(&clip.points[1], shape, &clip.points[0])) return drop_polyline(shape);
+        appended = 1;
+    }
+    if (!appended) return drop_polyline(shape);
+    return 1;
+}
+
+int clip_locus_to_rect(const Box2D *box, FigureObject *object, DrawShape *shape) {
+    return clip_locus_data_to_rect(box, get_locus_data(object), shape);
+}
+
+// ---------------------------------------------------------------------------
+// Parent checks.
+
+int check_locus_parents(FigureObject *const *parents, int count, int kind, int build_code) {
+    if (!parents || count <= 0) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!parents[i]) return 0;
+    if (kind == KIND_LOCUS)
+        return count == 2 && parents[0] != parents[1] && is_point_object(parents[0]) &&
+               parents[1]->kind == KIND_POINT_ON && is_descendant_of(parents[0], parents[1]);
+    if (kind != KIND_LOCUS_BUILT || !is_locus_object(parents[0])) return 0;
+    switch (build_code) {
+    case BUILD_LOCUS_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);
+    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY: return count == 2 && is_line_object(parents[1]);
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR: return count == 2 && is_vector_object(parents[1]);
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS:
+        return count == 3 && is_point_object(parents[1]) && is_point_object(parents[2]);
+    case BUILD_LOCUS_BUILT_ROTATE:
+    case BUILD_LOCUS_BUILT_DILATE:
+        return count == 3 && is_point_object(parents[1]) && is_number_object(parents[2]);
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sampling record of a driver's carrier.
+
+// Breakpoints, step and closed flag of the carrier; 0 when it gives none.
+static int describe_carrier(FigureObject *carrier, double *breakpoints, int *count, int max_count,
+                            const double **shared, double *step, int *closed) {
+    *shared = nullptr;
+    *count = 0;
+    *closed = 0;
+    CircleGeometry circle;
+    Point2D p, q;
+    LineType type;
+    const Point2D *vertices;
+    int n;
+    if (read_circle_geometry(carrier, &circle) == 1) {
+        *step = circle.radius > 0 ? 0.1 / circle.radius : 0.1;
+        breakpoints[0] = 0;
+        breakpoints[1] = circle.is_arc ? 1 : kTwoPi;
+        *count = 2;
+        *closed = circle.is_arc ? 0 : 1;
+        return 1;
+    }
+    if (read_line_points(carrier, &p, &q, &type) == 1) {
+        double length = 0;
+        point_distance(&p, &q, &length);
+        double per_length = length > 0 ? 0.01 / length : 0.01;
+        *count = 2;
+        switch (type) {
+        case LINE_TYPE_SEGMENT: *step = 0.01, breakpoints[0] = 0, breakpoints[1] = 1; return 1;
+        case LINE_TYPE_RAY: *step = per_length, breakpoints[0] = 0, breakpoints[1] = 50; return 1;
+        case LINE_TYPE_LINE: *step = per_length, breakpoints[0] = -50, breakpoints[1] = 50; return 1;
+        default: *count = 0; return 0;
+        }
+    }
+    if (read_polygon_outline(carrier, &vertices, &n, nullptr) == 1) {
+        if (n < 1 || n + 1 > max_count) return 0;
+        for (int i = 0; i <= n; ++i) breakpoints[i] = i;
+        *count = n + 1;
+        *step = 0.001;
+        *closed = 1;
+        return 1;
+    }
+    if (is_conic_object(carrier)) {
+        static const double kConicBreakpoints[] = {-100000, -50, 0, 50, 100000};
+        for (int i = 0; i < 5; ++i) breakpoints[i] = kConicBreakpoints[i];
+        *count = 5;
+        *step = 0.1;
+        *closed = 1;
+        return 1;
+    }
+    const LocusPayload *locus = get_locus_data(carrier);
+    if (locus && locus->sampling) {
+        *shared = locus->sampling->breakpoints;
+        *count = locus->sampling->count;
+        *step = locus->sampling->step;
+        *closed = locus->sampling->closed;
+        return 1;
+    }
+    return 0;
+}
+
+static LocusSampling *create_sampling(FigureObject *carrier) {
+    // A polygon carrier needs one breakpoint per vertex and one more.
+    const Point2D *vertices;
+    int n = 0;
+    read_polygon_outline(carrier, &vertices, &n, nullptr);
+    int max_count = n + 1 > 5 ? n + 1 : 5;
+    double *breakpoints = static_cast<double *>(allocate_block(sizeof(double) * static_cast<size_t>(max_count)));
+    if (!breakpoints) return nullptr;
+    const double *shared = nullptr;
+    int count = 0, closed = 0;
+    double step = 0;
+    if (!describe_carrier(carrier, breakpoints, &count, max_count, &shared, &step, &closed)) {
+        release_block(breakpoints);
+        return nullptr;
+    }
+    if (shared) {
+        double *grown = count > max_count ? static_cast<double *>(reallocate_block(sizeof(double) * static_cast<size_t>(count), breakpoints))
+                                          : breakpoints;
+        if (!grown) {
+            release_block(breakpoints);
+            return nullptr;
+        }
+        breakpoints = grown;
+        if (count > max_count) max_count = count;
+        if (count > 0) move_block(breakpoints, shared, sizeof(double) * static_cast<size_t>(count));
+    }
+    if (!(step > 0) || count < 2 || !(breakpoints[count - 1] > breakpoints[0])) {
+        release_block(breakpoints);
+        return nullptr;
+    }
+    LocusSampling *sampling = static_cast<LocusSampling *>(allocate_zeroed(sizeof(LocusSampling)));
+    if (!sampling) {
+        release_block(breakpoints);
+        return nullptr;
+    }
+    sampling->breakpoints = breakpoints;
+    sampling->count = count;
+    sampling->capacity = max_count;
+    sampling->step = step;
+    sampling->fine_step = step * 0.01;
+    sampling->closed = closed;
+    return sampling;
+}
+
+// ---------------------------------------------------------------------------
+// Sampling the traced point.
+
+// One computation of a kind-32 locus.
+struct LocusRun {
+    LocusPayload *payload;
+    FigureObject *traced;
+    FigureObject *driver;
+    const LocusSampling *sampling;
+    int evaluations;
+    int capped;          // the cap was reached: no further sample
+    int out_of_memory;
+};
+
+enum { SAMPLE_UNDEFINED = 0, SAMPLE_DEFINED = 1, SAMPLE_STOP = -1 };
+
+// The traced point with the driver at t: only the paths between the driver
+// and the traced point are recomputed.
+static int sample_at(LocusRun *run, double t, Point2D *out) {
+    if (run->capped || run->out_of_memory) return SAMPLE_STOP;
+    if (run->evaluations >= LOCUS_SAMPLE_CAP) {
+        run->capped = 1;
+        return SAMPLE_STOP;
+    }
+    ++run->evaluations;
+    store_point_on_parameter(run->driver, t);
+    invalidate_path_to_driver(run->traced, run->driver);
+    if (query_point_position(run->traced, out) != 1) return SAMPLE_UNDEFINED;
+    return isfinite(out->x) && isfinite(out->y) ? SAMPLE_DEFINED : SAMPLE_UNDEFINED;
+}
+
+static LocusSample *insert_sample(LocusRun *run, double t, LocusSample *after, const Point2D *position) {
+    LocusSample *sample = insert_locus_sample(t, after, position, run->payload);
+    if (!sample) run->out_of_memory = 1;
+    return sample;
+}
+
+// Seeks a defined parameter strictly inside (lo, hi), which the caller
+// knows undefined at the end it starts from: grid points in levels of
+// halving spacing (down to `resolution`), in ascending order (from_low) or
+// descending, so that the first defined point found is the one nearest that
+// end at the spacing reached. The undefined stretch before it is then
+// narrowed by bisection to `resolution`. 1 with the parameter and position.
+static int seek_defined(LocusRun *run, double lo, double hi, int from_low, double resolution, double *out_t,
+                        Point2D *out_position) {
+    double span = hi - lo;
+    if (!(span > 0)) return 0;
+    for (double h = span * 0.5; h >= resolution * 0.5; h *= 0.5) {
+        long cells = static_cast<long>(span / h + 0.5);
+        for (long j = 1; j < cells; j += 2) {
+            double t = from_low ? lo + j * h : hi - j * h;
+            Point2D position;
+            int code = sample_at(run, t, &position);
+            if (code == SAMPLE_STOP) return 0;
+            if (code != SAMPLE_DEFINED) continue;
+            // The grid point one spacing nearer the starting end is undefined.
+            double undefined_t = from_low ? t - h : t + h;
+            while (fabs(t - undefined_t) > resolution) {
+                double m = (t + undefined_t) * 0.5;
+                Point2D at_m;
+                int code_m = sample_at(run, m, &at_m);
+                if (code_m == SAMPLE_STOP) break;
+                if (code_m == SAMPLE_DEFINED) {
+                    t = m;
+                    position = at_m;
+                } else {
+                    undefined_t = m;
+                }
+            }
+            *out_t = t;
+            *out_position = position;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The first breakpoint's sample: at b0, else one fine step on, else the
+// nearest defined place before the second breakpoint.
+static LocusSample *sample_first_breakpoint(LocusRun *run) {
+    const LocusSampling *s = run->sampling;
+    double b0 = s->breakpoints[0], b1 = s->breakpoints[1];
+    Point2D position;
+    double t = b0;
+    int code = sample_at(run, t, &position);
+    if (code == SAMPLE_UNDEFINED) {
+        t = b0 + s->fine_step;
+        if (t >= b1) return nullptr;
+        code = sample_at(run, t, &position);
+        if (code == SAMPLE_UNDEFINED) code = seek_defined(run, t, b1, 1, s->step, &t, &position) ? SAMPLE_DEFINED : SAMPLE_STOP;
+    }
+    if (code != SAMPLE_DEFINED) return nullptr;
+    return insert_sample(run, t, nullptr, &position);
+}
+
+// The last breakpoint's sample, after `last`; 1 when the range has its end
+// (a sample inserted, `last` already the last defined place inside the last
+// interval, or the cap reached), 0 failure.
+static int sample_last_breakpoint(LocusRun *run, LocusSample *first, LocusSample *last) {
+    const LocusSampling *s = run->sampling;
+    int n = s->count;
+    double bn = s->breakpoints[n - 1], previous = s->breakpoints[n - 2];
+    if (s->closed && first->parameter == s->breakpoints[0]) {
+        Point2D position = {first->x, first->y};
+        return insert_sample(run, bn, last, &position) != nullptr;
+    }
+    Point2D position;
+    double t = bn;
+    // A closed carrier whose first sample lies elsewhere passes over the
+    // breakpoint itself.
+    int code = s->closed ? SAMPLE_UNDEFINED : sample_at(run, t, &position);
+    if (code == SAMPLE_UNDEFINED) {
+        t = bn - s->fine_step;
+        if (t > previous && t > last->parameter) {
+            code = sample_at(run, t, &position);
+            if (code == SAMPLE_UNDEFINED) {
+                double lo = previous > last->parameter ? previous : last->parameter;
+                if (seek_defined(run, lo, t, 0, s->step, &t, &position)) code = SAMPLE_DEFINED;
+                else if (run->capped || run->out_of_memory) code = SAMPLE_STOP;
+            }
+        }
+    }
+    if (code == SAMPLE_DEFINED) return insert_sample(run, t, last, &position) != nullptr;
+    if (code == SAMPLE_STOP) return !run->out_of_memory;
+    return last->parameter > previous;
+}
+
+// Step 4: narrows the undefined stretch below the first sample (or above the
+// last) by bisection, inserting the best defined place found.
+static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *before_end, int below) {
+    const LocusSampling *s = run->sampling;
+    double b0 = s->breakpoints[0], bn = s->breakpoints[s->count - 1];
+    if (!(end->parameter > b0 && end->parameter < bn)) return;
+    double defined_t = end->parameter;
+    double undefined_t = below ? fmax(b0, defined_t - s->step) : fmin(bn, defined_t + s->step);
+    int found = 0;
+    double best_t = 0;
+    Point2D best = {0, 0};
+    while (fabs(defined_t - undefined_t) > s->fine_step * kGapFraction) {
+        double m = (defined_t + undefined_t) * 0.5;
+        Point2D position;
+        int code = sample_at(run, m, &position);
+        if (code == SAMPLE_STOP) break;
+        if (code == SAMPLE_DEFINED) {
+            defined_t = m;
+            best_t = m;
+            best = position;
+            found = 1;
+        } else {
+            undefined_t = m;
+        }
+    }
+    if (!found) return;
+    if (below) insert_sample(run, best_t, before_end, &best);
+    else insert_sample(run, best_t, end, &best);
+}
+
+// Bisection between a defined and an undefined parameter for the defined
+// place nearest the gap; 1 when one other than the defined end was found.
+static int seek_gap_edge(LocusRun *run, double defined_t, double undefined_t, double *out_t, Point2D *out_position) {
+    double resolution = run->sampling->fine_step * kGapEdgeFraction;
+    int found = 0;
+    while (fabs(defined_t - undefined_t) > resolution) {
+        double m = (defined_t + undefined_t) * 0.5;
+        Point2D position;
+        int code = sample_at(run, m, &position);
+        if (code == SAMPLE_STOP) break;
+        if (code == SAMPLE_DEFINED) {
+            defined_t = m;
+            *out_t = m;
+            *out_position = position;
+            found = 1;
+        } else {
+            undefined_t = m;
+        }
+    }
+    return found;
+}
+
+static double squared_gap(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
+
+// Distance from M to the segment p-q (clamped projection).
+static double distance_to_chord(const LocusSample *p, const LocusSample *q, const Point2D *m) {
+    Point2D a = {p->x, p->y}, b = {q->x, q->y};
+    double t = 0, distance = 0;
+    if (project_point_on_line(&a, &b, LINE_TYPE_SEGMENT, m, &t, nullptr, &distance) != 1)
+        point_distance(&a, m, &distance);
+    return distance;
+}
+
+// Refines the pair (p, q) in the given pass; 1 when something was inserted.
+static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) {
+    const LocusSampling *s = run->sampling;
+    if (q->parameter <= p->parameter || p->undefined || q->undefined) {
+        p->done = 1;
+        return 0;
+    }
+    double gap_x = q->x - p->x, gap_y = q->y - p->y;
+    double chord2 = gap_x * gap_x + gap_y * gap_y;
+    if (pass >= 9 && q->parameter - p->parameter < s->fine_step * kGapFraction) {
+        if (chord2 > kJump * kJump) p->break_after = 1;
+        if (p->break_after || pass >= 13) p->done = 1;
+        return 0;
+    }
+    double m = (p->parameter + q->parameter) * 0.5;
+    Point2D position;
+    int code = sample_at(run, m, &position);
+    if (code == SAMPLE_STOP) return 0;
+    if (code == SAMPLE_DEFINED) {
+        if (pass == 1) return insert_sample(run, m, p, &position) != nullptr;
+        double d1 = squared_gap(position.x, position.y, p->x, p->y);
+        double d2 = squared_gap(position.x, position.y, q->x, q->y);
+        if (d1 > kLongChord2 || d2 > kLongChord2) {
+            LocusSample *middle = insert_sample(run, m, p, &position);
+            if (!middle) return 0;
+            if (pass >= 10 && chord2 > 3 * d1) {
+                // A jump of the traced point is cut in the pass that stops
+                // refining it: left for a later pass, the chord across the
+                // jump would never be split again and stay drawn.
+                p->done = middle->done = 1;
+                if (chord2 > 6 * d1) p->break_after = middle->break_after = 1;
+            }
+            return 1;
+        }
+        if ((d1 > kLopsided2 * chord2 || d2 > kLopsided2 * chord2) && pass <= 8)
+            return insert_sample(run, m, p, &position) != nullptr;
+        if (p->x == q->x && p->y == q->y) {
+            if (pass >= 3 && pass <= 8) return insert_sample(run, m, p, &position) != nullptr;
+            p->done = 1;
+            return 0;
+        }
+        if (distance_to_chord(p, q, &position) > kFlatness) return insert_sample(run, m, p, &position) != nullptr;
+        p->done = 1;
+        return 0;
+    }
+    // Undefined at m: mark the gap and find its edges on both sides.
+    LocusSample *gap = insert_sample(run, m, p, nullptr);
+    if (!gap) return 0;
+    gap->done = 1;
+    double t;
+    Point2D edge;
+    LocusSample *below = p;
+    if (seek_gap_edge(run, p->parameter, m, &t, &edge)) {
+        below = insert_sample(run, t, p, &edge);
+        if (!below) return 1;
+    }
+    below->done = 1;
+    if (seek_gap_edge(run, q->parameter, m, &t, &edge)) insert_sample(run, t, gap, &edge);
+    return 1;
+}
+
+// Passes over the pairs until one inserts nothing, or the cap is reached.
+static void refine_samples(LocusRun *run) {
+    LocusSample *start = run->payload->samples;
+    for (int pass = 1; start && !run->capped && !run->out_of_memory; ++pass) {
+        LocusSample *next_start = nullptr;
+        for (LocusSample *p = start; p && p->next && !run->capped && !run->out_of_memory;) {
+            LocusSample *q = p->next;
+            if (!p->done && refine_pair(run, p, q, pass) && !next_start) next_start = p;
+            p = q;
+        }
+        start = next_start;
+    }
+}
+
+// The direct parents of the object whose smart-line extents must stay put
+// while the driver moves: raised (delta 1) or lowered (-1, never below 0).
+static void suspend_smart_parents(FigureObject *object, int delta) {
+    for (int i = 0; i < object->parent_count && object->parents; ++i) {
+        LineData *line = get_line_data(object->parents[i]);
+        if (!line || !line->smart) continue;
+        line->suspended += delta;
+        if (line->suspended < 0) line->suspended = 0;
+    }
+}
+
+static double *driver_parameter(FigureObject *driver) {
+    return &static_cast<PointOnData *>(get_object_payload(driver))->parameter;
+}
+
+// Breakpoints, range ends and refinement; 1 when the samples stand.
+static int compute_samples(LocusRun *run) {
+    const LocusSampling *s = run->sampling;
+    if (s->count < 2) return 0;
+    LocusSample *first = sample_first_breakpoint(run);
+    if (!first) return 0;
+    LocusSample *last = first;
+    for (int i = 1; i + 1 < s->count && !run->capped && !run->out_of_memory; ++i) {
+        double t = s->breakpoints[i];
+        if (t <= last->parameter) continue;
+        Point2D position;
+        if (sample_at(run, t, &position) == SAMPLE_DEFINED) {
+            LocusSample *sample = insert_sample(run, t, last, &position);
+            if (sample) last = sample;
+        }
+    }
+    if (run->out_of_memory) return 0;
+    if (!run->capped) {
+        if (!sample_last_breakpoint(run, first, last)) return 0;
+        if (run->out_of_memory) return 0;
+    }
+    LocusSample *tail = run->payload->samples;
+    while (tail->next) tail = tail->next;
+    extend_range_end(run, run->payload->samples, nullptr, 1);
+    extend_range_end(run, tail, nullptr, 0);
+    refine_samples(run);
+    return run->out_of_memory ? 0 : 1;
+}
+
+int evaluate_locus(FigureObject *object) {
+    if (!object || object->kind != KIND_LOCUS || object->parent_count != 2 || !object->parents) return 0;
+    LocusPayload *payload = get_locus_data(object);
+    FigureObject *traced = object->parents[0];
+    FigureObject *driver = object->parents[1];
+    if (!traced || !driver || driver->kind != KIND_POINT_ON || !is_point_object(traced) || driver->parent_count != 1 ||
+        !driver->parents) {
+        release_locus_payload(payload);
+        return 0;
+    }
+    if (!payload->sampling) payload->sampling = create_sampling(driver->parents[0]);
+    if (!payload->sampling) {
+        release_locus_payload(payload);
+        return 0;
+    }
+    free_sample_list(payload->spares);
+    payload->spares = nullptr;
+    recycle_samples(payload);
+
+    LocusRun run = {payload, traced, driver, payload->sampling, 0, 0, 0};
+    double saved = *driver_parameter(driver);
+    suspend_smart_parents(driver, 1);
+    suspend_smart_parents(traced, 1);
+    ObjectList *list = object->owner;
+    if (list) ++list->locus_sampling;
+
+    int ok = compute_samples(&run);
+
+    if (list && list->locus_sampling > 0) --list->locus_sampling;
+    // Back to the driver's own place: this evaluation of the path stamps
+    // traces and runs actions, once.
+    store_point_on_parameter(driver, saved);
+    invalidate_path_to_driver(traced, driver);
+    evaluate_object(traced);
+    suspend_smart_parents(driver, -1);
+    suspend_smart_parents(traced, -1);
+
+    payload->evaluations = run.evaluations;
+    if (!ok) {
+        release_locus_payload(payload);
+        return 0;
+    }
+    free_sample_list(payload->spares);
+    payload->spares = nullptr;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Images of loci.
+
+// The map of the build code on one position; 0 when an operand is missing.
+struct LocusMap {
+    int code;
+    Point2D a, b;
+    double value;
+};
+
+static int read_locus_map(FigureObject *object, int code, LocusMap *map) {
+    FigureObject *const *parents = object->parents;
+    NumberValue number;
+    map->code = code;
+    switch (code) {
+    case BUILD_LOCUS_BUILT_CENTRAL_SYMETRY: return read_point_position(parents[1], &map->a);
+    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY: return read_line_points(parents[1], &map->a, &map->b, nullptr) == 1;
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR: return read_vector_points(parents[1], &map->a, &map->b) == 1;
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS:
+        return read_point_position(parents[1], &map->a) && read_point_position(parents[2], &map->b);
+    case BUILD_LOCUS_BUILT_ROTATE:
+        if (!read_point_position(parents[1], &map->a) || !read_defined_number(parents[2], &number)) return 0;
+        map->value = number_value_as_radians(&number);
+        return 1;
+    case BUILD_LOCUS_BUILT_DILATE:
+        if (!read_point_position(parents[1], &map->a) || !read_defined_number(parents[2], &number)) return 0;
+        map->value = number.value;
+        return 1;
+    default: return 0;
+    }
+}
+
+static int apply_locus_map(const LocusMap *map, Point2D *point) {
+    switch (map->code) {
+    case BUILD_LOCUS_BUILT_CENTRAL_SYMETRY: return reflect_points_in_point(&map->a, 1, point) == 1;
+    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY: return reflect_points_in_line(point, &map->a, &map->b, 1) == 1;
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR:
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS: return translate_points(&map->b, &map->a, 1, point) == 1;
+    case BUILD_LOCUS_BUILT_ROTATE: return rotate_points(1, point, &map->a, map->value) == 1;
+    case BUILD_LOCUS_BUILT_DILATE: return dilate_points(map->value, 1, &map->a, point) == 1;
+    default: return 0;
+    }
+}
+
+int evaluate_locus_built(FigureObject *object) {
+    if (!object || object->kind != KIND_LOCUS_BUILT || !object->parents) return 0;
+    BuiltLocusData *built = static_cast<BuiltLocusData *>(get_object_payload(object));
+    int code = built->build_code;
+    if (code < BUILD_LOCUS_BUILT_CENTRAL_SYMETRY || code > BUILD_LOCUS_BUILT_DILATE) return 0;
+    int count = code <= BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR ? 2 : 3;
+    if (object->parent_count != count) return 0;
+    const LocusPayload *source = get_locus_data(object->parents[0]);
+    LocusMap map;
+    if (!source || !read_locus_map(object, code, &map)) return 0;
+    if (!copy_locus_data(&built->locus, source)) return 0;
+    for (LocusSample *sample = built->locus.samples; sample; sample = sample->next) {
+        if (sample->undefined) continue;
+        Point2D point = {sample->x, sample->y};
+        if (!apply_locus_map(&map, &point)) return 0;
+        sample->x = point.x;
+        sample->y = point.y;
+    }
+    return 1;
+}

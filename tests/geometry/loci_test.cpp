@@ -1,0 +1,478 @@
+// Loci: the sampling record of each carrier, the breakpoints and adaptive
+// refinement, undefined stretches and jumps, the sample cap, the driver and
+// smart lines left as they were, the images of loci, points on loci, loci
+// along loci, the polyline's drawing and distance, and evaluations during
+// sampling that stamp no trace and run no action.
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/kind_table.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/number_objects.h"
+
+#include "support/object_fixtures.h"
+#include "support/played_kinds.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <math.h>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// Numbers the tests play as functions of the x coordinate of their point
+// parent (the built-number kind has no evaluator of its own here), and the
+// stamps and action runs the played traces and actions record.
+std::map<const FigureObject *, std::function<int(double x, double *value)>> g_played_numbers;
+std::vector<Point2D> g_stamps;
+std::vector<double> g_action_values;
+
+int evaluate_played(FigureObject *object) {
+    switch (object->kind) {
+    case KIND_NUMBER_BUILT: {
+        Point2D at;
+        auto played = g_played_numbers.find(object);
+        if (played == g_played_numbers.end() || !read_point_position(object->parents[0], &at)) return 0;
+        NumberValue *value = get_number_data(object);
+        value->state = NUMBER_DEFINED;
+        return played->second(at.x, &value->value);
+    }
+    case KIND_TRACE: {
+        Point2D at;
+        if (!read_point_position(object->parents[0], &at)) return 0;
+        g_stamps.push_back(at);
+        return 1;
+    }
+    case KIND_ACTION: g_action_values.push_back(get_number_data(object->parents[0])->value); return 1;
+    case KIND_POINT_ON: return evaluate_point_on(object);
+    case KIND_POINT_BUILT: return evaluate_point_built(object);
+    case KIND_LINE_BY_TWO_POINTS:
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
+    case KIND_CIRCLE_BY_CENTER_AND_POINT: return evaluate_circle_by_center_and_point(object);
+    case KIND_LOCUS: return evaluate_locus(object);
+    case KIND_LOCUS_BUILT: return evaluate_locus_built(object);
+    default: return 0;
+    }
+}
+
+class LociTest : public ::testing::Test {
+protected:
+    void SetUp() override { list = create_object_list(); }
+    void TearDown() override {
+        play_kinds(nullptr);
+        g_played_numbers.clear();
+        g_stamps.clear();
+        g_action_values.clear();
+        free_object_list(&list, nullptr, nullptr);
+    }
+    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
+    FigureObject *on(FigureObject *support, double parameter = 0) {
+        FigureObject *driver = create_point_on_object(list, support);
+        store_point_on_parameter(driver, parameter);
+        return driver;
+    }
+    // A driver on the segment from (0, 0) to (10, 0), at parameter 0.45.
+    FigureObject *segment_driver() {
+        return on(create_segment(list, point(0, 0), point(10, 0)), 0.45);
+    }
+    // The point (f(x), g(x)) of the driver's x; each function answers 0
+    // where the point is undefined.
+    FigureObject *played_point(FigureObject *driver, std::function<int(double, double *)> f,
+                               std::function<int(double, double *)> g) {
+        PlayedKinds played = {nullptr, evaluate_played, nullptr};
+        play_kinds(&played);
+        FigureObject *x = make_test_object(list, KIND_NUMBER_BUILT, {driver}, sizeof(BuiltNumberData));
+        FigureObject *y = make_test_object(list, KIND_NUMBER_BUILT, {driver}, sizeof(BuiltNumberData));
+        g_played_numbers[x] = f;
+        g_played_numbers[y] = g;
+        return create_point_from_numbers(list, x, y);
+    }
+    static double parameter_of(FigureObject *driver) {
+        return static_cast<PointOnData *>(get_object_payload(driver))->parameter;
+    }
+    static std::vector<LocusSample> samples(FigureObject *locus) {
+        std::vector<LocusSample> out;
+        for (LocusSample *s = get_locus_data(locus)->samples; s; s = s->next) out.push_back(*s);
+        return out;
+    }
+    ObjectList *list = nullptr;
+};
+
+TEST_F(LociTest, SamplingRecordFollowsTheCarrier) {
+    FigureObject *c = point(0, 0);
+    FigureObject *a = point(2, 0), *b = point(2, 1);
+    struct Row {
+        const char *name;
+        FigureObject *carrier;
+        std::vector<double> breakpoints;
+        double step;
+        int closed;
+    };
+    const Row rows[] = {
+        {"circle of radius 2", create_circle_by_center_and_point(list, c, a), {0, 2 * kPi}, 0.05, 1},
+        {"arc", create_arc_by_three_points(list, point(2, 0), point(0, 2), point(-2, 0)), {0, 1}, 0.05, 0},
+        {"segment", create_segment(list, a, b), {0, 1}, 0.01, 0},
+        {"ray of length 1", create_ray_by_two_points(list, a, b), {0, 50}, 0.01, 0},
+        {"line of length 2", create_line_by_two_points(list, c, a), {-50, 50}, 0.005, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *driver = on(row.carrier, 0.25);
+        FigureObject *traced = create_midpoint(list, driver, point(4, 4));
+        FigureObject *locus = create_locus(list, traced, driver);
+        ASSERT_NE(nullptr, locus);
+        ASSERT_EQ(1, is_object_defined(locus));
+        const LocusSampling *s = get_locus_data(locus)->sampling;
+        ASSERT_NE(nullptr, s);
+        ASSERT_EQ((int)row.breakpoints.size(), s->count);
+        for (int i = 0; i < s->count; ++i) EXPECT_DOUBLE_EQ(row.breakpoints[i], s->breakpoints[i]);
+        EXPECT_NEAR(row.step, s->step, 1e-15);
+        EXPECT_NEAR(row.step * 0.01, s->fine_step, 1e-17);
+        EXPECT_EQ(row.closed, s->closed);
+        EXPECT_EQ(0.25, parameter_of(driver));
+    }
+}
+
+TEST_F(LociTest, CircleLocusIsClosedAndFlatWithinTheTolerance) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *traced = create_midpoint(list, driver, point(4, 0));
+    FigureObject *locus = create_locus(list, traced, driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_GT(all.size(), 10u);
+    EXPECT_EQ(0, all.front().parameter);
+    EXPECT_EQ(2 * kPi, all.back().parameter);
+    // The last sample reuses the first sample's position.
+    EXPECT_EQ(all.front().x, all.back().x);
+    EXPECT_EQ(all.front().y, all.back().y);
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        // Every sample on the circle of radius 1 about (2, 0), and every
+        // chord within 0.005 of it.
+        EXPECT_NEAR(1, hypot(all[i].x - 2, all[i].y), 1e-12);
+        double gap = all[i + 1].parameter - all[i].parameter;
+        EXPECT_GT(gap, 0);
+        EXPECT_LE(1 - cos(gap / 2), 0.005 + 1e-12) << "chord " << i;
+        EXPECT_FALSE(all[i].break_after);
+    }
+    EXPECT_LT(get_locus_data(locus)->evaluations, 200);
+    // The driver is back where it was, and the traced point with it.
+    EXPECT_EQ(1.0, parameter_of(driver));
+    Point2D at;
+    ASSERT_EQ(1, query_point_position(traced, &at));
+    EXPECT_NEAR(2 + cos(1.0), at.x, 1e-12);
+}
+
+TEST_F(LociTest, StraightLocusSplitsOnlyLongChords) {
+    FigureObject *driver = segment_driver();
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // 5 long: halved while a midpoint lies more than 0.5 from an end.
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_EQ(9u, all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_NEAR(0.125 * i, all[i].parameter, 1e-15);
+        EXPECT_NEAR(0.625 * i, all[i].x, 1e-12);
+        EXPECT_EQ(2, all[i].y);
+    }
+}
+
+TEST_F(LociTest, UndefinedStretchesAndJumps) {
+    auto identity = [](double x, double *v) { *v = x; return 1; };
+    struct Row {
+        const char *name;
+        std::function<int(double, double *)> y;
+        double first;       // parameter of the first sample
+        double gap_low;     // an undefined stretch (gap_low, gap_high), or none (both 0)
+        double gap_high;
+        double tolerance;
+    };
+    const double fine = 0.0001;  // of a segment
+    const Row rows[] = {
+        // The end of the defined range is sought to 1e-4 of the fine step.
+        {"undefined before x = 2", [](double x, double *v) { *v = 1; return x >= 2 ? 1 : 0; }, 0.2, 0, 0,
+         fine * 0.0001},
+        // A gap inside the range: its edges to 0.005 of the fine step.
+        {"undefined for 3 < x < 6", [](double x, double *v) { *v = 1; return x <= 3 || x >= 6; }, 0, 0.3, 0.6,
+         fine * 0.005},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *driver = segment_driver();
+        FigureObject *locus = create_locus(list, played_point(driver, identity, row.y), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        std::vector<LocusSample> all = samples(locus);
+        EXPECT_GE(all.front().parameter, row.first);
+        EXPECT_LE(all.front().parameter, row.first + row.tolerance);
+        EXPECT_EQ(1, all.back().parameter);
+        int undefined = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!all[i].undefined) continue;
+            ++undefined;
+            EXPECT_GT(all[i].parameter, row.gap_low);
+            EXPECT_LT(all[i].parameter, row.gap_high);
+            // The defined samples on each side lie at the gap's edges.
+            ASSERT_GT(i, 0u);
+            ASSERT_LT(i + 1, all.size());
+            EXPECT_NEAR(row.gap_low, all[i - 1].parameter, row.tolerance);
+            EXPECT_NEAR(row.gap_high, all[i + 1].parameter, row.tolerance);
+        }
+        EXPECT_EQ(row.gap_high > 0 ? 1 : 0, undefined);
+        EXPECT_EQ(0.45, parameter_of(driver));
+    }
+
+    // A jump of 3 is cut wherever it lies: no drawn segment crosses it.
+    for (double jump : {5.0, 5.3, 2.71, 7.77}) {
+        SCOPED_TRACE(jump);
+        FigureObject *driver = segment_driver();
+        FigureObject *locus = create_locus(
+            list, played_point(driver, identity, [jump](double x, double *v) { *v = x < jump ? 0 : 3; return 1; }),
+            driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        std::vector<LocusSample> all = samples(locus);
+        int breaks = 0;
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after) {
+                ++breaks;
+                continue;
+            }
+            EXPECT_LT(fabs(all[i + 1].y - all[i].y), 0.5) << "segment " << i << " crosses the jump";
+        }
+        EXPECT_GE(breaks, 1);
+    }
+}
+
+TEST_F(LociTest, SamplingStopsAtTheCapAndTheDriverComesBack) {
+    FigureObject *line = create_line_by_two_points(list, point(0, 0), point(1, 0));
+    FigureObject *driver = on(line, 0.3);
+    LineData *smart = get_line_data(line);
+    ASSERT_TRUE(smart->smart);
+    smart->suspended = 1;  // held by someone else: must come back to 1
+    // A point that oscillates too fast to be flattened.
+    auto fast = [](double x, double *v) { *v = sin(1000 * x); return 1; };
+    auto identity = [](double x, double *v) { *v = x; return 1; };
+    FigureObject *locus = create_locus(list, played_point(driver, identity, fast), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    EXPECT_EQ(LOCUS_SAMPLE_CAP, get_locus_data(locus)->evaluations);
+    EXPECT_GT(samples(locus).size(), 100u);
+    EXPECT_EQ(0.3, parameter_of(driver));
+    EXPECT_EQ(1, smart->suspended);
+
+    // Undefined everywhere: the search of the first interval ends at the cap
+    // and the locus is undefined, its payload empty.
+    FigureObject *ray = create_ray_by_two_points(list, driver, point(5, 5));
+    FigureObject *behind = on(ray, -1);  // a ray has no point before its start
+    FigureObject *nowhere = create_locus(list, behind, driver);
+    ASSERT_NE(nullptr, nowhere);
+    EXPECT_EQ(0, is_object_defined(nowhere));
+    const LocusPayload *payload = get_locus_data(nowhere);
+    EXPECT_EQ(nullptr, payload->samples);
+    EXPECT_EQ(nullptr, payload->sampling);
+    EXPECT_LE(payload->evaluations, LOCUS_SAMPLE_CAP);
+    EXPECT_EQ(0.3, parameter_of(driver));
+    EXPECT_EQ(1, smart->suspended);
+    EXPECT_EQ(0, get_line_data(ray)->suspended);
+}
+
+TEST_F(LociTest, SamplingStampsNoTraceAndRunsNoAction) {
+    FigureObject *driver = segment_driver();
+    auto identity = [](double x, double *v) { *v = x; return 1; };
+    FigureObject *traced = played_point(driver, identity, [](double, double *v) { *v = 1; return 1; });
+    FigureObject *locus = create_locus(list, traced, driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // A trace on the traced point and an action on the number on the path,
+    // both new; then the locus is recomputed before anything else.
+    FigureObject *number_on_path = traced->parents[0];
+    make_test_object(list, KIND_TRACE, {traced});
+    make_test_object(list, KIND_ACTION, {number_on_path});
+    invalidate_dependants(locus);
+    g_stamps.clear();
+    g_action_values.clear();
+    ASSERT_EQ(1, is_object_defined(locus));
+    ASSERT_EQ(1u, g_stamps.size());
+    EXPECT_NEAR(4.5, g_stamps.back().x, 1e-12);
+    ASSERT_EQ(1u, g_action_values.size());
+    EXPECT_NEAR(4.5, g_action_values.back(), 1e-12);
+    EXPECT_EQ(0, list->locus_sampling);
+}
+
+TEST_F(LociTest, ImagesOfALocus) {
+    FigureObject *driver = segment_driver();
+    FigureObject *source = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
+    FigureObject *origin = point(0, 0), *east = point(1, 0);
+    FigureObject *x_axis = create_line_by_two_points(list, origin, east);
+    struct Row {
+        const char *name;
+        int code;
+        std::vector<FigureObject *> operands;
+        std::function<Point2D(Point2D)> map;
+    };
+    const Row rows[] = {
+        {"rotation by 0", BUILD_LOCUS_BUILT_ROTATE, {east, make_test_number(list, 0, UNIT_CLASS_DEGREE, 0)},
+         [](Point2D p) { return p; }},
+        {"dilation by 1", BUILD_LOCUS_BUILT_DILATE, {east, make_test_number(list, 1, UNIT_CLASS_LENGTH_TIME, 0)},
+         [](Point2D p) { return p; }},
+        {"rotation by 90", BUILD_LOCUS_BUILT_ROTATE, {origin, make_test_number(list, 90, UNIT_CLASS_DEGREE, 0)},
+         [](Point2D p) { return Point2D{-p.y, p.x}; }},
+        {"central symmetry", BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, {east}, [](Point2D p) { return Point2D{2 - p.x, -p.y}; }},
+        {"axial symmetry", BUILD_LOCUS_BUILT_AXIAL_SYMETRY, {x_axis}, [](Point2D p) { return Point2D{p.x, -p.y}; }},
+        {"two points", BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS, {origin, point(1, 1)},
+         [](Point2D p) { return Point2D{p.x + 1, p.y + 1}; }},
+        {"dilation by 2", BUILD_LOCUS_BUILT_DILATE, {origin, make_test_number(list, 2, UNIT_CLASS_LENGTH_TIME, 0)},
+         [](Point2D p) { return Point2D{2 * p.x, 2 * p.y}; }},
+    };
+    ASSERT_EQ(1, is_object_defined(source));
+    std::vector<LocusSample> original = samples(source);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<FigureObject *> parents = {source};
+        parents.insert(parents.end(), row.operands.begin(), row.operands.end());
+        FigureObject *image = create_built_locus(list, row.code, parents.data(), (int)parents.size());
+        ASSERT_NE(nullptr, image);
+        EXPECT_EQ(image, create_built_locus(list, row.code, parents.data(), (int)parents.size()));
+        ASSERT_EQ(1, is_object_defined(image));
+        std::vector<LocusSample> mapped = samples(image);
+        ASSERT_EQ(original.size(), mapped.size());
+        for (size_t i = 0; i < mapped.size(); ++i) {
+            Point2D expected = row.map({original[i].x, original[i].y});
+            EXPECT_NEAR(expected.x, mapped[i].x, 1e-12);
+            EXPECT_NEAR(expected.y, mapped[i].y, 1e-12);
+            EXPECT_EQ(original[i].parameter, mapped[i].parameter);
+        }
+    }
+    // Parent checks: the traced point depends on its driver, which lies on
+    // an object; images need the operands of their build code.
+    FigureObject *free_point = point(3, 3);
+    struct CheckRow {
+        const char *name;
+        int kind, code;
+        std::vector<FigureObject *> parents;
+        int ok;
+    };
+    const CheckRow checks[] = {
+        {"traced and driver", KIND_LOCUS, 0, {source->parents[0], driver}, 1},
+        {"driver first", KIND_LOCUS, 0, {driver, source->parents[0]}, 0},
+        {"a traced point not on the driver", KIND_LOCUS, 0, {free_point, driver}, 0},
+        {"central symmetry", KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, {source, free_point}, 1},
+        {"axial needs a line", KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_AXIAL_SYMETRY, {source, free_point}, 0},
+        {"rotation needs a number", KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_ROTATE, {source, free_point, origin}, 0},
+        {"source must be a locus", KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, {x_axis, free_point}, 0},
+    };
+    for (const CheckRow &check : checks) {
+        SCOPED_TRACE(check.name);
+        EXPECT_EQ(check.ok, check_locus_parents(check.parents.data(), (int)check.parents.size(), check.kind, check.code));
+    }
+    EXPECT_EQ(nullptr, create_locus(list, free_point, driver));
+    EXPECT_EQ(source, create_locus(list, source->parents[0], driver));
+}
+
+TEST_F(LociTest, PointsOnALocusAndALocusAlongALocus) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)));
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(4, 0)), driver);
+    FigureObject *on_locus = create_point_on_object(list, locus);
+    ASSERT_NE(nullptr, on_locus);
+    Point2D at;
+    ASSERT_EQ(1, query_point_position(on_locus, &at));
+    EXPECT_NEAR(3, at.x, 1e-12);
+    // Dragged toward (2, 5): onto the top of the circle about (2, 0).
+    Point2D target = {2, 5};
+    ASSERT_EQ(1, change_point_position(on_locus, &target));
+    ASSERT_EQ(1, query_point_position(on_locus, &at));
+    EXPECT_NEAR(2, at.x, 0.01);
+    EXPECT_NEAR(1, at.y, 0.01);
+    EXPECT_NEAR(kPi / 2, parameter_of(on_locus), 0.01);
+    Point2D tangent;
+    ASSERT_EQ(1, query_point_on_tangent(on_locus, &tangent));
+    EXPECT_NEAR(-1, tangent.x, 0.01);
+    // Outside the sampled range no point is found.
+    Point2D direction;
+    EXPECT_EQ(0, get_locus_point_at(7, get_locus_data(locus), &direction, &at));
+    EXPECT_EQ(0, get_locus_point_at(-0.1, get_locus_data(locus), &direction, &at));
+
+    // A locus driven along the first one shares its sampling record.
+    FigureObject *second = create_locus(list, create_midpoint(list, on_locus, point(2, 0)), on_locus);
+    ASSERT_EQ(1, is_object_defined(second));
+    const LocusSampling *s = get_locus_data(second)->sampling;
+    EXPECT_EQ(2, s->count);
+    EXPECT_DOUBLE_EQ(2 * kPi, s->breakpoints[1]);
+    EXPECT_DOUBLE_EQ(0.05, s->step);
+    EXPECT_EQ(1, s->closed);
+    for (const LocusSample &sample : samples(second))
+        EXPECT_NEAR(0.5, hypot(sample.x - 2, sample.y), 0.005) << sample.parameter;
+    EXPECT_NEAR(kPi / 2, parameter_of(on_locus), 0.01);
+}
+
+TEST_F(LociTest, PolylineDrawnAndMeasuredThroughTheKindRow) {
+    FigureObject *driver = segment_driver();
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    const KindRow *row = get_kind_row(KIND_LOCUS);
+    struct ClipRow {
+        const char *name;
+        Box2D box;
+        int meets;
+        int points;   // polyline points appended
+    };
+    const ClipRow clips[] = {
+        {"everything", {-1, -1, 6, 6}, 1, 16},
+        {"one piece", {1.3, 1, 1.8, 3}, 1, 2},
+        // Touching the polyline in one point meets it but draws nothing.
+        {"touching its start", {-1, 2, 0, 3}, 1, 0},
+        {"away", {1, 3, 2, 4}, 0, 0},
+    };
+    for (const ClipRow &clip : clips) {
+        SCOPED_TRACE(clip.name);
+        EXPECT_EQ(clip.meets, object_meets_rect(locus, &clip.box));
+        DrawShape shape;
+        clear_draw_shape(&shape);
+        EXPECT_EQ(clip.points > 0 ? 1 : 0, row->clip(locus, &clip.box, &shape));
+        EXPECT_EQ(clip.points, shape.count);
+        if (clip.points == 0) {
+            EXPECT_EQ(nullptr, shape.polyline);
+        }
+        release_draw_shape(&shape);
+    }
+    double distance = 0;
+    Point2D above = {2, 5};
+    ASSERT_EQ(1, compute_object_distance(&above, locus, &distance));
+    EXPECT_NEAR(3, distance, 1e-12);
+    Point2D foot;
+    double parameter = 0;
+    ASSERT_EQ(1, project_point_on_locus(get_locus_data(locus), &above, &foot, &parameter, nullptr));
+    EXPECT_NEAR(0.4, parameter, 1e-12);
+}
+
+TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
+    FigureObject *driver = segment_driver();
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    LocusPayload copy = {};
+    ASSERT_EQ(1, copy_locus_data(&copy, get_locus_data(locus)));
+    ASSERT_EQ(1, copy_locus_data(&copy, get_locus_data(locus)));  // the first copy's records are reused
+    int count = 0;
+    for (LocusSample *s = copy.samples; s; s = s->next) ++count;
+    EXPECT_EQ(9, count);
+    ASSERT_NE(nullptr, copy.sampling);
+    EXPECT_EQ(0.01, copy.sampling->step);
+    LocusPayload fresh = {};
+    set_allocation_failure_countdown(3);
+    EXPECT_EQ(0, copy_locus_data(&fresh, get_locus_data(locus)));
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(nullptr, fresh.samples);
+    EXPECT_EQ(nullptr, fresh.sampling);
+    release_locus_payload(&copy);
+    release_locus_payload(&fresh);
+}
+
+}  // namespace
