@@ -27,6 +27,10 @@ FigureObject *create_intersection_point(ObjectList *list, FigureObject *a, Figur
     if (existing) {
         discard_builder_object(list, point);
         result = existing;
+    } else {
+        // A smart line through the new point may have measured it before
+        // its index was chosen.
+        invalidate_dependants(point);
     }
     // Smart lines through the point recompute their drawn stretch.
     invalidate_smart_line_extent(result);

@@ -114,6 +114,8 @@ TEST_F(CircleSectorsTest, BuiltSectorsTransformTheThreePoints) {
         {{"central symmetry", kPi, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY, {east}, {2, 0}},
         // The mirror image of a quarter is a quarter, not three quarters.
         {{"axial symmetry", 3 * kPi / 2, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_AXIAL_SYMETRY, {x_axis}, {0, 0}},
+        {{"vector", 0, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR,
+         {create_vector_by_two_points(list, east, point(2, 3))}, {1, 3}},
         {{"two points", 0, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, {origin, diagonal}, {1, 1}},
         {{"rotation by 90", kPi / 2, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_ROTATE, {origin, number(90)}, {0, 0}},
         {{"dilation by -1", kPi, kPi / 2, 1}, BUILD_CIRCLESECTOR_BUILT_DILATE, {origin, number(-1)}, {0, 0}},

@@ -327,6 +327,8 @@ TEST_F(LociTest, ImagesOfALocus) {
          [](Point2D p) { return Point2D{-p.y, p.x}; }},
         {"central symmetry", BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, {east}, [](Point2D p) { return Point2D{2 - p.x, -p.y}; }},
         {"axial symmetry", BUILD_LOCUS_BUILT_AXIAL_SYMETRY, {x_axis}, [](Point2D p) { return Point2D{p.x, -p.y}; }},
+        {"vector", BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR, {create_vector_by_two_points(list, east, point(2, -1))},
+         [](Point2D p) { return Point2D{p.x + 1, p.y - 1}; }},
         {"two points", BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS, {origin, point(1, 1)},
          [](Point2D p) { return Point2D{p.x + 1, p.y + 1}; }},
         {"dilation by 2", BUILD_LOCUS_BUILT_DILATE, {origin, make_test_number(list, 2, UNIT_CLASS_LENGTH_TIME, 0)},

@@ -1,0 +1,325 @@
+// Intersection points: the maximum table, the numbering of each pair family,
+// the strict filters, the choice of the index with and without a click, the
+// reuse of points that already stand at a crossing, and points that follow
+// their crossing while the figure moves.
+#include "core/geometry/intersection_points.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
+#include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
+#include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+
+#include "support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <vector>
+
+namespace {
+
+class IntersectionPointsTest : public ::testing::Test {
+protected:
+    void SetUp() override { list = create_object_list(); }
+    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
+    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
+    FigureObject *segment(double x1, double y1, double x2, double y2) {
+        return create_segment(list, point(x1, y1), point(x2, y2));
+    }
+    FigureObject *line(double x1, double y1, double x2, double y2) {
+        return create_line_by_two_points(list, point(x1, y1), point(x2, y2));
+    }
+    FigureObject *circle(double cx, double cy, double r) {
+        return create_circle_by_center_and_point(list, point(cx, cy), point(cx + r, cy));
+    }
+    FigureObject *polygon(std::vector<Point2D> vertices) {
+        std::vector<FigureObject *> points;
+        for (const Point2D &v : vertices) points.push_back(point(v.x, v.y));
+        return create_polygon(list, points.data(), (int)points.size());
+    }
+    FigureObject *cross(FigureObject *a, FigureObject *b, double x, double y) {
+        Point2D click = {x, y};
+        return create_intersection_point(list, a, b, &click);
+    }
+    static int index_of(FigureObject *p) {
+        int index = -2;
+        read_intersection_index(p, &index);
+        return index;
+    }
+    static void move(FigureObject *p, double x, double y) {
+        Point2D at = {x, y};
+        ASSERT_EQ(1, change_point_position(p, &at));
+    }
+    // The position of a defined point, or a far-off marker for an undefined one.
+    static Point2D at(FigureObject *p) {
+        Point2D position = {1e9, 1e9};
+        query_point_position(p, &position);
+        return position;
+    }
+    ObjectList *list = nullptr;
+};
+
+#define EXPECT_AT(ex, ey, object)               \
+    do {                                        \
+        Point2D at_ = at(object);               \
+        EXPECT_NEAR(ex, at_.x, 1e-9);           \
+        EXPECT_NEAR(ey, at_.y, 1e-9);           \
+    } while (0)
+
+TEST_F(IntersectionPointsTest, MaximumCountsOfEachPair) {
+    FigureObject *l = line(0, 0, 1, 0), *s = segment(0, 1, 1, 2), *c = circle(0, 0, 1);
+    FigureObject *arc = create_arc_by_three_points(list, point(1, 0), point(0, 1), point(-1, 0));
+    FigureObject *triangle = polygon({{0, 0}, {4, 0}, {0, 4}});              // known convex
+    FigureObject *quad = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 5}});          // not flagged convex
+    FigureObject *hexagon = create_regular_polygon(list, point(10, 10), point(11, 10), 6, 1);
+    FigureObject *vector = create_vector_by_two_points(list, point(0, 0), point(1, 1));
+    FigureObject *driver = create_point_on_object(list, c);
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(3, 3)), driver);
+    FigureObject *number = make_test_number(list, 1, 0, 0);
+    FigureObject *edge = create_polygon_edge(list, quad, 1);
+    // The convex flag of a polygon is known once it is evaluated.
+    for (FigureObject *o : {triangle, quad, hexagon, locus}) ASSERT_EQ(1, is_object_defined(o));
+    struct Row {
+        const char *name;
+        FigureObject *a, *b;
+        int maximum;
+    };
+    const Row rows[] = {
+        {"line, segment", l, s, 1},      {"line, vector", l, vector, 1},
+        {"line, circle", l, c, 2},       {"circle, arc", c, arc, 2},
+        {"line, triangle", l, triangle, 2}, {"line, quadrilateral", s, quad, 4},
+        {"line, hexagon", l, hexagon, 2},   {"circle, quadrilateral", c, quad, 8},
+        {"quadrilateral, triangle", quad, triangle, 12}, {"line, locus", l, locus, 20},
+        {"locus, circle", locus, c, 20}, {"quadrilateral, locus", quad, locus, 12},
+        {"locus, locus", locus, locus, 0}, {"the same line", l, l, 0},
+        {"missing", l, nullptr, 0},      {"a number", l, number, -1},
+        {"an edge and another polygon", edge, triangle, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.maximum, max_intersection_count(row.a, row.b));
+        EXPECT_EQ(row.maximum, max_intersection_count(row.b, row.a));
+        EXPECT_EQ(row.maximum >= 1 ? 1 : 0, check_intersection_parents(row.a, row.b));
+    }
+    // An edge cannot be intersected with its own polygon.
+    EXPECT_EQ(4, max_intersection_count(edge, quad));
+    EXPECT_EQ(0, check_intersection_parents(edge, quad));
+    EXPECT_EQ(0, check_intersection_parents(quad, edge));
+    int before = list->count;
+    EXPECT_EQ(nullptr, cross(edge, quad, 4, 2));
+    EXPECT_EQ(before, list->count);
+}
+
+// Each family's order: the crossings of every index, in a table.
+TEST_F(IntersectionPointsTest, NumberingOfEachPairFamily) {
+    const double r3 = sqrt(3.0);
+    FigureObject *c = circle(0, 0, 2);
+    FigureObject *c2 = circle(2, 0, 2);
+    FigureObject *quad = polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}});  // regular: flagged convex
+    FigureObject *kite = polygon({{-1, -1}, {1, -1}, {1, 1}, {-1, 1.5}});
+    FigureObject *triangle = polygon({{-1, -1}, {3, -1}, {-1, 3}});
+    struct Row {
+        const char *name;
+        FigureObject *a, *b;
+        std::vector<Point2D> expected;  // by index; {1e9, 1e9} where none
+    };
+    const Point2D none = {1e9, 1e9};
+    const Row rows[] = {
+        {"line and circle: along the line", line(-3, 0, 3, 0), c, {{-2, 0}, {2, 0}}},
+        {"the line reversed", line(3, 0, -3, 0), c, {{2, 0}, {-2, 0}}},
+        {"a tangent at both indices", line(-3, 2, 3, 2), c, {{0, 2}, {0, 2}}},
+        {"two circles: left of the centres first", c, c2, {{1, r3}, {1, -r3}}},
+        // The triangle (flagged convex): two crossings along the line.
+        {"line and convex polygon", line(3, 0, -3, 0), triangle, {{2, 0}, {-1, 0}}},
+        // The square: by edge; the crossing at vertex (1, 1) belongs to edge
+        // 2, which starts there, not to edge 1, which ends there.
+        {"line and polygon by edge", line(-2, -2, 2, 2), kite, {{-1, -1}, none, {1, 1}, none}},
+        {"line and the square, flagged convex", line(2, 2, -2, -2), quad, {{1, 1}, {-1, -1}}},
+        // Along each edge's line: the crossings beyond an edge's ends drop
+        // out and leave their indices free.
+        {"circle and polygon: two per edge", circle(1, 1, 1), quad,
+         {none, none, {1, 0}, none, none, {0, 1}, none, none}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (size_t k = 0; k < row.expected.size(); ++k) {
+            SCOPED_TRACE(k);
+            FigureObject *p = create_figure_object(list, KIND_POINT_INTERS, sizeof(FigureObject) + sizeof(IntersectionPointData),
+                                                   2, std::vector<FigureObject *>{row.a, row.b}.data());
+            store_intersection_index(p, (int)k);
+            if (row.expected[k].x == 1e9) {
+                EXPECT_EQ(0, is_object_defined(p));
+            } else {
+                EXPECT_AT(row.expected[k].x, row.expected[k].y, p);
+            }
+        }
+    }
+    // Two polygons: edge i of the first with edge j of the second is m·i + j.
+    FigureObject *p = create_figure_object(list, KIND_POINT_INTERS, sizeof(FigureObject) + sizeof(IntersectionPointData),
+                                           2, std::vector<FigureObject *>{quad, triangle}.data());
+    store_intersection_index(p, 3 * 1 + 2);  // the square's right side, the triangle's left side
+    EXPECT_EQ(0, is_object_defined(p));
+    store_intersection_index(p, 3 * 1 + 0);  // the square's right side, the triangle's base
+    invalidate_dependants(p);
+    EXPECT_AT(1, -1, p);
+    // (1, 1) belongs to the square's top, which starts there.
+    store_intersection_index(p, 3 * 2 + 1);
+    invalidate_dependants(p);
+    EXPECT_AT(1, 1, p);
+    store_intersection_index(p, 3 * 1 + 1);
+    invalidate_dependants(p);
+    EXPECT_EQ(0, is_object_defined(p));
+}
+
+TEST_F(IntersectionPointsTest, StrictFiltersDropCrossingsOffTheDrawnObjects) {
+    FigureObject *a = point(-3, 0), *b = point(3, 0);
+    FigureObject *s = create_segment(list, a, b);
+    FigureObject *c = circle(0, 0, 2);
+    FigureObject *right = cross(s, c, 2, 0);
+    FigureObject *left = cross(s, c, -2, 0);
+    ASSERT_EQ(1, index_of(right));
+    ASSERT_EQ(0, index_of(left));
+    // The segment no longer reaches the circle on the right: that crossing
+    // is gone, although the carrier line still meets the circle there.
+    move(b, 1, 0);
+    EXPECT_EQ(0, is_object_defined(right));
+    EXPECT_AT(-2, 0, left);
+    // Within 1e-8 of the segment's end still counts.
+    move(b, 2 - 1e-9, 0);
+    EXPECT_AT(2, 0, right);
+
+    // A ray from the origin: only the crossing ahead of it.
+    FigureObject *ray = create_ray_by_two_points(list, point(0, 0), point(1, 0));
+    FigureObject *ahead = cross(ray, c, 2, 0), *behind = create_figure_object(
+        list, KIND_POINT_INTERS, sizeof(FigureObject) + sizeof(IntersectionPointData), 2,
+        std::vector<FigureObject *>{ray, c}.data());
+    store_intersection_index(behind, 0);
+    EXPECT_AT(2, 0, ahead);
+    EXPECT_EQ(0, is_object_defined(behind));
+
+    // An arc keeps only the crossings on it.
+    FigureObject *upper = create_arc_by_three_points(list, point(2, 0), point(0, 2), point(-2, 0));
+    FigureObject *vertical = line(1, -5, 1, 5);
+    FigureObject *on_arc = cross(vertical, upper, 1, 1.7);
+    FigureObject *off_arc = cross(vertical, upper, 1, -1.7);
+    EXPECT_AT(1, sqrt(3.0), on_arc);
+    EXPECT_EQ(0, index_of(off_arc));
+    EXPECT_EQ(0, is_object_defined(off_arc));
+}
+
+TEST_F(IntersectionPointsTest, IndexChosenByTheClickOrTheFirstFree) {
+    FigureObject *l = line(-3, 0, 3, 0), *c = circle(0, 0, 2);
+    int before = list->count;
+    FigureObject *second = cross(l, c, 1.9, 0.3);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(before + 1, list->count);
+    EXPECT_EQ(1, index_of(second));
+    // Without a click: the first index no point holds.
+    FigureObject *first = create_intersection_point(list, l, c, nullptr);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0, index_of(first));
+    EXPECT_AT(-2, 0, first);
+    // Both taken: no third point without a click; a click returns the point there.
+    before = list->count;
+    EXPECT_EQ(nullptr, create_intersection_point(list, l, c, nullptr));
+    EXPECT_EQ(first, cross(l, c, -1.5, 0.5));
+    EXPECT_EQ(before, list->count);
+
+    // Lines that do not cross now still get an index without a click.
+    FigureObject *parallel = line(-3, 1, 3, 1);
+    FigureObject *later = create_intersection_point(list, l, parallel, nullptr);
+    ASSERT_NE(nullptr, later);
+    EXPECT_EQ(0, index_of(later));
+    EXPECT_EQ(0, is_object_defined(later));
+    // With a click but no crossing: the first free index, and none is free.
+    before = list->count;
+    EXPECT_EQ(nullptr, cross(l, parallel, 0, 0));
+    EXPECT_EQ(before, list->count);
+
+    // Parents are put in figure order: the circle made first is the first.
+    FigureObject *c2 = circle(2, 0, 2);
+    FigureObject *swapped = cross(c2, c, 1, 1.7);
+    ASSERT_NE(nullptr, swapped);
+    EXPECT_EQ(c, swapped->parents[0]);
+    EXPECT_EQ(0, index_of(swapped));
+}
+
+TEST_F(IntersectionPointsTest, PointsStandingAtACrossingAreReused) {
+    FigureObject *a = point(0, 0);
+    FigureObject *ab = create_segment(list, a, point(4, 1)), *ac = create_segment(list, a, point(1, 4));
+    int before = list->count;
+    // Clicked near A: A itself.
+    EXPECT_EQ(a, cross(ab, ac, 0.1, 0.1));
+    EXPECT_EQ(before, list->count);
+    // Without a click every crossing is held (by A): nothing.
+    EXPECT_EQ(nullptr, create_intersection_point(list, ab, ac, nullptr));
+    EXPECT_EQ(before, list->count);
+
+    // Two circles through a shared defining point: it holds the crossing it
+    // stands at, so the new point takes the other one and keeps to it while
+    // the crossings exchange their indices.
+    FigureObject *shared = point(1, 1);
+    FigureObject *c1 = create_circle_by_center_and_point(list, point(0, 0), shared);
+    FigureObject *c2 = create_circle_by_center_and_point(list, point(2, 0), shared);
+    FigureObject *other = create_intersection_point(list, c1, c2, nullptr);
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(1, index_of(other));
+    EXPECT_AT(1, -1, other);
+    move(shared, 1, -1.5);  // the shared point is now right of the centres
+    EXPECT_AT(1, 1.5, other);
+    EXPECT_EQ(shared, cross(c1, c2, 1.1, -1.4));
+}
+
+// Points that cannot say where they are never stand at the origin: an
+// undefined intersection point of the pair and an undefined traced point of
+// a locus lying on both objects neither absorb crossings there nor win a
+// click near it.
+TEST_F(IntersectionPointsTest, UndefinedPointsNeverStandAtTheOrigin) {
+    FigureObject *end = point(3, 0);
+    FigureObject *s = create_segment(list, point(-3, 0), end), *c = circle(0, 0, 2);
+    FigureObject *right = cross(s, c, 2, 0);
+    ASSERT_EQ(1, index_of(right));
+    move(end, 0.5, 0);
+    ASSERT_EQ(0, is_object_defined(right));
+    // The undefined point stands for the crossing (2, 0) by its index; a
+    // click near the origin is nearer the crossing (-2, 0).
+    int before = list->count;
+    FigureObject *left = cross(s, c, -0.5, 0);
+    ASSERT_NE(right, left);
+    EXPECT_EQ(before + 1, list->count);
+    EXPECT_EQ(0, index_of(left));
+    // A click nearer (2, 0) returns the point that stands for it.
+    EXPECT_EQ(right, cross(s, c, 1.5, 0.2));
+
+    // The traced point of a locus lies on the locus and on its own circle.
+    FigureObject *unit = circle(0, 0, 1);
+    FigureObject *driver = create_point_on_object(list, segment(-3, -0.5, 3, -0.5));
+    store_point_on_parameter(driver, 0.5);
+    FigureObject *vertical = create_line_by_point_and_direction(list, driver);
+    Point2D up = {0, 1};
+    ASSERT_EQ(1, change_line_direction(vertical, &up));
+    FigureObject *traced = cross(unit, vertical, 0, 1);
+    EXPECT_AT(0, 1, traced);
+    FigureObject *locus = create_locus(list, traced, driver);
+    store_point_on_parameter(driver, 0.9);  // x = 2.4: off the unit circle
+    invalidate_dependants(driver);
+    ASSERT_EQ(0, is_object_defined(traced));
+    ASSERT_EQ(1, is_object_defined(locus));
+    before = list->count;
+    FigureObject *on_locus = cross(unit, locus, 0, 0);
+    ASSERT_NE(nullptr, on_locus);
+    EXPECT_NE(traced, on_locus);
+    EXPECT_EQ(before + 1, list->count);
+    // Where the traced point has a position again, the new point lies on
+    // the unit circle.
+    store_point_on_parameter(driver, 0.45);
+    invalidate_dependants(driver);
+    Point2D where = at(on_locus);
+    EXPECT_NEAR(1, hypot(where.x, where.y), 1e-6);
+}
+
+}  // namespace
