@@ -15,6 +15,7 @@
 #include "core/model/object_record.h"
 
 #include "support/object_fixtures.h"
+#include "support/played_numbers.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -25,7 +26,19 @@ namespace {
 class IntersectionPointsTest : public ::testing::Test {
 protected:
     void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
+    void TearDown() override {
+        stop_playing_numbers();
+        free_object_list(&list, nullptr, nullptr);
+    }
+    // A point of kind 4 of the pair with the given index, built by hand so
+    // that every index can be read.
+    FigureObject *crossing_number(FigureObject *a, FigureObject *b, int index) {
+        FigureObject *parents[2] = {a, b};
+        FigureObject *p = create_figure_object(list, KIND_POINT_INTERS, sizeof(FigureObject) + sizeof(IntersectionPointData),
+                                               2, parents);
+        store_intersection_index(p, index);
+        return p;
+    }
     FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
     FigureObject *segment(double x1, double y1, double x2, double y2) {
         return create_segment(list, point(x1, y1), point(x2, y2));
@@ -320,6 +333,67 @@ TEST_F(IntersectionPointsTest, UndefinedPointsNeverStandAtTheOrigin) {
     invalidate_dependants(driver);
     Point2D where = at(on_locus);
     EXPECT_NEAR(1, hypot(where.x, where.y), 1e-6);
+}
+
+// A locus that waves across the line y = 0.1 more than 20 times: the first 20
+// crossings in the order of its segments are numbered along the line.
+TEST_F(IntersectionPointsTest, LocusPairsNumberTheirFirstCrossings) {
+    FigureObject *driver = create_point_on_object(list, segment(0, 0, 10, 0));
+    auto identity = [](double x, double *v) { *v = x; return 1; };
+    auto wave = [](double x, double *v) { *v = sin(8 * x); return 1; };
+    FigureObject *waves = create_locus(list, played_point(list, driver, identity, wave), driver);
+    ASSERT_EQ(1, is_object_defined(waves));
+    // The crossings of the polyline with y = 0.1, in the order of its segments.
+    std::vector<double> xs;
+    for (const LocusSample *p = get_locus_data(waves)->samples; p && p->next; p = p->next) {
+        const LocusSample *q = p->next;
+        if (p->break_after || p->undefined || q->undefined) continue;
+        if ((p->y - 0.1) * (q->y - 0.1) < 0) xs.push_back(p->x + (0.1 - p->y) / (q->y - p->y) * (q->x - p->x));
+    }
+    ASSERT_GT(xs.size(), 20u);
+    FigureObject *backwards = line(11, 0.1, -1, 0.1);
+    ASSERT_EQ(20, max_intersection_count(backwards, waves));
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        // Along the line from x = 11: the 20th crossing of the locus first.
+        EXPECT_AT(xs[19 - k], 0.1, crossing_number(backwards, waves, k));
+    }
+
+    // A circle: by angle about its centre.
+    FigureObject *small = circle(5, 0, 0.5);
+    double previous = -1;
+    int found = 0;
+    for (int k = 0; k < 20; ++k) {
+        Point2D p = at(crossing_number(small, waves, k));
+        if (p.x == 0 && p.y == 0) continue;
+        ++found;
+        EXPECT_NEAR(0.5, hypot(p.x - 5, p.y), 1e-9);
+        double angle = atan2(p.y, p.x - 5);
+        if (angle < 0) angle += 2 * M_PI;
+        EXPECT_GT(angle, previous);
+        previous = angle;
+    }
+    EXPECT_GE(found, 4);
+
+    // A polygon: by outline parameter; its right side comes before its left.
+    FigureObject *box = polygon({{1, -2}, {3, -2}, {3, 2}, {1, 2}});
+    EXPECT_EQ(12, max_intersection_count(waves, box));
+    EXPECT_NEAR(3, at(crossing_number(waves, box, 0)).x, 1e-9);
+    EXPECT_NEAR(1, at(crossing_number(waves, box, 1)).x, 1e-9);
+    EXPECT_EQ(0, is_object_defined(crossing_number(waves, box, 2)));
+
+    // Two loci: the first 20 found, segment by segment of the first.
+    FigureObject *axis = line(0, 0, 1, 0);
+    FigureObject *parents[2] = {waves, axis};
+    FigureObject *mirror = create_built_locus(list, BUILD_LOCUS_BUILT_AXIAL_SYMETRY, parents, 2);
+    double last_x = -1;
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        Point2D p = at(crossing_number(waves, mirror, k));
+        EXPECT_NEAR(0, p.y, 1e-6);
+        EXPECT_GE(p.x, last_x);
+        last_x = p.x;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "support/object_fixtures.h"
 #include "support/played_kinds.h"
+#include "support/played_numbers.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -31,50 +32,11 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-// Numbers the tests play as functions of the x coordinate of their point
-// parent (the built-number kind has no evaluator of its own here), and the
-// stamps and action runs the played traces and actions record.
-std::map<const FigureObject *, std::function<int(double x, double *value)>> g_played_numbers;
-std::vector<Point2D> g_stamps;
-std::vector<double> g_action_values;
-
-int evaluate_played(FigureObject *object) {
-    switch (object->kind) {
-    case KIND_NUMBER_BUILT: {
-        Point2D at;
-        auto played = g_played_numbers.find(object);
-        if (played == g_played_numbers.end() || !read_point_position(object->parents[0], &at)) return 0;
-        NumberValue *value = get_number_data(object);
-        value->state = NUMBER_DEFINED;
-        return played->second(at.x, &value->value);
-    }
-    case KIND_TRACE: {
-        Point2D at;
-        if (!read_point_position(object->parents[0], &at)) return 0;
-        g_stamps.push_back(at);
-        return 1;
-    }
-    case KIND_ACTION: g_action_values.push_back(get_number_data(object->parents[0])->value); return 1;
-    case KIND_POINT_ON: return evaluate_point_on(object);
-    case KIND_POINT_BUILT: return evaluate_point_built(object);
-    case KIND_LINE_BY_TWO_POINTS:
-    case KIND_LINE_RAY_BY_TWO_POINTS:
-    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
-    case KIND_CIRCLE_BY_CENTER_AND_POINT: return evaluate_circle_by_center_and_point(object);
-    case KIND_LOCUS: return evaluate_locus(object);
-    case KIND_LOCUS_BUILT: return evaluate_locus_built(object);
-    default: return 0;
-    }
-}
-
 class LociTest : public ::testing::Test {
 protected:
     void SetUp() override { list = create_object_list(); }
     void TearDown() override {
-        play_kinds(nullptr);
-        g_played_numbers.clear();
-        g_stamps.clear();
-        g_action_values.clear();
+        stop_playing_numbers();
         free_object_list(&list, nullptr, nullptr);
     }
     FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
@@ -89,15 +51,8 @@ protected:
     }
     // The point (f(x), g(x)) of the driver's x; each function answers 0
     // where the point is undefined.
-    FigureObject *played_point(FigureObject *driver, std::function<int(double, double *)> f,
-                               std::function<int(double, double *)> g) {
-        PlayedKinds played = {nullptr, evaluate_played, nullptr};
-        play_kinds(&played);
-        FigureObject *x = make_test_object(list, KIND_NUMBER_BUILT, {driver}, sizeof(BuiltNumberData));
-        FigureObject *y = make_test_object(list, KIND_NUMBER_BUILT, {driver}, sizeof(BuiltNumberData));
-        g_played_numbers[x] = f;
-        g_played_numbers[y] = g;
-        return create_point_from_numbers(list, x, y);
+    FigureObject *played_point(FigureObject *driver, PlayedNumber f, PlayedNumber g) {
+        return ::played_point(list, driver, f, g);
     }
     static double parameter_of(FigureObject *driver) {
         return static_cast<PointOnData *>(get_object_payload(driver))->parameter;
@@ -192,7 +147,7 @@ TEST_F(LociTest, UndefinedStretchesAndJumps) {
     auto identity = [](double x, double *v) { *v = x; return 1; };
     struct Row {
         const char *name;
-        std::function<int(double, double *)> y;
+        PlayedNumber y;
         double first;       // parameter of the first sample
         double gap_low;     // an undefined stretch (gap_low, gap_high), or none (both 0)
         double gap_high;
@@ -297,13 +252,13 @@ TEST_F(LociTest, SamplingStampsNoTraceAndRunsNoAction) {
     make_test_object(list, KIND_TRACE, {traced});
     make_test_object(list, KIND_ACTION, {number_on_path});
     invalidate_dependants(locus);
-    g_stamps.clear();
-    g_action_values.clear();
+    played_stamps().clear();
+    played_action_values().clear();
     ASSERT_EQ(1, is_object_defined(locus));
-    ASSERT_EQ(1u, g_stamps.size());
-    EXPECT_NEAR(4.5, g_stamps.back().x, 1e-12);
-    ASSERT_EQ(1u, g_action_values.size());
-    EXPECT_NEAR(4.5, g_action_values.back(), 1e-12);
+    ASSERT_EQ(1u, played_stamps().size());
+    EXPECT_NEAR(4.5, played_stamps().back().x, 1e-12);
+    ASSERT_EQ(1u, played_action_values().size());
+    EXPECT_NEAR(4.5, played_action_values().back(), 1e-12);
     EXPECT_EQ(0, list->locus_sampling);
 }
 
