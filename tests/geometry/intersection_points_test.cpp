@@ -2,6 +2,8 @@
 // the strict filters, the choice of the index with and without a click, the
 // reuse of points that already stand at a crossing, and points that follow
 // their crossing while the figure moves.
+#include "core/geometry/conic_objects.h"
+#include "core/geometry/conic_record.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
@@ -333,6 +335,70 @@ TEST_F(IntersectionPointsTest, UndefinedPointsNeverStandAtTheOrigin) {
     invalidate_dependants(driver);
     Point2D where = at(on_locus);
     EXPECT_NEAR(1, hypot(where.x, where.y), 1e-6);
+}
+
+// Conic pairs: along the line, by angle on the circle, by parameter on the
+// second conic, two per polygon edge.
+TEST_F(IntersectionPointsTest, ConicPairsFollowTheirFixedOrder) {
+    const double t = 1.0;
+    // The ellipse x²/9 + y² = 1 and the circle of radius 2 through five points.
+    FigureObject *ellipse = create_conic_by_five_points(list, point(3, 0), point(0, 1), point(-3, 0), point(0, -1),
+                                                        point(3 * cos(t), sin(t)));
+    FigureObject *round = create_conic_by_five_points(list, point(2, 0), point(0, 2), point(-2, 0), point(0, -2),
+                                                      point(sqrt(2.0), sqrt(2.0)));
+    ASSERT_EQ(1, is_object_defined(ellipse));
+    ASSERT_EQ(1, is_object_defined(round));
+    const double x = sqrt(27.0 / 8), y = sqrt(0.625);
+    struct Row {
+        const char *name;
+        FigureObject *a, *b;
+        std::vector<Point2D> expected;
+    };
+    const Row rows[] = {
+        {"line and conic: along the line", line(4, 0, -4, 0), ellipse, {{3, 0}, {-3, 0}}},
+        {"a tangent line at both indices", line(-4, 1, 4, 1), ellipse, {{0, 1}, {0, 1}}},
+        {"circle and conic: by angle on the circle", circle(0, 0, 2), ellipse, {{x, y}, {-x, y}, {-x, -y}, {x, -y}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ((int)row.expected.size(), max_intersection_count(row.a, row.b));
+        for (size_t k = 0; k < row.expected.size(); ++k) {
+            SCOPED_TRACE(k);
+            FigureObject *p = crossing_number(row.a, row.b, (int)k);
+            Point2D position = at(p);
+            EXPECT_NEAR(row.expected[k].x, position.x, 1e-7);
+            EXPECT_NEAR(row.expected[k].y, position.y, 1e-7);
+        }
+    }
+    // Two conics: the same four points, in increasing parameter on the second.
+    const ConicRecord *second = get_conic_data(round)->record;
+    double previous = -1e300;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        Point2D p = at(crossing_number(ellipse, round, k));
+        EXPECT_NEAR(x, fabs(p.x), 1e-7);
+        EXPECT_NEAR(y, fabs(p.y), 1e-7);
+        double parameter = 0;
+        ASSERT_EQ(1, conic_parameter_of_point(second, &p, 1, &parameter));
+        EXPECT_GT(parameter, previous);
+        previous = parameter;
+    }
+    // A polygon: along each edge's line, two indices per edge.
+    FigureObject *box = polygon({{-4, -0.5}, {4, -0.5}, {4, 0.5}, {-4, 0.5}});
+    ASSERT_EQ(8, max_intersection_count(ellipse, box));
+    const double u = 3 * sqrt(0.75);
+    const Point2D by_edge[8] = {{-u, -0.5}, {u, -0.5}, {1e9, 1e9}, {1e9, 1e9}, {u, 0.5}, {-u, 0.5}, {1e9, 1e9}, {1e9, 1e9}};
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        FigureObject *p = crossing_number(ellipse, box, k);
+        if (by_edge[k].x == 1e9) {
+            EXPECT_EQ(0, is_object_defined(p));
+            continue;
+        }
+        Point2D position = at(p);
+        EXPECT_NEAR(by_edge[k].x, position.x, 1e-7);
+        EXPECT_NEAR(by_edge[k].y, position.y, 1e-7);
+    }
 }
 
 // A locus that waves across the line y = 0.1 more than 20 times: the first 20
