@@ -20,6 +20,11 @@
 #include "support/played_numbers.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <math.h>
 #include <vector>
 
@@ -463,3 +468,180 @@ TEST_F(IntersectionPointsTest, LocusPairsNumberTheirFirstCrossings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A free point dragged in small steps along a path through many
+// constructions: every intersection point moves continuously or becomes
+// undefined, except at the jumps its pair's numbering cannot avoid, each of
+// which must come with its reason at that step.
+struct WatchedPair {
+    const char *name;
+    FigureObject *a, *b;
+    // The reason the numbering may jump between two steps, or none.
+    std::function<const char *(const std::vector<Point2D> &before, const std::vector<Point2D> &after,
+                               int max_before, int max_after)>
+        reason;
+    // For a pair numbered by edge: a point whose crossing went over to the
+    // next edge vanishes while its crossing goes on (no jump, but listed).
+    int by_edge;
+    std::vector<FigureObject *> points;  // one per index
+    std::vector<Point2D> last;
+    std::vector<int> last_defined;
+    int last_max;
+    std::vector<Point2D> last_crossings;
+};
+
+int near_any(const std::vector<Point2D> &points, Point2D at, double tolerance) {
+    for (const Point2D &p : points)
+        if (hypot(p.x - at.x, p.y - at.y) < tolerance) return 1;
+    return 0;
+}
+
+// Every crossing of the pair now, as drawn, whether a point stands there or not.
+std::vector<Point2D> all_crossings(const WatchedPair &w) {
+    int maximum = max_intersection_count(w.a, w.b);
+    std::vector<IntersectionCandidate> list((size_t)maximum);
+    clear_intersection_candidates(maximum, list.data());
+    compute_intersections(w.a, w.b, 1, maximum, list.data());
+    std::vector<Point2D> out;
+    for (const IntersectionCandidate &c : list)
+        if (c.status == CANDIDATE_COMPUTED && !near_any(out, c.position, 1e-9)) out.push_back(c.position);
+    return out;
+}
+
+const char *count_changed(const std::vector<Point2D> &before, const std::vector<Point2D> &after) {
+    return before.size() != after.size() ? "a crossing appeared or vanished" : nullptr;
+}
+
+
+}  // namespace
+
+TEST_F(IntersectionPointsTest, DraggedPointKeepsEveryCrossingContinuousExceptAtUnavoidableJumps) {
+    FigureObject *m = point(-2.5, -1.5);
+    FigureObject *a = point(0.3, 3);
+    FigureObject *l = create_line_by_two_points(list, m, a);
+    FigureObject *b0 = point(2, 0);
+    FigureObject *k0 = create_circle_by_center_and_point(list, point(0, 0), b0);
+    FigureObject *km = create_circle_by_center_and_radius(list, m);
+    change_circle_radius(km, 2);
+    FigureObject *kf = circle(0.2, 0.7, 1.5);
+    FigureObject *c1 = create_circle_by_center_and_point(list, point(-1, -1), m);
+    FigureObject *c2 = create_circle_by_center_and_point(list, point(1, -1), m);
+    FigureObject *notched = polygon({{-2, -2}, {2, -2}, {0.5, 0}, {2, 2}, {-2, 2}});
+    FigureObject *square = create_polygon(list, std::vector<FigureObject *>{m, point(-0.5, -1), point(-0.5, 0),
+                                                                           point(-1.5, 0)}.data(), 4);
+    FigureObject *level = line(3, -0.5, -3, -0.5);
+    FigureObject *e = create_ellipse_by_foci(list, m, point(0.5, 0.2), point(1, 1.9));
+    // The ellipse x²/6.25 + y² = 1, first given by its axis end; then again,
+    // first given by the opposite of a crossing with e at step 250, so that
+    // this crossing passes its point Q (the opposite of its first point).
+    auto on_ellipse = [&](double angle) { return point(2.5 * cos(angle), sin(angle)); };
+    FigureObject *g0 = create_conic_by_five_points(list, on_ellipse(0), on_ellipse(1.5), on_ellipse(3), on_ellipse(4),
+                                                   on_ellipse(5));
+    move(m, -2.5 + 0.01 * 250, -1.5 + 0.005 * 250);
+    Point2D x = at(crossing_number(e, g0, 0));
+    ASSERT_LT(x.x, 1e8);
+    double qa = atan2(-x.y, -x.x / 2.5);
+    FigureObject *g = create_conic_by_five_points(list, on_ellipse(qa), on_ellipse(qa + 1.5), on_ellipse(qa + 3),
+                                                  on_ellipse(qa + 4), on_ellipse(qa + 5));
+    move(m, -2.5, -1.5);
+    FigureObject *driver = create_point_on_object(list, polygon({{-2, -2}, {2, -2}, {0.5, 0}, {2, 2}, {-2, 2}}));
+    FigureObject *kite_locus = create_locus(list, create_midpoint(list, driver, point(0.5, 0)), driver);
+    FigureObject *h = create_conic_by_five_points(list, b0, m, point(0, 2.5), point(-2.2, 0.3), point(0.4, -2.2));
+    ASSERT_EQ(1, is_object_defined(kite_locus));
+    ASSERT_EQ(1, is_object_defined(g));
+    const ConicRecord *g_record = get_conic_data(g)->record;
+    Point2D g_q = {g_record->Q.x / g_record->Q.w, g_record->Q.y / g_record->Q.w};
+    EXPECT_NEAR(x.x, g_q.x, 1e-6);
+    EXPECT_NEAR(x.y, g_q.y, 1e-6);
+
+    auto counts = [](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
+        return count_changed(before, after);
+    };
+    auto earlier = [](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
+        return before.size() < after.size() ? "locus crossings appeared earlier along the line" : nullptr;
+    };
+    // With a point standing on both, a point whose own crossing is gone
+    // takes the nearest index, and its own again when the crossing returns.
+    auto own_vanished = [](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
+        return before.size() != after.size() ? "the nearest index taken while its own crossing is gone" : nullptr;
+    };
+    std::vector<WatchedPair> pairs = {
+        {"line-circle", l, k0, counts},
+        {"circle-circle", km, kf, counts},
+        {"circles through the dragged point", c1, c2, counts},
+        {"line-polygon across its vertices", l, notched, counts, 1},
+        {"polygon turning regular", level, square,
+         [](const std::vector<Point2D> &, const std::vector<Point2D> &, int max_before, int max_after) {
+             return max_before != max_after ? "the convex flag changed the maximum" : nullptr;
+         }},
+        {"circle-conic", km, g,
+         [km](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
+             if (const char *r = count_changed(before, after)) return r;
+             CircleGeometry circle;
+             read_circle_geometry(km, &circle);
+             Point2D angle_zero = {circle.centre.x + circle.radius, circle.centre.y};
+             return near_any(before, angle_zero, 0.1) || near_any(after, angle_zero, 0.1)
+                        ? "a crossing passed the circle's angle 0"
+                        : nullptr;
+         }},
+        {"conic-conic", e, g,
+         [g_q](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
+             if (const char *r = count_changed(before, after)) return r;
+             return near_any(before, g_q, 0.1) || near_any(after, g_q, 0.1) ? "a crossing passed the point Q" : nullptr;
+         }},
+        {"line-locus", l, kite_locus, earlier},
+        {"circle-conic through a shared point", k0, h, own_vanished},
+    };
+    for (WatchedPair &w : pairs) {
+        int maximum = max_intersection_count(w.a, w.b);
+        ASSERT_GT(maximum, 0) << w.name;
+        for (int k = 0; k < maximum; ++k) w.points.push_back(crossing_number(w.a, w.b, k));
+    }
+
+    std::map<std::string, std::set<std::string>> reasons_seen;
+    const int steps = 500;
+    for (int step = 0; step <= steps; ++step) {
+        move(m, -2.5 + 0.01 * step, -1.5 + 0.005 * step);
+        for (WatchedPair &w : pairs) {
+            SCOPED_TRACE(w.name);
+            SCOPED_TRACE(step);
+            std::vector<Point2D> current(w.points.size());
+            std::vector<int> defined(w.points.size());
+            for (size_t k = 0; k < w.points.size(); ++k) defined[k] = query_point_position(w.points[k], &current[k]);
+            int maximum = max_intersection_count(w.a, w.b);
+            std::vector<Point2D> crossings = all_crossings(w);
+            for (size_t k = 0; step > 0 && k < w.points.size(); ++k) {
+                if (w.by_edge && w.last_defined[k] && !defined[k] && crossings.size() == w.last_crossings.size()) {
+                    EXPECT_EQ(1, near_any(crossings, w.last[k], 0.1)) << "index " << k << " vanished with its crossing";
+                    reasons_seen[w.name].insert("a crossing moved across a vertex");
+                }
+                if (!w.last_defined[k] || !defined[k]) continue;
+                // A point that moved far while a crossing stayed near where
+                // it was has gone over to another crossing.
+                double moved = hypot(current[k].x - w.last[k].x, current[k].y - w.last[k].y), nearest = 1e9;
+                for (const Point2D &c : crossings) nearest = std::min(nearest, hypot(c.x - w.last[k].x, c.y - w.last[k].y));
+                if (moved < 0.3 || moved < 3 * nearest) continue;
+                const char *reason = w.reason(w.last_crossings, crossings, w.last_max, maximum);
+                EXPECT_NE(nullptr, reason) << "index " << k << " jumped by " << moved << " crossings " << w.last_crossings.size() << " -> " << crossings.size();
+                if (reason) reasons_seen[w.name].insert(reason);
+            }
+            w.last = current;
+            w.last_defined = defined;
+            w.last_max = maximum;
+            w.last_crossings = crossings;
+        }
+    }
+    // Exactly the listed events happened along the path, each where it was
+    // explained.
+    const std::map<std::string, std::set<std::string>> expected = {
+        {"line-polygon across its vertices", {"a crossing moved across a vertex"}},
+        {"polygon turning regular", {"the convex flag changed the maximum"}},
+        {"circle-conic", {"a crossing appeared or vanished", "a crossing passed the circle's angle 0"}},
+        {"conic-conic", {"a crossing passed the point Q"}},
+        {"line-locus", {"locus crossings appeared earlier along the line"}},
+        {"circle-conic through a shared point", {"the nearest index taken while its own crossing is gone"}},
+    };
+    EXPECT_EQ(expected, reasons_seen);
+}
