@@ -492,6 +492,19 @@ struct WatchedPair {
     std::vector<Point2D> last_crossings;
 };
 
+typedef std::function<const char *(const std::vector<Point2D> &, const std::vector<Point2D> &, int, int)> JumpReason;
+
+WatchedPair watch(const char *name, FigureObject *a, FigureObject *b, JumpReason reason, int by_edge = 0) {
+    WatchedPair w;
+    w.name = name;
+    w.a = a;
+    w.b = b;
+    w.reason = reason;
+    w.by_edge = by_edge;
+    w.last_max = 0;
+    return w;
+}
+
 int near_any(const std::vector<Point2D> &points, Point2D at, double tolerance) {
     for (const Point2D &p : points)
         if (hypot(p.x - at.x, p.y - at.y) < tolerance) return 1;
@@ -568,15 +581,15 @@ TEST_F(IntersectionPointsTest, DraggedPointKeepsEveryCrossingContinuousExceptAtU
         return before.size() != after.size() ? "the nearest index taken while its own crossing is gone" : nullptr;
     };
     std::vector<WatchedPair> pairs = {
-        {"line-circle", l, k0, counts},
-        {"circle-circle", km, kf, counts},
-        {"circles through the dragged point", c1, c2, counts},
-        {"line-polygon across its vertices", l, notched, counts, 1},
-        {"polygon turning regular", level, square,
+        watch("line-circle", l, k0, counts),
+        watch("circle-circle", km, kf, counts),
+        watch("circles through the dragged point", c1, c2, counts),
+        watch("line-polygon across its vertices", l, notched, counts, 1),
+        watch("polygon turning regular", level, square,
          [](const std::vector<Point2D> &, const std::vector<Point2D> &, int max_before, int max_after) {
              return max_before != max_after ? "the convex flag changed the maximum" : nullptr;
-         }},
-        {"circle-conic", km, g,
+         }),
+        watch("circle-conic", km, g,
          [km](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
              if (const char *r = count_changed(before, after)) return r;
              CircleGeometry circle;
@@ -585,14 +598,14 @@ TEST_F(IntersectionPointsTest, DraggedPointKeepsEveryCrossingContinuousExceptAtU
              return near_any(before, angle_zero, 0.1) || near_any(after, angle_zero, 0.1)
                         ? "a crossing passed the circle's angle 0"
                         : nullptr;
-         }},
-        {"conic-conic", e, g,
+         }),
+        watch("conic-conic", e, g,
          [g_q](const std::vector<Point2D> &before, const std::vector<Point2D> &after, int, int) {
              if (const char *r = count_changed(before, after)) return r;
              return near_any(before, g_q, 0.1) || near_any(after, g_q, 0.1) ? "a crossing passed the point Q" : nullptr;
-         }},
-        {"line-locus", l, kite_locus, earlier},
-        {"circle-conic through a shared point", k0, h, own_vanished},
+         }),
+        watch("line-locus", l, kite_locus, earlier),
+        watch("circle-conic through a shared point", k0, h, own_vanished),
     };
     for (WatchedPair &w : pairs) {
         int maximum = max_intersection_count(w.a, w.b);
