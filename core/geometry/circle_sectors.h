@@ -63,8 +63,9 @@ int clip_circlesector_data_to_box(const Box2D *box, DrawShape *shape, const Circ
 // Per-kind functions of the dispatch.
 int clip_circlesector_to_rect(FigureObject *object, const Box2D *box, DrawShape *shape);
 int test_circlesector_meets_rect(FigureObject *object, const Box2D *box);
-// Part 11 with the index of the first defining point in the box, else 12 when
-// the arc or a radius meets it, else 13 when a corner lies inside the sector.
+// PART_SECTOR_POINT with the index of the first defining point in the box,
+// else PART_SECTOR_ARC when the arc or a radius meets it, else
+// PART_SECTOR_INTERIOR when a corner lies inside the sector.
 int pick_circlesector_part(FigureObject *object, const Box2D *box, PickPart *part);
 // The distance to the arc (to its nearer end beyond it); the radii do not count.
 int compute_circlesector_distance(FigureObject *object, const Point2D *position, double *out_distance);
