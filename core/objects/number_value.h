@@ -1,5 +1,6 @@
 // The value of a number-like object (numbers, measurements, sliders, text zones
-// that carry a value), as the geometric constructions read it.
+// that carry a value, calculator results), as the geometric constructions read
+// it. Copies are whole-record copies.
 #pragma once
 
 enum NumberState { NUMBER_DEFINED = 0, NUMBER_INFINITE = 1, NUMBER_INDETERMINATE = 2 };
@@ -17,6 +18,8 @@ struct NumberValue {
     int unit_class;  // NumberUnitClass
     int cm_power;
     int second_power;
+    int remainder_flag;  // 1: value is the quotient of an integer division
+    double remainder;    // meaningful only with remainder_flag
 };
 
 int copy_number_value(const NumberValue *source, NumberValue *target);

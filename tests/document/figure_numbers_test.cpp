@@ -127,7 +127,7 @@ TEST(UnitSuffix, WriteAndReadBack) {
         char out[UNIT_SUFFIX_SIZE] = "junk";
         ASSERT_EQ(1, format_unit_suffix(out, &c.number));
         EXPECT_STREQ(c.text, out);
-        NumberValue read = {9.0, 5, 5, 5, 5};
+        NumberValue read = {9.0, 5, 5, 5, 5, 0, 0};
         ASSERT_EQ(1, parse_unit_suffix(&read, out));
         EXPECT_EQ(9.0, read.value);  // the value is not the suffix's business
         EXPECT_EQ(c.number.state, read.state);
@@ -140,7 +140,7 @@ TEST(UnitSuffix, WriteAndReadBack) {
 }
 
 TEST(UnitSuffix, ReadFindsWordsAnywhere) {
-    NumberValue n = {0, 0, 0, 0, 0};
+    NumberValue n = {0, 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(1, parse_unit_suffix(&n, "x,ind,rad"));
     EXPECT_EQ(2, n.state);
     EXPECT_EQ(2, n.unit_class);

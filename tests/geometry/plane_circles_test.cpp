@@ -183,7 +183,7 @@ TEST(PlaneCircles, ArcsAnglesAndMeasures) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(codes[k], point_quadrant(&half, &quadrant_points[k]));
 
     double measure;
-    NumberValue arc = {0, 1, 2, 3, 4};
+    NumberValue arc = {0, 1, 2, 3, 4, 0, 0};
     EXPECT_EQ(1, compute_circle_circumference(2, &measure));
     EXPECT_DOUBLE_EQ(4 * PI, measure);
     EXPECT_EQ(1, compute_disc_area(-2, &measure));

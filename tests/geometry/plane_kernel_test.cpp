@@ -119,7 +119,7 @@ TEST(PlaneKernel, LineParametersAndProjections) {
 }
 
 TEST(PlaneKernel, SlopeCodesAndVectors) {
-    NumberValue slope = {5, 2, 1, 3, 4};
+    NumberValue slope = {5, 2, 1, 3, 4, 0, 0};
     Point2D p = {1, 1};
     struct Case {
         Point2D q;

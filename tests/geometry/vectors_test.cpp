@@ -119,7 +119,7 @@ TEST_F(VectorsTest, UndefinedOperandsAndMovedParents) {
     FigureObject *v = create_vector_by_two_points(list, a, b);
     FigureObject *turned = built(BUILD_VECTOR_BUILT_ROTATE, {v, o, angle});
     ASSERT_EQ(1, is_object_defined(turned));
-    NumberValue undefined = {90, NUMBER_INDETERMINATE, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue undefined = {90, NUMBER_INDETERMINATE, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     ASSERT_EQ(1, change_number_record(angle, &undefined));
     EXPECT_EQ(0, is_object_defined(turned));
     expect_point({0, 1}, get_vector_data(turned)->start);

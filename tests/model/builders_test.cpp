@@ -29,7 +29,7 @@ protected:
         c = create_free_point(list, 0, 3);
         d = create_free_point(list, 5, 5);
         n = create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0, nullptr);
-        NumberValue v = {2, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0};
+        NumberValue v = {2, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0, 0, 0};
         store_free_number_value(n, &v);
         segment_ab = create_segment(list, a, b);
         line_ab = create_line_by_two_points(list, a, b);

@@ -276,7 +276,7 @@ TEST_F(FigureSettingsTest, ScoreComesFromTheFirstScoreObject) {
     EXPECT_EQ(0, score.defined);
 
     FigureObject *number = make(KIND_NUMBER_FREE, sizeof(FreeNumberData));
-    NumberValue value = {7.5, NUMBER_INDETERMINATE, 0, 0, 0};
+    NumberValue value = {7.5, NUMBER_INDETERMINATE, 0, 0, 0, 0, 0};
     ASSERT_EQ(1, store_free_number_value(number, &value));
     ASSERT_EQ(1, set_object_score(figure, number, 1));
     EXPECT_EQ(1, get_figure_score(figure, &found, &score));

@@ -151,7 +151,7 @@ TEST_F(AccessorsTest, EvaluatedGettersOnUndefinedObjectsClearTheirOutputs) {
     EXPECT_EQ(0, point.x);
     // A number that cannot be computed stays defined, as indeterminate.
     double value = 9;
-    NumberValue record = {9, 9, 9, 9, 9};
+    NumberValue record = {9, 9, 9, 9, 9, 0, 0};
     ASSERT_EQ(1, query_number_record(angle, &record));
     EXPECT_EQ(NUMBER_INDETERMINATE, record.state);
     char *text = (char *)1;
@@ -186,7 +186,7 @@ TEST_F(AccessorsTest, EvaluatedGettersOnUndefinedObjectsClearTheirOutputs) {
 
 TEST_F(AccessorsTest, SettersRefuseOtherKindsAndInvalidate) {
     FigureObject *n = make(KIND_NUMBER_FREE);
-    NumberValue v = {1, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue v = {1, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     store_free_number_value(n, &v);
     FigureObject *p = free_point(0, 0), *c = free_point(0, 0);
     FigureObject *rotated = make(KIND_POINT_BUILT, {p, c, n});

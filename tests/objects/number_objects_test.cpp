@@ -24,7 +24,7 @@ TEST_F(NumberObjectsTest, NumberDataOfTheNumberKinds) {
     FigureObject *symbolic = make(KIND_NUMBER_FREE_SYMBOLIC, sizeof(SymbolicNumberData));
     FigureObject *built = make(KIND_NUMBER_BUILT, sizeof(BuiltNumberData));
     FigureObject *point = make(KIND_POINT_FREE, 0);
-    const NumberValue value = {4.5, 0, 2, 0, 0};
+    const NumberValue value = {4.5, 0, 2, 0, 0, 0, 0};
     ASSERT_EQ(1, store_free_number_value(free_number, &value));
     EXPECT_EQ(4.5, get_number_data(free_number)->value);
     EXPECT_EQ(2, get_number_data(free_number)->unit_class);

@@ -26,7 +26,7 @@ inline FigureObject *make_test_point(ObjectList *list, double x, double y) {
 
 inline FigureObject *make_test_number(ObjectList *list, double value, int unit_class, int state) {
     FigureObject *number = make_test_object(list, KIND_NUMBER_FREE, {}, sizeof(FreeNumberData));
-    NumberValue v = {value, state, unit_class, 0, 0};
+    NumberValue v = {value, state, unit_class, 0, 0, 0, 0};
     store_free_number_value(number, &v);
     return number;
 }
