@@ -33,7 +33,9 @@ enum CalcParseResult {
     CALC_ERROR_POWER_AT_START = -10,
     CALC_ERROR_POWER_AT_END = -11,
     CALC_ERROR_UNCLOSED = -12,            // "(" without its ")": at the last "("
-    CALC_ERROR_TOO_COMPLEX = -13,         // beyond the limits of invariant (1)
+    CALC_ERROR_TOO_COMPLEX = -13,         // beyond the limits of invariant (1): at the
+                                          // first byte past the length, the "(" nested
+                                          // too deep, or the part one level too deep
     CALC_ERROR_BLANK_IN_NAME = -200,      // a blank before the "(" of a call
     CALC_ERROR_NOT_A_FUNCTION = -201,
     CALC_ERROR_BLANK_IN_OPERAND = -300,

@@ -112,15 +112,15 @@ struct UnitCase {
 
 TEST(UnitSuffix, WriteAndReadBack) {
     const UnitCase cases[] = {
-        {{1, 0, 0, 0, 0}, ""},
-        {{1, 1, 1, 2, 0}, "inf"},  // a special value is written instead of the unit
-        {{1, 2, 0, 0, 0}, "ind"},
-        {{1, 0, 1, 0, 0}, "deg"},
-        {{1, 0, 2, 0, 0}, "rad"},
-        {{1, 0, 3, 0, 0}, "bool"},
-        {{1, 0, 0, 2, 0}, "cm[2]"},
-        {{1, 0, 0, 0, -1}, "sec[-1]"},
-        {{1, 0, 0, 1, -2}, "cm[1],sec[-2]"},
+        {{1, 0, 0, 0, 0, 0, 0}, ""},
+        {{1, 1, 1, 2, 0, 0, 0}, "inf"},  // a special value is written instead of the unit
+        {{1, 2, 0, 0, 0, 0, 0}, "ind"},
+        {{1, 0, 1, 0, 0, 0, 0}, "deg"},
+        {{1, 0, 2, 0, 0, 0, 0}, "rad"},
+        {{1, 0, 3, 0, 0, 0, 0}, "bool"},
+        {{1, 0, 0, 2, 0, 0, 0}, "cm[2]"},
+        {{1, 0, 0, 0, -1, 0, 0}, "sec[-1]"},
+        {{1, 0, 0, 1, -2, 0, 0}, "cm[1],sec[-2]"},
     };
     for (const UnitCase &c : cases) {
         SCOPED_TRACE(c.text);
