@@ -25,7 +25,7 @@ const double kTickSeconds = 0.033;
 FigureObject *free_number(ObjectList *list, double value, int unit_class) {
     FigureObject *number =
         create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0, nullptr);
-    NumberValue v = {value, NUMBER_DEFINED, unit_class, 0, 0};
+    NumberValue v = {value, NUMBER_DEFINED, unit_class, 0, 0, 0, 0};
     store_free_number_value(number, &v);
     return number;
 }

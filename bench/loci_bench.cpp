@@ -31,7 +31,7 @@ FigureObject *point(ObjectList *list, double x, double y) { return create_free_p
 FigureObject *number(ObjectList *list, double value) {
     FigureObject *n = create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0,
                                            nullptr);
-    NumberValue v = {value, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 1, 0};
+    NumberValue v = {value, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 1, 0, 0, 0};
     store_free_number_value(n, &v);
     return n;
 }

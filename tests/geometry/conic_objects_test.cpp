@@ -252,7 +252,7 @@ TEST_F(ConicObjectsTest, TransformedConicsOnOneFixture) {
 
     // An undefined number: undefined image, defined once the number is.
     EXPECT_EQ(0, is_object_defined(waiting));
-    NumberValue two = {2, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0};
+    NumberValue two = {2, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0, 0, 0};
     ASSERT_EQ(1, change_number_record(pending, &two));
     ASSERT_EQ(1, is_object_defined(waiting));
     EXPECT_NEAR(c.x + 2 * (s.x - c.x), record(waiting).points[0].x, 1e-12);
