@@ -40,6 +40,18 @@ FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *
 FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 28, build codes 44..49; evaluated at once.
 FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 75, build codes 68..73: a copy of the source trace's stamps under the
+// transformation; evaluated at once.
+FigureObject *create_built_trace(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 71, build codes 62..67; evaluated at once.
+FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// The point (build codes 5..10) and arc (38..43) images in the shape of a
+// worker; the named builders below go through them.
+FigureObject *create_transformed_point(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+FigureObject *create_transformed_arc(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// The shape every worker has.
+typedef FigureObject *(*BuiltObjectWorker)(ObjectList *list, int build_code, FigureObject *const *parents,
+                                           int count);
 // Kind 19, build codes 22..27.
 FigureObject *create_built_vector(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 85, build codes 74..79.
@@ -137,8 +149,8 @@ FigureObject *create_conic_by_five_points(ObjectList *list, FigureObject *p1, Fi
 FigureObject *create_ellipse_by_foci(ObjectList *list, FigureObject *f1, FigureObject *f2, FigureObject *point);
 FigureObject *create_hyperbola_by_foci(ObjectList *list, FigureObject *f1, FigureObject *f2, FigureObject *point);
 FigureObject *create_parabola_by_focus_and_vertex(ObjectList *list, FigureObject *focus, FigureObject *vertex);
-// Kind 38, build codes 56..61 (the conic first); the axial symmetry compares
-// its parents in order, the others as a set.
+// Kind 38, build codes 56..61 (the conic first); the axial symmetry and the
+// two-point translation compare their parents in order, the others as a set.
 FigureObject *create_built_conic(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 
 // ---------------------------------------------------------------------------
@@ -154,3 +166,107 @@ FigureObject *create_circle_sector_by_point_and_number(ObjectList *list, FigureO
 // The path of the traced point while its driver, a point on an object on
 // which the traced point depends, runs along that object. Not evaluated.
 FigureObject *create_locus(ObjectList *list, FigureObject *traced, FigureObject *driver);
+
+// ---------------------------------------------------------------------------
+// Transformations: the image of the source under a central symmetry (about a
+// point), an axial symmetry (in a line-like axis), a translation by a vector,
+// a translation from a start point to an end point, a rotation (about a
+// point, by an angle number) or a dilation (about a point, by a ratio
+// number). Parents: the source, then the operands in that order. An image
+// whose operands allow no result (an undefined number, a degenerate axis) is
+// created all the same and stays undefined until they allow one.
+
+// A point on the axis by construction is its own image; A moved by the vector
+// AB, or from A to B, is B. The centre is never the point itself.
+FigureObject *create_point_central_symmetry(ObjectList *list, FigureObject *point, FigureObject *centre);
+FigureObject *create_point_axial_symmetry(ObjectList *list, FigureObject *point, FigureObject *axis);
+FigureObject *create_point_vector_translation(ObjectList *list, FigureObject *point, FigureObject *vector);
+// start and end may be the same point.
+FigureObject *create_point_two_point_translation(ObjectList *list, FigureObject *point, FigureObject *start,
+                                                 FigureObject *end);
+FigureObject *create_point_rotation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *angle);
+FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *ratio);
+
+// Lines, rays and segments: the image keeps the source's line type.
+FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre);
+FigureObject *create_line_axial_symmetry(ObjectList *list, FigureObject *line, FigureObject *axis);
+FigureObject *create_line_vector_translation(ObjectList *list, FigureObject *line, FigureObject *vector);
+FigureObject *create_line_two_point_translation(ObjectList *list, FigureObject *line, FigureObject *start,
+                                                FigureObject *end);
+FigureObject *create_line_rotation(ObjectList *list, FigureObject *line, FigureObject *centre, FigureObject *angle);
+FigureObject *create_line_dilation(ObjectList *list, FigureObject *line, FigureObject *centre, FigureObject *ratio);
+
+FigureObject *create_vector_central_symmetry(ObjectList *list, FigureObject *vector, FigureObject *centre);
+FigureObject *create_vector_axial_symmetry(ObjectList *list, FigureObject *vector, FigureObject *axis);
+FigureObject *create_vector_vector_translation(ObjectList *list, FigureObject *vector, FigureObject *by);
+FigureObject *create_vector_two_point_translation(ObjectList *list, FigureObject *vector, FigureObject *start,
+                                                  FigureObject *end);
+FigureObject *create_vector_rotation(ObjectList *list, FigureObject *vector, FigureObject *centre,
+                                     FigureObject *angle);
+FigureObject *create_vector_dilation(ObjectList *list, FigureObject *vector, FigureObject *centre,
+                                     FigureObject *ratio);
+
+FigureObject *create_circle_central_symmetry(ObjectList *list, FigureObject *circle, FigureObject *centre);
+FigureObject *create_circle_axial_symmetry(ObjectList *list, FigureObject *circle, FigureObject *axis);
+FigureObject *create_circle_vector_translation(ObjectList *list, FigureObject *circle, FigureObject *vector);
+FigureObject *create_circle_two_point_translation(ObjectList *list, FigureObject *circle, FigureObject *start,
+                                                  FigureObject *end);
+FigureObject *create_circle_rotation(ObjectList *list, FigureObject *circle, FigureObject *centre,
+                                     FigureObject *angle);
+FigureObject *create_circle_dilation(ObjectList *list, FigureObject *circle, FigureObject *centre,
+                                     FigureObject *ratio);
+
+// Arcs: a reflected arc sweeps the other way.
+FigureObject *create_arc_central_symmetry(ObjectList *list, FigureObject *arc, FigureObject *centre);
+FigureObject *create_arc_axial_symmetry(ObjectList *list, FigureObject *arc, FigureObject *axis);
+FigureObject *create_arc_vector_translation(ObjectList *list, FigureObject *arc, FigureObject *vector);
+FigureObject *create_arc_two_point_translation(ObjectList *list, FigureObject *arc, FigureObject *start,
+                                               FigureObject *end);
+FigureObject *create_arc_rotation(ObjectList *list, FigureObject *arc, FigureObject *centre, FigureObject *angle);
+FigureObject *create_arc_dilation(ObjectList *list, FigureObject *arc, FigureObject *centre, FigureObject *ratio);
+
+FigureObject *create_polygon_central_symmetry(ObjectList *list, FigureObject *polygon, FigureObject *centre);
+FigureObject *create_polygon_axial_symmetry(ObjectList *list, FigureObject *polygon, FigureObject *axis);
+FigureObject *create_polygon_vector_translation(ObjectList *list, FigureObject *polygon, FigureObject *vector);
+FigureObject *create_polygon_two_point_translation(ObjectList *list, FigureObject *polygon, FigureObject *start,
+                                                   FigureObject *end);
+FigureObject *create_polygon_rotation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
+                                      FigureObject *angle);
+FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
+                                      FigureObject *ratio);
+
+FigureObject *create_media_central_symmetry(ObjectList *list, FigureObject *media, FigureObject *centre);
+FigureObject *create_media_axial_symmetry(ObjectList *list, FigureObject *media, FigureObject *axis);
+FigureObject *create_media_vector_translation(ObjectList *list, FigureObject *media, FigureObject *vector);
+FigureObject *create_media_two_point_translation(ObjectList *list, FigureObject *media, FigureObject *start,
+                                                 FigureObject *end);
+FigureObject *create_media_rotation(ObjectList *list, FigureObject *media, FigureObject *centre, FigureObject *angle);
+FigureObject *create_media_dilation(ObjectList *list, FigureObject *media, FigureObject *centre, FigureObject *ratio);
+
+FigureObject *create_trace_central_symmetry(ObjectList *list, FigureObject *trace, FigureObject *centre);
+FigureObject *create_trace_axial_symmetry(ObjectList *list, FigureObject *trace, FigureObject *axis);
+FigureObject *create_trace_vector_translation(ObjectList *list, FigureObject *trace, FigureObject *vector);
+FigureObject *create_trace_two_point_translation(ObjectList *list, FigureObject *trace, FigureObject *start,
+                                                 FigureObject *end);
+FigureObject *create_trace_rotation(ObjectList *list, FigureObject *trace, FigureObject *centre, FigureObject *angle);
+FigureObject *create_trace_dilation(ObjectList *list, FigureObject *trace, FigureObject *centre, FigureObject *ratio);
+
+FigureObject *create_angle_mark_central_symmetry(ObjectList *list, FigureObject *mark, FigureObject *centre);
+FigureObject *create_angle_mark_axial_symmetry(ObjectList *list, FigureObject *mark, FigureObject *axis);
+FigureObject *create_angle_mark_vector_translation(ObjectList *list, FigureObject *mark, FigureObject *vector);
+FigureObject *create_angle_mark_two_point_translation(ObjectList *list, FigureObject *mark, FigureObject *start,
+                                                      FigureObject *end);
+FigureObject *create_angle_mark_rotation(ObjectList *list, FigureObject *mark, FigureObject *centre,
+                                         FigureObject *angle);
+FigureObject *create_angle_mark_dilation(ObjectList *list, FigureObject *mark, FigureObject *centre,
+                                         FigureObject *ratio);
+
+// ---------------------------------------------------------------------------
+// Traces and groups.
+
+// A trace of a point, line-like object, circle, arc, polygon, conic, locus,
+// image, angle mark or circle sector, paused by the control number (none:
+// always recording) beyond 0.075. Its ring is empty until its length is set.
+FigureObject *create_trace(ObjectList *list, FigureObject *traced, FigureObject *control);
+// An empty group; members are added with add_object_to_group.
+FigureObject *create_group(ObjectList *list);

@@ -42,10 +42,7 @@ FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject
     if (!has_builder_arguments(list, parents, count) || count <= 0 ||
         !check_circle_parents(parents, KIND_CIRCLE_BUILT, count, build_code))
         return nullptr;
-    int order_mode = build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS ||
-                             build_code == BUILD_CIRCLE_BUILT_AXIAL_SYMETRY
-                         ? PARENTS_SAME_ORDER
-                         : PARENTS_ANY_ORDER;
+    int order_mode = build_code_order_mode(build_code);
     FigureObject *found = nullptr;
     int search = find_builder_equivalent(parents, count, KIND_CIRCLE_BUILT, build_code, nullptr, order_mode, &found);
     if (search < 0) return nullptr;

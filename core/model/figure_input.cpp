@@ -4,6 +4,7 @@
 // cursor follow any change made here.
 #include "core/model/figure.h"
 
+#include "core/geometry/groups.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"

@@ -2,11 +2,8 @@
 // stamps, picks, distances and animation steps, through the kind rows.
 #include "core/model/kind_dispatch.h"
 
-#include "core/geometry/angle_marks.h"
-#include "core/geometry/conic_objects.h"
 #include "core/geometry/point_objects.h"
-#include "core/geometry/polygons.h"
-#include "core/geometry/vectors.h"
+#include "core/geometry/traces.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -68,60 +65,10 @@ int draw_object_in_rect(FigureObject *object, const Box2D *rect, DrawContext *co
     return 1;
 }
 
-// Copies one stamp into the template's payload; 0 skips the stamp.
-static int copy_point_stamp(const void *stamp, FigureObject *template_object) {
-    return copy_point_coords(static_cast<const Point2D *>(stamp), get_point_coords(template_object));
-}
-static int copy_polygon_stamp(const void *stamp, FigureObject *template_object) {
-    return copy_polygon_data(get_polygon_data(template_object), static_cast<const PolygonData *>(stamp));
-}
-static int clip_polygon_stamp(FigureObject *template_object, const Box2D *rect, DrawShape *shape) {
-    return clip_polygon_to_rect(shape, template_object, rect);
-}
-static int copy_vector_stamp(const void *stamp, FigureObject *template_object) {
-    return copy_vector_data(static_cast<const VectorData *>(stamp), get_vector_data(template_object));
-}
-static int copy_anglemark_stamp(const void *stamp, FigureObject *template_object) {
-    return copy_anglemark_data(static_cast<const AngleMarkData *>(stamp), get_anglemark_data(template_object));
-}
-static int copy_conic_stamp(const void *stamp, FigureObject *template_object) {
-    return copy_conic_data(get_conic_data(template_object), static_cast<const ConicPayload *>(stamp));
-}
-
-
-typedef int (*StampCopyFunction)(const void *stamp, FigureObject *template_object);
-
-// Per traced type 1..11: how a stamp enters the template and how the
-// template's shape is computed.
-struct TracedFamily {
-    StampCopyFunction copy;
-    ClipToRectFunction clip;
-};
-
-static const TracedFamily kTracedFamilies[] = {
-    {nullptr, nullptr},
-    {copy_point_stamp, clip_point_to_rect},          // point
-    {copy_vector_stamp, clip_vector_to_rect},        // vector
-    {pending_copy_stamp, pending_clip},          // line
-    {pending_copy_stamp, pending_clip},          // arc
-    {pending_copy_stamp, pending_clip},          // circle
-    {copy_polygon_stamp, clip_polygon_stamp},    // polygon
-    {copy_conic_stamp, clip_conic_to_rect},      // conic
-    {nullptr, pending_clip},                       // locus: lent, not copied
-    {pending_copy_stamp, pending_clip},          // media
-    {copy_anglemark_stamp, clip_anglemark_to_rect},  // angle mark
-    {pending_copy_stamp, pending_clip},          // circle sector
-};
-
-
-int read_trace_ring(const FigureObject *trace, TraceRing *out_ring) {
-    if (out_ring) zero_block(sizeof *out_ring, out_ring);
-    return 0;  // no object carries trace data until the trace kinds are built
-}
-
 int draw_trace_stamps(FigureObject *trace, const Box2D *rect, DrawContext *context) {
-    TraceRing ring;
-    if (!trace || !is_usable_rect(rect) || read_trace_ring(trace, &ring) != 1) return 0;
+    const TraceData *data = get_trace_data(trace);
+    if (!data || !is_usable_rect(rect)) return 0;
+    TraceRing ring = {data->traced_type, data->ring_size, data->stamps, data->next_index, data->template_object};
     return draw_trace_ring(trace, &ring, rect, context);
 }
 
@@ -136,16 +83,16 @@ static double stamp_fade_factor(int j, int w, int ring_size) {
 // Draws one stamp; 0 ends the drawing (a template without locus data).
 static int draw_one_stamp(const TraceRing *ring, int j, const Box2D *rect, DrawContext *context) {
     FigureObject *template_object = ring->template_object;
-    const TracedFamily *family = &kTracedFamilies[ring->traced_type];
+    const KindRow *row = get_kind_row(template_object->kind);
     const void *stamp = ring->stamps[j];
     if (ring->traced_type == TRACED_LOCUS) {
         if (!pending_lend_locus_stamp(stamp, template_object)) return 0;
-    } else if (family->copy(stamp, template_object) != 1) {
+    } else if (load_trace_stamp(stamp, ring->traced_type, template_object) != 1) {
         return 1;
     }
     DrawShape shape;
     clear_draw_shape(&shape);
-    if (family->clip(template_object, rect, &shape) == 1) {
+    if (row && row->clip(template_object, rect, &shape) == 1) {
         StoredStyle *style = template_object->style;
         int fade = style && style->alpha_variant;
         double pen_alpha = 0, fill_alpha = 0;

@@ -38,7 +38,7 @@ int ray_pick_object(PickPart *part, const Point3D *start, const Point3D *end, Fi
 // Distance from the position to the defined object; 0 in the output on failure.
 int compute_object_distance(const Point2D *position, FigureObject *object, double *out_distance);
 
-// The stamp ring of a trace as its family stores it. Each slot holds one
+// The stamp ring of a trace as the drawing reads it. Each slot holds one
 // stamp in the traced family's payload form, or none (an empty slot).
 enum TracedObjectType {
     TRACED_POINT = 1,
@@ -62,10 +62,8 @@ struct TraceRing {
     FigureObject *template_object;     // an object of the traced kind, owned by the trace
 };
 
-// The ring of a trace object; 0 with the ring cleared for an object without
-// trace data (every object until the trace kinds are built).
-int read_trace_ring(const FigureObject *trace, TraceRing *out_ring);
-// Draws the stored stamps of a trace.
+// Draws the stored stamps of a trace (its TraceData, traces.h); 0 for an
+// object without trace data, 1 at once for a trace without stamps.
 int draw_trace_stamps(FigureObject *trace, const Box2D *rect, DrawContext *context);
 // Draws the stamps of the ring, oldest first, with the trace's style and
 // runtime state lent to the template; fades them when the style asks for it.

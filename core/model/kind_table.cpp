@@ -7,11 +7,13 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/groups.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_graph.h"
@@ -182,6 +184,23 @@ static int read_built_sector_parameters(const FigureObject *object, ObjectKindPa
     return 1;
 }
 
+// Traces: the build code of kind 75, the ring copied with the build code (the
+// target keeps its template), and the stamps' visibility as the clip.
+static int read_built_trace_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltTraceData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int copy_trace_object(FigureObject *target, const FigureObject *source) {
+    if (copy_trace_data(get_trace_data(source), get_trace_data(target)) != 1) return 0;
+    if (source->kind == KIND_TRACE_BUILT)
+        static_cast<BuiltTraceData *>(get_object_payload(target))->build_code =
+            static_cast<const BuiltTraceData *>(get_object_payload(source))->build_code;
+    return 1;
+}
+static int clip_trace_object(FigureObject *object, const Box2D *rect, DrawShape *) {
+    return clip_trace_to_rect(object, rect);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -201,6 +220,7 @@ static int read_built_sector_parameters(const FigureObject *object, ObjectKindPa
 #define PENDING_LOCUS_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, pending_distance
 #define CONIC_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, pending_distance
 #define TRACE_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
+#define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define SOLID_SLOTS pending_clip, meets_nothing, pick_nothing, pending_ray_pick, distance_nothing
 #define MODEL3_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, pending_ray_pick, distance_nothing
 #define OUTLINE_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, distance_nothing
@@ -326,8 +346,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MODEL3_FREE, "relation_model3_free", FAMILY_MODEL3, MODEL3_SLOTS),
     PENDING_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", FAMILY_MODEL3, MODEL3_SLOTS),
     // Traces.
-    PENDING_ROW(KIND_TRACE, "relation_trace", FAMILY_TRACE, TRACE_SLOTS),
-    PENDING_ROW(KIND_TRACE_BUILT, "relation_trace_built", FAMILY_TRACE, TRACE_SLOTS),
+    KIND_ROW(KIND_TRACE, "relation_trace", FAMILY_TRACE, SIZE_OF(TraceData), evaluate_trace, read_no_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
+    KIND_ROW(KIND_TRACE_BUILT, "relation_trace_built", FAMILY_TRACE, SIZE_OF(BuiltTraceData), evaluate_trace_built, read_built_trace_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
     // Solids.
     PENDING_ROW(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_prism_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
     PENDING_ROW(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_pyramid_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
@@ -346,7 +366,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     SECTOR_ROW(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, "relation_circlesector_by_a_circle_a_point_and_a_number", CircleSectorData, evaluate_circlesector_by_a_circle_a_point_and_a_number, read_no_parameters),
     SECTOR_ROW(KIND_CIRCLESECTOR_BUILT, "relation_circlesector_built", BuiltCircleSectorData, evaluate_circlesector_built, read_built_sector_parameters),
     // Groups (they test their outline).
-    PENDING_ROW(KIND_GROUP, "relation_group", FAMILY_GROUP, OUTLINE_SLOTS),
+    KIND_ROW(KIND_GROUP, "relation_group", FAMILY_GROUP, SIZE_OF(GroupData), evaluate_group, read_no_parameters, point_coords_nothing, copy_nothing, free_group_data, clip_group_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing),
     // Nets.
     PENDING_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SOLID_SLOTS),
     // Containers.

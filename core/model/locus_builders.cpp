@@ -21,7 +21,7 @@ FigureObject *create_built_locus(ObjectList *list, int build_code, FigureObject 
     if (!has_builder_arguments(list, parents, count) || count <= 0 ||
         !check_locus_parents(parents, count, KIND_LOCUS_BUILT, build_code))
         return nullptr;
-    int order_mode = build_code == BUILD_LOCUS_BUILT_AXIAL_SYMETRY ? PARENTS_SAME_ORDER : PARENTS_ANY_ORDER;
+    int order_mode = build_code_order_mode(build_code);
     FigureObject *found = nullptr;
     int search = find_builder_equivalent(parents, count, KIND_LOCUS_BUILT, build_code, nullptr, order_mode, &found);
     if (search < 0) return nullptr;

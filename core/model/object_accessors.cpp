@@ -7,6 +7,7 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/plane_kernel.h"

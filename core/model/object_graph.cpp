@@ -4,6 +4,7 @@
 #include "core/model/object_graph.h"
 
 #include "core/geometry/circles.h"
+#include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/core_memory.h"
@@ -187,7 +188,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     if (object->owner_group) {
         FigureObject *group = object->owner_group;
-        pending_remove_group_member(object, group);
+        remove_group_member(object, group);
         invalidate_dependants(group);
         object->owner_group = nullptr;
     }
@@ -337,30 +338,56 @@ int is_symmetric_condition(const char *operator_text) {
     return 0;
 }
 
+// Parents that may be objects of one family are told apart by their place:
+// the source and the axis of a symmetry, the start and end of a move, the
+// centre and the moved point, the vector moved and the vector it moves by.
+int build_code_compares_in_order(int build_code) {
+    switch (build_code) {
+    case BUILD_POINT_BUILT_BY_TWO_NUMBERS:
+    case BUILD_POINT_BUILT_CENTRAL_SYMETRY:
+    case BUILD_POINT_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_POINT_BUILT_ROTATE:
+    case BUILD_POINT_BUILT_DILATE:
+    case BUILD_LINE_BUILT_ANGLE_BISECTOR:
+    case BUILD_LINE_BUILT_AXIAL_SYMETRY:
+    case BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR:
+    case BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_VECTOR_BUILT_AXIAL_SYMETRY:
+    case BUILD_VECTOR_BUILT_TRANSLATE_BY_VECTOR:
+    case BUILD_VECTOR_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
+    case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
+    case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
+    case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_POLYGON_BUILT_AXIAL_SYMETRY:
+    case BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY:
+    case BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_CONIC_BUILT_AXIAL_SYMETRY:
+    case BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_MEDIA_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_TRACE_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS:
+    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int build_code_order_mode(int build_code) {
+    return build_code_compares_in_order(build_code) ? PARENTS_SAME_ORDER : PARENTS_ANY_ORDER;
+}
+
 // Whether two objects of this kind and construction compare their parents
 // position by position.
 static int compares_parents_in_order(int kind, const ObjectKindParameters *parameters) {
-    switch (parameters->build_code) {
-    case BUILD_POINT_BUILT_BY_TWO_NUMBERS:
-    case BUILD_POINT_BUILT_CENTRAL_SYMETRY:
-    case BUILD_POINT_BUILT_ROTATE:
-    case BUILD_LINE_BUILT_ANGLE_BISECTOR:
-    case BUILD_LINE_BUILT_AXIAL_SYMETRY:
-    case BUILD_VECTOR_BUILT_AXIAL_SYMETRY:
-    case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
-    case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
-    case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
-    case BUILD_POLYGON_BUILT_AXIAL_SYMETRY:
-    case BUILD_LOCUS_BUILT_AXIAL_SYMETRY:
-    case BUILD_CONIC_BUILT_AXIAL_SYMETRY:
-    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
-        return 1;
-    case BUILD_NUMBER_BUILT_CONDITION_RESULT: {
+    if (build_code_compares_in_order(parameters->build_code)) return 1;
+    if (parameters->build_code == BUILD_NUMBER_BUILT_CONDITION_RESULT) {
         const char *op = parameters->key.text;
         return op && *op && !is_symmetric_condition(op);
-    }
-    default:
-        break;
     }
     switch (kind) {
     case KIND_LINE_RAY_BY_TWO_POINTS:
@@ -735,7 +762,7 @@ int append_to_object_array(int *count_address, FigureObject ***array_address, Fi
 int collect_group_members(FigureObject *group, FigureObject ***array, int *count, int *capacity) {
     if (!group || !array || !count || !capacity) return 0;
     int member_count = 0;
-    FigureObject *const *members = pending_get_group_members(group, &member_count);
+    FigureObject *const *members = get_group_members(group, &member_count);
     for (int i = 0; i < member_count && members; ++i) {
         FigureObject *member = members[i];
         if (!member) continue;

@@ -79,6 +79,11 @@ int remove_from_object_array(int *count_address, FigureObject ***array_address,
 // build code, kind parameter (when a key is given) and parents; EQUIVALENT_*.
 int find_equivalent_object(int parent_count, FigureObject *const *parents, int kind, int build_code,
                            const EquivalenceKey *key, int order_mode, FigureObject **out_object);
+// 1 when built objects of the code compare their parents position by position
+// (the merge rule and the builders' searches), else they compare as a set.
+int build_code_compares_in_order(int build_code);
+// PARENTS_SAME_ORDER or PARENTS_ANY_ORDER by that rule.
+int build_code_order_mode(int build_code);
 // 1 when the two objects are interchangeable.
 int are_objects_equivalent(const FigureObject *a, const FigureObject *b);
 // 1 for exactly "eq", "neq", "and", "or", "xor".

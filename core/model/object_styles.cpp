@@ -4,6 +4,7 @@
 // settings kept in an object's runtime state.
 #include "core/model/object_styles.h"
 
+#include "core/geometry/traces.h"
 #include "core/model/animation.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
@@ -214,7 +215,7 @@ int get_kind_style_mask(FigureObject *object) {
     if (!object) return 0;
     int kind = object->kind;
     if (kind == KIND_MACRO_INSTANCE_TRACE || kind == KIND_TRACE || kind == KIND_TRACE_BUILT) {
-        FigureObject *model = pending_get_trace_template(object);
+        FigureObject *model = get_trace_template(object);
         if (!model) return 0;
         int mask = get_kind_style_mask(model);
         if (mask & (STYLE_PEN_COLOR | STYLE_FILL_COLOR)) mask |= STYLE_ALPHA_VARIANT;

@@ -8,6 +8,7 @@
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -105,11 +106,12 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
 }
 
 // ---------------------------------------------------------------------------
-// Groups: replaced when the group kind lands. No group exists yet.
+// Images: replaced when the media objects land. No image payload exists yet,
+// so no transformed image can be made.
 
-int is_group_member(FigureObject *group, FigureObject *object) { return 0; }
-
-int get_group_member_count(FigureObject *group) { return 0; }
+FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count) {
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Containers: replaced when the container kind lands. No container exists yet.
@@ -208,9 +210,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) 
 
 // Button payloads are not built: no button reads as pushed.
 int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
-
-// Trace payloads are not built: no trace has a template object.
-FigureObject *pending_get_trace_template(FigureObject *trace) { return nullptr; }
 
 // The number a glued text shows: its single parent when that carries a number
 // that is neither a slider nor an internal result. Only timers matter here,
@@ -368,14 +367,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 // has a frame and none can be placed.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
 
-// Groups: the outline edges of the union of the member polygons (pairs of end
-// points); no group payload exists yet.
-int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count) {
-    *out_edges = nullptr;
-    *out_count = 0;
-    return 0;
-}
-
 // The pointer engine's uniform blocks: the first dependant of the point that
 // carries the uniform flag, else the point or a parent that carries it.
 FigureObject *pending_find_uniform_block(FigureObject *point) {
@@ -389,18 +380,6 @@ FigureObject *pending_find_uniform_block(FigureObject *point) {
 
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
-
-// Groups: no group has a member array yet.
-FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count) {
-    *out_count = 0;
-    return nullptr;
-}
-
-int pending_remove_group_member(FigureObject *object, FigureObject *group) {
-    if (!object) return 0;
-    if (object->owner_group == group) object->owner_group = nullptr;
-    return 0;
-}
 
 // Containers: no container has a member list yet.
 int pending_remove_container_member(FigureObject *container, FigureObject *object) {
@@ -423,8 +402,6 @@ FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { r
 
 // ---------------------------------------------------------------------------
 // Called from kind_dispatch.cpp.
-
-int pending_copy_stamp(const void *stamp, FigureObject *template_object) { return 0; }
 
 int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object) { return 0; }
 

@@ -21,11 +21,6 @@ struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
 
-// Groups: 1 when the group lists the object as a member and the object's
-// owner-group field points to it.
-int is_group_member(FigureObject *group, FigureObject *object);
-// Number of members of a group; 0 for any other object.
-int get_group_member_count(FigureObject *group);
 // Containers: lays the token points of a container out again (grid cells or
 // inside the box); the token and figure may be none.
 int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure);
@@ -78,7 +73,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 
 // Called from object_styles.cpp.
 int pending_query_button_state(FigureObject *button);
-FigureObject *pending_get_trace_template(FigureObject *trace);
 FigureObject *pending_get_displayed_number(FigureObject *text);
 int pending_is_tool_related_object(Figure *figure, FigureObject *object);
 int pending_is_object_picked(FigureObject *object);
@@ -99,22 +93,17 @@ int pending_change_object_position(FigureObject *object, Point2D position);
 
 // Called from selection_arrangement.cpp.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
-int pending_get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count);
 FigureObject *pending_find_uniform_block(FigureObject *point);
 
 // Called from object_graph.cpp.
-FigureObject *const *pending_get_group_members(FigureObject *group, int *out_count);
-int pending_remove_group_member(FigureObject *object, FigureObject *group);
 int pending_remove_container_member(FigureObject *container, FigureObject *object);
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 int pending_compare_macros(FigureObject *a, FigureObject *b);
 FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index);
 FigureObject *pending_get_macro_final_object(FigureObject *macro, int index);
 
-// Called from kind_dispatch.cpp. Traces: a stamp of a traced family not built
-// yet is skipped; a locus stamp cannot be lent to a template without locus
-// data (every template until loci are built).
-int pending_copy_stamp(const void *stamp, FigureObject *template_object);
+// Called from kind_dispatch.cpp. Traces: a locus stamp cannot be lent to a
+// template without locus data (every template until loci are built).
 int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object);
 void pending_take_back_locus_stamp(FigureObject *template_object);
 

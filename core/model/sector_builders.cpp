@@ -34,7 +34,7 @@ FigureObject *create_built_circle_sector(ObjectList *list, int build_code, Figur
         return nullptr;
     FigureObject *found = nullptr;
     int search = find_builder_equivalent(parents, count, KIND_CIRCLESECTOR_BUILT, build_code, nullptr,
-                                         PARENTS_ANY_ORDER, &found);
+                                         build_code_order_mode(build_code), &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
     FigureObject *sector = create_builder_object(list, KIND_CIRCLESECTOR_BUILT, parents, count);

@@ -6,6 +6,7 @@
 
 #include "core/model/pending_services.h"
 
+#include "core/geometry/groups.h"
 #include "core/geometry/plane_circles.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -300,7 +301,7 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     case KIND_GROUP: {
         const Point2D *edges = nullptr;
         int edge_count = 0;
-        if (!has_only_free_vertices(object) || !pending_get_group_outline_edges(object, &edges, &edge_count))
+        if (!has_only_free_vertices(object) || !get_group_outline_edges(object, &edges, &edge_count))
             return 0;
         for (int i = 0; i < 2 * edge_count; ++i) extend_box(out_box, &has_box, &edges[i]);
         return has_box;

@@ -47,7 +47,7 @@ FigureObject *create_built_vector(ObjectList *list, int build_code, FigureObject
     if (!has_builder_arguments(list, parents, count) || count <= 0 ||
         !check_vector_parents(parents, count, KIND_LINE_VECTOR_BUILT, build_code))
         return nullptr;
-    int order_mode = build_code == BUILD_VECTOR_BUILT_AXIAL_SYMETRY ? PARENTS_SAME_ORDER : PARENTS_ANY_ORDER;
+    int order_mode = build_code_order_mode(build_code);
     return build_vector(list, KIND_LINE_VECTOR_BUILT, build_code, parents, count, order_mode);
 }
 
@@ -76,7 +76,8 @@ FigureObject *create_built_angle_mark(ObjectList *list, int build_code, FigureOb
         return nullptr;
     FigureObject *found = nullptr;
     int search =
-        find_builder_equivalent(parents, count, KIND_ANGLEMARK_BUILT, build_code, nullptr, PARENTS_ANY_ORDER, &found);
+        find_builder_equivalent(parents, count, KIND_ANGLEMARK_BUILT, build_code, nullptr,
+                                build_code_order_mode(build_code), &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
     FigureObject *mark = create_builder_object(list, KIND_ANGLEMARK_BUILT, parents, count);

@@ -300,8 +300,11 @@ TEST_F(TraceStampsTest, GuardsAndFailures) {
     Box2D flat = {0, 0, 0, 10};
     EXPECT_EQ(0, draw_trace_ring(trace, &ring, &flat, nullptr));
     EXPECT_TRUE(g_calls.empty());
-    // Until traces are built no object has a ring.
-    EXPECT_EQ(0, draw_trace_stamps(trace, &view, nullptr));
+    // A trace without stamps draws nothing and succeeds; an object without
+    // trace data fails.
+    EXPECT_EQ(1, draw_trace_stamps(trace, &view, nullptr));
+    EXPECT_EQ(0, draw_trace_stamps(templ, &view, nullptr));
+    EXPECT_TRUE(g_calls.empty());
 }
 
 TEST_F(DispatchTest, RectanglesPicksDistances) {

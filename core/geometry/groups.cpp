@@ -1,0 +1,357 @@
+// Groups (see groups.h): membership with its owner links, the evaluation of
+// the union outline of the member polygons through the planar map, and the
+// clipping of that outline for the drawing and the pick test.
+#include "core/geometry/groups.h"
+
+#include "core/geometry/planar_subdivision.h"
+#include "core/geometry/plane_clipping.h"
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/polygons.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+
+// The outline collector grows by this many segments when full.
+static const int OUTLINE_GROWTH = 32;
+// The polygon list grows to the needed size plus this margin.
+static const int POLYGON_LIST_MARGIN = 8;
+
+int get_group_payload_size(int kind) { return kind == KIND_GROUP ? static_cast<int>(sizeof(GroupData)) : 0; }
+
+GroupData *get_group_data(FigureObject *object) {
+    return object && object->kind == KIND_GROUP ? static_cast<GroupData *>(get_object_payload(object)) : nullptr;
+}
+
+const GroupData *get_group_data(const FigureObject *object) {
+    return object && object->kind == KIND_GROUP ? static_cast<const GroupData *>(get_object_payload(object))
+                                                : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Membership.
+
+static int lists_member(const GroupData *data, const FigureObject *object) {
+    for (int i = 0; i < data->member_count && data->members; ++i)
+        if (data->members[i] == object) return 1;
+    return 0;
+}
+
+int is_group_member(FigureObject *group, FigureObject *object) {
+    const GroupData *data = get_group_data(group);
+    if (!data || !object || object->owner_group != group) return 0;
+    return lists_member(data, object);
+}
+
+FigureObject *get_owner_group(FigureObject *object) {
+    if (!object || !object->owner_group) return nullptr;
+    return is_group_member(object->owner_group, object) ? object->owner_group : nullptr;
+}
+
+FigureObject *const *get_group_members(FigureObject *group, int *out_count) {
+    if (out_count) *out_count = 0;
+    const GroupData *data = get_group_data(group);
+    if (!data || !out_count || !data->members) return nullptr;
+    *out_count = data->member_count;
+    return data->members;
+}
+
+int get_group_member_count(FigureObject *group) {
+    const GroupData *data = get_group_data(group);
+    return data ? data->member_count : 0;
+}
+
+// 1 when the group lies inside the object: the object is the group or one of
+// the groups that hold it. Membership never closes a cycle, so the walk up
+// the owners ends.
+static int holds_group(FigureObject *object, FigureObject *group) {
+    for (FigureObject *outer = group; outer; outer = get_owner_group(outer))
+        if (outer == object) return 1;
+    return 0;
+}
+
+int add_group_member(FigureObject *group, FigureObject *object) {
+    GroupData *data = get_group_data(group);
+    if (!data || !object || holds_group(object, group)) return 0;
+    if (is_group_member(group, object)) return 1;
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * static_cast<size_t>(data->member_count + 1), data->members));
+    if (!grown) return 0;
+    data->members = grown;
+    if (object->owner_group) remove_group_member(object, object->owner_group);
+    data->members[data->member_count++] = object;
+    object->owner_group = group;
+    return 1;
+}
+
+int remove_group_member(FigureObject *object, FigureObject *group) {
+    if (!object) return 0;
+    GroupData *data = get_group_data(group);
+    if (!data) {
+        object->owner_group = nullptr;
+        return 0;
+    }
+    remove_from_object_array(&data->member_count, &data->members, object);
+    if (object->owner_group == group) object->owner_group = nullptr;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation.
+
+static void free_outline(GroupData *data) {
+    release_block(data->outline);
+    data->outline = nullptr;
+    data->outline_count = 0;
+    data->outline_capacity = 0;
+}
+
+// Frees the polygons' arrays and empties the list; the list record stays.
+static void empty_polygon_list(GroupPolygonList *list) {
+    for (int i = 0; i < list->count; ++i) free_polygon_data(&list->items[i]);
+    list->count = 0;
+}
+
+// Appends a copy of the polygon, growing the list to the need plus a margin.
+static int append_polygon_copy(GroupPolygonList *list, const PolygonData *polygon) {
+    if (list->count >= list->capacity) {
+        int capacity = list->count + 1 + POLYGON_LIST_MARGIN;
+        PolygonData *grown = static_cast<PolygonData *>(
+            reallocate_block(sizeof(PolygonData) * static_cast<size_t>(capacity), list->items));
+        if (!grown) return 0;
+        zero_block(sizeof(PolygonData) * static_cast<size_t>(capacity - list->capacity), grown + list->capacity);
+        list->items = grown;
+        list->capacity = capacity;
+    }
+    PolygonData *target = &list->items[list->count];
+    if (copy_polygon_data(target, polygon) != 1) return 0;
+    ++list->count;
+    return 1;
+}
+
+// The polygons of the members in member order; a nested group gives the
+// polygons of its own last evaluation.
+static int collect_polygons(GroupData *data) {
+    if (!data->polygons) {
+        data->polygons = static_cast<GroupPolygonList *>(allocate_zeroed(sizeof(GroupPolygonList)));
+        if (!data->polygons) return 0;
+    }
+    GroupPolygonList *list = data->polygons;
+    empty_polygon_list(list);
+    for (int i = 0; i < data->member_count; ++i) {
+        FigureObject *member = data->members[i];
+        if (is_polygon_object(member)) {
+            if (!append_polygon_copy(list, get_polygon_data(member))) return 0;
+        } else if (member->kind == KIND_GROUP) {
+            const GroupData *nested = get_group_data(member);
+            for (int k = 0; nested->polygons && k < nested->polygons->count; ++k)
+                if (!append_polygon_copy(list, &nested->polygons->items[k])) return 0;
+        }
+    }
+    return list->count > 0;
+}
+
+int add_outline_edge(const MapOutlineEdge *edge, void *collector) {
+    OutlineCollector *c = static_cast<OutlineCollector *>(collector);
+    if (!edge || !c) return 0;
+    ++c->edges_seen;
+    if (!edge->side_flag) return 1;
+    if (c->count >= c->capacity) {
+        int capacity = c->capacity + OUTLINE_GROWTH;
+        Point2D *grown =
+            static_cast<Point2D *>(reallocate_block(sizeof(Point2D) * 2 * static_cast<size_t>(capacity), c->items));
+        if (!grown) {
+            c->memory_error = 1;
+            return 0;
+        }
+        c->items = grown;
+        c->capacity = capacity;
+    }
+    c->items[2 * c->count] = edge->start;
+    c->items[2 * c->count + 1] = edge->end;
+    ++c->count;
+    return 1;
+}
+
+// Every edge of every polygon as a constraint of the map; 0 at the first
+// failure (the map may then be half split and must be discarded).
+static int insert_polygon_edges(PlanarMap *map, const GroupPolygonList *list) {
+    for (int i = 0; i < list->count; ++i) {
+        const PolygonData *polygon = &list->items[i];
+        int n = polygon->vertex_count;
+        if (n < 2) continue;
+        for (int k = 0; k < n; ++k) {
+            const Point2D *a = &polygon->vertices[k], *b = &polygon->vertices[(k + 1) % n];
+            if (insert_map_segment(a->x, a->y, b->x, b->y, map) < 0) return 0;
+        }
+    }
+    return 1;
+}
+
+// The union outline of the collected polygons into the group's outline; 1, or
+// 0 with the outline freed.
+static int build_union_outline(GroupData *data) {
+    const GroupPolygonList *list = data->polygons;
+    Box2D box = {0, 0, 0, 0};
+    int first = 1;
+    for (int i = 0; i < list->count; ++i)
+        for (int k = 0; k < list->items[i].vertex_count; ++k) {
+            const Point2D *v = &list->items[i].vertices[k];
+            if (first || v->x < box.xmin) box.xmin = v->x;
+            if (first || v->y < box.ymin) box.ymin = v->y;
+            if (first || v->x > box.xmax) box.xmax = v->x;
+            if (first || v->y > box.ymax) box.ymax = v->y;
+            first = 0;
+        }
+    PlanarMap *map = new_planar_map();
+    int ok = map && start_planar_map(map, box.xmin - 1, box.ymin - 1, box.xmax + 1, box.ymax + 1) == 1 &&
+             insert_polygon_edges(map, list) && label_faces_by_union(map) == 1;
+    OutlineCollector collector = {0, data->outline_capacity, data->outline, 0, 0};
+    data->outline = nullptr;
+    data->outline_count = 0;
+    data->outline_capacity = 0;
+    if (ok) ok = enumerate_outline_edges(map, add_outline_edge, &collector) >= 0 && !collector.memory_error;
+    free_planar_map(map);
+    data->outline = collector.items;
+    data->outline_capacity = collector.capacity;
+    data->outline_count = collector.count;
+    if (ok) return 1;
+    free_outline(data);
+    return 0;
+}
+
+int evaluate_group(FigureObject *object) {
+    GroupData *data = get_group_data(object);
+    if (!data) return 0;
+    if (!data->members) {
+        data->member_count = 0;
+        free_outline(data);
+        return 0;
+    }
+    for (int i = 0; i < data->member_count; ++i) {
+        FigureObject *member = data->members[i];
+        if (!member || evaluate_object(member) != 1 || !member->defined) {
+            free_outline(data);
+            return 0;
+        }
+    }
+    if (!collect_polygons(data)) {
+        free_outline(data);
+        return 0;
+    }
+    return build_union_outline(data);
+}
+
+int free_group_data(FigureObject *object) {
+    GroupData *data = get_group_data(object);
+    if (!data) return 0;
+    free_outline(data);
+    if (data->polygons) {
+        empty_polygon_list(data->polygons);
+        release_block(data->polygons->items);
+        release_block(data->polygons);
+    }
+    for (int i = 0; i < data->member_count && data->members; ++i)
+        if (data->members[i] && data->members[i]->owner_group == object) data->members[i]->owner_group = nullptr;
+    release_block(data->members);
+    zero_block(sizeof *data, data);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and the pick test.
+
+static int drop_polyline(DrawShape *shape) {
+    if (shape) {
+        release_block(shape->polyline);
+        shape->polyline = nullptr;
+        shape->count = 0;
+    }
+    return 0;
+}
+
+// Appends one segment (two points) to the shape's polyline, doubling its room.
+static int append_segment(DrawShape *shape, const Point2D *first, const Point2D *second) {
+    int count = shape->polyline ? shape->count : 0;
+    int capacity = 16;
+    while (capacity < count) capacity *= 2;
+    if (!shape->polyline || count + 2 > capacity) {
+        while (capacity < count + 2) capacity *= 2;
+        double *grown =
+            static_cast<double *>(reallocate_block(sizeof(double) * 2 * static_cast<size_t>(capacity), shape->polyline));
+        if (!grown) return 0;
+        shape->polyline = grown;
+    }
+    double *end = shape->polyline + 2 * count;
+    end[0] = first->x;
+    end[1] = first->y;
+    end[2] = second->x;
+    end[3] = second->y;
+    shape->count = count + 2;
+    return 1;
+}
+
+int clip_group_outline_to_rect(const Box2D *box, const GroupData *data, DrawShape *shape) {
+    if (!box || !data) return drop_polyline(shape);
+    Point2D low = {box->xmin, box->ymin}, high = {box->xmax, box->ymax};
+    int appended = 0;
+    for (int i = 0; i < data->outline_count && data->outline; ++i) {
+        Point2D a = data->outline[2 * i], b = data->outline[2 * i + 1];
+        if (a.x == b.x && a.y == b.y) {
+            if (is_point_in_box(&a, &low, &high) != 1) continue;
+            if (!shape) return 1;
+            if (!append_segment(shape, &a, &a)) return drop_polyline(shape);
+            appended = 1;
+            continue;
+        }
+        PlaneClip clip;
+        clip.count = 0;
+        if (clip_line_to_box(&a, &b, LINE_TYPE_SEGMENT, &low, &high, &clip) != 1) continue;
+        if (!shape) return 1;
+        // A piece of one point touches the box: it meets it, but draws nothing.
+        if (clip.count < 2) continue;
+        if (!append_segment(shape, &clip.points[0], &clip.points[1])) return drop_polyline(shape);
+        appended = 1;
+    }
+    if (!appended) return drop_polyline(shape);
+    return 1;
+}
+
+int clip_group_to_rect(FigureObject *object, const Box2D *box, DrawShape *shape) {
+    const GroupData *data = get_group_data(object);
+    if (!data) {
+        if (shape) clear_draw_shape(shape);
+        return 0;
+    }
+    return clip_group_outline_to_rect(box, data, shape);
+}
+
+// ---------------------------------------------------------------------------
+// Accessors.
+
+int add_object_to_group(FigureObject *group, FigureObject *object) {
+    FigureObject *former = object ? get_owner_group(object) : nullptr;
+    int result = add_group_member(group, object);
+    if (result == 1 && former && former != group) invalidate_dependants(former);
+    invalidate_dependants(group);
+    return result;
+}
+
+int remove_object_from_group(FigureObject *object, FigureObject *group) {
+    int result = remove_group_member(object, group);
+    if (get_group_data(group)) invalidate_dependants(group);
+    return result;
+}
+
+int get_group_outline_edges(FigureObject *group, const Point2D **out_edges, int *out_count) {
+    if (out_edges) *out_edges = nullptr;
+    if (out_count) *out_count = 0;
+    const GroupData *data = get_group_data(group);
+    if (!data || !out_edges || !out_count || !is_object_defined(group)) return 0;
+    if (data->outline_count <= 0 || !data->outline) return 0;
+    *out_edges = data->outline;
+    *out_count = data->outline_count;
+    return 1;
+}
