@@ -235,6 +235,14 @@ FigureObject *create_polygon_rotation(ObjectList *list, FigureObject *polygon, F
 FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
                                       FigureObject *ratio);
 
+FigureObject *create_conic_central_symmetry(ObjectList *list, FigureObject *conic, FigureObject *centre);
+FigureObject *create_conic_axial_symmetry(ObjectList *list, FigureObject *conic, FigureObject *axis);
+FigureObject *create_conic_vector_translation(ObjectList *list, FigureObject *conic, FigureObject *vector);
+FigureObject *create_conic_two_point_translation(ObjectList *list, FigureObject *conic, FigureObject *start,
+                                                 FigureObject *end);
+FigureObject *create_conic_rotation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *angle);
+FigureObject *create_conic_dilation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *ratio);
+
 FigureObject *create_media_central_symmetry(ObjectList *list, FigureObject *media, FigureObject *centre);
 FigureObject *create_media_axial_symmetry(ObjectList *list, FigureObject *media, FigureObject *axis);
 FigureObject *create_media_vector_translation(ObjectList *list, FigureObject *media, FigureObject *vector);

@@ -249,6 +249,27 @@ FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, F
     return image_by_two(list, create_built_polygon, BUILD_POLYGON_BUILT_DILATE, polygon, centre, ratio);
 }
 
+// Conics.
+FigureObject *create_conic_central_symmetry(ObjectList *list, FigureObject *conic, FigureObject *centre) {
+    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_CENTRAL_SYMETRY, conic, centre);
+}
+FigureObject *create_conic_axial_symmetry(ObjectList *list, FigureObject *conic, FigureObject *axis) {
+    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_AXIAL_SYMETRY, conic, axis);
+}
+FigureObject *create_conic_vector_translation(ObjectList *list, FigureObject *conic, FigureObject *vector) {
+    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR, conic, vector);
+}
+FigureObject *create_conic_two_point_translation(ObjectList *list, FigureObject *conic, FigureObject *start,
+                                                 FigureObject *end) {
+    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS, conic, start, end);
+}
+FigureObject *create_conic_rotation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *angle) {
+    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_ROTATE, conic, centre, angle);
+}
+FigureObject *create_conic_dilation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *ratio) {
+    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_DILATE, conic, centre, ratio);
+}
+
 // Images.
 FigureObject *create_media_central_symmetry(ObjectList *list, FigureObject *media, FigureObject *centre) {
     return image_by_one(list, create_built_media, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, media, centre);
