@@ -110,6 +110,7 @@ int load_trace_stamp(const void *stamp, int traced_type, FigureObject *object);
 int copy_stamp_payload(const void *source, void *target, int traced_type);
 
 // Accessors of the object interface (kinds 51, 74, 75); neither invalidates.
-// The ring resized to n > 0 keeping the newest stamps; n <= 0 empties it.
+// The ring resized to n >= 0 slots keeping the newest stamps (resize_trace_ring).
 int change_trace_length(FigureObject *object, int n);
+// Drops every stamp; the ring keeps its size.
 int clear_trace(FigureObject *object);
