@@ -3,6 +3,7 @@
 // clipping of that outline for the drawing and the pick test.
 #include "core/geometry/groups.h"
 
+#include "core/geometry/loci.h"
 #include "core/geometry/planar_subdivision.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -261,7 +262,8 @@ int free_group_data(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Drawing and the pick test.
+// Drawing and the pick test: each segment clipped on its own, as the
+// segments of a locus are.
 
 static int drop_polyline(DrawShape *shape) {
     if (shape) {
@@ -270,27 +272,6 @@ static int drop_polyline(DrawShape *shape) {
         shape->count = 0;
     }
     return 0;
-}
-
-// Appends one segment (two points) to the shape's polyline, doubling its room.
-static int append_segment(DrawShape *shape, const Point2D *first, const Point2D *second) {
-    int count = shape->polyline ? shape->count : 0;
-    int capacity = 16;
-    while (capacity < count) capacity *= 2;
-    if (!shape->polyline || count + 2 > capacity) {
-        while (capacity < count + 2) capacity *= 2;
-        double *grown =
-            static_cast<double *>(reallocate_block(sizeof(double) * 2 * static_cast<size_t>(capacity), shape->polyline));
-        if (!grown) return 0;
-        shape->polyline = grown;
-    }
-    double *end = shape->polyline + 2 * count;
-    end[0] = first->x;
-    end[1] = first->y;
-    end[2] = second->x;
-    end[3] = second->y;
-    shape->count = count + 2;
-    return 1;
 }
 
 int clip_group_outline_to_rect(const Box2D *box, const GroupData *data, DrawShape *shape) {
@@ -302,7 +283,7 @@ int clip_group_outline_to_rect(const Box2D *box, const GroupData *data, DrawShap
         if (a.x == b.x && a.y == b.y) {
             if (is_point_in_box(&a, &low, &high) != 1) continue;
             if (!shape) return 1;
-            if (!append_segment(shape, &a, &a)) return drop_polyline(shape);
+            if (!append_shape_segment(&a, shape, &a)) return drop_polyline(shape);
             appended = 1;
             continue;
         }
@@ -312,7 +293,7 @@ int clip_group_outline_to_rect(const Box2D *box, const GroupData *data, DrawShap
         if (!shape) return 1;
         // A piece of one point touches the box: it meets it, but draws nothing.
         if (clip.count < 2) continue;
-        if (!append_segment(shape, &clip.points[0], &clip.points[1])) return drop_polyline(shape);
+        if (!append_shape_segment(&clip.points[1], shape, &clip.points[0])) return drop_polyline(shape);
         appended = 1;
     }
     if (!appended) return drop_polyline(shape);

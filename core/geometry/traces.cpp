@@ -4,9 +4,11 @@
 #include "core/geometry/traces.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -83,6 +85,16 @@ static int copy_conic_stamp(const void *source, void *target) {
     return copy_conic_data(static_cast<ConicPayload *>(target), static_cast<const ConicPayload *>(source));
 }
 static int release_conic_stamp(void *stamp) { return release_conic_record(static_cast<ConicPayload *>(stamp)); }
+static void *locus_payload(FigureObject *object) { return get_locus_data(object); }
+static int copy_locus_stamp(const void *source, void *target) {
+    return copy_locus_data(static_cast<LocusPayload *>(target), static_cast<const LocusPayload *>(source));
+}
+static int release_locus_stamp(void *stamp) { return release_locus_payload(static_cast<LocusPayload *>(stamp)); }
+static void *sector_payload(FigureObject *object) { return get_circlesector_data(object); }
+static int copy_sector_stamp(const void *source, void *target) {
+    return copy_circlesector_data(static_cast<const CircleSectorData *>(source),
+                                  static_cast<CircleSectorData *>(target));
+}
 static int copy_anglemark_stamp(const void *source, void *target) {
     return copy_anglemark_data(static_cast<const AngleMarkData *>(source), static_cast<AngleMarkData *>(target));
 }
@@ -114,6 +126,18 @@ static FigureObject *conic_template(ObjectList *list) {
     return create_conic_by_five_points(list, point_at(list, 0.707, 0.707), point_at(list, -1, 0), point_at(list, 0, -1),
                                        point_at(list, 1, 0), point_at(list, 0, 1));
 }
+static FigureObject *locus_template(ObjectList *list) {
+    FigureObject *v = point_at(list, 1, 0);
+    FigureObject *t = create_point_on_object(list, create_segment(list, point_at(list, 0, 0), v));
+    return create_locus(list, create_midpoint(list, v, t), t);
+}
+static FigureObject *sector_template(ObjectList *list) {
+    FigureObject *circle = create_circle_by_center_and_point(list, point_at(list, 1, 0), point_at(list, 0, 0));
+    FigureObject *a = create_point_on_object(list, circle), *b = create_point_on_object(list, circle);
+    Point2D first = {1, 1}, second = {0, 1};
+    if (!a || !b || change_point_position(a, &first) != 1 || change_point_position(b, &second) != 1) return nullptr;
+    return create_circle_sector_by_two_points(list, circle, a, b);
+}
 static FigureObject *anglemark_template(ObjectList *list) {
     return create_angle_mark(list, point_at(list, 1, 1), point_at(list, 1, 0), point_at(list, 0, 0));
 }
@@ -135,11 +159,13 @@ static const TracedFamily kTracedFamilies[] = {
      create_built_polygon, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY},
     {STAMP_OF(ConicPayload), conic_payload, copy_conic_stamp, release_conic_stamp, conic_template, create_built_conic,
      BUILD_CONIC_BUILT_CENTRAL_SYMETRY},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY},          // locus
+    {STAMP_OF(LocusPayload), locus_payload, copy_locus_stamp, release_locus_stamp, locus_template, create_built_locus,
+     BUILD_LOCUS_BUILT_CENTRAL_SYMETRY},
     {0, nullptr, nullptr, nullptr, nullptr, create_built_media, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY},  // media
     {STAMP_OF(AngleMarkData), anglemark_payload, copy_anglemark_stamp, nullptr, anglemark_template,
      create_built_angle_mark, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY},   // circle sector
+    {STAMP_OF(CircleSectorData), sector_payload, copy_sector_stamp, nullptr, sector_template,
+     create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY},
 };
 
 static const TracedFamily *traced_family(int traced_type) {
@@ -232,6 +258,28 @@ int store_trace_stamp(FigureObject *object, int traced_type, void *stamp) {
 
 int load_trace_stamp(const void *stamp, int traced_type, FigureObject *object) {
     return copy_stamp_payload(stamp, get_stamp_payload(object, traced_type), traced_type);
+}
+
+int lend_trace_stamp(const void *stamp, int traced_type, FigureObject *template_object, TraceStampLoan *loan) {
+    if (!loan) return 0;
+    zero_block(sizeof *loan, loan);
+    if (traced_type != TRACED_LOCUS) return load_trace_stamp(stamp, traced_type, template_object);
+    LocusPayload *held = get_locus_data(template_object);
+    if (!held) return -1;
+    if (!stamp) return 0;
+    loan->lent = 1;
+    loan->own = *held;
+    *held = *static_cast<const LocusPayload *>(stamp);
+    return 1;
+}
+
+int return_trace_stamp(FigureObject *template_object, TraceStampLoan *loan) {
+    if (!loan || !loan->lent) return 1;
+    LocusPayload *held = get_locus_data(template_object);
+    if (!held) return 0;
+    *held = loan->own;
+    loan->lent = 0;
+    return 1;
 }
 
 int free_trace_stamps(TraceData *data) {

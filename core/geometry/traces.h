@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/geometry/geometry_types.h"
+#include "core/geometry/loci.h"
 
 struct FigureObject;
 struct ObjectList;
@@ -105,6 +106,17 @@ void *get_stamp_payload(FigureObject *object, int traced_type);
 // Object -> stamp and stamp -> object; 1 / 0.
 int store_trace_stamp(FigureObject *object, int traced_type, void *stamp);
 int load_trace_stamp(const void *stamp, int traced_type, FigureObject *object);
+// The drawing's load of a stamp into the template. A locus stamp is lent, not
+// copied: its samples stay the stamp's, and the template's own payload waits
+// in the loan until return_trace_stamp; every other stamp is copied. 1 loaded,
+// 0 not (the stamp is skipped), -1 a template without locus data for a locus
+// stamp (the drawing ends).
+struct TraceStampLoan {
+    int lent;
+    LocusPayload own;
+};
+int lend_trace_stamp(const void *stamp, int traced_type, FigureObject *template_object, TraceStampLoan *loan);
+int return_trace_stamp(FigureObject *template_object, TraceStampLoan *loan);
 // The family's copy. A smart line keeps the stretch it shows: its minimum
 // extents become the computed ones and it no longer follows its points.
 int copy_stamp_payload(const void *source, void *target, int traced_type);

@@ -235,6 +235,14 @@ FigureObject *create_polygon_rotation(ObjectList *list, FigureObject *polygon, F
 FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
                                       FigureObject *ratio);
 
+FigureObject *create_locus_central_symmetry(ObjectList *list, FigureObject *locus, FigureObject *centre);
+FigureObject *create_locus_axial_symmetry(ObjectList *list, FigureObject *locus, FigureObject *axis);
+FigureObject *create_locus_vector_translation(ObjectList *list, FigureObject *locus, FigureObject *vector);
+FigureObject *create_locus_two_point_translation(ObjectList *list, FigureObject *locus, FigureObject *start,
+                                                FigureObject *end);
+FigureObject *create_locus_rotation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *angle);
+FigureObject *create_locus_dilation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *ratio);
+
 FigureObject *create_conic_central_symmetry(ObjectList *list, FigureObject *conic, FigureObject *centre);
 FigureObject *create_conic_axial_symmetry(ObjectList *list, FigureObject *conic, FigureObject *axis);
 FigureObject *create_conic_vector_translation(ObjectList *list, FigureObject *conic, FigureObject *vector);
@@ -268,6 +276,16 @@ FigureObject *create_angle_mark_rotation(ObjectList *list, FigureObject *mark, F
                                          FigureObject *angle);
 FigureObject *create_angle_mark_dilation(ObjectList *list, FigureObject *mark, FigureObject *centre,
                                          FigureObject *ratio);
+
+FigureObject *create_circle_sector_central_symmetry(ObjectList *list, FigureObject *sector, FigureObject *centre);
+FigureObject *create_circle_sector_axial_symmetry(ObjectList *list, FigureObject *sector, FigureObject *axis);
+FigureObject *create_circle_sector_vector_translation(ObjectList *list, FigureObject *sector, FigureObject *vector);
+FigureObject *create_circle_sector_two_point_translation(ObjectList *list, FigureObject *sector, FigureObject *start,
+                                                         FigureObject *end);
+FigureObject *create_circle_sector_rotation(ObjectList *list, FigureObject *sector, FigureObject *centre,
+                                            FigureObject *angle);
+FigureObject *create_circle_sector_dilation(ObjectList *list, FigureObject *sector, FigureObject *centre,
+                                            FigureObject *ratio);
 
 // ---------------------------------------------------------------------------
 // Traces and groups.

@@ -84,12 +84,9 @@ static double stamp_fade_factor(int j, int w, int ring_size) {
 static int draw_one_stamp(const TraceRing *ring, int j, const Box2D *rect, DrawContext *context) {
     FigureObject *template_object = ring->template_object;
     const KindRow *row = get_kind_row(template_object->kind);
-    const void *stamp = ring->stamps[j];
-    if (ring->traced_type == TRACED_LOCUS) {
-        if (!pending_lend_locus_stamp(stamp, template_object)) return 0;
-    } else if (load_trace_stamp(stamp, ring->traced_type, template_object) != 1) {
-        return 1;
-    }
+    TraceStampLoan loan;
+    int loaded = lend_trace_stamp(ring->stamps[j], ring->traced_type, template_object, &loan);
+    if (loaded != 1) return loaded < 0 ? 0 : 1;
     DrawShape shape;
     clear_draw_shape(&shape);
     if (row && row->clip(template_object, rect, &shape) == 1) {
@@ -110,7 +107,7 @@ static int draw_one_stamp(const TraceRing *ring, int j, const Box2D *rect, DrawC
         }
     }
     release_draw_shape(&shape);
-    if (ring->traced_type == TRACED_LOCUS) pending_take_back_locus_stamp(template_object);
+    return_trace_stamp(template_object, &loan);
     return 1;
 }
 

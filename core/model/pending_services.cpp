@@ -401,13 +401,6 @@ FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index) {
 FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { return nullptr; }
 
 // ---------------------------------------------------------------------------
-// Called from kind_dispatch.cpp.
-
-int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object) { return 0; }
-
-void pending_take_back_locus_stamp(FigureObject *template_object) {}
-
-// ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
 // objects, the containers, the tool-bar layouts, the attributes of the
 // selection and the object properties record.

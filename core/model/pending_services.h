@@ -102,10 +102,7 @@ int pending_compare_macros(FigureObject *a, FigureObject *b);
 FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index);
 FigureObject *pending_get_macro_final_object(FigureObject *macro, int index);
 
-// Called from kind_dispatch.cpp. Traces: a locus stamp cannot be lent to a
-// template without locus data (every template until loci are built).
-int pending_lend_locus_stamp(const void *stamp, FigureObject *template_object);
-void pending_take_back_locus_stamp(FigureObject *template_object);
+
 
 // ---------------------------------------------------------------------------
 // Services the document layer calls under their own names until their

@@ -249,6 +249,27 @@ FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, F
     return image_by_two(list, create_built_polygon, BUILD_POLYGON_BUILT_DILATE, polygon, centre, ratio);
 }
 
+// Loci.
+FigureObject *create_locus_central_symmetry(ObjectList *list, FigureObject *locus, FigureObject *centre) {
+    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, locus, centre);
+}
+FigureObject *create_locus_axial_symmetry(ObjectList *list, FigureObject *locus, FigureObject *axis) {
+    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_AXIAL_SYMETRY, locus, axis);
+}
+FigureObject *create_locus_vector_translation(ObjectList *list, FigureObject *locus, FigureObject *vector) {
+    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR, locus, vector);
+}
+FigureObject *create_locus_two_point_translation(ObjectList *list, FigureObject *locus, FigureObject *start,
+                                                FigureObject *end) {
+    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS, locus, start, end);
+}
+FigureObject *create_locus_rotation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *angle) {
+    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_ROTATE, locus, centre, angle);
+}
+FigureObject *create_locus_dilation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *ratio) {
+    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_DILATE, locus, centre, ratio);
+}
+
 // Conics.
 FigureObject *create_conic_central_symmetry(ObjectList *list, FigureObject *conic, FigureObject *centre) {
     return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_CENTRAL_SYMETRY, conic, centre);
@@ -334,4 +355,28 @@ FigureObject *create_angle_mark_rotation(ObjectList *list, FigureObject *mark, F
 FigureObject *create_angle_mark_dilation(ObjectList *list, FigureObject *mark, FigureObject *centre,
                                          FigureObject *ratio) {
     return image_by_two(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_DILATE, mark, centre, ratio);
+}
+
+// Circle sectors.
+FigureObject *create_circle_sector_central_symmetry(ObjectList *list, FigureObject *sector, FigureObject *centre) {
+    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY, sector, centre);
+}
+FigureObject *create_circle_sector_axial_symmetry(ObjectList *list, FigureObject *sector, FigureObject *axis) {
+    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_AXIAL_SYMETRY, sector, axis);
+}
+FigureObject *create_circle_sector_vector_translation(ObjectList *list, FigureObject *sector, FigureObject *vector) {
+    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR, sector, vector);
+}
+FigureObject *create_circle_sector_two_point_translation(ObjectList *list, FigureObject *sector, FigureObject *start,
+                                                         FigureObject *end) {
+    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, sector,
+                        start, end);
+}
+FigureObject *create_circle_sector_rotation(ObjectList *list, FigureObject *sector, FigureObject *centre,
+                                            FigureObject *angle) {
+    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_ROTATE, sector, centre, angle);
+}
+FigureObject *create_circle_sector_dilation(ObjectList *list, FigureObject *sector, FigureObject *centre,
+                                            FigureObject *ratio) {
+    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_DILATE, sector, centre, ratio);
 }

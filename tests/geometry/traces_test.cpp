@@ -5,6 +5,7 @@
 #include "core/geometry/traces.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
@@ -245,10 +246,14 @@ TEST_F(TracesTest, BuiltTracesTransformEveryStamp) {
         std::vector<Point2D> expected;
     };
     const Case cases[] = {
-        {"central symmetry", [&] { return create_trace_central_symmetry(list, source, o); }, {{-1, 0}, {-2, 0}, {-3, 0}}},
-        {"axial symmetry", [&] { return create_trace_axial_symmetry(list, source, axis); }, {{-1, 0}, {-2, 0}, {-3, 0}}},
-        {"by a vector", [&] { return create_trace_vector_translation(list, source, vector); }, {{1, 5}, {2, 5}, {3, 5}}},
-        {"by two points", [&] { return create_trace_two_point_translation(list, source, a, b); }, {{3, 1}, {4, 1}, {5, 1}}},
+        {"central symmetry", [&] { return create_trace_central_symmetry(list, source, o); },
+         {{-1, 0}, {-2, 0}, {-3, 0}}},
+        {"axial symmetry", [&] { return create_trace_axial_symmetry(list, source, axis); },
+         {{-1, 0}, {-2, 0}, {-3, 0}}},
+        {"by a vector", [&] { return create_trace_vector_translation(list, source, vector); },
+         {{1, 5}, {2, 5}, {3, 5}}},
+        {"by two points", [&] { return create_trace_two_point_translation(list, source, a, b); },
+         {{3, 1}, {4, 1}, {5, 1}}},
         {"rotation", [&] { return create_trace_rotation(list, source, o, quarter); }, {{0, 1}, {0, 2}, {0, 3}}},
         {"dilation", [&] { return create_trace_dilation(list, source, o, ratio); }, {{-2, 0}, {-4, 0}, {-6, 0}}},
     };
@@ -331,6 +336,18 @@ TEST_F(TracesTest, EveryTracedTypeRecordsDrawsResizesAndIsDeleted) {
          TRACED_CONIC, KIND_CONIC_BY_FIVE_POINTS},
         {"angle mark", [&](FigureObject *m) { return create_angle_mark(list, m, point(0, 0), point(1, 0)); },
          TRACED_ANGLE_MARK, KIND_ANGLEMARK_BY_THREE_POINTS},
+        {"locus",
+         [&](FigureObject *m) {
+             FigureObject *driver = create_point_on_object(list, create_segment(list, point(-4, 0), point(4, 0)));
+             return create_locus(list, create_midpoint(list, driver, m), driver);
+         },
+         TRACED_LOCUS, KIND_LOCUS},
+        {"circle sector",
+         [&](FigureObject *m) {
+             FigureObject *circle = create_circle_by_center_and_point(list, point(0, 0), m);
+             return create_circle_sector_by_two_points(list, circle, point(3, 0), point(0, 3));
+         },
+         TRACED_CIRCLE_SECTOR, KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS},
     };
     set_draw_object_function(recording_draw);
     for (const Case &c : cases) {

@@ -3,9 +3,11 @@
 // operands reversed and the merge rule), the coincidences of the point
 // images, undefined operands, and the sweep of reflected arcs.
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/traces.h"
@@ -58,6 +60,13 @@ const FamilyBuilders kArcBuilders = {create_arc_central_symmetry, create_arc_axi
 const FamilyBuilders kPolygonBuilders = {create_polygon_central_symmetry, create_polygon_axial_symmetry,
                                          create_polygon_vector_translation, create_polygon_two_point_translation,
                                          create_polygon_rotation, create_polygon_dilation};
+const FamilyBuilders kLocusBuilders = {create_locus_central_symmetry, create_locus_axial_symmetry,
+                                       create_locus_vector_translation, create_locus_two_point_translation,
+                                       create_locus_rotation, create_locus_dilation};
+const FamilyBuilders kSectorBuilders = {create_circle_sector_central_symmetry, create_circle_sector_axial_symmetry,
+                                        create_circle_sector_vector_translation,
+                                        create_circle_sector_two_point_translation, create_circle_sector_rotation,
+                                        create_circle_sector_dilation};
 const FamilyBuilders kConicBuilders = {create_conic_central_symmetry, create_conic_axial_symmetry,
                                        create_conic_vector_translation, create_conic_two_point_translation,
                                        create_conic_rotation, create_conic_dilation};
@@ -79,6 +88,9 @@ Point2D probe(FigureObject *object) {
     if (get_vector_data(object)) return get_vector_data(object)->start;
     if (get_line_data(object)) return get_line_data(object)->first;
     if (get_anglemark_data(object)) return get_anglemark_data(object)->vertex;
+    if (get_circlesector_data(object)) return get_circlesector_data(object)->centre;
+    if (get_locus_data(object) && get_locus_data(object)->samples)
+        return {get_locus_data(object)->samples->x, get_locus_data(object)->samples->y};
     if (get_circle_data(object)) return get_circle_data(object)->centre;
     if (get_polygon_data(object) && get_polygon_data(object)->vertices) return get_polygon_data(object)->vertices[0];
     if (get_conic_data(object) && get_conic_data(object)->record) return get_conic_data(object)->record->points[0];
@@ -152,6 +164,8 @@ TEST_F(TransformationBuildersTest, EveryFamilyUnderEveryTransformation) {
     ASSERT_EQ(1, change_point_position(traced, &at));
     ASSERT_EQ(1, evaluate_object(trace));
     FigureObject *corners[3] = {point(1, 2), point(3, 2), point(3, 4)};
+    FigureObject *driver = create_point_on_object(list, create_segment(list, point(1, 2), point(3, 2)));
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(1, 4)), driver);
     struct Family {
         const char *word;
         const FamilyBuilders *builders;
@@ -174,9 +188,14 @@ TEST_F(TransformationBuildersTest, EveryFamilyUnderEveryTransformation) {
         {"conic", &kConicBuilders,
          create_conic_by_five_points(list, point(1, 2), point(5, 2), point(3, 3), point(3, 1), point(4.5, 2.6)),
          KIND_CONIC_BUILT, BUILD_CONIC_BUILT_CENTRAL_SYMETRY},
+        {"locus", &kLocusBuilders, locus, KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY},
         {"trace", &kTraceBuilders, trace, KIND_TRACE_BUILT, BUILD_TRACE_BUILT_CENTRAL_SYMETRY},
         {"anglemark", &kAngleMarkBuilders, create_angle_mark(list, point(2, 2), point(1, 2), point(1, 3)),
          KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY},
+        {"circlesector", &kSectorBuilders,
+         create_circle_sector_by_two_points(list, create_circle_by_center_and_point(list, point(1, 2), point(3, 2)),
+                                            point(3, 2), point(1, 4)),
+         KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY},
     };
     for (const Family &f : families) {
         ASSERT_NE(nullptr, f.source) << f.word;
@@ -223,6 +242,8 @@ TEST_F(TransformationBuildersTest, EveryFamilyUnderEveryTransformation) {
             else if (f.kind == KIND_POLYGON_BUILT) store_polygon_build_code(twin, f.first_code + t);
             else if (f.kind == KIND_CONIC_BUILT) store_conic_build_code(twin, f.first_code + t);
             else if (f.kind == KIND_TRACE_BUILT) store_trace_build_code(twin, f.first_code + t);
+            else if (f.kind == KIND_LOCUS_BUILT) store_locus_build_code(twin, f.first_code + t);
+            else if (f.kind == KIND_CIRCLESECTOR_BUILT) store_circlesector_build_code(twin, f.first_code + t);
             else store_anglemark_build_code(twin, f.first_code + t);
             EXPECT_EQ(1, are_objects_equivalent(image, twin));
             delete_object_cascade(list, &twin, nullptr, nullptr);
@@ -293,7 +314,8 @@ TEST_F(TransformationBuildersTest, PointCoincidences) {
         int fails;
     };
     const Case cases[] = {
-        {"an end point of the axis is its own image", [&] { return create_point_axial_symmetry(list, a, segment); }, a, 0},
+        {"an end point of the axis is its own image",
+         [&] { return create_point_axial_symmetry(list, a, segment); }, a, 0},
         {"a point on the axis is its own image", [&] { return create_point_axial_symmetry(list, on, segment); }, on, 0},
         {"A by the vector AB is B", [&] { return create_point_vector_translation(list, a, ab); }, b, 0},
         {"A from A to B is B", [&] { return create_point_two_point_translation(list, a, a, b); }, b, 0},
