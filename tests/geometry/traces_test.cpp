@@ -447,6 +447,23 @@ TEST_F(TracesTest, TypesParentChecksAndStyleMasks) {
         EXPECT_EQ(p.ok, check_trace_parents(p.parents.data(), (int)p.parents.size(), p.kind, p.code));
     }
     EXPECT_EQ(0, check_trace_parents(nullptr, 1, KIND_TRACE, 0));
+
+    // An angle mark's stamp is a whole mark: its size, flags and arc too.
+    FigureObject *mark = create_angle_mark(list, b, a, point(0, 2));
+    ASSERT_EQ(1, store_anglemark_size(0.7, mark));
+    FigureObject *marks = create_trace(list, mark, nullptr);
+    ASSERT_EQ(1, change_trace_length(marks, 2));
+    invalidate_dependants(mark);
+    ASSERT_EQ(1, is_object_defined(marks));
+    const AngleMarkData *stamp = static_cast<const AngleMarkData *>(get_trace_data(marks)->stamps[0]);
+    const AngleMarkData *held = get_anglemark_data(mark);
+    ASSERT_NE(nullptr, stamp);
+    EXPECT_EQ(0.7, stamp->size);
+    EXPECT_EQ(held->right_angle, stamp->right_angle);
+    EXPECT_EQ(1, stamp->right_angle);
+    EXPECT_EQ(held->arc.circle.radius, stamp->arc.circle.radius);
+    EXPECT_EQ(held->arc.second_end.y, stamp->arc.second_end.y);
+    EXPECT_NE(0, stamp->arc.second_end.y);
     EXPECT_EQ(0, get_kind_style_mask(make_test_object(list, KIND_TRACE)));  // no template
     EXPECT_EQ(0x3E, get_kind_style_mask(create_trace(list, circle, nullptr)));
     EXPECT_EQ(0x25, get_kind_style_mask(trace));
