@@ -44,7 +44,7 @@ TracedPolygon make_traced_polygon(int with_built) {
     FigureObject *centre = create_free_point(t.list, 0, 0);
     FigureObject *angle =
         create_figure_object(t.list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0, nullptr);
-    NumberValue quarter = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue quarter = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     store_free_number_value(angle, &quarter);
     if (with_built) t.built = create_trace_rotation(t.list, t.trace, centre, angle);
     return t;

@@ -344,7 +344,10 @@ int get_traced_type(FigureObject *object) {
 static FigureObject *template_number(ObjectList *list, double value) {
     FigureObject *number =
         create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0, nullptr);
-    NumberValue v = {value, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0};
+    NumberValue v;
+    zero_block(sizeof v, &v);
+    v.value = value;
+    v.state = NUMBER_DEFINED;
     if (number) store_free_number_value(number, &v);
     return number;
 }

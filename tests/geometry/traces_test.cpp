@@ -180,7 +180,7 @@ TEST_F(TracesTest, ControlNumberPausesTheRecording) {
     double x = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
-        NumberValue v = {c.value, c.state, UNIT_CLASS_LENGTH_TIME, 0, 0};
+        NumberValue v = {c.value, c.state, UNIT_CLASS_LENGTH_TIME, 0, 0, 0, 0};
         ASSERT_EQ(1, store_free_number_value(control, &v));
         invalidate_dependants(control);
         size_t before = point_stamps(trace).size();
@@ -285,12 +285,12 @@ TEST_F(TracesTest, BuiltTracesTransformEveryStamp) {
     ASSERT_EQ(4u, point_stamps(rotated).size());
     EXPECT_NEAR(4, point_stamps(rotated).back().y, 1e-12);
     // An angle that is not defined shows no stamp rather than unturned ones.
-    NumberValue undefined = {90, NUMBER_INDETERMINATE, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue undefined = {90, NUMBER_INDETERMINATE, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     store_free_number_value(quarter, &undefined);
     invalidate_dependants(quarter);
     evaluate_object(rotated);
     EXPECT_TRUE(point_stamps(rotated).empty());
-    NumberValue defined = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue defined = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     store_free_number_value(quarter, &defined);
     invalidate_dependants(quarter);
     evaluate_object(rotated);

@@ -363,7 +363,7 @@ TEST_F(TransformationBuildersTest, UndefinedOperandsAndReflectedArcs) {
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(count + 1, list->count);
     EXPECT_EQ(0, is_object_defined(image));
-    NumberValue defined = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0};
+    NumberValue defined = {90, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
     ASSERT_EQ(1, change_number_record(unknown, &defined));
     EXPECT_EQ(1, is_object_defined(image));
     EXPECT_NEAR(1, get_polygon_data(image)->vertices[0].y, 1e-12);
