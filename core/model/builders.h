@@ -296,3 +296,22 @@ FigureObject *create_circle_sector_dilation(ObjectList *list, FigureObject *sect
 FigureObject *create_trace(ObjectList *list, FigureObject *traced, FigureObject *control);
 // An empty group; members are added with add_object_to_group.
 FigureObject *create_group(ObjectList *list);
+
+// ---------------------------------------------------------------------------
+// Solids and facets. None evaluates the new object.
+
+// On a polygon and a height number (a negative height lies below the page).
+FigureObject *create_prism(ObjectList *list, FigureObject *base, FigureObject *height);
+FigureObject *create_pyramid(ObjectList *list, FigureObject *base, FigureObject *height);
+// Standing on the page on a face centred on A, with a vertex at B; type 3
+// tetrahedron, 4 cube, 5 octahedron, 6 dodecahedron, 7 icosahedron.
+FigureObject *create_regular_polyhedron(ObjectList *list, FigureObject *a, FigureObject *b, int type);
+// On a full circle (not an arc) and a height number.
+FigureObject *create_cylinder(ObjectList *list, FigureObject *circle, FigureObject *height);
+FigureObject *create_cone(ObjectList *list, FigureObject *circle, FigureObject *height);
+// Touching the page at the foot point; the number is the diameter.
+FigureObject *create_sphere(ObjectList *list, FigureObject *foot, FigureObject *diameter);
+// Face n (0-based position in the solid's face list) of a polyhedron, or
+// the face of a net with id n.
+FigureObject *create_polyhedron_facet(ObjectList *list, FigureObject *solid, int n);
+FigureObject *create_net_facet(ObjectList *list, FigureObject *net, int n);

@@ -7,12 +7,15 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
 #include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
@@ -201,6 +204,65 @@ static int clip_trace_object(FigureObject *object, const Box2D *rect, DrawShape 
     return clip_trace_to_rect(object, rect);
 }
 
+// Solids and facets.
+static int copy_prism_object(FigureObject *target, const FigureObject *source) {
+    return copy_prism_data(get_prism_data(const_cast<FigureObject *>(source)), get_prism_data(target));
+}
+static int copy_pyramid_object(FigureObject *target, const FigureObject *source) {
+    return copy_pyramid_data(get_pyramid_data(const_cast<FigureObject *>(source)), get_pyramid_data(target));
+}
+static int copy_polyhedron_object(FigureObject *target, const FigureObject *source) {
+    return copy_polyhedron_data(get_polyhedron_solid(source), get_polyhedron_solid(target));
+}
+static int copy_facet_object(FigureObject *target, const FigureObject *source) {
+    static_cast<FacetObjectData *>(get_object_payload(target))->selector =
+        static_cast<const FacetObjectData *>(get_object_payload(source))->selector;
+    return copy_facet_data(get_facet_data(const_cast<FigureObject *>(source)), get_facet_data(target));
+}
+static int clip_prism_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_prism_to_rect(object, shape, rect);
+}
+static int clip_pyramid_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_pyramid_to_rect(object, shape, rect);
+}
+static int clip_cylinder_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_cylinder_to_rect(object, shape, rect);
+}
+static int clip_cone_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_cone_to_rect(object, shape, rect);
+}
+static int clip_sphere_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_sphere_to_rect(object, shape, rect);
+}
+static int ray_pick_prism_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                 double *out_t, Point3D *out_hit) {
+    return ray_pick_prism(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_pyramid_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                   double *out_t, Point3D *out_hit) {
+    return ray_pick_pyramid(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_polyhedron_object(FigureObject *object, const Point3D *start, const Point3D *end,
+                                      PickPart *part, double *out_t, Point3D *out_hit) {
+    return ray_pick_polyhedron(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_cylinder_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                    double *out_t, Point3D *out_hit) {
+    return ray_pick_cylinder(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_cone_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                double *out_t, Point3D *out_hit) {
+    return ray_pick_cone(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_sphere_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                  double *out_t, Point3D *out_hit) {
+    return ray_pick_sphere(object, start, end, out_t, out_hit, part);
+}
+static int ray_pick_facet_object(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
+                                 double *out_t, Point3D *out_hit) {
+    return ray_pick_facet(object, out_t, part, start, end, out_hit);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -257,6 +319,11 @@ static int clip_trace_object(FigureObject *object, const Box2D *rect, DrawShape 
     KIND_ROW(k, key, FAMILY_CONIC, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_conic_payload, free_conic_data, CONIC_OBJECT_SLOTS)
 #define SECTOR_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_CIRCLE_SECTOR, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, SECTOR_SLOTS)
+// Solids are picked by the 3D ray only: no rectangle test, part pick or distance.
+#define SOLID_ROW(k, key, type, evaluate, parameters, copy, release, clip, ray) \
+    KIND_ROW(k, key, FAMILY_SOLID, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy, release, clip, meets_nothing, pick_nothing, ray, distance_nothing)
+#define FACET_ROW(k, key, evaluate) \
+    KIND_ROW(k, key, FAMILY_FACET, SIZE_OF(FacetObjectData), evaluate, read_facet_kind_parameters, point_coords_nothing, copy_facet_object, free_facet_data, clip_facet_to_rect, meets_nothing, pick_nothing, ray_pick_facet_object, distance_nothing)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -349,15 +416,15 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     KIND_ROW(KIND_TRACE, "relation_trace", FAMILY_TRACE, SIZE_OF(TraceData), evaluate_trace, read_no_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
     KIND_ROW(KIND_TRACE_BUILT, "relation_trace_built", FAMILY_TRACE, SIZE_OF(BuiltTraceData), evaluate_trace_built, read_built_trace_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
     // Solids.
-    PENDING_ROW(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_prism_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
-    PENDING_ROW(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_pyramid_by_polygon_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
-    PENDING_ROW(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, "relation_polyhedron_regular_by_two_points", FAMILY_SOLID, SOLID_SLOTS),
-    PENDING_ROW(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, "relation_cylinder_by_circle_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
-    PENDING_ROW(KIND_CONE_BY_CIRCLE_AND_A_NUMBER, "relation_cone_by_circle_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
-    PENDING_ROW(KIND_SPHERE_BY_POINT_AND_A_NUMBER, "relation_sphere_by_point_and_a_number", FAMILY_SOLID, SOLID_SLOTS),
+    SOLID_ROW(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_prism_by_polygon_and_a_number", PrismData, evaluate_polyhedron_prism_by_polygon_and_a_number, read_no_parameters, copy_prism_object, free_prism_data, clip_prism_object, ray_pick_prism_object),
+    SOLID_ROW(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, "relation_polyhedron_pyramid_by_polygon_and_a_number", PyramidData, evaluate_polyhedron_pyramid_by_polygon_and_a_number, read_no_parameters, copy_pyramid_object, free_pyramid_data, clip_pyramid_object, ray_pick_pyramid_object),
+    SOLID_ROW(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, "relation_polyhedron_regular_by_two_points", PolyhedronData, evaluate_polyhedron_regular_by_two_points, read_polyhedron_kind_parameters, copy_polyhedron_object, free_polyhedron_data, clip_polyhedron_to_rect, ray_pick_polyhedron_object),
+    SOLID_ROW(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, "relation_cylinder_by_circle_and_a_number", CylinderData, evaluate_cylinder_by_circle_and_a_number, read_no_parameters, copy_plain_payload, release_nothing, clip_cylinder_object, ray_pick_cylinder_object),
+    SOLID_ROW(KIND_CONE_BY_CIRCLE_AND_A_NUMBER, "relation_cone_by_circle_and_a_number", ConeData, evaluate_cone_by_circle_and_a_number, read_no_parameters, copy_plain_payload, release_nothing, clip_cone_object, ray_pick_cone_object),
+    SOLID_ROW(KIND_SPHERE_BY_POINT_AND_A_NUMBER, "relation_sphere_by_point_and_a_number", SphereData, evaluate_sphere_by_point_and_a_number, read_no_parameters, copy_plain_payload, release_nothing, clip_sphere_object, ray_pick_sphere_object),
     // Facets.
-    PENDING_ROW(KIND_FACET_OF_POLYHEDRON, "relation_facet_of_polyhedron", FAMILY_FACET, SOLID_SLOTS),
-    PENDING_ROW(KIND_FACET_OF_NET, "relation_facet_of_net", FAMILY_FACET, SOLID_SLOTS),
+    FACET_ROW(KIND_FACET_OF_POLYHEDRON, "relation_facet_of_polyhedron", evaluate_facet_of_polyhedron),
+    FACET_ROW(KIND_FACET_OF_NET, "relation_facet_of_net", evaluate_facet_of_net),
     // Angle marks.
     ANGLE_MARK_ROW(KIND_ANGLEMARK_BY_THREE_POINTS, "relation_anglemark_by_three_points", AngleMarkData, evaluate_anglemark_by_three_points, read_no_parameters),
     ANGLE_MARK_ROW(KIND_ANGLEMARK_BUILT, "relation_anglemark_built", BuiltAngleMarkData, evaluate_anglemark_built, read_built_anglemark_parameters),

@@ -7,6 +7,7 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
@@ -14,6 +15,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/solid_objects.h"
 #include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -648,6 +650,25 @@ int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, in
     return 1;
 }
 
+int query_polyhedron_type(FigureObject *object, int *out_type) {
+    if (out_type) *out_type = 0;
+    if (!out_type || !is_polyhedron_object(object) || !is_object_defined(object)) return 0;
+    return read_polyhedron_type(object, out_type);
+}
+
+int query_facet_polygon(FigureObject *object, Point3D **out_vertices, int *out_count, Point3D *out_normal,
+                        int *out_convex) {
+    if (!is_facet_object(object) || !is_object_defined(object))
+        return read_facet_geometry(nullptr, out_count, out_vertices, out_normal, out_convex);
+    return read_facet_geometry(object, out_count, out_vertices, out_normal, out_convex);
+}
+
+int query_facet_triangles(FigureObject *object, FacetTriangle **out_triangles, int *out_count) {
+    if (!is_facet_object(object) || !is_object_defined(object))
+        return read_facet_triangles(nullptr, out_count, out_triangles);
+    return read_facet_triangles(object, out_count, out_triangles);
+}
+
 // ---------------------------------------------------------------------------
 // Raw getters.
 
@@ -667,6 +688,12 @@ int query_line_type(const FigureObject *object, LineType *out_type) {
     if (out_type) *out_type = 0;
     if (!out_type) return 0;
     return read_line_points(object, nullptr, nullptr, out_type) == 1 ? 1 : 0;
+}
+
+int query_facet_index(const FigureObject *object, int *out_n) {
+    if (get_facet_index(object, out_n) == 1) return 1;
+    if (out_n) *out_n = 0;
+    return 0;
 }
 
 FigureObject *get_object_group(FigureObject *object) {

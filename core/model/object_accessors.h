@@ -14,6 +14,7 @@
 struct FigureObject;
 struct StoredStyle;
 struct PolygonTriangle;
+struct FacetTriangle;
 
 // Kind and build code.
 int get_object_kind(const FigureObject *object);
@@ -150,6 +151,13 @@ int query_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangle
 // Vertex count, convex flag, regular flag, regular vertex count and step.
 int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, int *out_regular,
                        int *out_regular_count, int *out_step);
+// Polyhedra (kinds 52..54, 76..78): 1 pyramid, 2 prism, 3..7 the regular ones.
+int query_polyhedron_type(FigureObject *object, int *out_type);
+// Facets: a copy of the polygon in space (release_block) with its count,
+// normal and convex flag; a copy of its triangles, computed on first use.
+int query_facet_polygon(FigureObject *object, Point3D **out_vertices, int *out_count, Point3D *out_normal,
+                        int *out_convex);
+int query_facet_triangles(FigureObject *object, FacetTriangle **out_triangles, int *out_count);
 
 // Raw getters.
 // The name of a symbolic number (borrowed), such as "timer"; none otherwise.
@@ -157,6 +165,8 @@ const char *get_symbolic_number_name(FigureObject *object);
 int query_line_type(const FigureObject *object, LineType *out_type);
 // Regular polygons (kind 27): the stored vertex count and step.
 int query_regular_polygon_shape(const FigureObject *object, int *out_count, int *out_step);
+// The stored face number of a facet of a polyhedron or net.
+int query_facet_index(const FigureObject *object, int *out_n);
 // The owning group, none when that group does not list the object.
 FigureObject *get_object_group(FigureObject *object);
 FigureObject *get_object_container(const FigureObject *object);

@@ -5,11 +5,14 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
 #include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/builders.h"
@@ -66,7 +69,9 @@ TEST(KindTableTest, RowsAgreeWithTheFamilies) {
                           get_vector_payload_size(kind) + get_anglemark_payload_size(kind) +
                           get_conic_payload_size(kind) +
                           get_locus_payload_size(kind) + get_circlesector_payload_size(kind) +
-                          get_trace_payload_size(kind) + get_group_payload_size(kind);
+                          get_trace_payload_size(kind) + get_group_payload_size(kind) +
+                          get_polyhedron_payload_size(kind) + get_round_solid_payload_size(kind) +
+                          get_facet_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {
