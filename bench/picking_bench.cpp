@@ -6,6 +6,7 @@
 // over the root of the lattice).
 #include <benchmark/benchmark.h>
 
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"

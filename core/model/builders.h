@@ -315,3 +315,13 @@ FigureObject *create_sphere(ObjectList *list, FigureObject *foot, FigureObject *
 // the face of a net with id n.
 FigureObject *create_polyhedron_facet(ObjectList *list, FigureObject *solid, int n);
 FigureObject *create_net_facet(ObjectList *list, FigureObject *net, int n);
+
+// ---------------------------------------------------------------------------
+// Nets and 3D models.
+
+// An empty net (faces are added later); never an existing object.
+FigureObject *create_net(ObjectList *list);
+// A free 3D model with a zero payload; the caller sets key and sizes.
+FigureObject *create_free_model3(ObjectList *list);
+// A model on a point, segment, triangle, quadrilateral or container.
+FigureObject *create_attached_model3(ObjectList *list, FigureObject *carrier);

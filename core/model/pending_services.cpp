@@ -122,7 +122,7 @@ int arrange_container_tokens(FigureObject *container, FigureObject *token, Figur
 
 // ---------------------------------------------------------------------------
 // Frames and states of the interactive families: replaced when containers,
-// texts, buttons, calculators, sliders, questions, images and 3D models land.
+// texts, buttons, calculators, sliders, questions and images land.
 // No object carries such a payload yet.
 
 int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
@@ -148,12 +148,9 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
     return 0;
 }
 
-int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_scale,
-                      char **out_key) {
+int read_container_box(FigureObject *container, Point2D out_corners[4]) {
     if (out_corners)
         for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
-    if (out_scale) *out_scale = 0;
-    if (out_key) *out_key = nullptr;
     return 0;
 }
 

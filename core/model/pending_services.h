@@ -35,10 +35,10 @@ int read_box_object_frame(FigureObject *object, Point2D *out_position, double *o
 // Images: the four corners of the drawn image and a new copy of the media
 // key (release_core_text); 0 with them cleared for other objects.
 int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
-// 3D models: the four frame corners, the scale and a new copy of the media
-// key; 0 with them cleared for other objects.
-int read_model3_frame(FigureObject *object, Point2D out_corners[4], double *out_scale,
-                      char **out_key);
+// Containers: the corners of the box, (x, y), (x, y - h), (x + w, y - h),
+// (x + w, y) from the anchor corner and the size; 0 with four zero points
+// for an object that is not a container.
+int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);

@@ -5,6 +5,7 @@
 // lead to it through shared parents.
 #include "core/model/picking.h"
 
+#include "core/geometry/model3_objects.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"

@@ -1,0 +1,437 @@
+// Nets: adding polygon faces, folding the cube cross closed, turning a face,
+// moving, re-gluing, the 3D pick, drawing data, area, deep copy, and memory
+// running out at every step of the editing operations.
+#include "core/geometry/net_text.h"
+#include "core/geometry/nets.h"
+#include "core/geometry/plane_outline.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+
+#include "support/net_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kRightAngle = 1.5707963267948966;
+
+std::string net_text(FigureObject *net) {
+    if (!*get_net_data(net)) return "no graph";
+    char *text = nullptr;
+    EXPECT_EQ(1, write_net_text(net, &text));
+    std::string result = text ? text : "";
+    release_core_text(text);
+    return result;
+}
+
+class NetsTest : public NetFixture {
+protected:
+    NetGraph *graph(FigureObject *net) { return *get_net_data(net); }
+    int face_count(FigureObject *net) {
+        int count = -1;
+        read_net_face_count(net, &count);
+        return count;
+    }
+};
+
+TEST_F(NetsTest, FirstFaceIsTheFlatRootAndTheNextHingesAtTenDegrees) {
+    FigureObject *net = create_net(list);
+    ASSERT_TRUE(net);
+    EXPECT_EQ(nullptr, graph(net));
+    ASSERT_EQ(1, is_object_defined(net));
+
+    int id = 0;
+    ASSERT_EQ(1, add_net_face(&id, polygon({{0, 0}, {2, 0}, {0, 2}}), net));
+    EXPECT_EQ(1, id);
+    // Shares the hypotenuse within 0.015, in the other direction.
+    ASSERT_EQ(1, add_net_face(&id, polygon({{2.01, 0}, {2, 2}, {0, 2.01}}), net));
+    EXPECT_EQ(2, id);
+    int root = 0;
+    ASSERT_EQ(1, query_net_root_face_id(net, &root));
+    EXPECT_EQ(1, root);
+    double angle = -1;
+    ASSERT_EQ(1, read_net_hinge_angle(net, &angle, 2));
+    EXPECT_DOUBLE_EQ(NET_INITIAL_HINGE_ANGLE, angle);
+    ASSERT_EQ(1, read_net_hinge_angle(net, &angle, 1));
+    EXPECT_EQ(0, angle);
+    // The axis is the parent's edge in the parent's vertex order.
+    const NetHinge *hinge = find_net_face(graph(net), 2)->parent_hinge;
+    EXPECT_EQ(2, hinge->axis_start.x);
+    EXPECT_EQ(0, hinge->axis_end.x);
+    EXPECT_EQ(2, hinge->axis_end.y);
+
+    ASSERT_EQ(1, is_object_defined(net));
+    Point3D normal, *vertices = nullptr;
+    int count = 0, convex = 0;
+    ASSERT_EQ(1, read_net_face(net, &normal, 1, &count, &vertices, &convex));
+    EXPECT_EQ(3, count);
+    EXPECT_EQ(1, convex);
+    EXPECT_EQ(1, normal.z);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(0, vertices[i].z);
+    release_block(vertices);
+    // The child rises above the page, away from the root.
+    ASSERT_EQ(1, read_net_face(net, &normal, 2, &count, &vertices, &convex));
+    for (int i = 0; i < count; ++i) EXPECT_GE(vertices[i].z, 0);
+    EXPECT_GT(vertices[1].z, 0.1);
+    release_block(vertices);
+    EXPECT_EQ(0, store_net_hinge_angle(1.0, net, 1)) << "the root has no hinge";
+    EXPECT_EQ(0, store_net_hinge_angle(NAN, net, 2));
+    EXPECT_EQ(0, store_net_hinge_angle(INFINITY, net, 2));
+    EXPECT_EQ(0, store_net_hinge_angle(1.0, net, 7));
+}
+
+TEST_F(NetsTest, PolygonsThatCannotBeFacesAreRefusedAndLeaveTheNetAsItWas) {
+    FigureObject *net = create_net(list);
+    int id = 0;
+    // Clockwise: stored counter-clockwise; the flat vertex (1, 0) goes.
+    ASSERT_EQ(1, add_net_face(&id, polygon({{0, 0}, {0, 1}, {2, 1}, {2, 0}, {1, 0}}), net));
+    const PolygonData *outline = &graph(net)->faces[0]->outline;
+    ASSERT_EQ(4, outline->vertex_count);
+    double area = 0;
+    compute_signed_area(outline->vertex_count, outline->vertices, &area);
+    EXPECT_DOUBLE_EQ(2, area);
+    std::string before = net_text(net);
+
+    struct Case {
+        const char *name;
+        std::vector<Point2D> corners;
+        int asked_id;
+    } cases[] = {
+        {"not convex", {{2, 0}, {4, 0}, {3, 0.5}, {4, 1}, {2, 1}}, 0},
+        {"shares no edge", {{5, 5}, {6, 5}, {6, 6}}, 0},
+        {"shares one corner only", {{2, 1}, {3, 1}, {3, 2}}, 0},
+        {"id taken", {{2, 0}, {3, 0}, {2, 1}}, 1},
+        {"all flat", {{2, 0}, {3, 0}, {4, 0}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = c.asked_id;
+        EXPECT_EQ(0, attach_polygon_to_net(net, polygon(c.corners), &asked));
+        EXPECT_EQ(-1, asked);
+        EXPECT_EQ(before, net_text(net));
+    }
+    EXPECT_EQ(0, add_net_face(&id, nullptr, net));
+    EXPECT_EQ(-1, id);
+}
+
+TEST_F(NetsTest, IdsFillTheFirstGapAndBatchesAttachInLaterPasses) {
+    FigureObject *net = create_net(list);
+    int id = 1;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), &id));
+    id = 3;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), &id));
+    EXPECT_EQ(3, id);
+    id = 77;
+    ASSERT_EQ(1, add_net_face(&id, polygon({{0, 1}, {1, 1}, {1, 2}, {0, 2}}), net));
+    EXPECT_EQ(2, id) << "the tools' adder always takes the first free id";
+
+    // The far square only touches the middle one, which comes after it.
+    FigureObject *batch[] = {polygon({{4, 0}, {5, 0}, {5, 1}, {4, 1}}), nullptr,
+                             polygon({{2, 0}, {3, 0}, {3, 1}, {2, 1}}),
+                             polygon({{3, 0}, {4, 0}, {4, 1}, {3, 1}}),
+                             polygon({{9, 9}, {10, 9}, {10, 10}})};
+    ASSERT_EQ(1, add_net_faces(batch, 5, net));
+    EXPECT_EQ(6, face_count(net));
+    EXPECT_EQ(1, check_net_graph_tree(graph(net)));
+    FigureObject *strangers[] = {polygon({{9, 9}, {10, 9}, {10, 10}})};
+    std::string before = net_text(net);
+    EXPECT_EQ(0, add_net_faces(strangers, 1, net));
+    EXPECT_EQ(0, add_net_faces(strangers, 0, net));
+    EXPECT_EQ(before, net_text(net));
+}
+
+TEST_F(NetsTest, CubeCrossAtRightAnglesFoldsClosed) {
+    FigureObject *net = cube_net(kRightAngle);
+    ASSERT_EQ(1, is_object_defined(net));
+    NetClosure closure = measure_net_closure(graph(net), 1e-9);
+    EXPECT_EQ(2, closure.fewest_partners) << "every corner of the cube joins three faces";
+    EXPECT_EQ(2, closure.most_partners);
+    double area = 0;
+    ASSERT_EQ(1, compute_net_area(net, &area));
+    EXPECT_NEAR(6, area, 1e-12);
+    // Every face lies on a side of the unit cube over the root.
+    for (int i = 0; i < graph(net)->face_count; ++i) {
+        const NetFace *face = graph(net)->faces[i];
+        for (int v = 0; v < face->vertex3_count; ++v) {
+            EXPECT_NEAR(0.5, fabs(face->vertices3[v].x - 0.5), 1e-9);
+            EXPECT_NEAR(0.5, fabs(face->vertices3[v].y - 0.5), 1e-9);
+            EXPECT_NEAR(0.5, fabs(face->vertices3[v].z - 0.5), 1e-9);
+        }
+    }
+    // At 10 degrees it is nearly flat and open.
+    FigureObject *open = cube_net(NET_INITIAL_HINGE_ANGLE);
+    ASSERT_EQ(1, is_object_defined(open));
+    EXPECT_EQ(0, measure_net_closure(graph(open), 1e-9).fewest_partners);
+}
+
+TEST_F(NetsTest, ReglueClosesACubeFoldedAFewDegreesOff) {
+    struct Case {
+        const char *name;
+        double off[5];   // added to 90 degrees, hinge by hinge
+    } cases[] = {
+        {"all under", {-4, -3, -5, -2, -4}},
+        {"all over", {3, 5, 2, 4, 3}},
+        {"mixed", {-3, 4, 2, -5, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *net = cube_net(kRightAngle);
+        for (int face = 2; face <= 6; ++face)
+            store_net_hinge_angle(kRightAngle + c.off[face - 2] * DEGREES_TO_RADIANS, net, face);
+        invalidate_dependants(net);
+        ASSERT_EQ(1, is_object_defined(net));
+        double before = measure_net_closure(graph(net), 1e-9).widest_gap;
+        ASSERT_GT(before, 0.02);
+        ASSERT_EQ(1, reglue_net(net));
+        ASSERT_EQ(1, is_object_defined(net));
+        double after = measure_net_closure(graph(net), 1e-9).widest_gap;
+        EXPECT_LT(after, before / 10);
+        for (int face = 2; face <= 6; ++face) {
+            double angle = 0;
+            read_net_hinge_angle(net, &angle, face);
+            EXPECT_NEAR(kRightAngle, angle, 1.5 * DEGREES_TO_RADIANS);
+        }
+    }
+    // A closed cube has nothing left to glue.
+    FigureObject *closed = cube_net(kRightAngle);
+    std::string before = net_text(closed);
+    ASSERT_EQ(1, reglue_net(closed));
+    EXPECT_EQ(before, net_text(closed));
+}
+
+TEST_F(NetsTest, TurningAFaceTowardsAPointPutsThePointInItsPlane) {
+    FigureObject *net = cube_net(NET_INITIAL_HINGE_ANGLE);
+    ASSERT_EQ(1, is_object_defined(net));
+    struct Case {
+        const char *name;
+        int face;
+        Point3D target;
+    } cases[] = {
+        {"right face straight up", 2, {1, 0.5, 3}},
+        {"top face leaning out", 4, {0.5, 3, 1}},
+        {"back face over the root", 6, {0.2, 0.5, 1}},
+        {"below the page", 5, {0.5, -2, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(1, fold_net_face(net, &c.target, c.face));
+        ASSERT_EQ(1, is_object_defined(net));
+        Point3D start, end, normal;
+        ASSERT_EQ(1, get_net_hinge_axis(net, c.face, &start, &end, &normal));
+        double offset = normal.x * (c.target.x - start.x) + normal.y * (c.target.y - start.y) +
+                        normal.z * (c.target.z - start.z);
+        EXPECT_NEAR(0, offset, 1e-9);
+    }
+    // A point on the hinge axis gives no direction.
+    Point3D start, end, normal;
+    ASSERT_EQ(1, get_net_hinge_axis(net, 2, &start, &end, &normal));
+    Point3D middle = {(start.x + end.x) / 2, (start.y + end.y) / 2, (start.z + end.z) / 2};
+    EXPECT_EQ(0, fold_net_face(net, &middle, 2));
+    EXPECT_EQ(0, fold_net_face(net, &start, 2));
+    Point3D far = {NAN, 0, 0};
+    EXPECT_EQ(0, fold_net_face(net, &far, 2));
+    Point3D above = {0.5, 0.5, 2};
+    EXPECT_EQ(0, fold_net_face(net, &above, 1)) << "the root has no hinge";
+    EXPECT_EQ(0, get_net_hinge_axis(net, 1, &start, &end, &normal));
+    EXPECT_EQ(0, start.x + end.x + normal.z);
+}
+
+TEST_F(NetsTest, MovingKeepsTheAnglesAndRefoldsFromTheMovedRoot) {
+    FigureObject *net = cube_net(kRightAngle);
+    ASSERT_EQ(1, is_object_defined(net));
+    std::vector<Point3D> before;
+    for (int i = 0; i < graph(net)->face_count; ++i)
+        for (int v = 0; v < graph(net)->faces[i]->vertex3_count; ++v)
+            before.push_back(graph(net)->faces[i]->vertices3[v]);
+    Point2D shift = {3, -2};
+    ASSERT_EQ(1, move_net(&shift, net));
+    EXPECT_EQ(0, net->evaluated);
+    ASSERT_EQ(1, is_object_defined(net));
+    size_t k = 0;
+    for (int i = 0; i < graph(net)->face_count; ++i) {
+        double angle = 0;
+        read_net_hinge_angle(net, &angle, graph(net)->faces[i]->id);
+        EXPECT_DOUBLE_EQ(i == 0 ? 0 : kRightAngle, angle);
+        for (int v = 0; v < graph(net)->faces[i]->vertex3_count; ++v, ++k) {
+            const Point3D &p = graph(net)->faces[i]->vertices3[v];
+            EXPECT_NEAR(before[k].x + 3, p.x, 1e-12);
+            EXPECT_NEAR(before[k].y - 2, p.y, 1e-12);
+            EXPECT_NEAR(before[k].z, p.z, 1e-12);
+        }
+    }
+    Point2D bad = {INFINITY, 0};
+    EXPECT_EQ(0, move_net(&bad, net));
+}
+
+TEST_F(NetsTest, RayPickFindsTheNearestFoldedFace) {
+    FigureObject *net = cube_net(kRightAngle);
+    ASSERT_EQ(1, is_object_defined(net));
+    struct Case {
+        const char *name;
+        Point3D start, end;
+        int hit;
+        int face;
+        double t;
+    } cases[] = {
+        {"down through the lid", {0.5, 0.5, 5}, {0.5, 0.5, -5}, 1, 6, 0.4},
+        {"up through the bottom", {0.3, 0.3, -5}, {0.3, 0.3, 5}, 1, 1, 0.5},
+        {"sideways through the left wall", {-4, 0.5, 0.5}, {6, 0.5, 0.5}, 1, 3, 0.4},
+        {"beside the cube", {3, 3, 5}, {3, 3, -5}, 0, 0, 0},
+        {"stops short", {0.5, 0.5, 5}, {0.5, 0.5, 2}, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PickPart part = {9, 9, 9};
+        double t = -1;
+        Point3D hit = {9, 9, 9};
+        EXPECT_EQ(c.hit, ray_pick_net(net, &hit, &c.start, &c.end, &t, &part));
+        EXPECT_EQ(c.hit ? PART_NET_FACE : 0, part.code);
+        EXPECT_EQ(c.face, part.index);
+        EXPECT_EQ(0, part.extra);
+        EXPECT_NEAR(c.t, t, 1e-12);
+        if (!c.hit) {
+            EXPECT_EQ(0, hit.x + hit.y + hit.z);
+        }
+    }
+}
+
+TEST_F(NetsTest, DrawingShowsTheFirstFoldedFaceInView) {
+    FigureObject *net = cube_net(kRightAngle);
+    ASSERT_EQ(1, is_object_defined(net));
+    DrawShape shape;
+    clear_draw_shape(&shape);
+    Box2D right = {1.2, -0.5, 1.8, 1.5};   // across the right square only
+    ASSERT_EQ(1, clip_net_to_rect(net, &shape, &right));
+    ASSERT_EQ(4, shape.count);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(1.5, shape.polyline[2 * i], 0.3 + 1e-12);
+        EXPECT_EQ(0.5, fabs(shape.polyline[2 * i + 1] - 0.5)) << "the bottom and top sides";
+    }
+    release_draw_shape(&shape);
+    Box2D away = {20, 20, 21, 21};
+    EXPECT_EQ(0, clip_net_to_rect(net, &shape, &away));
+    EXPECT_EQ(0, shape.count);
+    EXPECT_EQ(nullptr, shape.polyline);
+    EXPECT_EQ(0, clip_net_to_rect(net, nullptr, &right));
+}
+
+TEST_F(NetsTest, DeepCopyIsEqualAndIndependent) {
+    FigureObject *net = cube_net(kRightAngle);
+    ASSERT_EQ(1, is_object_defined(net));
+    NetGraph *copy = nullptr;
+    ASSERT_EQ(1, copy_net_graph(get_net_data(net), &copy));
+    ASSERT_EQ(1, check_net_graph_tree(copy));
+    char *text = nullptr;
+    ASSERT_EQ(1, write_net_graph_text(copy, &text));
+    EXPECT_EQ(net_text(net), text);
+    release_core_text(text);
+    EXPECT_EQ(1, copy->faces[5]->folded);
+    EXPECT_EQ(graph(net)->faces[5]->vertices3[2].z, copy->faces[5]->vertices3[2].z);
+    Point2D shift = {1, 1};
+    translate_net_graph(copy, &shift);
+    EXPECT_EQ(0, graph(net)->faces[0]->outline.vertices[0].x);
+    // Copying over an existing graph replaces it; an empty source empties.
+    ASSERT_EQ(1, copy_net_graph(get_net_data(net), &copy));
+    EXPECT_EQ(0, copy->faces[0]->outline.vertices[0].x);
+    NetGraph *none = nullptr;
+    ASSERT_EQ(1, copy_net_graph(&none, &copy));
+    EXPECT_EQ(nullptr, copy);
+}
+
+// Runs `operation` with memory running out after 0, 1, 2 ... allocations
+// until it succeeds; after each failure the net's text must be as before.
+template <typename Operation>
+void expect_atomic_under_memory_failure(FigureObject *net, Operation operation) {
+    std::string before = net_text(net);
+    for (long successes = 0; successes < 500; ++successes) {
+        set_allocation_failure_countdown(successes);
+        int result = operation();
+        set_allocation_failure_countdown(-1);
+        if (result == 1) return;
+        ASSERT_EQ(before, net_text(net)) << "after " << successes << " allocations";
+    }
+    FAIL() << "never succeeded";
+}
+
+TEST_F(NetsTest, MemoryRunningOutAtAnyStepLeavesTheNetAsItWas) {
+    std::vector<std::vector<Point2D>> squares = cube_cross_squares();
+    FigureObject *net = create_net(list);
+    std::vector<FigureObject *> faces;
+    for (const auto &square : squares) faces.push_back(polygon(square));
+    // The first face creates the graph.
+    expect_atomic_under_memory_failure(net, [&] {
+        int id = 0;
+        return add_polygon_face(get_net_data(net), faces[0], &id, NET_INITIAL_HINGE_ANGLE);
+    });
+    expect_atomic_under_memory_failure(net, [&] {
+        int id = 0;
+        return add_polygon_face(get_net_data(net), faces[1], &id, NET_INITIAL_HINGE_ANGLE);
+    });
+    expect_atomic_under_memory_failure(net, [&] {
+        return add_polygon_faces(get_net_data(net), faces.data() + 2, 4, NET_INITIAL_HINGE_ANGLE);
+    });
+    ASSERT_EQ(6, face_count(net));
+    FigureObject *target = create_net(list);
+    int id = 0;
+    ASSERT_EQ(1, add_net_face(&id, polygon({{7, 7}, {8, 7}, {8, 8}}), target));
+    expect_atomic_under_memory_failure(target, [&] { return copy_net_graph(get_net_data(net), get_net_data(target)); });
+    EXPECT_EQ(net_text(net), net_text(target));
+    for (int face = 2; face <= 6; ++face) store_net_hinge_angle(kRightAngle - 0.05, net, face);
+    expect_atomic_under_memory_failure(net, [&] {
+        invalidate_dependants(net);
+        return reglue_net_faces(net);
+    });
+}
+
+// A strip of `count` unit squares, each hinged to the one before.
+std::string strip_text(int count, double angle) {
+    std::string text;
+    char buffer[256];
+    for (int i = 1; i <= count; ++i) {
+        snprintf(buffer, sizeof buffer, "node(%d,4,(%d,0),(%d,0),(%d,1),(%d,1));", i, i - 1, i, i, i - 1);
+        text += buffer;
+        if (i > 1) {
+            snprintf(buffer, sizeof buffer, "link(%d,%d,%.17g,(%d,0),(%d,1));", i, i - 1, angle, i - 1, i - 1);
+            text += buffer;
+        }
+    }
+    return text;
+}
+
+struct ChainRun {
+    const char *text;
+    int ok;
+};
+
+void *fold_copy_and_free_chain(void *argument) {
+    ChainRun *run = static_cast<ChainRun *>(argument);
+    NetGraph *graph = nullptr, *copy = nullptr;
+    run->ok = read_net_text(&graph, run->text) == 1 && fold_net_subtree(find_net_root(graph)) == 1 &&
+              copy_net_graph(&graph, &copy) == 1 && check_net_graph_tree(copy) == 1;
+    free_net_graph(&graph);
+    free_net_graph(&copy);
+    return nullptr;
+}
+
+TEST(NetChains, LongChainsFoldCopyAndFreeOnASmallStack) {
+    // 40,000 faces in one chain on a 256 KiB stack: any walk that recursed
+    // once per face would overflow it.
+    std::string text = strip_text(40000, 0.001);
+    ChainRun run = {text.c_str(), 0};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(0, pthread_create(&thread, &attributes, fold_copy_and_free_chain, &run));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(1, run.ok);
+}
+
+}  // namespace
