@@ -123,17 +123,37 @@ static int take_int(Cursor *c, int *out) {
     return 1;
 }
 
-// A finite decimal number in the C locale. Only a sign, digits and a point
-// may start it, which keeps "nan", "inf" and hexadecimal forms out; an
-// overflow ("1e999") comes back infinite and is refused.
+// Where a decimal number written as [sign] digits [. digits] [e [sign]
+// digits] ends; none when the text there is no such number.
+static const char *decimal_number_end(const char *p, const char *end) {
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    int digits = 0;
+    while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
+    }
+    if (!digits) return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        if (q >= end || *q < '0' || *q > '9') return nullptr;
+        while (q < end && *q >= '0' && *q <= '9') ++q;
+        p = q;
+    }
+    return p;
+}
+
+// A finite decimal number in the C locale. Only the plain decimal form is
+// taken, which keeps "nan", "inf" and hexadecimal numbers out; an overflow
+// ("1e999") comes back infinite and is refused.
 static int take_double(Cursor *c, double *out) {
     skip_space(c);
-    const char *p = c->at;
-    if (p < c->end && (*p == '+' || *p == '-')) ++p;
-    if (p >= c->end || !((*p >= '0' && *p <= '9') || *p == '.')) return 0;
+    const char *token_end = decimal_number_end(c->at, c->end);
+    if (!token_end) return 0;
     char *stop = nullptr;
     double value = parse_c_locale_double(c->at, &stop);
-    if (!stop || stop == c->at || stop > c->end || !isfinite(value)) return 0;
+    if (stop != token_end || !isfinite(value)) return 0;
     *out = value;
     c->at = stop;
     return 1;

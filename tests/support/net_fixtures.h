@@ -3,6 +3,7 @@
 // and the measure of how well a folded net closes.
 #pragma once
 
+#include "core/geometry/lines.h"
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/polygons.h"
@@ -73,6 +74,7 @@ protected:
         case KIND_MODEL3_FREE: return evaluate_model3_free(object);
         case KIND_MODEL3_ATTACHED: return evaluate_model3_attached(object);
         case KIND_POLYGON_BY_N_POINTS: return 1;
+        case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
         default: return 0;
         }
     }
