@@ -225,6 +225,19 @@ int clear_model3_data(Model3Data *data) {
 
 int free_model3_data(FigureObject *object) { return clear_model3_data(get_model3_data(object)); }
 
+int copy_model3_payload(FigureObject *target, const FigureObject *source) {
+    Model3Data *to = get_model3_data(target);
+    const Model3Data *from = get_model3_data(source);
+    if (!to || !from || target->kind != source->kind || !copy_model3_data(to, from)) return 0;
+    if (source->kind == KIND_MODEL3_FREE)
+        static_cast<FreeModel3Data *>(get_object_payload(target))->position =
+            static_cast<const FreeModel3Data *>(get_object_payload(source))->position;
+    if (source->kind == KIND_MACRO_INSTANCE_MODEL3)
+        static_cast<Model3InstanceData *>(get_object_payload(target))->output_index =
+            static_cast<const Model3InstanceData *>(get_object_payload(source))->output_index;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing and picking.
 

@@ -70,6 +70,9 @@ int copy_model3_data(Model3Data *target, const Model3Data *source);
 // Frees the key, releases the pick box and zeroes the record.
 int clear_model3_data(Model3Data *data);
 int free_model3_data(FigureObject *object);
+// Kinds 62, 72 and 73: copy_model3_data, with the position of a free model
+// and the output index of a macro instance.
+int copy_model3_payload(FigureObject *target, const FigureObject *source);
 
 // Builds the prism over the frame when the payload has none; 0 when it
 // cannot be built (a frame without area).

@@ -972,6 +972,16 @@ int copy_net_graph(NetGraph *const *source, NetGraph **target) {
     return 1;
 }
 
+int copy_net_payload(FigureObject *target, const FigureObject *source) {
+    NetGraph **to = get_net_data(target);
+    NetGraph **from = get_net_data(const_cast<FigureObject *>(source));
+    if (!to || !from || target->kind != source->kind || !copy_net_graph(from, to)) return 0;
+    if (source->kind == KIND_MACRO_INSTANCE_NET)
+        static_cast<NetInstanceData *>(get_object_payload(target))->output_index =
+            static_cast<const NetInstanceData *>(get_object_payload(source))->output_index;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Object level.
 

@@ -155,6 +155,9 @@ int fold_net_face_toward(FigureObject *object, int id, const Point3D *target);
 int reglue_net_faces(FigureObject *object);
 int compute_net_area(const FigureObject *object, double *out_value);
 int free_net_data(FigureObject *object);
+// Kinds 58 and 90: the target gets a deep copy of the source's graph (and
+// the output index of a macro instance); 0 with the target as it was.
+int copy_net_payload(FigureObject *target, const FigureObject *source);
 // The clipped page-plane outline of the first folded face that meets the
 // rectangle; 0 without a shape.
 int clip_net_to_rect(FigureObject *object, DrawShape *shape, const Box2D *rect);

@@ -12,6 +12,8 @@
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/round_solids.h"
@@ -263,6 +265,19 @@ static int ray_pick_facet_object(FigureObject *object, const Point3D *start, con
     return ray_pick_facet(object, out_t, part, start, end, out_hit);
 }
 
+// Nets and 3D models: the functions in the slots' order.
+static int clip_net_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return clip_net_to_rect(object, shape, rect);
+}
+static int ray_pick_net_object(FigureObject *object, const Point3D *start, const Point3D *end,
+                               PickPart *part, double *out_t, Point3D *out_hit) {
+    return ray_pick_net(object, out_hit, start, end, out_t, part);
+}
+static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, const Point3D *end,
+                                  PickPart *part, double *out_t, Point3D *out_hit) {
+    return ray_pick_model3(object, part, out_hit, start, end, out_t);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -284,7 +299,6 @@ static int ray_pick_facet_object(FigureObject *object, const Point3D *start, con
 #define TRACE_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define SOLID_SLOTS pending_clip, meets_nothing, pick_nothing, pending_ray_pick, distance_nothing
-#define MODEL3_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, pending_ray_pick, distance_nothing
 #define OUTLINE_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, distance_nothing
 #define SHAPELESS_SLOTS clip_nothing, meets_nothing, pick_nothing, ray_pick_nothing, distance_nothing
 #define POINT_SLOTS clip_point_to_rect, test_point_meets_rect, pick_nothing, ray_pick_nothing, compute_point_distance
@@ -296,6 +310,8 @@ static int ray_pick_facet_object(FigureObject *object, const Point3D *start, con
 #define ANGLE_MARK_SLOTS clip_anglemark_to_rect, test_anglemark_meets_rect, pick_nothing, ray_pick_nothing, distance_nothing
 #define CONIC_OBJECT_SLOTS clip_conic_to_rect, test_conic_meets_rect, pick_nothing, ray_pick_nothing, compute_conic_distance
 #define SECTOR_SLOTS clip_circlesector_to_rect, test_circlesector_meets_rect, pick_circlesector_part, ray_pick_nothing, compute_circlesector_distance
+#define NET_SLOTS clip_net_object, meets_nothing, pick_nothing, ray_pick_net_object, distance_nothing
+#define MODEL3_SLOTS clip_model3_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_model3_pick_box, distance_nothing
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -324,6 +340,8 @@ static int ray_pick_facet_object(FigureObject *object, const Point3D *start, con
     KIND_ROW(k, key, FAMILY_SOLID, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy, release, clip, meets_nothing, pick_nothing, ray, distance_nothing)
 #define FACET_ROW(k, key, evaluate) \
     KIND_ROW(k, key, FAMILY_FACET, SIZE_OF(FacetObjectData), evaluate, read_facet_kind_parameters, point_coords_nothing, copy_facet_object, free_facet_data, clip_facet_to_rect, meets_nothing, pick_nothing, ray_pick_facet_object, distance_nothing)
+#define MODEL3_ROW(k, key, type, evaluate) \
+    KIND_ROW(k, key, FAMILY_MODEL3, SIZE_OF(type), evaluate, read_no_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -392,11 +410,11 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MACRO_INSTANCE_CYLINDER, "relation_macro_instance_cylinder", FAMILY_MACRO, SOLID_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CONE, "relation_macro_instance_cone", FAMILY_MACRO, SOLID_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_SPHERE, "relation_macro_instance_sphere", FAMILY_MACRO, SOLID_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SOLID_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SIZE_OF(NetInstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FAMILY_MACRO, SOLID_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", FAMILY_MACRO, OUTLINE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", FAMILY_MACRO, AREA_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, MODEL3_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.
     PENDING_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, SHAPELESS_SLOTS),
     // Texts and buttons.
@@ -410,8 +428,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MEDIA_BUILT, "relation_media_built", FAMILY_MEDIA, PICKABLE_SLOTS),
     // 3D models.
-    PENDING_ROW(KIND_MODEL3_FREE, "relation_model3_free", FAMILY_MODEL3, MODEL3_SLOTS),
-    PENDING_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", FAMILY_MODEL3, MODEL3_SLOTS),
+    MODEL3_ROW(KIND_MODEL3_FREE, "relation_model3_free", FreeModel3Data, evaluate_model3_free),
+    MODEL3_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", Model3Data, evaluate_model3_attached),
     // Traces.
     KIND_ROW(KIND_TRACE, "relation_trace", FAMILY_TRACE, SIZE_OF(TraceData), evaluate_trace, read_no_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
     KIND_ROW(KIND_TRACE_BUILT, "relation_trace_built", FAMILY_TRACE, SIZE_OF(BuiltTraceData), evaluate_trace_built, read_built_trace_parameters, point_coords_nothing, copy_trace_object, free_trace_data, STAMP_SLOTS),
@@ -435,7 +453,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Groups (they test their outline).
     KIND_ROW(KIND_GROUP, "relation_group", FAMILY_GROUP, SIZE_OF(GroupData), evaluate_group, read_no_parameters, point_coords_nothing, copy_nothing, free_group_data, clip_group_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing),
     // Nets.
-    PENDING_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SOLID_SLOTS),
+    KIND_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SIZE_OF(NetGraph *), evaluate_net_free, read_no_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     // Containers.
     KIND_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
     // Calculators.

@@ -4,25 +4,14 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/model3_objects.h"
-#include "core/geometry/nets.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 
-static FigureObject *create_sized_object(ObjectList *list, int kind, int payload,
-                                         FigureObject *const *parents, int count) {
-    if (!list || payload <= 0) return nullptr;
-    return create_figure_object(list, kind, sizeof(FigureObject) + static_cast<size_t>(payload), count,
-                                parents);
-}
-
-FigureObject *create_net(ObjectList *list) {
-    return create_sized_object(list, KIND_NET_FREE, get_net_payload_size(KIND_NET_FREE), nullptr, 0);
-}
+FigureObject *create_net(ObjectList *list) { return create_builder_object(list, KIND_NET_FREE, nullptr, 0); }
 
 FigureObject *create_free_model3(ObjectList *list) {
-    return create_sized_object(list, KIND_MODEL3_FREE, get_model3_payload_size(KIND_MODEL3_FREE),
-                               nullptr, 0);
+    return create_builder_object(list, KIND_MODEL3_FREE, nullptr, 0);
 }
 
 FigureObject *create_attached_model3(ObjectList *list, FigureObject *carrier) {
@@ -32,6 +21,5 @@ FigureObject *create_attached_model3(ObjectList *list, FigureObject *carrier) {
                                          PARENTS_SAME_ORDER, &found);
     if (search < 0) return nullptr;
     if (search == EQUIVALENT_FOUND) return found;
-    return create_sized_object(list, KIND_MODEL3_ATTACHED,
-                               get_model3_payload_size(KIND_MODEL3_ATTACHED), &carrier, 1);
+    return create_builder_object(list, KIND_MODEL3_ATTACHED, &carrier, 1);
 }

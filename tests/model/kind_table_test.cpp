@@ -9,6 +9,8 @@
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/round_solids.h"
@@ -71,7 +73,8 @@ TEST(KindTableTest, RowsAgreeWithTheFamilies) {
                           get_locus_payload_size(kind) + get_circlesector_payload_size(kind) +
                           get_trace_payload_size(kind) + get_group_payload_size(kind) +
                           get_polyhedron_payload_size(kind) + get_round_solid_payload_size(kind) +
-                          get_facet_payload_size(kind);
+                          get_facet_payload_size(kind) +
+                          get_net_payload_size(kind) + get_model3_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {

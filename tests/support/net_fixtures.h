@@ -10,6 +10,7 @@
 #include "core/model/core_memory.h"
 #include "core/model/builders.h"
 #include "core/model/evaluation.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -68,31 +69,20 @@ inline NetClosure measure_net_closure(const NetGraph *graph, double tolerance) {
 // A list of objects with nets, 3D models and polygons, built by hand.
 class NetFixture : public ::testing::Test {
 protected:
-    static int evaluate_played(FigureObject *object) {
-        switch (object->kind) {
-        case KIND_NET_FREE: return evaluate_net_free(object);
-        case KIND_MODEL3_FREE: return evaluate_model3_free(object);
-        case KIND_MODEL3_ATTACHED: return evaluate_model3_attached(object);
-        case KIND_POLYGON_BY_N_POINTS: return 1;
-        case KIND_LINE_SEGMENT_BY_TWO_POINTS: return evaluate_line_by_two_points(object);
-        default: return 0;
-        }
-    }
-    static int release_payload(FigureObject *object, void *) {
-        if (get_net_data(object)) free_net_data(object);
-        if (get_model3_data(object)) free_model3_data(object);
-        if (object->kind == KIND_POLYGON_BY_N_POINTS) free_polygon_data(get_polygon_data(object));
-        return 1;
-    }
+    // Hand-made polygons: always defined, their vertices freed with them.
+    static int evaluate_polygon(FigureObject *) { return 1; }
+    static int release_polygon(FigureObject *object) { return free_polygon_data(get_polygon_data(object)); }
     void SetUp() override {
         list = create_object_list();
-        KindStandIns stand_ins = {nullptr, evaluate_played, nullptr};
-        set_kind_stand_ins(&stand_ins);
+        polygon_row = *get_kind_row(KIND_POLYGON_BY_N_POINTS);
+        polygon_row.evaluate = evaluate_polygon;
+        polygon_row.release_payload = release_polygon;
+        set_kind_row_override(KIND_POLYGON_BY_N_POINTS, &polygon_row);
     }
     void TearDown() override {
         set_allocation_failure_countdown(-1);
-        free_object_list(&list, release_payload, nullptr);
-        set_kind_stand_ins(nullptr);
+        free_object_list(&list, nullptr, nullptr);
+        set_kind_row_override(KIND_POLYGON_BY_N_POINTS, nullptr);
     }
     FigureObject *polygon(const std::vector<Point2D> &corners) {
         FigureObject *object = make_test_object(list, KIND_POLYGON_BY_N_POINTS, {}, sizeof(PolygonData));
@@ -117,4 +107,5 @@ protected:
         return net;
     }
     ObjectList *list = nullptr;
+    KindRow polygon_row;
 };
