@@ -4,6 +4,8 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
 
 #include "support/net_fixtures.h"
@@ -210,6 +212,35 @@ TEST_F(Model3Test, DrawingGivesTheVisibleSidesAsPairs) {
     EXPECT_EQ(0, clip_model3_to_rect(model, &all, &shape)) << "a side of zero length";
     EXPECT_EQ(0, shape.count);
     EXPECT_EQ(0, clip_model3_to_rect(model, &all, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Model3Test, KindTableRowsReachTheModel) {
+    FigureObject *model = free_model(0, 0, 2, 2, 3);
+    ASSERT_EQ(1, change_model3_file(model, "key"));
+    Point3D start = {0, 0, 10}, end = {0, 0, -10}, hit;
+    PickPart part = {9, 9, 9};
+    double t = 0;
+    ASSERT_EQ(1, ray_pick_object(&part, &start, &end, model, &t, &hit));
+    EXPECT_EQ(0, part.code + part.index + part.extra) << "models answer part code 0";
+    EXPECT_NEAR(3, hit.z, 1e-12);
+    Box2D crossing = {0.5, -5, 5, 5}, inside = {-0.5, -0.5, 0.5, 0.5};
+    EXPECT_EQ(1, object_meets_rect(model, &crossing));
+    EXPECT_EQ(0, object_meets_rect(model, &inside));
+
+    FigureObject *copy = create_free_model3(list);
+    ASSERT_EQ(1, copy_object_payload(copy, model));
+    Point2D corners[4];
+    double scale = 0;
+    ASSERT_EQ(1, query_model3_corners(copy, corners, &scale));
+    EXPECT_EQ(-1, corners[0].x);
+    EXPECT_EQ(3, scale);
+    EXPECT_NE(get_model3_data(model)->media_key, get_model3_data(copy)->media_key);
+    EXPECT_STREQ("key", get_model3_data(copy)->media_key);
+    ASSERT_EQ(1, delete_object(list, nullptr, nullptr, &copy));
 }
 
 }  // namespace

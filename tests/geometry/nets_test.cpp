@@ -7,6 +7,8 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
 
 #include "support/net_fixtures.h"
@@ -432,6 +434,37 @@ TEST(NetChains, LongChainsFoldCopyAndFreeOnASmallStack) {
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
     EXPECT_EQ(1, run.ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of the kind table reach the net's own functions.
+TEST_F(NetsTest, KindTableRowsReachTheNet) {
+    FigureObject *net = cube_net(kRightAngle);
+    Point3D start = {0.5, 0.5, 5}, end = {0.5, 0.5, -5}, hit;
+    PickPart part;
+    double t = 0;
+    ASSERT_EQ(1, ray_pick_object(&part, &start, &end, net, &t, &hit));
+    EXPECT_EQ(PART_NET_FACE, part.code);
+    EXPECT_EQ(6, part.index);
+    EXPECT_NEAR(1, hit.z, 1e-12);
+    Point3D aside = {9, 9, 5}, below = {9, 9, -5};
+    EXPECT_EQ(0, ray_pick_object(&part, &aside, &below, net, &t, &hit));
+    EXPECT_EQ(0, part.code + part.index);
+    EXPECT_EQ(0, t);
+    Box2D box = {-5, -5, 5, 5};
+    EXPECT_EQ(0, object_meets_rect(net, &box)) << "nets are picked by the ray only";
+
+    FigureObject *copy = create_net(list);
+    ASSERT_EQ(1, copy_object_payload(copy, net));
+    EXPECT_NE(graph(net), graph(copy));
+    EXPECT_EQ(net_text(net), net_text(copy));
+    // Deleting frees the graph (the sanitizers check).
+    int count = list->count;
+    ASSERT_EQ(1, delete_object(list, nullptr, nullptr, &copy));
+    EXPECT_EQ(count - 1, list->count);
 }
 
 }  // namespace
