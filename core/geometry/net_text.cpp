@@ -9,6 +9,7 @@
 #include "core/objects/number_value.h"
 
 #include <limits.h>
+#include <stddef.h>
 #include <math.h>
 #include <string.h>
 
@@ -144,18 +145,27 @@ static const char *decimal_number_end(const char *p, const char *end) {
     return p;
 }
 
+// The longest number text read. Written numbers need about 25 characters;
+// each number is copied out of the text before it is converted, so that the
+// conversion never scans beyond it.
+enum { LONGEST_NUMBER_TEXT = 127 };
+
 // A finite decimal number in the C locale. Only the plain decimal form is
 // taken, which keeps "nan", "inf" and hexadecimal numbers out; an overflow
 // ("1e999") comes back infinite and is refused.
 static int take_double(Cursor *c, double *out) {
     skip_space(c);
     const char *token_end = decimal_number_end(c->at, c->end);
-    if (!token_end) return 0;
+    if (!token_end || token_end - c->at > LONGEST_NUMBER_TEXT) return 0;
+    char token[LONGEST_NUMBER_TEXT + 1];
+    size_t length = (size_t)(token_end - c->at);
+    memcpy(token, c->at, length);
+    token[length] = '\0';
     char *stop = nullptr;
-    double value = parse_c_locale_double(c->at, &stop);
-    if (stop != token_end || !isfinite(value)) return 0;
+    double value = parse_c_locale_double(token, &stop);
+    if (stop != token + length || !isfinite(value)) return 0;
     *out = value;
-    c->at = stop;
+    c->at = token_end;
     return 1;
 }
 
@@ -164,17 +174,30 @@ static int take_point(Cursor *c, Point2D *out) {
            take_double(c, &out->y) && take_char(c, ')');
 }
 
-// The next statement of the keyword at or after `from`: 1 with its
-// arguments and the place after it, 0 when there is none, -1 when the
-// keyword starts something that is not a whole statement.
-static int find_statement(const char *from, const char *keyword, Cursor *out_args,
+// The first place of `word` in [from, end); none when it is not there. The
+// text's end is known, so no search scans the rest of a long text again.
+static const char *find_text(const char *from, const char *end, const char *word) {
+    size_t length = strlen(word);
+    while (end - from >= (ptrdiff_t)length) {
+        const char *at = static_cast<const char *>(memchr(from, word[0], (size_t)(end - from)));
+        if (!at || end - at < (ptrdiff_t)length) return nullptr;
+        if (memcmp(at, word, length) == 0) return at;
+        from = at + 1;
+    }
+    return nullptr;
+}
+
+// The next statement of the keyword in [from, end): 1 with its arguments and
+// the place after it, 0 when there is none, -1 when the keyword starts
+// something that is not a whole statement.
+static int find_statement(const char *from, const char *end, const char *keyword, Cursor *out_args,
                           const char **out_next) {
-    const char *at = strstr(from, keyword);
+    const char *at = find_text(from, end, keyword);
     if (!at) return 0;
     const char *p = at + strlen(keyword);
-    while (is_space(*p)) ++p;
-    if (*p != '(') return -1;
-    const char *close = strstr(p + 1, ");");
+    while (p < end && is_space(*p)) ++p;
+    if (p >= end || *p != '(') return -1;
+    const char *close = find_text(p + 1, end, ");");
     if (!close) return -1;
     out_args->at = p + 1;
     out_args->end = close;
@@ -182,10 +205,11 @@ static int find_statement(const char *from, const char *keyword, Cursor *out_arg
     return 1;
 }
 
-static int count_keywords(const char *text, const char *keyword) {
+static int count_keywords(const char *text, const char *end, const char *keyword) {
     int count = 0;
     size_t length = strlen(keyword);
-    for (const char *at = strstr(text, keyword); at; at = strstr(at + length, keyword)) ++count;
+    for (const char *at = find_text(text, end, keyword); at; at = find_text(at + length, end, keyword))
+        ++count;
     return count;
 }
 
@@ -252,7 +276,8 @@ static NetGraph *read_net_graph(const char *text) {
     if (!graph) return nullptr;
     // Every node statement holds the keyword once, so this bounds the faces
     // by the length of the text.
-    int capacity = count_keywords(text, "node");
+    const char *end = text + strlen(text);
+    int capacity = count_keywords(text, end, "node");
     if (capacity > 0) {
         graph->faces = static_cast<NetFace **>(allocate_block(sizeof(NetFace *) * (size_t)capacity));
         if (!graph->faces) {
@@ -264,7 +289,7 @@ static NetGraph *read_net_graph(const char *text) {
     const char *from = text;
     Cursor args;
     for (;;) {
-        int found = find_statement(from, "node", &args, &from);
+        int found = find_statement(from, end, "node", &args, &from);
         if (found == 0) break;
         NetFace *face = found > 0 && graph->face_count < capacity ? read_node(&args) : nullptr;
         if (!face) {
@@ -278,7 +303,7 @@ static NetGraph *read_net_graph(const char *text) {
     int links = 0;
     from = text;
     while (ok) {
-        int found = find_statement(from, "link", &args, &from);
+        int found = find_statement(from, end, "link", &args, &from);
         if (found == 0) break;
         ok = found > 0 && read_link(&args, graph, &index);
         links += ok;

@@ -196,6 +196,15 @@ TEST_F(NetTextTest, DamagedTextsAreRefusedWithoutAGraph) {
         EXPECT_EQ(0, read_net_text(&graph, c.text));
         EXPECT_EQ(nullptr, graph);
     }
+    // A number longer than any the writer makes is refused before it is
+    // converted; so is a long run of digits anywhere.
+    std::string digits(200, '1');
+    for (const std::string &text :
+         {"node(1,3,(0,0),(1." + digits + ",0),(0,1));", "node(" + digits + ",3,(0,0),(1,0),(0,1));"}) {
+        NetGraph *graph = nullptr;
+        EXPECT_EQ(0, read_net_text(&graph, text.c_str()));
+        EXPECT_EQ(nullptr, graph);
+    }
     // A net that has faces is never read over.
     NetGraph *graph = nullptr;
     ASSERT_EQ(1, read_net_text(&graph, kThreeFaces));
