@@ -357,12 +357,14 @@ static int place_child(NetFace *face) {
     return 1;
 }
 
+// 1 placed; 0 a face without a placement (degenerate outline or hinge);
+// -1 out of memory.
 static int place_face(NetFace *face) {
     int n = face->outline.vertex_count;
     if (n < 1 || !face->outline.vertices) return 0;
     if (face->vertex3_count != n || !face->vertices3) {
         Point3D *vertices = static_cast<Point3D *>(allocate_block(sizeof(Point3D) * (size_t)n));
-        if (!vertices) return 0;
+        if (!vertices) return -1;
         release_block(face->vertices3);
         face->vertices3 = vertices;
         face->vertex3_count = n;
@@ -378,17 +380,12 @@ int fold_net_subtree(NetFace *face) {
     if (face->parent_hinge && !face->parent_hinge->parent->folded) return 0;
     for (NetFace *f = face; f; f = next_preorder(f, face)) {
         if (f->folded) continue;
-        // A face whose parent could not be placed stays unfolded, and so
-        // does its subtree: the walk goes on, each of them failing here.
+        // Below a face that has no placement the subtree stays unfolded:
+        // neither drawn nor picked, while the rest of the net stands.
         if (f->parent_hinge && !f->parent_hinge->parent->folded) continue;
-        if (!place_face(f)) {
-            if (!f->parent_hinge) return 0;
-            continue;
-        }
+        int placed = place_face(f);
+        if (placed < 0 || (placed == 0 && f == face)) return 0;
     }
-    // Report whether the whole subtree is placed.
-    for (NetFace *f = face; f; f = next_preorder(f, face))
-        if (!f->folded) return 0;
     return 1;
 }
 

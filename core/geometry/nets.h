@@ -84,8 +84,9 @@ int add_polygon_face(NetGraph **holder, FigureObject *polygon, int *inout_id, do
 int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int count,
                       double initial_angle);
 // Folds the subtree of the face; faces already folded keep their placement
-// but their children are visited. 0 for a degenerate root or when memory runs
-// out (the faces not reached stay unfolded).
+// but their children are visited. A face below it that has no placement (a
+// hinge axis of zero length) stays unfolded with its subtree. 0 when the
+// face itself has none (a root whose corners are all flat) or memory runs out.
 int fold_net_subtree(NetFace *face);
 // The root found from the first face along parent hinges; none for no faces.
 NetFace *find_net_root(const NetGraph *graph);

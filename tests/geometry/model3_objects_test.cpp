@@ -49,6 +49,14 @@ TEST_F(Model3Test, FramesFollowTheirCarrier) {
         {"across a segment, scaled with it", sized(create_attached_model3(list, segment), 3, 1, 2), 1,
          {{0, -1}, {6, -1}, {6, 1}, {0, 1}}, 4},
         {"segment of zero length", sized(create_attached_model3(list, same), 3, 1, 2), 0, {}, 0},
+        {"triangle: the parallelogram at its first vertex",
+         sized(create_attached_model3(list, polygon({{0, 0}, {2, 0}, {0, 1}})), 9, 9, 2), 1,
+         {{0, 0}, {2, 0}, {2, 1}, {0, 1}}, 2},
+        {"quadrilateral", sized(create_attached_model3(list, polygon({{0, 0}, {3, 0}, {4, 2}, {-1, 1}})), 1, 1, 0.5),
+         1, {{0, 0}, {3, 0}, {4, 2}, {-1, 1}}, 0.5},
+        {"pentagon (as a file may give it)",
+         sized(make_test_object(list, KIND_MODEL3_ATTACHED, {polygon({{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}})}), 1, 1, 1),
+         0, {}, 0},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.name);

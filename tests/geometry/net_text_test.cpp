@@ -3,7 +3,9 @@
 // random damage to good and bad texts.
 #include "core/geometry/net_text.h"
 #include "core/geometry/nets.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/model/object_accessors.h"
 
 #include "support/net_fixtures.h"
 
@@ -278,6 +280,45 @@ TEST_F(NetTextTest, RandomlyDamagedTextsAreReadSafely) {
         free_net_graph(&graph);
     }
     EXPECT_GT(accepted, 100) << "the damage should leave some texts readable";
+}
+
+}  // namespace
+
+namespace {
+
+// Faces read from a text keep their vertex order and may be non-convex; a
+// face that cannot be placed stays unfolded without undoing the rest.
+TEST_F(NetTextTest, FacesFromTextAreMeasuredAndFoldedAsTheyAre) {
+    FigureObject *net = create_net(list);
+    const char *text =
+        "node(1,6,(0,0),(2,0),(2,1),(1,1),(1,2),(0,2));"                       // an L: area 3
+        "node(2,3,(2,0),(3,0),(2,1));link(2,1,0.5,(2,0),(2,1));"
+        "node(3,3,(0,2),(1,2),(0.5,3));link(3,1,0.5,(1,2),(1,2));"              // axis of zero length
+        "node(4,3,(0,3),(1,3),(0.5,4));link(4,3,0.5,(0,3),(1,3));";
+    ASSERT_EQ(1, read_net_text(get_net_data(net), text));
+    NetGraph *graph = *get_net_data(net);
+    EXPECT_EQ(0, graph->faces[0]->outline.convex);
+    EXPECT_EQ(1, graph->faces[1]->outline.convex);
+    double area = 0;
+    ASSERT_EQ(1, compute_net_area(net, &area));
+    EXPECT_NEAR(3 + 0.5 + 0.5 + 0.5, area, 1e-12);
+    ASSERT_EQ(1, is_object_defined(net));
+    struct Case {
+        int id;
+        int folded;
+    } cases[] = {{1, 1}, {2, 1}, {3, 0}, {4, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        Point3D normal, *vertices = nullptr;
+        int count = 0, convex = 0;
+        EXPECT_EQ(c.folded, read_net_face(net, &normal, c.id, &count, &vertices, &convex));
+        EXPECT_EQ(c.folded ? 3 + 3 * (c.id == 1) : 0, count);
+        release_block(vertices);
+    }
+    Point3D start = {1.5, 1.5, 5}, end = {1.5, 1.5, -5}, hit;
+    PickPart part;
+    double t = 0;
+    EXPECT_EQ(0, ray_pick_net(net, &hit, &start, &end, &t, &part)) << "the notch of the L";
 }
 
 }  // namespace

@@ -365,7 +365,10 @@ TEST_F(NetsTest, MemoryRunningOutAtAnyStepLeavesTheNetAsItWas) {
     std::vector<std::vector<Point2D>> squares = cube_cross_squares();
     FigureObject *net = create_net(list);
     std::vector<FigureObject *> faces;
-    for (const auto &square : squares) faces.push_back(polygon(square));
+    for (const auto &square : squares) {
+        faces.push_back(polygon(square));
+        ASSERT_EQ(1, is_object_defined(faces.back()));
+    }
     // The first face creates the graph.
     expect_atomic_under_memory_failure(net, [&] {
         int id = 0;

@@ -33,12 +33,16 @@ TEST_F(NetBuildersTest, ParentlessObjectsAreNewAndAttachedModelsAreShared) {
     FigureObject *segment = create_segment(list, a, b);
     FigureObject *line = create_line_by_two_points(list, a, b);
     FigureObject *number = make_test_number(list, 2, 0, 0);
+    FigureObject *triangle = polygon({{0, 0}, {1, 0}, {0, 1}});
+    FigureObject *square = polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    FigureObject *pentagon = polygon({{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}});
     struct Case {
         const char *name;
         FigureObject *carrier;
         int accepted;
     } cases[] = {
         {"point", a, 1}, {"segment", segment, 1}, {"full line", line, 0},
+        {"triangle", triangle, 1}, {"quadrilateral", square, 1}, {"pentagon", pentagon, 0},
         {"number", number, 0}, {"net", net, 0}, {"none", nullptr, 0},
     };
     for (const Case &c : cases) {

@@ -10,7 +10,6 @@
 #include "core/model/core_memory.h"
 #include "core/model/builders.h"
 #include "core/model/evaluation.h"
-#include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -66,31 +65,19 @@ inline NetClosure measure_net_closure(const NetGraph *graph, double tolerance) {
     return closure;
 }
 
-// A list of objects with nets, 3D models and polygons, built by hand.
+// A list for nets and 3D models, with polygons through new free points.
 class NetFixture : public ::testing::Test {
 protected:
-    // Hand-made polygons: always defined, their vertices freed with them.
-    static int evaluate_polygon(FigureObject *) { return 1; }
-    static int release_polygon(FigureObject *object) { return free_polygon_data(get_polygon_data(object)); }
-    void SetUp() override {
-        list = create_object_list();
-        polygon_row = *get_kind_row(KIND_POLYGON_BY_N_POINTS);
-        polygon_row.evaluate = evaluate_polygon;
-        polygon_row.release_payload = release_polygon;
-        set_kind_row_override(KIND_POLYGON_BY_N_POINTS, &polygon_row);
-    }
+    void SetUp() override { list = create_object_list(); }
     void TearDown() override {
         set_allocation_failure_countdown(-1);
         free_object_list(&list, nullptr, nullptr);
-        set_kind_row_override(KIND_POLYGON_BY_N_POINTS, nullptr);
     }
     FigureObject *polygon(const std::vector<Point2D> &corners) {
-        FigureObject *object = make_test_object(list, KIND_POLYGON_BY_N_POINTS, {}, sizeof(PolygonData));
-        PolygonData *data = get_polygon_data(object);
-        data->vertices = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * corners.size()));
-        data->vertex_count = (int)corners.size();
-        for (size_t i = 0; i < corners.size(); ++i) data->vertices[i] = corners[i];
-        data->convex = corners.size() == 3;
+        std::vector<FigureObject *> points;
+        for (const Point2D &corner : corners) points.push_back(create_free_point(list, corner.x, corner.y));
+        FigureObject *object = create_polygon(list, points.data(), (int)points.size());
+        EXPECT_TRUE(object);
         return object;
     }
     // The cube cross with every hinge at `angle`.
@@ -107,5 +94,4 @@ protected:
         return net;
     }
     ObjectList *list = nullptr;
-    KindRow polygon_row;
 };
