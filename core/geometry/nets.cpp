@@ -616,8 +616,22 @@ int turn_net_graph_face(NetGraph *graph, int id, const Point3D *target) {
     return 1;
 }
 
+static int moves_finitely(Point2D p, const Point2D *vector) {
+    return isfinite(p.x + vector->x) && isfinite(p.y + vector->y);
+}
+
 int translate_net_graph(NetGraph *graph, const Point2D *vector) {
     if (!graph || !vector || !isfinite(vector->x) || !isfinite(vector->y)) return 0;
+    // A move that would carry a point out of the finite numbers is refused
+    // before anything moves: the net text could not hold it.
+    for (int i = 0; i < graph->face_count; ++i) {
+        const NetFace *face = graph->faces[i];
+        for (int v = 0; v < face->outline.vertex_count; ++v)
+            if (!moves_finitely(face->outline.vertices[v], vector)) return 0;
+        if (const NetHinge *hinge = face->parent_hinge)
+            if (!moves_finitely(hinge->axis_start, vector) || !moves_finitely(hinge->axis_end, vector))
+                return 0;
+    }
     for (int i = 0; i < graph->face_count; ++i) {
         NetFace *face = graph->faces[i];
         for (int v = 0; v < face->outline.vertex_count; ++v) {

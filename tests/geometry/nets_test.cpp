@@ -267,8 +267,14 @@ TEST_F(NetsTest, MovingKeepsTheAnglesAndRefoldsFromTheMovedRoot) {
             EXPECT_NEAR(before[k].z, p.z, 1e-12);
         }
     }
-    Point2D bad = {INFINITY, 0};
-    EXPECT_EQ(0, move_net(&bad, net));
+    Point2D far = {1.7e308, 0};
+    ASSERT_EQ(1, move_net(&far, net));
+    std::string text = net_text(net);
+    for (Point2D bad : {Point2D{INFINITY, 0}, Point2D{0, NAN}, far}) {
+        SCOPED_TRACE(bad.x);
+        EXPECT_EQ(0, move_net(&bad, net)) << "non-finite, or beyond the largest double";
+        EXPECT_EQ(text, net_text(net));
+    }
 }
 
 TEST_F(NetsTest, RayPickFindsTheNearestFoldedFace) {
