@@ -830,10 +830,17 @@ static int build_net_orders(NetGraph *graph, NetFace *root) {
     return 1;
 }
 
+// Evaluates the net and refolds what a raw store left unfolded since; 1
+// when it is defined.
+static int is_net_folded(FigureObject *object) {
+    if (!get_net_data(object) || !is_object_defined(object)) return 0;
+    NetFace *root = find_net_root(get_net_graph(object));
+    return !root || fold_net_subtree(root) == 1;
+}
+
 int reglue_net_faces(FigureObject *object) {
-    NetGraph **holder = get_net_data(object);
-    if (!holder || !is_object_defined(object)) return 0;
-    NetGraph *graph = *holder;
+    if (!is_net_folded(object)) return 0;
+    NetGraph *graph = get_net_graph(object);
     if (!graph || graph->face_count == 0) return 1;
     NetFace *root = find_net_root(graph);
     if (!root || !build_net_orders(graph, root)) return 0;
@@ -1130,7 +1137,7 @@ int move_net(const Point2D *vector, FigureObject *net) {
 }
 
 int fold_net_face(FigureObject *net, const Point3D *point, int face_id) {
-    if (!get_net_data(net) || !is_object_defined(net)) return 0;
+    if (!is_net_folded(net)) return 0;
     return invalidated(net, fold_net_face_toward(net, face_id, point));
 }
 
@@ -1151,6 +1158,6 @@ int get_net_hinge_axis(FigureObject *net, int face_id, Point3D *out_axis_start,
     if (out_axis_start) *out_axis_start = v3(0, 0, 0);
     if (out_axis_end) *out_axis_end = v3(0, 0, 0);
     if (out_normal) *out_normal = v3(0, 0, 0);
-    if (!get_net_data(net) || !is_object_defined(net)) return 0;
+    if (!is_net_folded(net)) return 0;
     return read_net_face_hinge(net, out_axis_end, out_axis_start, face_id, out_normal);
 }
