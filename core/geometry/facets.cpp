@@ -2,12 +2,12 @@
 // read_polyhedron_face and from the parent net through read_net_face.
 #include "core/geometry/facets.h"
 
+#include "core/geometry/nets.h"
 #include "core/geometry/solid_objects.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
-#include "core/model/pending_services.h"
 
 // A hit this close to the facet's outline picks its edge.
 static const double FACET_EDGE_TOLERANCE = 0.2;

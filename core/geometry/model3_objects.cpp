@@ -5,7 +5,7 @@
 
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/point_objects.h"
-#include "core/geometry/space_kernel.h"
+#include "core/geometry/solid_objects.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -287,38 +287,6 @@ int clip_model3_to_rect(FigureObject *object, const Box2D *rect, DrawShape *shap
     return visible;
 }
 
-struct BoxPick {
-    const Point3D *start;
-    const Point3D *end;
-    int hit;
-    double t;
-    Point3D point;
-};
-
-static int pick_one_face(const SolidFaceInfo *face, void *user_data) {
-    BoxPick *pick = static_cast<BoxPick *>(user_data);
-    double t = 0;
-    Point3D point;
-    if (intersect_line_polygon_3d(pick->end, pick->start, face->vertex_count, face->vertices,
-                                  &face->normal, face->convex, &t, &point, nullptr) == 1 &&
-        t >= 0 && t <= 1 && (!pick->hit || t < pick->t)) {
-        pick->hit = 1;
-        pick->t = t;
-        pick->point = point;
-    }
-    return 1;
-}
-
-// The nearest face of the box that the segment start -> end meets.
-static int pick_box_faces(const SolidModel *solid, const Point3D *start, const Point3D *end,
-                          double *out_t, Point3D *out_hit) {
-    BoxPick pick = {start, end, 0, 0, {0, 0, 0}};
-    if (for_each_solid_face(solid, pick_one_face, &pick) != 1 || !pick.hit) return 0;
-    *out_t = pick.t;
-    *out_hit = pick.point;
-    return 1;
-}
-
 int ray_pick_model3(FigureObject *object, PickPart *part, Point3D *out_hit, const Point3D *start,
                     const Point3D *end, double *out_t) {
     if (part) clear_pick_part(part);
@@ -327,7 +295,7 @@ int ray_pick_model3(FigureObject *object, PickPart *part, Point3D *out_hit, cons
     Model3Data *data = get_model3_data(object);
     if (!data || !part || !out_hit || !start || !end || !out_t) return 0;
     if (!ensure_model3_pick_box(data)) return 0;
-    return pick_box_faces(data->pick_box.solid, start, end, out_t, out_hit);
+    return ray_pick_solid(&data->pick_box, part, start, end, out_t, out_hit);
 }
 
 // ---------------------------------------------------------------------------

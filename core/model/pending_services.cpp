@@ -5,6 +5,7 @@
 // its block is deleted here. The bodies do the least that keeps the figure
 // consistent and its memory sound: nothing here builds, evaluates, animates
 // or edits anything the later modules are responsible for.
+#include "core/geometry/model3_objects.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
@@ -445,17 +446,4 @@ int pending_read_selection_set_media_use(Figure *figure, int index, int *out_cla
         read_model3_frame(object, corners, &scale, out_key);
     }
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Called from facets.cpp: replaced by the net family's face reader. No net
-// has a folded face yet, so every facet of a net stays undefined.
-
-int read_net_face(const FigureObject *net, Point3D *out_normal, int id, int *out_count, Point3D **out_vertices,
-                  int *out_convex) {
-    if (out_normal) *out_normal = Point3D{0, 0, 0};
-    if (out_count) *out_count = 0;
-    if (out_vertices) *out_vertices = nullptr;
-    if (out_convex) *out_convex = 0;
-    return 0;
 }

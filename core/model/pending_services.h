@@ -43,12 +43,6 @@ int read_container_box(FigureObject *container, Point2D out_corners[4]);
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
 
-// Nets: the face with that id, when folded and with more than 2 vertices: a new
-// copy of its vertices in space (release_block), count, normal and convex
-// flag; else 0 with every output zeroed.
-int read_net_face(const FigureObject *net, Point3D *out_normal, int id, int *out_count, Point3D **out_vertices,
-                  int *out_convex);
-
 // ---------------------------------------------------------------------------
 // Slots of the placeholder rows of the kind table: a kind whose module is not
 // built yet is undefined, carries no parameters, owns nothing and is found

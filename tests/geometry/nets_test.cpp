@@ -477,3 +477,45 @@ TEST_F(NetsTest, KindTableRowsReachTheNet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Facets of a net take the folded face of their id and follow the net.
+TEST_F(NetsTest, FacetsFollowTheFoldedFaceOfTheirId) {
+    FigureObject *net = cube_net(kRightAngle);
+    FigureObject *lid = create_net_facet(list, net, 6);
+    FigureObject *missing = create_net_facet(list, net, 9);
+    ASSERT_TRUE(lid && missing);
+    EXPECT_EQ(lid, create_net_facet(list, net, 6));
+    struct Case {
+        const char *name;
+        double angle;     // of every hinge
+        double lid_z;     // of the lid's first corner
+    } cases[] = {{"closed", kRightAngle, 1}, {"flat", 0, 0}, {"half open", kRightAngle / 2, sqrt(0.5)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int face = 2; face <= 6; ++face) store_net_hinge_angle(c.angle, net, face);
+        invalidate_dependants(net);
+        Point3D *vertices = nullptr, normal;
+        int count = 0, convex = 0;
+        ASSERT_EQ(1, query_facet_polygon(lid, &vertices, &count, &normal, &convex));
+        ASSERT_EQ(4, count);
+        const NetFace *face = find_net_face(graph(net), 6);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(face->vertices3[i].x, vertices[i].x);
+            EXPECT_EQ(face->vertices3[i].z, vertices[i].z);
+        }
+        EXPECT_NEAR(c.lid_z, fmax(vertices[0].z, vertices[3].z), 1e-12);
+        EXPECT_EQ(face->normal.z, normal.z);
+        EXPECT_EQ(1, convex);
+        release_block(vertices);
+        EXPECT_EQ(0, query_facet_polygon(missing, &vertices, &count, &normal, &convex));
+        EXPECT_EQ(nullptr, vertices);
+    }
+    // Deleting the net takes its facets with it.
+    int count = list->count;
+    ASSERT_EQ(1, delete_object(list, nullptr, nullptr, &net));
+    EXPECT_EQ(count - 3, list->count);
+}
+
+}  // namespace
