@@ -466,13 +466,8 @@ int read_net_face(const FigureObject *net, Point3D *out_normal, int id, int *out
 }
 
 // ---------------------------------------------------------------------------
-// Solids, tool table and action scripts, as the drawing bridge and the hover
-// description read them: replaced when those modules land.
-
-int pending_query_polyhedron_type(FigureObject *object, int *out_type) {
-    if (out_type) *out_type = 0;
-    return 0;
-}
+// Tool table and action scripts, as the drawing bridge reads them: replaced
+// when those modules land.
 
 struct PendingToolName {
     int id;

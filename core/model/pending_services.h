@@ -145,13 +145,8 @@ int clear_selection_attributes(SelectionAttributes *table);
 int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key);
 
 // ---------------------------------------------------------------------------
-// Services the drawing bridge and the hover description call until their
-// modules land.
+// Services the drawing bridge calls until their modules land.
 
-// Called from hover_description.cpp until the solids land
-// (query_polyhedron_type): no object has a solid model yet, so 0 with the
-// type 0.
-int pending_query_polyhedron_type(FigureObject *object, int *out_type);
 // Called from drawing_bridge.cpp until the tool table lands (get_tool_name):
 // the names of the tools the core names so far, none for the others.
 const char *pending_get_tool_name(int tool_id);

@@ -12,7 +12,6 @@
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/model/timers.h"
 #include "core/objects/number_objects.h"
 
@@ -95,8 +94,7 @@ static void describe_subtype(HoverDescription *hover, FigureObject *object) {
         return;
     }
     int solid_type = 0;
-    if (pending_query_polyhedron_type(object, &solid_type))
-        hover->polyhedron_subtype = get_hover_polyhedron_subtype(solid_type);
+    if (query_polyhedron_type(object, &solid_type)) hover->polyhedron_subtype = get_hover_polyhedron_subtype(solid_type);
 }
 
 int set_hover_info_for_object(FigureObject *object, Figure *figure, const char *hint_key, int new_flag) {

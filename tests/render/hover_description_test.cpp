@@ -126,6 +126,31 @@ TEST_F(HoverDescriptionTest, ConicsAreDesignatedByTheirShape) {
     }
 }
 
+TEST_F(HoverDescriptionTest, RegularPolyhedraAreDesignatedByTheirType) {
+    struct Case {
+        const char *name;
+        int type;
+        int subtype;
+    } cases[] = {
+        {"tetrahedron", 3, 1}, {"cube", 4, 2}, {"octahedron", 5, 3}, {"dodecahedron", 6, 4}, {"icosahedron", 7, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *solid = create_regular_polyhedron(list, point(0, 0), point(1, 0), c.type);
+        ASSERT_NE(nullptr, solid);
+        ASSERT_EQ(1, set_hover_info_for_object(solid, figure, "hint", 1));
+        EXPECT_EQ(49, hover().object_class);
+        expect_subtypes({-1, -1, -1, -1, c.subtype}, hover());
+    }
+    // A prism has a solid model but no regular type.
+    FigureObject *base = polygon({{0, 0}, {2, 0}, {0, 2}});
+    FigureObject *prism = create_prism(list, base, make_test_number(list, 3, UNIT_CLASS_LENGTH_TIME, NUMBER_DEFINED));
+    ASSERT_NE(nullptr, prism);
+    ASSERT_EQ(1, set_hover_info_for_object(prism, figure, "hint", 1));
+    EXPECT_EQ(45, hover().object_class);
+    expect_subtypes(kNone, hover());
+}
+
 TEST(HoverDescriptionCodes, ConicAndSolidCodesMapToSubtypes) {
     struct Case {
         int code;
