@@ -488,16 +488,13 @@ const char *pending_get_tool_name(int tool_id) {
     return nullptr;
 }
 
-static char *copy_span(const char *start, const char *end) {
-    char *copy = static_cast<char *>(allocate_zeroed((size_t)(end - start) + 1));
-    if (copy) move_block(copy, start, (size_t)(end - start));
-    return copy;
-}
-
-int pending_read_first_action_command(const char *text, char **out_name, char **out_argument) {
+int pending_find_first_action_command(const char *text, const char **out_name, int *out_name_length,
+                                      const char **out_argument, int *out_argument_length) {
     if (out_name) *out_name = nullptr;
+    if (out_name_length) *out_name_length = 0;
     if (out_argument) *out_argument = nullptr;
-    if (!text || !out_name || !out_argument) return 0;
+    if (out_argument_length) *out_argument_length = 0;
+    if (!text || !out_name || !out_name_length || !out_argument || !out_argument_length) return 0;
     const char *open_event = strchr(text, '(');
     if (!open_event) return 0;
     const char *name = open_event + 1;
@@ -506,17 +503,11 @@ int pending_read_first_action_command(const char *text, char **out_name, char **
     const char *arguments = open_command + 1;
     const char *close = strchr(arguments, ')');
     if (!close) return 0;
-    const char *comma = strchr(arguments, ',');
-    const char *argument_end = comma && comma < close ? comma : close;
-    *out_name = copy_span(name, open_command);
-    if (close > arguments) *out_argument = copy_span(arguments, argument_end);
-    if (!*out_name || (close > arguments && !*out_argument)) {
-        release_block(*out_name);
-        release_block(*out_argument);
-        *out_name = nullptr;
-        *out_argument = nullptr;
-        return 0;
-    }
+    const char *comma = static_cast<const char *>(memchr(arguments, ',', (size_t)(close - arguments)));
+    *out_name = name;
+    *out_name_length = (int)(open_command - name);
+    *out_argument = arguments;
+    *out_argument_length = (int)((comma ? comma : close) - arguments);
     return 1;
 }
 

@@ -151,10 +151,13 @@ int pending_read_selection_set_media_use(Figure *figure, int index, int *out_cla
 // the names of the tools the core names so far, none for the others.
 const char *pending_get_tool_name(int tool_id);
 // Called from drawing_bridge.cpp until action scripts land (load_action_script
-// with the command readers): new copies of the name and of the first argument
-// (none when it has none) of the first command of a text
-// `event(command(arg,...);...)`; 0 with both cleared when there is no command.
-int pending_read_first_action_command(const char *text, char **out_name, char **out_argument);
+// with the command readers): where the name and the first argument of the
+// first command of a text `event(command(arg,...);...)` lie in the text, and
+// their lengths (an empty argument list gives length 0); 0 with the outputs
+// cleared when there is no command. Nothing is allocated: buttons ask this
+// for every frame.
+int pending_find_first_action_command(const char *text, const char **out_name, int *out_name_length,
+                                      const char **out_argument, int *out_argument_length);
 
 // Virtual instruments (until their module lands): the preview of the compass,
 // ruler, protractor and set square, a hint key (allocated, the caller frees

@@ -45,16 +45,21 @@ int convert_core_view_style(CoreView *view, const StyleAttributes *style, DrawSt
     return 1;
 }
 
+// A span of an action text equal to a whole NUL-terminated word.
+static int span_equals(const char *span, int length, const char *word) {
+    return word && (size_t)length == strlen(word) && memcmp(span, word, (size_t)length) == 0;
+}
+
 int command_selects_current_tool(CoreDocument *document, const char *action_text) {
     if (!document || !document->figure || !action_text) return 0;
-    const char *tool_name = pending_get_tool_name(document->figure->current_tool);
-    char *name = nullptr;
-    char *argument = nullptr;
-    if (!pending_read_first_action_command(action_text, &name, &argument)) return 0;
-    int selects = tool_name && argument && strcmp(name, "select_tool") == 0 && strcmp(argument, tool_name) == 0;
-    release_block(name);
-    release_block(argument);
-    return selects ? 1 : 0;
+    const char *name = nullptr;
+    const char *argument = nullptr;
+    int name_length = 0, argument_length = 0;
+    if (!pending_find_first_action_command(action_text, &name, &name_length, &argument, &argument_length)) return 0;
+    return span_equals(name, name_length, "select_tool") && argument_length > 0 &&
+                   span_equals(argument, argument_length, pending_get_tool_name(document->figure->current_tool))
+               ? 1
+               : 0;
 }
 
 // ---------------------------------------------------------------------------

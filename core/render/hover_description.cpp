@@ -94,7 +94,8 @@ static void describe_subtype(HoverDescription *hover, FigureObject *object) {
         return;
     }
     int solid_type = 0;
-    if (query_polyhedron_type(object, &solid_type)) hover->polyhedron_subtype = get_hover_polyhedron_subtype(solid_type);
+    if (query_polyhedron_type(object, &solid_type))
+        hover->polyhedron_subtype = get_hover_polyhedron_subtype(solid_type);
 }
 
 int set_hover_info_for_object(FigureObject *object, Figure *figure, const char *hint_key, int new_flag) {
