@@ -207,11 +207,16 @@ static int rebuild_figure_layers(CoreDocument *document, const Page *page) {
     return 1;
 }
 
+// The spacing the figure snaps to on the page: the creator's override, else
+// the page's own when it is positive.
+static double page_grid_spacing(const CoreDocument *document, const Page *page) {
+    if (!document->player_mode && document->grid_override) return *document->grid_override;
+    return page->grid.spacing > 0 ? page->grid.spacing : DEFAULT_GRID_SPACING;
+}
+
 static void apply_page_grid(CoreDocument *document, const Page *page) {
     Figure *figure = document->figure;
-    double spacing = page->grid.spacing > 0 ? page->grid.spacing : DEFAULT_GRID_SPACING;
-    if (!document->player_mode && document->grid_override) spacing = *document->grid_override;
-    set_figure_grid_step(figure, spacing);
+    set_figure_grid_step(figure, page_grid_spacing(document, page));
     figure->grid_magnetism = page->grid.visible && page->grid.magnetic ? 1 : 0;
     figure->grid_shape = page->grid.shape >= 0 && page->grid.shape <= 2 ? page->grid.shape : 0;
 }
@@ -222,6 +227,22 @@ static int run_page_action(CoreDocument *document, const Page *page) {
     int result = run_figure_action_script(page->action, document->figure);
     document->modified = modified;
     return result;
+}
+
+int get_page_grid(CoreDocument *document, PageGrid *out_grid) {
+    if (out_grid) zero_block(sizeof *out_grid, out_grid);
+    const Page *page = get_current_page_record(document);
+    if (!page || !out_grid) return 0;
+    *out_grid = page->grid;
+    return 1;
+}
+
+int get_page_grid_spacing(CoreDocument *document, double *out_spacing) {
+    if (out_spacing) *out_spacing = 0.0;
+    const Page *page = get_current_page_record(document);
+    if (!page || !out_spacing) return 0;
+    *out_spacing = page_grid_spacing(document, page);
+    return 1;
 }
 
 int set_current_page(CoreDocument *document, int n, int run_action) {

@@ -36,7 +36,7 @@ struct PageGrid {
     double spacing;       // cm
     int visible;
     int magnetic;
-    double further[4];    // carried for the document file
+    double further[4];    // the lines' colour: red, green, blue, alpha in 0..1
 };
 
 struct Page {
@@ -90,6 +90,14 @@ void free_document_layer(DocumentLayer *layer);
 // page has that name; a pattern without "%1" is returned as it is. None for a
 // missing pattern or when memory runs out.
 char *make_unique_page_name(CoreDocument *document, const char *pattern);
+// A copy of the current page's grid; 0 with the record cleared when there is
+// no current page.
+int get_page_grid(CoreDocument *document, PageGrid *out_grid);
+// The grid spacing (cm) that making the current page current gives the
+// figure: the creator's override outside the player behaviour, else the
+// page's spacing, 0.5 when that is not positive. 0 (and 0) without a page.
+int get_page_grid_spacing(CoreDocument *document, double *out_spacing);
+
 // Makes page n (1-based) current: the figure's layer table shows the page's
 // layers (only its background while that is edited), the page's grid and
 // calculator modes apply, its own layer becomes active and the tool in

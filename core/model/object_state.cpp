@@ -14,6 +14,7 @@
 #include "core/model/object_links.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/rich_text.h"
 #include "core/tools/tool_state.h"
 
 // ---------------------------------------------------------------------------
@@ -487,7 +488,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
     if (state) {
         for (DragBuffer &buffer : state->drag_buffers) release_block(buffer.data);
         release_block(state->drag_points);
-        release_block(state->text_cache);
+        free_rich_text(state->text_cache);
         release_block(state->animation);
         release_block(state);
         object->runtime = nullptr;

@@ -26,6 +26,8 @@
 #include "core/model/selection_sets.h"
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
+#include "core/objects/rich_text.h"
+#include "core/objects/text_objects.h"
 #include "core/document/tool_settings.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
@@ -446,4 +448,131 @@ int pending_read_selection_set_media_use(Figure *figure, int index, int *out_cla
         read_model3_frame(object, corners, &scale, out_key);
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Tool table and action scripts, as the drawing bridge reads them: replaced
+// when those modules land.
+
+struct PendingToolName {
+    int id;
+    const char *name;
+};
+
+static const PendingToolName PENDING_TOOL_NAMES[] = {
+    {POINTER_TOOL, "pointer_tool"},
+    {DELETE_TOOL, "delete_tool"},
+    {DELETE_UNLOCKED_TOOL, "delete_unlocked_tool"},
+    {VIRTUAL_CALCULATOR_TOOL, "virtual_calculator_tool"},
+    {34, "point_tool"},
+};
+
+const char *pending_get_tool_name(int tool_id) {
+    for (const PendingToolName &row : PENDING_TOOL_NAMES)
+        if (row.id == tool_id) return row.name;
+    return nullptr;
+}
+
+int pending_find_first_action_command(const char *text, const char **out_name, int *out_name_length,
+                                      const char **out_argument, int *out_argument_length) {
+    if (out_name) *out_name = nullptr;
+    if (out_name_length) *out_name_length = 0;
+    if (out_argument) *out_argument = nullptr;
+    if (out_argument_length) *out_argument_length = 0;
+    if (!text || !out_name || !out_name_length || !out_argument || !out_argument_length) return 0;
+    const char *open_event = strchr(text, '(');
+    if (!open_event) return 0;
+    const char *name = open_event + 1;
+    const char *open_command = strchr(name, '(');
+    if (!open_command) return 0;
+    const char *arguments = open_command + 1;
+    const char *close = strchr(arguments, ')');
+    if (!close) return 0;
+    const char *comma = static_cast<const char *>(memchr(arguments, ',', (size_t)(close - arguments)));
+    *out_name = name;
+    *out_name_length = (int)(open_command - name);
+    *out_argument = arguments;
+    *out_argument_length = (int)((comma ? comma : close) - arguments);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Virtual instruments: replaced when the instruments land. No previews yet.
+
+static int no_instrument_preview(char **out_hint_key, int *out_count) {
+    if (out_hint_key) *out_hint_key = nullptr;
+    if (out_count) *out_count = 0;
+    return 0;
+}
+
+int get_virtual_compass_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
+    return no_instrument_preview(out_hint_key, out_count);
+}
+
+int get_virtual_ruler_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
+    return no_instrument_preview(out_hint_key, out_count);
+}
+
+int get_virtual_protractor_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
+    return no_instrument_preview(out_hint_key, out_count);
+}
+
+int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int *out_count,
+                                       Point2D *out_points) {
+    return no_instrument_preview(out_hint_key, out_count);
+}
+
+// ---------------------------------------------------------------------------
+// Text drawing (text_objects.h): replaced when the rich-text markup and the
+// text layout land. Until then a text is drawn as its raw text, unformatted.
+
+// The drawing scale of lengths: zoom times pixels per cm on x.
+static double figure_length_scale(const Figure *figure) { return figure->zoom * figure->pixels_per_cm_x; }
+
+// Hands a new rich text of the string to the rich-text slot with the box's
+// top-left corner and size in pixels.
+static int call_rich_text_slot(Figure *figure, const char *string, double x, double y, double width,
+                               double height, const StyleAttributes *style) {
+    typedef int (*RichTextSlot)(CoreView *, RichText *const *, double, double, double, double,
+                                const StyleAttributes *);
+    RichTextSlot slot = reinterpret_cast<RichTextSlot>(figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT]);
+    if (!slot) return 0;
+    RichText *text = create_rich_text();
+    if (!text || !set_rich_text_string(text, string)) {
+        free_rich_text(text);
+        return 0;
+    }
+    slot(figure->draw_user_data, &text, x, y, width, height, style);
+    free_rich_text(text);
+    return 1;
+}
+
+int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttributes *style) {
+    if (!figure || !text_object) return 0;
+    Point2D position = {0, 0};
+    double width = 0, height = 0;
+    if (!read_box_object_frame(text_object, &position, &width, &height)) return 0;
+    if (!pending_is_screen_aligned_object(text_object)) project_figure_point(&position, figure);
+    char *raw = nullptr;
+    if (!copy_text_object_text(figure, &raw, text_object)) return 0;
+    double x = 0, y = 0;
+    const double scale = figure_length_scale(figure);
+    int drawn = figure_coord_to_pixel(figure, &x, 'x', position.x) &&
+                figure_coord_to_pixel(figure, &y, 'y', position.y) &&
+                call_rich_text_slot(figure, raw, x, y - height * scale, width * scale, height * scale, style);
+    release_block(raw);
+    return drawn;
+}
+
+// The box of a plain string: 1 cm wide, 0.75 cm high, above its anchor.
+static const double STRING_BOX_WIDTH = 1.0;
+static const double STRING_BOX_HEIGHT = 0.75;
+
+int draw_text_string(const StyleAttributes *style, double x, double y, const char *text, Figure *figure) {
+    if (!figure || !text) return 0;
+    double px = 0, py = 0;
+    if (!figure_coord_to_pixel(figure, &px, 'x', x) || !figure_coord_to_pixel(figure, &py, 'y', y)) return 0;
+    const double scale = figure_length_scale(figure);
+    return call_rich_text_slot(figure, text, px, py - STRING_BOX_HEIGHT * scale, STRING_BOX_WIDTH * scale,
+                               STRING_BOX_HEIGHT * scale, style);
 }

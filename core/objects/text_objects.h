@@ -8,6 +8,7 @@
 struct Figure;
 struct FigureObject;
 struct RichText;
+struct StyleAttributes;
 
 // The object's cached rich text, rebuilt when out of date; none for other objects.
 RichText *get_cached_rich_text(Figure *figure, FigureObject *text_object);
@@ -19,3 +20,12 @@ int fit_text_object_box(FigureObject *text_object, Figure *figure);
 char *read_text_object_string(Figure *figure, int unused, FigureObject *text_object);
 // A new display text of the number as the first text that shows it formats it.
 int read_number_display_text(FigureObject *number, Figure *figure, int with_unit, char **out_text);
+
+// Drawing through the figure's rich-text slot (provisional bodies in
+// pending_services.cpp draw the raw text, unformatted, until the markup and
+// the layout land). 1 when the slot was called.
+// The object's text in its box, projected into the 3D view unless it is
+// screen-aligned; the slot gets the box's top-left corner and size in pixels.
+int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttributes *style);
+// A string at (x, y) cm in a box 1 cm wide and 0.75 cm high above that point.
+int draw_text_string(const StyleAttributes *style, double x, double y, const char *text, Figure *figure);

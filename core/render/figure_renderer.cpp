@@ -1,5 +1,6 @@
 // The figure renderer's entries (see figure_renderer.h). draw_figure is a
-// placeholder replaced when the renderer lands: it checks its arguments and
+// placeholder replaced when the renderer lands: it checks its arguments,
+// remembers the view rectangle of a pass that rebuilds the draw order and
 // draws nothing.
 #include "core/render/figure_renderer.h"
 
@@ -9,6 +10,7 @@
 
 int draw_figure(Figure *figure, const DrawFilter *filter, const Box2D *rect) {
     if (!figure || !filter || !rect || !figure->objects) return 0;
+    if (filter->rebuild_order) figure->last_drawn_rect = *rect;
     return 1;
 }
 

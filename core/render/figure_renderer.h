@@ -1,6 +1,7 @@
 // The figure renderer's entries that the figure calls.
-// Placeholder: draw_figure checks its arguments and draws nothing until the
-// renderer lands; clear_figure_draw_callbacks is complete.
+// Placeholder: draw_figure checks its arguments, remembers the view rectangle
+// of a pass that rebuilds the draw order and draws nothing until the renderer
+// lands; clear_figure_draw_callbacks is complete.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
