@@ -72,7 +72,7 @@ int store_circle_build_code(FigureObject *object, int build_code) {
 }
 
 int store_circle_radius(FigureObject *object, double radius) {
-    if (!object || object->kind != KIND_CIRCLE_BY_CENTER_AND_RADIUS) return 0;
+    if (!object || object->kind != KIND_CIRCLE_BY_CENTER_AND_RADIUS || !isfinite(radius)) return 0;
     get_circle_data(object)->radius = fabs(radius);
     return 1;
 }

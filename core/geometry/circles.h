@@ -48,7 +48,7 @@ const ArcData *get_arc_data(const FigureObject *object);
 FigureObject *get_circle_center_object(FigureObject *object);
 // Kind 24 (28..37) or kind 25 (38..43).
 int store_circle_build_code(FigureObject *object, int build_code);
-// Kind 20: stores the absolute value. No invalidation.
+// Kind 20: stores the absolute value of a finite radius. No invalidation.
 int store_circle_radius(FigureObject *object, double radius);
 
 int copy_circle_data(const CircleData *source, CircleData *target);

@@ -18,6 +18,7 @@
 #include "core/tools/graph_walk.h"
 #include "core/tools/tool_state.h"
 
+#include <math.h>
 #include <string.h>
 
 static const char USER_CHANGE_COUNTER_NAME[] = "object_user_change";
@@ -388,7 +389,8 @@ int read_user_change_counters(const char *text, Figure *figure) {
         int id = 0;
         double value = 0.0;
         if (scan_c_locale(open + 1, "%d", &id) != 1) return 0;
-        if (scan_c_locale(comma + 1, "%lf", &value) != 1) return 0;
+        // "nan" and "inf" scan as numbers but are no value a counter can hold.
+        if (scan_c_locale(comma + 1, "%lf", &value) != 1 || !isfinite(value)) return 0;
         // Only free numbers and sliders take the value; any other object refuses it.
         change_number_value(find_object_by_id(figure->objects, id), value);
         p = close + 1;

@@ -13,6 +13,7 @@
 struct FigureObject;
 struct ObjectList;
 struct EquivalenceKey;
+struct ToolState;
 
 // ---------------------------------------------------------------------------
 // The common pattern, shared by the builder files.
@@ -43,8 +44,6 @@ FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObjec
 // Kind 75, build codes 68..73: a copy of the source trace's stamps under the
 // transformation; evaluated at once.
 FigureObject *create_built_trace(ObjectList *list, int build_code, FigureObject *const *parents, int count);
-// Kind 71, build codes 62..67; evaluated at once.
-FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // The point (build codes 5..10) and arc (38..43) images in the shape of a
 // worker; the named builders below go through them.
 FigureObject *create_transformed_point(ObjectList *list, int build_code, FigureObject *const *parents, int count);
@@ -325,3 +324,101 @@ FigureObject *create_net(ObjectList *list);
 FigureObject *create_free_model3(ObjectList *list);
 // A model on a point, segment, triangle, quadrilateral or container.
 FigureObject *create_attached_model3(ObjectList *list, FigureObject *carrier);
+
+// ---------------------------------------------------------------------------
+// Numbers. A built number (kind 31) stores its build code and is reset by
+// init_number_built; the operator of a condition and the text of a
+// calculator result are its facet.
+
+// Value as given, unit class 0 (a value that is not finite is undefined).
+FigureObject *create_free_number(ObjectList *list, double value);
+// An empty or missing name makes a symbolic number without a name.
+FigureObject *create_symbolic_number(ObjectList *list, const char *name);
+FigureObject *create_x_coordinate_number(ObjectList *list, FigureObject *point);
+FigureObject *create_y_coordinate_number(ObjectList *list, FigureObject *point);
+// One of x, y a point; the other a point, a full line or a circle that is
+// not an arc.
+FigureObject *create_distance_number(ObjectList *list, FigureObject *x, FigureObject *y);
+// A segment, edge or vector (line type 2), circle, arc, polygon, facet or
+// circle sector.
+FigureObject *create_length_number(ObjectList *list, FigureObject *object);
+FigureObject *create_area_number(ObjectList *list, FigureObject *object);
+FigureObject *create_volume_number(ObjectList *list, FigureObject *solid);
+FigureObject *create_slope_number(ObjectList *list, FigureObject *line);
+// The angle at the vertex; A, O, B and B, O, A are one number.
+FigureObject *create_three_point_angle_number(ObjectList *list, FigureObject *a, FigureObject *vertex,
+                                              FigureObject *b);
+FigureObject *create_arc_angle_number(ObjectList *list, FigureObject *arc);
+FigureObject *create_angle_mark_number(ObjectList *list, FigureObject *mark);
+FigureObject *create_circle_sector_angle_number(ObjectList *list, FigureObject *sector);
+// Parents: the region, then the count (>= 1) distinct points.
+FigureObject *create_inside_counter_number(ObjectList *list, FigureObject *region, FigureObject *const *points,
+                                           int count);
+// Parents: the expression, then the numbers (the array absent exactly when
+// the count is 0).
+FigureObject *create_expression_result_number(ObjectList *list, FigureObject *expression,
+                                              FigureObject *const *numbers, int count);
+// The numbers (absent exactly when the count is 0; then no parents and no
+// search) and the calculator's text, stored as the facet.
+FigureObject *create_calculator_result_number(ObjectList *list, FigureObject *const *numbers, int count,
+                                              const char *text);
+// "eq", "neq", "and", "or" and "xor" compare their numbers as a set, other
+// operators in order; the operator (may be absent) is stored as the facet.
+FigureObject *create_condition_number(ObjectList *list, FigureObject *a, FigureObject *b, const char *operator_text);
+FigureObject *create_boolean_not_number(ObjectList *list, FigureObject *number);
+// A group or a container.
+FigureObject *create_cardinal_number(ObjectList *list, FigureObject *set);
+FigureObject *create_container_property_number(ObjectList *list, FigureObject *container,
+                                               FigureObject *expression);
+FigureObject *create_mcq_result_number(ObjectList *list, FigureObject *question);
+FigureObject *create_slider_value_number(ObjectList *list, FigureObject *slider);
+// A number or a text zone; every call makes a new copy.
+FigureObject *create_number_copy(ObjectList *list, FigureObject *number);
+
+// ---------------------------------------------------------------------------
+// Expressions and macros.
+
+// Stores a copy of the text and evaluates the expression at once; one whose
+// text does not parse stays, undefined.
+FigureObject *create_expression(ObjectList *list, const char *text);
+// A macro defined from the objects (both counts >= 1); an equal macro
+// already in the list is returned instead.
+FigureObject *create_macro(ObjectList *list, FigureObject *const *initials, int initial_count,
+                           FigureObject *const *finals, int final_count);
+// The figure text reader's form: the construction as figure text and the
+// ids its initials and finals bear in it (each >= 1); evaluated at once.
+FigureObject *create_macro_from_definition(ObjectList *list, const char *text, int initial_count,
+                                           const int *initial_ids, int final_count, const int *final_ids);
+// The instance of output j of the macro parents[0] applied to the inputs
+// parents[1..]; it takes the final object's stored style.
+FigureObject *create_macro_instance(ObjectList *list, int parent_count, FigureObject *const *parents,
+                                    int output_index);
+// Every output of the macro applied to the inputs, each new one handed to
+// the tool state; when one fails, those this call made are deleted again
+// and the result is 0.
+int instantiate_macro(ObjectList *list, FigureObject *macro, FigureObject *const *inputs, int input_count,
+                      ToolState *tool_state);
+
+// ---------------------------------------------------------------------------
+// Texts, buttons and images.
+
+FigureObject *create_free_text(ObjectList *list);
+FigureObject *create_text_zone(ObjectList *list);
+// A label glued to its parents (count >= 1).
+FigureObject *create_glued_text(ObjectList *list, FigureObject *const *parents, int count);
+FigureObject *create_text_button(ObjectList *list);
+FigureObject *create_icon_button(ObjectList *list);
+FigureObject *create_free_media(ObjectList *list);
+// On a point, a segment, a polygon of three or four vertices or a container.
+FigureObject *create_attached_media(ObjectList *list, FigureObject *carrier);
+
+// ---------------------------------------------------------------------------
+// Containers, calculator, number actions, sliders and questions.
+
+FigureObject *create_container(ObjectList *list);
+// The first calculator of the list, or a new one.
+FigureObject *get_or_create_calculator(ObjectList *list);
+// The action watching the number (its only parent), or a new one.
+FigureObject *get_or_create_number_action(ObjectList *list, FigureObject *number);
+FigureObject *create_slider(ObjectList *list);
+FigureObject *create_mcq(ObjectList *list);

@@ -24,6 +24,7 @@
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/model/pending_services.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 
@@ -387,12 +388,7 @@ int project_on_locus_object(const FigureObject *object, const Point2D *x, double
     return project_point_on_locus(locus, x, nullptr, out_s, nullptr);
 }
 
-// Stores of families not built yet: no object carries their payload.
-static int store_slider_value(FigureObject *object, const NumberValue *value) { return 0; }
-static int store_slider_range(FigureObject *object, double minimum, double maximum) { return 0; }
-static int store_slider_tick_count(FigureObject *object, int count) { return 0; }
-static int store_slider_constraint(FigureObject *object, int on) { return 0; }
-static int store_container_grid(FigureObject *object, int a, int b) { return 0; }
+// Calculator keys are not built yet: no key can be applied.
 static int apply_calculator_key(FigureObject *calculator, int key) { return 0; }
 
 // ---------------------------------------------------------------------------
@@ -758,7 +754,7 @@ int change_number_record(FigureObject *object, const NumberValue *record) {
     switch (object->kind) {
     case KIND_NUMBER_FREE: stored = store_free_number_value(object, record); break;
     case KIND_NUMBER_FREE_SYMBOLIC: stored = store_symbolic_number_value(object, record); break;
-    case KIND_SLIDER: stored = store_slider_value(object, record); break;
+    case KIND_SLIDER: stored = store_slider_number_value(object, record); break;
     default: return 0;
     }
     if (stored != 1) return 0;
@@ -775,7 +771,10 @@ int change_number_value(FigureObject *object, double value) {
     NumberValue record;
     zero_block(sizeof record, &record);
     if (held) record = *held;
+    // The state follows the value: a finite value is defined (one that is not
+    // finite is stored as infinite or indeterminate by the number's store).
     record.value = value;
+    record.state = NUMBER_DEFINED;
     return change_number_record(object, &record);
 }
 

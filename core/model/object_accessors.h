@@ -186,7 +186,9 @@ int change_line_direction(FigureObject *object, const Point2D *direction);
 int extend_smartline_to_point(FigureObject *object, const Point2D *point, int which);
 // Circle by centre and radius: the radius is the absolute value.
 int change_circle_radius(FigureObject *object, double radius);
-// Free and symbolic numbers and sliders; the value keeps the unit and state.
+// Free and symbolic numbers and sliders; the value keeps the unit. A value
+// that is not finite leaves the number undefined (sliders refuse it), a
+// finite one makes it defined.
 int change_number_value(FigureObject *object, double value);
 int change_number_record(FigureObject *object, const NumberValue *record);
 // Sliders: the range is refused unless minimum < maximum; tick counts below

@@ -134,15 +134,23 @@ static int push_deletion(DeletionStack *stack, FigureObject *object) {
     return 1;
 }
 
-// The first steps of a deletion: out of the list and out of every parent.
-// The parent `consumed` (the object whose dependants are being deleted, or
-// none) has already blanked its entries for the object.
-static void detach_for_deletion(ObjectList *list, FigureObject *object, const FigureObject *consumed) {
+// An object of a cascade in progress has left its list (owner none) and stays
+// allocated, chained through `next` in the cascade's graveyard, until the
+// cascade ends: the dependant arrays of the objects being deleted still name
+// it, and are walked and freed but never searched or compacted. Only the
+// parents that survive lose their entries, so deleting an object costs its
+// own ties, whatever the number of its parents' dependants.
+static int is_being_deleted(const FigureObject *object) { return object->owner == nullptr; }
+
+// The first steps of a deletion: out of the list and out of every parent
+// that survives.
+static void detach_for_deletion(ObjectList *list, FigureObject *object) {
     unlink_object_from_list(object, list);
+    object->owner = nullptr;
     for (int i = 0; i < object->parent_count && object->parents; ++i) {
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
-        if (!parent || parent == consumed) continue;
+        if (!parent || is_being_deleted(parent)) continue;
         remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
         invalidate_smart_line_extent(parent);
     }
@@ -151,27 +159,10 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, const Fi
     object->parent_count = 0;
 }
 
-// Takes the dependant at `position` out of the object's dependants, with its
-// later repeats, by blanking the entries: the array of an object being
-// deleted is walked once and freed, never compacted for each dependant.
-static FigureObject *take_dependant(FigureObject *object, int position) {
-    FigureObject *dependant = object->dependants[position];
-    object->dependants[position] = nullptr;
-    if (!dependant) return nullptr;
-    int repeats = 0;
-    for (int i = 0; i < dependant->parent_count && dependant->parents; ++i)
-        if (dependant->parents[i] == object) ++repeats;
-    for (int i = position + 1; repeats > 1 && i < object->dependant_count; ++i)
-        if (object->dependants[i] == dependant) {
-            object->dependants[i] = nullptr;
-            --repeats;
-        }
-    return dependant;
-}
-
-// The last steps, once every dependant is gone: ties, owned data, handler,
-// memory.
-static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler, void *user_data) {
+// The last steps, once every dependant is gone: ties, owned data, handler;
+// the memory goes to the graveyard.
+static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler, void *user_data,
+                            FigureObject **graveyard) {
     release_block(object->dependants);
     object->dependants = nullptr;
     object->dependant_count = 0;
@@ -222,39 +213,52 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     if (row) row->release_payload(object);
 
     if (handler) handler(object, user_data);
-    release_block(object);
+    object->next = *graveyard;
+    *graveyard = object;
 }
 
-// Depth first on an explicit stack: an object leaves its parents when it is
-// reached, and is finished once its last dependant is gone, so a chain of
-// any length deletes without deep recursion and the handler sees dependants
-// before the objects they depend on. Every entry before an object's position
-// is blank, so a deeper deletion that takes a later dependant out of the
-// array (compacting it) never moves what the position still has to visit.
-int delete_object_cascade(ObjectList *list, FigureObject **object_address,
-                          ObjectDeletionHandler handler, void *user_data) {
-    if (!list || !object_address || !*object_address) return 0;
-    FigureObject *object = *object_address;
+// Depth first on an explicit stack from an object already detached: an
+// object leaves its parents when it is reached, and is finished once its
+// last dependant is gone, so a chain of any length deletes without deep
+// recursion and the handler sees dependants before the objects they depend
+// on. A dependant met again (a repeated parent, or reached through another
+// parent first) is already on its way and is passed over.
+static void delete_detached_cascade(ObjectList *list, FigureObject *root, ObjectDeletionHandler handler,
+                                    void *user_data, FigureObject **graveyard) {
     DeletionStack stack;
     stack.frames = stack.inline_frames;
     stack.count = 0;
     stack.capacity = 32;
-    detach_for_deletion(list, object, nullptr);
-    push_deletion(&stack, object);
+    push_deletion(&stack, root);
     while (stack.count > 0) {
         DeletionFrame *frame = &stack.frames[stack.count - 1];
         FigureObject *top = frame->object;
         if (top->dependants && frame->next_dependant < top->dependant_count) {
-            FigureObject *dependant = take_dependant(top, frame->next_dependant++);
-            if (!dependant) continue;
-            detach_for_deletion(list, dependant, top);
-            if (!push_deletion(&stack, dependant)) delete_object_cascade(list, &dependant, handler, user_data);
+            FigureObject *dependant = top->dependants[frame->next_dependant++];
+            if (!dependant || is_being_deleted(dependant)) continue;
+            detach_for_deletion(list, dependant);
+            if (!push_deletion(&stack, dependant))
+                delete_detached_cascade(list, dependant, handler, user_data, graveyard);
             continue;
         }
         --stack.count;
-        finish_deletion(top, handler, user_data);
+        finish_deletion(top, handler, user_data, graveyard);
     }
     if (stack.frames != stack.inline_frames) release_block(stack.frames);
+}
+
+int delete_object_cascade(ObjectList *list, FigureObject **object_address,
+                          ObjectDeletionHandler handler, void *user_data) {
+    if (!list || !object_address || !*object_address) return 0;
+    FigureObject *object = *object_address;
+    FigureObject *graveyard = nullptr;
+    detach_for_deletion(list, object);
+    delete_detached_cascade(list, object, handler, user_data, &graveyard);
+    while (graveyard) {
+        FigureObject *dead = graveyard;
+        graveyard = dead->next;
+        release_block(dead);
+    }
     *object_address = nullptr;
     return 1;
 }

@@ -62,7 +62,9 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
 FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int parent_count,
                                    FigureObject *const *parents);
 // Deletes the object and, first, all its dependants (depth first); the
-// handler sees each deleted object once, just before its memory is freed.
+// handler sees each deleted object once, after its ties and payload are gone;
+// the memory of all of them is freed when the cascade ends. The cost is that
+// of the deleted objects' own ties (linear in one object's dependants).
 // Clears the caller's pointer.
 int delete_object_cascade(ObjectList *list, FigureObject **object_address,
                           ObjectDeletionHandler handler, void *user_data);

@@ -95,8 +95,8 @@ struct ObjectList {
     ObjectListCallbacks hooks;
 };
 
-// Called once per deleted object, after its arrays, ties and payload are gone
-// and just before its memory is freed.
+// Called once per deleted object, after its arrays, ties and payload are gone;
+// its memory is freed when the deletion that called it ends.
 typedef int (*ObjectDeletionHandler)(FigureObject *object, void *user_data);
 // Called with each object in turn; any result other than 1 stops the walk.
 typedef int (*ObjectVisitor)(FigureObject *object, void *user_data);

@@ -1,7 +1,9 @@
 // The payloads of the number kinds and their accessors: a free number holds a
 // value, a symbolic number a name and a value, a built number a value, its
-// build code and three owned texts. The number-carrying payloads of sliders,
-// text zones and macro-instance numbers join get_number_data with their kinds.
+// build code and three owned texts. Sliders, text zones that carry a value
+// and macro-instance numbers answer get_number_data too.
+// A value that is not finite is never defined: the stores keep such a value
+// as an infinite (+-1e100) or indeterminate (0) state.
 #pragma once
 
 #include "core/objects/number_value.h"
@@ -25,11 +27,23 @@ struct BuiltNumberData {           // kind 31
     char *random_state;            // owned
 };
 
-// The NumberValue of a number-like object, or none; does not evaluate.
+// The payload size of a number kind; 0 for other kinds.
+int get_number_payload_size(int kind);
+// The NumberValue of a number-like object (kinds 29..31, 45, 94, and 65
+// while its text is a number), or none; does not evaluate.
 NumberValue *get_number_data(FigureObject *object);
-// The value of a number object whose state is defined; 0 with out untouched
-// otherwise. No evaluation.
+// The value of a number object whose state is defined and value finite; 0
+// with out untouched otherwise. No evaluation.
 int read_defined_number(FigureObject *object, NumberValue *out);
+// The evaluator of free and symbolic numbers: 1 while the value is defined.
+int evaluate_free_number(FigureObject *object);
+// Resets a built number whose build code is stored: value zeroed, texts
+// freed; for an expression result the facet becomes the expression's
+// variable names joined by ",". 0 for another kind, when an expression
+// result's first parent is no expression, or when memory runs out.
+int init_number_built(FigureObject *object);
+// Kind 31, codes 86..106.
+int store_number_build_code(FigureObject *object, int build_code);
 int store_free_number_value(FigureObject *object, const NumberValue *value);
 int store_symbolic_number_value(FigureObject *object, const NumberValue *value);
 // Stores an owned copy of a non-empty name (kind 30 only).

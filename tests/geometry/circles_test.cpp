@@ -98,6 +98,12 @@ TEST_F(CirclesTest, RadiusOfACircleByCentreAndRadius) {
     EXPECT_EQ(2, radius);
     EXPECT_EQ(3, centre.y);
     EXPECT_EQ(0, change_circle_radius(create_circle_by_center_and_point(list, point(0, 0), point(1, 0)), 3));
+    // A radius that is not finite is refused and the circle keeps its own.
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_EQ(0, change_circle_radius(circle, bad));
+        ASSERT_EQ(1, query_circle_center_radius(circle, &centre, &radius));
+        EXPECT_EQ(2, radius);
+    }
 }
 
 TEST_F(CirclesTest, BuiltCirclesByBuildCode) {
@@ -119,6 +125,8 @@ TEST_F(CirclesTest, BuiltCirclesByBuildCode) {
         {"compass by zero", 31, {number(0), c}, 1, 10, 10, 0, 0},
         {"compass by a negative number", 31, {number(-1), c}, 0, 0, 0, 0, 0},
         {"compass by an undefined number", 31, {number(1, 0, NUMBER_INFINITE), c}, 0, 0, 0, 0, 0},
+        {"compass by a NaN number", 31, {number(NAN), c}, 0, 0, 0, 0, 0},
+        {"compass by an infinite number", 31, {number(INFINITY), c}, 0, 0, 0, 0, 0},
         {"central symmetry", 32, {source, a}, 1, -1, -1, 2, kPi / 2},
         {"axial symmetry", 33, {source, mirror}, 1, 1, -1, 2, kPi / 2},
         {"translation by two points", 35, {source, a, b}, 1, 4, 5, 2, kPi / 2},

@@ -294,6 +294,11 @@ TEST_F(BehaviourTest, UserChangeCountersAreWrittenInTheCLocale) {
     EXPECT_EQ(2.0, value_of(second));
     for (const char *bad : {"(12;1.0)", "(12,1.0", "(x,1.0)", "(12,1.0) tail"})
         EXPECT_EQ(0, read_user_change_counters(bad, figure)) << bad;
+    // A value that is not finite is no counter value: refused like a malformed one.
+    for (const char *bad : {"(12,nan)", "(12,inf)", "(12,-INF)", "(12,1e999)"}) {
+        EXPECT_EQ(0, read_user_change_counters(bad, figure)) << bad;
+        EXPECT_EQ(1.0, value_of(first)) << bad;
+    }
     // Objects that are not free numbers refuse the value; the read goes on.
     point->id = 30;
     EXPECT_EQ(1, read_user_change_counters("(30,4.0)(99,1.0)", figure));

@@ -9,6 +9,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_styles.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"
@@ -241,9 +242,15 @@ TEST_F(AccessorsTest, SettersOfKindsNotBuiltRefuseWithoutTouchingDependants) {
     double radius = 0;
     ASSERT_EQ(1, query_circle_center_radius(circle, &centre, &radius));
     EXPECT_EQ(2, radius);
-    // No payload of these kinds exists yet: their stores refuse.
-    EXPECT_EQ(0, change_slider_tick_count(slider, 1));
-    EXPECT_EQ(0, change_container_grid(0, container, 3));
+    // The slider and container stores keep what the setters give them.
+    EXPECT_EQ(1, change_slider_tick_count(slider, 1));
+    EXPECT_EQ(2, get_slider_data(slider)->tick_count);
+    EXPECT_EQ(1, change_container_grid(2, container, 3));
+    EXPECT_EQ(2, get_container_data(container)->grid_rows);
+    EXPECT_EQ(3, get_container_data(container)->grid_columns);
+    EXPECT_EQ(1, change_container_grid(0, container, 3));
+    EXPECT_EQ(0, get_container_data(container)->grid_rows);
+    EXPECT_EQ(0, get_container_data(container)->grid_columns);
 }
 
 TEST_F(AccessorsTest, ParentsAndChildren) {

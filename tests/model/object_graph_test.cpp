@@ -242,6 +242,32 @@ TEST_F(ObjectGraphTest, CascadeKeepsTheGraphConsistent) {
     }
 }
 
+// Labels on a measure and on its point: a label leaves its measure's point
+// while that point is itself being deleted. Survivors sharing parents with
+// the deleted objects keep exactly their own ties, in order.
+TEST_F(ObjectGraphTest, CascadeThroughSharedParentsKeepsSurvivorsWhole) {
+    FigureObject *p = make(KIND_POINT_FREE);
+    FigureObject *q = make(KIND_POINT_FREE);
+    std::vector<FigureObject *> doomed = {p};
+    std::vector<FigureObject *> kept;
+    for (int i = 0; i < 50; ++i) {
+        FigureObject *measure = make(KIND_NUMBER_BUILT, {p}, sizeof(BuiltNumberData));
+        FigureObject *label = make(KIND_TEXT_GLUE, {p, measure});
+        FigureObject *shared = make(KIND_TEXT_GLUE, {q, measure, p});
+        kept.push_back(make(KIND_POINT_BUILT, {q}));
+        doomed.insert(doomed.end(), {measure, label, shared});
+    }
+    FigureObject *root = p;
+    ASSERT_EQ(1, delete_object_cascade(list, &root, record_deletion, nullptr));
+    EXPECT_EQ(std::set<const FigureObject *>(doomed.begin(), doomed.end()),
+              std::set<const FigureObject *>(g_deleted.begin(), g_deleted.end()));
+    EXPECT_EQ(doomed.size(), g_deleted.size());
+    EXPECT_EQ(kept, dependants(q));
+    EXPECT_EQ((int)kept.size() + 1, list_count());
+    EXPECT_EQ(q, list->first);
+    for (FigureObject *k : kept) EXPECT_EQ(q, k->parents[0]);
+}
+
 TEST_F(ObjectGraphTest, DeleteArgumentsAndEmptyPointer) {
     FigureObject *a = make(KIND_POINT_FREE);
     FigureObject *none = nullptr;

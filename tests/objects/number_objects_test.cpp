@@ -1,10 +1,19 @@
-// Number payloads: which objects carry a NumberValue, and the owned texts.
+// Number payloads: which objects carry a NumberValue, the owned texts, the
+// reset of a built number, and values that are not finite.
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -63,6 +72,96 @@ TEST_F(NumberObjectsTest, NamesAndFacetsAreOwnedCopies) {
     EXPECT_EQ(0, read_number_facet(symbolic, &facet));
     ASSERT_EQ(1, store_number_facet(built, "a,b"));
     // The list frees the texts with the objects (checked by the sanitizer build).
+}
+
+TEST_F(NumberObjectsTest, NumberDataOfTheNumberLikeKinds) {
+    FigureObject *instance =
+        make(KIND_MACRO_INSTANCE_NUMBER, MACRO_INSTANCE_PAYLOAD_OFFSET + sizeof(NumberValue));
+    FigureObject *zone = make(KIND_TEXT_FREE_TEXT_ZONE, sizeof(TextZoneData));
+    FigureObject *slider = make(KIND_SLIDER, sizeof(SliderData));
+    FigureObject *text = make(KIND_TEXT_FREE, sizeof(TextData));
+    ASSERT_NE(nullptr, get_number_data(instance));
+    EXPECT_EQ(get_macro_instance_payload(instance), static_cast<void *>(get_number_data(instance)));
+    EXPECT_EQ(&get_slider_data(slider)->value, get_number_data(slider));
+    EXPECT_EQ(nullptr, get_number_data(text));
+    // A text zone counts as a number only while its text is one.
+    EXPECT_EQ(nullptr, get_number_data(zone));
+    get_text_zone_data(zone)->has_value = 1;
+    EXPECT_EQ(&get_text_zone_data(zone)->value, get_number_data(zone));
+}
+
+// A value that is not finite is kept as an undefined state, whichever way it
+// arrives, and nothing built on the number takes it.
+TEST_F(NumberObjectsTest, ValuesThatAreNotFiniteAreNeverDefined) {
+    struct Case {
+        double given;
+        int state;
+        double stored;
+    } cases[] = {
+        {2.5, NUMBER_DEFINED, 2.5},
+        {-1.7e308, NUMBER_DEFINED, -1.7e308},
+        {NAN, NUMBER_INDETERMINATE, 0},
+        {INFINITY, NUMBER_INFINITE, 1e100},
+        {-INFINITY, NUMBER_INFINITE, -1e100},
+    };
+    FigureObject *number = create_free_number(list, 1);
+    FigureObject *symbolic = create_symbolic_number(list, "timer");
+    FigureObject *point = create_point_from_numbers(list, number, symbolic);
+    ASSERT_NE(nullptr, point);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        ASSERT_EQ(1, is_object_defined(point));
+        ASSERT_EQ(1, change_number_value(number, c.given));
+        ASSERT_EQ(1, change_number_value(symbolic, c.given));
+        for (FigureObject *changed : {number, symbolic}) {
+            EXPECT_EQ(c.state, get_number_data(changed)->state);
+            EXPECT_EQ(c.stored, get_number_data(changed)->value);
+            EXPECT_EQ(c.state == NUMBER_DEFINED, evaluate_free_number(changed));
+        }
+        EXPECT_EQ(c.state == NUMBER_DEFINED, is_object_defined(point));
+        NumberValue read;
+        EXPECT_EQ(c.state == NUMBER_DEFINED, read_defined_number(number, &read));
+        FigureObject *made = create_free_number(list, c.given);
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.state, get_number_data(made)->state);
+        change_number_value(number, 1);
+        change_number_value(symbolic, 1);
+    }
+}
+
+TEST_F(NumberObjectsTest, InitialisingABuiltNumberResetsItsValueAndTexts) {
+    FigureObject *a = create_free_number(list, 1);
+    FigureObject *built = create_figure_object(list, KIND_NUMBER_BUILT, sizeof(FigureObject) + sizeof(BuiltNumberData),
+                                               1, &a);
+    ASSERT_EQ(1, store_number_build_code(built, BUILD_NUMBER_BUILT_BOOLEAN_NOT));
+    BuiltNumberData *data = static_cast<BuiltNumberData *>(get_object_payload(built));
+    data->value.value = 3;
+    data->value.unit_class = UNIT_CLASS_BOOLEAN;
+    ASSERT_EQ(1, store_number_facet(built, "eq"));
+    data->random_sequence = duplicate_string("1,2");
+    data->random_state = duplicate_string("7");
+    ASSERT_EQ(1, init_number_built(built));
+    EXPECT_EQ(0, data->value.value);
+    EXPECT_EQ(0, data->value.unit_class);
+    EXPECT_EQ(nullptr, data->facet);
+    EXPECT_EQ(nullptr, data->random_sequence);
+    EXPECT_EQ(nullptr, data->random_state);
+    EXPECT_EQ(BUILD_NUMBER_BUILT_BOOLEAN_NOT, data->build_code);
+
+    // An expression result needs its expression first; its facet names the
+    // variables, none while the expression is not parsed.
+    ASSERT_EQ(1, store_number_build_code(built, BUILD_NUMBER_BUILT_EXPRESSION_RESULT));
+    EXPECT_EQ(0, init_number_built(built));
+    FigureObject *expression = create_expression(list, "x+1");
+    ASSERT_NE(nullptr, expression);
+    FigureObject *result = create_figure_object(list, KIND_NUMBER_BUILT,
+                                                sizeof(FigureObject) + sizeof(BuiltNumberData), 1, &expression);
+    ASSERT_EQ(1, store_number_build_code(result, BUILD_NUMBER_BUILT_EXPRESSION_RESULT));
+    EXPECT_EQ(1, init_number_built(result));
+    EXPECT_EQ(nullptr, static_cast<BuiltNumberData *>(get_object_payload(result))->facet);
+    EXPECT_EQ(0, init_number_built(a));
+    EXPECT_EQ(0, store_number_build_code(built, 85));
+    EXPECT_EQ(0, store_number_build_code(built, 107));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Payload room enough for every kind a test builds by hand.
-const size_t TEST_PAYLOAD_SIZE = 256;
+const size_t TEST_PAYLOAD_SIZE = 512;
 
 inline FigureObject *make_test_object(ObjectList *list, int kind, std::vector<FigureObject *> parents = {},
                                       size_t payload = TEST_PAYLOAD_SIZE) {

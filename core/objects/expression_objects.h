@@ -1,0 +1,30 @@
+// Expression objects (kind 63): a formula typed by the user, kept as its text
+// and, once the calculator engine reads it, its parsed form. An expression
+// has no value of its own; numbers built on it bind its variables.
+#pragma once
+
+struct CalcExpression;
+struct FigureObject;
+
+struct ExpressionData {            // kind 63
+    char *text;                    // owned; none for an empty formula
+    CalcExpression *parsed;        // owned; none while the text does not parse
+};
+
+// The payload of an expression, none for other objects.
+ExpressionData *get_expression_data(FigureObject *object);
+// Replaces the text by a copy (none for an absent or empty text) and drops
+// the parsed form; 0 for another kind or when memory runs out.
+int store_expression_text(FigureObject *object, const char *text);
+// 1 with a new copy of the text (none when empty); 0 for another kind.
+int read_expression_text(FigureObject *object, char **out_text);
+// Variables of the parsed form, in order of first appearance; 0 while the
+// text is not parsed.
+int read_expression_variable_count(FigureObject *object);
+// 1 with a new copy of variable i's name; 0 with none out of range.
+int read_expression_variable_name(FigureObject *object, int index, char **out_name);
+// The evaluator of kind 63: parses the text again; 1 when it parses. Until
+// the calculator engine exists no text parses and the parsed form stays none.
+int evaluate_expression(FigureObject *object);
+// Frees the parsed form and the text.
+int free_expression_data(FigureObject *object);

@@ -1,0 +1,225 @@
+// Macro definitions and the records of their instances (see macro_objects.h).
+// The rows below say which instance kind stands for which family of final
+// object, checked in order: the narrower families (vectors, arcs) first.
+#include "core/objects/macro_objects.h"
+
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
+
+#include <string.h>
+
+MacroData *get_macro_data(FigureObject *object) {
+    if (!object || object->kind != KIND_MACRO) return nullptr;
+    return static_cast<MacroData *>(get_object_payload(object));
+}
+
+static void free_private_objects(MacroData *data) {
+    if (data->objects) free_object_list(&data->objects, nullptr, nullptr);
+    release_block(data->initial_objects);
+    release_block(data->final_objects);
+    data->objects = nullptr;
+    data->initial_objects = nullptr;
+    data->final_objects = nullptr;
+}
+
+int clear_macro_data(MacroData *data) {
+    if (!data) return 0;
+    free_private_objects(data);
+    release_block(data->text);
+    release_block(data->initial_ids);
+    release_block(data->final_ids);
+    release_block(data->second_text);
+    zero_block(sizeof *data, data);
+    return 1;
+}
+
+int free_macro_data(FigureObject *macro) { return clear_macro_data(get_macro_data(macro)); }
+
+static int has_private_objects(const MacroData *data) {
+    return data && data->objects && data->initial_objects && data->final_objects;
+}
+
+FigureObject *get_macro_initial_object(FigureObject *macro, int index) {
+    const MacroData *data = get_macro_data(macro);
+    if (!has_private_objects(data) || index < 0 || index >= data->initial_count) return nullptr;
+    return data->initial_objects[index];
+}
+
+FigureObject *get_macro_final_object(FigureObject *macro, int index) {
+    const MacroData *data = get_macro_data(macro);
+    if (!has_private_objects(data) || index < 0 || index >= data->final_count) return nullptr;
+    return data->final_objects[index];
+}
+
+int read_macro_input_count(FigureObject *macro, int *out_count) {
+    if (out_count) *out_count = 0;
+    const MacroData *data = get_macro_data(macro);
+    if (!data || !out_count) return 0;
+    *out_count = data->initial_count;
+    return 1;
+}
+
+static int is_complete_definition(const MacroData *data) {
+    return data && data->text && data->initial_count > 0 && data->initial_ids && data->final_count > 0 &&
+           data->final_ids;
+}
+
+int compare_macros(FigureObject *a, FigureObject *b) {
+    const MacroData *x = get_macro_data(a);
+    const MacroData *y = get_macro_data(b);
+    if (!is_complete_definition(x) || !is_complete_definition(y)) return 0;
+    if (a == b) return 1;
+    if (x->text_length != y->text_length || x->initial_count != y->initial_count ||
+        x->final_count != y->final_count)
+        return 0;
+    if (strcmp(x->text, y->text) != 0) return 0;
+    if (memcmp(x->initial_ids, y->initial_ids, sizeof(int) * (size_t)x->initial_count) != 0) return 0;
+    return memcmp(x->final_ids, y->final_ids, sizeof(int) * (size_t)x->final_count) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Instances.
+
+int is_macro_instance_kind(int kind) {
+    return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;
+}
+
+void *get_macro_instance_payload(FigureObject *instance) {
+    if (!instance || !is_macro_instance_kind(instance->kind)) return nullptr;
+    return static_cast<char *>(get_object_payload(instance)) + MACRO_INSTANCE_PAYLOAD_OFFSET;
+}
+
+const void *get_macro_instance_payload(const FigureObject *instance) {
+    return get_macro_instance_payload(const_cast<FigureObject *>(instance));
+}
+
+int *get_macro_instance_output(FigureObject *instance) {
+    if (!instance || !is_macro_instance_kind(instance->kind)) return nullptr;
+    return &static_cast<MacroInstanceHeader *>(get_object_payload(instance))->output_index;
+}
+
+int read_macro_instance_output(const FigureObject *instance, int *out_index) {
+    if (!out_index) return 0;
+    const int *index = get_macro_instance_output(const_cast<FigureObject *>(instance));
+    *out_index = index ? *index : -1;
+    return index ? 1 : 0;
+}
+
+int store_macro_instance_output(FigureObject *instance, int index) {
+    int *output = get_macro_instance_output(instance);
+    if (!output || instance->parent_count < 1 || !instance->parents) return 0;
+    const MacroData *data = get_macro_data(instance->parents[0]);
+    if (!data || index < 0 || index >= data->final_count) return 0;
+    *output = index;
+    return 1;
+}
+
+static int has_number_value(const FigureObject *object) {
+    return get_number_data(const_cast<FigureObject *>(object)) != nullptr;
+}
+
+static int has_text_data(const FigureObject *object) {
+    return get_text_data(const_cast<FigureObject *>(object)) != nullptr;
+}
+
+// One row per family of final object: the kind that stands for it and the
+// size of its payload inside an instance; 0 for a family whose payload is
+// not built, which no instance can stand for yet.
+struct InstanceRow {
+    int kind;
+    int (*belongs)(const FigureObject *object);
+    size_t payload_size;
+};
+
+static const InstanceRow kInstanceRows[] = {
+    {KIND_MACRO_INSTANCE_POINT, is_point_object, sizeof(FreePointData)},
+    {KIND_MACRO_INSTANCE_VECTOR, is_vector_object, 0},
+    {KIND_MACRO_INSTANCE_LINE, is_line_object, sizeof(LineData)},
+    {KIND_MACRO_INSTANCE_CIRCLE_ARC, is_arc_object, sizeof(ArcData)},
+    {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(CircleData)},
+    {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(NumberValue)},
+    {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, 0},
+    {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, 0},
+    {KIND_MACRO_INSTANCE_CONIC, is_conic_object, 0},
+    {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(TextData)},
+    {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MediaData)},
+    {KIND_MACRO_INSTANCE_TRACE, is_trace_object, 0},
+    {KIND_MACRO_INSTANCE_PRISM, is_prism_object, 0},
+    {KIND_MACRO_INSTANCE_PYRAMID, is_pyramid_object, 0},
+    {KIND_MACRO_INSTANCE_POLYHEDRON, is_polyhedron_object, 0},
+    {KIND_MACRO_INSTANCE_CYLINDER, is_cylinder_object, 0},
+    {KIND_MACRO_INSTANCE_CONE, is_cone_object, 0},
+    {KIND_MACRO_INSTANCE_SPHERE, is_sphere_object, 0},
+    {KIND_MACRO_INSTANCE_NET, is_net_object, 0},
+    {KIND_MACRO_INSTANCE_FACET, is_facet_object, 0},
+    {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, 0},
+    {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, 0},
+    {KIND_MACRO_INSTANCE_MODEL3, is_model3_object, 0},
+    // Expressions and macros stand for themselves.
+    {KIND_EXPRESSION, is_expression_object, sizeof(ExpressionData)},
+    {KIND_MACRO, is_macro_object, sizeof(MacroData)},
+};
+
+static const InstanceRow *find_instance_row(const FigureObject *object) {
+    if (!object) return nullptr;
+    for (const InstanceRow &row : kInstanceRows)
+        if (row.belongs(object)) return &row;
+    return nullptr;
+}
+
+int match_macro_instance_kind(int *out_kind, FigureObject *final_object, FigureObject *candidate,
+                              size_t *out_size) {
+    if (out_kind) *out_kind = 0;
+    if (out_size) *out_size = 0;
+    const InstanceRow *row = find_instance_row(final_object);
+    if (!row || row->payload_size == 0) return 0;
+    if (candidate && find_instance_row(candidate) != row) return 0;
+    size_t header = is_macro_instance_kind(row->kind) ? MACRO_INSTANCE_PAYLOAD_OFFSET : 0;
+    if (out_kind) *out_kind = row->kind;
+    if (out_size) *out_size = sizeof(FigureObject) + header + row->payload_size;
+    return 1;
+}
+
+int check_macro_instance_parents(FigureObject *const *parents, int count) {
+    if (!parents || count < 2) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (!parents[i]) return 0;
+        for (int j = 0; j < i; ++j)
+            if (parents[j] == parents[i]) return 0;
+    }
+    FigureObject *macro = parents[0];
+    const MacroData *data = get_macro_data(macro);
+    if (!has_private_objects(data) || data->initial_count < 1 || count != data->initial_count + 1) return 0;
+    for (int i = 1; i < count; ++i) {
+        FigureObject *initial = data->initial_objects[i - 1];
+        const InstanceRow *row = find_instance_row(initial);
+        if (!row || find_instance_row(parents[i]) != row) return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Engines not built: the figure text writer and reader, without which no
+// construction can be written into a macro nor read back from it.
+
+int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
+                              FigureObject *const *initials, int final_count,
+                              FigureObject *const *finals) {
+    clear_macro_data(get_macro_data(macro));
+    return 0;
+}
+
+int evaluate_macro(MacroData *data) {
+    if (data) free_private_objects(data);
+    return 0;
+}
