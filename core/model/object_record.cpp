@@ -89,6 +89,7 @@ int get_object_list_mark(int *out_flag, ObjectList *list) {
 int append_object_to_list(ObjectList *list, FigureObject *object) {
     if (!list || !object) return 0;
     object->next = nullptr;
+    object->previous = list->last;
     object->owner = list;
     if (list->last)
         list->last->next = object;
@@ -100,20 +101,17 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
 }
 
 int unlink_object_from_list(FigureObject *object, ObjectList *list) {
-    if (!object || !list) return 0;
-    FigureObject *previous = nullptr;
-    FigureObject *current = list->first;
-    while (current && current != object) {
-        previous = current;
-        current = current->next;
-    }
-    if (!current) return 0;
-    if (previous)
-        previous->next = object->next;
+    if (!object || !list || object->owner != list) return 0;
+    if (object->previous)
+        object->previous->next = object->next;
     else
         list->first = object->next;
-    if (list->last == object) list->last = previous;
+    if (object->next)
+        object->next->previous = object->previous;
+    else
+        list->last = object->previous;
     object->next = nullptr;
+    object->previous = nullptr;
     object->owner = nullptr;
     --list->count;
     return 1;
@@ -121,14 +119,8 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list) {
 
 int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list) {
     if (!anchor || !moved || !list || anchor == moved) return 0;
+    if (anchor->owner != list || moved->owner != list) return 1;
     // Only a moved object that comes after the anchor has to move.
-    FigureObject *before_anchor = nullptr;
-    FigureObject *current = list->first;
-    while (current && current != anchor && current != moved) {
-        before_anchor = current;
-        current = current->next;
-    }
-    if (current != anchor) return 1;
     int found_after = 0;
     for (FigureObject *o = anchor->next; o; o = o->next)
         if (o == moved) {
@@ -139,10 +131,12 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
     if (!unlink_object_from_list(moved, list)) return 0;
     moved->owner = list;
     moved->next = anchor;
-    if (before_anchor)
-        before_anchor->next = moved;
+    moved->previous = anchor->previous;
+    if (anchor->previous)
+        anchor->previous->next = moved;
     else
         list->first = moved;
+    anchor->previous = moved;
     ++list->count;
     return 1;
 }

@@ -28,6 +28,7 @@ struct ObjectLink {
 struct FigureObject {
     ObjectList *owner;               // none while outside a list
     FigureObject *next;              // next in the list; none for the last
+    FigureObject *previous;          // previous in the list; none for the first
     int kind;                        // ObjectKind 1..95
     int id;                          // runtime id, unique in the list; 0 = none yet
     int parent_count;
@@ -82,7 +83,8 @@ struct ObjectListCallbacks {
 };
 
 // Invariants: an object is in at most one list; following next from first
-// visits count objects and ends at last; every chained object's owner is the list.
+// visits count objects and ends at last, following previous from last visits
+// them backwards; every chained object's owner is the list.
 struct ObjectList {
     FigureObject *first;
     FigureObject *last;
@@ -123,7 +125,7 @@ int get_object_list_write_flag(int *out_flag, ObjectList *list);
 int set_object_list_mark(ObjectList *list, int on);
 int get_object_list_mark(int *out_flag, ObjectList *list);
 int append_object_to_list(ObjectList *list, FigureObject *object);
-// 0 when the object is not in the chain.
+// 0 when the object is not in the chain. Constant time.
 int unlink_object_from_list(FigureObject *object, ObjectList *list);
 // Moves `moved` just before `anchor` when it comes after it; 1 also when
 // nothing had to move.

@@ -32,6 +32,7 @@ protected:
         FigureObject *previous = nullptr;
         for (FigureObject *o = list->first; o; o = o->next) {
             EXPECT_EQ(list, o->owner);
+            EXPECT_EQ(previous, o->previous);
             objects.push_back(o);
             previous = o;
         }
