@@ -14,20 +14,9 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 
-static size_t activity_payload_size(int kind) {
-    int size = get_text_payload_size(kind);
-    if (!size) size = get_media_payload_size(kind);
-    if (!size) size = get_activity_payload_size(kind);
-    return (size_t)size;
-}
-
-static FigureObject *create_activity_object(ObjectList *list, int kind, FigureObject *const *parents, int count) {
-    return create_figure_object(list, kind, sizeof(FigureObject) + activity_payload_size(kind), count, parents);
-}
-
 // A new object without parents whose initialiser must succeed.
 static FigureObject *create_initialised(ObjectList *list, int kind, int (*init)(FigureObject *object)) {
-    FigureObject *object = create_activity_object(list, kind, nullptr, 0);
+    FigureObject *object = create_builder_object(list, kind, nullptr, 0);
     if (object && init(object) != 1) {
         discard_builder_object(list, object);
         return nullptr;
@@ -49,11 +38,11 @@ static FigureObject *find_existing(FigureObject *const *parents, int count, int 
 // Texts and buttons.
 
 FigureObject *create_free_text(ObjectList *list) {
-    return list ? create_activity_object(list, KIND_TEXT_FREE, nullptr, 0) : nullptr;
+    return list ? create_builder_object(list, KIND_TEXT_FREE, nullptr, 0) : nullptr;
 }
 
 FigureObject *create_text_zone(ObjectList *list) {
-    FigureObject *zone = list ? create_activity_object(list, KIND_TEXT_FREE_TEXT_ZONE, nullptr, 0) : nullptr;
+    FigureObject *zone = list ? create_builder_object(list, KIND_TEXT_FREE_TEXT_ZONE, nullptr, 0) : nullptr;
     if (zone) init_text_zone_data(zone);
     return zone;
 }
@@ -65,7 +54,7 @@ FigureObject *create_glued_text(ObjectList *list, FigureObject *const *parents, 
     int done = 0;
     FigureObject *found = find_existing(parents, count, KIND_TEXT_GLUE, 0, PARENTS_ANY_ORDER, &done);
     if (done) return found;
-    FigureObject *text = create_activity_object(list, KIND_TEXT_GLUE, parents, count);
+    FigureObject *text = create_builder_object(list, KIND_TEXT_GLUE, parents, count);
     if (text && init_glued_text_data(text) != 1) {
         discard_builder_object(list, text);
         return nullptr;
@@ -85,7 +74,7 @@ FigureObject *create_icon_button(ObjectList *list) {
 // Images.
 
 FigureObject *create_free_media(ObjectList *list) {
-    return list ? create_activity_object(list, KIND_MEDIA_FREE, nullptr, 0) : nullptr;
+    return list ? create_builder_object(list, KIND_MEDIA_FREE, nullptr, 0) : nullptr;
 }
 
 FigureObject *create_attached_media(ObjectList *list, FigureObject *carrier) {
@@ -94,7 +83,7 @@ FigureObject *create_attached_media(ObjectList *list, FigureObject *carrier) {
     int done = 0;
     FigureObject *found = find_existing(&carrier, 1, KIND_MEDIA_ATTACHED, 0, PARENTS_SAME_ORDER, &done);
     if (done) return found;
-    return create_activity_object(list, KIND_MEDIA_ATTACHED, &carrier, 1);
+    return create_builder_object(list, KIND_MEDIA_ATTACHED, &carrier, 1);
 }
 
 FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count) {
@@ -104,7 +93,7 @@ FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject 
     int done = 0;
     FigureObject *found = find_existing(parents, count, KIND_MEDIA_BUILT, build_code, PARENTS_ANY_ORDER, &done);
     if (done) return found;
-    FigureObject *image = create_activity_object(list, KIND_MEDIA_BUILT, parents, count);
+    FigureObject *image = create_builder_object(list, KIND_MEDIA_BUILT, parents, count);
     if (!image) return nullptr;
     if (store_media_build_code(image, build_code) != 1) {
         discard_builder_object(list, image);
@@ -135,7 +124,7 @@ FigureObject *get_or_create_number_action(ObjectList *list, FigureObject *number
         if (action && action->kind == KIND_ACTION && action->parent_count == 1 && action->parents[0] == number)
             return action;
     }
-    return create_activity_object(list, KIND_ACTION, &number, 1);
+    return create_builder_object(list, KIND_ACTION, &number, 1);
 }
 
 FigureObject *create_slider(ObjectList *list) {

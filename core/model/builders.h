@@ -41,6 +41,8 @@ FigureObject *create_built_line(ObjectList *list, int build_code, FigureObject *
 FigureObject *create_built_circle(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 28, build codes 44..49; evaluated at once.
 FigureObject *create_built_polygon(ObjectList *list, int build_code, FigureObject *const *parents, int count);
+// Kind 71, build codes 62..67; evaluated at once.
+FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count);
 // Kind 75, build codes 68..73: a copy of the source trace's stamps under the
 // transformation; evaluated at once.
 FigureObject *create_built_trace(ObjectList *list, int build_code, FigureObject *const *parents, int count);

@@ -6,6 +6,7 @@
 
 #include "core/document/tool_settings.h"
 #include "core/model/behaviour_predicates.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -286,7 +287,7 @@ static void show_tool_calculator(Figure *figure) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator) {
         int count_before = figure->objects ? figure->objects->count : 0;
-        calculator = pending_get_or_create_calculator(figure->objects);
+        calculator = get_or_create_calculator(figure->objects);
         if (!calculator) return;
         figure->calculator_object = calculator;
         if (figure->objects->count > count_before) {

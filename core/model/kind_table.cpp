@@ -25,7 +25,12 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/pending_services.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/macro_objects.h"
+#include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 
 #include <string.h>
 
@@ -188,6 +193,14 @@ static int read_built_sector_parameters(const FigureObject *object, ObjectKindPa
     out->build_code = static_cast<const BuiltCircleSectorData *>(get_object_payload(object))->build_code;
     return 1;
 }
+// Macros, expressions, texts, buttons, images and the activity objects: the
+// functions of their modules in the slots' order.
+static int evaluate_macro_object(FigureObject *object) { return evaluate_macro(get_macro_data(object)); }
+static int read_built_media_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltMediaData *>(get_object_payload(object))->build_code;
+    return 1;
+}
+static int release_action_object(FigureObject *object) { return clear_action_table(get_action_data(object)); }
 
 // Traces: the build code of kind 75, the ring copied with the build code (the
 // target keeps its template), and the stamps' visibility as the clip.
@@ -342,6 +355,10 @@ static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, 
     KIND_ROW(k, key, FAMILY_FACET, SIZE_OF(FacetObjectData), evaluate, read_facet_kind_parameters, point_coords_nothing, copy_facet_object, free_facet_data, clip_facet_to_rect, meets_nothing, pick_nothing, ray_pick_facet_object, distance_nothing)
 #define MODEL3_ROW(k, key, type, evaluate) \
     KIND_ROW(k, key, FAMILY_MODEL3, SIZE_OF(type), evaluate, read_no_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS)
+// Kinds whose payload is built but whose copy and drawing come with their
+// behaviour.
+#define PAYLOAD_ROW(k, key, family, type, evaluate, parameters, release, slots) \
+    KIND_ROW(k, key, family, SIZE_OF(type), evaluate, parameters, point_coords_nothing, pending_copy_payload, release, slots)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -378,9 +395,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     POLYGON_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", RegularPolygonData, evaluate_polygon_regular_by_center_and_point),
     POLYGON_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", BuiltPolygonData, evaluate_polygon_built),
     // Numbers.
-    KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
-    KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, 0, evaluate_free_object, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
-    KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, 0, pending_evaluate, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, SIZE_OF(FreeNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, SIZE_OF(SymbolicNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, SIZE_OF(BuiltNumberData), pending_evaluate, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     // Loci.
     KIND_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, SIZE_OF(LocusPayload), evaluate_locus, read_no_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),
     KIND_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, SIZE_OF(BuiltLocusData), evaluate_locus_built, read_built_locus_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),
@@ -391,7 +408,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CONIC_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
     CONIC_ROW(KIND_CONIC_BUILT, "relation_conic_built", BuiltConicPayload, evaluate_conic_built, read_built_conic_parameters),
     // Macros and their instances (drawn as the family they stand for).
-    PENDING_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SHAPELESS_SLOTS),
+    PAYLOAD_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, MacroData, evaluate_macro_object, read_no_parameters, free_macro_data, SHAPELESS_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, POINT_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", FAMILY_MACRO, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", FAMILY_MACRO, PICKABLE_SLOTS),
@@ -416,17 +433,17 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", FAMILY_MACRO, AREA_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.
-    PENDING_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, SHAPELESS_SLOTS),
+    PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),
     // Texts and buttons.
-    KIND_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, PICKABLE_SLOTS),
-    KIND_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, pending_evaluate, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, pending_evaluate, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, pending_evaluate, read_no_parameters, free_button_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, PICKABLE_SLOTS),
     // Images.
-    PENDING_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_MEDIA_BUILT, "relation_media_built", FAMILY_MEDIA, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, FreeMediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, MediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MEDIA_BUILT, "relation_media_built", FAMILY_MEDIA, BuiltMediaData, pending_evaluate, read_built_media_parameters, free_media_data, PICKABLE_SLOTS),
     // 3D models.
     MODEL3_ROW(KIND_MODEL3_FREE, "relation_model3_free", FreeModel3Data, evaluate_model3_free),
     MODEL3_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", Model3Data, evaluate_model3_attached),
@@ -455,15 +472,15 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Nets.
     KIND_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SIZE_OF(NetGraph *), evaluate_net_free, read_no_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     // Containers.
-    KIND_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, 0, evaluate_free_object, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, free_container_data, PICKABLE_SLOTS),
     // Calculators.
-    PENDING_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, pending_evaluate, read_no_parameters, free_calculator_data, PICKABLE_SLOTS),
     // Action objects.
-    PENDING_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SHAPELESS_SLOTS),
+    PAYLOAD_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, ActionTable, pending_evaluate, read_no_parameters, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
-    PENDING_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, pending_evaluate, read_no_parameters, free_slider_data, PICKABLE_SLOTS),
     // Multiple-choice questions.
-    PENDING_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, pending_evaluate, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
 };
 
 // ---------------------------------------------------------------------------

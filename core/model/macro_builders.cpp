@@ -12,24 +12,12 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/model/pending_services.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/tools/tool_state.h"
 
 #include <string.h>
-
-// The tool machine is not built: a collected output is reported to the
-// tool's object-created callback and evaluated, as the machine's first
-// record of an object does.
-static void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
-    if (!object || !state) return;
-    if (state->callbacks.created) state->callbacks.created(object, state->callbacks.figure);
-    is_object_defined(object);
-}
-
-static FigureObject *create_without_parents(ObjectList *list, int kind, size_t payload_size) {
-    return list ? create_figure_object(list, kind, sizeof(FigureObject) + payload_size, 0, nullptr) : nullptr;
-}
 
 // Deletes the new object when its evaluation at creation cannot run.
 static FigureObject *keep_when_evaluated(ObjectList *list, FigureObject *object) {
@@ -39,7 +27,7 @@ static FigureObject *keep_when_evaluated(ObjectList *list, FigureObject *object)
 }
 
 FigureObject *create_expression(ObjectList *list, const char *text) {
-    FigureObject *expression = create_without_parents(list, KIND_EXPRESSION, sizeof(ExpressionData));
+    FigureObject *expression = create_builder_object(list, KIND_EXPRESSION, nullptr, 0);
     if (!expression) return nullptr;
     if (store_expression_text(expression, text) != 1) {
         discard_builder_object(list, expression);
@@ -51,7 +39,7 @@ FigureObject *create_expression(ObjectList *list, const char *text) {
 FigureObject *create_macro(ObjectList *list, FigureObject *const *initials, int initial_count,
                            FigureObject *const *finals, int final_count) {
     if (!list || !initials || !finals || initial_count < 1 || final_count < 1) return nullptr;
-    FigureObject *macro = create_without_parents(list, KIND_MACRO, sizeof(MacroData));
+    FigureObject *macro = create_builder_object(list, KIND_MACRO, nullptr, 0);
     if (!macro) return nullptr;
     if (define_macro_from_objects(initial_count, macro, list, initials, final_count, finals) != 1) {
         discard_builder_object(list, macro);
@@ -79,7 +67,7 @@ FigureObject *create_macro_from_definition(ObjectList *list, const char *text, i
     if (!list || !text || !*text || initial_count < 1 || final_count < 1 || !initial_ids || !final_ids ||
         !are_file_ids(initial_ids, initial_count) || !are_file_ids(final_ids, final_count))
         return nullptr;
-    FigureObject *macro = create_without_parents(list, KIND_MACRO, sizeof(MacroData));
+    FigureObject *macro = create_builder_object(list, KIND_MACRO, nullptr, 0);
     if (!macro) return nullptr;
     MacroData *data = get_macro_data(macro);
     data->text_length = (int)strlen(text);

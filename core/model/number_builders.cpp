@@ -14,13 +14,8 @@
 
 #include <string.h>
 
-static FigureObject *create_number_object(ObjectList *list, int kind, FigureObject *const *parents, int count) {
-    return create_figure_object(list, kind, sizeof(FigureObject) + (size_t)get_number_payload_size(kind), count,
-                                parents);
-}
-
 FigureObject *create_free_number(ObjectList *list, double value) {
-    FigureObject *number = create_number_object(list, KIND_NUMBER_FREE, nullptr, 0);
+    FigureObject *number = create_builder_object(list, KIND_NUMBER_FREE, nullptr, 0);
     if (!number) return nullptr;
     NumberValue record;
     memset(&record, 0, sizeof record);
@@ -33,7 +28,7 @@ FigureObject *create_free_number(ObjectList *list, double value) {
 }
 
 FigureObject *create_symbolic_number(ObjectList *list, const char *name) {
-    FigureObject *number = create_number_object(list, KIND_NUMBER_FREE_SYMBOLIC, nullptr, 0);
+    FigureObject *number = create_builder_object(list, KIND_NUMBER_FREE_SYMBOLIC, nullptr, 0);
     if (!number) return nullptr;
     if (name && *name && store_symbolic_number_name(number, name) != 1) {
         discard_builder_object(list, number);
@@ -59,7 +54,7 @@ static FigureObject *build_number(ObjectList *list, int build_code, FigureObject
         if (result < 0) return nullptr;
         if (result == EQUIVALENT_FOUND) return found;
     }
-    FigureObject *number = create_number_object(list, KIND_NUMBER_BUILT, parents, count);
+    FigureObject *number = create_builder_object(list, KIND_NUMBER_BUILT, parents, count);
     if (!number) return nullptr;
     int ready = store_number_build_code(number, build_code) == 1 && init_number_built(number) == 1 &&
                 (!with_facet || store_number_facet(number, facet) == 1);

@@ -15,6 +15,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/pending_services.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/tools/graph_walk.h"
@@ -524,7 +525,7 @@ int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallba
 FigureObject *find_equal_macro(ObjectList *list, FigureObject *macro) {
     if (!list || !macro || macro->kind != KIND_MACRO) return nullptr;
     for (FigureObject *other = list->first; other; other = other->next)
-        if (other != macro && other->kind == KIND_MACRO && pending_compare_macros(macro, other) == 1)
+        if (other != macro && other->kind == KIND_MACRO && compare_macros(macro, other) == 1)
             return other;
     return nullptr;
 }
@@ -552,7 +553,7 @@ FigureObject *get_instance_macro_object(FigureObject *instance) {
     if (!macro || macro->kind != KIND_MACRO) return nullptr;
     ObjectKindParameters parameters;
     read_object_kind_parameters(instance, &parameters);
-    return pending_get_macro_final_object(macro, parameters.key.output_index);
+    return get_macro_final_object(macro, parameters.key.output_index);
 }
 
 static FigureObject *parent_at(const FigureObject *object, int index) {
@@ -705,7 +706,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
         if (p->parent_count > 0 && is_macro_instance_kind(p->kind)) {
             int i = find_parent_index(p, o);
             if (i >= 1) {
-                o = pending_get_macro_initial_object(p->parents[0], i - 1);
+                o = get_macro_initial_object(p->parents[0], i - 1);
                 p = get_instance_macro_object(p);
                 if (!o || !p) return 0;
                 continue;
@@ -722,7 +723,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
         if (is_macro_instance_kind(o->kind)) {
             int i = find_parent_index(o, p);
             if (i >= 1) {
-                p = pending_get_macro_initial_object(o->parents[0], i - 1);
+                p = get_macro_initial_object(o->parents[0], i - 1);
                 o = get_instance_macro_object(o);
                 if (!o || !p) return 0;
                 continue;

@@ -29,6 +29,7 @@
 #include "core/objects/rich_text.h"
 #include "core/objects/text_objects.h"
 #include "core/document/tool_settings.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/tools/tool_state.h"
@@ -109,15 +110,8 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
 }
 
 // ---------------------------------------------------------------------------
-// Images: replaced when the media objects land. No image payload exists yet,
-// so no transformed image can be made.
-
-FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject *const *parents, int count) {
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Containers: replaced when the container kind lands. No container exists yet.
+// Containers: replaced when the containers' behaviour lands. No token is
+// arranged yet.
 
 int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure) {
     return 0;
@@ -126,7 +120,7 @@ int arrange_container_tokens(FigureObject *container, FigureObject *token, Figur
 // ---------------------------------------------------------------------------
 // Frames and states of the interactive families: replaced when containers,
 // texts, buttons, calculators, sliders, questions and images land.
-// No object carries such a payload yet.
+// None is read yet.
 
 int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
                          int *out_opaque) {
@@ -163,6 +157,23 @@ int read_container_box(FigureObject *container, Point2D out_corners[4]) {
 int has_glued_text_free_offset(const FigureObject *text) { return 0; }
 
 // ---------------------------------------------------------------------------
+// Macros: replaced when the figure text writer and reader land. No
+// construction can be written into a macro nor read back from it.
+
+int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
+                              FigureObject *const *initials, int final_count,
+                              FigureObject *const *finals) {
+    clear_macro_data(get_macro_data(macro));
+    return 0;
+}
+
+int evaluate_macro(MacroData *data) {
+    if (!data) return 0;
+    free_macro_private_objects(data);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Placeholder slots of the kind table.
 
 int pending_evaluate(FigureObject *object) { return 0; }
@@ -196,7 +207,7 @@ int pending_refresh_bound_calculator(FigureObject *calculator) { return 0; }
 // ---------------------------------------------------------------------------
 // Called from behaviour_predicates.cpp.
 
-// Calculators: no calculator payload exists yet, so none shows a result.
+// Calculators: no key is built yet, so none shows a result.
 int pending_is_calculator_result_shown(const FigureObject *calculator) { return 0; }
 
 // The pointer engine's test whether the move lock holds the object back; the
@@ -208,7 +219,7 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) 
 // ---------------------------------------------------------------------------
 // Called from object_styles.cpp.
 
-// Button payloads are not built: no button reads as pushed.
+// Button behaviour is not built: no button reads as pushed.
 int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
 
 // The number a glued text shows: its single parent when that carries a number
@@ -296,15 +307,6 @@ int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const cha
     return figure && *out_text ? 1 : 0;
 }
 
-// The calculator payload is not built, so no new calculator can be set up:
-// only one already in the list is found.
-FigureObject *pending_get_or_create_calculator(ObjectList *list) {
-    if (!list) return nullptr;
-    for (FigureObject *object = list->first; object; object = object->next)
-        if (object->kind == KIND_CALCULATOR) return object;
-    return nullptr;
-}
-
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
     return calculator ? 1 : 0;
 }
@@ -381,24 +383,39 @@ FigureObject *pending_find_uniform_block(FigureObject *point) {
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
-// Containers: no container has a member list yet.
+// Containers: members are added only by the containers' behaviour, not
+// built yet.
 int pending_remove_container_member(FigureObject *container, FigureObject *object) {
     if (!object) return 0;
     if (object->owner_container == container) object->owner_container = nullptr;
     return 0;
 }
 
-// Calculators: no calculator payload exists, so no key can be applied.
+// Calculators: keys are not built yet, so no key can be applied.
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
     return 0;
 }
 
-// Macros: no macro definition holds its objects yet.
-int pending_compare_macros(FigureObject *a, FigureObject *b) { return 0; }
+// ---------------------------------------------------------------------------
+// Called from macro_builders.cpp.
 
-FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index) { return nullptr; }
+// The tool machine is not built: a collected output is reported to the
+// tool's object-created callback and evaluated, as its first record does.
+void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
+    if (!object || !state) return;
+    if (state->callbacks.created) state->callbacks.created(object, state->callbacks.figure);
+    is_object_defined(object);
+}
 
-FigureObject *pending_get_macro_final_object(FigureObject *macro, int index) { return nullptr; }
+// ---------------------------------------------------------------------------
+// Called from expression_objects.cpp: the calculator engine parses no text
+// yet, so no parsed form exists to count or free.
+
+CalcExpression *pending_parse_calc_expression(const char *text) { return nullptr; }
+
+int pending_count_calc_variables(const CalcExpression *parsed) { return 0; }
+
+void pending_free_calc_expression(CalcExpression *parsed) {}
 
 // ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action

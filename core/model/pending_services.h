@@ -20,6 +20,7 @@ struct ToolState;
 struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
+struct CalcExpression;
 
 // Containers: lays the token points of a container out again (grid cells or
 // inside the box); the token and figure may be none.
@@ -82,7 +83,6 @@ int pending_preselect_action_arguments(const char *arguments, Figure *figure);
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
 int pending_get_macro_index(Figure *figure, FigureObject *macro);
 int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text);
-FigureObject *pending_get_or_create_calculator(ObjectList *list);
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
 int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
 int pending_change_calculator_position(FigureObject *calculator, Point2D position);
@@ -98,9 +98,15 @@ FigureObject *pending_find_uniform_block(FigureObject *point);
 // Called from object_graph.cpp.
 int pending_remove_container_member(FigureObject *container, FigureObject *object);
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
-int pending_compare_macros(FigureObject *a, FigureObject *b);
-FigureObject *pending_get_macro_initial_object(FigureObject *macro, int index);
-FigureObject *pending_get_macro_final_object(FigureObject *macro, int index);
+
+// Called from macro_builders.cpp: hands an output the macro made to the
+// construction in progress.
+void pending_collect_tool_candidate(FigureObject *object, ToolState *state);
+
+// Called from expression_objects.cpp: the calculator engine.
+CalcExpression *pending_parse_calc_expression(const char *text);
+int pending_count_calc_variables(const CalcExpression *parsed);
+void pending_free_calc_expression(CalcExpression *parsed);
 
 
 

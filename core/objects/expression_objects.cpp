@@ -1,21 +1,20 @@
 // Expression objects (see expression_objects.h). The parsed form belongs to
-// the calculator engine, whose stand-ins below parse nothing yet.
+// the calculator engine, whose stand-ins parse nothing yet.
 #include "core/objects/expression_objects.h"
 
 #include "core/model/core_memory.h"
+#include "core/model/pending_services.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+
+int get_expression_payload_size(int kind) {
+    return kind == KIND_EXPRESSION ? static_cast<int>(sizeof(ExpressionData)) : 0;
+}
 
 ExpressionData *get_expression_data(FigureObject *object) {
     if (!object || object->kind != KIND_EXPRESSION) return nullptr;
     return static_cast<ExpressionData *>(get_object_payload(object));
 }
-
-// The calculator engine, not built yet: no text parses, so no parsed form
-// exists to count variables of or to free.
-static CalcExpression *pending_parse_calc_expression(const char *text) { return nullptr; }
-static int pending_count_calc_variables(const CalcExpression *parsed) { return 0; }
-static void pending_free_calc_expression(CalcExpression *parsed) {}
 
 static void drop_parsed_form(ExpressionData *data) {
     pending_free_calc_expression(data->parsed);

@@ -11,6 +11,8 @@ struct ExpressionData {            // kind 63
     CalcExpression *parsed;        // owned; none while the text does not parse
 };
 
+// The payload size of an expression (kind 63); 0 for other kinds.
+int get_expression_payload_size(int kind);
 // The payload of an expression, none for other objects.
 ExpressionData *get_expression_data(FigureObject *object);
 // Replaces the text by a copy (none for an absent or empty text) and drops

@@ -18,23 +18,27 @@
 
 #include <string.h>
 
+int get_macro_payload_size(int kind) { return kind == KIND_MACRO ? static_cast<int>(sizeof(MacroData)) : 0; }
+
 MacroData *get_macro_data(FigureObject *object) {
     if (!object || object->kind != KIND_MACRO) return nullptr;
     return static_cast<MacroData *>(get_object_payload(object));
 }
 
-static void free_private_objects(MacroData *data) {
+int free_macro_private_objects(MacroData *data) {
+    if (!data) return 0;
     if (data->objects) free_object_list(&data->objects, nullptr, nullptr);
     release_block(data->initial_objects);
     release_block(data->final_objects);
     data->objects = nullptr;
     data->initial_objects = nullptr;
     data->final_objects = nullptr;
+    return 1;
 }
 
 int clear_macro_data(MacroData *data) {
     if (!data) return 0;
-    free_private_objects(data);
+    free_macro_private_objects(data);
     release_block(data->text);
     release_block(data->initial_ids);
     release_block(data->final_ids);
@@ -89,10 +93,6 @@ int compare_macros(FigureObject *a, FigureObject *b) {
 
 // ---------------------------------------------------------------------------
 // Instances.
-
-int is_macro_instance_kind(int kind) {
-    return kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3;
-}
 
 void *get_macro_instance_payload(FigureObject *instance) {
     if (!instance || !is_macro_instance_kind(instance->kind)) return nullptr;
@@ -206,20 +206,4 @@ int check_macro_instance_parents(FigureObject *const *parents, int count) {
         if (!row || find_instance_row(parents[i]) != row) return 0;
     }
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Engines not built: the figure text writer and reader, without which no
-// construction can be written into a macro nor read back from it.
-
-int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
-                              FigureObject *const *initials, int final_count,
-                              FigureObject *const *finals) {
-    clear_macro_data(get_macro_data(macro));
-    return 0;
-}
-
-int evaluate_macro(MacroData *data) {
-    if (data) free_private_objects(data);
-    return 0;
 }

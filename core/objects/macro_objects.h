@@ -36,10 +36,14 @@ struct MacroInstanceHeader {
 static const size_t MACRO_INSTANCE_PAYLOAD_OFFSET =
     (sizeof(MacroInstanceHeader) + alignof(double) - 1) / alignof(double) * alignof(double);
 
+// The payload size of a macro definition (kind 39); 0 for other kinds.
+int get_macro_payload_size(int kind);
 // The payload of a macro definition, none for other objects.
 MacroData *get_macro_data(FigureObject *object);
 // Frees everything the payload owns and zeroes it.
 int clear_macro_data(MacroData *data);
+// Frees the private list and the located initials and finals only.
+int free_macro_private_objects(MacroData *data);
 int free_macro_data(FigureObject *macro);
 // Initial or final object i of an evaluated macro (its private list); none
 // out of range or before the macro has been read.
@@ -51,9 +55,7 @@ int read_macro_input_count(FigureObject *macro, int *out_count);
 // are the same object, or have equal texts, counts and ids.
 int compare_macros(FigureObject *a, FigureObject *b);
 
-// Macro instances.
-// 1 for the instance kinds 40..62.
-int is_macro_instance_kind(int kind);
+// Macro instances (kinds 40..62, is_macro_instance_kind of object_kinds.h).
 // The family payload of an instance (after its header); none otherwise.
 void *get_macro_instance_payload(FigureObject *instance);
 const void *get_macro_instance_payload(const FigureObject *instance);
@@ -76,8 +78,9 @@ int match_macro_instance_kind(int *out_kind, FigureObject *final_object, FigureO
 int check_macro_instance_parents(FigureObject *const *parents, int count);
 
 // Engines of the figure text that macros need. Until the figure text writer
-// and reader exist these fail cleanly (0, the payload left cleared); tests
-// play them through the kind stand-ins.
+// and reader exist these fail cleanly (0, the payload or its private objects
+// cleared; pending_services.cpp); tests play a macro's evaluation through an
+// override row of kind 39.
 // Fills the empty macro from the objects of the list: its construction as
 // figure text and the ids the initials and finals received in it.
 int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,

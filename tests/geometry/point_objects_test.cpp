@@ -25,7 +25,7 @@ protected:
         set_core_random(nullptr);
         free_object_list(&list, nullptr, nullptr);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         return make_test_object(list, kind, parents, payload);
     }
     FigureObject *free_point(double x, double y) { return make_test_point(list, x, y); }

@@ -61,7 +61,7 @@ protected:
         free_object_list(&list, nullptr, nullptr);
         play_kinds(nullptr);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
                                                     parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);

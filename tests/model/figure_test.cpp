@@ -51,7 +51,7 @@ protected:
         free_figure(&figure);
         EXPECT_EQ(nullptr, figure);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + payload,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);

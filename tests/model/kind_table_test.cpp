@@ -23,6 +23,12 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/macro_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +80,10 @@ TEST(KindTableTest, RowsAgreeWithTheFamilies) {
                           get_trace_payload_size(kind) + get_group_payload_size(kind) +
                           get_polyhedron_payload_size(kind) + get_round_solid_payload_size(kind) +
                           get_facet_payload_size(kind) +
-                          get_net_payload_size(kind) + get_model3_payload_size(kind);
+                          get_net_payload_size(kind) + get_model3_payload_size(kind) +
+                          get_number_payload_size(kind) + get_macro_payload_size(kind) +
+                          get_expression_payload_size(kind) + get_text_payload_size(kind) +
+                          get_media_payload_size(kind) + get_activity_payload_size(kind);
         EXPECT_EQ(family_size, get_kind_row(kind)->payload_size);
         EXPECT_EQ(family_size, get_builder_payload_size(kind));
         if (!is_point_kind(kind)) {

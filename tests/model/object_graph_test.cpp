@@ -62,7 +62,7 @@ protected:
         play_kinds(nullptr);
         set_allocation_failure_countdown(-1);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + payload, (int)parents.size(),
                                                     parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
@@ -836,7 +836,7 @@ TEST(PolygonInteriorDrag, FreeUnlockedVerticesOnly) {
     ASSERT_NE(nullptr, figure);
     ObjectList *list = figure->objects;
     auto make = [&](int kind, std::vector<FigureObject *> parents) {
-        FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + 128, (int)parents.size(),
+        FigureObject *object = create_figure_object(list, kind, sizeof(FigureObject) + 512, (int)parents.size(),
                                                     parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);

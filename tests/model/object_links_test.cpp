@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         list = create_object_list();
         for (FigureObject *&o : objects)
-            o = create_figure_object(list, KIND_TEXT_FREE, sizeof(FigureObject), 0, nullptr);
+            o = create_figure_object(list, KIND_TEXT_FREE, sizeof(FigureObject) + 512, 0, nullptr);
         h = objects[0];
         t = objects[1];
         u = objects[2];

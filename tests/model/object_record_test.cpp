@@ -24,7 +24,7 @@ protected:
         set_core_clock(nullptr);
     }
     FigureObject *add(int kind = KIND_POINT_FREE) {
-        return create_figure_object(list, kind, sizeof(FigureObject), 0, nullptr);
+        return create_figure_object(list, kind, sizeof(FigureObject) + 512, 0, nullptr);
     }
     // The chain from first, checked against count, last and owners.
     std::vector<FigureObject *> chain() {

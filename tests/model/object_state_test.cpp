@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         free_figure(&figure);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + payload,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
@@ -441,9 +441,9 @@ TEST_F(ObjectStateTest, RuntimeStateJoinsAndLeavesTheFigure) {
     FigureObject *timer = create_figure_object(figure->objects, KIND_NUMBER_FREE_SYMBOLIC,
                                                sizeof(FigureObject) + sizeof(SymbolicNumberData), 0, nullptr);
     store_symbolic_number_name(timer, "timer");
-    FigureObject *container = create_figure_object(figure->objects, KIND_CONTAINER, sizeof(FigureObject) + 64, 0,
+    FigureObject *container = create_figure_object(figure->objects, KIND_CONTAINER, sizeof(FigureObject) + 512, 0,
                                                    nullptr);
-    FigureObject *text = create_figure_object(figure->objects, KIND_TEXT_FREE, sizeof(FigureObject) + 64, 0, nullptr);
+    FigureObject *text = create_figure_object(figure->objects, KIND_TEXT_FREE, sizeof(FigureObject) + 512, 0, nullptr);
     int containers = figure->container_count;
     int timers = figure->timer_count;
     for (FigureObject *o : {timer, container, text}) EXPECT_EQ(1, init_object_runtime(o, figure));

@@ -48,7 +48,7 @@ protected:
         play_kinds(nullptr);
         free_figure(&figure);
     }
-    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 128) {
+    FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, size_t payload = 512) {
         FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + payload,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);

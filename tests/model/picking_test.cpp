@@ -198,7 +198,7 @@ protected:
         g_ray_starts.clear();
     }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}) {
-        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 128,
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override { free_figure(&figure); }
     FigureObject *make(int kind, std::vector<FigureObject *> parents = {}, bool with_runtime = true) {
-        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 128,
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512,
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         if (with_runtime) init_object_runtime(object, figure);

@@ -32,7 +32,7 @@ protected:
 
     FigureObject *make_raw(int kind, const char *name, std::vector<FigureObject *> parents = {}) {
         FigureObject *object =
-            create_figure_object(figure->objects, kind, sizeof(FigureObject) + sizeof(SymbolicNumberData),
+            create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512,
                                  (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         if (name) store_symbolic_number_name(object, name);

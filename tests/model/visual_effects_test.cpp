@@ -62,7 +62,7 @@ protected:
         set_animation_object_services(nullptr);
     }
     FigureObject *make(int kind = KIND_POINT_FREE) {
-        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject), 0, nullptr);
+        FigureObject *object = create_figure_object(figure->objects, kind, sizeof(FigureObject) + 512, 0, nullptr);
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);
         return object;

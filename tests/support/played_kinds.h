@@ -5,10 +5,12 @@
 
 #include "core/model/kind_table.h"
 #include "core/model/object_kinds.h"
+#include "core/objects/number_objects.h"
 
 // Any slot may be empty (the kind keeps its own). The evaluator is not played
-// for the free kinds, which are always defined, nor the parameters for the
-// number kinds, which read their own.
+// for the free kinds, which are always defined, nor for the free numbers,
+// defined by their own value, nor the parameters for the number kinds,
+// which read their own.
 struct PlayedKinds {
     ReadParametersFunction read_parameters;
     EvaluateFunction evaluate;
@@ -25,7 +27,8 @@ inline void play_kinds(const PlayedKinds *played) {
             continue;
         }
         KindRow row = *get_kind_row(kind);
-        if (played->evaluate && row.evaluate != evaluate_free_object) row.evaluate = played->evaluate;
+        if (played->evaluate && row.evaluate != evaluate_free_object && row.evaluate != evaluate_free_number)
+            row.evaluate = played->evaluate;
         if (played->read_parameters && row.family != FAMILY_NUMBER) row.read_parameters = played->read_parameters;
         if (played->point_coords) row.point_coords = played->point_coords;
         rows[kind - 1] = row;
