@@ -30,9 +30,13 @@ int get_circle_payload_size(int kind) {
 }
 
 CircleData *get_circle_data(FigureObject *object) {
+    if (!object) return nullptr;
+    if (object->kind == KIND_MACRO_INSTANCE_CIRCLE)
+        return &static_cast<MacroInstanceCircleData *>(get_object_payload(object))->circle;
+    if (object->kind == KIND_MACRO_INSTANCE_CIRCLE_ARC)
+        return &static_cast<MacroInstanceArcData *>(get_object_payload(object))->arc.circle;
     // Every circular payload starts with its CircleData.
-    if (!object || object->kind < KIND_CIRCLE_BY_CENTER_AND_RADIUS || object->kind > KIND_CIRCLE_ARC_BUILT)
-        return nullptr;
+    if (object->kind < KIND_CIRCLE_BY_CENTER_AND_RADIUS || object->kind > KIND_CIRCLE_ARC_BUILT) return nullptr;
     return static_cast<CircleData *>(get_object_payload(object));
 }
 
@@ -41,6 +45,8 @@ const CircleData *get_circle_data(const FigureObject *object) {
 }
 
 ArcData *get_arc_data(FigureObject *object) {
+    if (object && object->kind == KIND_MACRO_INSTANCE_CIRCLE_ARC)
+        return &static_cast<MacroInstanceArcData *>(get_object_payload(object))->arc;
     if (!object || (object->kind != KIND_CIRCLE_ARC_BY_THREE_POINTS && object->kind != KIND_CIRCLE_ARC_BUILT))
         return nullptr;
     return static_cast<ArcData *>(get_object_payload(object));

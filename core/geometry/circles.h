@@ -29,6 +29,17 @@ struct BuiltCircleData {   // kind 24
     int build_code;        // 28..37
 };
 
+// Kinds 43 and 44: the circle or arc after the instance's output index.
+struct MacroInstanceCircleData {
+    int output_index;
+    CircleData circle;
+};
+
+struct MacroInstanceArcData {
+    int output_index;
+    ArcData arc;
+};
+
 struct BuiltArcData {      // kind 25
     ArcData arc;
     int build_code;        // 38..43
@@ -37,10 +48,11 @@ struct BuiltArcData {      // kind 25
 // The payload size of kinds 20..25 (header excluded); 0 otherwise.
 int get_circle_payload_size(int kind);
 
-// The CircleData of kinds 20..25 (for arcs the circle part); none otherwise.
+// The CircleData of kinds 20..25, 43 and 44 (for arcs the circle part); none
+// otherwise.
 CircleData *get_circle_data(FigureObject *object);
 const CircleData *get_circle_data(const FigureObject *object);
-// The ArcData of kinds 23 and 25; none otherwise.
+// The ArcData of kinds 23, 25 and 44; none otherwise.
 ArcData *get_arc_data(FigureObject *object);
 const ArcData *get_arc_data(const FigureObject *object);
 // The point object that is the centre: kinds 20, 21 their first parent;

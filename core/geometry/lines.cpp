@@ -35,6 +35,8 @@ LineData *get_line_data(FigureObject *object) {
     if (!object) return nullptr;
     // Every straight payload starts with its LineData; a vector answers
     // through its carrier, so the straight-object code takes vectors too.
+    if (object->kind == KIND_MACRO_INSTANCE_LINE)
+        return &static_cast<MacroInstanceLineData *>(get_object_payload(object))->line;
     if (!is_straight_kind(object->kind)) {
         VectorData *vector = get_vector_data(object);
         return vector ? &vector->carrier : nullptr;

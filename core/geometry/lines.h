@@ -46,14 +46,19 @@ struct BuiltLineData {      // kind 16
     int build_code;         // 11..21
 };
 
+struct MacroInstanceLineData {  // kind 41: the line after the instance's output index
+    int output_index;
+    LineData line;
+};
+
 // The margin drawn beyond the computed extents of a smart line.
 static const double SMART_LINE_MARGIN = 1.5;
 
 // The payload size of a straight kind 10..16 (header excluded); 0 otherwise.
 int get_line_payload_size(int kind);
 
-// The LineData of kinds 10 to 16, the carrier line of a vector; none for
-// anything else.
+// The LineData of kinds 10 to 16 and 41, the carrier line of a vector; none
+// for anything else.
 LineData *get_line_data(FigureObject *object);
 const LineData *get_line_data(const FigureObject *object);
 int get_polygon_edge_index(int *out_index, const FigureObject *object);

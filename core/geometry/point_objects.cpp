@@ -52,8 +52,7 @@ Point2D *get_point_coords(FigureObject *object) {
     case KIND_POINT_VERTEX_OF_CIRCLE:
     case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return &payload<VertexPointData>(object)->position;
     case KIND_POINT_BUILT: return &payload<BuiltPointData>(object)->position;
-    // The macro-instance payload (kind 40) belongs to the macro machinery,
-    // which answers through its kind row.
+    case KIND_MACRO_INSTANCE_POINT: return &payload<MacroInstancePointData>(object)->position;
     default: return nullptr;
     }
 }

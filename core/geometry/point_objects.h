@@ -43,6 +43,11 @@ struct BuiltPointData {            // kind 9
     Point2D position;
 };
 
+struct MacroInstancePointData {    // kind 40: the point after the instance's output index
+    int output_index;
+    Point2D position;
+};
+
 // The payload size of a point kind (header excluded); 0 for other kinds.
 int get_point_payload_size(int kind);
 

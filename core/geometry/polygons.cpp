@@ -35,6 +35,8 @@ int get_polygon_payload_size(int kind) {
 }
 
 PolygonData *get_polygon_data(FigureObject *object) {
+    if (object && object->kind == KIND_MACRO_INSTANCE_POLYGON)
+        return &static_cast<MacroInstancePolygonData *>(get_object_payload(object))->polygon;
     // Every polygon payload starts with its PolygonData.
     if (!object || object->kind < KIND_POLYGON_BY_N_POINTS || object->kind > KIND_POLYGON_BUILT) return nullptr;
     return static_cast<PolygonData *>(get_object_payload(object));

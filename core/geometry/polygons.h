@@ -51,6 +51,11 @@ struct BuiltPolygonData {       // kind 28
     int build_code;             // 44..49
 };
 
+struct MacroInstancePolygonData {  // kind 46: the polygon after the instance's output index
+    int output_index;
+    PolygonData polygon;
+};
+
 // The most vertices a regular polygon may have. The count comes unchecked
 // from files and macros while the tools make at most 8 sides, and every
 // evaluation computes and triangulates them all: a damaged count must not
@@ -61,7 +66,7 @@ static const int REGULAR_POLYGON_MAX_VERTICES = 1000;
 // The payload size of kinds 26..28 (header excluded); 0 otherwise.
 int get_polygon_payload_size(int kind);
 
-// The PolygonData of kinds 26..28; none otherwise.
+// The PolygonData of kinds 26..28 and 46; none otherwise.
 PolygonData *get_polygon_data(FigureObject *object);
 const PolygonData *get_polygon_data(const FigureObject *object);
 // Kind 27: 1 with its stored step and count; otherwise 0 and zeros.

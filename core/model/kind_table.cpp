@@ -201,6 +201,9 @@ static int read_built_media_parameters(const FigureObject *object, ObjectKindPar
     return 1;
 }
 static int release_action_object(FigureObject *object) { return clear_action_table(get_action_data(object)); }
+static int read_macro_instance_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    return read_macro_instance_output(object, &out->key.output_index);
+}
 
 // Traces: the build code of kind 75, the ring copied with the build code (the
 // target keeps its template), and the stamps' visibility as the clip.
@@ -359,6 +362,10 @@ static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, 
 // behaviour.
 #define PAYLOAD_ROW(k, key, family, type, evaluate, parameters, release, slots) \
     KIND_ROW(k, key, family, SIZE_OF(type), evaluate, parameters, point_coords_nothing, pending_copy_payload, release, slots)
+// Macro instances whose family payload is built: its output index first;
+// evaluated, copied and drawn once the macros' behaviour lands.
+#define INSTANCE_ROW(k, key, type, coords, release, slots) \
+    KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), pending_evaluate, read_macro_instance_parameters, coords, pending_copy_payload, release, slots)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -409,17 +416,17 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CONIC_ROW(KIND_CONIC_BUILT, "relation_conic_built", BuiltConicPayload, evaluate_conic_built, read_built_conic_parameters),
     // Macros and their instances (drawn as the family they stand for).
     PAYLOAD_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, MacroData, evaluate_macro_object, read_no_parameters, free_macro_data, SHAPELESS_SLOTS),
-    KIND_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, pending_point_coords, pending_copy_payload, pending_release_payload, POINT_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", FAMILY_MACRO, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", FAMILY_MACRO, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", FAMILY_MACRO, AREA_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", FAMILY_MACRO, AREA_SLOTS),
-    KIND_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", FAMILY_MACRO, 0, pending_evaluate, pending_read_parameters, point_coords_nothing, pending_copy_payload, free_number_data, SHAPELESS_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", FAMILY_MACRO, AREA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", MacroInstancePointData, get_point_coords, release_nothing, POINT_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", MacroInstanceLineData, point_coords_nothing, release_nothing, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", MacroInstanceVectorData, point_coords_nothing, release_nothing, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", MacroInstanceCircleData, point_coords_nothing, release_nothing, AREA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", MacroInstanceArcData, point_coords_nothing, release_nothing, AREA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", MacroInstanceNumberData, point_coords_nothing, release_nothing, SHAPELESS_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", MacroInstancePolygonData, point_coords_nothing, release_polygon_object, AREA_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, PENDING_LOCUS_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", FAMILY_MACRO, CONIC_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", FAMILY_MACRO, PICKABLE_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", FAMILY_MACRO, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, PICKABLE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", FAMILY_MACRO, TRACE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", FAMILY_MACRO, SOLID_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_PYRAMID, "relation_macro_instance_pyramid", FAMILY_MACRO, SOLID_SLOTS),
@@ -429,7 +436,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PENDING_ROW(KIND_MACRO_INSTANCE_SPHERE, "relation_macro_instance_sphere", FAMILY_MACRO, SOLID_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SIZE_OF(NetInstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FAMILY_MACRO, SOLID_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", FAMILY_MACRO, OUTLINE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", MacroInstanceAngleMarkData, point_coords_nothing, release_nothing, OUTLINE_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", FAMILY_MACRO, AREA_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.

@@ -180,8 +180,6 @@ int pending_evaluate(FigureObject *object) { return 0; }
 
 int pending_read_parameters(const FigureObject *object, ObjectKindParameters *out) { return 1; }
 
-Point2D *pending_point_coords(FigureObject *object) { return nullptr; }
-
 int pending_copy_payload(FigureObject *target, const FigureObject *source) { return 0; }
 
 int pending_release_payload(FigureObject *object) { return 1; }

@@ -50,7 +50,6 @@ int has_glued_text_free_offset(const FigureObject *text);
 // nowhere, though its family will have these functions.
 int pending_evaluate(FigureObject *object);
 int pending_read_parameters(const FigureObject *object, ObjectKindParameters *out);
-Point2D *pending_point_coords(FigureObject *object);
 int pending_copy_payload(FigureObject *target, const FigureObject *source);
 int pending_release_payload(FigureObject *object);
 int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape);

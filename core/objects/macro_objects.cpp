@@ -3,9 +3,13 @@
 // object, checked in order: the narrower families (vectors, arcs) first.
 #include "core/objects/macro_objects.h"
 
+#include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
@@ -17,8 +21,6 @@
 #include "core/objects/text_payloads.h"
 
 #include <string.h>
-
-int get_macro_payload_size(int kind) { return kind == KIND_MACRO ? static_cast<int>(sizeof(MacroData)) : 0; }
 
 MacroData *get_macro_data(FigureObject *object) {
     if (!object || object->kind != KIND_MACRO) return nullptr;
@@ -94,15 +96,6 @@ int compare_macros(FigureObject *a, FigureObject *b) {
 // ---------------------------------------------------------------------------
 // Instances.
 
-void *get_macro_instance_payload(FigureObject *instance) {
-    if (!instance || !is_macro_instance_kind(instance->kind)) return nullptr;
-    return static_cast<char *>(get_object_payload(instance)) + MACRO_INSTANCE_PAYLOAD_OFFSET;
-}
-
-const void *get_macro_instance_payload(const FigureObject *instance) {
-    return get_macro_instance_payload(const_cast<FigureObject *>(instance));
-}
-
 int *get_macro_instance_output(FigureObject *instance) {
     if (!instance || !is_macro_instance_kind(instance->kind)) return nullptr;
     return &static_cast<MacroInstanceHeader *>(get_object_payload(instance))->output_index;
@@ -133,8 +126,8 @@ static int has_text_data(const FigureObject *object) {
 }
 
 // One row per family of final object: the kind that stands for it and the
-// size of its payload inside an instance; 0 for a family whose payload is
-// not built, which no instance can stand for yet.
+// payload of that kind (the output index, then the family's payload); 0 for
+// a family whose payload is not built, which no instance stands for yet.
 struct InstanceRow {
     int kind;
     int (*belongs)(const FigureObject *object);
@@ -142,17 +135,17 @@ struct InstanceRow {
 };
 
 static const InstanceRow kInstanceRows[] = {
-    {KIND_MACRO_INSTANCE_POINT, is_point_object, sizeof(FreePointData)},
-    {KIND_MACRO_INSTANCE_VECTOR, is_vector_object, 0},
-    {KIND_MACRO_INSTANCE_LINE, is_line_object, sizeof(LineData)},
-    {KIND_MACRO_INSTANCE_CIRCLE_ARC, is_arc_object, sizeof(ArcData)},
-    {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(CircleData)},
-    {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(NumberValue)},
-    {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, 0},
+    {KIND_MACRO_INSTANCE_POINT, is_point_object, sizeof(MacroInstancePointData)},
+    {KIND_MACRO_INSTANCE_VECTOR, is_vector_object, sizeof(MacroInstanceVectorData)},
+    {KIND_MACRO_INSTANCE_LINE, is_line_object, sizeof(MacroInstanceLineData)},
+    {KIND_MACRO_INSTANCE_CIRCLE_ARC, is_arc_object, sizeof(MacroInstanceArcData)},
+    {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(MacroInstanceCircleData)},
+    {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(MacroInstanceNumberData)},
+    {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, sizeof(MacroInstancePolygonData)},
     {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, 0},
-    {KIND_MACRO_INSTANCE_CONIC, is_conic_object, 0},
-    {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(TextData)},
-    {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MediaData)},
+    {KIND_MACRO_INSTANCE_CONIC, is_conic_object, sizeof(MacroInstanceConicPayload)},
+    {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(MacroInstanceTextData)},
+    {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MacroInstanceMediaData)},
     {KIND_MACRO_INSTANCE_TRACE, is_trace_object, 0},
     {KIND_MACRO_INSTANCE_PRISM, is_prism_object, 0},
     {KIND_MACRO_INSTANCE_PYRAMID, is_pyramid_object, 0},
@@ -162,13 +155,21 @@ static const InstanceRow kInstanceRows[] = {
     {KIND_MACRO_INSTANCE_SPHERE, is_sphere_object, 0},
     {KIND_MACRO_INSTANCE_NET, is_net_object, 0},
     {KIND_MACRO_INSTANCE_FACET, is_facet_object, 0},
-    {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, 0},
+    {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, sizeof(MacroInstanceAngleMarkData)},
     {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, 0},
     {KIND_MACRO_INSTANCE_MODEL3, is_model3_object, 0},
     // Expressions and macros stand for themselves.
     {KIND_EXPRESSION, is_expression_object, sizeof(ExpressionData)},
     {KIND_MACRO, is_macro_object, sizeof(MacroData)},
 };
+
+int get_macro_payload_size(int kind) {
+    if (kind == KIND_MACRO) return static_cast<int>(sizeof(MacroData));
+    if (!is_macro_instance_kind(kind)) return 0;
+    for (const InstanceRow &row : kInstanceRows)
+        if (row.kind == kind) return static_cast<int>(row.payload_size);
+    return 0;
+}
 
 static const InstanceRow *find_instance_row(const FigureObject *object) {
     if (!object) return nullptr;
@@ -184,9 +185,8 @@ int match_macro_instance_kind(int *out_kind, FigureObject *final_object, FigureO
     const InstanceRow *row = find_instance_row(final_object);
     if (!row || row->payload_size == 0) return 0;
     if (candidate && find_instance_row(candidate) != row) return 0;
-    size_t header = is_macro_instance_kind(row->kind) ? MACRO_INSTANCE_PAYLOAD_OFFSET : 0;
     if (out_kind) *out_kind = row->kind;
-    if (out_size) *out_size = sizeof(FigureObject) + header + row->payload_size;
+    if (out_size) *out_size = sizeof(FigureObject) + row->payload_size;
     return 1;
 }
 

@@ -25,18 +25,15 @@ struct MacroData {                       // kind 39
     char *second_text;                   // owned, copied with the definition
 };
 
-// Heads the payload of every macro instance; the payload of the family of
-// the final object it stands for follows at MACRO_INSTANCE_PAYLOAD_OFFSET.
+// Heads the payload of every macro instance: the payload of the family of
+// the final object it stands for follows (each family declares its
+// MacroInstance...Data record: the output index, then its payload).
 struct MacroInstanceHeader {
     int output_index;                    // which final object of the macro
 };
 
-// The family payload of an instance starts here, aligned for doubles and
-// pointers like the payload of any object.
-static const size_t MACRO_INSTANCE_PAYLOAD_OFFSET =
-    (sizeof(MacroInstanceHeader) + alignof(double) - 1) / alignof(double) * alignof(double);
-
-// The payload size of a macro definition (kind 39); 0 for other kinds.
+// The payload size of a macro definition (kind 39) or of the instance kinds
+// whose family payload is built; 0 for other kinds.
 int get_macro_payload_size(int kind);
 // The payload of a macro definition, none for other objects.
 MacroData *get_macro_data(FigureObject *object);
@@ -56,9 +53,6 @@ int read_macro_input_count(FigureObject *macro, int *out_count);
 int compare_macros(FigureObject *a, FigureObject *b);
 
 // Macro instances (kinds 40..62, is_macro_instance_kind of object_kinds.h).
-// The family payload of an instance (after its header); none otherwise.
-void *get_macro_instance_payload(FigureObject *instance);
-const void *get_macro_instance_payload(const FigureObject *instance);
 // The address of the instance's output index; none for other objects.
 int *get_macro_instance_output(FigureObject *instance);
 // 1 with the output index; 0 with -1 for other objects.

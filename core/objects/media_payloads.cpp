@@ -19,7 +19,8 @@ int get_media_payload_size(int kind) {
 MediaData *get_media_object_data(FigureObject *object) {
     if (!object) return nullptr;
     switch (object->kind) {
-    case KIND_MACRO_INSTANCE_MEDIA: return static_cast<MediaData *>(get_macro_instance_payload(object));
+    case KIND_MACRO_INSTANCE_MEDIA:
+        return &static_cast<MacroInstanceMediaData *>(get_object_payload(object))->media;
     case KIND_MEDIA_FREE:
     case KIND_MEDIA_ATTACHED:
     case KIND_MEDIA_BUILT: return static_cast<MediaData *>(get_object_payload(object));

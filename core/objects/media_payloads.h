@@ -19,6 +19,11 @@ struct FreeMediaData {             // kind 69
     Point2D centre;
 };
 
+struct MacroInstanceMediaData {    // kind 50: the image after the instance's output index
+    int output_index;
+    MediaData media;
+};
+
 struct BuiltMediaData {            // kind 71
     MediaData media;
     int build_code;                // 62..67

@@ -7,7 +7,6 @@
 #include "core/model/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
-#include "core/objects/macro_objects.h"
 #include "core/objects/text_payloads.h"
 
 #include <math.h>
@@ -31,7 +30,7 @@ NumberValue *get_number_data(FigureObject *object) {
     case KIND_NUMBER_BUILT:
         return &static_cast<BuiltNumberData *>(get_object_payload(object))->value;
     case KIND_MACRO_INSTANCE_NUMBER:
-        return static_cast<NumberValue *>(get_macro_instance_payload(object));
+        return &static_cast<MacroInstanceNumberData *>(get_object_payload(object))->value;
     case KIND_TEXT_FREE_TEXT_ZONE: {
         TextZoneData *zone = get_text_zone_data(object);
         return zone->has_value ? &zone->value : nullptr;

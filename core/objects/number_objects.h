@@ -19,6 +19,11 @@ struct SymbolicNumberData {        // kind 30
     NumberValue value;
 };
 
+struct MacroInstanceNumberData {   // kind 45: the value after the instance's output index
+    int output_index;
+    NumberValue value;
+};
+
 struct BuiltNumberData {           // kind 31
     NumberValue value;
     int build_code;                // 86..106

@@ -28,7 +28,7 @@ template <typename T> static T *payload(FigureObject *object) {
 TextData *get_text_data(FigureObject *object) {
     if (!object) return nullptr;
     switch (object->kind) {
-    case KIND_MACRO_INSTANCE_TEXT: return static_cast<TextData *>(get_macro_instance_payload(object));
+    case KIND_MACRO_INSTANCE_TEXT: return &payload<MacroInstanceTextData>(object)->text;
     case KIND_TEXT_FREE: return payload<TextData>(object);
     case KIND_TEXT_FREE_TEXT_ZONE: return &payload<TextZoneData>(object)->text;
     case KIND_TEXT_GLUE: return &payload<GluedTextData>(object)->text;

@@ -38,6 +38,11 @@ struct GluedTextData {             // kind 66
     int free_move;                 // set while moved by hand
 };
 
+struct MacroInstanceTextData {     // kind 49: the text after the instance's output index
+    int output_index;
+    TextData text;
+};
+
 // Button styles and states.
 enum { BUTTON_PUSH = 1, BUTTON_TOGGLE = 2, BUTTON_AUTO_UP_TOGGLE = 3 };
 enum { BUTTON_RELEASED = 1, BUTTON_PUSHED = 2 };

@@ -33,6 +33,12 @@ protected:
         container = create_container(list);
         zone = create_text_zone(list);
         image = create_free_media(list);
+        FigureObject *d = create_free_point(list, 2, 1);
+        FigureObject *e = create_free_point(list, 1, 2);
+        std::vector<FigureObject *> corners = {a, b, d, e, c};
+        triangle = create_polygon(list, corners.data(), 3);
+        quadrilateral = create_polygon(list, corners.data(), 4);
+        pentagon = create_polygon(list, corners.data(), 5);
         group = raw(KIND_GROUP, {});
         prism = raw(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, {});
     }
@@ -47,7 +53,8 @@ protected:
     }
 
     ObjectList *list = nullptr;
-    FigureObject *a, *b, *c, *segment, *line, *number, *container, *zone, *image, *group, *prism;
+    FigureObject *a, *b, *c, *segment, *line, *number, *container, *zone, *image, *triangle, *quadrilateral,
+        *pentagon, *group, *prism;
 };
 
 TEST_F(ActivityBuildersTest, EachBuilderGivesANewOrTheExistingObjectOrNone) {
@@ -75,6 +82,9 @@ TEST_F(ActivityBuildersTest, EachBuilderGivesANewOrTheExistingObjectOrNone) {
         {"image on a point", [&] { return create_attached_media(l, a); }, NEW_THEN_REUSED, KIND_MEDIA_ATTACHED},
         {"image on a segment", [&] { return create_attached_media(l, segment); }, NEW_THEN_REUSED, 0},
         {"image on a container", [&] { return create_attached_media(l, container); }, NEW_THEN_REUSED, 0},
+        {"image on a triangle", [&] { return create_attached_media(l, triangle); }, NEW_THEN_REUSED, 0},
+        {"image on a quadrilateral", [&] { return create_attached_media(l, quadrilateral); }, NEW_THEN_REUSED, 0},
+        {"image on a pentagon", [&] { return create_attached_media(l, pentagon); }, REFUSED, 0},
         {"image on a line", [&] { return create_attached_media(l, line); }, REFUSED, 0},
         {"image on a number", [&] { return create_attached_media(l, number); }, REFUSED, 0},
         {"image by central symmetry",
@@ -137,6 +147,7 @@ TEST_F(ActivityBuildersTest, WhatATextCanBeGluedTo) {
         {"a container", {container}, 1},
         {"a question", {question}, 1},
         {"a circle sector", {sector}, 1},
+        {"a polygon", {triangle}, 1},
         {"a solid", {prism}, 1},
         {"a group alone", {group}, 0},
         {"a group with a point", {group, a}, 1},

@@ -41,9 +41,9 @@ protected:
         question = create_mcq(list);
         zone = create_text_zone(list);
         FigureObject *vertices[3] = {o, b, p};
-        // Polygons are not built yet: a polygon record without payload.
-        polygon = create_figure_object(list, KIND_POLYGON_BY_N_POINTS, sizeof(FigureObject) + 256, 3, vertices);
+        polygon = create_polygon(list, vertices, 3);
         edge = create_polygon_edge(list, polygon, 1);
+        vector = create_vector_by_two_points(list, o, p);
         group = create_figure_object(list, KIND_GROUP, sizeof(FigureObject) + 64, 0, nullptr);
     }
     void TearDown() override {
@@ -56,7 +56,7 @@ protected:
 
     ObjectList *list = nullptr;
     FigureObject *a, *o, *b, *p, *line, *ray, *segment, *circle, *arc, *n1, *n2, *expression, *container,
-        *slider, *question, *zone, *polygon, *edge, *group;
+        *slider, *question, *zone, *polygon, *edge, *vector, *group;
 };
 
 TEST_F(NumberBuildersTest, EachBuilderGivesANewOrTheExistingNumberOrNone) {
@@ -85,12 +85,15 @@ TEST_F(NumberBuildersTest, EachBuilderGivesANewOrTheExistingNumberOrNone) {
         {"distance of a point to itself", [&] { return create_distance_number(l, a, a); }, REFUSED, nullptr},
         {"distance to a ray", [&] { return create_distance_number(l, p, ray); }, REFUSED, nullptr},
         {"distance to a segment", [&] { return create_distance_number(l, o, segment); }, REFUSED, nullptr},
+        {"distance to a vector", [&] { return create_distance_number(l, a, vector); }, REFUSED, nullptr},
+        {"distance to an edge", [&] { return create_distance_number(l, a, edge); }, REFUSED, nullptr},
         {"distance to an arc", [&] { return create_distance_number(l, o, arc); }, REFUSED, nullptr},
         {"distance of two lines", [&] { return create_distance_number(l, line, ray); }, REFUSED, nullptr},
         {"distance to a circle", [&] { return create_distance_number(l, circle, p); }, NEW_THEN_REUSED, nullptr},
         {"length of a segment", [&] { return create_length_number(l, segment); }, NEW_THEN_REUSED,
          "relation_number_built_length"},
         {"length of a polygon edge", [&] { return create_length_number(l, edge); }, NEW_THEN_REUSED, nullptr},
+        {"length of a vector", [&] { return create_length_number(l, vector); }, NEW_THEN_REUSED, nullptr},
         {"length of a line", [&] { return create_length_number(l, line); }, REFUSED, nullptr},
         {"length of a ray", [&] { return create_length_number(l, ray); }, REFUSED, nullptr},
         {"length of an arc", [&] { return create_length_number(l, arc); }, NEW_THEN_REUSED, nullptr},

@@ -75,13 +75,12 @@ TEST_F(NumberObjectsTest, NamesAndFacetsAreOwnedCopies) {
 }
 
 TEST_F(NumberObjectsTest, NumberDataOfTheNumberLikeKinds) {
-    FigureObject *instance =
-        make(KIND_MACRO_INSTANCE_NUMBER, MACRO_INSTANCE_PAYLOAD_OFFSET + sizeof(NumberValue));
+    FigureObject *instance = make(KIND_MACRO_INSTANCE_NUMBER, sizeof(MacroInstanceNumberData));
     FigureObject *zone = make(KIND_TEXT_FREE_TEXT_ZONE, sizeof(TextZoneData));
     FigureObject *slider = make(KIND_SLIDER, sizeof(SliderData));
     FigureObject *text = make(KIND_TEXT_FREE, sizeof(TextData));
     ASSERT_NE(nullptr, get_number_data(instance));
-    EXPECT_EQ(get_macro_instance_payload(instance), static_cast<void *>(get_number_data(instance)));
+    EXPECT_EQ(&static_cast<MacroInstanceNumberData *>(get_object_payload(instance))->value, get_number_data(instance));
     EXPECT_EQ(&get_slider_data(slider)->value, get_number_data(slider));
     EXPECT_EQ(nullptr, get_number_data(text));
     // A text zone counts as a number only while its text is one.
