@@ -38,11 +38,11 @@ static FigureObject *find_existing(FigureObject *const *parents, int count, int 
 // Texts and buttons.
 
 FigureObject *create_free_text(ObjectList *list) {
-    return list ? create_builder_object(list, KIND_TEXT_FREE, nullptr, 0) : nullptr;
+    return create_builder_object(list, KIND_TEXT_FREE, nullptr, 0);
 }
 
 FigureObject *create_text_zone(ObjectList *list) {
-    FigureObject *zone = list ? create_builder_object(list, KIND_TEXT_FREE_TEXT_ZONE, nullptr, 0) : nullptr;
+    FigureObject *zone = create_builder_object(list, KIND_TEXT_FREE_TEXT_ZONE, nullptr, 0);
     if (zone) init_text_zone_data(zone);
     return zone;
 }
@@ -63,18 +63,18 @@ FigureObject *create_glued_text(ObjectList *list, FigureObject *const *parents, 
 }
 
 FigureObject *create_text_button(ObjectList *list) {
-    return list ? create_initialised(list, KIND_BUTTON_TEXT, init_button_data) : nullptr;
+    return create_initialised(list, KIND_BUTTON_TEXT, init_button_data);
 }
 
 FigureObject *create_icon_button(ObjectList *list) {
-    return list ? create_initialised(list, KIND_BUTTON_ICON, init_button_data) : nullptr;
+    return create_initialised(list, KIND_BUTTON_ICON, init_button_data);
 }
 
 // ---------------------------------------------------------------------------
 // Images.
 
 FigureObject *create_free_media(ObjectList *list) {
-    return list ? create_builder_object(list, KIND_MEDIA_FREE, nullptr, 0) : nullptr;
+    return create_builder_object(list, KIND_MEDIA_FREE, nullptr, 0);
 }
 
 FigureObject *create_attached_media(ObjectList *list, FigureObject *carrier) {
@@ -107,7 +107,7 @@ FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject 
 // Containers, calculator, number actions, sliders and questions.
 
 FigureObject *create_container(ObjectList *list) {
-    return list ? create_initialised(list, KIND_CONTAINER, init_container_data) : nullptr;
+    return create_initialised(list, KIND_CONTAINER, init_container_data);
 }
 
 FigureObject *get_or_create_calculator(ObjectList *list) {
@@ -128,9 +128,9 @@ FigureObject *get_or_create_number_action(ObjectList *list, FigureObject *number
 }
 
 FigureObject *create_slider(ObjectList *list) {
-    return list ? create_initialised(list, KIND_SLIDER, init_slider_data) : nullptr;
+    return create_initialised(list, KIND_SLIDER, init_slider_data);
 }
 
 FigureObject *create_mcq(ObjectList *list) {
-    return list ? create_initialised(list, KIND_MCQ, init_mcq_data) : nullptr;
+    return create_initialised(list, KIND_MCQ, init_mcq_data);
 }
