@@ -423,7 +423,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", MacroInstanceArcData, point_coords_nothing, release_nothing, AREA_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", MacroInstanceNumberData, point_coords_nothing, release_nothing, SHAPELESS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", MacroInstancePolygonData, point_coords_nothing, release_polygon_object, AREA_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", FAMILY_MACRO, PENDING_LOCUS_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", MacroInstanceLocusData, point_coords_nothing, release_locus_object, PENDING_LOCUS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, PICKABLE_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, PICKABLE_SLOTS),
@@ -437,7 +437,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     KIND_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SIZE_OF(NetInstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     PENDING_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FAMILY_MACRO, SOLID_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", MacroInstanceAngleMarkData, point_coords_nothing, release_nothing, OUTLINE_SLOTS),
-    PENDING_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", FAMILY_MACRO, AREA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", MacroInstanceCircleSectorData, point_coords_nothing, release_nothing, AREA_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), pending_evaluate, pending_read_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.
     PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),

@@ -4,9 +4,11 @@
 #include "core/objects/macro_objects.h"
 
 #include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -142,7 +144,7 @@ static const InstanceRow kInstanceRows[] = {
     {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(MacroInstanceCircleData)},
     {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(MacroInstanceNumberData)},
     {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, sizeof(MacroInstancePolygonData)},
-    {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, 0},
+    {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, sizeof(MacroInstanceLocusData)},
     {KIND_MACRO_INSTANCE_CONIC, is_conic_object, sizeof(MacroInstanceConicPayload)},
     {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(MacroInstanceTextData)},
     {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MacroInstanceMediaData)},
@@ -156,7 +158,7 @@ static const InstanceRow kInstanceRows[] = {
     {KIND_MACRO_INSTANCE_NET, is_net_object, 0},
     {KIND_MACRO_INSTANCE_FACET, is_facet_object, 0},
     {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, sizeof(MacroInstanceAngleMarkData)},
-    {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, 0},
+    {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, sizeof(MacroInstanceCircleSectorData)},
     {KIND_MACRO_INSTANCE_MODEL3, is_model3_object, 0},
     // Expressions and macros stand for themselves.
     {KIND_EXPRESSION, is_expression_object, sizeof(ExpressionData)},

@@ -44,6 +44,8 @@ protected:
         polygon = create_polygon(list, vertices, 3);
         edge = create_polygon_edge(list, polygon, 1);
         vector = create_vector_by_two_points(list, o, p);
+        sector = create_circle_sector_by_two_points(list, circle, a, b);
+        mark = create_angle_mark(list, a, o, b);
         group = create_figure_object(list, KIND_GROUP, sizeof(FigureObject) + 64, 0, nullptr);
     }
     void TearDown() override {
@@ -56,7 +58,7 @@ protected:
 
     ObjectList *list = nullptr;
     FigureObject *a, *o, *b, *p, *line, *ray, *segment, *circle, *arc, *n1, *n2, *expression, *container,
-        *slider, *question, *zone, *polygon, *edge, *vector, *group;
+        *slider, *question, *zone, *polygon, *edge, *vector, *sector, *mark, *group;
 };
 
 TEST_F(NumberBuildersTest, EachBuilderGivesANewOrTheExistingNumberOrNone) {
@@ -112,12 +114,21 @@ TEST_F(NumberBuildersTest, EachBuilderGivesANewOrTheExistingNumberOrNone) {
         {"angle of an arc", [&] { return create_arc_angle_number(l, arc); }, NEW_THEN_REUSED,
          "relation_number_built_angle_by_arccircle"},
         {"angle of a circle", [&] { return create_arc_angle_number(l, circle); }, REFUSED, nullptr},
+        {"angle of an angle mark", [&] { return create_angle_mark_number(l, mark); }, NEW_THEN_REUSED,
+         "relation_number_built_angle_by_anglemark"},
+        {"angle mark angle of an arc", [&] { return create_angle_mark_number(l, arc); }, REFUSED, nullptr},
+        {"angle of a circle sector", [&] { return create_circle_sector_angle_number(l, sector); }, NEW_THEN_REUSED,
+         "relation_number_built_angle_by_circlesector"},
+        {"length of a circle sector", [&] { return create_length_number(l, sector); }, NEW_THEN_REUSED, nullptr},
+        {"area of a circle sector", [&] { return create_area_number(l, sector); }, NEW_THEN_REUSED, nullptr},
         {"inside counter", [&] { return create_inside_counter_number(l, circle, counted, 2); }, NEW_THEN_REUSED,
          "relation_number_built_inside_counter"},
         {"inside counter of a repeated point", [&] { return create_inside_counter_number(l, circle, twice, 2); },
          REFUSED, nullptr},
         {"inside counter of an arc", [&] { return create_inside_counter_number(l, arc, counted, 2); }, REFUSED,
          nullptr},
+        {"inside counter of a polygon", [&] { return create_inside_counter_number(l, polygon, counted, 2); },
+         NEW_THEN_REUSED, nullptr},
         {"expression result", [&] { return create_expression_result_number(l, expression, numbers, 1); },
          NEW_THEN_REUSED, "relation_number_built_expression_result"},
         {"expression result without numbers", [&] { return create_expression_result_number(l, expression, nullptr, 0); },

@@ -23,7 +23,9 @@ TEST_F(MacroObjectsTest, InstanceKindOfEachFamily) {
     FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 1, 0);
     FigureObject *c = create_free_point(list, 0, 1);
     FigureObject *triangle[3] = {a, b, c};
-    FigureObject *raw_locus = create_figure_object(list, KIND_LOCUS, sizeof(FigureObject) + 512, 0, nullptr);
+    FigureObject *on = create_point_on_object(list, create_segment(list, a, c));
+    FigureObject *traced = create_midpoint(list, on, b);
+    FigureObject *sector = create_circle_sector_by_two_points(list, create_circle_by_center_and_point(list, a, b), b, c);
     struct Case {
         const char *name;
         FigureObject *final_object;
@@ -42,7 +44,8 @@ TEST_F(MacroObjectsTest, InstanceKindOfEachFamily) {
         {"image", create_free_media(list), KIND_MACRO_INSTANCE_MEDIA},
         {"angle mark", create_angle_mark(list, b, a, c), KIND_MACRO_INSTANCE_ANGLE_MARK},
         {"expression", create_expression(list, "y"), KIND_EXPRESSION},
-        {"locus, whose payload is not built", raw_locus, 0},
+        {"locus", create_locus(list, traced, on), KIND_MACRO_INSTANCE_LOCUS},
+        {"circle sector", sector, KIND_MACRO_INSTANCE_CIRCLE_SECTOR},
         {"container", create_container(list), 0},
     };
     for (const Case &k : cases) {
