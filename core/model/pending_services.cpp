@@ -406,16 +406,6 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
 }
 
 // ---------------------------------------------------------------------------
-// Called from expression_objects.cpp: the calculator engine parses no text
-// yet, so no parsed form exists to count or free.
-
-CalcExpression *pending_parse_calc_expression(const char *text) { return nullptr; }
-
-int pending_count_calc_variables(const CalcExpression *parsed) { return 0; }
-
-void pending_free_calc_expression(CalcExpression *parsed) {}
-
-// ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
 // objects, the containers, the tool-bar layouts, the attributes of the
 // selection and the object properties record.

@@ -20,7 +20,6 @@ struct ToolState;
 struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
-struct CalcExpression;
 
 // Containers: lays the token points of a container out again (grid cells or
 // inside the box); the token and figure may be none.
@@ -101,13 +100,6 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
 // Called from macro_builders.cpp: hands an output the macro made to the
 // construction in progress.
 void pending_collect_tool_candidate(FigureObject *object, ToolState *state);
-
-// Called from expression_objects.cpp: the calculator engine.
-CalcExpression *pending_parse_calc_expression(const char *text);
-int pending_count_calc_variables(const CalcExpression *parsed);
-void pending_free_calc_expression(CalcExpression *parsed);
-
-
 
 // ---------------------------------------------------------------------------
 // Services the document layer calls under their own names until their

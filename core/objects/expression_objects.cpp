@@ -1,11 +1,12 @@
-// Expression objects (see expression_objects.h). The parsed form belongs to
-// the calculator engine, whose stand-ins parse nothing yet.
+// Expression objects (see expression_objects.h): the text and its parsed form,
+// which the calculator engine makes on the first evaluation and parses again
+// at each one.
 #include "core/objects/expression_objects.h"
 
 #include "core/model/core_memory.h"
-#include "core/model/pending_services.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/objects/calc_expression.h"
 
 int get_expression_payload_size(int kind) {
     return kind == KIND_EXPRESSION ? static_cast<int>(sizeof(ExpressionData)) : 0;
@@ -17,7 +18,9 @@ ExpressionData *get_expression_data(FigureObject *object) {
 }
 
 static void drop_parsed_form(ExpressionData *data) {
-    pending_free_calc_expression(data->parsed);
+    if (!data->parsed) return;
+    calc_free_expression(data->parsed);
+    release_block(data->parsed);
     data->parsed = nullptr;
 }
 
@@ -41,22 +44,29 @@ int read_expression_text(FigureObject *object, char **out_text) {
 
 int read_expression_variable_count(FigureObject *object) {
     ExpressionData *data = get_expression_data(object);
-    return data && data->parsed ? pending_count_calc_variables(data->parsed) : 0;
+    int count = 0;
+    if (!data || !data->parsed || calc_get_variable_count(data->parsed, &count) != 1) return 0;
+    return count;
 }
 
 int read_expression_variable_name(FigureObject *object, int index, char **out_name) {
     if (out_name) *out_name = nullptr;
-    // Without a parsed form there is no variable to name.
-    if (!out_name || index < 0 || index >= read_expression_variable_count(object)) return 0;
-    return 0;
+    ExpressionData *data = get_expression_data(object);
+    if (!data || !data->parsed || !out_name) return 0;
+    return calc_get_variable_name(index, data->parsed, out_name) == 1 ? 1 : 0;
 }
 
 int evaluate_expression(FigureObject *object) {
     ExpressionData *data = get_expression_data(object);
     if (!data) return 0;
-    drop_parsed_form(data);
-    if (data->text) data->parsed = pending_parse_calc_expression(data->text);
-    return data->parsed ? 1 : 0;
+    if (!data->parsed) {
+        data->parsed = static_cast<CalcExpression *>(allocate_zeroed(sizeof(CalcExpression)));
+        if (!data->parsed) return 0;
+        calc_init_expression(data->parsed);
+    }
+    // A text that does not parse leaves the parsed form without tree and
+    // variables, and the expression undefined.
+    return calc_parse_expression(data->text, data->parsed) == 1 && data->parsed->tree ? 1 : 0;
 }
 
 int free_expression_data(FigureObject *object) {

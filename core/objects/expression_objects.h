@@ -8,7 +8,8 @@ struct FigureObject;
 
 struct ExpressionData {            // kind 63
     char *text;                    // owned; none for an empty formula
-    CalcExpression *parsed;        // owned; none while the text does not parse
+    CalcExpression *parsed;        // owned; made by the first evaluation, without
+                                   // tree or variables while the text does not parse
 };
 
 // The payload size of an expression (kind 63); 0 for other kinds.
@@ -25,8 +26,8 @@ int read_expression_text(FigureObject *object, char **out_text);
 int read_expression_variable_count(FigureObject *object);
 // 1 with a new copy of variable i's name; 0 with none out of range.
 int read_expression_variable_name(FigureObject *object, int index, char **out_name);
-// The evaluator of kind 63: parses the text again; 1 when it parses. Until
-// the calculator engine exists no text parses and the parsed form stays none.
+// The evaluator of kind 63: parses the text again into the parsed form (made
+// on first use); 1 when it parses into a formula.
 int evaluate_expression(FigureObject *object);
 // Frees the parsed form and the text.
 int free_expression_data(FigureObject *object);

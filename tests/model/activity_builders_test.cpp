@@ -206,6 +206,14 @@ TEST_F(ActivityBuildersTest, NewObjectsStartWithTheirKindsDefaults) {
         EXPECT_EQ(BUTTON_PUSH, get_button_data(button)->style);
         EXPECT_EQ(BUTTON_RELEASED, get_button_data(button)->state);
     }
+    // An expression is read at once; one whose text does not parse stays, undefined.
+    for (auto [text, defined] : {std::pair<const char *, int>{"2*x+1", 1}, {"2*x+", 0}, {"", 0}}) {
+        SCOPED_TRACE(text);
+        FigureObject *expression = create_expression(list, text);
+        ASSERT_NE(nullptr, expression);
+        EXPECT_EQ(1, expression->evaluated);
+        EXPECT_EQ(defined, expression->defined);
+    }
     FigureObject *moved = create_built_media(list, BUILD_MEDIA_BUILT_ROTATE,
                                              std::vector<FigureObject *>{image, a, number}.data(), 3);
     ASSERT_NE(nullptr, moved);

@@ -142,13 +142,19 @@ TEST_F(ActivityPayloadsTest, PlainStoresOfSlidersAndContainers) {
     EXPECT_EQ(2, slider->tick_count);
     EXPECT_EQ(1, store_slider_constraint(slider_object, 5));
     EXPECT_EQ(1, slider->constraint);
-    NumberValue angle = {30, NUMBER_INFINITE, UNIT_CLASS_DEGREE, 2, 1};
+    NumberValue angle = {};
+    angle.value = 30;
+    angle.state = NUMBER_INFINITE;
+    angle.unit_class = UNIT_CLASS_DEGREE;
+    angle.cm_power = 2;
+    angle.second_power = 1;
     ASSERT_EQ(1, store_slider_number_value(slider_object, &angle));
     EXPECT_EQ(30, slider->value.value);
     EXPECT_EQ(NUMBER_DEFINED, slider->value.state);  // always defined
     EXPECT_EQ(UNIT_CLASS_DEGREE, slider->value.unit_class);
     EXPECT_EQ(0, slider->value.cm_power);  // powers only for lengths and times
-    NumberValue bad = {NAN, NUMBER_DEFINED, 0, 0, 0};
+    NumberValue bad = {};
+    bad.value = NAN;
     EXPECT_EQ(0, store_slider_number_value(slider_object, &bad));
     EXPECT_EQ(30, slider->value.value);
 }

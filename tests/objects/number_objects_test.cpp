@@ -148,16 +148,23 @@ TEST_F(NumberObjectsTest, InitialisingABuiltNumberResetsItsValueAndTexts) {
     EXPECT_EQ(BUILD_NUMBER_BUILT_BOOLEAN_NOT, data->build_code);
 
     // An expression result needs its expression first; its facet names the
-    // variables, none while the expression is not parsed.
+    // expression's variables in order, none for a text that does not parse.
     ASSERT_EQ(1, store_number_build_code(built, BUILD_NUMBER_BUILT_EXPRESSION_RESULT));
     EXPECT_EQ(0, init_number_built(built));
-    FigureObject *expression = create_expression(list, "x+1");
-    ASSERT_NE(nullptr, expression);
-    FigureObject *result = create_figure_object(list, KIND_NUMBER_BUILT,
-                                                sizeof(FigureObject) + sizeof(BuiltNumberData), 1, &expression);
-    ASSERT_EQ(1, store_number_build_code(result, BUILD_NUMBER_BUILT_EXPRESSION_RESULT));
-    EXPECT_EQ(1, init_number_built(result));
-    EXPECT_EQ(nullptr, static_cast<BuiltNumberData *>(get_object_payload(result))->facet);
+    struct Case {
+        const char *text;
+        const char *facet;
+    } cases[] = {{"x+1", "x"}, {"b*a+b", "b,a"}, {"2*3", nullptr}, {"x+", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        FigureObject *expression = create_expression(list, c.text);
+        ASSERT_NE(nullptr, expression);
+        FigureObject *result = create_figure_object(list, KIND_NUMBER_BUILT,
+                                                    sizeof(FigureObject) + sizeof(BuiltNumberData), 1, &expression);
+        ASSERT_EQ(1, store_number_build_code(result, BUILD_NUMBER_BUILT_EXPRESSION_RESULT));
+        EXPECT_EQ(1, init_number_built(result));
+        EXPECT_STREQ(c.facet, static_cast<BuiltNumberData *>(get_object_payload(result))->facet);
+    }
     EXPECT_EQ(0, init_number_built(a));
     EXPECT_EQ(0, store_number_build_code(built, 85));
     EXPECT_EQ(0, store_number_build_code(built, 107));
