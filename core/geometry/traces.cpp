@@ -20,6 +20,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>
@@ -426,6 +427,24 @@ int init_trace_built(FigureObject *object) {
         object->parent_count > 0 && object->parents ? get_trace_data(object->parents[0]) : nullptr;
     if (!is_trace_build_code(code) || !source) return 0;
     if (copy_trace_data(source, data) != 1 || !build_trace_template(data, KIND_TRACE_BUILT, code)) {
+        clear_trace_data(data);
+        return 0;
+    }
+    return 1;
+}
+
+int init_macro_instance_trace(FigureObject *object) {
+    TraceData *data = object && object->kind == KIND_MACRO_INSTANCE_TRACE ? get_trace_data(object) : nullptr;
+    if (!data) return 0;
+    clear_trace_data(data);
+    int output = -1;
+    FigureObject *macro = object->parent_count > 0 && object->parents ? object->parents[0] : nullptr;
+    const TraceData *source = read_macro_instance_output(object, &output) == 1
+                                  ? get_trace_data(get_macro_final_object(macro, output))
+                                  : nullptr;
+    if (!source) return 0;
+    data->traced_type = source->traced_type;
+    if (resize_trace_ring(object, source->ring_size) != 1 || !build_trace_template(data, KIND_TRACE, 0)) {
         clear_trace_data(data);
         return 0;
     }

@@ -63,6 +63,10 @@ int get_traced_type(FigureObject *object);
 int init_trace(FigureObject *object);
 // Kind 75: a copy of the source trace and the transformed template; 1 / 0.
 int init_trace_built(FigureObject *object);
+// Kind 51: the traced type and ring size of the final trace its macro's
+// output stands for (first parent the macro), the template, an empty ring;
+// 1 / 0 with the data cleared.
+int init_macro_instance_trace(FigureObject *object);
 // Builds the template construction for the traced type (the transformed one
 // for kind 75 and its build code); any previous template is freed first.
 // 0 with no template when a builder fails.

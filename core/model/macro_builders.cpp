@@ -5,6 +5,7 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/lines.h"
+#include "core/geometry/traces.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -115,6 +116,7 @@ FigureObject *create_macro_instance(ObjectList *list, int parent_count, FigureOb
     FigureObject *instance = create_figure_object(list, kind, size, parent_count, parents);
     if (!instance) return nullptr;
     int made = store_macro_instance_output(instance, output_index) == 1;
+    if (made && is_trace_object(instance)) made = init_macro_instance_trace(instance) == 1;
     if (made && is_line_object(instance)) made = copy_final_line_extent(instance, final_object);
     if (made && has_stored_style(final_object)) {
         StoredStyle style;

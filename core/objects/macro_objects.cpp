@@ -7,10 +7,16 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/facets.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
+#include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
@@ -127,49 +133,63 @@ static int has_text_data(const FigureObject *object) {
     return get_text_data(const_cast<FigureObject *>(object)) != nullptr;
 }
 
-// One row per family of final object: the kind that stands for it and the
-// payload of that kind (the output index, then the family's payload); 0 for
-// a family whose payload is not built, which no instance stands for yet.
+// Traces stand for each other only with rings of one size.
+static int same_trace_capacity(const FigureObject *a, const FigureObject *b) {
+    int first = 0, second = 0;
+    read_trace_length(a, &first);
+    read_trace_length(b, &second);
+    return first == second;
+}
+
+// One row per family of final object: the kind that stands for it, the
+// payload of that kind (the output index, then the family's payload; 0 for
+// a family whose payload is not built, which no instance stands for yet),
+// whether this module is the one that gives that size (nets and 3D models
+// give their own), and for traces the test that two objects of the family
+// may stand for each other.
 struct InstanceRow {
     int kind;
     int (*belongs)(const FigureObject *object);
     size_t payload_size;
+    int sized_here;
+    int (*interchangeable)(const FigureObject *a, const FigureObject *b);
 };
 
 static const InstanceRow kInstanceRows[] = {
-    {KIND_MACRO_INSTANCE_POINT, is_point_object, sizeof(MacroInstancePointData)},
-    {KIND_MACRO_INSTANCE_VECTOR, is_vector_object, sizeof(MacroInstanceVectorData)},
-    {KIND_MACRO_INSTANCE_LINE, is_line_object, sizeof(MacroInstanceLineData)},
-    {KIND_MACRO_INSTANCE_CIRCLE_ARC, is_arc_object, sizeof(MacroInstanceArcData)},
-    {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(MacroInstanceCircleData)},
-    {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(MacroInstanceNumberData)},
-    {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, sizeof(MacroInstancePolygonData)},
-    {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, sizeof(MacroInstanceLocusData)},
-    {KIND_MACRO_INSTANCE_CONIC, is_conic_object, sizeof(MacroInstanceConicPayload)},
-    {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(MacroInstanceTextData)},
-    {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MacroInstanceMediaData)},
-    {KIND_MACRO_INSTANCE_TRACE, is_trace_object, 0},
-    {KIND_MACRO_INSTANCE_PRISM, is_prism_object, 0},
-    {KIND_MACRO_INSTANCE_PYRAMID, is_pyramid_object, 0},
-    {KIND_MACRO_INSTANCE_POLYHEDRON, is_polyhedron_object, 0},
-    {KIND_MACRO_INSTANCE_CYLINDER, is_cylinder_object, 0},
-    {KIND_MACRO_INSTANCE_CONE, is_cone_object, 0},
-    {KIND_MACRO_INSTANCE_SPHERE, is_sphere_object, 0},
-    {KIND_MACRO_INSTANCE_NET, is_net_object, 0},
-    {KIND_MACRO_INSTANCE_FACET, is_facet_object, 0},
-    {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, sizeof(MacroInstanceAngleMarkData)},
-    {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, sizeof(MacroInstanceCircleSectorData)},
-    {KIND_MACRO_INSTANCE_MODEL3, is_model3_object, 0},
+    {KIND_MACRO_INSTANCE_POINT, is_point_object, sizeof(MacroInstancePointData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_VECTOR, is_vector_object, sizeof(MacroInstanceVectorData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_LINE, is_line_object, sizeof(MacroInstanceLineData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CIRCLE_ARC, is_arc_object, sizeof(MacroInstanceArcData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CIRCLE, is_circle_object, sizeof(MacroInstanceCircleData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_NUMBER, has_number_value, sizeof(MacroInstanceNumberData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_POLYGON, is_polygon_object, sizeof(MacroInstancePolygonData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_LOCUS, is_locus_object, sizeof(MacroInstanceLocusData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CONIC, is_conic_object, sizeof(MacroInstanceConicPayload), 1, nullptr},
+    {KIND_MACRO_INSTANCE_TEXT, has_text_data, sizeof(MacroInstanceTextData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_MEDIA, is_media_object, sizeof(MacroInstanceMediaData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_TRACE, is_trace_object, sizeof(MacroInstanceTraceData), 1, same_trace_capacity},
+    {KIND_MACRO_INSTANCE_PRISM, is_prism_object, sizeof(PrismInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_PYRAMID, is_pyramid_object, sizeof(PyramidInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_POLYHEDRON, is_polyhedron_object, sizeof(PolyhedronInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CYLINDER, is_cylinder_object, sizeof(CylinderInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CONE, is_cone_object, sizeof(ConeInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_SPHERE, is_sphere_object, sizeof(SphereInstanceData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_NET, is_net_object, sizeof(NetInstanceData), 0, nullptr},
+    // Facets keep the output index where their own selector goes.
+    {KIND_MACRO_INSTANCE_FACET, is_facet_object, sizeof(FacetObjectData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_ANGLE_MARK, is_anglemark_object, sizeof(MacroInstanceAngleMarkData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, is_circlesector_object, sizeof(MacroInstanceCircleSectorData), 1, nullptr},
+    {KIND_MACRO_INSTANCE_MODEL3, is_model3_object, sizeof(Model3InstanceData), 0, nullptr},
     // Expressions and macros stand for themselves.
-    {KIND_EXPRESSION, is_expression_object, sizeof(ExpressionData)},
-    {KIND_MACRO, is_macro_object, sizeof(MacroData)},
+    {KIND_EXPRESSION, is_expression_object, sizeof(ExpressionData), 0, nullptr},
+    {KIND_MACRO, is_macro_object, sizeof(MacroData), 0, nullptr},
 };
 
 int get_macro_payload_size(int kind) {
     if (kind == KIND_MACRO) return static_cast<int>(sizeof(MacroData));
     if (!is_macro_instance_kind(kind)) return 0;
     for (const InstanceRow &row : kInstanceRows)
-        if (row.kind == kind) return static_cast<int>(row.payload_size);
+        if (row.kind == kind && row.sized_here) return static_cast<int>(row.payload_size);
     return 0;
 }
 
@@ -180,13 +200,19 @@ static const InstanceRow *find_instance_row(const FigureObject *object) {
     return nullptr;
 }
 
+// The candidate belongs to the row of the object and may stand for it.
+static int rows_match(const InstanceRow *row, const FigureObject *object, const FigureObject *candidate) {
+    if (find_instance_row(candidate) != row) return 0;
+    return !row->interchangeable || row->interchangeable(object, candidate);
+}
+
 int match_macro_instance_kind(int *out_kind, FigureObject *final_object, FigureObject *candidate,
                               size_t *out_size) {
     if (out_kind) *out_kind = 0;
     if (out_size) *out_size = 0;
     const InstanceRow *row = find_instance_row(final_object);
     if (!row || row->payload_size == 0) return 0;
-    if (candidate && find_instance_row(candidate) != row) return 0;
+    if (candidate && !rows_match(row, final_object, candidate)) return 0;
     if (out_kind) *out_kind = row->kind;
     if (out_size) *out_size = sizeof(FigureObject) + row->payload_size;
     return 1;
@@ -205,7 +231,7 @@ int check_macro_instance_parents(FigureObject *const *parents, int count) {
     for (int i = 1; i < count; ++i) {
         FigureObject *initial = data->initial_objects[i - 1];
         const InstanceRow *row = find_instance_row(initial);
-        if (!row || find_instance_row(parents[i]) != row) return 0;
+        if (!row || !rows_match(row, initial, parents[i])) return 0;
     }
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/lines.h"
+#include "core/geometry/traces.h"
 #include "core/model/core_memory.h"
 #include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
@@ -27,6 +28,7 @@ namespace {
 
 const char *const kTwoOutputs = "k00 midpoint and line";
 const char *const kThreeOutputs = "k00 midpoint, line and expression";
+const char *const kTraceOutput = "k00 midpoint, line and a trace of the midpoint";
 
 // The private construction of a played macro: the initials A, B and the
 // finals midpoint(A, B), line AB with a drawn extent of its own and, for the
@@ -34,7 +36,8 @@ const char *const kThreeOutputs = "k00 midpoint, line and expression";
 int play_macro_reading(FigureObject *macro) {
     MacroData *data = get_macro_data(macro);
     free_macro_private_objects(data);
-    int outputs = strcmp(data->text, kTwoOutputs) == 0 ? 2 : strcmp(data->text, kThreeOutputs) == 0 ? 3 : 0;
+    int with_trace = strcmp(data->text, kTraceOutput) == 0;
+    int outputs = strcmp(data->text, kTwoOutputs) == 0 ? 2 : strcmp(data->text, kThreeOutputs) == 0 || with_trace ? 3 : 0;
     if (!outputs) return 0;
     data->objects = create_object_list();
     data->initial_objects = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
@@ -50,7 +53,12 @@ int play_macro_reading(FigureObject *macro) {
     data->final_objects[0] = create_midpoint(data->objects, a, b);
     FigureObject *line = create_line_by_two_points(data->objects, a, b);
     data->final_objects[1] = line;
-    data->final_objects[2] = create_expression(data->objects, "x*2");
+    data->final_objects[2] = with_trace ? create_trace(data->objects, data->final_objects[0], nullptr)
+                                        : create_expression(data->objects, "x*2");
+    if (with_trace && data->final_objects[2] && resize_trace_ring(data->final_objects[2], 7) != 1) {
+        free_macro_private_objects(data);
+        return 0;
+    }
     if (!a || !b || !data->final_objects[0] || !line || !data->final_objects[2]) {
         free_macro_private_objects(data);
         return 0;
@@ -257,6 +265,26 @@ TEST_F(MacroBuildersTest, InstancesTakeTheLineExtentAndStyleOfTheirFinal) {
     EXPECT_EQ(3, copied->start_extent);
     EXPECT_EQ(4, copied->end_extent);
     EXPECT_EQ(1, copied->extent_valid);
+}
+
+// A trace instance starts with an empty ring of its final trace's size and a
+// template of its own.
+TEST_F(MacroBuildersTest, ATraceInstanceStartsWithAnEmptyRingOfItsFinalsSize) {
+    FigureObject *definition = macro(kTraceOutput, 3);
+    FigureObject *parents[3] = {definition, p, q};
+    FigureObject *instance = create_macro_instance(list, 3, parents, 2);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(KIND_MACRO_INSTANCE_TRACE, instance->kind);
+    const TraceData *final_trace = get_trace_data(get_macro_final_object(definition, 2));
+    const TraceData *ring = get_trace_data(instance);
+    ASSERT_NE(nullptr, ring);
+    EXPECT_EQ(7, ring->ring_size);
+    EXPECT_EQ(final_trace->traced_type, ring->traced_type);
+    EXPECT_EQ(0, ring->next_index);
+    ASSERT_NE(nullptr, ring->stamps);
+    for (int i = 0; i < ring->ring_size; ++i) EXPECT_EQ(nullptr, ring->stamps[i]);
+    EXPECT_NE(nullptr, ring->template_object);
+    EXPECT_NE(final_trace->template_object, ring->template_object);
 }
 
 TEST_F(MacroBuildersTest, ApplyingAMacroBuildsEveryOutputOrNone) {

@@ -1,8 +1,10 @@
 // Macro records: which instance kind stands for each family of final object,
 // the output index an instance stores, and what a macro without its private
 // construction refuses.
+#include "core/geometry/traces.h"
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -26,6 +28,13 @@ TEST_F(MacroObjectsTest, InstanceKindOfEachFamily) {
     FigureObject *on = create_point_on_object(list, create_segment(list, a, c));
     FigureObject *traced = create_midpoint(list, on, b);
     FigureObject *sector = create_circle_sector_by_two_points(list, create_circle_by_center_and_point(list, a, b), b, c);
+    FigureObject *height = create_free_number(list, 2);
+    FigureObject *base = create_polygon(list, triangle, 3);
+    FigureObject *circle = create_circle_by_center_and_point(list, c, b);
+    FigureObject *cube = create_regular_polyhedron(list, a, b, 4);
+    FigureObject *trace = create_trace(list, a, nullptr);
+    FigureObject *shorter = create_trace(list, b, nullptr);
+    ASSERT_EQ(1, resize_trace_ring(shorter, 3));
     struct Case {
         const char *name;
         FigureObject *final_object;
@@ -45,8 +54,19 @@ TEST_F(MacroObjectsTest, InstanceKindOfEachFamily) {
         {"angle mark", create_angle_mark(list, b, a, c), KIND_MACRO_INSTANCE_ANGLE_MARK},
         {"expression", create_expression(list, "y"), KIND_EXPRESSION},
         {"locus", create_locus(list, traced, on), KIND_MACRO_INSTANCE_LOCUS},
+        {"trace", trace, KIND_MACRO_INSTANCE_TRACE},
+        {"prism", create_prism(list, base, height), KIND_MACRO_INSTANCE_PRISM},
+        {"pyramid", create_pyramid(list, base, height), KIND_MACRO_INSTANCE_PYRAMID},
+        {"cube", cube, KIND_MACRO_INSTANCE_POLYHEDRON},
+        {"cylinder", create_cylinder(list, circle, height), KIND_MACRO_INSTANCE_CYLINDER},
+        {"cone", create_cone(list, circle, height), KIND_MACRO_INSTANCE_CONE},
+        {"sphere", create_sphere(list, c, height), KIND_MACRO_INSTANCE_SPHERE},
+        {"net", create_net(list), KIND_MACRO_INSTANCE_NET},
+        {"facet", create_polyhedron_facet(list, cube, 0), KIND_MACRO_INSTANCE_FACET},
+        {"3D model", create_free_model3(list), KIND_MACRO_INSTANCE_MODEL3},
         {"circle sector", sector, KIND_MACRO_INSTANCE_CIRCLE_SECTOR},
         {"container", create_container(list), 0},
+        {"group", create_group(list), 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -61,13 +81,19 @@ TEST_F(MacroObjectsTest, InstanceKindOfEachFamily) {
         }
         // The instance record is its kind row's payload; an expression stands for itself.
         if (is_macro_instance_kind(kind)) {
-            EXPECT_EQ(sizeof(FigureObject) + (size_t)get_macro_payload_size(kind), size);
+            EXPECT_EQ(sizeof(FigureObject) + (size_t)get_kind_row(kind)->payload_size, size);
         }
         // A candidate of the same family matches, one of another does not.
         EXPECT_EQ(1, match_macro_instance_kind(&kind, k.final_object, k.final_object, &size));
         FigureObject *other = k.final_object == a ? cases[1].final_object : a;
         EXPECT_EQ(0, match_macro_instance_kind(&kind, k.final_object, other, &size));
     }
+    // Traces stand for each other only with rings of one size.
+    int kind = 0;
+    size_t size = 0;
+    EXPECT_EQ(0, match_macro_instance_kind(&kind, trace, shorter, &size));
+    ASSERT_EQ(1, resize_trace_ring(shorter, get_trace_data(trace)->ring_size));
+    EXPECT_EQ(1, match_macro_instance_kind(&kind, trace, shorter, &size));
 }
 
 TEST_F(MacroObjectsTest, OutputIndexAndMacrosWithoutTheirConstruction) {
