@@ -490,17 +490,15 @@ static void move_run(TextRun *run, int from, int count, int k) {
     run->length = run_has_key(run, RUN_KEY_WRAP) ? 0 : (int)(new_end - new_start);
 }
 
-enum EditResult { EDIT_REFUSED = 0, EDIT_DONE = 1, EDIT_NO_MEMORY = -1 };
-
 static int edit_range(RichText *rt, int from, int count, const char *s, bool replace) {
-    if (!rt || from < 0 || count < 0 || (replace && (count < 1 || !s))) return EDIT_REFUSED;
+    if (!rt || from < 0 || count < 0 || (replace && (count < 1 || !s))) return 0;
     int chars = count_text_characters(rt->text);
-    if (count > chars - from) return EDIT_REFUSED;
+    if (count > chars - from) return 0;
     int k = 0;
     size_t s_bytes = 0;
-    if (replace && !measure_valid_text(s, &k, &s_bytes)) return EDIT_REFUSED;
-    if ((long long)chars - count + k > INT_MAX) return EDIT_REFUSED;
-    if (count == 0 && k == 0) return EDIT_DONE;
+    if (replace && !measure_valid_text(s, &k, &s_bytes)) return 0;
+    if ((long long)chars - count + k > INT_MAX) return 0;
+    if (count == 0 && k == 0) return 1;
 
     size_t head = rt->text ? byte_offset(rt->text, from) : 0;
     size_t tail = rt->text ? byte_offset(rt->text, from + count) : 0;
@@ -509,7 +507,7 @@ static int edit_range(RichText *rt, int from, int count, const char *s, bool rep
     char *text = nullptr;
     if (length > 0) {
         text = static_cast<char *>(allocate_block(length + 1));
-        if (!text) return EDIT_NO_MEMORY;
+        if (!text) return 0;
         memcpy(text, rt->text, head);
         memcpy(text + head, s, s_bytes);
         memcpy(text + head + s_bytes, rt->text + tail, total - tail);
@@ -518,15 +516,13 @@ static int edit_range(RichText *rt, int from, int count, const char *s, bool rep
     release_block(rt->text);
     rt->text = text;
     for (TextRun *run = rt->runs; run; run = run->next) move_run(run, from, count, k);
-    return EDIT_DONE;
+    return 1;
 }
 
-int remove_rich_text_range(RichText *rt, int from, int count) {
-    return edit_range(rt, from, count, nullptr, false) == EDIT_DONE ? 1 : 0;
-}
+int remove_rich_text_range(RichText *rt, int from, int count) { return edit_range(rt, from, count, nullptr, false); }
 
 int replace_rich_text_range(RichText *rt, int from, int count, const char *s) {
-    return edit_range(rt, from, count, s, true) == EDIT_DONE ? 1 : 0;
+    return edit_range(rt, from, count, s, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -669,39 +665,150 @@ RunList *collect_rich_text_runs(const RichText *rt, const char *key) {
 
 // ---------------------------------------------------------------------------
 // Values in place of references
+//
+// All references are replaced in one pass over the text. Replacing the one
+// character at s by k characters moves every start and end beyond s by
+// k - 1 (an end at s + 1 with them, so the reference covers its value), which
+// is what replacing them one by one from the last would do.
+
+// A reference to show: its character and the display text of its value.
+struct ShownValue {
+    int at;
+    int chars;
+    char *text;
+};
+
+static bool value_slot_before(const TextRun *a, const TextRun *b) {
+    NumberDisplay da, db;
+    read_value_run(a, &da);
+    read_value_run(b, &db);
+    return da.link_slot < db.link_slot;
+}
+
+static bool shown_before(const ShownValue &a, const ShownValue &b) { return a.at < b.at; }
+
+// The newest Val run of the slot in values (sorted by slot, newest first
+// within a slot), or none.
+static const TextRun *find_value(const TextRun *const *values, int count, int slot, NumberDisplay *display) {
+    int low = 0, high = count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        read_value_run(values[middle], display);
+        if (display->link_slot < slot)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < count && read_value_run(values[low], display) && display->link_slot == slot) return values[low];
+    return nullptr;
+}
+
+// Where position p goes: shifted by what the references before it added.
+static long long shifted(const ShownValue *shown, const long long *added, int count, int p) {
+    int low = 0, high = count;  // the first reference at or after p
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (shown[middle].at < p)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return p + (low > 0 ? added[low - 1] : 0);
+}
+
+// Builds the new text into copy and moves its runs; false when memory runs
+// out or the text would grow beyond INT_MAX characters.
+static bool show_values(RichText *copy, ShownValue *shown, int count) {
+    long long *added = static_cast<long long *>(allocate_block((size_t)count * sizeof(long long)));
+    if (!added) return false;
+    long long sum = 0;
+    size_t bytes = strlen(copy->text);
+    for (int i = 0; i < count; ++i) {
+        sum += shown[i].chars - 1;
+        added[i] = sum;
+        bytes += strlen(shown[i].text);
+    }
+    bool ok = (long long)count_text_characters(copy->text) + sum <= INT_MAX;
+    char *text = ok ? static_cast<char *>(allocate_block(bytes + 1)) : nullptr;
+    if (text) {
+        const char *from = copy->text;
+        char *to = text;
+        int p = 0;
+        for (int i = 0; i < count; ++i) {
+            size_t before = byte_offset(from, shown[i].at - p);
+            memcpy(to, from, before);
+            to += before;
+            from += before;
+            from += valid_utf8_sequence_at(from);  // the replaced character
+            size_t length = strlen(shown[i].text);
+            memcpy(to, shown[i].text, length);
+            to += length;
+            p = shown[i].at + 1;
+        }
+        strcpy(to, from);
+        for (TextRun *run = copy->runs; run; run = run->next) {
+            long long start = shifted(shown, added, count, run->start);
+            long long end = shifted(shown, added, count, run->start + run->length);
+            run->start = (int)start;
+            run->length = (int)(end - start);
+        }
+        release_block(copy->text);
+        copy->text = text[0] ? text : nullptr;
+        if (!copy->text) release_block(text);
+    }
+    release_block(added);
+    return text != nullptr;
+}
 
 RichText *copy_rich_text_with_values(const RichText *rt) {
     RichText *copy = copy_rich_text(rt);
     if (!copy) return nullptr;
-    RunList *refs = collect_rich_text_runs(copy, RICH_TEXT_RUN_KEYS[RUN_KEY_OBJECT_REF]);
-    if (!refs) {
-        if (find_rich_text_run(copy, RICH_TEXT_RUN_KEYS[RUN_KEY_OBJECT_REF])) {
-            free_rich_text(copy);
-            return nullptr;
-        }
-        return copy;
+    int value_count = 0, ref_count = 0;
+    for (const TextRun *run = copy->runs; run; run = run->next) {
+        value_count += run_has_key(run, RUN_KEY_VALUE);
+        ref_count += run_has_key(run, RUN_KEY_OBJECT_REF);
     }
-    sort_run_list(refs, 1);
-    bool ok = true;
-    int replaced_at = -1;
-    for (int i = 0; ok && i < refs->count; ++i) {
-        TextRun *ref = refs->items[i];
-        int flag, slot;
-        // A reference whose character was removed shows nothing; a second
-        // reference on a character already replaced would overwrite a digit.
-        if (!read_object_ref_run(ref, &flag, &slot) || flag != 0 || ref->length < 1 || ref->start == replaced_at)
-            continue;
+    if (value_count == 0 || ref_count == 0) return copy;
+
+    const TextRun **values = static_cast<const TextRun **>(allocate_block((size_t)value_count * sizeof(TextRun *)));
+    ShownValue *shown = static_cast<ShownValue *>(allocate_zeroed((size_t)ref_count * sizeof(ShownValue)));
+    bool ok = values && shown;
+    int count = 0;
+    if (ok) {
+        value_count = 0;
         NumberDisplay display;
-        const TextRun *val = copy->runs;
-        while (val && !(read_value_run(val, &display) && display.link_slot == slot)) val = val->next;
-        if (!val) continue;
-        display.localised = 0;
-        char *shown = format_number_text(&display);
-        ok = shown && edit_range(copy, ref->start, 1, shown, true) != EDIT_NO_MEMORY;
-        release_block(shown);
-        replaced_at = ref->start;
+        for (const TextRun *run = copy->runs; run; run = run->next)
+            if (read_value_run(run, &display)) values[value_count++] = run;
+        std::stable_sort(values, values + value_count, value_slot_before);
+        for (const TextRun *ref = copy->runs; ok && ref; ref = ref->next) {
+            int flag, slot;
+            // A reference whose character was removed, or that is not live, shows nothing.
+            if (!read_object_ref_run(ref, &flag, &slot) || flag != 0 || ref->length < 1) continue;
+            if (!find_value(values, value_count, slot, &display)) continue;
+            display.localised = 0;
+            shown[count].at = ref->start;
+            shown[count].text = format_number_text(&display);
+            shown[count].chars = count_text_characters(shown[count].text);
+            ok = shown[count++].text != nullptr;
+        }
     }
-    free_run_list(refs);
+    if (ok && count > 0) {
+        // One value per character: the newest reference's, first in chain order.
+        std::stable_sort(shown, shown + count, shown_before);
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (kept > 0 && shown[kept - 1].at == shown[i].at) {
+                release_block(shown[i].text);
+                continue;
+            }
+            shown[kept++] = shown[i];
+        }
+        count = kept;
+        ok = show_values(copy, shown, count);
+    }
+    for (int i = 0; shown && i < count; ++i) release_block(shown[i].text);
+    release_block(shown);
+    release_block(values);
     if (!ok) {
         free_rich_text(copy);
         return nullptr;

@@ -150,6 +150,36 @@ std::string runs_after_round_trip(const RichText *rt) {
 
 const int RED[4] = {255, 0, 0, 255};
 
+// The values shown the slow way: each live reference replaced on its own, the
+// last first; of several references on one character the newest counts.
+RichText *show_values_one_by_one(const RichText *rt) {
+    RichText *copy = copy_rich_text(rt);
+    RunList *refs = collect_rich_text_runs(copy, "EO");
+    if (!refs) return copy;
+    std::vector<const TextRun *> order(refs->items, refs->items + refs->count);
+    std::stable_sort(order.begin(), order.end(), [](const TextRun *a, const TextRun *b) { return a->start > b->start; });
+    std::vector<std::pair<TextRun *, std::string>> edits;
+    int last = -1;
+    for (const TextRun *ref : order) {
+        int flag, slot;
+        read_object_ref_run(ref, &flag, &slot);
+        if (flag || ref->length < 1 || ref->start == last) continue;
+        for (const TextRun *run = copy->runs; run; run = run->next) {
+            NumberDisplay display;
+            if (!read_value_run(run, &display) || display.link_slot != slot) continue;
+            display.localised = 0;
+            char *shown = format_number_text(&display);
+            edits.push_back({const_cast<TextRun *>(ref), shown});
+            release_core_text(shown);
+            last = ref->start;
+            break;
+        }
+    }
+    for (auto &edit : edits) EXPECT_EQ(1, replace_rich_text_range(copy, edit.first->start, 1, edit.second.c_str()));
+    free_run_list(refs);
+    return copy;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(RichTextUtf8, SequencesAndCounts) {
@@ -609,6 +639,19 @@ TEST_F(RichTextNumbers, ReferencesShowTheirValues) {
     EXPECT_EQ("a-b--", text_of(rich.rt)) << "the original is untouched";
     free_rich_text(shown);
 
+    // Of two references on one character the newer shows.
+    Rich twice;
+    set_rich_text_string(twice.rt, "a-");
+    add_rich_text_object_ref(twice.rt, 1, 3);
+    add_rich_text_object_ref(twice.rt, 1, 4);
+    add_rich_text_value_run(twice.rt, 3, 0, 0, 0, 0, 0, 0, 3);
+    add_rich_text_value_run(twice.rt, 4, 0, 0, 0, 0, 0, 0, 44);
+    shown = copy_rich_text_with_values(twice.rt);
+    ASSERT_NE(nullptr, shown);
+    EXPECT_EQ("a44", text_of(shown));
+    EXPECT_EQ("EO[1,2]#3 EO[1,2]#4 Val[0,0]#3 Val[0,0]#4", runs_of(shown));
+    free_rich_text(shown);
+
     // A reference flagged as not live, or whose character is gone, shows nothing.
     Rich dead;
     set_rich_text_string(dead.rt, "x-y");
@@ -935,6 +978,18 @@ TEST(RichTextMarkup, MutatedMarkupAndEditsRoundTrip) {
             ASSERT_EQ(text_of(rich.rt), text_of(back.rt)) << edited;
             ASSERT_EQ(runs_after_round_trip(rich.rt), runs_of(back.rt)) << edited;
         }
+        // Values shown in one pass, as one reference after the other would.
+        add_rich_text_value_run(rich.rt, 7, 0, 0, 1, 0, 2, 0, -12.25);
+        add_rich_text_value_run(rich.rt, 2, 1, pick(3) ? 0 : 2, 0, 0, 0, 0, 90);
+        add_rich_text_value_run(rich.rt, 2, 0, 0, 0, 0, 0, 1, 1);
+        RichText *shown = copy_rich_text_with_values(rich.rt);
+        RichText *expected = show_values_one_by_one(rich.rt);
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(text_of(expected), text_of(shown));
+        EXPECT_EQ(runs_of(expected), runs_of(shown));
+        expect_invariants(shown);
+        free_rich_text(shown);
+        free_rich_text(expected);
     }
     EXPECT_GT(parsed, 1000) << "the mutations should leave much markup readable";
 }
