@@ -508,9 +508,9 @@ static int edit_range(RichText *rt, int from, int count, const char *s, bool rep
     if (length > 0) {
         text = static_cast<char *>(allocate_block(length + 1));
         if (!text) return 0;
-        memcpy(text, rt->text, head);
-        memcpy(text + head, s, s_bytes);
-        memcpy(text + head + s_bytes, rt->text + tail, total - tail);
+        move_block(text, rt->text, head);
+        move_block(text + head, s, s_bytes);  // none for a removal
+        move_block(text + head + s_bytes, rt->text + tail, total - tail);
         text[length] = '\0';
     }
     release_block(rt->text);

@@ -130,9 +130,9 @@ int set_rich_text_string(RichText *rt, const char *text);
 int remove_rich_text_range(RichText *rt, int from, int count);
 int replace_rich_text_range(RichText *rt, int from, int count, const char *s);
 // A copy in which the character of each live reference shows the display text
-// of the newest Val run of its slot (localised flag cleared); references are
-// replaced from the last, so that earlier positions stay valid. None when
-// memory runs out.
+// of the newest Val run of its slot (localised flag cleared), as replacing
+// them one by one from the last would; of several references on one
+// character the newest shows. None when memory runs out.
 RichText *copy_rich_text_with_values(const RichText *rt);
 // MD5 over the text's bytes, then for each run in chain order its key's bytes,
 // its value's n bytes and its start and length as 32-bit little-endian ints.
