@@ -8,6 +8,7 @@
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/rich_text.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -465,6 +466,18 @@ TEST_F(ObjectStateTest, RuntimeStateJoinsAndLeavesTheFigure) {
     EXPECT_EQ(containers, figure->container_count);
     remove(timer);
     for (int i = 0; i < figure->timer_count; ++i) EXPECT_NE(timer, figure->timers[i].timer);
+}
+
+// The cached rich text goes with the object, with its runs and context (a
+// leak here shows under the sanitizers).
+TEST_F(ObjectStateTest, ReleaseFreesTheCachedRichText) {
+    FigureObject *text = make(KIND_TEXT_FREE);
+    ASSERT_NE(nullptr, text->runtime);
+    RichText *cache = create_rich_text();
+    ASSERT_EQ(1, parse_rich_text_markup(cache, "<FONT face=\"A\" size=\"9\">a<B>b</B><REF ref=\"1\">-</REF></FONT>"));
+    cache->context = static_cast<RichTextContext *>(allocate_cleared(sizeof(RichTextContext)));
+    text->runtime->text_cache = cache;
+    remove(text);
 }
 
 }  // namespace
