@@ -6,7 +6,6 @@
 // consistent and its memory sound: nothing here builds, evaluates, animates
 // or edits anything the later modules are responsible for.
 #include "core/geometry/model3_objects.h"
-#include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
@@ -57,56 +56,13 @@ int change_text_position(FigureObject *object, const Point2D *position) { return
 int fire_object_event(const char *event, FigureObject *object) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Text editing and reference pasting: replaced when text_editing.cpp lands.
-// No text can be edited yet.
+// Multiple-choice questions: replaced when their configuration texts land.
 
-int is_text_editing(Figure *figure) { return figure && figure->edited_text ? 1 : 0; }
+int pending_change_mcq_config_text(FigureObject *question, const char *text) { return 0; }
 
-int commit_text_edit(Figure *figure) { return figure ? 1 : 0; }
-
-int end_text_edit(Figure *figure) {
-    if (!figure) return 0;
-    figure->edited_text = nullptr;
-    return 1;
-}
-
-int measure_plain_text(Figure *figure, double *out_width, double *out_height, const char *text,
-                       const char *font_face, double size) {
-    if (out_width) *out_width = 0.0;
-    if (out_height) *out_height = 0.0;
-    return 0;
-}
-
-int copy_text_object_text(Figure *figure, char **out_text, FigureObject *object) {
+int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
     if (out_text) *out_text = nullptr;
     return 0;
-}
-
-int reset_reference_paste_state(Figure *figure) {
-    if (!figure) return 0;
-    release_block(figure->reference_paste.label_markup);
-    zero_block(sizeof figure->reference_paste, &figure->reference_paste);
-    return 1;
-}
-
-int record_reference_paste_source(const char *figure_text, int length, Figure *figure) { return 0; }
-
-int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) { return 0; }
-
-// No text carries references yet.
-FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object) {
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Object action interpreter: replaced when action_interpreter.cpp lands. No
-// command is known yet, so every command goes on to the host.
-
-int execute_object_action(const char *command, const char *arguments, Figure *figure,
-                          const char *event, int *out_known) {
-    if (!figure || !command || !event || !out_known) return 0;
-    *out_known = 0;
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -253,29 +209,6 @@ int pending_is_object_picked(FigureObject *object) { return object && object->to
 
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
-
-// Chosen flags are the action editor's selection: clear them all, then choose
-// the objects whose "$id" references open the argument text (the values after
-// them are not references). Every object passes the choose filters here.
-int pending_preselect_action_arguments(const char *arguments, Figure *figure) {
-    if (!figure || !figure->objects) return 0;
-    set_all_objects_chosen(figure, 0, 0);
-    if (!arguments) return 1;
-    const char *cursor = arguments;
-    while (*cursor == '$') {
-        char *end = nullptr;
-        long id = strtol(cursor + 1, &end, 10);
-        if (end == cursor + 1) break;
-        if (id > 0 && id <= INT_MAX) {
-            FigureObject *object = find_object_by_id(figure->objects, (int)id);
-            if (object) set_object_chosen(figure, object, 1);
-        }
-        cursor = end;
-        if (*cursor != ',') break;
-        ++cursor;
-    }
-    return 1;
-}
 
 // The n-th macro definition in list order, counted from 0.
 FigureObject *pending_find_nth_macro(Figure *figure, int n) {

@@ -40,6 +40,10 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // for an object that is not a container.
 int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
+// Multiple-choice questions: the configuration text; none is parsed yet (0).
+int pending_change_mcq_config_text(FigureObject *question, const char *text);
+int pending_read_mcq_config_text(FigureObject *question, char **out_text);
+
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
 
@@ -77,7 +81,6 @@ int pending_is_tool_related_object(Figure *figure, FigureObject *object);
 int pending_is_object_picked(FigureObject *object);
 
 // Called from figure_tools.cpp.
-int pending_preselect_action_arguments(const char *arguments, Figure *figure);
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
 int pending_get_macro_index(Figure *figure, FigureObject *macro);
 int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text);
