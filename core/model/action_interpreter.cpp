@@ -527,7 +527,6 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
     }
 
     CommandOutcome outcome = {0, 0, 0};
-    ++figure->action_nesting;
     if (figure->objects && id_count > 0) {
         switch (COMMAND_GROUPS[code]) {
         case GROUP_WITH_VALUES: {
@@ -565,7 +564,6 @@ int execute_object_action(const char *command, const char *arguments, Figure *fi
             break;
         }
     }
-    --figure->action_nesting;
     free_action_arguments(&id_count, &ids, &value_count, &values);
 
     if (code == ACTION_PULSE || code == ACTION_UNPULSE || code == ACTION_DELETE_CONTAINER_TOKENS)

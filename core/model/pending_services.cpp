@@ -25,6 +25,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_objects.h"
 #include "core/document/tool_settings.h"
@@ -314,12 +315,23 @@ FigureObject *pending_find_uniform_block(FigureObject *point) {
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
-// Containers: members are added only by the containers' behaviour, not
-// built yet.
+// Containers: the member array is the payload's; every occurrence of the
+// object leaves it (a deleted token must not stay behind as a dangling
+// member) and the object loses its container link.
 int pending_remove_container_member(FigureObject *container, FigureObject *object) {
     if (!object) return 0;
     if (object->owner_container == container) object->owner_container = nullptr;
-    return 0;
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    int kept = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (data->members[i] != object) data->members[kept++] = data->members[i];
+    data->member_count = kept;
+    if (kept == 0) {
+        release_block(data->members);
+        data->members = nullptr;
+    }
+    return 1;
 }
 
 // Calculators: keys are not built yet, so no key can be applied.
