@@ -61,6 +61,14 @@ int fire_object_event(const char *event, FigureObject *object) { return 0; }
 
 int pending_change_mcq_config_text(FigureObject *question, const char *text) { return 0; }
 
+// Rich-text runs: replaced when the markup lands.
+int pending_read_markup_attribute(const char *markup, int id, AttributeValue *out) { return 0; }
+
+int pending_store_markup_attribute(char **markup, const AttributeValue *value) { return 0; }
+
+// Number actions: their scripts are parsed by the action objects, not built.
+int pending_store_action_object_script(FigureObject *action, const char *text) { return 0; }
+
 int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
     if (out_text) *out_text = nullptr;
     return 0;
@@ -370,35 +378,6 @@ int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return
 int free_toolbar_layout(ToolbarLayout *layout) { return layout ? 1 : 0; }
 
 void free_default_toolbar_layouts(void) {}
-
-// The attributes table: only its owner figure until the attributes land.
-struct SelectionAttributes {
-    Figure *figure;
-};
-
-SelectionAttributes *create_selection_attributes(Figure *figure) {
-    SelectionAttributes *table = static_cast<SelectionAttributes *>(allocate_zeroed(sizeof(SelectionAttributes)));
-    if (table) table->figure = figure;
-    return table;
-}
-
-int clear_selection_attributes(SelectionAttributes *table) { return table ? 1 : 0; }
-
-int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key) {
-    if (out_class) *out_class = 0;
-    if (out_key) *out_key = nullptr;
-    if (!figure || !out_class || !out_key || index < 0 || index >= figure->selection.count) return 0;
-    FigureObject *object = figure->selection.objects[index];
-    *out_class = get_kind_class(object->kind);
-    Point2D corners[4];
-    if (*out_class >= 65 && *out_class <= 67) {
-        read_media_frame(object, corners, out_key);
-    } else if (*out_class >= 75 && *out_class <= 77) {
-        double scale = 0;
-        read_model3_frame(object, corners, &scale, out_key);
-    }
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Tool table and action scripts, as the drawing bridge reads them: replaced
