@@ -334,7 +334,8 @@ static int read_sections(Figure *figure, FigureObject *object, ObjectProperties 
 
 int get_object_properties(Figure *figure, FigureObject *object, ObjectProperties *record) {
     if (!record) return 0;
-    reset_object_properties(record, 0);
+    // The strings of an earlier read are the record's: reading again frees them.
+    reset_object_properties(record, 1);
     if (!figure || !object || !figure->objects) return 0;
     if (read_sections(figure, object, record)) return 1;
     reset_object_properties(record, 1);
@@ -607,7 +608,7 @@ static FigureObject *selection_set_object(Figure *figure, int index) {
 
 int get_selection_set_object_properties(Figure *figure, int index, ObjectProperties *record) {
     if (!record) return 0;
-    reset_object_properties(record, 0);
+    reset_object_properties(record, 1);
     FigureObject *object = selection_set_object(figure, index);
     if (!object) return 0;
     return get_object_properties(figure, object, record);

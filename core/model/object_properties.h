@@ -155,7 +155,8 @@ int free_object_properties_strings(ObjectProperties *record);
 // Replaces each string by a copy of its own (core_strdup).
 int reown_object_properties_strings(ObjectProperties *record);
 
-// Resets the record, then reads the requested sections that apply. 0 for a
+// Resets the record (freeing the strings of an earlier read: pass a zeroed
+// record the first time), then reads the requested sections that apply. 0 for a
 // missing argument or a failed query (the record then reset, strings freed).
 int get_object_properties(Figure *figure, FigureObject *object, ObjectProperties *record);
 // Applies the requested sections that apply, in their order; 0 for a missing

@@ -204,10 +204,10 @@ TEST_F(SelectionAttributesTest, ContainerRulesAndGridsChangeOnlyWhileEmpty) {
         container(c.first_rules, c.first_members);
         container(c.second_rules, c.second_members);
         ASSERT_EQ(refill_selection_attributes(table, 0, 1), 1);
-        EXPECT_EQ(slot(ATTRIBUTE_CONTAINER_RULES).state, c.rules_state);
-        EXPECT_EQ(slot(ATTRIBUTE_CONTAINER_GRID).state & ATTRIBUTE_CHANGEABLE, c.rules_state & ATTRIBUTE_CHANGEABLE);
         AttributeValue rules = slot(ATTRIBUTE_CONTAINER_RULES);
+        EXPECT_EQ(rules.state, c.rules_state);
         release_block(rules.text);
+        EXPECT_EQ(slot(ATTRIBUTE_CONTAINER_GRID).state & ATTRIBUTE_CHANGEABLE, c.rules_state & ATTRIBUTE_CHANGEABLE);
     }
 
     // The grid is (columns, rows) here and (rows, columns) in the container.
