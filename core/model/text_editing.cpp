@@ -18,6 +18,7 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/evaluation.h"
+#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
@@ -126,6 +127,38 @@ int measure_rich_text(const char *markup, Figure *figure, double *out_width, dou
     if (out_height) *out_height = 0.0;
     if (!markup || !*markup) return 0;
     return measure_plain_text(figure, out_width, out_height, markup, nullptr, 0.0);
+}
+
+int resize_text_box(double width, double height, FigureObject *text, Figure *figure) {
+    TextData *data = get_text_data(text);
+    if (!figure || !data || !(width >= 0) || !(height >= 0)) return 0;
+    if (TextZoneData *zone = get_text_zone_data(text)) {
+        if (width < zone->min_width) width = zone->min_width;
+        if (height < zone->min_height) height = zone->min_height;
+    }
+    data->width = width;
+    data->height = height;
+    invalidate_dependants(text);
+    return 1;
+}
+
+int refresh_text_layout(Figure *figure, FigureObject *text, int set_out_of_date) {
+    if (!figure || !get_text_data(text)) return 0;
+    // No layout is prepared without the host's text functions.
+    if (!editor_of(figure)) return 0;
+    if (set_out_of_date) text->layout_fresh = 0;
+    return 1;
+}
+
+int refresh_text_references(FigureObject *text, Figure *figure) {
+    if (!figure || !get_text_data(text)) return 0;
+    return pending_rebuild_text_value_references(figure, text);
+}
+
+int format_default_text(const char *text, char **out_markup, Figure *figure) {
+    if (out_markup) *out_markup = nullptr;
+    if (!figure || !out_markup) return 0;
+    return pending_wrap_text_in_default_font(figure, out_markup, text);
 }
 
 FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object) {
@@ -411,6 +444,34 @@ int record_reference_paste_source(const char *figure_text, int length, Figure *f
     return recorded;
 }
 
+// The label of a pasted text zone: the recorded markup's first FONT tag and
+// its bold, italic and underline around one reference to the slot; none when
+// the markup has no FONT tag.
+static char *build_zone_label_markup(const char *recorded, int slot) {
+    const char *font = recorded ? strstr(recorded, "<FONT") : nullptr;
+    const char *font_end = font ? strchr(font, '>') : nullptr;
+    if (!font_end) return nullptr;
+    static const char *const OPEN[3] = {"<B>", "<I>", "<U>"};
+    static const char *const CLOSE[3] = {"</B>", "</I>", "</U>"};
+    int has[3];
+    size_t length = (size_t)(font_end + 1 - font) + 64;
+    for (int i = 0; i < 3; ++i) {
+        has[i] = strstr(recorded, OPEN[i]) != nullptr;
+        length += 8;
+    }
+    char *markup = static_cast<char *>(allocate_zeroed(length));
+    if (!markup) return nullptr;
+    size_t n = (size_t)(font_end + 1 - font);
+    memcpy(markup, font, n);
+    for (int i = 0; i < 3; ++i)
+        if (has[i]) n += (size_t)snprintf(markup + n, length - n, "%s", OPEN[i]);
+    n += (size_t)snprintf(markup + n, length - n, "<REF ref=\"%d\">-</REF>", slot);
+    for (int i = 2; i >= 0; --i)
+        if (has[i]) n += (size_t)snprintf(markup + n, length - n, "%s", CLOSE[i]);
+    snprintf(markup + n, length - n, "</FONT>");
+    return markup;
+}
+
 int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) {
     if (!figure || !figure->objects) return 0;
     ReferencePasteState *state = &figure->reference_paste;
@@ -430,7 +491,17 @@ int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) {
         return 0;
     }
     state->link_slot = slot;
-    change_text_content(label, state->label_markup);
+    char *zone_markup = source->kind == KIND_TEXT_FREE_TEXT_ZONE ? build_zone_label_markup(state->label_markup, slot)
+                                                                 : nullptr;
+    const char *markup = source->kind == KIND_TEXT_FREE_TEXT_ZONE ? zone_markup : state->label_markup;
+    int stored = markup && strstr(markup, "<FONT") && change_text_content(label, markup);
+    release_block(zone_markup);
+    if (!stored && refresh_text_references(label, figure) != 1) {
+        delete_object(figure->objects, figure, deletion_handler, &label);
+        if (copy_new) delete_object(figure->objects, figure, deletion_handler, &copy);
+        reset_reference_paste_state(figure);
+        return 0;
+    }
     Point2D position = {state->label_x, state->label_y};
     if (!state->screen_aligned) project_figure_point(&position, figure);
     if (placement && placement->offset_given) {

@@ -79,6 +79,15 @@ int insert_text_reference(Figure *figure, FigureObject *object);
 int change_text_content(FigureObject *text, const char *markup);
 // The cached layout is out of date.
 int invalidate_text_layout(FigureObject *text, Figure *figure);
+// Fits the text's box to the editor's size (a text zone not below its minimum).
+int resize_text_box(double width, double height, FigureObject *text, Figure *figure);
+// Prepares the layout (only with the host's text functions), first setting it
+// out of date when asked.
+int refresh_text_layout(Figure *figure, FigureObject *text, int set_out_of_date);
+// Rebuilds the markup as references to the numbers the text shows.
+int refresh_text_references(FigureObject *text, Figure *figure);
+// A new markup of the text in the default font.
+int format_default_text(const char *text, char **out_markup, Figure *figure);
 int measure_rich_text(const char *markup, Figure *figure, double *out_width, double *out_height);
 int measure_plain_text(Figure *figure, double *out_width, double *out_height, const char *text,
                        const char *font_face, double size);

@@ -5,6 +5,8 @@
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
 #include "core/model/kind_table.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
@@ -275,6 +277,60 @@ TEST_F(TextEditing, PasteSourceIsANumberWithItsSelectedLabel) {
     for (int i = 0; i < 3; ++i) make_test_point(copied, i, i);
     EXPECT_EQ(record_reference_paste_source_from_list(copied, figure), 0);
     free_object_list(&copied, nullptr, nullptr);
+}
+
+TEST_F(TextEditing, PastingMakesALinkedCopyWithItsLabel) {
+    ASSERT_EQ(set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE), 1);
+    FigureObject *n = number(20);
+    FigureObject *label = text(KIND_TEXT_GLUE, 21, "<FONT>x</FONT>", {n});
+    link(label, n);
+    set_object_selected(figure, label, 1);
+    FigureObject *zone = text(KIND_TEXT_FREE_TEXT_ZONE, 30, "<FONT face=\"A\" size=\"12\"><B>42</B></FONT>");
+    struct Case {
+        const char *name;
+        int source_kind;
+        int source_id;
+        const char *expected_markup;
+    };
+    const Case cases[] = {
+        {"number", KIND_NUMBER_FREE, 20, "<FONT>x</FONT>"},
+        {"text zone", KIND_TEXT_FREE_TEXT_ZONE, 30, "<FONT face=\"A\" size=\"12\"><B><REF ref=\"1\">-</REF></B></FONT>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectList *copied = create_object_list();
+        if (c.source_kind == KIND_NUMBER_FREE) {
+            FigureObject *copied_number = make_test_number(copied, 1, 0, 0);
+            copied_number->id = 20;
+            FigureObject *copied_label =
+                make_test_object(copied, KIND_TEXT_GLUE, {copied_number}, sizeof(GluedTextData));
+            copied_label->id = 21;
+            int slot = 0;
+            ASSERT_EQ(add_object_link(copied_label, copied_number, &slot), LINK_ADDED);
+        } else {
+            make_test_object(copied, KIND_TEXT_FREE_TEXT_ZONE, {}, sizeof(TextZoneData))->id = 30;
+        }
+        ASSERT_EQ(record_reference_paste_source_from_list(copied, figure), 1);
+        free_object_list(&copied, nullptr, nullptr);
+        EXPECT_EQ(figure->reference_paste.source_id, c.source_id);
+
+        const int count = figure->objects->count;
+        ASSERT_EQ(paste_dynamic_reference(figure, nullptr), 1);
+        ASSERT_EQ(figure->objects->count, count + 2);
+        FigureObject *new_label = figure->objects->last;
+        FigureObject *copy = new_label->previous;
+        EXPECT_EQ(new_label->kind, KIND_TEXT_GLUE);
+        EXPECT_EQ(find_link_target(new_label, figure->reference_paste.link_slot), copy);
+        EXPECT_STREQ(get_text_data(new_label)->markup, c.expected_markup);
+        for (FigureObject *made : {copy, new_label}) {
+            EXPECT_TRUE(is_object_selected(figure, made));
+            EXPECT_EQ(is_object_in_layer(made, 1), 1);
+        }
+    }
+    (void)zone;
+    // Nothing recorded, nothing pasted.
+    reset_reference_paste_state(figure);
+    EXPECT_EQ(paste_dynamic_reference(figure, nullptr), 0);
 }
 
 }  // namespace
