@@ -360,8 +360,7 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
 
 // ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
-// objects, the containers, the tool-bar layouts, the attributes of the
-// selection and the object properties record.
+// objects, the containers and the tool-bar layouts.
 
 int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
                             const char *arguments) {
