@@ -10,6 +10,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
+#include "core/model/object_properties.h"
 #include "core/model/pending_services.h"
 #include "core/objects/number_format_texts.h"
 #include "core/render/model3d.h"
@@ -201,7 +202,7 @@ static int collect_selection_media(CoreDocument *document, PtrArray **out_list) 
     for (int i = 0; i < count; ++i) {
         int object_class = 0;
         char *key = nullptr;
-        if (!pending_read_selection_set_media_use(figure, i, &object_class, &key)) return 0;
+        if (!read_selection_set_media_use(figure, i, &object_class, &key)) return 0;
         int ok = 1;
         if (key && *key) {
             if (object_class == CLASS_ICON_BUTTON ||

@@ -5,6 +5,8 @@
 #include "core/model/evaluation.h"
 
 #include "core/geometry/lines.h"
+#include "core/model/action_interpreter.h"
+#include "core/model/figure.h"
 #include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -215,13 +217,22 @@ static void after_evaluation(FigureObject *object) {
 
     // Actions react to the new value; one that changed what this object
     // depends on runs again at the next evaluation.
+    // Actions nest (a script evaluates a number whose actions run in turn):
+    // past the limit an action stays unevaluated for the next evaluation.
+    Figure *figure = object->owner ? object->owner->owner : nullptr;
     if (is_number_like(object))
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *action = object->dependants[i];
             if (!action || action->kind != KIND_ACTION || action->parent_count < 1 ||
                 action->parents[0] != object)
                 continue;
+            if (figure && figure->action_nesting >= ACTION_NESTING_LIMIT) {
+                action->evaluated = 0;
+                continue;
+            }
+            if (figure) ++figure->action_nesting;
             evaluate_object(action);
+            if (figure) --figure->action_nesting;
             if (!object->evaluated) action->evaluated = 0;
         }
 }

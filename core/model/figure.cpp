@@ -192,6 +192,7 @@ int free_figure(Figure **figure_address) {
     figure->calculator_object = nullptr;
     if (figure->objects) free_object_list(&figure->objects, release_deleted_object_handler, figure);
     release_block(figure->walk_cache);
+    drop_deferred_token_deletions(figure);
     zero_block(sizeof *figure, figure);
     release_block(figure);
     *figure_address = nullptr;

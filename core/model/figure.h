@@ -19,6 +19,7 @@
 struct CoreDocument;
 struct CoreView;
 struct FigureWriteOptions;
+struct RichText;
 struct StyleAttributes;
 struct TextEditorCallbacks;
 struct ToolState;
@@ -185,6 +186,7 @@ struct Figure {
     LayerDrawOrder draw_order;           // owned rows
     FigureObject *edited_text;           // text object being edited in place
     TextEditorCallbacks *text_editor;    // set by the view
+    RichText *edited_rich_text;          // owned: what the editor edits while edited_text is set
     HoverDescription hover;              // owned strings
     FigureModes modes;
     int effect_count;
@@ -201,6 +203,9 @@ struct Figure {
     int walk_cache_capacity;
     FigureObject **walk_cache;           // owned visited list of the graph walk
     CoreDocument *document;              // set by the document
+    int action_nesting;                  // action runs (and walks that run them) in progress
+    int deferred_deletion_count;
+    int *deferred_deletion_ids;          // owned: containers whose tokens await deletion
 };
 
 // Key codes of figure_key_press and figure_key_release.

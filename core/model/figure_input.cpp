@@ -5,6 +5,7 @@
 #include "core/model/figure.h"
 
 #include "core/geometry/groups.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"
@@ -145,6 +146,8 @@ int advance_figure_timers(double time_ms, Figure *figure) {
     // Unlike the animation and effect steps, the timer step answers a missing
     // figure with the ordinary failure 0.
     if (!figure) return 0;
+    // Container tokens an action emptied from inside an evaluation go now.
+    flush_deferred_token_deletions(figure);
     int result = tick_timers(figure, time_ms);
     if (result == 1) rerun_pointer_move(figure, figure->pointer.modifiers);
     return result;

@@ -3,6 +3,7 @@
 // act on the construction in progress, and the callbacks through which the
 // tool machine hands over the objects it makes.
 #include "core/model/figure_tools.h"
+#include "core/model/action_interpreter.h"
 
 #include "core/document/tool_settings.h"
 #include "core/model/behaviour_predicates.h"
@@ -339,7 +340,7 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
     if (tool == DELETE_TOOL || tool == DELETE_UNLOCKED_TOOL)
         set_all_objects_selected(figure, 0, 0);
     else if (is_choose_tool(tool))
-        pending_preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
+        preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
 
     if (tool == VIRTUAL_CALCULATOR_TOOL)
         show_tool_calculator(figure);

@@ -6,7 +6,6 @@
 // consistent and its memory sound: nothing here builds, evaluates, animates
 // or edits anything the later modules are responsible for.
 #include "core/geometry/model3_objects.h"
-#include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
@@ -26,6 +25,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_objects.h"
 #include "core/document/tool_settings.h"
@@ -57,56 +57,21 @@ int change_text_position(FigureObject *object, const Point2D *position) { return
 int fire_object_event(const char *event, FigureObject *object) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Text editing and reference pasting: replaced when text_editing.cpp lands.
-// No text can be edited yet.
+// Multiple-choice questions: replaced when their configuration texts land.
 
-int is_text_editing(Figure *figure) { return figure && figure->edited_text ? 1 : 0; }
+int pending_change_mcq_config_text(FigureObject *question, const char *text) { return 0; }
 
-int commit_text_edit(Figure *figure) { return figure ? 1 : 0; }
+// Rich-text runs: replaced when the markup lands.
+int pending_read_markup_attribute(const char *markup, int id, AttributeValue *out) { return 0; }
 
-int end_text_edit(Figure *figure) {
-    if (!figure) return 0;
-    figure->edited_text = nullptr;
-    return 1;
-}
+int pending_store_markup_attribute(char **markup, const AttributeValue *value) { return 0; }
 
-int measure_plain_text(Figure *figure, double *out_width, double *out_height, const char *text,
-                       const char *font_face, double size) {
-    if (out_width) *out_width = 0.0;
-    if (out_height) *out_height = 0.0;
-    return 0;
-}
+// Number actions: their scripts are parsed by the action objects, not built.
+int pending_store_action_object_script(FigureObject *action, const char *text) { return 0; }
 
-int copy_text_object_text(Figure *figure, char **out_text, FigureObject *object) {
+int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
     if (out_text) *out_text = nullptr;
     return 0;
-}
-
-int reset_reference_paste_state(Figure *figure) {
-    if (!figure) return 0;
-    release_block(figure->reference_paste.label_markup);
-    zero_block(sizeof figure->reference_paste, &figure->reference_paste);
-    return 1;
-}
-
-int record_reference_paste_source(const char *figure_text, int length, Figure *figure) { return 0; }
-
-int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) { return 0; }
-
-// No text carries references yet.
-FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object) {
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Object action interpreter: replaced when action_interpreter.cpp lands. No
-// command is known yet, so every command goes on to the host.
-
-int execute_object_action(const char *command, const char *arguments, Figure *figure,
-                          const char *event, int *out_known) {
-    if (!figure || !command || !event || !out_known) return 0;
-    *out_known = 0;
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,29 +219,6 @@ int pending_is_object_picked(FigureObject *object) { return object && object->to
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
 
-// Chosen flags are the action editor's selection: clear them all, then choose
-// the objects whose "$id" references open the argument text (the values after
-// them are not references). Every object passes the choose filters here.
-int pending_preselect_action_arguments(const char *arguments, Figure *figure) {
-    if (!figure || !figure->objects) return 0;
-    set_all_objects_chosen(figure, 0, 0);
-    if (!arguments) return 1;
-    const char *cursor = arguments;
-    while (*cursor == '$') {
-        char *end = nullptr;
-        long id = strtol(cursor + 1, &end, 10);
-        if (end == cursor + 1) break;
-        if (id > 0 && id <= INT_MAX) {
-            FigureObject *object = find_object_by_id(figure->objects, (int)id);
-            if (object) set_object_chosen(figure, object, 1);
-        }
-        cursor = end;
-        if (*cursor != ',') break;
-        ++cursor;
-    }
-    return 1;
-}
-
 // The n-th macro definition in list order, counted from 0.
 FigureObject *pending_find_nth_macro(Figure *figure, int n) {
     if (!figure || !figure->objects || n < 0) return nullptr;
@@ -381,12 +323,23 @@ FigureObject *pending_find_uniform_block(FigureObject *point) {
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
-// Containers: members are added only by the containers' behaviour, not
-// built yet.
+// Containers: the member array is the payload's; every occurrence of the
+// object leaves it (a deleted token must not stay behind as a dangling
+// member) and the object loses its container link.
 int pending_remove_container_member(FigureObject *container, FigureObject *object) {
     if (!object) return 0;
     if (object->owner_container == container) object->owner_container = nullptr;
-    return 0;
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    int kept = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (data->members[i] != object) data->members[kept++] = data->members[i];
+    data->member_count = kept;
+    if (kept == 0) {
+        release_block(data->members);
+        data->members = nullptr;
+    }
+    return 1;
 }
 
 // Calculators: keys are not built yet, so no key can be applied.
@@ -407,8 +360,7 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
 
 // ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
-// objects, the containers, the tool-bar layouts, the attributes of the
-// selection and the object properties record.
+// objects, the containers and the tool-bar layouts.
 
 int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
                             const char *arguments) {
@@ -425,35 +377,6 @@ int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return
 int free_toolbar_layout(ToolbarLayout *layout) { return layout ? 1 : 0; }
 
 void free_default_toolbar_layouts(void) {}
-
-// The attributes table: only its owner figure until the attributes land.
-struct SelectionAttributes {
-    Figure *figure;
-};
-
-SelectionAttributes *create_selection_attributes(Figure *figure) {
-    SelectionAttributes *table = static_cast<SelectionAttributes *>(allocate_zeroed(sizeof(SelectionAttributes)));
-    if (table) table->figure = figure;
-    return table;
-}
-
-int clear_selection_attributes(SelectionAttributes *table) { return table ? 1 : 0; }
-
-int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key) {
-    if (out_class) *out_class = 0;
-    if (out_key) *out_key = nullptr;
-    if (!figure || !out_class || !out_key || index < 0 || index >= figure->selection.count) return 0;
-    FigureObject *object = figure->selection.objects[index];
-    *out_class = get_kind_class(object->kind);
-    Point2D corners[4];
-    if (*out_class >= 65 && *out_class <= 67) {
-        read_media_frame(object, corners, out_key);
-    } else if (*out_class >= 75 && *out_class <= 77) {
-        double scale = 0;
-        read_model3_frame(object, corners, &scale, out_key);
-    }
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Tool table and action scripts, as the drawing bridge reads them: replaced

@@ -40,6 +40,19 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // for an object that is not a container.
 int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
+// Rich-text markup of the texts of the selection (attributes 3 and 15..19):
+// reading the attribute's value from the runs (state single or mixed) and
+// rewriting the runs with a value. The markup runs are not built yet: 0.
+struct AttributeValue;
+int pending_read_markup_attribute(const char *markup, int id, AttributeValue *out);
+int pending_store_markup_attribute(char **markup, const AttributeValue *value);
+
+// Multiple-choice questions: the configuration text; none is parsed yet (0).
+int pending_change_mcq_config_text(FigureObject *question, const char *text);
+int pending_read_mcq_config_text(FigureObject *question, char **out_text);
+// Number actions: stores and parses a script; none is parsed yet (0).
+int pending_store_action_object_script(FigureObject *action, const char *text);
+
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
 
@@ -77,7 +90,6 @@ int pending_is_tool_related_object(Figure *figure, FigureObject *object);
 int pending_is_object_picked(FigureObject *object);
 
 // Called from figure_tools.cpp.
-int pending_preselect_action_arguments(const char *arguments, Figure *figure);
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
 int pending_get_macro_index(Figure *figure, FigureObject *macro);
 int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text);
@@ -106,7 +118,6 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state);
 // modules land (core_document.cpp, core_application.cpp, pages.cpp).
 struct ActionScript;
 struct CoreDocument;
-struct SelectionAttributes;
 struct ToolbarLayout;
 
 // Host-action queue: nothing can be queued before action scripts exist; 1 for
@@ -124,16 +135,6 @@ int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
 // application keeps; none can be built yet, so nothing to free.
 int free_toolbar_layout(ToolbarLayout *layout);
 void free_default_toolbar_layouts(void);
-// Attributes of the selection: a table owned by the document (released with
-// clear_selection_attributes and then the core's free).
-SelectionAttributes *create_selection_attributes(Figure *figure);
-int clear_selection_attributes(SelectionAttributes *table);
-// The clipboard's reading of one object of the selection set through its
-// properties: its ObjectClass and a new copy of the media key it uses (the
-// icon of an icon button, the image of a media object, the model of a 3D
-// model; none for other objects or while their payloads are not built). 1
-// when the index names an object of the set.
-int pending_read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key);
 
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.

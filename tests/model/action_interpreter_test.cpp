@@ -1,0 +1,461 @@
+// The object action interpreter: argument texts, the nineteen commands, the
+// choose tools' preselection and argument lists, tokens emptied from inside
+// an evaluation and deeply chained actions.
+#include "core/model/action_interpreter.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/kind_table.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/text_payloads.h"
+#include "tests/support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    int ok;
+    std::vector<int> ids;
+    std::vector<std::string> values;   // "<none>" for an absent value
+};
+
+Parsed parse(const char *text) {
+    Parsed parsed;
+    int id_count = -1, value_count = -1;
+    int *ids = nullptr;
+    char **values = nullptr;
+    parsed.ok = parse_action_arguments(text, &id_count, &ids, &value_count, &values);
+    for (int i = 0; i < id_count; ++i) parsed.ids.push_back(ids[i]);
+    for (int i = 0; i < value_count; ++i) parsed.values.push_back(values[i] ? values[i] : "<none>");
+    free_action_arguments(&id_count, &ids, &value_count, &values);
+    return parsed;
+}
+
+TEST(ActionArguments, ParsesItemsReferencesAndValues) {
+    struct Case {
+        const char *text;
+        int ok;
+        std::vector<int> ids;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"$12,$15", 1, {12, 15}, {}},
+        {"$3,\"a,b\"", 1, {3}, {"a,b"}},
+        {"\"say \\\"hi\\\"\"", 1, {}, {"say \"hi\""}},
+        {"\"x\\\\y\"", 1, {}, {"x\\y"}},
+        {"", 1, {}, {}},
+        {"a,", 1, {}, {"a"}},
+        {",,", 1, {}, {"<none>", "<none>"}},
+        {"\"\"", 1, {}, {"<none>"}},
+        {"a\\", 1, {}, {"a\\"}},
+        {"a\\,b", 1, {}, {"a,b"}},
+        {"$ 7,$+4", 1, {7, 4}, {}},
+        // Quoted `$` is text: a value, never a reference.
+        {"$4,\"costs $5\"", 1, {4}, {"costs $5"}},
+        {"$4,\"$ each\"", 1, {4}, {"$ each"}},
+        {"\"a$b\"", 1, {}, {"a$b"}},
+        {"\\$5", 1, {}, {"$5"}},
+        // Ids outside 1..INT_MAX name no object.
+        {"$-3,$0,$99999999999", 1, {0, 0, 0}, {}},
+        // A reference without an integer rejects the whole text.
+        {"a$b", 0, {}, {}},
+        {"$1,$", 0, {}, {}},
+        {"$x,\"v\"", 0, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed parsed = parse(c.text);
+        EXPECT_EQ(parsed.ok, c.ok);
+        EXPECT_EQ(parsed.ids, c.ids);
+        EXPECT_EQ(parsed.values, c.values);
+    }
+    int count = 5;
+    int *ids = nullptr;
+    char **values = nullptr;
+    EXPECT_EQ(parse_action_arguments("$1", &count, &ids, nullptr, &values), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(parse_action_arguments(nullptr, &count, &ids, &count, &values), 1);
+}
+
+// A figure whose notices are counted.
+struct Notices {
+    int deleted = 0, moved = 0, states = 0;
+};
+Notices *g_notices = nullptr;
+int count_deleted(Figure *) { return ++g_notices->deleted; }
+int count_moved(Figure *) { return ++g_notices->moved; }
+int count_states(Figure *) { return ++g_notices->states; }
+
+struct ActionFigure : ::testing::Test {
+    Figure *figure = nullptr;
+    Notices notices;
+    void SetUp() override {
+        figure = create_figure();
+        ASSERT_NE(figure, nullptr);
+        g_notices = &notices;
+        figure->callbacks.notices.objects_deleted = count_deleted;
+        figure->callbacks.notices.objects_moved = count_moved;
+        figure->callbacks.notices.states_changed = count_states;
+    }
+    void TearDown() override {
+        for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) set_kind_row_override(kind, nullptr);
+        free_figure(&figure);
+        g_notices = nullptr;
+    }
+    FigureObject *with_id(FigureObject *object, int id) {
+        object->id = id;
+        init_object_runtime(object, figure);
+        return object;
+    }
+    FigureObject *point(int id, double x, double y) { return with_id(make_test_point(figure->objects, x, y), id); }
+    FigureObject *number(int id, double value, int state = NUMBER_DEFINED) {
+        return with_id(make_test_number(figure->objects, value, UNIT_CLASS_LENGTH_TIME, state), id);
+    }
+    FigureObject *free_text(int id, const char *markup) {
+        FigureObject *text = with_id(make_test_object(figure->objects, KIND_TEXT_FREE, {}, sizeof(TextData)), id);
+        change_text_content(text, markup);
+        return text;
+    }
+    int run(const char *command, const char *arguments) {
+        int known = -1;
+        EXPECT_EQ(execute_object_action(command, arguments, figure, "onClick", &known), 1);
+        return known;
+    }
+    int effect_count(int type, FigureObject *object, double *period = nullptr, int *count = nullptr) {
+        int n = 0;
+        for (int i = 0; i < figure->effect_count; ++i)
+            if (figure->effects[i].type == type && figure->effects[i].object == object) {
+                ++n;
+                if (period) *period = figure->effects[i].period;
+                if (count) *count = figure->effects[i].period_count;
+            }
+        return n;
+    }
+};
+
+TEST_F(ActionFigure, VisibilityCommandsHideShowAndFade) {
+    struct Case {
+        const char *command;
+        const char *arguments;
+        int hidden_before;
+        int hidden_after;
+        int fade_type;        // 0 none
+        double fade_period;
+    };
+    const Case cases[] = {
+        {"hide_objects", "$7", 0, 1, 0, 0},
+        {"hide_objects", "$7,500", 0, 1, EFFECT_TIMED_HIDE, 1000},
+        {"hide_objects", "$7,0", 0, 1, 0, 0},
+        {"hide_objects", "$7,\"soon\"", 0, 1, 0, 0},
+        {"hide_objects", "$7,500", 1, 1, 0, 0},
+        {"show_objects", "$7,250", 1, 0, EFFECT_TIMED_SHOW, 500},
+        {"toggle_objects_visibility", "$7", 1, 0, 0, 0},
+        {"toggle_objects_visibility", "$7,10", 0, 1, EFFECT_TIMED_HIDE, 20},
+        // A fade near INT_MAX is capped instead of overflowing 2·n.
+        {"hide_objects", "$7,2147483647", 0, 1, EFFECT_TIMED_HIDE, 2.0 * (INT_MAX / 2)},
+        {"hide_objects", "$7,99999999999999", 0, 1, 0, 0},
+        {"hide_objects", "$8,500", 0, 0, 0, 0},   // no such object
+    };
+    FigureObject *p = point(7, 1, 2);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + "(" + c.arguments + ")");
+        clear_visual_effects(figure);
+        set_object_hidden(figure, p, c.hidden_before);
+        notices = Notices();
+        EXPECT_EQ(run(c.command, c.arguments), 1);
+        EXPECT_EQ(is_object_hidden(figure, p) ? 1 : 0, c.hidden_after);
+        EXPECT_EQ(notices.states, c.hidden_before != c.hidden_after ? 1 : 0);
+        double period = 0;
+        if (c.fade_type) {
+            EXPECT_EQ(effect_count(c.fade_type, p, &period), 1);
+            EXPECT_DOUBLE_EQ(period, c.fade_period);
+        } else {
+            EXPECT_EQ(figure->effect_count, 0);
+        }
+    }
+}
+
+TEST_F(ActionFigure, CommandsHonourTheirValueGroups) {
+    FigureObject *p = point(5, 0, 0);
+    FigureObject *q = point(6, 0, 0);
+    struct Case {
+        const char *command;
+        const char *arguments;
+        int pulses;
+        double period;
+        int count;
+        int move_locked;
+    };
+    const Case cases[] = {
+        {"pulse_objects", "$5", 0, 0, 0, 0},
+        {"pulse_objects", "$5,\"x\"", 1, 1000, 1, 0},
+        {"pulse_objects", "$5,200,4", 1, 200, 4, 0},
+        {"pulse_objects", "$5,200,nan", 1, 200, 1, 0},
+        {"lock_objects", "$5,\"ignored\"", 0, 0, 0, 1},
+        {"unlock_objects", "$5", 0, 0, 0, 0},
+        {"animate_objects", "$5,1", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + "(" + c.arguments + ")");
+        clear_visual_effects(figure);
+        EXPECT_EQ(run(c.command, c.arguments), 1);
+        double period = 0;
+        int count = 0;
+        EXPECT_EQ(effect_count(EFFECT_PULSE, p, &period, &count), c.pulses);
+        if (c.pulses) {
+            EXPECT_DOUBLE_EQ(period, c.period);
+            EXPECT_EQ(count, c.count);
+        }
+        EXPECT_EQ(is_object_move_locked(figure, p) ? 1 : 0, c.move_locked);
+        EXPECT_FALSE(is_object_animated(figure, p));
+    }
+    EXPECT_EQ(run("open_url", "$5"), 0);
+
+    // locate_objects pairs references with values; a mismatch runs nothing.
+    notices = Notices();
+    run("locate_objects", "$5,$6,\"1,2\"");
+    run("locate_objects", "$5,\"3\"");
+    run("locate_objects", "$5,\"nan,2\"");
+    EXPECT_EQ(notices.moved, 0);
+    run("locate_objects", "$5,$6,\"1.5,-2\",\"3,4\"");
+    Point2D at;
+    ASSERT_TRUE(query_point_position(p, &at));
+    EXPECT_DOUBLE_EQ(at.x, 1.5);
+    EXPECT_DOUBLE_EQ(at.y, -2);
+    ASSERT_TRUE(query_point_position(q, &at));
+    EXPECT_DOUBLE_EQ(at.x, 3);
+    EXPECT_EQ(notices.moved, 1);
+}
+
+TEST_F(ActionFigure, NumbersTakeValuesUnitsAndSteps) {
+    FigureObject *n = number(3, 10);
+    FigureObject *bad = number(4, 0, NUMBER_INDETERMINATE);
+    FigureObject *text = free_text(9, "old");
+    NumberValue *value = get_number_data(n);
+    value->cm_power = 2;
+    struct Case {
+        const char *command;
+        const char *arguments;
+        double value;
+        int unit_class;
+        int cm_power;
+    };
+    const Case cases[] = {
+        {"valuate_objects", "$3,\"45,deg\"", 45, UNIT_CLASS_DEGREE, 0},
+        {"valuate_objects", "$3,\"45\"", 45, UNIT_CLASS_LENGTH_TIME, 0},
+        {"increment_objects", "$3", 46, UNIT_CLASS_LENGTH_TIME, 0},
+        {"decrement_objects", "$3,$4", 45, UNIT_CLASS_LENGTH_TIME, 0},
+        {"increment_objects", "$3,1", 45, UNIT_CLASS_LENGTH_TIME, 0},   // values refused
+        // Non-finite and out-of-range reals are refused: the number keeps its value.
+        {"valuate_objects", "$3,\"nan\"", 45, UNIT_CLASS_LENGTH_TIME, 0},
+        {"valuate_objects", "$3,\"inf\"", 45, UNIT_CLASS_LENGTH_TIME, 0},
+        {"valuate_objects", "$3,\"1e999\"", 45, UNIT_CLASS_LENGTH_TIME, 0},
+        {"valuate_objects", "$3,\"-2.5,cm[1]\"", -2.5, UNIT_CLASS_LENGTH_TIME, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + "(" + c.arguments + ")");
+        run(c.command, c.arguments);
+        NumberValue now;
+        ASSERT_TRUE(query_number_record(n, &now));
+        EXPECT_EQ(now.state, NUMBER_DEFINED);
+        EXPECT_DOUBLE_EQ(now.value, c.value);
+        EXPECT_EQ(now.unit_class, c.unit_class);
+        EXPECT_EQ(now.cm_power, c.cm_power);
+    }
+    EXPECT_EQ(get_number_data(bad)->state, NUMBER_INDETERMINATE);
+
+    // A value holding `$` reaches the text whole.
+    run("valuate_objects", "$9,\"costs $5\"");
+    EXPECT_STREQ(get_text_data(text)->markup, "costs $5");
+    run("valuate_objects", "$9,\"$ each\"");
+    EXPECT_STREQ(get_text_data(text)->markup, "$ each");
+}
+
+TEST_F(ActionFigure, ChooseToolsPreselectAndBuildArgumentLists) {
+    FigureObject *p = point(5, 1, 2);
+    FigureObject *n = number(6, 45);
+    get_number_data(n)->unit_class = UNIT_CLASS_DEGREE;
+    FigureObject *t = free_text(8, "a,\"b\"\\$");
+    struct Case {
+        int tool;
+        const char *preselect;
+        const char *expected;   // none: nothing chosen
+    };
+    const Case cases[] = {
+        {4, "$5,$6,\"x\"", "$5,$6"},
+        {9, "$5", "$5,\"1,2\""},
+        {9, "$5,$8", "$5,$8,\"1,2\",\"\""},
+        {10, "$5,$6,$8", "$6,$8,\"45,deg\",\"a,\\\"b\\\"\\\\$\""},
+        {11, "$5,$6", "$6"},
+        {13, "$5,$6", nullptr},
+        {4, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.preselect);
+        figure->current_tool = c.tool;
+        ASSERT_EQ(preselect_action_arguments(c.preselect, figure), 1);
+        char *text = nullptr;
+        ASSERT_EQ(build_action_argument_list(&text, figure), 1);
+        if (c.expected) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, c.expected);
+        } else {
+            EXPECT_EQ(text, nullptr);
+        }
+        release_block(text);
+    }
+    EXPECT_EQ(p->flags & STATE_CHOSEN, 0u);
+
+    // The built list parses back to the same values, `$`, `,`, `"` and `\` kept.
+    figure->current_tool = 10;
+    preselect_action_arguments("$8", figure);
+    char *text = nullptr;
+    ASSERT_EQ(build_action_argument_list(&text, figure), 1);
+    Parsed parsed = parse(text);
+    release_block(text);
+    EXPECT_EQ(parsed.ids, std::vector<int>{8});
+    EXPECT_EQ(parsed.values, std::vector<std::string>{get_text_data(t)->markup});
+}
+
+TEST_F(ActionFigure, MutatedActionTextsRunClean) {
+    for (int i = 1; i <= 4; ++i) point(i, i, i);
+    number(5, 1);
+    free_text(6, "t");
+    const char *seeds[] = {"$1,$2,\"1,2\",\"3,4\"", "$5,\"45,deg\"", "$6,\"a\\\"b\\\\c$\"", "$1,200,4",
+                           "$1,$2,$3", "\"\",,\\"};
+    const char *commands[] = {"hide_objects", "locate_objects", "valuate_objects", "pulse_objects",
+                              "increment_objects", "toggle_objects_visibility"};
+    const char alphabet[] = "$,\"\\0123456789-+. eEnaif";
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seeds[round % 6];
+        int edits = 1 + (int)(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+            switch (random() % 3) {
+            case 0: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
+            case 1: if (at < text.size()) text.erase(at, 1); break;
+            default: if (at < text.size()) text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+            }
+        }
+        Parsed parsed = parse(text.c_str());
+        (void)parsed;
+        int known = 0;
+        ASSERT_EQ(execute_object_action(commands[round % 6], text.c_str(), figure, "onClick", &known), 1);
+    }
+}
+
+// Actions played through their kind row: the script of an action object is
+// run once, the first time it is evaluated.
+int g_deepest_nesting = 0;
+int run_action_once(FigureObject *action) {
+    ActionTable *table = get_action_data(action);
+    Figure *figure = action->owner->owner;
+    if (figure->action_nesting > g_deepest_nesting) g_deepest_nesting = figure->action_nesting;
+    if (table->reentry_count) return 1;
+    table->reentry_count = 1;
+    int known = 0;
+    execute_object_action(table->reason, table->text, figure, "onChange", &known);
+    return 1;
+}
+int evaluate_defined(FigureObject *) { return 1; }
+
+void play_kind(int kind, EvaluateFunction evaluate, KindRow *row) {
+    *row = *get_kind_row(kind);
+    row->evaluate = evaluate;
+    set_kind_row_override(kind, row);
+}
+
+FigureObject *make_action(ObjectList *list, FigureObject *watched, const char *command, const char *arguments) {
+    FigureObject *action = make_test_object(list, KIND_ACTION, {watched}, sizeof(ActionTable));
+    ActionTable *table = get_action_data(action);
+    table->reason = duplicate_string(command);
+    table->text = duplicate_string(arguments);
+    return action;
+}
+
+TEST_F(ActionFigure, TokensEmptiedInsideAnEvaluationGoAtTheClockStep) {
+    KindRow action_row, number_row;
+    play_kind(KIND_ACTION, run_action_once, &action_row);
+    play_kind(KIND_NUMBER_BUILT, evaluate_defined, &number_row);
+    FigureObject *container = with_id(make_test_object(figure->objects, KIND_CONTAINER, {}, sizeof(ContainerData)), 50);
+    FigureObject *t1 = point(51, 0, 0);
+    FigureObject *t2 = point(52, 1, 0);
+    ContainerData *data = get_container_data(container);
+    data->members = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
+    data->members[0] = t1;
+    data->members[1] = t2;
+    data->member_count = 2;
+    t1->owner_container = container;
+    t2->owner_container = container;
+    // The watched number and its action depend on a token: deleting the
+    // tokens at once would free both while they run.
+    FigureObject *measure = with_id(make_test_object(figure->objects, KIND_NUMBER_BUILT, {t1}), 53);
+    FigureObject *action = with_id(make_action(figure->objects, measure, "delete_container_tokens", "$50"), 54);
+    (void)action;
+
+    ASSERT_EQ(evaluate_object(measure), 1);
+    for (int id : {51, 52, 53, 54}) EXPECT_NE(find_object_by_id(figure->objects, id), nullptr) << id;
+    EXPECT_EQ(notices.deleted, 0);
+
+    advance_figure_timers(33, figure);
+    for (int id : {51, 52, 53, 54}) EXPECT_EQ(find_object_by_id(figure->objects, id), nullptr) << id;
+    EXPECT_NE(find_object_by_id(figure->objects, 50), nullptr);
+    EXPECT_EQ(get_container_data(container)->member_count, 0);
+    EXPECT_EQ(notices.deleted, 1);
+
+    // Outside an evaluation the tokens go at once.
+    FigureObject *t3 = point(55, 0, 0);
+    data = get_container_data(container);
+    data->members = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *)));
+    data->members[0] = t3;
+    data->member_count = 1;
+    t3->owner_container = container;
+    run("delete_container_tokens", "$50");
+    EXPECT_EQ(find_object_by_id(figure->objects, 55), nullptr);
+    EXPECT_EQ(notices.deleted, 2);
+}
+
+TEST_F(ActionFigure, LongActionChainsCompleteWithoutDeepRecursion) {
+    KindRow action_row;
+    play_kind(KIND_ACTION, run_action_once, &action_row);
+    const int chain = 10000;
+    std::vector<FigureObject *> numbers;
+    for (int i = 0; i < chain; ++i) numbers.push_back(number(1 + i, i == 0 ? 1 : 0));
+    for (int i = 0; i + 1 < chain; ++i) {
+        std::string next = "$" + std::to_string(2 + i);
+        make_action(figure->objects, numbers[i], "increment_objects", next.c_str());
+    }
+    for (FigureObject *n : numbers) n->evaluated = 0;
+    g_deepest_nesting = 0;
+    int passes = 0;
+    while (passes < 1000) {
+        ++passes;
+        evaluate_all_objects(figure->objects, nullptr);
+        int done = 1;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            if (object->kind == KIND_ACTION && !get_action_data(object)->reentry_count) done = 0;
+        if (done) break;
+    }
+    EXPECT_LT(passes, 1000);
+    EXPECT_LE(g_deepest_nesting, ACTION_NESTING_LIMIT);
+    EXPECT_GT(g_deepest_nesting, 1);
+    for (int i = 1; i < chain; ++i) {
+        double value = 0;
+        ASSERT_TRUE(query_number_value(numbers[i], &value));
+        ASSERT_DOUBLE_EQ(value, 1.0) << i;
+    }
+}
+
+}  // namespace
