@@ -6,6 +6,7 @@
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
+#include "core/document/tool_table.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"

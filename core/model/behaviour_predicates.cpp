@@ -14,6 +14,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/graph_walk.h"
 #include "core/tools/tool_state.h"
@@ -258,7 +259,7 @@ static int has_generic_command(const FigureObject *object) {
 }
 
 static int run_command_of(FigureObject *carrier, const char *event, int fire) {
-    if (fire) fire_object_event(event, carrier);
+    if (fire) run_object_event_script(event, carrier);
     return 1;
 }
 

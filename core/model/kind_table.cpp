@@ -29,6 +29,7 @@
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 
@@ -483,7 +484,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Calculators.
     PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, pending_evaluate, read_no_parameters, free_calculator_data, PICKABLE_SLOTS),
     // Action objects.
-    PAYLOAD_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, ActionTable, pending_evaluate, read_no_parameters, release_action_object, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
     PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, pending_evaluate, read_no_parameters, free_slider_data, PICKABLE_SLOTS),
     // Multiple-choice questions.

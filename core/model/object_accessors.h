@@ -234,5 +234,3 @@ int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
 int change_text_position(FigureObject *object, const Point2D *position);
 
-// Runs the object's action script for the event; 1 when it ran.
-int fire_object_event(const char *event, FigureObject *object);

@@ -53,9 +53,6 @@ int query_container_position(FigureObject *object, Point2D *out_position) {
 
 int change_text_position(FigureObject *object, const Point2D *position) { return 0; }
 
-// No object carries an action script yet: no event runs.
-int fire_object_event(const char *event, FigureObject *object) { return 0; }
-
 // ---------------------------------------------------------------------------
 // Multiple-choice questions: replaced when their configuration texts land.
 
@@ -362,21 +359,8 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
 // Services of the document layer: replaced by the action scripts, the action
 // objects, the containers and the tool-bar layouts.
 
-int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
-                            const char *arguments) {
-    if (!document) return 0;
-    return command ? 0 : 1;
-}
-
-void free_action_script(ActionScript *script) {}
-
-int run_figure_action_script(const char *text, Figure *figure) { return 0; }
-
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return figure ? 1 : 0; }
 
-int free_toolbar_layout(ToolbarLayout *layout) { return layout ? 1 : 0; }
-
-void free_default_toolbar_layouts(void) {}
 
 // ---------------------------------------------------------------------------
 // Tool table and action scripts, as the drawing bridge reads them: replaced

@@ -116,25 +116,11 @@ void pending_collect_tool_candidate(FigureObject *object, ToolState *state);
 // ---------------------------------------------------------------------------
 // Services the document layer calls under their own names until their
 // modules land (core_document.cpp, core_application.cpp, pages.cpp).
-struct ActionScript;
 struct CoreDocument;
-struct ToolbarLayout;
 
-// Host-action queue: nothing can be queued before action scripts exist; 1 for
-// a missing command (nothing to queue), 0 otherwise.
-int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
-                            const char *arguments);
-// Frees a queued action script; none exists yet.
-void free_action_script(ActionScript *script);
-// Page actions: running an action text needs the action objects; 0, nothing run.
-int run_figure_action_script(const char *text, Figure *figure);
 // Containers: moves the tokens of the containers on a layer to the active
 // layer; no container holds tokens yet, so 1 with nothing moved.
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
-// Tool-bar layouts: a document's own layout, and the two built-in layouts the
-// application keeps; none can be built yet, so nothing to free.
-int free_toolbar_layout(ToolbarLayout *layout);
-void free_default_toolbar_layouts(void);
 
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.

@@ -1,0 +1,379 @@
+// Page and host action scripts, the host-action queue and the change word (see
+// document_scripts.h).
+#include "core/document/document_scripts.h"
+
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/document/tool_settings.h"
+#include "core/document/tool_table.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+// A tool id that the tool table does not name; while it is current, scripts
+// do not switch tools.
+static const int TOOL_KEEPS_SCRIPTS_OUT = 101;
+
+unsigned take_document_changes(CoreDocument *document) {
+    if (!document) return 0;
+    unsigned changes = document->changes;
+    document->changes = 0;
+    return changes;
+}
+
+int mark_document_redraw(CoreDocument *document) {
+    if (!document) return 0;
+    document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Records.
+
+ActionScript *create_action_script(void) {
+    return static_cast<ActionScript *>(allocate_zeroed(sizeof(ActionScript)));
+}
+
+void free_action_command(ActionCommand *command) {
+    if (!command) return;
+    release_block(command->name);
+    free_string_list(&command->arguments);
+    release_block(command);
+}
+
+static void free_commands(ActionScript *script) {
+    while (get_ptr_array_count(script->commands) > 0)
+        free_action_command(static_cast<ActionCommand *>(pop_back_ptr_array(script->commands)));
+    free_ptr_array(script->commands);
+    script->commands = nullptr;
+}
+
+void clear_action_script(ActionScript *script) {
+    if (!script) return;
+    release_block(script->text);
+    release_block(script->event);
+    free_commands(script);
+    zero_block(sizeof *script, script);
+}
+
+void free_action_script(ActionScript *script) {
+    if (!script) return;
+    clear_action_script(script);
+    release_block(script);
+}
+
+// ---------------------------------------------------------------------------
+// Parsing.
+
+static char *copy_span(const char *start, const char *end) {
+    const size_t length = (size_t)(end - start);
+    char *copy = static_cast<char *>(allocate_block(length + 1));
+    if (!copy) return nullptr;
+    memcpy(copy, start, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// The ")" that closes an argument list starting at `from`, skipping what is
+// inside double quotes (where a backslash makes the next character plain);
+// none when there is none.
+static const char *find_closing(const char *from) {
+    int quoted = 0;
+    for (const char *c = from; *c; ++c) {
+        if (quoted && *c == '\\') {
+            if (!*++c) return nullptr;
+        } else if (*c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && *c == ')') {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// The next "," outside quotes before end, or end.
+static const char *find_separator(const char *from, const char *end) {
+    int quoted = 0;
+    for (const char *c = from; c < end; ++c) {
+        if (quoted && *c == '\\') {
+            if (++c >= end) return end;
+        } else if (*c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && *c == ',') {
+            return c;
+        }
+    }
+    return end;
+}
+
+static int append_owned(PtrArray *array, char *text) {
+    if (!text || append_ptr_array(array, text) != 0) {
+        release_block(text);
+        return 0;
+    }
+    return 1;
+}
+
+// A command from its name and its argument text [start, end).
+static ActionCommand *make_command(const char *name_start, const char *name_end, const char *start,
+                                   const char *end) {
+    ActionCommand *command = static_cast<ActionCommand *>(allocate_zeroed(sizeof(ActionCommand)));
+    if (!command) return nullptr;
+    command->name = copy_span(name_start, name_end);
+    int sound = command->name != nullptr;
+    if (sound && start < end) {
+        command->arguments = create_ptr_array(2);
+        sound = command->arguments != nullptr;
+        for (const char *piece = start; sound; ++piece) {
+            const char *stop = find_separator(piece, end);
+            sound = append_owned(command->arguments, copy_span(piece, stop));
+            piece = stop;
+            if (stop >= end) break;
+        }
+    }
+    if (!sound) {
+        free_action_command(command);
+        return nullptr;
+    }
+    return command;
+}
+
+static int add_command(ActionScript *script, ActionCommand *command) {
+    if (!command) return 0;
+    if (!script->commands) script->commands = create_ptr_array(2);
+    if (!script->commands || append_ptr_array(script->commands, command) != 0) {
+        free_action_command(command);
+        return 0;
+    }
+    return 1;
+}
+
+static int fail_parse(ActionScript *script) {
+    script->status = ACTION_SCRIPT_FAILED;
+    return 0;
+}
+
+int parse_action_script(ActionScript *script) {
+    if (!script) return 0;
+    release_block(script->event);
+    script->event = nullptr;
+    free_commands(script);
+    if (!script->text) return fail_parse(script);
+    char *open = strchr(script->text, '(');
+    if (!open) return fail_parse(script);
+    script->event = copy_span(script->text, open);
+    if (!script->event) return fail_parse(script);
+
+    char *current = open;
+    while (*current == '(' || *current == ';') {
+        if (*current == ';' && current[1] == ')') {
+            ++current;
+            break;
+        }
+        const char *name = current + 1;
+        const char *arguments = strchr(name, '(');
+        if (!arguments) return fail_parse(script);
+        const char *close = find_closing(arguments + 1);
+        if (!close) return fail_parse(script);
+        if (!add_command(script, make_command(name, arguments, arguments + 1, close))) return fail_parse(script);
+        current = script->text + (close - script->text) + 1;
+    }
+    if (*current == ')') ++current;
+    *current = '\0';
+    script->status = ACTION_SCRIPT_PARSED;
+    return 1;
+}
+
+static int put(TextBuffer *buffer, const char *text) { return append_text(buffer, text) == 1; }
+
+int write_action_script(ActionScript *script) {
+    if (!script || !script->event) return 0;
+    TextBuffer text = {0, 0, nullptr};
+    int sound = put(&text, script->event) && put(&text, "(");
+    for (int i = 0; sound && i < get_action_command_count(script); ++i) {
+        const ActionCommand *command = static_cast<const ActionCommand *>(script->commands->items[i]);
+        sound = (i == 0 || put(&text, ";")) && put(&text, command->name) && put(&text, "(");
+        for (int a = 0; sound && a < get_ptr_array_count(command->arguments); ++a)
+            sound = (a == 0 || put(&text, ",")) && put(&text, static_cast<const char *>(command->arguments->items[a]));
+        sound = sound && put(&text, ")");
+    }
+    sound = sound && put(&text, ")");
+    char *written = sound ? copy_span(text.data, text.data + text.length) : nullptr;
+    free_text_buffer(&text);
+    if (!written) return 0;
+    release_block(script->text);
+    script->text = written;
+    return 1;
+}
+
+int load_action_script(ActionScript *script, const char *text) {
+    if (!script) return -1;
+    clear_action_script(script);
+    if (text && !(script->text = duplicate_string(text))) return 0;
+    return parse_action_script(script);
+}
+
+int build_action_script(const char *command, ActionScript *script, const char *event, const char *arguments) {
+    if (!script) return 0;
+    clear_action_script(script);
+    if (!command || !*command) return 0;
+    char *text = duplicate_string(event ? event : "");
+    int sound = text && concat_string(&text, "(") && concat_string(&text, command) && concat_string(&text, "(") &&
+                concat_string(&text, arguments ? arguments : "") && concat_string(&text, "))");
+    if (!sound) {
+        release_block(text);
+        return 0;
+    }
+    script->text = text;
+    return parse_action_script(script);
+}
+
+// ---------------------------------------------------------------------------
+// Accessors.
+
+static ActionCommand *command_at(const ActionScript *script, int index) {
+    return script ? static_cast<ActionCommand *>(get_ptr_array_item(script->commands, index)) : nullptr;
+}
+
+int set_action_command_arg(int command_index, ActionScript *script, const char *text) {
+    ActionCommand *command = command_at(script, command_index);
+    if (!command || get_ptr_array_count(command->arguments) < 1) return 0;
+    char *copy = duplicate_string(text ? text : "");
+    if (!copy) return 0;
+    char *old = static_cast<char *>(command->arguments->items[0]);
+    command->arguments->items[0] = copy;
+    if (!write_action_script(script)) {
+        command->arguments->items[0] = old;
+        release_block(copy);
+        return 0;
+    }
+    release_block(old);
+    return 1;
+}
+
+const char *get_action_command_name(const ActionScript *script, int index) {
+    const ActionCommand *command = command_at(script, index);
+    return command ? command->name : nullptr;
+}
+
+int get_action_command_count(const ActionScript *script) {
+    return script ? get_ptr_array_count(script->commands) : 0;
+}
+
+int get_action_command_arg_count(const ActionScript *script, int index) {
+    const ActionCommand *command = command_at(script, index);
+    return command ? get_ptr_array_count(command->arguments) : 0;
+}
+
+const char *get_action_command_arg(const ActionScript *script, int command_index, int argument_index) {
+    const ActionCommand *command = command_at(script, command_index);
+    return command ? static_cast<const char *>(get_ptr_array_item(command->arguments, argument_index)) : nullptr;
+}
+
+const char *get_action_script_source(const ActionScript *script) { return script ? script->text : nullptr; }
+
+// ---------------------------------------------------------------------------
+// The commands the document runs itself.
+
+// A whole argument that is a decimal int.
+static int read_page_number(const char *text, int *out) {
+    if (!text || !*text) return 0;
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (*end || errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
+    *out = (int)value;
+    return 1;
+}
+
+static int run_goto_page(const ActionCommand *command, CoreDocument *document, int *last) {
+    if (get_ptr_array_count(command->arguments) != 1 || document->background_editing) return 0;
+    clear_selection(document);
+    const char *target = static_cast<const char *>(command->arguments->items[0]);
+    int page = 0;
+    if (strcmp(target, "next") == 0)
+        *last = goto_next_page(document);
+    else if (strcmp(target, "previous") == 0)
+        *last = goto_previous_page(document);
+    else if (strcmp(target, "first") == 0)
+        *last = set_current_page(document, 1, 1);
+    else if (strcmp(target, "last") == 0)
+        *last = goto_last_page(document);
+    else if (read_page_number(target, &page))
+        *last = set_current_page(document, page, 1);
+    return 1;
+}
+
+static int run_select_tool(const ActionCommand *command, CoreDocument *document, int *last) {
+    const int count = get_ptr_array_count(command->arguments);
+    if (count < 1 || document->figure->current_tool == TOOL_KEEPS_SCRIPTS_OUT) return 0;
+    const int id = find_tool_id(static_cast<const char *>(command->arguments->items[0]));
+    if (id == 0) return 0;
+    if (id == document->figure->current_tool) {
+        *last = set_current_tool(document, POINTER_TOOL, -1, nullptr);
+        return 1;
+    }
+    const int one_shot = count >= 2 && strcmp(static_cast<const char *>(command->arguments->items[1]), "0") == 0 ? 0 : 1;
+    ToolSettings first_macro;
+    zero_block(sizeof first_macro, &first_macro);
+    *last = set_current_tool(document, id, one_shot, id == MACRO_INSTANTIATION_TOOL ? &first_macro : nullptr);
+    return 1;
+}
+
+int run_document_commands(ActionScript *script, CoreDocument *document) {
+    if (!script || !document || !document->figure) return ACTION_SCRIPT_NOT_RUN;
+    if (script->status != ACTION_SCRIPT_PARSED) return script->status;
+    int last = 0;
+    for (int i = 0; i < get_action_command_count(script); ++i) {
+        const ActionCommand *command = command_at(script, i);
+        if (strcmp(command->name, "goto_page") == 0)
+            run_goto_page(command, document, &last);
+        else if (strcmp(command->name, "select_tool") == 0)
+            run_select_tool(command, document, &last);
+    }
+    if (last < 1) script->status = ACTION_SCRIPT_NOT_RUN;
+    return script->status;
+}
+
+// ---------------------------------------------------------------------------
+// The host-action queue.
+
+int add_pending_host_action(CoreDocument *document, const char *event, const char *command,
+                            const char *arguments) {
+    if (!document) return 0;
+    if (!command) return 1;
+    ActionScript *script = create_action_script();
+    if (!script || !build_action_script(command, script, event, arguments)) {
+        free_action_script(script);
+        return 0;
+    }
+    if (!document->pending_host_actions) document->pending_host_actions = create_ptr_array(1);
+    if (!document->pending_host_actions || append_ptr_array(document->pending_host_actions, script) != 0) {
+        free_action_script(script);
+        return 0;
+    }
+    document->changes |= CHANGE_HOST_ACTIONS;
+    return 1;
+}
+
+PtrArray *take_pending_host_actions(CoreDocument *document, int run) {
+    if (!document || !document->pending_host_actions) return nullptr;
+    PtrArray *queue = document->pending_host_actions;
+    document->pending_host_actions = nullptr;
+    PtrArray *left = nullptr;
+    for (int i = 0; i < queue->count; ++i) {
+        ActionScript *script = static_cast<ActionScript *>(queue->items[i]);
+        if (run && run_document_commands(script, document) != 0) {
+            if (!left) left = create_ptr_array(1);
+            if (left && append_ptr_array(left, script) == 0) continue;
+        }
+        free_action_script(script);
+    }
+    free_ptr_array(queue);
+    return left;
+}

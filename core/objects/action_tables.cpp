@@ -1,0 +1,535 @@
+// Action tables of objects, their parser and writer, the events of each object
+// family, the action object's evaluation and the renumbering of references
+// after a read or paste (see action_tables.h).
+#include "core/objects/action_tables.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+// Values this close to zero count as zero, false or "nul".
+static const double ACTION_VALUE_TOLERANCE = 1e-8;
+
+// ---------------------------------------------------------------------------
+// Rows.
+
+static void free_row(ActionRow *row) {
+    release_block(row->event);
+    release_block(row->command);
+    release_block(row->arguments);
+}
+
+static void free_rows(ActionTable *table) {
+    for (int i = 0; i < table->row_count; ++i) free_row(&table->rows[i]);
+    release_block(table->rows);
+    table->rows = nullptr;
+    table->row_count = 0;
+}
+
+int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments) {
+    if (!table || !event || !*event || !command || !*command) return 0;
+    ActionRow row = {duplicate_string(event), duplicate_string(command), duplicate_string(arguments ? arguments : ""), 0};
+    ActionRow *grown = row.event && row.command && row.arguments
+                           ? static_cast<ActionRow *>(reallocate_block(sizeof(ActionRow) * (size_t)(table->row_count + 1), table->rows))
+                           : nullptr;
+    if (!grown) {
+        free_row(&row);
+        return 0;
+    }
+    table->rows = grown;
+    table->rows[table->row_count++] = row;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing.
+
+static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A copy of [start, end) without its leading and trailing blanks.
+static char *copy_trimmed(const char *start, const char *end) {
+    while (start < end && is_blank(*start)) ++start;
+    while (end > start && is_blank(end[-1])) --end;
+    const size_t length = (size_t)(end - start);
+    char *copy = static_cast<char *>(allocate_block(length + 1));
+    if (!copy) return nullptr;
+    memcpy(copy, start, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+static int is_blank_span(const char *start, const char *end) {
+    for (const char *c = start; c < end; ++c)
+        if (!is_blank(*c)) return 0;
+    return 1;
+}
+
+// The ")" matching the "(" just before `from`, parentheses inside double
+// quotes not counted and a backslash making the next character plain; none
+// when it is not before end.
+static const char *find_matching(const char *from, const char *end) {
+    int depth = 1, quoted = 0;
+    for (const char *c = from; c < end; ++c) {
+        if (*c == '\\') {
+            if (++c >= end) return nullptr;
+        } else if (*c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && *c == '(') {
+            ++depth;
+        } else if (!quoted && *c == ')' && --depth == 0) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+static const char *find_char(const char *from, const char *end, char wanted) {
+    for (const char *c = from; c < end; ++c)
+        if (*c == wanted) return c;
+    return nullptr;
+}
+
+// One item `name(body)` of a list separated by ";". `*cursor` moves past the
+// item's ";" (to end without one). 1 with the name and the body's span,
+// 0 at a syntax error, -1 when the rest is blank.
+static int next_item(const char **cursor, const char *end, char **out_name, const char **out_body,
+                     const char **out_body_end) {
+    const char *start = *cursor;
+    if (is_blank_span(start, end)) return -1;
+    const char *open = find_char(start, end, '(');
+    if (!open) return 0;
+    const char *close = find_matching(open + 1, end);
+    if (!close) return 0;
+    *out_name = copy_trimmed(start, open);
+    if (!*out_name) return 0;
+    *out_body = open + 1;
+    *out_body_end = close;
+    const char *separator = find_char(close + 1, end, ';');
+    *cursor = separator ? separator + 1 : end;
+    return 1;
+}
+
+// The commands of one event's body.
+static int parse_event_body(ActionTable *table, const char *event, const char *body, const char *end) {
+    const char *cursor = body;
+    while (cursor < end) {
+        char *command = nullptr;
+        const char *arguments = nullptr, *arguments_end = nullptr;
+        int found = next_item(&cursor, end, &command, &arguments, &arguments_end);
+        if (found < 0) return 1;
+        if (found == 0) return 0;
+        int sound = 1;
+        if (*command) {
+            char *text = copy_trimmed(arguments, arguments_end);
+            sound = text && add_action_row(event, table, command, text);
+            release_block(text);
+        }
+        release_block(command);
+        if (!sound) return 0;
+    }
+    return 1;
+}
+
+int parse_action_table(ActionTable *table) {
+    if (!table) return 0;
+    free_rows(table);
+    if (!table->text) return 1;
+    const char *cursor = table->text;
+    const char *end = cursor + strlen(cursor);
+    while (cursor < end) {
+        char *event = nullptr;
+        const char *body = nullptr, *body_end = nullptr;
+        int found = next_item(&cursor, end, &event, &body, &body_end);
+        if (found < 0) return 1;
+        if (found == 0) return 0;
+        int sound = !*event || parse_event_body(table, event, body, body_end);
+        release_block(event);
+        if (!sound) return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+static int put(StringBuffer *buffer, const char *text) { return append_to_string_buffer(text, buffer); }
+
+int write_action_table(ActionTable *table) {
+    if (!table) return 0;
+    StringBuffer text;
+    init_string_buffer(&text, 64);
+    for (int i = 0; i < table->row_count; ++i) table->rows[i].written = 0;
+    int sound = 1;
+    for (int i = 0; sound && i < table->row_count; ++i) {
+        if (table->rows[i].written) continue;
+        const char *event = table->rows[i].event;
+        sound = put(&text, event) && put(&text, "(");
+        for (int j = i; sound && j < table->row_count; ++j) {
+            ActionRow *row = &table->rows[j];
+            if (row->written || strcmp(row->event, event) != 0) continue;
+            row->written = 1;
+            sound = put(&text, row->command) && put(&text, "(") && put(&text, row->arguments) && put(&text, ");");
+        }
+        sound = sound && put(&text, ");");
+    }
+    char *written = sound ? duplicate_string(text.data ? text.data : "") : nullptr;
+    free_string_buffer(&text);
+    if (!written) return 0;
+    release_block(table->text);
+    table->text = written;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Running.
+
+int run_action_rows(FigureObject *object, ActionTable *table, const char *event) {
+    if (!object || !table || !event) return 0;
+    if (!object->owner) return 1;
+    for (int i = 0; i < table->row_count; ++i) {
+        const ActionRow *row = &table->rows[i];
+        if (strcmp(row->event, event) != 0 || !*row->command) continue;
+        if (!request_action_command(object->owner, row->command, event, row->arguments)) return 0;
+    }
+    return 1;
+}
+
+int store_action_object_script(FigureObject *action, const char *text) {
+    ActionTable *table = get_action_data(action);
+    if (!table) return 0;
+    char *copy = nullptr;
+    if (text && !(copy = duplicate_string(text))) return 0;
+    release_block(table->text);
+    table->text = copy;
+    if (parse_action_table(table)) return 1;
+    // A malformed script fires nothing.
+    free_rows(table);
+    return 0;
+}
+
+int read_action_object_script(FigureObject *action, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    const ActionTable *table = get_action_data(action);
+    if (!table || !out_text) return 0;
+    if (!table->text) return 1;
+    *out_text = duplicate_string(table->text);
+    return *out_text ? 1 : 0;
+}
+
+// A button keeps its script as the command of its payload.
+static int read_button_script(FigureObject *button, char **out_text) {
+    const ButtonData *data = get_button_data(button);
+    if (!data) return 0;
+    if (!data->command || !*data->command) return 1;
+    *out_text = duplicate_string(data->command);
+    return *out_text ? 1 : 0;
+}
+
+static int store_button_script(FigureObject *button, const char *text) {
+    ButtonData *data = get_button_data(button);
+    if (!data) return 0;
+    char *copy = nullptr;
+    if (text && *text && !(copy = duplicate_string(text))) return 0;
+    release_block(data->command);
+    data->command = copy;
+    return 1;
+}
+
+int read_object_action_text(FigureObject *object, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    if (!object || !out_text) return 0;
+    if (object->kind == KIND_ACTION) return read_action_object_script(object, out_text);
+    if (is_button_kind(object->kind)) return read_button_script(object, out_text);
+    return get_object_command(object, out_text) || !object->generic_command;
+}
+
+int store_object_action_text(FigureObject *object, const char *text) {
+    if (!object) return 0;
+    if (object->kind == KIND_ACTION) {
+        ActionTable *table = get_action_data(object);
+        char *copy = nullptr;
+        if (text && !(copy = duplicate_string(text))) return 0;
+        release_block(table->text);
+        table->text = copy;
+        return 1;
+    }
+    if (is_button_kind(object->kind)) return store_button_script(object, text);
+    return set_object_command(object, text);
+}
+
+// The event a button fires on its own: from its style and, for toggles, its
+// state; none for any other style.
+static const char *button_event(FigureObject *button) {
+    const ButtonData *data = get_button_data(button);
+    if (!data) return nullptr;
+    switch (data->style) {
+    case BUTTON_PUSH:
+        return "onClick";
+    case BUTTON_TOGGLE:
+    case BUTTON_AUTO_UP_TOGGLE:
+        return data->state == BUTTON_PUSHED ? "onDown" : "onUp";
+    default:
+        return nullptr;
+    }
+}
+
+int run_object_event_script(const char *event, FigureObject *object) {
+    if (!object) return 0;
+    if (object->kind == KIND_ACTION) {
+        ActionTable *table = get_action_data(object);
+        if (!event) event = table->reason;
+        if (!event || !*event) return 0;
+        return run_action_rows(object, table, event);
+    }
+    char *text = nullptr;
+    if (is_button_kind(object->kind)) {
+        if (!event) event = button_event(object);
+        read_button_script(object, &text);
+    } else {
+        get_object_command(object, &text);
+    }
+    int result = 0;
+    ActionTable table;
+    zero_block(sizeof table, &table);
+    table.text = text;
+    if (event && *event && text && *text && parse_action_table(&table)) result = run_action_rows(object, &table, event);
+    clear_action_table(&table);
+    return result;
+}
+
+int run_figure_action_script(const char *text, Figure *figure) {
+    if (!text || !figure || !figure->objects) return 0;
+    ActionTable table;
+    zero_block(sizeof table, &table);
+    table.text = duplicate_string(text);
+    int result = table.text && parse_action_table(&table);
+    for (int i = 0; result && i < table.row_count; ++i) {
+        const ActionRow *row = &table.rows[i];
+        if (strcmp(row->event, "onEnter") == 0)
+            result = request_action_command(figure->objects, row->command, row->event, row->arguments);
+    }
+    clear_action_table(&table);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The action object.
+
+static const char *choose_action_event(const FigureObject *parent, const NumberValue *value, int *out_boolean) {
+    *out_boolean = is_boolean_number(parent);
+    if (value->state != NUMBER_DEFINED) return "onIndeterminate";
+    if (*out_boolean) return value->value > ACTION_VALUE_TOLERANCE || value->value < -ACTION_VALUE_TOLERANCE ? "onTrue" : "onFalse";
+    if (value->value > ACTION_VALUE_TOLERANCE) return "onPositive";
+    if (value->value < -ACTION_VALUE_TOLERANCE) return "onNegative";
+    return "onNul";
+}
+
+int evaluate_action(FigureObject *action) {
+    ActionTable *table = get_action_data(action);
+    if (!table || action->parent_count != 1) return 0;
+    FigureObject *parent = action->parents[0];
+    const NumberValue *value = get_number_data(parent);
+    if (!parent || !parent->defined || !value) return 0;
+    int boolean = 0;
+    const char *event = choose_action_event(parent, value, &boolean);
+    const int counter = table->reentry_count;
+    if (table->reason && strcmp(table->reason, event) != 0 && table->reentry_count < ACTION_REENTRY_LIMIT) {
+        const char *fired = boolean && strcmp(event, "onIndeterminate") == 0 ? "onFalse" : event;
+        if (!run_action_rows(action, table, fired)) return 0;
+        if (!parent->evaluated) ++table->reentry_count;
+    }
+    if (!table->reason || strcmp(table->reason, event) != 0) {
+        char *reason = duplicate_string(event);
+        if (!reason) return 0;
+        release_block(table->reason);
+        table->reason = reason;
+    }
+    if (table->reentry_count == counter) table->reentry_count = 0;
+    return 1;
+}
+
+static int copy_action_row(ActionTable *target, const ActionRow *row) {
+    return add_action_row(row->event, target, row->command, row->arguments);
+}
+
+int copy_action_payload(FigureObject *target, const FigureObject *source) {
+    ActionTable *to = get_action_data(target);
+    const ActionTable *from = get_action_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    ActionTable copy;
+    zero_block(sizeof copy, &copy);
+    int sound = (!from->text || (copy.text = duplicate_string(from->text))) &&
+                (!from->reason || (copy.reason = duplicate_string(from->reason)));
+    for (int i = 0; sound && i < from->row_count; ++i) sound = copy_action_row(&copy, &from->rows[i]);
+    if (!sound) {
+        clear_action_table(&copy);
+        return 0;
+    }
+    copy.reentry_count = 0;
+    clear_action_table(to);
+    *to = copy;
+    return 1;
+}
+
+
+// ---------------------------------------------------------------------------
+// References.
+
+static int assign_span(StringBuffer *buffer, const char *start, const char *end) {
+    if (!buffer) return 1;
+    assign_string_buffer(buffer, "");
+    for (const char *c = start; c < end; ++c)
+        if (!append_char_to_string_buffer(*c, buffer)) return 0;
+    return 1;
+}
+
+// The digits after a "$": 1 with their value and end when there are some and
+// they fit an int.
+static int reference_digits(const char *start, const char **out_end, int *out_value) {
+    long long value = 0;
+    const char *c = start;
+    for (; *c >= '0' && *c <= '9'; ++c) {
+        value = value * 10 + (*c - '0');
+        if (value > INT_MAX) value = (long long)INT_MAX + 1;  // held past the limit, never wrapping
+    }
+    *out_end = c;
+    *out_value = value <= INT_MAX ? (int)value : 0;
+    return c > start && value <= INT_MAX;
+}
+
+int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
+                              StringBuffer *after) {
+    if (!arguments || n < 0) return 0;
+    int quoted = 0, seen = 0;
+    for (const char *c = arguments; *c; ++c) {
+        if (*c == '\\') {
+            if (!*++c) return 0;
+        } else if (*c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && *c == '$') {
+            const char *end = nullptr;
+            int id = 0;
+            if (!reference_digits(c + 1, &end, &id)) continue;
+            if (seen++ < n) {
+                c = end - 1;
+                continue;
+            }
+            return assign_span(before, arguments, c) && assign_span(reference, c, end) &&
+                   assign_span(after, end, end + strlen(end));
+        }
+    }
+    return 0;
+}
+
+struct RenumberedId {
+    int old_id, new_id;
+};
+
+struct RemapRun {
+    FigureObject *const *objects;
+    int count;
+    RenumberedId *renumbered;
+    int renumbered_count;
+};
+
+static int is_read_object(const RemapRun *run, const FigureObject *object) {
+    for (int i = 0; i < run->count; ++i)
+        if (run->objects[i] == object) return 1;
+    return 0;
+}
+
+// The id a reference to `id` now stands for; `id` when it stays.
+static int remap_reference(RemapRun *run, ObjectList *list, int id, int *out_failed) {
+    for (int i = 0; i < run->renumbered_count; ++i)
+        if (run->renumbered[i].old_id == id) return run->renumbered[i].new_id;
+    FigureObject *read = nullptr, *existing = nullptr;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (object->id != id) continue;
+        if (is_read_object(run, object))
+            read = read ? read : object;
+        else
+            existing = object;
+    }
+    if (!read || !existing) return id;
+    RenumberedId *grown = static_cast<RenumberedId *>(
+        reallocate_block(sizeof(RenumberedId) * (size_t)(run->renumbered_count + 1), run->renumbered));
+    if (!grown) {
+        *out_failed = 1;
+        return id;
+    }
+    run->renumbered = grown;
+    read->id = 0;
+    object_id(list, read);
+    run->renumbered[run->renumbered_count++] = {id, read->id};
+    return read->id;
+}
+
+// Rewrites the references of one row; 1 when one changed.
+static int remap_row(RemapRun *run, ObjectList *list, ActionRow *row, int *out_failed) {
+    StringBuffer before, reference, after;
+    init_string_buffer(&before, 0);
+    init_string_buffer(&reference, 0);
+    init_string_buffer(&after, 0);
+    int changed = 0;
+    for (int n = 0; !*out_failed && split_action_arguments_at(row->arguments, n, &before, &reference, &after); ++n) {
+        const char *end = nullptr;
+        int id = 0;
+        reference_digits(reference.data + 1, &end, &id);
+        if (id <= 0) continue;
+        const int target = remap_reference(run, list, id, out_failed);
+        if (target == id) continue;
+        char number[16];
+        snprintf(number, sizeof number, "$%d", target);
+        char *rewritten = duplicate_string(before.data ? before.data : "");
+        if (!rewritten || !append_string(number, &rewritten) || !append_string(after.data, &rewritten)) {
+            release_block(rewritten);
+            *out_failed = 1;
+            break;
+        }
+        release_block(row->arguments);
+        row->arguments = rewritten;
+        changed = 1;
+    }
+    free_string_buffer(&before);
+    free_string_buffer(&reference);
+    free_string_buffer(&after);
+    return changed;
+}
+
+int remap_action_script_ids(FigureObject *const *objects, int count) {
+    if (!objects || count <= 0) return 1;
+    RemapRun run = {objects, count, nullptr, 0};
+    int failed = 0;
+    for (int i = 0; i < count && !failed; ++i) {
+        FigureObject *object = objects[i];
+        if (!object || !object->owner) continue;
+        ActionTable scratch;
+        zero_block(sizeof scratch, &scratch);
+        ActionTable *table = get_action_data(object);
+        if (!table) {
+            read_object_action_text(object, &scratch.text);
+            if (!scratch.text) continue;
+            parse_action_table(&scratch);
+            table = &scratch;
+        }
+        int changed = 0;
+        for (int r = 0; r < table->row_count && !failed; ++r)
+            changed |= remap_row(&run, object->owner, &table->rows[r], &failed);
+        if (changed && !failed) {
+            failed = !write_action_table(table);
+            if (!failed && table == &scratch) failed = !store_object_action_text(object, scratch.text);
+        }
+        if (table == &scratch) clear_action_table(&scratch);
+    }
+    release_block(run.renumbered);
+    return failed ? 0 : 1;
+}
