@@ -1,0 +1,228 @@
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
+#include "core/document/pages.h"
+#include "core/document/tool_settings.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "tests/support/document_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::vector<std::string>> Commands;  // name, then arguments
+
+Commands CommandsOf(const ActionScript *script) {
+    Commands commands;
+    for (int i = 0; i < get_action_command_count(script); ++i) {
+        std::vector<std::string> command = {get_action_command_name(script, i)};
+        for (int a = 0; a < get_action_command_arg_count(script, i); ++a)
+            command.push_back(get_action_command_arg(script, i, a));
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+}  // namespace
+
+TEST(DocumentScripts, ParsingTable) {
+    struct Case {
+        const char *text;
+        int result;
+        const char *event;
+        Commands commands;
+        const char *kept;  // the text after parsing
+    } cases[] = {
+        {"onClick(open_url(a,b);print_page())", 1, "onClick", {{"open_url", "a", "b"}, {"print_page"}},
+         "onClick(open_url(a,b);print_page())"},
+        {"onClick(hide_objects($1)", 1, "onClick", {{"hide_objects", "$1"}}, "onClick(hide_objects($1)"},
+        {"no parenthesis", 0, nullptr, {}, "no parenthesis"},
+        {"onClick(open_url(\"https://example.org/wiki/Set_(mathematics)\"))", 1, "onClick",
+         {{"open_url", "\"https://example.org/wiki/Set_(mathematics)\""}},
+         "onClick(open_url(\"https://example.org/wiki/Set_(mathematics)\"))"},
+        {"onClick(open_document(\"a, b.vuv\",x))", 1, "onClick", {{"open_document", "\"a, b.vuv\"", "x"}},
+         "onClick(open_document(\"a, b.vuv\",x))"},
+        {"onClick(play_sound(\"say \\\"hi)\\\", then\"))", 1, "onClick",
+         {{"play_sound", "\"say \\\"hi)\\\", then\""}}, "onClick(play_sound(\"say \\\"hi)\\\", then\"))"},
+        {"onClick(hide_objects($3););", 1, "onClick", {{"hide_objects", "$3"}}, "onClick(hide_objects($3);)"},
+        {"onClick(a(1););onDown(b(2););", 1, "onClick", {{"a", "1"}}, "onClick(a(1);)"},
+        {"onClick(a(1));onDown(b(2))", 1, "onClick", {{"a", "1"}}, "onClick(a(1))"},
+        {"onClick(a(1,,))", 1, "onClick", {{"a", "1", "", ""}}, "onClick(a(1,,))"},
+        {"onClick(open_url(\"unclosed))", 0, "onClick", {}, nullptr},
+        {"onClick(open_url", 0, "onClick", {}, nullptr},
+        {"onClick(a(C:\\dir\\))", 1, "onClick", {{"a", "C:\\dir\\"}}, "onClick(a(C:\\dir\\))"},
+        {"(a())", 1, "", {{"a"}}, "(a())"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionScript *script = create_action_script();
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(c.result, load_action_script(script, c.text));
+        EXPECT_EQ(c.result ? ACTION_SCRIPT_PARSED : ACTION_SCRIPT_FAILED, script->status);
+        if (c.event) {
+            EXPECT_STREQ(c.event, script->event);
+        } else {
+            EXPECT_EQ(nullptr, script->event);
+        }
+        EXPECT_EQ(c.commands, CommandsOf(script));
+        if (c.kept) {
+            EXPECT_STREQ(c.kept, get_action_script_source(script));
+        }
+        free_action_script(script);
+    }
+    EXPECT_EQ(-1, load_action_script(nullptr, "a(b())"));
+}
+
+TEST(DocumentScripts, WrittenFormsParseAndWriteBack) {
+    const char *round_trips[] = {
+        "onClick(open_url(a,b);print_page())",
+        "onClick(open_url(\"https://example.org/wiki/Set_(mathematics)\"))",
+        "onEnter(goto_page(3);select_tool(point_tool,0))",
+    };
+    for (const char *text : round_trips) {
+        SCOPED_TRACE(text);
+        ActionScript *script = create_action_script();
+        ASSERT_EQ(1, load_action_script(script, text));
+        ASSERT_EQ(1, write_action_script(script));
+        EXPECT_STREQ(text, get_action_script_source(script));
+        free_action_script(script);
+    }
+    // The object tables' written form parses to the same commands.
+    ActionScript *object_form = create_action_script();
+    ActionScript *plain_form = create_action_script();
+    ASSERT_EQ(1, load_action_script(object_form, "onClick(hide_objects($3);show_objects($4,$5););"));
+    ASSERT_EQ(1, load_action_script(plain_form, "onClick(hide_objects($3);show_objects($4,$5))"));
+    EXPECT_EQ(CommandsOf(plain_form), CommandsOf(object_form));
+    ASSERT_EQ(1, set_action_command_arg(1, object_form, "$9"));
+    EXPECT_STREQ("onClick(hide_objects($3);show_objects($9,$5))", get_action_script_source(object_form));
+    EXPECT_EQ(0, set_action_command_arg(2, object_form, "x"));
+    EXPECT_EQ(nullptr, get_action_command_name(object_form, 2));
+    EXPECT_EQ(nullptr, get_action_command_arg(object_form, 0, 1));
+    EXPECT_EQ(0, get_action_command_arg_count(object_form, -1));
+    free_action_script(object_form);
+    free_action_script(plain_form);
+
+    ActionScript *built = create_action_script();
+    EXPECT_EQ(1, build_action_script("open_url", built, "onClick", "\"a,b\""));
+    EXPECT_STREQ("onClick(open_url(\"a,b\"))", get_action_script_source(built));
+    EXPECT_EQ((Commands{{"open_url", "\"a,b\""}}), CommandsOf(built));
+    EXPECT_EQ(0, build_action_script("", built, "onClick", "x"));
+    EXPECT_EQ(0, get_action_command_count(built));
+    free_action_script(built);
+}
+
+TEST(DocumentScripts, ChangeWordIsReadOnce) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    take_document_changes(document);
+    EXPECT_EQ(1, mark_document_redraw(document));
+    EXPECT_EQ(0x5u, take_document_changes(document));
+    EXPECT_EQ(0u, take_document_changes(document));
+    EXPECT_EQ(0u, take_document_changes(nullptr));
+    free_document(document);
+}
+
+namespace {
+
+struct QueueCase {
+    const char *command;
+    const char *arguments;
+    int current_page;  // before the queue is taken
+    int handed_back;   // the script comes back to the host
+    int page_after;
+};
+
+}  // namespace
+
+TEST(DocumentScripts, QueuedGotoPageRunsInTheCore) {
+    const QueueCase cases[] = {
+        {"goto_page", "next", 3, 1, 3},     {"goto_page", "3", 1, 0, 3},      {"goto_page", "abc", 1, 1, 1},
+        {"goto_page", "next", 1, 0, 2},     {"goto_page", "previous", 2, 0, 1}, {"goto_page", "first", 3, 0, 1},
+        {"goto_page", "last", 1, 0, 3},     {"goto_page", "4", 1, 1, 1},      {"goto_page", "99999999999", 2, 1, 2},
+        {"goto_page", "1,2", 2, 1, 2},      {"open_url", "\"http://a.b/c,d\"", 1, 1, 1},
+    };
+    for (const QueueCase &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.arguments);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_current_page(document, c.current_page, 0));
+        take_document_changes(document);
+        ASSERT_EQ(1, add_pending_host_action(document, "onClick", c.command, c.arguments));
+        EXPECT_EQ(0x80u, take_document_changes(document) & 0x80u);
+        PtrArray *left = take_pending_host_actions(document, 1);
+        EXPECT_EQ(nullptr, document->pending_host_actions);
+        EXPECT_EQ(c.page_after, document->current_page);
+        ASSERT_EQ(c.handed_back, get_ptr_array_count(left));
+        if (left) {
+            ActionScript *script = static_cast<ActionScript *>(left->items[0]);
+            EXPECT_STREQ("onClick", script->event);
+            EXPECT_STREQ(c.command, get_action_command_name(script, 0));
+            if (std::string(c.command) == "goto_page") {
+                EXPECT_EQ(ACTION_SCRIPT_NOT_RUN, script->status);
+            }
+            free_action_script(script);
+            free_ptr_array(left);
+        }
+        free_document(document);
+    }
+}
+
+TEST(DocumentScripts, QueuedSelectToolRunsInTheCore) {
+    struct Case {
+        int current_tool;
+        const char *arguments;
+        int tool_after;
+        int one_shot_after;
+        int handed_back;
+    } cases[] = {
+        {42, "segment_tool", 1, 0, 0},   {1, "point_tool,0", 34, 0, 0}, {1, "point_tool", 34, 1, 0},
+        {1, "no_such_tool", 1, 0, 1},    {101, "point_tool", 101, -1, 1}, {1, "", 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ToolSettings settings = {};
+        ASSERT_EQ(1, select_figure_tool(document->figure, c.current_tool, &settings));
+        ASSERT_EQ(1, add_pending_host_action(document, "onClick", "select_tool", c.arguments));
+        PtrArray *left = take_pending_host_actions(document, 1);
+        EXPECT_EQ(c.tool_after, document->figure->current_tool);
+        if (c.one_shot_after >= 0) {
+            EXPECT_EQ(c.one_shot_after, document->figure->tool_parameters.one_shot);
+        }
+        EXPECT_EQ(c.handed_back, get_ptr_array_count(left));
+        for (int i = 0; i < get_ptr_array_count(left); ++i) free_action_script(static_cast<ActionScript *>(left->items[i]));
+        free_ptr_array(left);
+        free_document(document);
+    }
+}
+
+TEST(DocumentScripts, TakingTheQueueWithoutRunningFreesIt) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ(1, add_pending_host_action(document, "onClick", nullptr, "x")) << "nothing to queue";
+    EXPECT_EQ(nullptr, document->pending_host_actions);
+    ASSERT_EQ(1, add_pending_host_action(document, "onClick", "goto_page", "3"));
+    ASSERT_EQ(1, add_pending_host_action(document, "onClick", "open_url", "a"));
+    EXPECT_EQ(nullptr, take_pending_host_actions(document, 0));
+    EXPECT_EQ(nullptr, document->pending_host_actions);
+    EXPECT_EQ(1, document->current_page) << "nothing ran";
+    EXPECT_EQ(nullptr, take_pending_host_actions(document, 1)) << "the queue is empty";
+    EXPECT_EQ(0, add_pending_host_action(nullptr, "onClick", "a", "b"));
+
+    // A goto_page while the background is edited does nothing.
+    ASSERT_EQ(1, set_background_editing(document, 1));
+    ASSERT_EQ(1, add_pending_host_action(document, "onClick", "goto_page", "2"));
+    PtrArray *left = take_pending_host_actions(document, 1);
+    EXPECT_EQ(1, document->current_page);
+    ASSERT_EQ(1, get_ptr_array_count(left));
+    free_action_script(static_cast<ActionScript *>(left->items[0]));
+    free_ptr_array(left);
+
+    // A queue left over is freed with the document.
+    ASSERT_EQ(1, add_pending_host_action(document, "onClick", "open_url", "a"));
+    free_document(document);
+}
