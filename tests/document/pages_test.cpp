@@ -1,13 +1,23 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
+#include "core/document/media_store.h"
 #include "core/document/tool_settings.h"
 #include "core/document/pages.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,5 +107,346 @@ TEST(Pages, NewPagesComeRightAfterTheCurrentOneWithTheirOwnLayer) {
     set_allocation_failure_countdown(-1);
     EXPECT_EQ(4, get_page_count(document));
     EXPECT_EQ(5, get_ptr_array_count(document->layers));
+    free_document(document);
+}
+
+namespace {
+
+std::string Renumbered(const char *text, int lo, int hi, int shift, int old_page, int new_page) {
+    char *out = nullptr;
+    EXPECT_EQ(1, renumber_goto_page_args(text, lo, hi, shift, old_page, new_page, &out));
+    std::string result = out ? out : text;
+    release_block(out);
+    return result;
+}
+
+// A document of n pages whose pages and objects carry goto_page scripts; the
+// object of page i is objects[i - 1].
+struct ScriptedDocument {
+    EnglishApplication app;
+    CoreDocument *document;
+    std::vector<FigureObject *> objects;
+
+    // A new document has three pages.
+    explicit ScriptedDocument(int pages) : document(create_document()) {
+        while (get_page_count(document) < pages) add_page_after_current(document);
+        for (int i = 0; i < pages; ++i) {
+            FigureObject *object = make_test_object(document->figure->objects, KIND_POINT_FREE);
+            add_object_layer(object, PageAt(document, i)->own_layer_id);
+            objects.push_back(object);
+        }
+        set_current_page(document, 1, 0);
+    }
+    ~ScriptedDocument() { free_document(document); }
+
+    void SetScript(int page, const char *text) {
+        release_block(PageAt(document, page - 1)->action);
+        PageAt(document, page - 1)->action = duplicate_string(text);
+        set_object_command(objects[page - 1], text);
+    }
+    std::string PageScript(int page) { return PageAt(document, page - 1)->action; }
+    std::string ObjectScript(int page) { return objects[page - 1]->generic_command; }
+};
+
+const char *const URL_SCRIPT = "onClick(open_url(\"https://example.org/wiki/Set_(mathematics)?a,b\"))";
+
+}  // namespace
+
+TEST(PageRenumbering, GotoPageArgumentsTable) {
+    struct Case {
+        const char *text;
+        int lo, hi, shift, old_page, new_page;
+        const char *expected;
+    } cases[] = {
+        // Moving page 2 of 4 to position 4.
+        {"onClick(goto_page(2))", 3, 4, -1, 2, 4, "onClick(goto_page(4))"},
+        {"onClick(goto_page(3))", 3, 4, -1, 2, 4, "onClick(goto_page(2))"},
+        {"onClick(goto_page(4))", 3, 4, -1, 2, 4, "onClick(goto_page(3))"},
+        {"onClick(goto_page(1))", 3, 4, -1, 2, 4, "onClick(goto_page(1))"},
+        {"onClick(goto_page(next))", 3, 4, -1, 2, 4, "onClick(goto_page(next))"},
+        // Inserting after page 1: later pages move up by one.
+        {"onClick(goto_page(2);goto_page(1))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3);goto_page(1))"},
+        {"onClick(goto_page(2x))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3))"},
+        {"onClick(goto_page(0))", 0, INT_MAX, 1, 0, 0, "onClick(goto_page(0))"},
+        {"onClick(goto_page(99999999999))", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(99999999999))"},
+        // Several events, in both written forms, and what lies between them.
+        {"onDown(goto_page(2));onUp(goto_page(5))", 2, INT_MAX, 1, 0, 0, "onDown(goto_page(3));onUp(goto_page(6))"},
+        {"onClick(hide_objects($3);goto_page(2););onUp(goto_page(1););", 2, INT_MAX, 1, 0, 0,
+         "onClick(hide_objects($3);goto_page(3));onUp(goto_page(1););"},
+        {"onClick(open_url(\"a,b)\");goto_page(2))", 2, INT_MAX, 1, 0, 0,
+         "onClick(open_url(\"a,b)\");goto_page(3))"},
+        {"onClick(goto_page(2));broken(", 2, INT_MAX, 1, 0, 0, "onClick(goto_page(3));broken("},
+        {"broken(;onClick(goto_page(2))", 2, INT_MAX, 1, 0, 0, "broken(;onClick(goto_page(2))"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expected, Renumbered(c.text, c.lo, c.hi, c.shift, c.old_page, c.new_page));
+    }
+    char *out = reinterpret_cast<char *>(1);
+    EXPECT_EQ(1, renumber_goto_page_args("onClick(goto_page(1))", 2, 3, 1, 0, 0, &out));
+    EXPECT_EQ(nullptr, out) << "no new text when nothing changed";
+    EXPECT_EQ(1, renumber_goto_page_args(nullptr, 2, 3, 1, 0, 0, &out));
+    EXPECT_EQ(nullptr, out);
+}
+
+TEST(PageOperations, InsertingRenumbersPageAndObjectScriptsUnderAnyTool) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    doc.SetScript(1, "onClick(goto_page(2);goto_page(1))");
+    doc.SetScript(3, URL_SCRIPT);
+    ToolSettings settings = {};
+    ASSERT_EQ(1, select_figure_tool(document->figure, 42, &settings));  // not the pointer tool
+    set_object_selected(document->figure, doc.objects[2], 1);
+    take_document_changes(document);
+
+    ASSERT_EQ(1, insert_page(document));
+    EXPECT_EQ(4, get_page_count(document));
+    EXPECT_EQ(2, document->current_page);
+    EXPECT_EQ("onClick(goto_page(3);goto_page(1))", doc.PageScript(1));
+    EXPECT_EQ("onClick(goto_page(3);goto_page(1))", doc.ObjectScript(1));
+    EXPECT_EQ(URL_SCRIPT, doc.PageScript(4));
+    EXPECT_EQ(URL_SCRIPT, doc.ObjectScript(3));
+    EXPECT_STREQ("Page 4", get_page_name(document, 2)) << "the first free number";
+    Page *added = PageAt(document, 1);
+    ASSERT_EQ(2, get_ptr_array_count(added->layers));
+    EXPECT_EQ(PageAt(document, 0)->layers->items[1], added->layers->items[1]) << "the same background";
+    EXPECT_EQ(0x12fu, take_document_changes(document));
+    EXPECT_EQ(1, document->modified);
+    EXPECT_EQ(42, document->figure->current_tool);
+    EXPECT_EQ(0, is_object_selected(document->figure, doc.objects[2]) ) << "deselected";
+}
+
+TEST(PageOperations, RemovingRenumbersAndKeepsOnePage) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    doc.SetScript(1, "onClick(goto_page(3);goto_page(2))");
+    FigureObject *second = doc.objects[1];
+    const int own_layer = PageAt(document, 1)->own_layer_id;
+    ToolSettings settings = {};
+    ASSERT_EQ(1, select_figure_tool(document->figure, 42, &settings));
+    set_object_move_locked(document->figure, second, 1);
+    set_object_edit_locked(document->figure, second, 1);
+    ASSERT_EQ(1, set_current_page(document, 2, 0));
+    const int objects_before = document->figure->objects->count;
+
+    ASSERT_EQ(1, remove_current_page(document));
+    EXPECT_EQ(2, get_page_count(document));
+    EXPECT_EQ(2, document->current_page) << "the next page moved up";
+    EXPECT_EQ("onClick(goto_page(2);goto_page(2))", doc.PageScript(1));
+    EXPECT_EQ("onClick(goto_page(2);goto_page(2))", doc.ObjectScript(1));
+    EXPECT_EQ(objects_before - 1, document->figure->objects->count) << "the locked object went with its page";
+    EXPECT_EQ(nullptr, find_document_layer(document, own_layer));
+    EXPECT_EQ(1, document->figure->modes.move_lock_active) << "the locks come back";
+
+    ASSERT_EQ(1, remove_current_page(document));
+    EXPECT_EQ(1, document->current_page) << "removing the last page makes the one before current";
+    EXPECT_EQ(0, remove_current_page(document)) << "the last page stays";
+    EXPECT_EQ(1, get_page_count(document));
+}
+
+TEST(PageOperations, MovingChecksTheTargetFirst) {
+    ScriptedDocument doc(4);
+    CoreDocument *document = doc.document;
+    const char *script = "onClick(goto_page(1);goto_page(2);goto_page(3);goto_page(4);goto_page(next))";
+    doc.SetScript(1, script);
+    doc.SetScript(3, URL_SCRIPT);
+    ToolSettings settings = {};
+    ASSERT_EQ(1, select_figure_tool(document->figure, 34, &settings));
+    ASSERT_EQ(1, set_current_page(document, 2, 0));
+    Page *moved = PageAt(document, 1);
+
+    for (int target : {0, -1, 5, 2}) {
+        SCOPED_TRACE(target);
+        document->changes = 0;
+        document->modified = 0;
+        EXPECT_EQ(0, move_current_page(document, target));
+        EXPECT_EQ(script, doc.PageScript(1));
+        EXPECT_EQ(script, doc.ObjectScript(1));
+        EXPECT_EQ(0u, document->changes);
+        EXPECT_EQ(0, document->modified);
+    }
+    ASSERT_EQ(1, move_current_page(document, 4));
+    EXPECT_EQ(moved, PageAt(document, 3));
+    EXPECT_EQ(4, document->current_page);
+    const char *expected = "onClick(goto_page(1);goto_page(4);goto_page(2);goto_page(3);goto_page(next))";
+    EXPECT_EQ(expected, doc.PageScript(1));
+    EXPECT_EQ(expected, doc.ObjectScript(1));
+    EXPECT_EQ(URL_SCRIPT, doc.ObjectScript(3));
+    EXPECT_EQ(0x20u, document->changes);
+    ASSERT_EQ(1, move_current_page(document, 2));
+    EXPECT_EQ(script, doc.PageScript(1)) << "moving back restores the numbers";
+}
+
+TEST(PageOperations, DuplicatingFailsCleanlyWithoutTheFigureText) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    const int layers = get_document_layer_count(document);
+    const int objects = document->figure->objects->count;
+    EXPECT_EQ(0, duplicate_page(document));
+    EXPECT_EQ(3, get_page_count(document));
+    EXPECT_EQ(1, document->current_page);
+    EXPECT_EQ(layers, get_document_layer_count(document));
+    EXPECT_EQ(objects, document->figure->objects->count);
+    EXPECT_EQ(0, document->figure->counters[COUNT_SELECTED]);
+}
+
+TEST(PageOperations, CopiedPagesKeepTheirViewButStartFromNewInitialAngles) {
+    Page *page = create_page();
+    ASSERT_NE(nullptr, page);
+    page->azimuth = 30;
+    page->elevation = 45;
+    page->initial_azimuth = 10;
+    page->initial_elevation = 20;
+    page->azimuth_locked = 1;
+    page->name = duplicate_string("A");
+    page->action = duplicate_string("onEnter(goto_page(1))");
+    Page *copy = copy_page(page);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(30, copy->azimuth);
+    EXPECT_EQ(45, copy->elevation);
+    EXPECT_EQ(0, copy->initial_azimuth);
+    EXPECT_EQ(90, copy->initial_elevation);
+    EXPECT_EQ(1, copy->azimuth_locked);
+    EXPECT_STREQ("A", copy->name);
+    EXPECT_NE(page->name, copy->name);
+    EXPECT_STREQ(page->action, copy->action);
+    EXPECT_EQ(0, get_ptr_array_count(copy->layers));
+    free_page(copy);
+    free_page(page);
+}
+
+TEST(PageNavigation, NextPreviousLastAndPageActions) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    PageAt(document, 1)->action = duplicate_string("onEnter(open_url(x));onClick(open_url(y))");
+    struct Step {
+        int (*go)(CoreDocument *);
+        int result, page;
+        unsigned bits;
+    } steps[] = {
+        {goto_previous_page, 0, 1, 0},   {goto_next_page, 1, 2, 0x52fu}, {goto_next_page, 1, 3, 0x52fu},
+        {goto_next_page, 0, 3, 0},       {goto_previous_page, 1, 2, 0x92fu}, {goto_last_page, 1, 3, 0x12fu},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(&s - steps);
+        take_document_changes(document);
+        EXPECT_EQ(s.result, s.go(document));
+        EXPECT_EQ(s.page, document->current_page);
+        EXPECT_EQ(s.bits, take_document_changes(document) & ~0x80u);
+    }
+    // Page 2 was entered twice: its onEnter command went to the host twice,
+    // and its onClick never.
+    PtrArray *left = take_pending_host_actions(document, 1);
+    ASSERT_EQ(2, get_ptr_array_count(left));
+    for (int i = 0; i < 2; ++i) {
+        ActionScript *script = static_cast<ActionScript *>(left->items[i]);
+        EXPECT_STREQ("onEnter(open_url(x))", get_action_script_source(script));
+        free_action_script(script);
+    }
+    free_ptr_array(left);
+    EXPECT_EQ(0, document->modified) << "entering a page changes nothing";
+    EXPECT_EQ(1, has_previous_page(document));
+    EXPECT_EQ(0, has_next_page(document));
+    EXPECT_EQ(1, has_several_pages(document));
+    free_document(document);
+}
+
+TEST(PageNavigation, PaletteToolsNeedThePalette) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    struct Case {
+        int tool, palette_shown, tool_after;
+    } cases[] = {{31, 0, 31}, {32, 0, 1}, {30, 0, 1}, {29, 0, 1}, {3, 0, 1}, {15, 0, 1}, {32, 1, 32}, {42, 0, 42}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        ToolSettings settings = {};
+        ASSERT_EQ(1, select_figure_tool(document->figure, c.tool, &settings));
+        PageAt(document, 1)->style_palette_shown = c.palette_shown;
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        EXPECT_EQ(c.tool_after, document->figure->current_tool);
+        ASSERT_EQ(1, set_current_page(document, 1, 0));
+    }
+    free_document(document);
+}
+
+TEST(PageLayers, BackgroundEditingShowsOnlyTheBackground) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    const int background = get_page_layer_id(document, 2);
+    const int own = get_page_layer_id(document, 1);
+    FigureObject *on_background = make_test_object(figure->objects, KIND_POINT_FREE);
+    add_object_layer(on_background, background);
+    FigureObject *on_page = make_test_object(figure->objects, KIND_POINT_FREE);
+    add_object_layer(on_page, own);
+
+    take_document_changes(document);
+    ASSERT_EQ(1, set_background_editing(document, 1));
+    EXPECT_EQ(1, is_background_editing(document));
+    ASSERT_EQ(1, figure->layer_count);
+    EXPECT_EQ(background, figure->layers[0].id);
+    int active = 0;
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(background, active);
+    EXPECT_EQ(0x20u, take_document_changes(document) & 0x20u);
+    ASSERT_EQ(1, select_all(document));
+    EXPECT_EQ(1, is_object_selected(figure, on_background));
+    EXPECT_EQ(0, is_object_selected(figure, on_page));
+
+    ASSERT_EQ(1, set_background_editing(document, 0));
+    EXPECT_EQ(2, figure->layer_count);
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(own, active);
+    ASSERT_EQ(1, select_all(document));
+    EXPECT_EQ(0, is_object_selected(figure, on_background));
+    EXPECT_EQ(1, is_object_selected(figure, on_page));
+    ASSERT_EQ(1, clear_selection(document));
+    EXPECT_EQ(0, is_object_selected(figure, on_page));
+
+    // Without a background there is nothing to edit.
+    ASSERT_EQ(1, set_page_background_layer(document, 0));
+    EXPECT_EQ(1, get_page_layer_count(document));
+    EXPECT_EQ(0, set_background_editing(document, 1));
+    ASSERT_EQ(1, set_page_background_layer(document, 1));
+    EXPECT_EQ(background, get_page_layer_id(document, 2));
+    EXPECT_EQ(0, remove_document_layer(document, 1)) << "a layer a page shows stays";
+    free_document(document);
+}
+
+TEST(PageAppearances, UnusedBackgroundImagesLeaveTheirGroup) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char used[40] = {0}, unused[40] = {0};
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "a.png", 3, "abc", used));
+    ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | MEDIA_GROUP_IMAGES, nullptr, "b.png", 3,
+                           "xyz", unused));
+
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    EXPECT_EQ(0.98, background.color[0]);
+    sheet.image_key = used;
+    ASSERT_EQ(1, set_page_appearances(document, &sheet, nullptr, 1));
+    EXPECT_EQ(1, document->modified);
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(used, PageAt(document, i)->sheet.image_key);
+    char *keys = collect_appearance_media_keys(document);
+    EXPECT_EQ(std::string(used) + "," + used + "," + used, keys);
+    release_block(keys);
+    ASSERT_NE(nullptr, find_media(document, used));
+    EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS, find_media(document, used)->groups);
+    ASSERT_NE(nullptr, find_media(document, unused));
+    EXPECT_EQ(MEDIA_GROUP_IMAGES, find_media(document, unused)->groups) << "only the background group went";
+
+    PageAppearance read_sheet;
+    ASSERT_EQ(1, get_page_appearances(document, &read_sheet, nullptr));
+    EXPECT_EQ(1, page_appearances_equal(&read_sheet, &sheet));
+    EXPECT_NE(read_sheet.image_key, PageAt(document, 0)->sheet.image_key) << "the caller's copy";
+    release_block(read_sheet.image_key);
+
+    document->modified = 0;
+    ASSERT_EQ(1, set_page_appearances(document, &sheet, nullptr, 0));
+    EXPECT_EQ(0, document->modified) << "nothing differed";
+    sheet.image_key = nullptr;
+    ASSERT_EQ(1, set_page_appearances(document, &sheet, nullptr, 1));
+    EXPECT_EQ(nullptr, find_media(document, used)) << "no page uses it any more";
     free_document(document);
 }
