@@ -250,6 +250,11 @@ static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
     object->evaluated = 1;
     object->defined = defined ? 1 : 0;
     after_evaluation(object);
+    // An action whose script changed the value it watches runs again at the
+    // next evaluation, however it was reached.
+    if (object->kind == KIND_ACTION && object->parent_count > 0 && object->parents[0] &&
+        !object->parents[0]->evaluated)
+        object->evaluated = 0;
     return 1;
 }
 

@@ -325,7 +325,8 @@ int run_figure_action_script(const char *text, Figure *figure) {
 // The action object.
 
 static const char *choose_action_event(const FigureObject *parent, const NumberValue *value, int *out_boolean) {
-    *out_boolean = is_boolean_number(parent);
+    // A boolean keeps its unit class while its value is indeterminate.
+    *out_boolean = value->unit_class == UNIT_CLASS_BOOLEAN || is_boolean_number(parent);
     if (value->state != NUMBER_DEFINED) return "onIndeterminate";
     if (*out_boolean) return value->value > ACTION_VALUE_TOLERANCE || value->value < -ACTION_VALUE_TOLERANCE ? "onTrue" : "onFalse";
     if (value->value > ACTION_VALUE_TOLERANCE) return "onPositive";

@@ -1,0 +1,326 @@
+// Action tables: parsing and writing scripts, the events of objects, the
+// action object's evaluation and the renumbering of references after a paste.
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/objects/action_tables.h"
+#include "core/objects/number_objects.h"
+#include "support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::vector<std::string>> Rows;  // event, command, arguments
+
+Rows RowsOf(const ActionTable *table) {
+    Rows rows;
+    for (int i = 0; i < table->row_count; ++i)
+        rows.push_back({table->rows[i].event, table->rows[i].command, table->rows[i].arguments});
+    return rows;
+}
+
+// What the command executor was handed, and a way to act like a command
+// that changes the watched number.
+struct Executor {
+    std::vector<std::string> calls;  // "event command arguments"
+    int refuse = 0;
+    FigureObject *flipped = nullptr;  // a boolean number each call flips
+};
+
+Executor *g_executor;
+
+int record_command(ObjectList *, const char *event, const char *command, const char *arguments, Figure *) {
+    g_executor->calls.push_back(std::string(event) + " " + command + " " + arguments);
+    if (g_executor->flipped) {
+        NumberValue *value = get_number_data(g_executor->flipped);
+        value->value = value->value != 0 ? 0 : 1;
+        invalidate_dependants(g_executor->flipped);
+    }
+    return g_executor->refuse ? 0 : 1;
+}
+
+class ActionTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list = create_object_list();
+        list->hooks.run_action = record_command;
+        g_executor = &executor;
+    }
+    void TearDown() override {
+        free_object_list(&list, nullptr, nullptr);
+        g_executor = nullptr;
+    }
+    FigureObject *MakeAction(FigureObject *parent, const char *script) {
+        FigureObject *action = make_test_object(list, KIND_ACTION, {parent}, sizeof(ActionTable));
+        store_action_object_script(action, script);
+        return action;
+    }
+    void SetValue(FigureObject *number, double value, int state) {
+        NumberValue *stored = get_number_data(number);
+        stored->value = value;
+        stored->state = state;
+        invalidate_dependants(number);
+    }
+    ObjectList *list = nullptr;
+    Executor executor;
+};
+
+}  // namespace
+
+TEST(ActionTableParsing, ScriptsBecomeRows) {
+    struct Case {
+        const char *text;
+        int result;
+        Rows rows;
+    } cases[] = {
+        {"onClick(show_objects($2,$5);goto_page(next));onDown(play_sound(\"a.wav\"))", 1,
+         {{"onClick", "show_objects", "$2,$5"}, {"onClick", "goto_page", "next"}, {"onDown", "play_sound", "\"a.wav\""}}},
+        {"onClick(open_url(\"http://a.b/x)y(\"))", 1, {{"onClick", "open_url", "\"http://a.b/x)y(\""}}},
+        {"onClick(open_url(\"say \\\"(\\\"\"))", 1, {{"onClick", "open_url", "\"say \\\"(\\\"\""}}},
+        {"onClick(hide_objects($1)", 0, {}},
+        {"onClick(hide_objects($3););", 1, {{"onClick", "hide_objects", "$3"}}},
+        {"onClick(hide_objects($3))", 1, {{"onClick", "hide_objects", "$3"}}},
+        {" onClick ( hide_objects ( $3 ) ; show_objects($4) ) ; onUp(a(1))", 1,
+         {{"onClick", "hide_objects", "$3"}, {"onClick", "show_objects", "$4"}, {"onUp", "a", "1"}}},
+        {"onClick(a(f(1,2)))", 1, {{"onClick", "a", "f(1,2)"}}},
+        {"(a(1));onUp()", 1, {}},
+        {"onClick((1);b(2))", 1, {{"onClick", "b", "2"}}},
+        {"onClick(a(1));onDown", 0, {{"onClick", "a", "1"}}},
+        {"onClick(a(1);b)", 0, {{"onClick", "a", "1"}}},
+        {"onClick(a(1)) trailing", 1, {{"onClick", "a", "1"}}},
+        {"", 1, {}},
+        {"onClick(a(\\)))", 1, {{"onClick", "a", "\\)"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionTable table = {};
+        table.text = duplicate_string(c.text);
+        EXPECT_EQ(c.result, parse_action_table(&table));
+        EXPECT_EQ(c.rows, RowsOf(&table));
+        EXPECT_STREQ(c.text, table.text) << "the text stays";
+        clear_action_table(&table);
+    }
+    ActionTable empty = {};
+    EXPECT_EQ(1, parse_action_table(&empty));
+    EXPECT_EQ(0, parse_action_table(nullptr));
+}
+
+TEST(ActionTableParsing, RowsAreWrittenEventByEvent) {
+    ActionTable table = {};
+    ASSERT_EQ(1, add_action_row("onClick", &table, "hide_objects", "$3"));
+    ASSERT_EQ(1, add_action_row("onDown", &table, "a", "\"x;)\""));
+    ASSERT_EQ(1, add_action_row("onClick", &table, "show_objects", ""));
+    EXPECT_EQ(0, add_action_row("", &table, "a", "1"));
+    EXPECT_EQ(0, add_action_row("onClick", &table, "", "1"));
+    ASSERT_EQ(1, write_action_table(&table));
+    EXPECT_STREQ("onClick(hide_objects($3);show_objects(););onDown(a(\"x;)\"););", table.text);
+    // The written form parses back to the same rows, grouped by event.
+    Rows written = RowsOf(&table);
+    ASSERT_EQ(1, parse_action_table(&table));
+    EXPECT_EQ((Rows{{"onClick", "hide_objects", "$3"}, {"onClick", "show_objects", ""}, {"onDown", "a", "\"x;)\""}}),
+              RowsOf(&table));
+    clear_action_table(&table);
+    EXPECT_EQ(nullptr, table.text);
+    EXPECT_EQ(0, table.row_count);
+}
+
+TEST(ActionTableParsing, ReferencesOutsideQuotes) {
+    struct Case {
+        const char *arguments;
+        int n;
+        int found;
+        const char *before, *reference, *after;
+    } cases[] = {
+        {"$2,$5", 0, 1, "", "$2", ",$5"},
+        {"$2,$5", 1, 1, "$2,", "$5", ""},
+        {"$2,$5", 2, 0, nullptr, nullptr, nullptr},
+        {"\"$7\",$8", 0, 1, "\"$7\",", "$8", ""},
+        {"\"a\\\"$7\",$8", 0, 1, "\"a\\\"$7\",", "$8", ""},
+        {"\\$7,$8", 0, 1, "\\$7,", "$8", ""},
+        {"$,$x,$9", 0, 1, "$,$x,", "$9", ""},
+        {"$2147483647", 0, 1, "", "$2147483647", ""},
+        {"$2147483648,$3", 0, 1, "$2147483648,", "$3", ""},
+        {"$99999999999999999999999", 0, 0, nullptr, nullptr, nullptr},
+        {"$007x", 0, 1, "", "$007", "x"},
+        {"", 0, 0, nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " #" + std::to_string(c.n));
+        StringBuffer before, reference, after;
+        init_string_buffer(&before, 0);
+        init_string_buffer(&reference, 0);
+        init_string_buffer(&after, 0);
+        EXPECT_EQ(c.found, split_action_arguments_at(c.arguments, c.n, &before, &reference, &after));
+        if (c.found) {
+            EXPECT_EQ(c.before, std::string(before.data ? before.data : ""));
+            EXPECT_EQ(c.reference, std::string(reference.data ? reference.data : ""));
+            EXPECT_EQ(c.after, std::string(after.data ? after.data : ""));
+        }
+        free_string_buffer(&before);
+        free_string_buffer(&reference);
+        free_string_buffer(&after);
+    }
+}
+
+TEST_F(ActionTablesTest, ActionObjectsFireOnChangesOnly) {
+    struct Step {
+        double value;
+        int state;
+        const char *fired;  // none: nothing runs
+    };
+    struct Case {
+        const char *name;
+        int unit_class;
+        double start;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"boolean", UNIT_CLASS_BOOLEAN, 1,
+         {{0, NUMBER_DEFINED, "onFalse"}, {0, NUMBER_DEFINED, nullptr}, {1, NUMBER_DEFINED, "onTrue"},
+          {1, NUMBER_INDETERMINATE, "onFalse"}, {1, NUMBER_INFINITE, nullptr}, {1e-9, NUMBER_DEFINED, "onFalse"}}},
+        {"number", UNIT_CLASS_LENGTH_TIME, 0.5,
+         {{1e-9, NUMBER_DEFINED, "onNul"}, {-0.5, NUMBER_DEFINED, "onNegative"}, {-0.25, NUMBER_DEFINED, nullptr},
+          {-0.25, NUMBER_INDETERMINATE, "onIndeterminate"}, {2, NUMBER_DEFINED, "onPositive"}}},
+    };
+    const char *script =
+        "onTrue(t(1));onFalse(f(1));onPositive(p(1));onNegative(n(1));onNul(z(1));onIndeterminate(i(1))";
+    const char *commands[][2] = {{"onTrue", "t"},         {"onFalse", "f"}, {"onPositive", "p"},
+                                 {"onNegative", "n"},     {"onNul", "z"},   {"onIndeterminate", "i"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *number = make_test_number(list, c.start, c.unit_class, NUMBER_DEFINED);
+        FigureObject *action = MakeAction(number, script);
+        executor.calls.clear();
+        ASSERT_EQ(1, evaluate_object(action));
+        EXPECT_TRUE(executor.calls.empty()) << "the first evaluation only records the state";
+        for (const Step &s : c.steps) {
+            SCOPED_TRACE(s.value);
+            executor.calls.clear();
+            SetValue(number, s.value, s.state);
+            evaluate_object(action);
+            if (!s.fired) {
+                EXPECT_TRUE(executor.calls.empty());
+                continue;
+            }
+            std::string expected;
+            for (const auto &command : commands)
+                if (std::string(command[0]) == s.fired) expected = std::string(s.fired) + " " + command[1] + " 1";
+            EXPECT_EQ(std::vector<std::string>{expected}, executor.calls);
+        }
+    }
+}
+
+TEST_F(ActionTablesTest, AScriptThatFlipsItsOwnTriggerStopsAfterFiveRuns) {
+    // The figure evaluates the number first and the action reacts; a caller
+    // may also ask for the action itself.
+    for (int through_number = 0; through_number < 2; ++through_number) {
+        SCOPED_TRACE(through_number);
+        executor = Executor();
+        FigureObject *number = make_test_number(list, 0, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+        FigureObject *action = MakeAction(number, "onTrue(set_false());onFalse(set_true())");
+        ASSERT_EQ(1, evaluate_object(action));
+        executor.flipped = number;
+        SetValue(number, 1, NUMBER_DEFINED);
+        for (int i = 0; i < 20; ++i) {
+            if (through_number)
+                evaluate_object(number);
+            else
+                evaluate_object(action);
+        }
+        EXPECT_EQ(5u, executor.calls.size());
+        EXPECT_EQ(0, get_action_data(action)->reentry_count) << "the counter starts over once the runs stopped";
+
+        // A refused run leaves the reason as it was.
+        executor.flipped = nullptr;
+        executor.refuse = 1;
+        const std::string reason = get_action_data(action)->reason;
+        SetValue(number, reason == "onTrue" ? 0 : 1, NUMBER_DEFINED);
+        evaluate_object(action);
+        EXPECT_EQ(reason, get_action_data(action)->reason);
+    }
+}
+
+TEST_F(ActionTablesTest, ActionObjectsWithoutANumberParentAreNotEvaluated) {
+    FigureObject *point = make_test_point(list, 1, 2);
+    FigureObject *action = MakeAction(point, "onTrue(a(1))");
+    EXPECT_EQ(0, evaluate_action(action));
+    FigureObject *number = make_test_number(list, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    FigureObject *broken = MakeAction(number, "onTrue(a(1)");
+    EXPECT_EQ(0, get_action_data(broken)->row_count) << "a malformed script fires nothing";
+    char *text = nullptr;
+    ASSERT_EQ(1, read_action_object_script(broken, &text));
+    EXPECT_STREQ("onTrue(a(1)", text);
+    release_block(text);
+    EXPECT_EQ(nullptr, get_action_data(point));
+}
+
+TEST_F(ActionTablesTest, ObjectEventsRunTheirOwnScripts) {
+    FigureObject *point = make_test_point(list, 1, 2);
+    set_object_command(point, "onClick(open_url(\"a,b\"));onUp(x(1))");
+    FigureObject *number = make_test_number(list, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    FigureObject *action = MakeAction(number, "onTrue(show_objects($3));onFalse(hide_objects($3))");
+    ASSERT_EQ(1, evaluate_object(action));
+
+    struct Case {
+        const char *event;
+        FigureObject *object;
+        int result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"onClick", point, 1, {"onClick open_url \"a,b\""}},
+        {nullptr, point, 0, {}},
+        {"onDown", point, 1, {}},
+        {nullptr, action, 1, {"onTrue show_objects $3"}},
+        {"onFalse", action, 1, {"onFalse hide_objects $3"}},
+        {"onClick", number, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event ? c.event : "(none)");
+        executor.calls.clear();
+        EXPECT_EQ(c.result, run_object_event_script(c.event, c.object));
+        EXPECT_EQ(c.calls, executor.calls);
+    }
+    executor.refuse = 1;
+    EXPECT_EQ(0, run_object_event_script("onClick", point));
+}
+
+TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
+    FigureObject *existing = make_test_point(list, 0, 0);
+    existing->id = 7;
+    FigureObject *other = make_test_point(list, 0, 0);
+    other->id = 8;
+    // The pasted objects: number 7 collides, number 9 does not; the script
+    // refers to both and to the existing 8, inside and outside quotes.
+    FigureObject *pasted = make_test_point(list, 0, 0);
+    pasted->id = 7;
+    FigureObject *free_id = make_test_point(list, 0, 0);
+    free_id->id = 9;
+    FigureObject *button = make_test_point(list, 0, 0);
+    button->id = 10;
+    set_object_command(button, "onClick(hide_objects($7,$9,$8);open_url(\"$7\"));onUp(show_objects($7))");
+    FigureObject *number = make_test_number(list, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    number->id = 11;
+    FigureObject *action = MakeAction(number, "onTrue(show_objects($7))");
+    action->id = 12;
+
+    FigureObject *read[] = {pasted, free_id, button, number, action};
+    ASSERT_EQ(1, remap_action_script_ids(read, 5));
+    EXPECT_EQ(7, existing->id);
+    ASSERT_NE(7, pasted->id);
+    EXPECT_EQ(pasted, find_object_by_id(list, pasted->id)) << "the new id is unique";
+    EXPECT_EQ(9, free_id->id);
+    const std::string id = std::to_string(pasted->id);
+    EXPECT_EQ("onClick(hide_objects($" + id + ",$9,$8);open_url(\"$7\"););onUp(show_objects($" + id + "););",
+              std::string(button->generic_command));
+    EXPECT_EQ("onTrue(show_objects($" + id + "););", std::string(get_action_data(action)->text));
+    EXPECT_EQ((Rows{{"onTrue", "show_objects", "$" + id}}), RowsOf(get_action_data(action)));
+
+    // Nothing collides any more: the texts stay as they are.
+    const std::string before = button->generic_command;
+    ASSERT_EQ(1, remap_action_script_ids(read, 5));
+    EXPECT_EQ(before, button->generic_command);
+}
