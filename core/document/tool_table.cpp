@@ -162,12 +162,17 @@ static int compare_tool_names(const void *a, const void *b) {
     return strcmp(static_cast<const ToolTableEntry *>(a)->name, static_cast<const ToolTableEntry *>(b)->name);
 }
 
+// Sorted before the first lookup of any kind, so that a row handed out never
+// moves afterwards.
+static void sort_tools_once(void) {
+    if (g_tools_sorted) return;
+    qsort(g_tools, TOOL_TABLE_SIZE, sizeof *g_tools, compare_tool_names);
+    g_tools_sorted = 1;
+}
+
 int find_tool_id(const char *name) {
     if (!name) return 0;
-    if (!g_tools_sorted) {
-        qsort(g_tools, TOOL_TABLE_SIZE, sizeof *g_tools, compare_tool_names);
-        g_tools_sorted = 1;
-    }
+    sort_tools_once();
     const ToolTableEntry key = {name, 0, 0, 0, 0};
     const ToolTableEntry *row = static_cast<const ToolTableEntry *>(
         bsearch(&key, g_tools, TOOL_TABLE_SIZE, sizeof *g_tools, compare_tool_names));
@@ -176,6 +181,7 @@ int find_tool_id(const char *name) {
 
 const ToolTableEntry *find_tool_table_entry(int id) {
     if (id == 0) return nullptr;
+    sort_tools_once();
     for (const ToolTableEntry &row : g_tools)
         if (row.tool_id == id) return &row;
     return nullptr;

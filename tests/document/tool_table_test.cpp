@@ -3,8 +3,10 @@
 #include "core/document/tool_settings.h"
 #include "core/document/tool_table.h"
 #include "core/model/figure.h"
+#include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -191,6 +193,12 @@ TEST(CurrentTool, SetCurrentToolGivesTheDefaults) {
     ASSERT_EQ(1, set_current_tool(document, 31, -1, nullptr)) << "the colour tool gets a default colour";
     EXPECT_EQ(0.5, figure->tool_parameters.color[0]);
     EXPECT_EQ(1.0, figure->tool_parameters.color[3]);
+
+    FigureObject *point = make_test_point(figure->objects, 1, 1);
+    ASSERT_EQ(1, set_object_hovered(1, point, figure));
+    ASSERT_EQ(1, is_object_hovered(figure, point));
+    ASSERT_EQ(1, set_current_tool(document, 34, -1, nullptr));
+    EXPECT_EQ(0, is_object_hovered(figure, point)) << "a tool switch clears the hovered state";
 
     ToolSettings settings = {};
     settings.pen_size = 4;
