@@ -1,0 +1,160 @@
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
+#include "core/document/listed_objects.h"
+#include "core/document/pages.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/action_tables.h"
+#include "tests/support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ListedObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document = create_document();
+        ASSERT_NE(nullptr, document);
+        figure = document->figure;
+    }
+    void TearDown() override { free_document(document); }
+    int OwnLayer(int page) { return static_cast<Page *>(document->pages->items[page - 1])->own_layer_id; }
+    // Objects made by hand get their runtime id here.
+    FigureObject *Point() {
+        FigureObject *point = make_test_point(figure->objects, 0, 0);
+        object_id(figure->objects, point);
+        return point;
+    }
+    FigureObject *OnLayer(FigureObject *object, int layer) {
+        add_object_layer(object, layer);
+        return object;
+    }
+    CoreDocument *document = nullptr;
+    Figure *figure = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ListedObjectsTest, StatesApplyByObject) {
+    FigureObject *a = Point();
+    FigureObject *b = Point();
+    FigureObject *edge = make_test_object(figure->objects, KIND_LINE_EDGE_OF_POLYGON, {a, b});
+    object_id(figure->objects, edge);
+    const int ids[] = {a->id, edge->id};
+    ASSERT_EQ(2, list_objects_by_id(document, 2, ids));
+
+    int applicable = 0, values = 0;
+    ASSERT_EQ(1, get_listed_object_states(document, 1, &applicable, &values));
+    EXPECT_EQ(LISTED_HOVERED | LISTED_SELECTED | LISTED_HIGHLIGHTED, applicable & ~LISTED_ANIMATED)
+        << "an edge has no hidden or lock state";
+
+    struct Case {
+        int mask, values, expected;
+    } cases[] = {
+        {LISTED_HIDDEN, LISTED_HIDDEN, LISTED_HIDDEN},
+        {LISTED_MOVE_LOCKED | LISTED_EDIT_LOCKED, LISTED_MOVE_LOCKED, LISTED_HIDDEN | LISTED_MOVE_LOCKED},
+        {LISTED_SELECTED, LISTED_SELECTED | LISTED_HIDDEN, LISTED_HIDDEN | LISTED_MOVE_LOCKED | LISTED_SELECTED},
+        {LISTED_HIDDEN | LISTED_HIGHLIGHTED, LISTED_HIGHLIGHTED, LISTED_MOVE_LOCKED | LISTED_SELECTED | LISTED_HIGHLIGHTED},
+        {0, 0x7f, LISTED_MOVE_LOCKED | LISTED_SELECTED | LISTED_HIGHLIGHTED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mask);
+        document->changes = 0;
+        ASSERT_EQ(1, set_listed_object_states(document, 0, c.mask, c.values));
+        EXPECT_EQ(c.mask ? 0x201u : 0u, document->changes);
+        ASSERT_EQ(1, get_listed_object_states(document, 0, &applicable, &values));
+        EXPECT_EQ(c.expected, values & ~LISTED_HOVERED);
+    }
+    EXPECT_EQ(0, get_listed_object_states(document, 2, &applicable, &values));
+    EXPECT_EQ(0, applicable);
+    EXPECT_EQ(0, set_listed_object_states(document, -1, 1, 1));
+}
+
+TEST_F(ListedObjectsTest, PagesOfTheListedObjects) {
+    const int background = static_cast<DocumentLayer *>(document->layers->items[0])->id;
+    FigureObject *on_page_two = OnLayer(Point(), OwnLayer(2));
+    FigureObject *on_background = OnLayer(Point(), background);
+    FigureObject *also_page_two = OnLayer(Point(), OwnLayer(2));
+    FigureObject *nowhere = Point();
+    const int ids[] = {on_page_two->id, on_background->id, also_page_two->id, nowhere->id};
+    ASSERT_EQ(4, list_objects_by_id(document, 4, ids));
+    int count = 0;
+    int *pages = nullptr;
+    ASSERT_EQ(1, get_listed_objects_pages(document, &count, &pages));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(2, pages[0]);
+    EXPECT_EQ(0, pages[1]) << "page 1 shows the background first, but not as its own layer";
+    release_block(pages);
+
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &nowhere->id));
+    ASSERT_EQ(1, get_listed_objects_pages(document, &count, &pages));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(nullptr, pages);
+}
+
+TEST_F(ListedObjectsTest, ScriptsCommentsAndIds) {
+    take_document_changes(document);
+    FigureObject *point = Point();
+    FigureObject *number = make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    FigureObject *action = make_test_object(figure->objects, KIND_ACTION, {number}, sizeof(ActionTable));
+    object_id(figure->objects, number);
+    object_id(figure->objects, action);
+    ASSERT_EQ(1, store_action_object_script(action, "onTrue(open_url(t));onFalse(open_url(f))"));
+    const int ids[] = {point->id, number->id, action->id};
+    ASSERT_EQ(3, list_objects_by_id(document, 3, ids));
+
+    EXPECT_EQ(nullptr, get_listed_object_action(document, 0));
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onClick(open_url(\"a,b\"))", nullptr, -1));
+    char *text = get_listed_object_action(document, 0);
+    EXPECT_STREQ("onClick(open_url(\"a,b\"))", text);
+    release_block(text);
+    text = get_listed_object_action(document, 2);
+    EXPECT_STREQ("onTrue(open_url(t));onFalse(open_url(f))", text);
+    release_block(text);
+
+    // Events go through the figure to the host's queue; a number runs the
+    // action object watching it.
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    ASSERT_EQ(1, run_listed_object_event(document, 1, "onFalse"));
+    EXPECT_EQ(0, run_listed_object_event(document, 0, nullptr));
+    PtrArray *left = take_pending_host_actions(document, 1);
+    ASSERT_EQ(2, get_ptr_array_count(left));
+    const char *expected[] = {"onClick(open_url(\"a,b\"))", "onFalse(open_url(f))"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(expected[i], get_action_script_source(static_cast<ActionScript *>(left->items[i])));
+        free_action_script(static_cast<ActionScript *>(left->items[i]));
+    }
+    free_ptr_array(left);
+
+    int has = -1;
+    ASSERT_EQ(1, get_listed_object_comment(document, 0, &has, &text));
+    EXPECT_EQ(0, has);
+    ASSERT_EQ(1, set_listed_object_comment(document, 0, "a note"));
+    ASSERT_EQ(1, get_listed_object_comment(document, 0, &has, &text));
+    EXPECT_EQ(1, has);
+    EXPECT_STREQ("a note", text);
+    release_block(text);
+
+    int id = 0, label = -1;
+    ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+    EXPECT_EQ(point->id, id);
+    EXPECT_EQ(0, label);
+    text = get_listed_object_relation(document, 2);
+    EXPECT_STREQ("relation_action", text);
+    release_block(text);
+    EXPECT_EQ(get_kind_class(KIND_POINT_FREE), get_listed_object_type(document, 0));
+    EXPECT_EQ(0, get_listed_object_type(document, 3));
+
+    document->changes = 0;
+    ASSERT_EQ(1, select_listed_object(document, 0));
+    EXPECT_EQ(1, is_object_selected(figure, point));
+    EXPECT_EQ(0x100u, document->changes);
+    ASSERT_EQ(1, list_selected_objects(document));
+}
