@@ -153,7 +153,9 @@ static int add_command(ActionScript *script, ActionCommand *command) {
     return 1;
 }
 
+// A script that does not parse keeps no command.
 static int fail_parse(ActionScript *script) {
+    free_commands(script);
     script->status = ACTION_SCRIPT_FAILED;
     return 0;
 }

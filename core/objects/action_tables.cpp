@@ -98,24 +98,27 @@ static const char *find_char(const char *from, const char *end, char wanted) {
     return nullptr;
 }
 
+// Outcomes of the parsing steps.
+enum ParseOutcome { PARSE_OUT_OF_MEMORY = -2, PARSE_SYNTAX_ERROR = 0, PARSE_DONE = 1, PARSE_ITEM = 2 };
+
 // One item `name(body)` of a list separated by ";". `*cursor` moves past the
-// item's ";" (to end without one). 1 with the name and the body's span,
-// 0 at a syntax error, -1 when the rest is blank.
+// item's ";" (to end without one). PARSE_ITEM with the name and the body's
+// span; PARSE_DONE when the rest is blank.
 static int next_item(const char **cursor, const char *end, char **out_name, const char **out_body,
                      const char **out_body_end) {
     const char *start = *cursor;
-    if (is_blank_span(start, end)) return -1;
+    if (is_blank_span(start, end)) return PARSE_DONE;
     const char *open = find_char(start, end, '(');
-    if (!open) return 0;
+    if (!open) return PARSE_SYNTAX_ERROR;
     const char *close = find_matching(open + 1, end);
-    if (!close) return 0;
+    if (!close) return PARSE_SYNTAX_ERROR;
     *out_name = copy_trimmed(start, open);
-    if (!*out_name) return 0;
+    if (!*out_name) return PARSE_OUT_OF_MEMORY;
     *out_body = open + 1;
     *out_body_end = close;
     const char *separator = find_char(close + 1, end, ';');
     *cursor = separator ? separator + 1 : end;
-    return 1;
+    return PARSE_ITEM;
 }
 
 // The commands of one event's body.
@@ -124,9 +127,8 @@ static int parse_event_body(ActionTable *table, const char *event, const char *b
     while (cursor < end) {
         char *command = nullptr;
         const char *arguments = nullptr, *arguments_end = nullptr;
-        int found = next_item(&cursor, end, &command, &arguments, &arguments_end);
-        if (found < 0) return 1;
-        if (found == 0) return 0;
+        const int found = next_item(&cursor, end, &command, &arguments, &arguments_end);
+        if (found != PARSE_ITEM) return found;
         int sound = 1;
         if (*command) {
             char *text = copy_trimmed(arguments, arguments_end);
@@ -134,29 +136,30 @@ static int parse_event_body(ActionTable *table, const char *event, const char *b
             release_block(text);
         }
         release_block(command);
-        if (!sound) return 0;
+        if (!sound) return PARSE_OUT_OF_MEMORY;
     }
-    return 1;
+    return PARSE_DONE;
 }
 
-int parse_action_table(ActionTable *table) {
-    if (!table) return 0;
+// parse_action_table telling a memory failure from a syntax error.
+static int parse_rows(ActionTable *table) {
     free_rows(table);
-    if (!table->text) return 1;
+    if (!table->text) return PARSE_DONE;
     const char *cursor = table->text;
     const char *end = cursor + strlen(cursor);
     while (cursor < end) {
         char *event = nullptr;
         const char *body = nullptr, *body_end = nullptr;
-        int found = next_item(&cursor, end, &event, &body, &body_end);
-        if (found < 0) return 1;
-        if (found == 0) return 0;
-        int sound = !*event || parse_event_body(table, event, body, body_end);
+        const int found = next_item(&cursor, end, &event, &body, &body_end);
+        if (found != PARSE_ITEM) return found;
+        const int parsed = *event ? parse_event_body(table, event, body, body_end) : PARSE_DONE;
         release_block(event);
-        if (!sound) return 0;
+        if (parsed != PARSE_DONE) return parsed;
     }
-    return 1;
+    return PARSE_DONE;
 }
+
+int parse_action_table(ActionTable *table) { return table && parse_rows(table) == PARSE_DONE ? 1 : 0; }
 
 // ---------------------------------------------------------------------------
 // Writing.
@@ -407,8 +410,9 @@ static int reference_digits(const char *start, const char **out_end, int *out_va
     return c > start && value <= INT_MAX;
 }
 
-int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
-                              StringBuffer *after) {
+// The span of the n-th reference ("$" and its digits) and its id; 0 when
+// there is none.
+static int find_reference(const char *arguments, int n, const char **out_start, const char **out_end, int *out_id) {
     if (!arguments || n < 0) return 0;
     int quoted = 0, seen = 0;
     for (const char *c = arguments; *c; ++c) {
@@ -424,15 +428,28 @@ int split_action_arguments_at(const char *arguments, int n, StringBuffer *before
                 c = end - 1;
                 continue;
             }
-            return assign_span(before, arguments, c) && assign_span(reference, c, end) &&
-                   assign_span(after, end, end + strlen(end));
+            *out_start = c;
+            *out_end = end;
+            *out_id = id;
+            return 1;
         }
     }
     return 0;
 }
 
+int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
+                              StringBuffer *after) {
+    const char *start = nullptr, *end = nullptr;
+    int id = 0;
+    if (!find_reference(arguments, n, &start, &end, &id)) return 0;
+    return assign_span(before, arguments, start) && assign_span(reference, start, end) &&
+           assign_span(after, end, end + strlen(end));
+}
+
+// A read object that took a fresh id in this run, and the id it had.
 struct RenumberedId {
-    int old_id, new_id;
+    int old_id;
+    FigureObject *object;
 };
 
 struct RemapRun {
@@ -448,10 +465,11 @@ static int is_read_object(const RemapRun *run, const FigureObject *object) {
     return 0;
 }
 
-// The id a reference to `id` now stands for; `id` when it stays.
+// The id a reference to `id` now stands for; `id` when it stays. A read
+// object whose id an existing one carries takes a fresh one.
 static int remap_reference(RemapRun *run, ObjectList *list, int id, int *out_failed) {
     for (int i = 0; i < run->renumbered_count; ++i)
-        if (run->renumbered[i].old_id == id) return run->renumbered[i].new_id;
+        if (run->renumbered[i].old_id == id) return run->renumbered[i].object->id;
     FigureObject *read = nullptr, *existing = nullptr;
     for (FigureObject *object = list->first; object; object = object->next) {
         if (object->id != id) continue;
@@ -468,69 +486,101 @@ static int remap_reference(RemapRun *run, ObjectList *list, int id, int *out_fai
         return id;
     }
     run->renumbered = grown;
+    run->renumbered[run->renumbered_count++] = {id, read};
     read->id = 0;
     object_id(list, read);
-    run->renumbered[run->renumbered_count++] = {id, read->id};
     return read->id;
 }
 
 // Rewrites the references of one row; 1 when one changed.
 static int remap_row(RemapRun *run, ObjectList *list, ActionRow *row, int *out_failed) {
-    StringBuffer before, reference, after;
-    init_string_buffer(&before, 0);
-    init_string_buffer(&reference, 0);
-    init_string_buffer(&after, 0);
     int changed = 0;
-    for (int n = 0; !*out_failed && split_action_arguments_at(row->arguments, n, &before, &reference, &after); ++n) {
-        const char *end = nullptr;
-        int id = 0;
-        reference_digits(reference.data + 1, &end, &id);
+    const char *start = nullptr, *end = nullptr;
+    int id = 0;
+    for (int n = 0; !*out_failed && find_reference(row->arguments, n, &start, &end, &id); ++n) {
         if (id <= 0) continue;
         const int target = remap_reference(run, list, id, out_failed);
         if (target == id) continue;
         char number[16];
         snprintf(number, sizeof number, "$%d", target);
-        char *rewritten = duplicate_string(before.data ? before.data : "");
-        if (!rewritten || !append_string(number, &rewritten) || !append_string(after.data, &rewritten)) {
-            release_block(rewritten);
+        const size_t head = (size_t)(start - row->arguments), length = strlen(number), tail = strlen(end);
+        char *rewritten = static_cast<char *>(allocate_block(head + length + tail + 1));
+        if (!rewritten) {
             *out_failed = 1;
             break;
         }
+        memcpy(rewritten, row->arguments, head);
+        memcpy(rewritten + head, number, length);
+        memcpy(rewritten + head + length, end, tail + 1);
         release_block(row->arguments);
         row->arguments = rewritten;
         changed = 1;
     }
-    free_string_buffer(&before);
-    free_string_buffer(&reference);
-    free_string_buffer(&after);
     return changed;
+}
+
+// The object's rows in a table of their own; 0 when the object has no script
+// that parses whole (it is then left alone) or memory runs out.
+static int take_rows_aside(FigureObject *object, ActionTable *aside, int *out_failed) {
+    const ActionTable *own = get_action_data(object);
+    if (own) {
+        for (int r = 0; r < own->row_count; ++r)
+            if (!copy_action_row(aside, &own->rows[r])) *out_failed = 1;
+        return !*out_failed && own->row_count > 0;
+    }
+    if (!read_object_action_text(object, &aside->text)) *out_failed = 1;
+    if (*out_failed || !aside->text) return 0;
+    const int parsed = parse_rows(aside);
+    if (parsed == PARSE_OUT_OF_MEMORY) *out_failed = 1;
+    return parsed == PARSE_DONE;
+}
+
+// Gives the object the rebuilt script held aside; nothing is allocated, so
+// this cannot fail half-way for the action objects and generic commands.
+static void adopt_rows(FigureObject *object, ActionTable *aside) {
+    ActionTable *own = get_action_data(object);
+    if (own) {
+        free_rows(own);
+        release_block(own->text);
+        own->text = aside->text;
+        own->rows = aside->rows;
+        own->row_count = aside->row_count;
+        aside->text = nullptr;
+        aside->rows = nullptr;
+        aside->row_count = 0;
+    } else if (is_button_kind(object->kind)) {
+        pending_store_button_command(object, aside->text);
+    } else {
+        release_block(object->generic_command);
+        object->generic_command = aside->text;
+        aside->text = nullptr;
+    }
 }
 
 int remap_action_script_ids(FigureObject *const *objects, int count) {
     if (!objects || count <= 0) return 1;
     RemapRun run = {objects, count, nullptr, 0};
-    int failed = 0;
+    // Every rebuilt script is made aside first, so that a failure changes no
+    // object: neither its script nor its id.
+    ActionTable *aside = static_cast<ActionTable *>(allocate_zeroed(sizeof(ActionTable) * (size_t)count));
+    int *changed = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)count));
+    int failed = !aside || !changed;
     for (int i = 0; i < count && !failed; ++i) {
         FigureObject *object = objects[i];
-        if (!object || !object->owner) continue;
-        ActionTable scratch;
-        zero_block(sizeof scratch, &scratch);
-        ActionTable *table = get_action_data(object);
-        if (!table) {
-            read_object_action_text(object, &scratch.text);
-            if (!scratch.text) continue;
-            parse_action_table(&scratch);
-            table = &scratch;
-        }
-        int changed = 0;
-        for (int r = 0; r < table->row_count && !failed; ++r)
-            changed |= remap_row(&run, object->owner, &table->rows[r], &failed);
-        if (changed && !failed) {
-            failed = !write_action_table(table);
-            if (!failed && table == &scratch) failed = !store_object_action_text(object, scratch.text);
-        }
-        if (table == &scratch) clear_action_table(&scratch);
+        if (!object || !object->owner || !take_rows_aside(object, &aside[i], &failed)) continue;
+        for (int r = 0; r < aside[i].row_count && !failed; ++r)
+            changed[i] |= remap_row(&run, object->owner, &aside[i].rows[r], &failed);
+        if (changed[i] && !failed) failed = !write_action_table(&aside[i]);
     }
+    if (failed) {
+        for (int i = run.renumbered_count - 1; i >= 0; --i) run.renumbered[i].object->id = run.renumbered[i].old_id;
+    } else {
+        for (int i = 0; i < count; ++i)
+            if (changed[i]) adopt_rows(objects[i], &aside[i]);
+    }
+    for (int i = 0; aside && i < count; ++i) clear_action_table(&aside[i]);
+    release_block(aside);
+    release_block(changed);
     release_block(run.renumbered);
     return failed ? 0 : 1;
 }

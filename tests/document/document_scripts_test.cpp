@@ -226,3 +226,35 @@ TEST(DocumentScripts, TakingTheQueueWithoutRunningFreesIt) {
     ASSERT_EQ(1, add_pending_host_action(document, "onClick", "open_url", "a"));
     free_document(document);
 }
+
+TEST(DocumentScripts, AllocationFailuresLeaveTheQueueAsItWas) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, add_pending_host_action(document, "onClick", "open_url", "first"));
+    // Every allocation of one queuing fails in turn, then none does.
+    int queued = 0;
+    for (long successes = 0; !queued && successes < 100; ++successes) {
+        SCOPED_TRACE(successes);
+        set_allocation_failure_countdown(successes);
+        queued = add_pending_host_action(document, "onClick", "open_url", "\"a,b\",c");
+        set_allocation_failure_countdown(-1);
+        ASSERT_EQ(queued ? 2 : 1, get_ptr_array_count(document->pending_host_actions));
+    }
+    EXPECT_EQ(1, queued);
+    ActionScript *script = static_cast<ActionScript *>(document->pending_host_actions->items[1]);
+    EXPECT_EQ((Commands{{"open_url", "\"a,b\"", "c"}}), CommandsOf(script));
+
+    // Parsing and writing under failing allocations: no half-built command.
+    int written = 0;
+    for (long successes = 0; !written && successes < 100; ++successes) {
+        set_allocation_failure_countdown(successes);
+        const int parsed = load_action_script(script, "onClick(a(1,2);b(3))");
+        written = parsed == 1 && write_action_script(script) == 1;
+        set_allocation_failure_countdown(-1);
+        if (parsed != 1) {
+            EXPECT_EQ(0, get_action_command_count(script));
+        }
+    }
+    EXPECT_STREQ("onClick(a(1,2);b(3))", get_action_script_source(script));
+    free_document(document);
+}

@@ -324,3 +324,31 @@ TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
     ASSERT_EQ(1, remap_action_script_ids(read, 5));
     EXPECT_EQ(before, button->generic_command);
 }
+
+TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
+    FigureObject *point = make_test_point(list, 0, 0);
+    point->id = 3;
+    FigureObject *pasted = make_test_point(list, 0, 0);
+    pasted->id = 3;
+    set_object_command(pasted, "onClick(hide_objects($3);open_url(\"x\"))");
+    int done = 0;
+    for (long successes = 0; !done && successes < 200; ++successes) {
+        SCOPED_TRACE(successes);
+        ActionTable table = {};
+        table.text = duplicate_string("onClick(show_objects($2,$5);goto_page(next));onDown(b(1))");
+        set_allocation_failure_countdown(successes);
+        const int parsed = parse_action_table(&table);
+        const int written = parsed && write_action_table(&table);
+        FigureObject *read[] = {pasted};
+        done = written && remap_action_script_ids(read, 1);
+        set_allocation_failure_countdown(-1);
+        for (int i = 0; i < table.row_count; ++i) {
+            EXPECT_NE(nullptr, table.rows[i].arguments);
+        }
+        clear_action_table(&table);
+    }
+    EXPECT_EQ(1, done);
+    EXPECT_NE(3, pasted->id);
+    EXPECT_EQ("onClick(hide_objects($" + std::to_string(pasted->id) + ");open_url(\"x\"););",
+              std::string(pasted->generic_command));
+}
