@@ -701,10 +701,12 @@ int renumber_goto_page_targets(CoreDocument *document, int lo, int hi, int shift
 // ---------------------------------------------------------------------------
 // Page operations.
 
+// Commits the operation's undo step; an operation that failed (no change
+// bits) leaves the modified flag alone.
 static void finish_page_operation(CoreDocument *document, unsigned changes) {
     commit_undo_point(document);
     document->changes |= changes;
-    document->modified = 1;
+    if (changes) document->modified = 1;
 }
 
 int insert_page(CoreDocument *document) {

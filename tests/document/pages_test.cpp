@@ -282,7 +282,9 @@ TEST(PageOperations, DuplicatingFailsCleanlyWithoutTheFigureText) {
     CoreDocument *document = doc.document;
     const int layers = get_document_layer_count(document);
     const int objects = document->figure->objects->count;
+    document->modified = 0;
     EXPECT_EQ(0, duplicate_page(document));
+    EXPECT_EQ(0, document->modified);
     EXPECT_EQ(3, get_page_count(document));
     EXPECT_EQ(1, document->current_page);
     EXPECT_EQ(layers, get_document_layer_count(document));
