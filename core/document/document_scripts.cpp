@@ -279,6 +279,27 @@ const char *get_action_command_arg(const ActionScript *script, int command_index
 
 const char *get_action_script_source(const ActionScript *script) { return script ? script->text : nullptr; }
 
+int find_first_action_command(const char *text, const char **out_name, int *out_name_length,
+                              const char **out_argument, int *out_argument_length) {
+    if (out_name) *out_name = nullptr;
+    if (out_name_length) *out_name_length = 0;
+    if (out_argument) *out_argument = nullptr;
+    if (out_argument_length) *out_argument_length = 0;
+    if (!text || !out_name || !out_name_length || !out_argument || !out_argument_length) return 0;
+    const char *open = strchr(text, '(');
+    if (!open) return 0;
+    const char *name = open + 1;
+    const char *arguments = strchr(name, '(');
+    if (!arguments) return 0;
+    const char *close = find_closing(arguments + 1);
+    if (!close) return 0;
+    *out_name = name;
+    *out_name_length = (int)(arguments - name);
+    *out_argument = arguments + 1;
+    *out_argument_length = (int)(find_separator(arguments + 1, close) - (arguments + 1));
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The commands the document runs itself.
 

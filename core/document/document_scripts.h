@@ -63,6 +63,12 @@ int get_action_command_count(const ActionScript *script);
 int get_action_command_arg_count(const ActionScript *script, int index);
 const char *get_action_command_arg(const ActionScript *script, int command_index, int argument_index);
 const char *get_action_script_source(const ActionScript *script);
+// Where the name and the first argument of the first command of a text lie
+// in it, parsed as above, and their lengths (an empty argument list gives
+// length 0); 0 with the outputs cleared when there is no command. Nothing is
+// allocated: the view asks this of every button it draws.
+int find_first_action_command(const char *text, const char **out_name, int *out_name_length,
+                              const char **out_argument, int *out_argument_length);
 
 // Runs the script's goto_page and select_tool commands; the status after
 // running: 0 when the last of them succeeded, -2 when none ran or the last

@@ -17,6 +17,7 @@
 #include "core/model/selection_sets.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 
 #include <string.h>
 
@@ -209,9 +210,11 @@ int set_listed_object_action(CoreDocument *document, int index, const char *text
     FigureObject *object = listed(document, index);
     if (!object || !carries_action_script(object)) return 0;
     begin_undo_point(document, 1);
-    // An icon button's command name and style live in its payload, which takes
-    // its script too: until buttons store it, the button refuses it all.
-    const int result = store_object_action_text(object, text);
+    int result = store_object_action_text(object, text);
+    // The record counts styles from 0, the button from 1. The command name of
+    // an icon button has no place in its payload yet.
+    ButtonData *button = object->kind == KIND_BUTTON_ICON ? get_button_data(object) : nullptr;
+    if (result && button && button_style >= 0 && button_style <= 2) button->style = button_style + 1;
     commit_undo_point(document);
     return result ? 1 : 0;
 }

@@ -43,7 +43,8 @@ int get_listed_objects_pages(CoreDocument *document, int *out_count, int **out_p
 // A new copy of the action script, none when there is none.
 char *get_listed_object_action(CoreDocument *document, int index);
 // One undo step; 0 when the object carries no action script. For an icon
-// button also its command name (when given) and style (when 0 or more).
+// button also its style (0 push, 1 toggle, 2 toggle that comes back up; -1
+// keeps it); its command name has no place to go yet.
 int set_listed_object_action(CoreDocument *document, int index, const char *text, const char *command,
                              int button_style);
 // Runs the named event (a number runs the action object watching it).

@@ -363,52 +363,6 @@ int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return
 
 
 // ---------------------------------------------------------------------------
-// Tool table and action scripts, as the drawing bridge reads them: replaced
-// when those modules land.
-
-struct PendingToolName {
-    int id;
-    const char *name;
-};
-
-static const PendingToolName PENDING_TOOL_NAMES[] = {
-    {POINTER_TOOL, "pointer_tool"},
-    {DELETE_TOOL, "delete_tool"},
-    {DELETE_UNLOCKED_TOOL, "delete_unlocked_tool"},
-    {VIRTUAL_CALCULATOR_TOOL, "virtual_calculator_tool"},
-    {34, "point_tool"},
-};
-
-const char *pending_get_tool_name(int tool_id) {
-    for (const PendingToolName &row : PENDING_TOOL_NAMES)
-        if (row.id == tool_id) return row.name;
-    return nullptr;
-}
-
-int pending_find_first_action_command(const char *text, const char **out_name, int *out_name_length,
-                                      const char **out_argument, int *out_argument_length) {
-    if (out_name) *out_name = nullptr;
-    if (out_name_length) *out_name_length = 0;
-    if (out_argument) *out_argument = nullptr;
-    if (out_argument_length) *out_argument_length = 0;
-    if (!text || !out_name || !out_name_length || !out_argument || !out_argument_length) return 0;
-    const char *open_event = strchr(text, '(');
-    if (!open_event) return 0;
-    const char *name = open_event + 1;
-    const char *open_command = strchr(name, '(');
-    if (!open_command) return 0;
-    const char *arguments = open_command + 1;
-    const char *close = strchr(arguments, ')');
-    if (!close) return 0;
-    const char *comma = static_cast<const char *>(memchr(arguments, ',', (size_t)(close - arguments)));
-    *out_name = name;
-    *out_name_length = (int)(open_command - name);
-    *out_argument = arguments;
-    *out_argument_length = (int)((comma ? comma : close) - arguments);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
 // Virtual instruments: replaced when the instruments land. No previews yet.
 
 static int no_instrument_preview(char **out_hint_key, int *out_count) {

@@ -125,18 +125,6 @@ int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.
 
-// Called from drawing_bridge.cpp until the tool table lands (get_tool_name):
-// the names of the tools the core names so far, none for the others.
-const char *pending_get_tool_name(int tool_id);
-// Called from drawing_bridge.cpp until action scripts land (load_action_script
-// with the command readers): where the name and the first argument of the
-// first command of a text `event(command(arg,...);...)` lie in the text, and
-// their lengths (an empty argument list gives length 0); 0 with the outputs
-// cleared when there is no command. Nothing is allocated: buttons ask this
-// for every frame.
-int pending_find_first_action_command(const char *text, const char **out_name, int *out_name_length,
-                                      const char **out_argument, int *out_argument_length);
-
 // Virtual instruments (until their module lands): the preview of the compass,
 // ruler, protractor and set square, a hint key (allocated, the caller frees
 // it) and up to 2, 2, 3 and 2 points in cm. No instrument previews yet: 0 with

@@ -536,7 +536,7 @@ static int take_rows_aside(FigureObject *object, ActionTable *aside, int *out_fa
 }
 
 // Gives the object the rebuilt script held aside; nothing is allocated, so
-// this cannot fail half-way for the action objects and generic commands.
+// this cannot fail half-way.
 static void adopt_rows(FigureObject *object, ActionTable *aside) {
     ActionTable *own = get_action_data(object);
     if (own) {
@@ -548,8 +548,10 @@ static void adopt_rows(FigureObject *object, ActionTable *aside) {
         aside->text = nullptr;
         aside->rows = nullptr;
         aside->row_count = 0;
-    } else if (is_button_kind(object->kind)) {
-        pending_store_button_command(object, aside->text);
+    } else if (ButtonData *button = get_button_data(object)) {
+        release_block(button->command);
+        button->command = aside->text;
+        aside->text = nullptr;
     } else {
         release_block(object->generic_command);
         object->generic_command = aside->text;

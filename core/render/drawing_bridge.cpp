@@ -5,7 +5,9 @@
 
 #include "core/document/core_document.h"
 #include "core/document/designation_texts.h"
+#include "core/document/document_scripts.h"
 #include "core/document/pages.h"
+#include "core/document/tool_table.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -55,9 +57,9 @@ int command_selects_current_tool(CoreDocument *document, const char *action_text
     const char *name = nullptr;
     const char *argument = nullptr;
     int name_length = 0, argument_length = 0;
-    if (!pending_find_first_action_command(action_text, &name, &name_length, &argument, &argument_length)) return 0;
+    if (!find_first_action_command(action_text, &name, &name_length, &argument, &argument_length)) return 0;
     return span_equals(name, name_length, "select_tool") && argument_length > 0 &&
-                   span_equals(argument, argument_length, pending_get_tool_name(document->figure->current_tool))
+                   span_equals(argument, argument_length, get_tool_name(document->figure->current_tool))
                ? 1
                : 0;
 }

@@ -258,3 +258,28 @@ TEST(DocumentScripts, AllocationFailuresLeaveTheQueueAsItWas) {
     EXPECT_STREQ("onClick(a(1,2);b(3))", get_action_script_source(script));
     free_document(document);
 }
+
+TEST(DocumentScripts, FirstCommandIsFoundWithoutCopying) {
+    struct Case {
+        const char *text;
+        int found;
+        const char *name, *argument;
+    } cases[] = {
+        {"onClick(select_tool(segment_tool,0))", 1, "select_tool", "segment_tool"},
+        {"onClick(print_page();goto_page(2))", 1, "print_page", ""},
+        {"onClick(open_url(\"a,b)\",c))", 1, "open_url", "\"a,b)\""},
+        {"onClick(hide_objects($3););", 1, "hide_objects", "$3"},
+        {"onClick(open_url(\"unclosed))", 0, "", ""},
+        {"no command", 0, "", ""},
+        {"onClick()", 0, "", ""},
+        {nullptr, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        const char *name = nullptr, *argument = nullptr;
+        int name_length = -1, argument_length = -1;
+        EXPECT_EQ(c.found, find_first_action_command(c.text, &name, &name_length, &argument, &argument_length));
+        EXPECT_EQ(c.name, name ? std::string(name, (size_t)name_length) : std::string());
+        EXPECT_EQ(c.argument, argument ? std::string(argument, (size_t)argument_length) : std::string());
+    }
+}

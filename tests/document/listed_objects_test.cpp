@@ -9,6 +9,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,23 @@ TEST_F(ListedObjectsTest, ScriptsCommentsAndIds) {
     EXPECT_EQ(1, is_object_selected(figure, point));
     EXPECT_EQ(0x100u, document->changes);
     ASSERT_EQ(1, list_selected_objects(document));
+}
+
+TEST_F(ListedObjectsTest, IconButtonsTakeScriptAndStyle) {
+    FigureObject *button = make_test_object(figure->objects, KIND_BUTTON_ICON, {}, sizeof(ButtonData));
+    ASSERT_EQ(1, init_button_data(button));
+    object_id(figure->objects, button);
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &button->id));
+    struct Case {
+        int style_argument, style;
+    } cases[] = {{1, BUTTON_TOGGLE}, {-1, BUTTON_TOGGLE}, {2, BUTTON_AUTO_UP_TOGGLE}, {0, BUTTON_PUSH}, {3, BUTTON_PUSH}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.style_argument);
+        ASSERT_EQ(1, set_listed_object_action(document, 0, "onDown(goto_page(2));onUp(goto_page(1))", nullptr,
+                                              c.style_argument));
+        EXPECT_EQ(c.style, get_button_data(button)->style);
+    }
+    char *text = get_listed_object_action(document, 0);
+    EXPECT_STREQ("onDown(goto_page(2));onUp(goto_page(1))", text);
+    release_block(text);
 }

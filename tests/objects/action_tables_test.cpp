@@ -7,6 +7,7 @@
 #include "core/model/object_kinds.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,14 @@ protected:
         FigureObject *action = make_test_object(list, KIND_ACTION, {parent}, sizeof(ActionTable));
         store_action_object_script(action, script);
         return action;
+    }
+    FigureObject *MakeButton(int style, int state, const char *script) {
+        FigureObject *button = make_test_object(list, KIND_BUTTON_TEXT, {}, sizeof(ButtonData));
+        init_button_data(button);
+        get_button_data(button)->style = style;
+        get_button_data(button)->state = state;
+        store_object_action_text(button, script);
+        return button;
     }
     void SetValue(FigureObject *number, double value, int state) {
         NumberValue *stored = get_number_data(number);
@@ -299,9 +308,9 @@ TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
     pasted->id = 7;
     FigureObject *free_id = make_test_point(list, 0, 0);
     free_id->id = 9;
-    FigureObject *button = make_test_point(list, 0, 0);
+    FigureObject *button = MakeButton(BUTTON_PUSH, BUTTON_RELEASED,
+                                      "onClick(hide_objects($7,$9,$8);open_url(\"$7\"));onUp(show_objects($7))");
     button->id = 10;
-    set_object_command(button, "onClick(hide_objects($7,$9,$8);open_url(\"$7\"));onUp(show_objects($7))");
     FigureObject *number = make_test_number(list, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
     number->id = 11;
     FigureObject *action = MakeAction(number, "onTrue(show_objects($7))");
@@ -315,14 +324,14 @@ TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
     EXPECT_EQ(9, free_id->id);
     const std::string id = std::to_string(pasted->id);
     EXPECT_EQ("onClick(hide_objects($" + id + ",$9,$8);open_url(\"$7\"););onUp(show_objects($" + id + "););",
-              std::string(button->generic_command));
+              std::string(get_button_data(button)->command));
     EXPECT_EQ("onTrue(show_objects($" + id + "););", std::string(get_action_data(action)->text));
     EXPECT_EQ((Rows{{"onTrue", "show_objects", "$" + id}}), RowsOf(get_action_data(action)));
 
     // Nothing collides any more: the texts stay as they are.
-    const std::string before = button->generic_command;
+    const std::string before = get_button_data(button)->command;
     ASSERT_EQ(1, remap_action_script_ids(read, 5));
-    EXPECT_EQ(before, button->generic_command);
+    EXPECT_EQ(before, get_button_data(button)->command);
 }
 
 TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
@@ -351,4 +360,32 @@ TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
     EXPECT_NE(3, pasted->id);
     EXPECT_EQ("onClick(hide_objects($" + std::to_string(pasted->id) + ");open_url(\"x\"););",
               std::string(pasted->generic_command));
+}
+
+TEST_F(ActionTablesTest, ButtonsFireTheEventOfTheirStyleAndState) {
+    const char *script = "onClick(c(1));onDown(d(1));onUp(u(1))";
+    struct Case {
+        int style, state;
+        const char *event;
+        int result;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {BUTTON_PUSH, BUTTON_RELEASED, nullptr, 1, {"onClick c 1"}},
+        {BUTTON_TOGGLE, BUTTON_PUSHED, nullptr, 1, {"onDown d 1"}},
+        {BUTTON_TOGGLE, BUTTON_RELEASED, nullptr, 1, {"onUp u 1"}},
+        {BUTTON_AUTO_UP_TOGGLE, BUTTON_PUSHED, nullptr, 1, {"onDown d 1"}},
+        {0, BUTTON_RELEASED, nullptr, 0, {}},
+        {BUTTON_TOGGLE, BUTTON_PUSHED, "onClick", 1, {"onClick c 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + "/" + std::to_string(c.state));
+        FigureObject *button = MakeButton(c.style, c.state, script);
+        executor.calls.clear();
+        EXPECT_EQ(c.result, run_object_event_script(c.event, button));
+        EXPECT_EQ(c.calls, executor.calls);
+        char *text = nullptr;
+        ASSERT_EQ(1, read_object_action_text(button, &text));
+        EXPECT_STREQ(script, text);
+        release_block(text);
+    }
 }
