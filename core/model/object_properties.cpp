@@ -21,6 +21,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
@@ -387,7 +388,7 @@ static int write_number_script(Figure *figure, FigureObject *number, const char 
             if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
             return 1;
         }
-        if (pending_store_action_object_script(action, text) != 1) return 0;
+        if (store_action_object_script(action, text) != 1) return 0;
         *out_changed = 1;
         return 1;
     }
@@ -396,7 +397,7 @@ static int write_number_script(Figure *figure, FigureObject *number, const char 
     action = get_or_create_number_action(figure->objects, number);
     if (!action) return 0;
     const int created = figure->objects->count > count_before;
-    if (pending_store_action_object_script(action, text) != 1) {
+    if (store_action_object_script(action, text) != 1) {
         if (created) delete_object(figure->objects, figure, deletion_handler, &action);
         return 0;
     }

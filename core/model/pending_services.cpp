@@ -63,9 +63,6 @@ int pending_read_markup_attribute(const char *markup, int id, AttributeValue *ou
 
 int pending_store_markup_attribute(char **markup, const AttributeValue *value) { return 0; }
 
-// Number actions: their scripts are parsed by the action objects, not built.
-int pending_store_action_object_script(FigureObject *action, const char *text) { return 0; }
-
 int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
     if (out_text) *out_text = nullptr;
     return 0;

@@ -50,8 +50,6 @@ int pending_store_markup_attribute(char **markup, const AttributeValue *value);
 // Multiple-choice questions: the configuration text; none is parsed yet (0).
 int pending_change_mcq_config_text(FigureObject *question, const char *text);
 int pending_read_mcq_config_text(FigureObject *question, char **out_text);
-// Number actions: stores and parses a script; none is parsed yet (0).
-int pending_store_action_object_script(FigureObject *action, const char *text);
 
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
