@@ -1,10 +1,16 @@
 // Action tables: parsing and writing scripts, the events of objects, the
 // action object's evaluation and the renumbering of references after a paste.
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
+#include "core/document/pages.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/figure.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
@@ -388,4 +394,80 @@ TEST_F(ActionTablesTest, ButtonsFireTheEventOfTheirStyleAndState) {
         EXPECT_STREQ(script, text);
         release_block(text);
     }
+}
+
+namespace {
+
+// A document whose figure carries out the commands itself.
+struct CommandDocument {
+    CoreDocument *document = create_document();
+    Figure *figure = document->figure;
+    FigureObject *Point(int page) {
+        FigureObject *point = make_test_point(figure->objects, 1, 1);
+        object_id(figure->objects, point);
+        add_object_layer(point, static_cast<Page *>(document->pages->items[page - 1])->own_layer_id);
+        return point;
+    }
+    ~CommandDocument() { free_document(document); }
+};
+
+}  // namespace
+
+TEST(ActionTableCommands, ScriptsHideAndShowThroughTheFigure) {
+    CommandDocument doc;
+    Figure *figure = doc.figure;
+    FigureObject *target = doc.Point(1);
+    FigureObject *number = make_test_number(figure->objects, 0, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    add_object_layer(number, static_cast<Page *>(doc.document->pages->items[0])->own_layer_id);
+    FigureObject *action = make_test_object(figure->objects, KIND_ACTION, {number}, sizeof(ActionTable));
+    const std::string id = std::to_string(target->id);
+    ASSERT_EQ(1, store_action_object_script(action, ("onTrue(hide_objects($" + id + "));onFalse(show_objects($" + id +
+                                                     "));onNul(goto_page(2))")
+                                                        .c_str()));
+    ASSERT_EQ(1, evaluate_object(action));
+    EXPECT_EQ(0, is_object_hidden(figure, target));
+
+    struct Step {
+        double value;
+        int hidden;
+    } steps[] = {{1, 1}, {1, 1}, {0, 0}, {1, 1}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.value);
+        get_number_data(number)->value = s.value;
+        invalidate_dependants(number);
+        evaluate_all_objects(figure->objects, nullptr);
+        EXPECT_EQ(s.hidden, is_object_hidden(figure, target));
+    }
+    EXPECT_EQ(nullptr, doc.document->pending_host_actions) << "the object commands never reach the host";
+
+    // A script's goto_page goes to the host's queue, which the document runs.
+    ASSERT_EQ(1, run_object_event_script("onNul", action));
+    ASSERT_EQ(1, get_ptr_array_count(doc.document->pending_host_actions));
+    EXPECT_EQ(nullptr, take_pending_host_actions(doc.document, 1));
+    EXPECT_EQ(2, doc.document->current_page);
+}
+
+TEST(ActionTableCommands, PagesRunTheirEnterScriptAndPastedScriptsNameThePastedObjects) {
+    CommandDocument doc;
+    Figure *figure = doc.figure;
+    FigureObject *on_page_two = doc.Point(2);
+    Page *second = static_cast<Page *>(doc.document->pages->items[1]);
+    second->action = duplicate_string(("onEnter(hide_objects($" + std::to_string(on_page_two->id) + "))").c_str());
+    ASSERT_EQ(1, goto_next_page(doc.document));
+    EXPECT_EQ(1, is_object_hidden(figure, on_page_two));
+
+    // A pasted button names a pasted point whose id an existing point has.
+    FigureObject *existing = doc.Point(2);
+    FigureObject *pasted = doc.Point(2);
+    pasted->id = existing->id;
+    FigureObject *button = make_test_object(figure->objects, KIND_BUTTON_TEXT, {}, sizeof(ButtonData));
+    init_button_data(button);
+    object_id(figure->objects, button);
+    ASSERT_EQ(1, store_object_action_text(button, ("onClick(hide_objects($" + std::to_string(existing->id) + "))").c_str()));
+    FigureObject *read[] = {pasted, button};
+    ASSERT_EQ(1, remap_action_script_ids(read, 2));
+    ASSERT_NE(existing->id, pasted->id);
+    ASSERT_EQ(1, run_object_event_script(nullptr, button));
+    EXPECT_EQ(1, is_object_hidden(figure, pasted));
+    EXPECT_EQ(0, is_object_hidden(figure, existing));
 }
