@@ -12,17 +12,20 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_properties.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/text_payloads.h"
 
 #include <string.h>
 
-// The ObjectClass of polygon edges, which carry no state of their own.
+// ObjectClasses: polygon edges carry no state of their own; icon buttons and
+// questions have sections of their own.
 static const int POLYGON_EDGE_CLASS = 15;
+static const int ICON_BUTTON_CLASS = 43;
+static const int QUESTION_CLASS = 81;
 // States that are saved with the document: changing them is an undo step.
 static const int SAVED_STATES = LISTED_HIDDEN | LISTED_ANIMATED | LISTED_EDIT_LOCKED | LISTED_MOVE_LOCKED;
 
@@ -192,30 +195,90 @@ int get_listed_objects_pages(CoreDocument *document, int *out_count, int **out_p
 }
 
 // ---------------------------------------------------------------------------
-// Action scripts and events.
+// Action scripts and events: read and written through the object's
+// properties record, which knows where each kind keeps its script (a number
+// in the action object that watches it).
 
-static int carries_action_script(FigureObject *object) {
-    return object->kind == KIND_ACTION || is_button_kind(object->kind) || uses_generic_command(object);
+// The requested sections of the i-th object; the caller frees the strings.
+static int read_listed(CoreDocument *document, int index, int mask, ObjectProperties *record) {
+    zero_block(sizeof *record, record);
+    record->request_mask = mask;
+    return document && document->figure && get_selection_set_object_properties(document->figure, index, record) ? 1 : 0;
+}
+
+// Hands out one string of the record and frees the others.
+static char *take_string(ObjectProperties *record, char **field) {
+    char *text = *field;
+    *field = nullptr;
+    free_object_properties_strings(record);
+    return text;
 }
 
 char *get_listed_object_action(CoreDocument *document, int index) {
-    FigureObject *object = listed(document, index);
-    char *text = nullptr;
-    if (object && carries_action_script(object)) read_object_action_text(object, &text);
-    return text;
+    ObjectProperties record;
+    if (!read_listed(document, index, PROPERTY_ACTION_SCRIPT, &record)) return nullptr;
+    return take_string(&record, &record.script);
+}
+
+char *get_listed_object_button_command(CoreDocument *document, int index) {
+    ObjectProperties record;
+    if (!read_listed(document, index, PROPERTY_ICON, &record)) return nullptr;
+    return take_string(&record, &record.icon_name);
+}
+
+static int replace_record_string(char **field, const char *text) {
+    char *copy = nullptr;
+    if (text && !(copy = duplicate_string(text))) return 0;
+    release_block(*field);
+    *field = copy;
+    return 1;
 }
 
 int set_listed_object_action(CoreDocument *document, int index, const char *text, const char *command,
                              int button_style) {
-    FigureObject *object = listed(document, index);
-    if (!object || !carries_action_script(object)) return 0;
-    begin_undo_point(document, 1);
-    int result = store_object_action_text(object, text);
-    // The record counts styles from 0, the button from 1. The command name of
-    // an icon button has no place in its payload yet.
-    ButtonData *button = object->kind == KIND_BUTTON_ICON ? get_button_data(object) : nullptr;
-    if (result && button && button_style >= 0 && button_style <= 2) button->style = button_style + 1;
-    commit_undo_point(document);
+    ObjectProperties record;
+    const int mask = PROPERTY_GENERAL | PROPERTY_ACTION_SCRIPT | PROPERTY_ICON | PROPERTY_BUTTON;
+    if (!read_listed(document, index, mask, &record)) return 0;
+    int result = 0;
+    if (record.may_carry_script && replace_record_string(&record.script, text)) {
+        int write = PROPERTY_ACTION_SCRIPT;
+        if (record.object_class == ICON_BUTTON_CLASS) {
+            if (command && replace_record_string(&record.icon_name, command)) write |= PROPERTY_ICON;
+            if (button_style >= 0 && record.button_present) {
+                record.button_record_style = button_style;
+                write |= PROPERTY_BUTTON;
+            }
+        }
+        record.request_mask = write;
+        begin_undo_point(document, 1);
+        result = set_selection_set_object_properties(document->figure, index, &record);
+        commit_undo_point(document);
+    }
+    free_object_properties_strings(&record);
+    return result ? 1 : 0;
+}
+
+char *get_listed_object_mcq_config(CoreDocument *document, int index) {
+    ObjectProperties record;
+    if (!read_listed(document, index, PROPERTY_GENERAL | PROPERTY_QUESTION, &record)) return nullptr;
+    if (record.object_class != QUESTION_CLASS) {
+        free_object_properties_strings(&record);
+        return nullptr;
+    }
+    return take_string(&record, &record.question_config);
+}
+
+int set_listed_object_mcq_config(CoreDocument *document, int index, const char *text) {
+    ObjectProperties record;
+    if (!read_listed(document, index, PROPERTY_GENERAL | PROPERTY_QUESTION, &record)) return 0;
+    int result = 0;
+    if (record.object_class == QUESTION_CLASS && replace_record_string(&record.question_config, text)) {
+        record.request_mask = PROPERTY_QUESTION;
+        begin_undo_point(document, 0);
+        result = set_selection_set_object_properties(document->figure, index, &record);
+        commit_undo_point(document);
+    }
+    free_object_properties_strings(&record);
     return result ? 1 : 0;
 }
 

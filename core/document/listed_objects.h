@@ -1,8 +1,9 @@
 // The host's view of single objects: it fills the figure's selection set (the
 // objects at a pixel, the selected ones, objects by id, an object and its
 // parents) and then reads and changes its objects by index: states, comment,
-// class, ids, the pages they lie on, action script and events, selection and
-// relation key. An index outside the set gives 0 or none.
+// class, ids, the pages they lie on, action script and events, icon-button
+// command, question definition, selection and relation key. An index outside
+// the set gives 0 or none.
 #pragma once
 
 struct CoreDocument;
@@ -40,13 +41,20 @@ int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *ou
 // the number of the first page that shows it when it is that page's own
 // layer, else 0. A new array the caller frees; none and 0 without layers.
 int get_listed_objects_pages(CoreDocument *document, int *out_count, int **out_pages);
-// A new copy of the action script, none when there is none.
+// Scripts, icon-button commands and question definitions are read and
+// written through the object's properties record; the getters give a new
+// copy, none when there is none.
 char *get_listed_object_action(CoreDocument *document, int index);
+// An icon button's command: the page-action name it shows (next_page_action ...).
+char *get_listed_object_button_command(CoreDocument *document, int index);
 // One undo step; 0 when the object carries no action script. For an icon
-// button also its style (0 push, 1 toggle, 2 toggle that comes back up; -1
-// keeps it); its command name has no place to go yet.
+// button also its command name (when given) and style (0 push, 1 toggle, 2
+// toggle that comes back up, as far as the button allows; -1 keeps it).
 int set_listed_object_action(CoreDocument *document, int index, const char *text, const char *command,
                              int button_style);
+// A multiple-choice question's definition text; none and 0 for other objects.
+char *get_listed_object_mcq_config(CoreDocument *document, int index);
+int set_listed_object_mcq_config(CoreDocument *document, int index, const char *text);
 // Runs the named event (a number runs the action object watching it).
 int run_listed_object_event(CoreDocument *document, int index, const char *event);
 // Change bit 0x100.

@@ -116,8 +116,8 @@ TEST_F(ListedObjectsTest, ScriptsCommentsAndIds) {
     char *text = get_listed_object_action(document, 0);
     EXPECT_STREQ("onClick(open_url(\"a,b\"))", text);
     release_block(text);
-    text = get_listed_object_action(document, 2);
-    EXPECT_STREQ("onTrue(open_url(t));onFalse(open_url(f))", text);
+    text = get_listed_object_action(document, 1);
+    EXPECT_STREQ("onTrue(open_url(t));onFalse(open_url(f))", text) << "a number's script is its action's";
     release_block(text);
 
     // Events go through the figure to the host's queue; a number runs the
@@ -160,21 +160,52 @@ TEST_F(ListedObjectsTest, ScriptsCommentsAndIds) {
     ASSERT_EQ(1, list_selected_objects(document));
 }
 
-TEST_F(ListedObjectsTest, IconButtonsTakeScriptAndStyle) {
+TEST_F(ListedObjectsTest, IconButtonsTakeScriptCommandAndStyle) {
     FigureObject *button = make_test_object(figure->objects, KIND_BUTTON_ICON, {}, sizeof(ButtonData));
     ASSERT_EQ(1, init_button_data(button));
+    get_button_data(button)->style = BUTTON_TOGGLE;
     object_id(figure->objects, button);
     ASSERT_EQ(1, list_objects_by_id(document, 1, &button->id));
     struct Case {
         int style_argument, style;
-    } cases[] = {{1, BUTTON_TOGGLE}, {-1, BUTTON_TOGGLE}, {2, BUTTON_AUTO_UP_TOGGLE}, {0, BUTTON_PUSH}, {3, BUTTON_PUSH}};
+        const char *command, *command_after;
+    } cases[] = {
+        {2, BUTTON_AUTO_UP_TOGGLE, "next_page_action", "next_page_action"},
+        {-1, BUTTON_AUTO_UP_TOGGLE, nullptr, "next_page_action"},
+        {1, BUTTON_TOGGLE, "goto_page_action", "goto_page_action"},
+        {0, BUTTON_TOGGLE, nullptr, "goto_page_action"},  // a toggle stays a toggle
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.style_argument);
-        ASSERT_EQ(1, set_listed_object_action(document, 0, "onDown(goto_page(2));onUp(goto_page(1))", nullptr,
+        ASSERT_EQ(1, set_listed_object_action(document, 0, "onDown(goto_page(2));onUp(goto_page(1))", c.command,
                                               c.style_argument));
         EXPECT_EQ(c.style, get_button_data(button)->style);
+        char *command = get_listed_object_button_command(document, 0);
+        EXPECT_STREQ(c.command_after, command);
+        release_block(command);
     }
     char *text = get_listed_object_action(document, 0);
     EXPECT_STREQ("onDown(goto_page(2));onUp(goto_page(1))", text);
     release_block(text);
+    EXPECT_EQ(nullptr, get_listed_object_mcq_config(document, 0));
+    EXPECT_EQ(0, set_listed_object_mcq_config(document, 0, "x"));
+}
+
+TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
+    FigureObject *number = make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    object_id(figure->objects, number);
+    add_object_layer(number, OwnLayer(1));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &number->id));
+    EXPECT_EQ(nullptr, get_listed_object_action(document, 0));
+    const int before = figure->objects->count;
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onFalse(open_url(f))", nullptr, -1));
+    EXPECT_EQ(before + 1, figure->objects->count) << "an action object now watches the number";
+    char *text = get_listed_object_action(document, 0);
+    EXPECT_STREQ("onFalse(open_url(f))", text);
+    release_block(text);
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onFalse"));
+    PtrArray *left = take_pending_host_actions(document, 1);
+    ASSERT_EQ(1, get_ptr_array_count(left));
+    free_action_script(static_cast<ActionScript *>(left->items[0]));
+    free_ptr_array(left);
 }
