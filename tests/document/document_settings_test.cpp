@@ -6,7 +6,12 @@
 #include "core/document/tool_table.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
 #include "core/model/selection_attributes.h"
+
+#include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -285,4 +290,34 @@ TEST(DocumentKeywords, NamesAndIdsFindEachOtherInAnyCase) {
     EXPECT_EQ(1, strings_equal("a", "a"));
     EXPECT_EQ(0, strings_equal("a", "A"));
     EXPECT_EQ(0, strings_equal(nullptr, nullptr));
+}
+
+TEST(DocumentSettings, WithThePointerToolAttributesAreTheSelections) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    FigureObject *a = make_test_point(figure->objects, 0, 0);
+    FigureObject *b = make_test_point(figure->objects, 1, 0);
+    FigureObject *segment = make_test_object(figure->objects, KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    StyleAttributes style = {};
+    get_object_style(segment, figure, &style);
+    style.pen_size = 4;
+    set_object_style(figure, &style, segment);
+    set_object_selected(figure, segment, 1);
+
+    ASSERT_EQ(1, collect_selection_attributes(document, 1, 0));
+    AttributeValue value = {};
+    value.id = ATTRIBUTE_PEN_SIZE;
+    ASSERT_EQ(1, get_current_attribute(document, &value));
+    EXPECT_EQ(ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE, value.state);
+    EXPECT_EQ(4, value.int_value);
+
+    value.int_value = 6;
+    document->changes = 0;
+    ASSERT_EQ(1, set_current_attribute(document, &value, 1));
+    EXPECT_EQ(0x200u, document->changes);
+    get_object_style(segment, figure, &style);
+    EXPECT_EQ(6, style.pen_size);
+    EXPECT_EQ(2, document->style_palette[STYLE_KIND_LINE].pen_size) << "the palette stays";
+    free_document(document);
 }
