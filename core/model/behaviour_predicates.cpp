@@ -70,7 +70,7 @@ int is_calculator_tool(Figure *figure) {
 }
 
 int is_tool_in_progress(Figure *figure) {
-    return figure && figure->tool_state && figure->tool_state->active ? 1 : 0;
+    return figure && figure->tool_state && figure->tool_state->family != 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

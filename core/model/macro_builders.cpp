@@ -151,10 +151,11 @@ int instantiate_macro(ObjectList *list, FigureObject *macro, FigureObject *const
         if (!output) built = 0;
         else if (list->count != before) made[j] = output;
     }
+    ToolCandidateCollector collector = {tool_state, 0, 0};
     for (int j = 0; made && j < final_count; ++j) {
         if (!made[j]) continue;
         if (built)
-            pending_collect_tool_candidate(made[j], tool_state);
+            collect_tool_candidate(made[j], &collector);
         else
             discard_builder_object(list, made[j]);
     }

@@ -461,7 +461,9 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
     invalidate_layer_draw_order(figure);
     forget_in_pointer_engine(figure, object);
 
-    if (is_tool_in_progress(figure) && is_tool_object(figure->tool_state, object, 0))
+    // The object leaves the construction's lists before the reset lets go of
+    // the rest, so that nothing there names it once its memory is gone.
+    if (forget_tool_object(figure->tool_state, object) && is_tool_in_progress(figure))
         reset_tool_state(figure->tool_state);
 
     if (figure->last_touched == object) figure->last_touched = nullptr;

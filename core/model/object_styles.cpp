@@ -528,9 +528,9 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
 
     if (shows_drag_hint(figure, object)) flags |= DISPLAY_DRAG_HINT;
 
-    if (figure->tool_state && figure->tool_state->active) {
-        if (pending_is_tool_related_object(figure, object)) flags |= DISPLAY_TOOL_RELATED;
-        if (pending_is_object_picked(object)) flags |= DISPLAY_TOOL_PICKED;
+    if (figure->tool_state && figure->tool_state->family != 0) {
+        if (is_tool_related_object(0, figure->tool_state, object)) flags |= DISPLAY_TOOL_RELATED;
+        if (is_object_picked(object)) flags |= DISPLAY_TOOL_PICKED;
     }
 
     if (tool != STYLE_TOOL_POINTER && tool != STYLE_TOOL_DELETE && tool != STYLE_TOOL_DELETE_ALL)

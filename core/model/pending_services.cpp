@@ -32,6 +32,11 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
+#include "core/tools/click_actions.h"
+#include "core/tools/dragging.h"
+#include "core/tools/hover_hints.h"
+#include "core/tools/pieces.h"
+#include "core/tools/snapping.h"
 #include "core/tools/tool_state.h"
 
 #include <limits.h>
@@ -201,14 +206,6 @@ FigureObject *pending_get_displayed_number(FigureObject *text) {
     return nullptr;
 }
 
-// The construction in progress concerns the object: it is one of the tool's
-// hovered, picked or candidate objects.
-int pending_is_tool_related_object(Figure *figure, FigureObject *object) {
-    return figure && figure->tool_state && is_tool_object(figure->tool_state, object, 0) ? 1 : 0;
-}
-
-// The tool in progress holds the object as a pick.
-int pending_is_object_picked(FigureObject *object) { return object && object->tool_use_count > 0; }
 
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
@@ -341,16 +338,6 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
     return 0;
 }
 
-// ---------------------------------------------------------------------------
-// Called from macro_builders.cpp.
-
-// The tool machine is not built: a collected output is reported to the
-// tool's object-created callback and evaluated, as its first record does.
-void pending_collect_tool_candidate(FigureObject *object, ToolState *state) {
-    if (!object || !state) return;
-    if (state->callbacks.created) state->callbacks.created(object, state->callbacks.figure);
-    is_object_defined(object);
-}
 
 // ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
@@ -438,4 +425,51 @@ int draw_text_string(const StyleAttributes *style, double x, double y, const cha
     const double scale = figure_length_scale(figure);
     return call_rich_text_slot(figure, text, px, py - STRING_BOX_HEIGHT * scale, STRING_BOX_WIDTH * scale,
                                STRING_BOX_HEIGHT * scale, style);
+}
+
+// ---------------------------------------------------------------------------
+// Called from the pointer engine and the tool state: replaced by the buttons,
+// the action tables, the questions, the containers and the media objects.
+
+int pending_read_button_style(FigureObject *button, int *out_style, int *out_state) {
+    if (out_style) *out_style = 0;
+    if (out_state) *out_state = 0;
+    return 0;
+}
+
+int pending_change_button_state(FigureObject *button, int state) { return 0; }
+
+int pending_run_object_event_script(FigureObject *object, const char *event, Figure *figure) { return 0; }
+
+int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; }
+
+int pending_clear_mcq_responses(FigureObject *question) { return 0; }
+
+int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque) { return 0; }
+
+int change_media_size(FigureObject *object, double width, double height) { return 0; }
+
+int change_media_file(FigureObject *object, const char *key) { return 0; }
+
+int change_button_icon(FigureObject *button, const char *key) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Grabbing and dragging, snapping, hover hints, pieces and click actions
+// (core/tools/dragging.h, snapping.h, hover_hints.h, pieces.h,
+// click_actions.h): nothing is grabbed, snapped, described or clicked yet.
+
+int grab_objects_at_press(Figure *figure, const Point2D *position) { return 0; }
+int drag_grabbed_objects(Figure *figure) { return 0; }
+int finish_dragged_drop(Figure *figure) { return 0; }
+int snap_position_to_grid(Figure *figure, int modifiers, Point2D *position) { return 0; }
+int update_pointer_hover(Figure *figure) { return CURSOR_DEFAULT; }
+int outline_calculator_variables(Figure *figure) { return 0; }
+int duplicate_grabbed_template(Figure *figure) { return 0; }
+int rotate_grabbed_piece(Figure *figure) { return 0; }
+int drag_grabbed_piece(Figure *figure) { return 0; }
+int group_snapped_pieces(Figure *figure) { return 0; }
+
+int run_tool_click_action(Figure *figure, int *out_leave_tool) {
+    if (out_leave_tool) *out_leave_tool = 0;
+    return 0;
 }

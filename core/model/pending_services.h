@@ -84,8 +84,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 // Called from object_styles.cpp.
 int pending_query_button_state(FigureObject *button);
 FigureObject *pending_get_displayed_number(FigureObject *text);
-int pending_is_tool_related_object(Figure *figure, FigureObject *object);
-int pending_is_object_picked(FigureObject *object);
 
 // Called from figure_tools.cpp.
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
@@ -107,9 +105,6 @@ FigureObject *pending_find_uniform_block(FigureObject *point);
 int pending_remove_container_member(FigureObject *container, FigureObject *object);
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
-// Called from macro_builders.cpp: hands an output the macro made to the
-// construction in progress.
-void pending_collect_tool_candidate(FigureObject *object, ToolState *state);
 
 // ---------------------------------------------------------------------------
 // Services the document layer calls under their own names until their
@@ -132,3 +127,24 @@ int get_virtual_ruler_preview(ToolState *tool, char **out_hint_key, int *out_cou
 int get_virtual_protractor_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points);
 int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int *out_count,
                                        Point2D *out_points);
+
+// ---------------------------------------------------------------------------
+// Services the pointer engine and the tool state call until their modules
+// land. Nothing can be pressed or changed yet: each reports nothing applied.
+
+// Buttons: the style (1 push, 2 toggle, 3 auto-up toggle) and the state (1
+// released, 2 pushed); 0 with both cleared for an object that is not a button.
+int pending_read_button_style(FigureObject *button, int *out_style, int *out_state);
+int pending_change_button_state(FigureObject *button, int state);
+// Action tables: runs the object's script for the event (none: the event its
+// style and state choose); 1 when a script ran.
+int pending_run_object_event_script(FigureObject *object, const char *event, Figure *figure);
+// Questions: toggles the response of an answer; 1 when it changed.
+int pending_toggle_mcq_response(FigureObject *question, int answer);
+int pending_clear_mcq_responses(FigureObject *question);
+// Containers: stores the three flags; 1 when they changed.
+int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque);
+// Media objects and icon buttons: the pending media a media tool applies.
+int change_media_size(FigureObject *object, double width, double height);
+int change_media_file(FigureObject *object, const char *key);
+int change_button_icon(FigureObject *button, const char *key);

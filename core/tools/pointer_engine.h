@@ -1,14 +1,51 @@
-// The pointer engine's records in the figure and the entries the figure calls.
-// Placeholder: the press and move entries only keep the pointer state (no
-// picking, dragging, hover or tool machine yet); reset_pointer_state and
-// clear_drag_state are complete (pointer_engine.cpp).
+// The pointer engine: the pointer and drag records it keeps in the figure, and
+// its three entries, press, move and release, which turn the pointer events of
+// a figure (figure pixels) into construction steps, selections, drags, widget
+// presses and object actions. It never draws: it leaves a cursor code in the
+// figure and the hover description for the tooltip.
 #pragma once
 
 struct Figure;
 struct FigureObject;
 
 enum { POINTER_MODIFIER_SHIFT = 0x1, POINTER_MODIFIER_CTRL = 0x2 };
-enum { CURSOR_DEFAULT = 1 };
+// Cursor codes left for the host.
+enum {
+    CURSOR_NONE = 0,            // only inside the move entry
+    CURSOR_DEFAULT = 1,
+    CURSOR_CHOOSE = 2,
+    CURSOR_SELECTION_RECT = 3,
+    CURSOR_PANNING = 4,
+    CURSOR_PEN = 5,             // the tool would pick one of its own previews
+    CURSOR_FINGER = 6,          // a click acts on what is under the pointer
+    CURSOR_WIDGET_PRESSED = 7,
+    CURSOR_ROTATION = 8,
+    CURSOR_DRAG = 9,
+    CURSOR_TEXT_TOOL = 10,
+    CURSOR_TEXT_EDIT = 11,
+    CURSOR_RESULT_OPEN = 12,
+    CURSOR_RESULT_DRAG = 13
+};
+
+// A drag starts when the pointer leaves the press position by this many
+// pixels on either axis.
+enum { DRAG_THRESHOLD_PIXELS = 5 };
+
+// The widget part a press engaged (DragState::widget_part).
+enum {
+    WIDGET_NONE = 0,
+    WIDGET_BUTTON,
+    WIDGET_SLIDER_THUMB,
+    WIDGET_SLIDER_RESIZE,
+    WIDGET_MCQ_ANSWER,
+    WIDGET_CALCULATOR_KEY,
+    WIDGET_CONTAINER_RESIZE,
+    WIDGET_CONTAINER_REDUCE,
+    WIDGET_CONTAINER_OPEN,
+    WIDGET_CONTAINER_OPACIFY,
+    WIDGET_HANDLE,
+    WIDGET_NET_FOLD
+};
 
 // The pointer fields of a figure, 18 ints; press and release clear them at once.
 struct PointerState {
@@ -55,6 +92,9 @@ struct DragState {
     FigureObject *pending_object;     // object the engine is about to create or place
     int pending_object_deleted;
     FigureObject *widget_object;      // the button, slider ... a press engaged
+    int widget_part;                  // WIDGET_*
+    int widget_index;                 // answer index or calculator key
+    int widget_on_part;               // the pointer is still on the part
     FigureObject *container_target;
     FigureObject *magnet_partners[2];
 };
@@ -63,7 +103,11 @@ struct DragState {
 int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y);
 // One move step at figure pixel (x, y); during a refresh (pointer.refresh set)
 // x and y are ignored and the stored position is used: 0 when there is none.
+// A move to the stored pixel outside a press or refresh does nothing (1).
 int pointer_engine_move(Figure *figure, int modifiers, int x, int y);
+// Ends the press: the tool step, the click actions, the widget presses and
+// the onClick of the clicked object; 1 when a press was in progress.
+int pointer_engine_release(Figure *figure);
 // Clears the hover description and the pointer state (cursor 1); with keep,
 // the position, has-position flag and modifiers survive.
 int reset_pointer_state(Figure *figure, int keep);

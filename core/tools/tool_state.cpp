@@ -1,9 +1,367 @@
-// Placeholder tool state (see tool_state.h): replaced when the tool state
-// machine lands. Nothing is ever picked, so there is never anything to undo,
-// commit or forget.
+// The tool state record (see tool_state.h): its lists and the pick counter
+// they keep, hint and feedback, the point and part picks that the family
+// handlers share, the companions of candidates, and undo and commit.
 #include "core/tools/tool_state.h"
 
+#include "core/geometry/lines.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
+#include "core/geometry/plane_kernel.h"
+#include "core/geometry/point_objects.h"
+#include "core/geometry/solid_objects.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/pending_services.h"
+#include "core/model/picking.h"
+#include "core/tools/construction_tools.h"
+
+#include <string.h>
+
+// ---------------------------------------------------------------------------
+// Lists.
+
+static ToolObjectList *get_tool_list(ToolState *state, int list) {
+    switch (list) {
+    case TOOL_LIST_PICKED: return &state->picked;
+    case TOOL_LIST_AUXILIARY: return &state->auxiliary;
+    case TOOL_LIST_CANDIDATES: return &state->candidates;
+    case TOOL_LIST_MACRO_INPUTS: return &state->macro_inputs;
+    case TOOL_LIST_MACRO_OUTPUTS: return &state->macro_outputs;
+    default: return nullptr;
+    }
+}
+
+static int append_entry(ToolObjectList *list, FigureObject *object) {
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * (size_t)(list->count + 1), list->objects));
+    if (!grown) return 0;
+    grown[list->count++] = object;
+    list->objects = grown;
+    return 1;
+}
+
+static int find_entry(const ToolObjectList *list, const FigureObject *object) {
+    for (int i = list->count - 1; i >= 0; --i)
+        if (list->objects[i] == object) return i;
+    return -1;
+}
+
+static void remove_entry_at(ToolObjectList *list, int index) {
+    for (int i = index + 1; i < list->count; ++i) list->objects[i - 1] = list->objects[i];
+    if (--list->count == 0) {
+        release_block(list->objects);
+        list->objects = nullptr;
+    }
+}
+
+static void free_entries(ToolObjectList *list) {
+    release_block(list->objects);
+    list->objects = nullptr;
+    list->count = 0;
+}
+
+static int copy_entries(const ToolObjectList *source, ToolObjectList *target) {
+    free_entries(target);
+    for (int i = 0; i < source->count; ++i)
+        if (!append_entry(target, source->objects[i])) return 0;
+    return 1;
+}
+
+// A counted entry adds a reference; an uncounted one marks an existing
+// object as such. An object the record already holds keeps its references:
+// entering it once more uncounted must not make it look like an existing
+// object, which would leave it in the figure after the construction ends.
+static void count_entry(FigureObject *object, int with_count) {
+    if (with_count)
+        ++object->tool_use_count;
+    else if (object->tool_use_count < 0)
+        object->tool_use_count = 0;
+}
+
+static void announce_created(ToolState *state, FigureObject *object, int with_count) {
+    if (with_count && object->tool_use_count == 1 && state->callbacks.created)
+        state->callbacks.created(object, state->callbacks.figure);
+}
+
+int tool_list_contains(ToolState *state, int list, const FigureObject *object) {
+    if (!state || !object) return 0;
+    if (list == TOOL_LIST_HOVERED) return state->hovered == object ? 1 : 0;
+    ToolObjectList *entries = get_tool_list(state, list);
+    return entries && find_entry(entries, object) >= 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting the record's own objects.
+
+static void purge_entries(ToolObjectList *list, const FigureObject *object) {
+    for (int i = list->count - 1; i >= 0; --i)
+        if (list->objects[i] == object) remove_entry_at(list, i);
+}
+
+int forget_tool_object(ToolState *state, FigureObject *object) {
+    if (!state || !object) return 0;
+    int found = is_tool_object(state, object, 0);
+    if (state->hovered == object) state->hovered = nullptr;
+    purge_entries(&state->picked, object);
+    purge_entries(&state->auxiliary, object);
+    purge_entries(&state->candidates, object);
+    if (state->hint_object == object) {
+        state->hint_object = nullptr;
+        state->hint_object_is_new = 0;
+    }
+    return found;
+}
+
+// Each object of the cascade leaves the lists before the figure hears of it
+// and before its memory goes.
+static int tool_deletion_handler(FigureObject *object, void *user_data) {
+    ToolState *state = static_cast<ToolState *>(user_data);
+    forget_tool_object(state, object);
+    purge_entries(&state->macro_inputs, object);
+    purge_entries(&state->macro_outputs, object);
+    if (state->callbacks.deleted) state->callbacks.deleted(object, state->callbacks.figure);
+    return 1;
+}
+
+int delete_tool_object(ToolState *state, FigureObject *object) {
+    if (!state || !object) return 0;
+    // An object already leaving the list (a cascade in progress) is that
+    // cascade's to free.
+    if (object->owner != state->objects) {
+        forget_tool_object(state, object);
+        return 0;
+    }
+    ++state->deleting;
+    delete_object(state->objects, state, tool_deletion_handler, &object);
+    --state->deleting;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Pop and the operations built on it.
+
+int pop_tool_list(ToolState *state, int list, int release) {
+    if (!state) return 0;
+    FigureObject *object = nullptr;
+    if (list == TOOL_LIST_HOVERED) {
+        object = state->hovered;
+        state->hovered = nullptr;
+    } else {
+        ToolObjectList *entries = get_tool_list(state, list);
+        if (!entries || entries->count == 0) return 0;
+        object = entries->objects[entries->count - 1];
+        remove_entry_at(entries, entries->count - 1);
+    }
+    if (!object) return 0;
+
+    if (object->alias) {
+        object->alias = nullptr;
+        invalidate_dependants(object);
+        evaluate_object(object);
+    }
+
+    // The parents are read before a deletion clears them.
+    FigureObject *inline_parents[4];
+    FigureObject **parents = nullptr;
+    int parent_count = 0;
+    if (list != TOOL_LIST_AUXILIARY && state->auxiliary.count > 0 && object->parent_count > 0) {
+        parent_count = object->parent_count;
+        parents = parent_count <= 4 ? inline_parents
+                                    : static_cast<FigureObject **>(
+                                          allocate_block(sizeof(FigureObject *) * (size_t)parent_count));
+        if (parents)
+            memcpy(parents, object->parents, sizeof(FigureObject *) * (size_t)parent_count);
+        else
+            parent_count = 0;
+    }
+
+    if (!release || object->tool_use_count <= 0) {
+        object->tool_use_count = 0;
+    } else if (object->tool_use_count == 1) {
+        object->tool_use_count = 0;
+        delete_tool_object(state, object);
+    } else {
+        --object->tool_use_count;
+    }
+
+    for (int i = parent_count - 1; i >= 0; --i) {
+        FigureObject *parent = parents[i];
+        // The invariant that lists hold only live objects makes the lookup safe.
+        if (!parent || find_entry(&state->auxiliary, parent) < 0) continue;
+        if (!release || parent->dependant_count == 0)
+            remove_from_tool_list(state, parent, TOOL_LIST_AUXILIARY, release);
+    }
+    if (parents && parents != inline_parents) release_block(parents);
+    return 1;
+}
+
+int remove_from_tool_list(ToolState *state, FigureObject *object, int list, int release) {
+    if (!state || !object) return 0;
+    if (list == TOOL_LIST_HOVERED) return state->hovered == object ? pop_tool_list(state, list, release) : 0;
+    ToolObjectList *entries = get_tool_list(state, list);
+    if (!entries) return 0;
+    int index = find_entry(entries, object);
+    if (index < 0) return 0;
+    for (int i = index + 1; i < entries->count; ++i) entries->objects[i - 1] = entries->objects[i];
+    entries->objects[entries->count - 1] = object;
+    return pop_tool_list(state, list, release);
+}
+
+int clear_tool_list(int list, ToolState *state, int release) {
+    if (!state || list < TOOL_LIST_HOVERED || list > TOOL_LIST_CANDIDATES) return 0;
+    if (list == TOOL_LIST_HOVERED) return pop_tool_list(state, list, release) || 1;
+    while (pop_tool_list(state, list, release)) {
+    }
+    return 1;
+}
+
+int set_tool_hovered(ToolState *state, FigureObject *object, int with_count) {
+    if (!state) return 0;
+    if (object && object == state->hovered) return 1;
+    pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    if (!object) return 1;
+    state->hovered = object;
+    count_entry(object, with_count);
+    announce_created(state, object, with_count);
+    return 1;
+}
+
+int add_tool_candidate(FigureObject *object, ToolState *state, int with_count) {
+    if (!object || !state) return 0;
+    if (!append_entry(&state->candidates, object)) return 0;
+    count_entry(object, with_count);
+    announce_created(state, object, with_count);
+    return 1;
+}
+
+int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count) {
+    if (!state || !object) return 0;
+    if (list == TOOL_LIST_HOVERED) {
+        if (state->hovered != object) pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+        state->hovered = object;
+    } else {
+        if (list > TOOL_LIST_CANDIDATES) return 0;
+        ToolObjectList *entries = get_tool_list(state, list);
+        if (!entries || !append_entry(entries, object)) return 0;
+    }
+    count_entry(object, with_count);
+    return 1;
+}
+
+int move_hovered_to_tool_list(ToolState *state, int list) {
+    if (!state || !state->hovered) return 0;
+    if (list == TOOL_LIST_HOVERED) return 1;
+    ToolObjectList *entries = get_tool_list(state, list);
+    if (!entries || !append_entry(entries, state->hovered)) return 0;
+    // Taken out of the slot directly: the counter moves with the object and
+    // its parents stay in the auxiliary list.
+    state->hovered = nullptr;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Hint.
+
+int clear_tool_hint(ToolState *state) {
+    if (!state) return 0;
+    free_and_clear(&state->hint_key);
+    free_and_clear(&state->hint_variable);
+    state->hint_object = nullptr;
+    state->hint_object_is_new = 0;
+    return 1;
+}
+
+int set_tool_hint(ToolState *state, FigureObject *object, const char *key) {
+    if (!state) return 0;
+    free_and_clear(&state->hint_key);
+    state->hint_object = nullptr;
+    state->hint_object_is_new = 0;
+    if (key && !store_string_copy(key, &state->hint_key)) return 0;
+    state->hint_object = object;
+    state->hint_object_is_new = is_tool_made(object);
+    return 1;
+}
+
+int get_tool_hint(ToolHint *out_hint, ToolState *state) {
+    if (!out_hint) return 0;
+    zero_block(sizeof *out_hint, out_hint);
+    if (!state) return 0;
+    if (state->hint_key) out_hint->key = duplicate_string(state->hint_key);
+    if (state->hint_variable) out_hint->variable = duplicate_string(state->hint_variable);
+    out_hint->object = state->hint_object;
+    out_hint->object_is_new = state->hint_object_is_new;
+    return 1;
+}
+
+int free_tool_hint(ToolHint *hint) {
+    if (!hint) return 0;
+    release_block(hint->key);
+    release_block(hint->variable);
+    zero_block(sizeof *hint, hint);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Queries.
+
+int is_tool_made(const FigureObject *object) { return object && object->tool_use_count > 0 ? 1 : 0; }
+int is_object_picked(const FigureObject *object) { return is_tool_made(object); }
+
+int get_object_count(ObjectList *list) { return list ? list->count : -1; }
+
+int is_tool_object(ToolState *state, FigureObject *object, int without_candidates) {
+    if (!state || !object) return 0;
+    if (state->hovered == object) return 1;
+    if (find_entry(&state->picked, object) >= 0) return 1;
+    if (find_entry(&state->auxiliary, object) >= 0) return 1;
+    return !without_candidates && find_entry(&state->candidates, object) >= 0 ? 1 : 0;
+}
+
+int is_tool_related_object(int without_candidates, ToolState *state, FigureObject *object) {
+    if (!state || !object) return 0;
+    if (is_tool_object(state, object, without_candidates)) return 1;
+    FigureObject *related = nullptr;
+    if (state->family >= 1 && state->family <= 4 && state->step == TOOL_STEP_COMPLETE) {
+        related = state->candidates.count > 0 ? state->candidates.objects[0] : nullptr;
+    } else if (state->family == TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE &&
+               state->picked.count == 1) {
+        related = state->hovered;
+    } else if (state->hovered && is_tool_made(state->hovered) &&
+               (state->hovered->kind == KIND_POINT_ON || state->hovered->kind == KIND_POINT_INTERS)) {
+        related = state->hovered;
+    }
+    return related && find_parent_index(related, object) >= 0 ? 1 : 0;
+}
+
+int is_redefinition_target(ToolState *state, FigureObject *object) {
+    if (!state || !object) return 0;
+    return state->family == TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE &&
+                   state->picked.count == 1 && state->hovered != state->picked.objects[0] &&
+                   state->hovered == object
+               ? 1
+               : 0;
+}
+
+int get_tool_pick_feedback(ToolState *state) {
+    if (!state) return 0;
+    if (state->family == TOOL_FAMILY_FREE_NET || state->family == TOOL_FAMILY_FREE_NET_ONE_CLICK)
+        return state->hovered ? 1 : 0;
+    if (state->hovered)
+        return is_tool_made(state->hovered) && state->hovered->kind != KIND_LINE_EDGE_OF_POLYGON ? 2 : 1;
+    if (!state->candidates.objects) return 0;
+    for (int i = 0; i < state->candidates.count; ++i)
+        if (is_tool_made(state->candidates.objects[i])) return 2;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle.
 
 ToolState *create_tool_state(ObjectList *list) {
     if (!list) return nullptr;
@@ -12,24 +370,68 @@ ToolState *create_tool_state(ObjectList *list) {
     return state;
 }
 
-int free_tool_state(ToolState **state_address) {
-    if (!state_address || !*state_address) return 0;
-    release_block(*state_address);
-    *state_address = nullptr;
+int apply_pending_media(ToolState *state) {
+    if (!state) return 0;
+    if ((state->family != TOOL_FAMILY_MEDIA && state->family != TOOL_FAMILY_MODEL3) || !state->pending_media_file)
+        return 1;
+    for (int i = 0; i < state->candidates.count; ++i) {
+        FigureObject *object = state->candidates.objects[i];
+        if (is_tool_made(object)) continue;
+        if (is_model3_object(object)) {
+            change_model3_size(object, state->pending_media_width, state->pending_media_height);
+            change_model3_scale(object, state->pending_media_scale);
+            change_model3_file(object, state->pending_media_file);
+        } else if (is_media_object(object)) {
+            change_media_size(object, state->pending_media_width, state->pending_media_height);
+            change_media_file(object, state->pending_media_file);
+        } else if (is_button_object(object)) {
+            change_button_icon(object, state->pending_media_file);
+        }
+    }
+    free_and_clear(&state->pending_media_file);
+    state->pending_media_width = state->pending_media_height = state->pending_media_scale = 0.0;
     return 1;
 }
 
 int reset_tool_state(ToolState *state) {
     if (!state) return 0;
-    state->active = 0;
+    // The deletion notice of an object the record deletes itself lands here;
+    // the record is already taking itself apart.
+    if (state->deleting > 0) return 1;
+    apply_pending_media(state);
+    // The hovered object and the candidates go first: they may be built on
+    // auxiliary edges, whose deletion would otherwise take them along while
+    // the lists still name them.
+    pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
+    clear_tool_list(TOOL_LIST_PICKED, state, 1);
+    clear_tool_list(TOOL_LIST_AUXILIARY, state, 1);
+    state->pointer = Point2D{0.0, 0.0};
+    state->position_valid = 0;
+    state->preview_point_placed = 0;
+    state->preview_point = Point2D{0.0, 0.0};
+    state->intersection_pair = 0;
+    state->net_one_click = 0;
+    zero_block(sizeof state->instrument, &state->instrument);
+    free_and_clear(&state->pending_media_file);
+    state->pending_media_width = state->pending_media_height = state->pending_media_scale = 0.0;
+    clear_tool_hint(state);
+    state->step = TOOL_STEP_IDLE;
     return 1;
 }
 
-int set_tool_family(ToolState *state, int family) {
-    if (!state || family < 0 || family > 80) return 0;
-    state->active = 0;
-    // Macro creation runs at once and leaves nothing in progress.
-    state->family = family == TOOL_FAMILY_MACRO_CREATION ? 0 : family;
+int free_tool_state(ToolState **state_address) {
+    if (!state_address) return 0;
+    ToolState *state = *state_address;
+    if (!state) return 1;
+    free_entries(&state->macro_inputs);
+    free_entries(&state->macro_outputs);
+    reset_tool_state(state);
+    free_entries(&state->picked);
+    free_entries(&state->auxiliary);
+    free_entries(&state->candidates);
+    release_block(state);
+    *state_address = nullptr;
     return 1;
 }
 
@@ -39,21 +441,512 @@ int set_tool_state_callbacks(const ToolCallbacks *callbacks, ToolState *state) {
     return 1;
 }
 
-int undo_last_pick(ObjectList *list, ToolState *state) {
-    if (!list) return -1;
-    if (!state) return -2;
-    return 0;
+static int copy_picks_to_saved_list(ToolState *state) {
+    if (state->family == TOOL_FAMILY_MACRO_INPUTS) return copy_entries(&state->picked, &state->macro_inputs);
+    if (state->family == TOOL_FAMILY_MACRO_OUTPUTS) return copy_entries(&state->picked, &state->macro_outputs);
+    return 1;
 }
 
-int commit_tool_step(ObjectList *list, void *unused, ToolState *state) {
-    if (!list || !state) return -1;
-    return 0;
-}
-
-int is_tool_object(ToolState *state, FigureObject *object, int unused) {
-    return 0;
+int set_tool_family(ToolState *state, int family) {
+    if (!state || family < TOOL_FAMILY_NONE || family > TOOL_FAMILY_LAST) return 0;
+    reset_tool_state(state);
+    state->family = family;
+    const ToolObjectList *saved = family == TOOL_FAMILY_MACRO_INPUTS    ? &state->macro_inputs
+                                  : family == TOOL_FAMILY_MACRO_OUTPUTS ? &state->macro_outputs
+                                                                        : nullptr;
+    for (int i = 0; saved && i < saved->count; ++i)
+        add_to_tool_list(state, TOOL_LIST_PICKED, saved->objects[i], 0);
+    if (family == TOOL_FAMILY_MACRO_CREATION) {
+        ToolEvent event;
+        zero_block(sizeof event, &event);
+        run_tool_machine(state->objects, state, &event);
+        commit_tool_step(state->objects, nullptr, state);
+        state->family = TOOL_FAMILY_NONE;
+    }
+    return 1;
 }
 
 int forget_macro_object(ToolState *state, FigureObject *object) {
-    return state && object ? 1 : 0;
+    if (!state || !object) return 0;
+    int found = 0;
+    ToolObjectList *lists[2] = {&state->macro_inputs, &state->macro_outputs};
+    for (ToolObjectList *list : lists) {
+        int index = find_entry(list, object);
+        if (index < 0) continue;
+        remove_entry_at(list, index);
+        found = 1;
+    }
+    if (!found) return 0;
+    for (int i = object->parent_count - 1; i >= 0 && object->parents; --i) {
+        int index = find_entry(&state->auxiliary, object->parents[i]);
+        if (index >= 0) remove_from_tool_list(state, object->parents[i], TOOL_LIST_AUXILIARY, 0);
+    }
+    return 1;
+}
+
+int collect_tool_candidate(FigureObject *object, ToolCandidateCollector *collector) {
+    if (!object || !collector || !collector->state) return 0;
+    if (!add_tool_candidate(object, collector->state, 1)) return 0;
+    if (is_object_defined(object))
+        ++collector->defined_count;
+    else
+        ++collector->undefined_count;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Picks.
+
+int is_point_within(double distance, FigureObject *point, const ToolEvent *event) {
+    if (!(distance > 0.0) || !point || !event || !is_point_object(point) || !is_object_defined(point)) return 0;
+    const Point2D *coords = get_point_coords(point);
+    if (!coords) return 0;
+    double dx = coords->x - event->position.x;
+    double dy = coords->y - event->position.y;
+    return dx * dx + dy * dy <= distance * distance ? 1 : 0;
+}
+
+// Drops an object a builder made for a pick that was not taken; it was never
+// announced to the figure.
+static void discard_if_new(ObjectList *list, FigureObject *object, int is_new) {
+    if (object && is_new) discard_builder_object(list, object);
+}
+
+static int find_part_in_pick_box(const ToolEvent *event, FigureObject *object, PickPart *out_part) {
+    Box2D box;
+    if (!make_pick_box(&box, &event->position)) return 0;
+    return pick_object_part(&box, out_part, object);
+}
+
+FigureObject *pick_polygon_edge(const ToolEvent *event, FigureObject *polygon, ObjectList *list) {
+    if (!event || !polygon || !list || !is_polygon_object(polygon)) return nullptr;
+    PickPart part;
+    if (!find_part_in_pick_box(event, polygon, &part) || part.code != PART_POLYGON_EDGE) return nullptr;
+    int before = list->count;
+    FigureObject *edge = create_polygon_edge(list, polygon, part.index);
+    if (edge && !is_object_defined(edge)) {
+        discard_if_new(list, edge, list->count != before);
+        return nullptr;
+    }
+    return edge;
+}
+
+FigureObject *pick_object_vertex(ObjectList *list, const ToolEvent *event, FigureObject *object) {
+    if (!list || !event || !object) return nullptr;
+    PickPart part;
+    if (!find_part_in_pick_box(event, object, &part)) return nullptr;
+    int before = list->count;
+    FigureObject *vertex = nullptr;
+    if (part.code == PART_LINE_END && is_straight_kind(object->kind)) {
+        LineType type = LINE_TYPE_LINE;
+        if (read_line_points(object, nullptr, nullptr, &type) == 1 &&
+            (type == LINE_TYPE_SEGMENT || (type == LINE_TYPE_RAY && part.index == 0)))
+            vertex = create_line_endpoint(list, object, part.index);
+    } else if (part.code == PART_POLYGON_VERTEX && is_polygon_object(object)) {
+        vertex = create_polygon_vertex(list, object, part.index);
+    } else if (part.code == PART_ARC_END && is_arc_object(object)) {
+        vertex = create_arc_endpoint(list, object, part.index);
+    } else if (part.code == PART_SECTOR_POINT && is_circlesector_object(object)) {
+        vertex = create_circle_sector_vertex(list, object, part.index);
+    }
+    if (vertex && list->count != before && !is_object_defined(vertex)) {
+        discard_builder_object(list, vertex);
+        return nullptr;
+    }
+    return vertex;
+}
+
+FigureObject *pick_tool_segment(ObjectList **list_address, const ToolEvent *event, int sources, int *out_created) {
+    if (out_created) *out_created = 0;
+    if (!list_address || !*list_address || !event) return nullptr;
+    ObjectList *list = *list_address;
+    if (sources & SEGMENT_SOURCE_SEGMENT)
+        for (int i = 0; i < event->pick_count; ++i) {
+            FigureObject *object = event->picks[i];
+            if (!is_tool_made(object) && is_segment_object(object)) return object;
+        }
+    if (sources & SEGMENT_SOURCE_POLYGON_EDGE)
+        for (int i = 0; i < event->pick_count; ++i) {
+            FigureObject *object = event->picks[i];
+            if (is_tool_made(object) || !is_polygon_object(object)) continue;
+            int before = list->count;
+            FigureObject *edge = pick_polygon_edge(event, object, list);
+            if (!edge) continue;
+            if (out_created) *out_created = list->count != before;
+            return edge;
+        }
+    return nullptr;
+}
+
+static int is_existing(const FigureObject *object) { return object && object->tool_use_count < 1; }
+
+static FigureObject *pick_existing_point(const ToolEvent *event) {
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = 0; i < event->pick_count; ++i) {
+            FigureObject *object = event->picks[i];
+            if (!is_existing(object) || !is_point_object(object)) continue;
+            if (pass == 0 && object->kind != KIND_POINT_ON) continue;
+            if (pass == 1 && object->kind != KIND_POINT_FREE) continue;
+            return object;
+        }
+    return nullptr;
+}
+
+static FigureObject *pick_vertex_point(ObjectList *list, const ToolEvent *event, int *out_created) {
+    for (int i = 0; i < event->pick_count; ++i) {
+        FigureObject *object = event->picks[i];
+        if (!is_existing(object)) continue;
+        int before = list->count;
+        FigureObject *vertex = pick_object_vertex(list, event, object);
+        if (vertex && is_object_defined(vertex)) {
+            *out_created = list->count != before;
+            return vertex;
+        }
+    }
+    return nullptr;
+}
+
+// The crossing of two listed objects, retried on the polygon edges under the
+// pointer in place of polygons; edges made for a taken crossing join the
+// auxiliary list.
+static FigureObject *pick_crossing(ToolState *state, const ToolEvent *event, FigureObject *a, FigureObject *b,
+                                   int sources, int *out_created) {
+    ObjectList *list = state->objects;
+    int before = list->count;
+    FigureObject *point = create_intersection_point(list, a, b, &event->position);
+    int is_new = list->count != before;
+    int polygons = is_polygon_object(a) || is_polygon_object(b);
+    if (point && is_point_within(TOOL_PICK_DISTANCE, point, event) &&
+        (!is_new || (sources & POINT_SOURCE_NEW_INTERSECTION) || !polygons)) {
+        *out_created = is_new;
+        return point;
+    }
+    discard_if_new(list, point, is_new);
+    if (!polygons) return nullptr;
+
+    FigureObject *sides[2] = {a, b};
+    int side_new[2] = {0, 0};
+    int replaced = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!is_polygon_object(sides[k])) continue;
+        int count = list->count;
+        FigureObject *edge = pick_polygon_edge(event, sides[k], list);
+        if (!edge) continue;
+        side_new[k] = list->count != count;
+        sides[k] = edge;
+        replaced = 1;
+    }
+    if (replaced) {
+        before = list->count;
+        point = create_intersection_point(list, sides[0], sides[1], &event->position);
+        is_new = list->count != before;
+        if (point && is_point_within(TOOL_PICK_DISTANCE, point, event)) {
+            for (int k = 0; k < 2; ++k) {
+                if (sides[k] == a || sides[k] == b) continue;
+                if (find_entry(&state->auxiliary, sides[k]) >= 0) continue;
+                if (append_entry(&state->auxiliary, sides[k])) {
+                    count_entry(sides[k], side_new[k]);
+                    announce_created(state, sides[k], side_new[k]);
+                }
+            }
+            *out_created = is_new;
+            return point;
+        }
+        discard_if_new(list, point, is_new);
+    }
+    for (int k = 1; k >= 0; --k) discard_if_new(list, sides[k], side_new[k]);
+    return nullptr;
+}
+
+static FigureObject *pick_intersection_point(ToolState *state, const ToolEvent *event, int sources,
+                                             int *out_created) {
+    for (int i = 0; i < event->pick_count; ++i) {
+        if (!is_existing(event->picks[i])) continue;
+        for (int j = i + 1; j < event->pick_count; ++j) {
+            if (!is_existing(event->picks[j])) continue;
+            FigureObject *point = pick_crossing(state, event, event->picks[i], event->picks[j], sources, out_created);
+            if (point) return point;
+        }
+    }
+    return nullptr;
+}
+
+static int is_first_pass_carrier(const FigureObject *object) {
+    if (object->kind == KIND_LINE_EDGE_OF_POLYGON) return 0;
+    return is_segment_object(object) || object->kind == KIND_CIRCLE_ARC_BY_THREE_POINTS ||
+           object->kind == KIND_CIRCLE_ARC_BUILT || object->kind == KIND_MACRO_INSTANCE_CIRCLE_ARC;
+}
+
+typedef FigureObject *(*PlacedPointBuilder)(ObjectList *list, FigureObject *carrier);
+typedef int (*PointPlacer)(FigureObject *point, const Point2D *target);
+
+static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event, FigureObject *carrier,
+                                       PlacedPointBuilder build, PointPlacer place, int *out_created) {
+    int before = list->count;
+    FigureObject *point = build(list, carrier);
+    if (!point) return nullptr;
+    int is_new = list->count != before;
+    if (is_new) {
+        place(point, &event->position);
+        invalidate_dependants(point);
+    }
+    if (is_point_within(TOOL_PICK_DISTANCE, point, event)) {
+        *out_created = is_new;
+        return point;
+    }
+    discard_if_new(list, point, is_new);
+    return nullptr;
+}
+
+FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
+    if (out_created) *out_created = 0;
+    if (!state || !event || !state->objects) return nullptr;
+    int created = 0;
+    ObjectList *list = state->objects;
+    FigureObject *point = nullptr;
+    if (sources & POINT_SOURCE_EXISTING) point = pick_existing_point(event);
+    if (!point && (sources & POINT_SOURCE_VERTEX)) point = pick_vertex_point(list, event, &created);
+    if (!point && (sources & POINT_SOURCE_INTERSECTION)) point = pick_intersection_point(state, event, sources, &created);
+    if (!point && (sources & POINT_SOURCE_ON_OBJECT)) {
+        for (int pass = 0; pass < 2 && !point; ++pass)
+            for (int i = 0; i < event->pick_count && !point; ++i) {
+                FigureObject *object = event->picks[i];
+                if (!is_existing(object) || is_point_object(object)) continue;
+                if ((pass == 0) != (is_first_pass_carrier(object) == 1)) continue;
+                point = pick_placed_point(list, event, object, create_point_on_object, place_point_on_object,
+                                          &created);
+            }
+    }
+    if (!point && (sources & POINT_SOURCE_IN_REGION)) {
+        for (int i = 0; i < event->pick_count && !point; ++i) {
+            FigureObject *object = event->picks[i];
+            if (!is_existing(object) || is_point_object(object)) continue;
+            point = pick_placed_point(list, event, object, create_point_in_region, place_point_in_region, &created);
+        }
+    }
+    if (!point && (sources & POINT_SOURCE_FREE)) {
+        int before = list->count;
+        point = create_free_point(list, event->position.x, event->position.y);
+        int is_new = list->count != before;
+        if (point && !is_object_defined(point)) {
+            discard_if_new(list, point, is_new);
+            point = nullptr;
+        }
+        created = point && is_new;
+    }
+    if (out_created) *out_created = point ? created : 0;
+    return point;
+}
+
+int add_built_candidate(ToolState *state, FigureObject *object, int count_before) {
+    if (!state || !object) return 0;
+    if (!add_tool_candidate(object, state, state->objects->count != count_before)) return 0;
+    state->step = TOOL_STEP_COMPLETE;
+    return 1;
+}
+
+int drop_refused_point(ToolState *state, FigureObject *point, int created) {
+    if (!state || !point || !created) return 0;
+    // Held for a moment and released: the release deletes it and takes its
+    // auxiliary parents out with it.
+    set_tool_hovered(state, point, 1);
+    return pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+}
+
+FigureObject *get_tool_pick(const ToolState *state, int index) {
+    return state && index >= 0 && index < state->picked.count ? state->picked.objects[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Companions.
+
+static void add_new_companion(ToolState *state, FigureObject *object, int before) {
+    if (object && state->objects->count != before) add_tool_candidate(object, state, 1);
+}
+
+static void add_line_companions(ToolState *state, FigureObject *object) {
+    LineType type = LINE_TYPE_LINE;
+    if (read_line_points(object, nullptr, nullptr, &type) != 1 || type == LINE_TYPE_LINE) return;
+    ObjectList *list = state->objects;
+    for (int end = 0; end < 2; ++end) {
+        if (end == 1 && type == LINE_TYPE_RAY) continue;
+        if (end == 0 && object->kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS) continue;
+        int before = list->count;
+        add_new_companion(state, create_line_endpoint(list, object, end), before);
+    }
+}
+
+static void take_parent_extent(FigureObject *line) {
+    int code = get_object_build_code(line);
+    if (code < BUILD_LINE_BUILT_CENTRAL_SYMETRY || code > BUILD_LINE_BUILT_DILATE) return;
+    if (line->parent_count < 1 || !line->parents) return;
+    const LineData *source = get_line_data(line->parents[0]);
+    LineData *target = get_line_data(line);
+    if (source && target) copy_line_extent(source, target);
+}
+
+int add_candidate_companions(ToolState *state) {
+    if (!state) return -1;
+    if (state->candidates.count == 0) return 0;
+    ObjectList *list = state->objects;
+    int count = state->candidates.count;
+    for (int i = 0; i < count && i < state->candidates.count; ++i) {
+        FigureObject *object = state->candidates.objects[i];
+        int kind = object->kind;
+        if (kind == KIND_LINE_BUILT || kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS ||
+            kind == KIND_LINE_VECTOR_BUILT) {
+            add_line_companions(state, object);
+            if (kind == KIND_LINE_BUILT && is_tool_made(object)) take_parent_extent(object);
+        } else if (kind == KIND_CIRCLE_ARC_BUILT) {
+            for (int end = 0; end < 2; ++end) {
+                int before = list->count;
+                add_new_companion(state, create_arc_endpoint(list, object, end), before);
+            }
+        } else if (kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT || kind == KIND_POLYGON_BUILT) {
+            const Point2D *vertices = nullptr;
+            int vertex_count = 0;
+            if (!read_polygon_outline(object, &vertices, &vertex_count, nullptr)) continue;
+            for (int v = kind == KIND_POLYGON_BUILT ? 0 : 1; v < vertex_count; ++v) {
+                int before = list->count;
+                add_new_companion(state, create_polygon_vertex(list, object, v), before);
+            }
+        } else if (kind == KIND_NUMBER_BUILT && get_object_build_code(object) == BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS &&
+                   object->parent_count == 3) {
+            int before = list->count;
+            add_new_companion(state, create_angle_mark(list, object->parents[0], object->parents[1],
+                                                       object->parents[2]),
+                              before);
+        } else if (kind >= KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS && kind <= KIND_CIRCLESECTOR_BUILT) {
+            for (int v = 0; v < 3; ++v) {
+                int before = list->count;
+                add_new_companion(state, create_circle_sector_vertex(list, object, v), before);
+            }
+        } else if (kind == KIND_NET_FREE) {
+            int faces = 0;
+            read_net_face_count(object, &faces);
+            for (int f = 0; f < faces; ++f) {
+                int before = list->count;
+                add_new_companion(state, create_net_facet(list, object, f), before);
+            }
+        } else if (is_polyhedron_object(object) && is_object_defined(object)) {
+            int faces = 0;
+            get_polyhedron_face_count(object, &faces);
+            for (int f = 0; f < faces; ++f) {
+                int before = list->count;
+                add_new_companion(state, create_polyhedron_facet(list, object, f), before);
+            }
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Steps.
+
+int undo_last_pick(ObjectList *list, ToolState *state) {
+    if (!list || !state) return TOOL_RESULT_NULL_ARGUMENT;
+    if (list != state->objects) return TOOL_RESULT_FOREIGN_LIST;
+    apply_pending_media(state);
+    int before = state->picked.count;
+    clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
+    pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    pop_tool_list(state, TOOL_LIST_PICKED, 1);
+    state->step = state->picked.count > 0 ? TOOL_STEP_IN_PROGRESS : TOOL_STEP_IDLE;
+    copy_picks_to_saved_list(state);
+    clear_tool_hint(state);
+    return state->picked.count != before ? 1 : 0;
+}
+
+// Empties every list without release: what the tool made stays in the figure.
+static void let_go_of_everything(ToolState *state) {
+    clear_tool_list(TOOL_LIST_CANDIDATES, state, 0);
+    clear_tool_list(TOOL_LIST_PICKED, state, 0);
+    pop_tool_list(state, TOOL_LIST_HOVERED, 0);
+    clear_tool_list(TOOL_LIST_AUXILIARY, state, 0);
+    state->step = TOOL_STEP_IDLE;
+}
+
+static int commit_macro_list(ToolState *state) {
+    FigureObject *hovered = state->hovered;
+    if (!hovered) return 0;
+    if (find_entry(&state->picked, hovered) >= 0) {
+        remove_from_tool_list(state, hovered, TOOL_LIST_PICKED, 1);
+        state->hovered = nullptr;
+    } else {
+        move_hovered_to_tool_list(state, TOOL_LIST_PICKED);
+    }
+    copy_picks_to_saved_list(state);
+    return 1;
+}
+
+static int merge_deletion_handler(FigureObject *object, void *user_data) {
+    return tool_deletion_handler(object, user_data);
+}
+
+static int commit_redefinition(ToolState *state) {
+    FigureObject *old_object = state->picked.objects[0];
+    FigureObject *new_object = state->hovered;
+    pop_tool_list(state, TOOL_LIST_PICKED, 0);
+    if (new_object && new_object != old_object &&
+        merge_objects(new_object, old_object, nullptr, merge_deletion_handler, state)) {
+        if (old_object->comment && !new_object->comment) new_object->comment = duplicate_string(old_object->comment);
+        if (is_model3_object(old_object) && is_model3_object(new_object)) copy_model3_payload(new_object, old_object);
+        if (state->callbacks.replaced) state->callbacks.replaced(new_object, old_object, state->callbacks.figure);
+        if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)
+            invalidate_dependants(old_object);
+        else
+            delete_tool_object(state, old_object);
+    }
+    let_go_of_everything(state);
+    return 1;
+}
+
+int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *state) {
+    if (out_created) *out_created = nullptr;
+    if (!list || !state) return TOOL_RESULT_NULL_ARGUMENT;
+    if (list != state->objects) return TOOL_RESULT_FOREIGN_LIST;
+    if (state->family == TOOL_FAMILY_NONE) return TOOL_RESULT_NO_MACHINE;
+    if (state->family > TOOL_FAMILY_LAST || state->family < 0) return TOOL_RESULT_BAD_FAMILY;
+    clear_tool_hint(state);
+    int family = state->family;
+    if (family == TOOL_FAMILY_MACRO_INPUTS || family == TOOL_FAMILY_MACRO_OUTPUTS) return commit_macro_list(state);
+    if (family == TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE && state->picked.count == 1)
+        return commit_redefinition(state);
+    if (family != TOOL_FAMILY_REDEFINITION && state->step == TOOL_STEP_COMPLETE) {
+        if (out_created && state->candidates.count > 0) *out_created = state->candidates.objects[0];
+        for (int i = 0; i < state->candidates.count; ++i)
+            if (state->callbacks.committed)
+                state->callbacks.committed(state->candidates.objects[i], state->callbacks.figure);
+        if ((family >= 47 && family <= 49) || family == 53 || family == 60) {
+            pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+        } else if (family == TOOL_FAMILY_VIRTUAL_COMPASS) {
+            pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+            FigureObject *last = state->picked.count > 0 ? state->picked.objects[state->picked.count - 1] : nullptr;
+            int has_circle = 0;
+            for (int i = 0; i < state->candidates.count; ++i)
+                if (state->candidates.objects[i]->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) has_circle = 1;
+            if (last && is_tool_made(last) && last->kind == KIND_POINT_FREE && has_circle)
+                pop_tool_list(state, TOOL_LIST_PICKED, 1);
+        } else if (family == 70 || family == 71) {
+            clear_tool_list(TOOL_LIST_PICKED, state, 1);
+            pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+            clear_tool_list(TOOL_LIST_AUXILIARY, state, 1);
+        } else if (family == TOOL_FAMILY_VIRTUAL_RULER) {
+            FigureObject *number = nullptr;
+            FigureObject *text = nullptr;
+            for (int i = 0; i < state->candidates.count; ++i) {
+                FigureObject *object = state->candidates.objects[i];
+                if (!number && is_number_object(object)) number = object;
+                if (!text && is_text_object(object)) text = object;
+            }
+            if (number) remove_from_tool_list(state, number, TOOL_LIST_CANDIDATES, 1);
+            if (text) remove_from_tool_list(state, text, TOOL_LIST_CANDIDATES, 1);
+        }
+        let_go_of_everything(state);
+        return 1;
+    }
+    if (!state->hovered) return 0;
+    if (out_created) *out_created = state->hovered;
+    move_hovered_to_tool_list(state, TOOL_LIST_PICKED);
+    return 0;
 }

@@ -1,13 +1,29 @@
-// The construction in progress of a figure: the tool-machine state record and
-// the operations the figure calls on it.
-// Placeholder: until the tool state machine is built, the record holds only
-// what the figure reads, and the operations keep it consistent without
-// building anything (tool_state.cpp).
+// The construction in progress of a figure: the tool-machine state record,
+// its object lists and their bookkeeping, the callbacks through which it
+// reaches its figure, the pick operations the tool handlers share, and the
+// steps that undo a pick and commit a construction.
+//
+// Invariants:
+// (1) Every object pointer of the record is borrowed from the figure's object
+//     list; the record owns only its arrays and strings.
+// (2) An object's tool pick counter (FigureObject::tool_use_count) is the
+//     number of counted references the record holds on it. An object is
+//     tool-made exactly while its counter is positive; taking the last
+//     counted reference out with release deletes the object.
+// (3) No list names an object that has been deleted: every deletion the
+//     record performs, and every deletion the figure reports through
+//     forget_tool_object, first takes the object out of all lists.
+// (4) While the record deletes its own objects (deleting > 0), a reset asked
+//     for by the figure's deletion notice does nothing: the record is already
+//     taking itself apart.
 #pragma once
+
+#include "core/geometry/geometry_types.h"
 
 struct Figure;
 struct FigureObject;
 struct ObjectList;
+struct ToolEvent;
 
 // The six words handed to the tool machine: the figure, then the callbacks
 // through which it reports the objects it makes (object first, figure last).
@@ -20,27 +36,195 @@ struct ToolCallbacks {
     int (*replaced)(FigureObject *new_object, FigureObject *old_object, Figure *figure);
 };
 
-struct ToolState {
-    int active;                 // first field: a construction is in progress
-    int family;                 // tool-machine family 0..80
-    ObjectList *objects;
-    ToolCallbacks callbacks;
+// The lists of a ToolState (ToolListId).
+enum {
+    TOOL_LIST_HOVERED = 0,
+    TOOL_LIST_PICKED = 1,
+    TOOL_LIST_AUXILIARY = 2,
+    TOOL_LIST_CANDIDATES = 3,
+    TOOL_LIST_MACRO_INPUTS = 4,
+    TOOL_LIST_MACRO_OUTPUTS = 5
 };
 
-// The family of the macro creation tool, whose machine runs at once.
-enum { TOOL_FAMILY_MACRO_CREATION = 74 };
+// Sources of pick_tool_point, tried in the order 01, 02, 04, 08, 20, 10.
+enum {
+    POINT_SOURCE_EXISTING = 0x01,
+    POINT_SOURCE_VERTEX = 0x02,
+    POINT_SOURCE_INTERSECTION = 0x04,
+    POINT_SOURCE_ON_OBJECT = 0x08,
+    POINT_SOURCE_FREE = 0x10,
+    POINT_SOURCE_IN_REGION = 0x20,
+    POINT_SOURCE_NEW_INTERSECTION = 0x40  // a new intersection wins like an existing one
+};
 
+// Sources of pick_tool_segment.
+enum { SEGMENT_SOURCE_SEGMENT = 1, SEGMENT_SOURCE_POLYGON_EDGE = 2 };
+
+enum {
+    TOOL_FAMILY_NONE = 0,
+    TOOL_FAMILY_LAST = 80,
+    TOOL_FAMILY_MEDIA = 55,
+    TOOL_FAMILY_MODEL3 = 56,
+    TOOL_FAMILY_FREE_NET = 68,
+    TOOL_FAMILY_FREE_NET_ONE_CLICK = 69,
+    TOOL_FAMILY_MACRO_INPUTS = 72,
+    TOOL_FAMILY_MACRO_OUTPUTS = 73,
+    TOOL_FAMILY_MACRO_CREATION = 74,
+    TOOL_FAMILY_REDEFINITION = 76,
+    TOOL_FAMILY_VIRTUAL_COMPASS = 77,
+    TOOL_FAMILY_VIRTUAL_RULER = 78
+};
+
+// Steps of a construction.
+enum { TOOL_STEP_IDLE = 0, TOOL_STEP_IN_PROGRESS = 1, TOOL_STEP_COMPLETE = 2 };
+
+// Results of commit_tool_step (and of run_tool_machine for the first three).
+enum {
+    TOOL_RESULT_NULL_ARGUMENT = -1,
+    TOOL_RESULT_FOREIGN_LIST = -2,
+    TOOL_RESULT_NO_MACHINE = -3,
+    TOOL_RESULT_BAD_FAMILY = -99
+};
+
+// The square of half-side 0.2 figure units around the pointer in which
+// parts of objects are picked, and the distance within which a made point
+// counts as under the pointer.
+#define TOOL_PICK_DISTANCE 0.2
+
+// A list of the record: count entries, the array grown one slot at a time
+// and freed when the last entry leaves.
+struct ToolObjectList {
+    int count;
+    FigureObject **objects;
+};
+
+// The hint handed to the host: owned copies of the strings.
+struct ToolHint {
+    char *key;
+    FigureObject *object;
+    int object_is_new;
+    char *variable;
+};
+
+// The virtual compass's own state.
+struct ToolInstrumentState {
+    int phase;
+    int flags;
+    double radius;
+    double angles[2];
+    Point2D centre;
+};
+
+struct ToolState {
+    ObjectList *objects;          // the figure's list; operations check it
+    int family;                   // 0..80; 0 = no construction tool
+    int step;                     // TOOL_STEP_*
+    char *hint_key;               // owned
+    FigureObject *hint_object;
+    int hint_object_is_new;
+    char *hint_variable;          // owned; expression tool
+    FigureObject *hovered;        // list 0
+    ToolObjectList picked;        // list 1, in pick order
+    ToolObjectList auxiliary;     // list 2: edges made to intersect them
+    ToolObjectList candidates;    // list 3: the result first, then companions
+    ToolObjectList macro_inputs;  // list 4: survives resets and tool switches
+    ToolObjectList macro_outputs; // list 5: idem
+    ToolCallbacks callbacks;
+    Point2D pointer;              // figure units, from the last event
+    int position_valid;
+    int preview_point_placed;     // three-point circles and arcs
+    Point2D preview_point;
+    int intersection_pair;        // the two curves came from a point under the pointer
+    ToolInstrumentState instrument;
+    int net_one_click;
+    Point2D press_corner;         // text zones; a reset keeps it
+    double pending_media_width, pending_media_height, pending_media_scale;
+    char *pending_media_file;     // owned
+    int deleting;                 // > 0 while the record deletes its own objects
+};
+
+// Lifecycle and configuration.
 ToolState *create_tool_state(ObjectList *list);
+// Frees the saved macro lists, resets, frees the record and clears the
+// handle; 0 for a null handle, 1 otherwise.
 int free_tool_state(ToolState **state_address);
-// Drops every pick, candidate and pending style and clears the step.
+// Releases the hovered slot and the candidates, then the picks and the
+// auxiliary objects (tool-made ones are deleted), and clears the step, the
+// hint and the per-construction fields. The saved macro lists survive. Does
+// nothing while the record deletes its own objects.
 int reset_tool_state(ToolState *state);
-// Resets the state to the family's machine (0..80).
-int set_tool_family(ToolState *state, int family);
 int set_tool_state_callbacks(const ToolCallbacks *callbacks, ToolState *state);
-// 1 when the number of picks changed, 0 when nothing was pending, -1 / -2 for
-// bad arguments.
-int undo_last_pick(ObjectList *list, ToolState *state);
-int commit_tool_step(ObjectList *list, void *unused, ToolState *state);
-// 1 when the object is the hovered, a picked or a candidate object.
-int is_tool_object(ToolState *state, FigureObject *object, int unused);
+// Resets and installs the family; the macro families take their saved list,
+// macro creation runs at once and leaves family 0. 0 for a null record or a
+// family outside 0..80.
+int set_tool_family(ToolState *state, int family);
+
+// Queries.
+// 0 nothing under the pointer, 1 an existing object (finger), 2 one of the
+// tool's own objects (pen).
+int get_tool_pick_feedback(ToolState *state);
+int get_tool_hint(ToolHint *out_hint, ToolState *state);
+// Frees the strings of a hint filled by get_tool_hint and zeroes it.
+int free_tool_hint(ToolHint *hint);
+int is_tool_object(ToolState *state, FigureObject *object, int without_candidates);
+int is_tool_related_object(int without_candidates, ToolState *state, FigureObject *object);
+int is_redefinition_target(ToolState *state, FigureObject *object);
+int is_tool_made(const FigureObject *object);
+int is_object_picked(const FigureObject *object);
+// The number of objects of the list, -1 for none.
+int get_object_count(ObjectList *list);
+
+// List operations.
+int set_tool_hovered(ToolState *state, FigureObject *object, int with_count);
+int add_tool_candidate(FigureObject *object, ToolState *state, int with_count);
+int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count);
+int pop_tool_list(ToolState *state, int list, int release);
+int remove_from_tool_list(ToolState *state, FigureObject *object, int list, int release);
+int tool_list_contains(ToolState *state, int list, const FigureObject *object);
+int clear_tool_list(int list, ToolState *state, int release);
+int move_hovered_to_tool_list(ToolState *state, int list);
+int set_tool_hint(ToolState *state, FigureObject *object, const char *key);
+int clear_tool_hint(ToolState *state);
+int apply_pending_media(ToolState *state);
 int forget_macro_object(ToolState *state, FigureObject *object);
+// The figure's deletion notice: takes a deleted object out of every list
+// (its counter is not looked at again); 1 when it was in one.
+int forget_tool_object(ToolState *state, FigureObject *object);
+
+// The visitor record of macro instantiation.
+struct ToolCandidateCollector {
+    ToolState *state;
+    int defined_count;
+    int undefined_count;
+};
+int collect_tool_candidate(FigureObject *object, ToolCandidateCollector *collector);
+
+// Deletes an object of the figure on behalf of the record: every object of
+// the cascade leaves the lists before it is freed, and the figure hears of
+// each through the deleted callback.
+int delete_tool_object(ToolState *state, FigureObject *object);
+
+// Pick operations of the tool handlers.
+FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created);
+FigureObject *pick_tool_segment(ObjectList **list_address, const ToolEvent *event, int sources,
+                                int *out_created);
+FigureObject *pick_polygon_edge(const ToolEvent *event, FigureObject *polygon, ObjectList *list);
+FigureObject *pick_object_vertex(ObjectList *list, const ToolEvent *event, FigureObject *object);
+int is_point_within(double distance, FigureObject *point, const ToolEvent *event);
+int add_candidate_companions(ToolState *state);
+// Shared by the family handlers: appends a builder's result as candidate,
+// counted when the list grew past count_before, and completes the step; 0
+// when the builder yielded nothing.
+int add_built_candidate(ToolState *state, FigureObject *object, int count_before);
+// Takes back a point that a pick made but the handler refuses, with the
+// auxiliary edges made for it; an existing point is simply not used.
+int drop_refused_point(ToolState *state, FigureObject *point, int created);
+// The i-th pick, none outside the list.
+FigureObject *get_tool_pick(const ToolState *state, int index);
+
+// Steps.
+// -1 null argument, -2 foreign list; else 1 when the number of picks changed.
+int undo_last_pick(ObjectList *list, ToolState *state);
+// -1 null argument, -2 foreign list, -3 family 0, -99 family above 80; 1 when
+// a construction was committed (or a macro list changed), 0 otherwise.
+int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *state);

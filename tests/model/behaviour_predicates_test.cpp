@@ -77,9 +77,9 @@ TEST_F(BehaviourTest, ToolFamilies) {
     }
     EXPECT_EQ(0, is_pointer_tool(nullptr));
     EXPECT_EQ(0, is_tool_in_progress(figure));
-    figure->tool_state->active = 1;
+    figure->tool_state->family = 9;  // the segment tool
     EXPECT_EQ(1, is_tool_in_progress(figure));
-    figure->tool_state->active = 0;
+    figure->tool_state->family = 0;
 }
 
 TEST_F(BehaviourTest, ButtonsUnderEachTool) {
@@ -112,9 +112,9 @@ TEST_F(BehaviourTest, ButtonsUnderEachTool) {
         EXPECT_EQ(c.locked, is_button_active_in_tool(locked_button, figure)) << "tool " << c.tool;
     }
     figure->current_tool = 60;
-    figure->tool_state->active = 1;
+    figure->tool_state->family = 9;  // the segment tool
     EXPECT_EQ(1, is_button_active_in_tool(text_button, figure));
-    figure->tool_state->active = 0;
+    figure->tool_state->family = 0;
     // With the edit-lock mode off, the mask-unlocked tool leaves every button inactive.
     figure->current_tool = 15;
     figure->modes.edit_lock_active = 0;

@@ -490,11 +490,10 @@ TEST_F(FigureToolsTest, EscapeReturnsToThePointerUnlessSomethingIsPending) {
         s.one_shot = c.one_shot;
         ASSERT_EQ(1, select_figure_tool(figure, c.tool, &s));
         if (c.chosen) set_object_chosen(figure, point, 1);
-        figure->tool_state->active = c.in_progress;
+        if (c.in_progress) figure->tool_state->family = 7;  // the line tool's machine
         EXPECT_EQ(1, cancel_figure_tool(figure));
         EXPECT_EQ(c.tool_after, figure->current_tool);
         EXPECT_EQ(0, figure->counters[COUNT_CHOSEN]);
-        figure->tool_state->active = 0;
     }
     EXPECT_EQ(0, cancel_figure_tool(nullptr));
 }
@@ -535,7 +534,7 @@ TEST_F(FigureToolsTest, AbortPutsTheCalculatorBackOnTheActiveLayer) {
     ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
     ASSERT_EQ(1, set_layer_flags(9, figure, LAYER_DRAWABLE));
     ASSERT_EQ(1, activate_layer(figure, 9, nullptr));
-    figure->tool_state->active = 1;
+    figure->tool_state->family = 7;
     EXPECT_EQ(1, abort_figure_tool(figure));
     EXPECT_EQ(VIRTUAL_CALCULATOR_TOOL, figure->current_tool);
     EXPECT_EQ(std::vector<int>{9}, layers_of(calculator));

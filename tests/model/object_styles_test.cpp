@@ -382,11 +382,11 @@ TEST_F(ObjectStylesTest, DisplayFlagsOfTimersEffectsAndTheDragHint) {
     EXPECT_EQ(0, style_of(p).display_flags);
 
     // The construction in progress marks what it picked.
-    figure->tool_state->active = 1;
+    figure->tool_state->family = 9;  // the segment tool
     FigureObject *q = make(KIND_POINT_FREE);
     q->tool_use_count = 1;
     EXPECT_EQ(DISPLAY_TOOL_PICKED, style_of(q).display_flags & DISPLAY_TOOL_PICKED);
-    figure->tool_state->active = 0;
+    figure->tool_state->family = 0;
     q->tool_use_count = 0;
 
     StyleAttributes cleared;

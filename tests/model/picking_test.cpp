@@ -478,11 +478,11 @@ TEST_F(PickingTest, FilterOfFlagsKindsLayersAndTools) {
     p->tool_use_count = 1;
     request.skip_tool_picks = 1;
     EXPECT_EQ(1, is_pickable_object(&request, figure, p));  // no tool in progress
-    figure->tool_state->active = 1;
+    figure->tool_state->family = 9;  // the segment tool
     EXPECT_EQ(0, is_pickable_object(&request, figure, p));
     request.skip_tool_picks = 0;
     EXPECT_EQ(1, is_pickable_object(&request, figure, p));
-    figure->tool_state->active = 0;
+    figure->tool_state->family = 0;
     p->tool_use_count = 0;
 }
 
@@ -704,13 +704,13 @@ TEST_F(PickingTest, HeightHandleOfASolidRestrictsThePlanePass) {
         SCOPED_TRACE(c.name);
         FigureObject *cylinder = solid(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, 0.5, PickPart{c.part, c.index, 0},
                                        Point3D{1, 1, 0}, {base, c.height});
-        figure->tool_state->active = c.tool_in_progress ? 1 : 0;
+        figure->tool_state->family = c.tool_in_progress ? 9 : 0;
         pointer_at(1, 1);
         EXPECT_EQ(c.restricted ? Objects{cylinder} : (Objects{cylinder, page_point}),
                   pick_at(1, 1, PICK_MODE_OUTLINE));
         remove(cylinder);
     }
-    figure->tool_state->active = 0;
+    figure->tool_state->family = 0;
 }
 
 // With the pointer tool and the move lock on, an upright move-locked label

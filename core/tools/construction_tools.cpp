@@ -1,0 +1,89 @@
+// The frame of the construction-tool state machine (see construction_tools.h):
+// argument checks, cleaning of the pick list, the end of the previous
+// previews, and the dispatch to the family handler through one table.
+#include "core/tools/construction_tools.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/tools/line_tools.h"
+#include "core/tools/point_tools.h"
+#include "core/tools/tool_state.h"
+
+// Handlers by family; an empty row is a family whose tools are not built
+// yet: its run leaves the construction in progress with nothing hovered.
+static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
+    nullptr,                          // 0: no state machine
+    run_point_tool,                   // 1 point
+    run_point_tool,                   // 2 point on an object
+    run_point_tool,                   // 3 point in a region
+    run_point_tool,                   // 4 crossing under the pointer
+    run_two_object_intersection_tool, // 5
+    run_midpoint_tool,                // 6 midpoint
+    run_two_point_line_tool,          // 7 line
+    run_two_point_line_tool,          // 8 ray
+    run_two_point_line_tool,          // 9 segment
+    run_two_point_line_tool,          // 10 vector
+    run_vector_sum_tool,              // 11
+    run_perpendicular_parallel_tool,  // 12 perpendicular
+    run_perpendicular_parallel_tool,  // 13 parallel
+    run_midpoint_tool,                // 14 perpendicular bisector
+    run_angle_bisector_tool,          // 15
+    run_two_point_line_tool,          // 16 circle by centre and point
+};
+
+// A tool-made object that is a candidate or an auxiliary object is the
+// tool's own preview and is never picked; polygon edges go last so that any
+// other object wins over them. Both keep the order of the rest.
+static void clean_pick_list(ToolState *state, ToolEvent *event) {
+    int kept = 0;
+    for (int i = 0; i < event->pick_count; ++i) {
+        FigureObject *object = event->picks[i];
+        if (is_tool_made(object) && (tool_list_contains(state, TOOL_LIST_CANDIDATES, object) ||
+                                     tool_list_contains(state, TOOL_LIST_AUXILIARY, object)))
+            continue;
+        event->picks[kept++] = object;
+    }
+    event->pick_count = kept;
+    // Stable: each edge met is moved behind every later non-edge.
+    int end = kept;
+    for (int i = 0; i < end;) {
+        FigureObject *object = event->picks[i];
+        if (object->kind != KIND_LINE_EDGE_OF_POLYGON) {
+            ++i;
+            continue;
+        }
+        for (int j = i + 1; j < kept; ++j) event->picks[j - 1] = event->picks[j];
+        event->picks[kept - 1] = object;
+        --end;
+    }
+    if (kept == 0) event->picks = nullptr;
+}
+
+int run_tool_machine(ObjectList *list, ToolState *state, ToolEvent *event) {
+    if (!list || !state || !event) return TOOL_RESULT_NULL_ARGUMENT;
+    state->pointer = event->position;
+    state->position_valid = 1;
+    if (list != state->objects) return TOOL_RESULT_FOREIGN_LIST;
+    if (event->pick_count < 0 || (event->pick_count == 0) != (event->picks == nullptr))
+        return TOOL_RUN_BAD_PICK_LIST;
+    // Refused before anything changes.
+    if (state->family < 0 || state->family > TOOL_FAMILY_LAST) return TOOL_RUN_BAD_FAMILY;
+    if (state->family == TOOL_FAMILY_NONE) return TOOL_RUN_NO_MACHINE;
+
+    clean_pick_list(state, event);
+    apply_pending_media(state);
+    clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
+    state->step = TOOL_STEP_IN_PROGRESS;
+    clear_tool_hint(state);
+
+    int family = state->family;
+    ToolFamilyHandler handler =
+        family < (int)(sizeof g_family_handlers / sizeof g_family_handlers[0]) ? g_family_handlers[family] : nullptr;
+    if (handler)
+        handler(state, event);
+    else
+        set_tool_hovered(state, nullptr, 0);
+    add_candidate_companions(state);
+    return state->step;
+}
