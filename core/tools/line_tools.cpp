@@ -196,14 +196,21 @@ int run_perpendicular_parallel_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int created = 0;
     FigureObject *found = nullptr;
-    if (!point_pick) found = pick_tool_point(state, event, event->ctrl ? 0x0f : 0x07, &created);
+    FigureObject *refused_carrier = parallel ? line_pick : nullptr;
+    if (!point_pick) {
+        found = pick_tool_point(state, event, event->ctrl ? 0x0f : 0x07, &created);
+        if (found && refused_carrier && find_parent_index(found, refused_carrier) >= 0) {
+            drop_refused_point(state, found, created);
+            found = nullptr;
+        }
+    }
     if (!found && !line_pick) {
         for (int i = 0; i < event->pick_count && !found; ++i)
             if (!is_tool_made(event->picks[i]) && is_straight_object(event->picks[i])) found = event->picks[i];
         if (!found)
             found = pick_tool_segment(&list, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE, &created);
     }
-    if (!found && !point_pick) found = pick_line_point(state, event, parallel ? line_pick : nullptr, &created);
+    if (!found && !point_pick) found = pick_line_point(state, event, refused_carrier, &created);
     if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
         drop_refused_point(state, found, created);
         found = nullptr;
