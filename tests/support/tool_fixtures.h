@@ -59,7 +59,7 @@ public:
         return i < tool()->candidates.count ? tool()->candidates.objects[i] : nullptr;
     }
     static Point2D where(FigureObject *point) {
-        const Point2D *at = get_point_coords(point);
+        const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
         return at ? *at : Point2D{NAN, NAN};
     }
 

@@ -1,0 +1,171 @@
+// The point tools: which point a click at the pointer would give, the
+// intersection of two chosen objects, and the midpoint.
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "support/tool_fixtures.h"
+
+#include <string>
+
+namespace {
+
+enum { POINT_TOOL = 34, POINT_ON_TOOL = 35, POINT_IN_TOOL = 36, POINT_INTER_TOOL = 37,
+       INTERSECTION_TOOL = 38, MIDPOINT_TOOL = 39, PERPENDICULAR_BISECTOR_TOOL = 47 };
+
+class PointToolsTest : public ToolFigureTest {
+public:
+    // A circle of centre (0, 0) through (2, 0) with a point on it at (0, 2),
+    // a square (5, 0)..(9, 4), and two lines crossing at (-5, 0).
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        circle = keep(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)));
+        on_circle = keep(create_point_on_object(list, circle));
+        Point2D top = {0, 2};
+        change_point_position(on_circle, &top);
+        FigureObject *square[4] = {point(5, 0), point(9, 0), point(9, 4), point(5, 4)};
+        polygon = keep(create_polygon(list, square, 4));
+        first_line = keep(create_line_by_two_points(list, point(-8, -3), point(-2, 3)));
+        second_line = keep(create_line_by_two_points(list, point(-8, 3), point(-2, -3)));
+    }
+    FigureObject *circle = nullptr;
+    FigureObject *on_circle = nullptr;
+    FigureObject *polygon = nullptr;
+    FigureObject *first_line = nullptr;
+    FigureObject *second_line = nullptr;
+};
+
+TEST_F(PointToolsTest, WhichPointAClickGives) {
+    struct Case {
+        const char *name;
+        int tool;
+        double x, y;
+        int ctrl;
+        int kind;       // of the candidate, 0 none
+        int is_new;
+    } cases[] = {
+        {"an existing point on a circle wins", POINT_TOOL, 0, 2, 0, KIND_POINT_ON, 0},
+        {"inside a polygon: a point in it", POINT_TOOL, 7, 2, 0, KIND_POINT_IN, 1},
+        {"inside a polygon with Ctrl: a free point", POINT_TOOL, 7, 2, POINTER_MODIFIER_CTRL, KIND_POINT_FREE, 1},
+        {"off everything: a free point", POINT_TOOL, 0, -6, 0, KIND_POINT_FREE, 1},
+        {"on a circle: a point on it", POINT_TOOL, -2, 0.05, 0, KIND_POINT_ON, 1},
+        {"on a crossing: the intersection", POINT_TOOL, -5, 0, 0, KIND_POINT_INTERS, 1},
+        {"point-on tool off everything", POINT_ON_TOOL, 0, -6, 0, 0, 0},
+        {"point-on tool on the square's side", POINT_ON_TOOL, 7, 0, 0, KIND_POINT_ON, 1},
+        {"point-in tool inside the disc", POINT_IN_TOOL, 0.5, 0.5, 0, KIND_POINT_IN, 1},
+        {"point-in tool outside", POINT_IN_TOOL, 0, -6, 0, 0, 0},
+        {"crossing tool on a crossing", POINT_INTER_TOOL, -5, 0, 0, KIND_POINT_INTERS, 1},
+        {"crossing tool on one line only", POINT_INTER_TOOL, -3, 2, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = count();
+        use(c.tool);
+        move(c.x, c.y, c.ctrl);
+        FigureObject *made = candidate(0);
+        EXPECT_EQ(c.kind, made ? made->kind : 0);
+        EXPECT_EQ(c.kind ? 2 : 1, tool()->step);
+        EXPECT_EQ(std::string(c.kind ? "point_x" : ""), hint());
+        if (made) {
+            EXPECT_EQ(c.is_new, is_tool_made(made));
+            EXPECT_EQ(made, tool()->hint_object);
+            // The press runs the machine once more: its candidate is what the
+            // release keeps.
+            ASSERT_EQ(1, figure_pointer_press(figure, px(c.x), py(c.y), 1, c.ctrl));
+            made = candidate(0);
+            ASSERT_NE(nullptr, made);
+            ASSERT_EQ(1, pointer_engine_release(figure));
+            EXPECT_EQ(before + c.is_new, count());
+            EXPECT_EQ(made, c.is_new ? list->last : on_circle);
+            EXPECT_EQ(0, made->tool_use_count);
+        }
+        use(POINTER_TOOL);
+        // Clicked points stay; the previews of the last move are gone.
+        EXPECT_EQ(before + (made ? c.is_new : 0), count());
+        while (count() > before) {
+            FigureObject *last = list->last;
+            delete_object(list, figure, [](FigureObject *o, void *f) { return release_deleted_object(o, (Figure *)f); },
+                          &last);
+        }
+    }
+}
+
+TEST_F(PointToolsTest, TwoCirclesMeetTwiceAndASecondUseOffersTheExistingPoints) {
+    FigureObject *other = keep(create_circle_by_center_and_point(list, point(3, 0), point(1, 0)));
+    use(INTERSECTION_TOOL);
+    click(0, -2);          // the first circle, away from everything else
+    ASSERT_EQ(1, tool()->picked.count);
+    EXPECT_EQ(circle, tool()->picked.objects[0]);
+    move(3, -2);            // the second circle alone
+    EXPECT_EQ(other, tool()->hovered);
+    EXPECT_EQ(std::string("points_intersection_with_x"), hint());
+    ASSERT_EQ(2, tool()->candidates.count);
+    EXPECT_TRUE(is_tool_made(candidate(0)) && is_tool_made(candidate(1)));
+    int before = count();
+    click(3, -2);
+    EXPECT_EQ(before, count()) << "both previews are the points the click keeps";
+    EXPECT_EQ(KIND_POINT_INTERS, list->last->kind);
+    EXPECT_EQ(KIND_POINT_INTERS, list->last->previous->kind);
+
+    click(0, -2);
+    move(3, -2);
+    ASSERT_EQ(2, tool()->candidates.count);
+    EXPECT_FALSE(is_tool_made(candidate(0)));
+    EXPECT_FALSE(is_tool_made(candidate(1)));
+    EXPECT_EQ(2, tool()->step);
+    click(3, -2);
+    EXPECT_EQ(before, count());
+}
+
+TEST_F(PointToolsTest, IntersectionToolTakesBothLinesAtTheirCrossing) {
+    use(INTERSECTION_TOOL);
+    move(-5, 0.1);
+    ASSERT_EQ(1, tool()->picked.count);
+    EXPECT_EQ(1, tool()->intersection_pair);
+    EXPECT_EQ(std::string("points_intersection_intersect_these_two_objects"), hint());
+    ASSERT_EQ(1, tool()->candidates.count);
+    Point2D at = where(candidate(0));
+    EXPECT_NEAR(-5.0, at.x, 1e-9);
+    EXPECT_NEAR(0.0, at.y, 1e-9);
+    int before = count();
+    ASSERT_EQ(1, figure_pointer_press(figure, px(-5), py(0.1), 1, 0));
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(KIND_POINT_INTERS, list->last->kind);
+    EXPECT_EQ(0, tool()->picked.count);
+    // Moving on, the pair is dropped.
+    move(0, -6);
+    EXPECT_EQ(0, tool()->picked.count);
+    EXPECT_EQ(0, tool()->intersection_pair);
+}
+
+TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
+    FigureObject *segment = keep(create_segment(list, point(0, -4), point(4, -4)));
+    struct Case { int tool; int kind; const char *hint; } cases[] = {
+        {MIDPOINT_TOOL, KIND_POINT_BUILT, "midpoint_midpoint_of_x"},
+        {PERPENDICULAR_BISECTOR_TOOL, KIND_LINE_BUILT, "perpendicular_bisector_bisector_of_x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        use(c.tool);
+        move(1, -4);
+        EXPECT_EQ(segment, tool()->hovered);
+        ASSERT_NE(nullptr, candidate(0));
+        EXPECT_EQ(c.kind, candidate(0)->kind);
+        EXPECT_EQ(2, tool()->step);
+        EXPECT_EQ(std::string(c.hint), hint());
+        int before = count();
+        click(1, -4);
+        EXPECT_EQ(before, count());
+        EXPECT_EQ(c.kind, list->last->kind);
+        EXPECT_EQ(segment, list->last->parents[0]);
+    }
+    // Two points: the first waits, the second completes.
+    use(MIDPOINT_TOOL);
+    click(0, -6);
+    move(0, -8);
+    EXPECT_EQ(std::string("midpoint_and_x"), hint());
+    ASSERT_NE(nullptr, candidate(0));
+    Point2D middle = where(candidate(0));
+    EXPECT_NEAR(-7.0, middle.y, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The pointer engine: click against drag, repeated and refused events, the
+// selection rectangle and the view drag, cursors from the construction tool,
+// one-shot tools, and the keys that act on a construction.
+#include "core/document/tool_settings.h"
+#include "core/model/object_kinds.h"
+#include "support/tool_fixtures.h"
+
+#include <string>
+
+namespace {
+
+enum { SEGMENT_TOOL = 42, INTERSECTION_TOOL = 38 };
+
+class PointerEngineTest : public ToolFigureTest {};
+
+TEST_F(PointerEngineTest, DragStartsAtFivePixelsOnEitherAxis) {
+    figure->modes.selection_rect = 1;
+    struct Case { int dx, dy; int moved; } cases[] = {
+        {4, 0, 0}, {0, 4, 0}, {-4, -4, 0}, {5, 0, 1}, {0, 5, 1}, {-5, 0, 1}, {0, -5, 1}, {4, 5, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        ASSERT_EQ(1, figure_pointer_press(figure, 300, 300, 1, 0));
+        EXPECT_EQ(1, figure_pointer_move(figure, 300 + c.dx, 300 + c.dy, 0));
+        EXPECT_EQ(c.moved, figure->pointer.moved);
+        EXPECT_EQ(c.moved, figure->pointer.rectangle);
+        EXPECT_EQ(c.moved ? CURSOR_SELECTION_RECT : CURSOR_DEFAULT, figure->pointer.cursor);
+        // Coming back does not make it a click again.
+        figure_pointer_move(figure, 300, 300, 0);
+        EXPECT_EQ(c.moved, figure->pointer.moved);
+        EXPECT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(0, figure->pointer.pressed);
+        EXPECT_EQ(0, figure->pointer.moved);
+        EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+    }
+}
+
+TEST_F(PointerEngineTest, RepeatedAndRefusedEvents) {
+    // A move to the stored pixel does nothing.
+    ASSERT_EQ(1, figure_pointer_move(figure, 310, 320, 0));
+    figure->pointer.cursor = 77;
+    EXPECT_EQ(1, figure_pointer_move(figure, 310, 320, 0));
+    EXPECT_EQ(77, figure->pointer.cursor);
+    EXPECT_EQ(1, figure_pointer_move(figure, 311, 320, 0));
+    EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+    // A second press while one is in progress is refused.
+    ASSERT_EQ(1, figure_pointer_press(figure, 311, 320, 1, 0));
+    EXPECT_EQ(0, figure_pointer_press(figure, 400, 400, 1, 0));
+    EXPECT_EQ(311, figure->pointer.press_x);
+    EXPECT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(0, pointer_engine_release(figure));
+    // A refresh needs a stored position.
+    reset_pointer_state(figure, 0);
+    figure->pointer.refresh = 1;
+    EXPECT_EQ(0, pointer_engine_move(figure, 0, 1, 1));
+    EXPECT_EQ(0, figure->pointer.refresh);
+    EXPECT_EQ(0, figure->pointer.has_position);
+    EXPECT_EQ(0, pointer_engine_move(nullptr, 0, 1, 1));
+    EXPECT_EQ(0, pointer_engine_press(nullptr, 1, 0, 1, 1));
+    EXPECT_EQ(0, pointer_engine_release(nullptr));
+}
+
+TEST_F(PointerEngineTest, SelectionRectangleAndViewDragOnlyUnderTheirConditions) {
+    struct Case {
+        const char *name;
+        int tool;
+        int selection_rect, drag_figure;
+        int press_modifiers;
+        int rectangle, panned;
+    } cases[] = {
+        {"rectangle", POINTER_TOOL, 1, 0, 0, 1, 0},
+        {"rectangle mode off", POINTER_TOOL, 0, 0, 0, 0, 0},
+        {"rectangle with Shift at the press", POINTER_TOOL, 1, 0, POINTER_MODIFIER_SHIFT, 0, 0},
+        {"a construction in progress", SEGMENT_TOOL, 1, 0, 0, 0, 0},
+        {"view drag", POINTER_TOOL, 1, 1, POINTER_MODIFIER_CTRL, 0, 1},
+        {"view drag mode off", POINTER_TOOL, 1, 0, POINTER_MODIFIER_CTRL, 0, 0},
+        {"view drag with Ctrl and Shift", POINTER_TOOL, 1, 1, POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.tool);
+        figure->modes.selection_rect = c.selection_rect;
+        figure->modes.drag_figure = c.drag_figure;
+        set_figure_origin(figure, ORIGIN, ORIGIN);
+        ASSERT_EQ(1, figure_pointer_press(figure, 200, 200, 1, c.press_modifiers));
+        figure_pointer_move(figure, 230, 190, 0);
+        EXPECT_EQ(c.rectangle, figure->pointer.rectangle);
+        EXPECT_EQ(c.panned, figure->drag.panned);
+        EXPECT_EQ(c.panned ? ORIGIN + 30 : ORIGIN, figure->origin_x);
+        EXPECT_EQ(c.panned ? ORIGIN - 10 : ORIGIN, figure->origin_y);
+        if (c.panned) {
+            EXPECT_EQ(CURSOR_PANNING, figure->pointer.cursor);
+        }
+        pointer_engine_release(figure);
+    }
+}
+
+TEST_F(PointerEngineTest, CursorFollowsThePickFeedback) {
+    point(0, 0);
+    use(SEGMENT_TOOL);
+    struct Case { double x, y; int cursor; } cases[] = {
+        {0, 0, CURSOR_FINGER},   // an existing point
+        {3, 3, CURSOR_PEN},      // the tool's own new point
+        {0.05, 0, CURSOR_FINGER},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        move(c.x, c.y);
+        EXPECT_EQ(c.cursor, figure->pointer.cursor);
+        ASSERT_NE(nullptr, figure->hover.hint_key);
+        EXPECT_EQ(std::string("line_segment_by_x"), figure->hover.hint_key);
+    }
+    use(POINTER_TOOL);
+    move(0, 0);
+    EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+}
+
+TEST_F(PointerEngineTest, OneShotToolReturnsToThePointerAfterItsCommit) {
+    point(0, 0);
+    ToolSettings settings = {};
+    settings.one_shot = 1;
+    ASSERT_EQ(1, select_figure_tool(figure, SEGMENT_TOOL, &settings));
+    int before = count();
+    click(0, 0);
+    EXPECT_EQ(SEGMENT_TOOL, figure->current_tool) << "a pick is not a commit";
+    click(2, 1);
+    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(before + 2, count());
+    EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);
+}
+
+TEST_F(PointerEngineTest, DragOfAConstructionClickStillCommits) {
+    // Nothing was grabbed, so a construction click that wandered is still a click.
+    point(0, 0);
+    use(SEGMENT_TOOL);
+    click(0, 0);
+    move(3, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(3), py(0), 1, 0));
+    figure_pointer_move(figure, px(3) + 8, py(0), 0);
+    ASSERT_EQ(1, figure->pointer.moved);
+    int before = count();
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);
+    EXPECT_EQ(0, list->last->tool_use_count);
+}
+
+TEST_F(PointerEngineTest, EnterEscapeAndBackspaceOnAConstruction) {
+    FigureObject *a = point(0, 0);
+    struct Case {
+        const char *name;
+        int key;
+        int made;    // a segment was committed
+        int picks;   // left after the key
+    } cases[] = {
+        {"Enter commits the previewed segment", FIGURE_KEY_ENTER, 1, 0},
+        {"Escape drops the pick", FIGURE_KEY_ESCAPE, 0, 0},
+        {"Backspace drops the pick", FIGURE_KEY_BACKSPACE, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = count();
+        use(SEGMENT_TOOL);
+        click(0, 0);
+        move(4, 1);
+        ASSERT_EQ(2, figure->tool_state->step);
+        FigureObject *segment = candidate(0);
+        ASSERT_NE(nullptr, segment);
+        EXPECT_EQ(1, figure_key_press(figure, c.key));
+        EXPECT_EQ(SEGMENT_TOOL, figure->current_tool);
+        EXPECT_EQ(c.picks, figure->tool_state->picked.count);
+        use(POINTER_TOOL);
+        EXPECT_EQ(before + (c.made ? 2 : 0), count());
+        if (c.made) {
+            EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);
+            EXPECT_EQ(a, list->last->parents[0]);
+        }
+    }
+}
+
+}  // namespace
