@@ -68,6 +68,7 @@ int sort_layer_draw_order(LayerDrawOrder *order) {
         if (n <= 0) continue;
         FigureObject **row = order->rows ? order->rows[i] : nullptr;
         if (!row) return 0;
+        int in_order = 1;
         for (int j = 0; j < n; ++j) {
             FigureObject *object = row[j];
             if (!object) return 0;
@@ -76,8 +77,11 @@ int sort_layer_draw_order(LayerDrawOrder *order) {
             if (!object->runtime && !init_object_runtime(object, owning_figure(object))) return 0;
             object->runtime->draw_class = get_draw_class(object);
             object->runtime->draw_position = j;
+            if (j > 0 && row[j - 1]->runtime->draw_class > object->runtime->draw_class) in_order = 0;
         }
-        if (n > 1) qsort(row, (size_t)n, sizeof *row, compare_draw_order);
+        // Ties go by position, so a row whose classes already ascend is sorted;
+        // most rows are, and the order is rebuilt on every preview a tool makes.
+        if (n > 1 && !in_order) qsort(row, (size_t)n, sizeof *row, compare_draw_order);
     }
     return 1;
 }
