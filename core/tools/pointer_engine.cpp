@@ -399,11 +399,16 @@ int pointer_engine_move(Figure *figure, int modifiers, int x, int y) {
     Point2D position = figure_position_of(figure, p->x, p->y);
     if (!p->in_press && p->pressed && p->button == 1) run_drag_step(figure, &position);
 
-    if (is_tool_in_progress(figure) && !is_widget_held(&figure->drag))
+    int tool_ran = 0;
+    if (is_tool_in_progress(figure) && !is_widget_held(&figure->drag)) {
         run_construction_tool(figure, &position);
+        tool_ran = 1;
+    }
     if (p->cursor == CURSOR_NONE) {
         if (is_widget_held(&figure->drag)) {
             p->cursor = CURSOR_WIDGET_PRESSED;
+        } else if (tool_ran) {
+            p->cursor = CURSOR_DEFAULT;
         } else {
             p->cursor = update_pointer_hover(figure);
             if (p->cursor == CURSOR_DEFAULT && is_choose_tool(figure)) p->cursor = CURSOR_CHOOSE;

@@ -113,6 +113,11 @@ TEST_F(PointerEngineTest, CursorFollowsThePickFeedback) {
     use(POINTER_TOOL);
     move(0, 0);
     EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+    // A construction tool with nothing to pick leaves the default cursor.
+    use(35);
+    move(0, -6);
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
 }
 
 TEST_F(PointerEngineTest, OneShotToolReturnsToThePointerAfterItsCommit) {
