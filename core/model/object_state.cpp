@@ -464,7 +464,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
     // The object leaves the construction's lists before the reset lets go of
     // the rest, so that nothing there names it once its memory is gone.
     if (forget_tool_object(figure->tool_state, object) && is_tool_in_progress(figure))
-        reset_tool_state(figure->tool_state);
+        reset_tool_state_during_deletion(figure->tool_state);
 
     if (figure->last_touched == object) figure->last_touched = nullptr;
     if (figure->calculator_object == object) figure->calculator_object = nullptr;

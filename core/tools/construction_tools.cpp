@@ -36,6 +36,19 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
 // tool's own preview and is never picked; polygon edges go last so that any
 // other object wins over them. Both keep the order of the rest.
 static void clean_pick_list(ToolState *state, ToolEvent *event) {
+    // Objects a reset let go of during another deletion are deleted now;
+    // they are compared only, never read, before they leave the list.
+    if (state->deferred.count > 0) {
+        int kept = 0;
+        for (int i = 0; i < event->pick_count; ++i) {
+            int deferred = 0;
+            for (int j = 0; j < state->deferred.count; ++j)
+                if (state->deferred.objects[j] == event->picks[i]) deferred = 1;
+            if (!deferred) event->picks[kept++] = event->picks[i];
+        }
+        event->pick_count = kept;
+        delete_deferred_tool_objects(state);
+    }
     int kept = 0;
     for (int i = 0; i < event->pick_count; ++i) {
         FigureObject *object = event->picks[i];

@@ -337,6 +337,7 @@ static FigureObject **substitute_shown_objects(ToolEvent *event, int family) {
 static void run_construction_tool(Figure *figure, const Point2D *position) {
     ToolState *state = figure->tool_state;
     int family = state->family;
+    delete_deferred_tool_objects(state);
     ToolEvent event;
     fill_tool_event(figure, position, &event);
     int count = 0;

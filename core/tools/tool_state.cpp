@@ -107,6 +107,7 @@ static void purge_entries(ToolObjectList *list, const FigureObject *object) {
 int forget_tool_object(ToolState *state, FigureObject *object) {
     if (!state || !object) return 0;
     int found = is_tool_object(state, object, 0);
+    purge_entries(&state->deferred, object);
     if (state->hovered == object) state->hovered = nullptr;
     purge_entries(&state->picked, object);
     purge_entries(&state->auxiliary, object);
@@ -137,9 +138,28 @@ int delete_tool_object(ToolState *state, FigureObject *object) {
         forget_tool_object(state, object);
         return 0;
     }
+    if (state->outside_deletion > 0) {
+        // Held by the deferred list meanwhile: still the tool's, never picked.
+        if (find_entry(&state->deferred, object) < 0 && append_entry(&state->deferred, object))
+            object->tool_use_count = 1;
+        return 0;
+    }
     ++state->deleting;
     delete_object(state->objects, state, tool_deletion_handler, &object);
     --state->deleting;
+    return 1;
+}
+
+// Each deletion may take later entries along, which then leave the list
+// through the handler.
+int delete_deferred_tool_objects(ToolState *state) {
+    if (!state || state->outside_deletion > 0 || state->deleting > 0) return 0;
+    while (state->deferred.count > 0) {
+        FigureObject *object = state->deferred.objects[state->deferred.count - 1];
+        remove_entry_at(&state->deferred, state->deferred.count - 1);
+        object->tool_use_count = 0;
+        delete_tool_object(state, object);
+    }
     return 1;
 }
 
@@ -398,6 +418,7 @@ int reset_tool_state(ToolState *state) {
     // The deletion notice of an object the record deletes itself lands here;
     // the record is already taking itself apart.
     if (state->deleting > 0) return 1;
+    delete_deferred_tool_objects(state);
     apply_pending_media(state);
     // The hovered object and the candidates go first: they may be built on
     // auxiliary edges, whose deletion would otherwise take them along while
@@ -417,7 +438,16 @@ int reset_tool_state(ToolState *state) {
     state->pending_media_width = state->pending_media_height = state->pending_media_scale = 0.0;
     clear_tool_hint(state);
     state->step = TOOL_STEP_IDLE;
+    delete_deferred_tool_objects(state);
     return 1;
+}
+
+int reset_tool_state_during_deletion(ToolState *state) {
+    if (!state) return 0;
+    ++state->outside_deletion;
+    int done = reset_tool_state(state);
+    --state->outside_deletion;
+    return done;
 }
 
 int free_tool_state(ToolState **state_address) {
@@ -430,6 +460,7 @@ int free_tool_state(ToolState **state_address) {
     free_entries(&state->picked);
     free_entries(&state->auxiliary);
     free_entries(&state->candidates);
+    free_entries(&state->deferred);
     release_block(state);
     *state_address = nullptr;
     return 1;
@@ -846,6 +877,7 @@ int add_candidate_companions(ToolState *state) {
 int undo_last_pick(ObjectList *list, ToolState *state) {
     if (!list || !state) return TOOL_RESULT_NULL_ARGUMENT;
     if (list != state->objects) return TOOL_RESULT_FOREIGN_LIST;
+    delete_deferred_tool_objects(state);
     apply_pending_media(state);
     int before = state->picked.count;
     clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
@@ -907,6 +939,7 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
     if (list != state->objects) return TOOL_RESULT_FOREIGN_LIST;
     if (state->family == TOOL_FAMILY_NONE) return TOOL_RESULT_NO_MACHINE;
     if (state->family > TOOL_FAMILY_LAST || state->family < 0) return TOOL_RESULT_BAD_FAMILY;
+    delete_deferred_tool_objects(state);
     clear_tool_hint(state);
     int family = state->family;
     if (family == TOOL_FAMILY_MACRO_INPUTS || family == TOOL_FAMILY_MACRO_OUTPUTS) return commit_macro_list(state);

@@ -16,6 +16,10 @@
 // (4) While the record deletes its own objects (deleting > 0), a reset asked
 //     for by the figure's deletion notice does nothing: the record is already
 //     taking itself apart.
+// (5) A reset asked for while someone else's deletion is under way deletes
+//     nothing: a cascade in progress still names the objects it has not
+//     reached. What the reset lets go of waits in the deferred list and is
+//     deleted by the record's next operation.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
@@ -141,6 +145,8 @@ struct ToolState {
     double pending_media_width, pending_media_height, pending_media_scale;
     char *pending_media_file;     // owned
     int deleting;                 // > 0 while the record deletes its own objects
+    int outside_deletion;         // > 0 while a reset runs inside another deletion
+    ToolObjectList deferred;      // tool-made objects let go of meanwhile, counter 0
 };
 
 // Lifecycle and configuration.
@@ -153,6 +159,12 @@ int free_tool_state(ToolState **state_address);
 // hint and the per-construction fields. The saved macro lists survive. Does
 // nothing while the record deletes its own objects.
 int reset_tool_state(ToolState *state);
+// The reset the figure's deletion notice asks for when the deleted object
+// belonged to the construction: the same, with the deletions deferred.
+int reset_tool_state_during_deletion(ToolState *state);
+// Deletes what such a reset let go of; the record's operations call it
+// first. 0 while a deletion is still under way.
+int delete_deferred_tool_objects(ToolState *state);
 int set_tool_state_callbacks(const ToolCallbacks *callbacks, ToolState *state);
 // Resets and installs the family; the macro families take their saved list,
 // macro creation runs at once and leaves family 0. 0 for a null record or a

@@ -241,6 +241,33 @@ TEST_F(ToolStateTest, EndingAConstructionOnAnEdgeCrossing) {
     }
 }
 
+// A script deletes the centre of the first of two circles whose two crossings
+// are previewed: the cascade reaches one preview, whose notice resets the
+// construction while the cascade still names the other preview. The reset
+// must leave that one to the cascade and delete its own leftovers later.
+TEST_F(ToolStateTest, DeletionElsewhereDuringAPreview) {
+    FigureObject *centre = point(0, 0);
+    keep(create_circle_by_center_and_point(list, centre, point(2, 0)));
+    keep(create_circle_by_center_and_point(list, point(3, 0), point(1, 0)));
+    FigureObject *far_point = point(9, 9);
+    use(38);
+    click(0, -2);
+    move(3, -2);
+    ASSERT_EQ(2, tool()->candidates.count);
+    delete_object(list, figure, [](FigureObject *o, void *f) { return release_deleted_object(o, (Figure *)f); },
+                  &centre);
+    expect_lists_sound();
+    EXPECT_EQ(0, tool()->picked.count);
+    move(9, 9.05);
+    expect_lists_sound();
+    EXPECT_EQ(0, tool()->deferred.count);
+    use(POINTER_TOOL);
+    for (FigureObject *o = list->first; o; o = o->next) EXPECT_EQ(0, o->tool_use_count);
+    // The second circle and its points stay, the first circle is gone.
+    EXPECT_TRUE(alive(far_point));
+    EXPECT_EQ(5, count());
+}
+
 TEST_F(ToolStateTest, UndoAndCommitResults) {
     FigureObject *a = point(0, 0);
     use(SEGMENT_TOOL);
