@@ -11,6 +11,7 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
@@ -19,6 +20,7 @@
 #include "core/model/object_state.h"
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
+#include "core/model/selection_sets.h"
 #include "core/model/visual_effects.h"
 #include "core/tools/click_actions.h"
 #include "core/tools/construction_tools.h"
@@ -334,6 +336,20 @@ static FigureObject **substitute_shown_objects(ToolEvent *event, int family) {
     return result;
 }
 
+// The polygons a one-click net may unfold when nothing is under the pointer:
+// those shown on a drawable layer that are neither templates nor hidden.
+static FigureObject **collect_net_polygons(Figure *figure, int *out_count) {
+    *out_count = 0;
+    FigureObject **array = nullptr;
+    int capacity = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!is_polygon_object(object) || (object->flags & (STATE_TEMPLATE | STATE_HIDDEN | STATE_GHOST))) continue;
+        if (!is_object_in_drawable_layer(figure, object)) continue;
+        if (!append_selection_entry(&array, object, out_count, &capacity)) break;
+    }
+    return array;
+}
+
 static void run_construction_tool(Figure *figure, const Point2D *position) {
     ToolState *state = figure->tool_state;
     int family = state->family;
@@ -351,6 +367,11 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
         return;
     }
     FigureObject **substituted = count > 0 ? substitute_shown_objects(&event, family) : nullptr;
+    FigureObject **net_polygons = nullptr;
+    if (event.pick_count == 0 && family == TOOL_FAMILY_ONE_CLICK_NET) {
+        net_polygons = collect_net_polygons(figure, &event.net_polygon_count);
+        event.net_polygons = net_polygons;
+    }
     if (family == TOOL_FAMILY_VOLUME)
         for (int i = 0; i < event.pick_count; ++i)
             if (is_facet_object(event.picks[i]) && event.picks[i]->parent_count > 0 && event.picks[i]->parents)
@@ -367,6 +388,7 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
     run_tool_machine(figure->objects, state, &event);
     if (marks) set_object_list_mark(figure->objects, mark_before);
     release_block(substituted);
+    release_block(net_polygons);
     release_block(picks);
 
     int feedback = get_tool_pick_feedback(state);
