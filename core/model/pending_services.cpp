@@ -431,12 +431,6 @@ int draw_text_string(const StyleAttributes *style, double x, double y, const cha
 // Called from the pointer engine and the tool state: replaced by the buttons,
 // the action tables, the questions, the containers and the media objects.
 
-int pending_read_button_style(FigureObject *button, int *out_style, int *out_state) {
-    if (out_style) *out_style = 0;
-    if (out_state) *out_state = 0;
-    return 0;
-}
-
 int pending_change_button_state(FigureObject *button, int state) { return 0; }
 
 int pending_run_object_event_script(FigureObject *object, const char *event, Figure *figure) { return 0; }

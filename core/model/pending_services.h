@@ -132,9 +132,7 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
 
-// Buttons: the style (1 push, 2 toggle, 3 auto-up toggle) and the state (1
-// released, 2 pushed); 0 with both cleared for an object that is not a button.
-int pending_read_button_style(FigureObject *button, int *out_style, int *out_state);
+// Buttons: sets the state (1 released, 2 pushed); 1 when it changed.
 int pending_change_button_state(FigureObject *button, int state);
 // Action tables: runs the object's script for the event (none: the event its
 // style and state choose); 1 when a script ran.

@@ -21,7 +21,9 @@
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
+#include "core/model/text_editing.h"
 #include "core/model/visual_effects.h"
+#include "core/objects/text_payloads.h"
 #include "core/tools/click_actions.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/dragging.h"
@@ -291,14 +293,17 @@ static int find_widget_under_pointer(Figure *figure, const ToolEvent *event) {
     return 0;
 }
 
-// The object a text or a glued label stands for, when a tool may pick it.
-static FigureObject *object_shown_by(FigureObject *object, int family) {
+// The object a text or a glued label stands for, when a tool may pick it: a
+// reference of the text under the pointer, or the label's owner.
+static FigureObject *object_shown_by(Figure *figure, const Point2D *position, FigureObject *object, int family) {
     FigureObject *shown = nullptr;
-    if (object->kind == KIND_TEXT_GLUE && object->parent_count > 0 && object->parents)
-        shown = object->parents[0];
-    if (!shown || !is_object_defined(shown)) return nullptr;
+    if (is_text_object(object)) shown = find_text_reference_at(figure, position, object);
+    if (!shown && object->kind == KIND_TEXT_GLUE) get_label_owner(object, &shown);
+    if (!shown || shown == object || !is_object_defined(shown)) return nullptr;
+    if (is_number_object(shown) && !is_number_value_valid(shown)) return nullptr;
     if (is_boolean_number(shown) &&
-        !((family >= TOOL_FAMILY_BOOLEAN_FIRST && family <= TOOL_FAMILY_BOOLEAN_LAST) || family == TOOL_FAMILY_NUMBER_COPY))
+        !((family >= TOOL_FAMILY_BOOLEAN_FIRST && family <= TOOL_FAMILY_BOOLEAN_LAST) ||
+          family == TOOL_FAMILY_NUMBER_COPY))
         return nullptr;
     return shown;
 }
@@ -312,27 +317,32 @@ static int lists_object(FigureObject *const *array, int count, const FigureObjec
 // A text that stands for an object gives the object its place in the list
 // and goes to the end; the object is listed once only. The result is a new
 // array (the caller frees it), or none when no text stands for anything.
-static FigureObject **substitute_shown_objects(ToolEvent *event, int family) {
+static FigureObject **substitute_shown_objects(Figure *figure, ToolEvent *event, int family) {
     int count = event->pick_count;
+    FigureObject **shown = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)count));
+    if (!shown) return nullptr;
     int texts = 0;
-    for (int i = 0; i < count; ++i)
-        if (object_shown_by(event->picks[i], family)) ++texts;
-    if (texts == 0) return nullptr;
-    FigureObject **result = static_cast<FigureObject **>(
-        allocate_block(sizeof(FigureObject *) * (size_t)(count + texts)));
-    if (!result) return nullptr;
-    int front = 0;
     for (int i = 0; i < count; ++i) {
-        FigureObject *shown = object_shown_by(event->picks[i], family);
-        if (!shown)
-            result[front++] = event->picks[i];
-        else if (!lists_object(event->picks, count, shown) && !lists_object(result, front, shown))
-            result[front++] = shown;
+        shown[i] = object_shown_by(figure, &event->position, event->picks[i], family);
+        if (shown[i]) ++texts;
     }
-    for (int i = 0; i < count; ++i)
-        if (object_shown_by(event->picks[i], family)) result[front++] = event->picks[i];
-    event->picks = result;
-    event->pick_count = front;
+    FigureObject **result = texts > 0 ? static_cast<FigureObject **>(
+                                            allocate_block(sizeof(FigureObject *) * (size_t)(count + texts)))
+                                      : nullptr;
+    if (result) {
+        int front = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!shown[i])
+                result[front++] = event->picks[i];
+            else if (!lists_object(event->picks, count, shown[i]) && !lists_object(result, front, shown[i]))
+                result[front++] = shown[i];
+        }
+        for (int i = 0; i < count; ++i)
+            if (shown[i]) result[front++] = event->picks[i];
+        event->picks = result;
+        event->pick_count = front;
+    }
+    release_block(shown);
     return result;
 }
 
@@ -366,7 +376,7 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
         figure->pointer.cursor = CURSOR_FINGER;
         return;
     }
-    FigureObject **substituted = count > 0 ? substitute_shown_objects(&event, family) : nullptr;
+    FigureObject **substituted = count > 0 ? substitute_shown_objects(figure, &event, family) : nullptr;
     FigureObject **net_polygons = nullptr;
     if (event.pick_count == 0 && family == TOOL_FAMILY_ONE_CLICK_NET) {
         net_polygons = collect_net_polygons(figure, &event.net_polygon_count);
@@ -494,12 +504,13 @@ static int release_construction_tool(Figure *figure) {
 
 static void release_button(Figure *figure) {
     FigureObject *button = figure->drag.widget_object;
-    int style = 0;
-    int state = 0;
-    pending_read_button_style(button, &style, &state);
+    const ButtonData *data = get_button_data(button);
+    if (!data) return;
+    int style = data->style;
+    int state = data->state;
     if (figure->drag.widget_on_part) {
-        if (style == 2 || style == 3) pending_change_button_state(button, state == 2 ? 1 : 2);
-    } else if (style != 3) {
+        if (style == BUTTON_TOGGLE || style == BUTTON_AUTO_UP_TOGGLE) pending_change_button_state(button, state == BUTTON_PUSHED ? BUTTON_RELEASED : BUTTON_PUSHED);
+    } else if (style != BUTTON_AUTO_UP_TOGGLE) {
         return;
     }
     pending_run_object_event_script(button, nullptr, figure);
