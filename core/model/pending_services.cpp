@@ -429,11 +429,9 @@ int draw_text_string(const StyleAttributes *style, double x, double y, const cha
 
 // ---------------------------------------------------------------------------
 // Called from the pointer engine and the tool state: replaced by the buttons,
-// the action tables, the questions, the containers and the media objects.
+// the questions, the containers and the media objects.
 
 int pending_change_button_state(FigureObject *button, int state) { return 0; }
-
-int pending_run_object_event_script(FigureObject *object, const char *event, Figure *figure) { return 0; }
 
 int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; }
 

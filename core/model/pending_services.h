@@ -134,9 +134,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 
 // Buttons: sets the state (1 released, 2 pushed); 1 when it changed.
 int pending_change_button_state(FigureObject *button, int state);
-// Action tables: runs the object's script for the event (none: the event its
-// style and state choose); 1 when a script ran.
-int pending_run_object_event_script(FigureObject *object, const char *event, Figure *figure);
 // Questions: toggles the response of an answer; 1 when it changed.
 int pending_toggle_mcq_response(FigureObject *question, int answer);
 int pending_clear_mcq_responses(FigureObject *question);

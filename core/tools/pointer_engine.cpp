@@ -23,6 +23,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/model/visual_effects.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/text_payloads.h"
 #include "core/tools/click_actions.h"
 #include "core/tools/construction_tools.h"
@@ -513,7 +514,7 @@ static void release_button(Figure *figure) {
     } else if (style != BUTTON_AUTO_UP_TOGGLE) {
         return;
     }
-    pending_run_object_event_script(button, nullptr, figure);
+    run_object_event_script(nullptr, button);
     evaluate_action_objects(figure);
 }
 

@@ -2,10 +2,12 @@
 // selection rectangle and the view drag, cursors from the construction tool,
 // one-shot tools, and the keys that act on a construction.
 #include "core/document/tool_settings.h"
+#include "core/model/core_memory.h"
 #include "core/model/object_kinds.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +94,39 @@ TEST_F(PointerEngineTest, SelectionRectangleAndViewDragOnlyUnderTheirConditions)
             EXPECT_EQ(CURSOR_PANNING, figure->pointer.cursor);
         }
         pointer_engine_release(figure);
+    }
+}
+
+std::vector<std::string> g_host_commands;
+
+int record_host_action(Figure *, const char *event, const char *command, const char *) {
+    g_host_commands.push_back(std::string(event ? event : "") + ":" + (command ? command : ""));
+    return 1;
+}
+
+TEST_F(PointerEngineTest, GenericOnClickOnlyForAPointerClickWithoutDrag) {
+    FigureObject *p = point(0, 0);
+    p->generic_command = duplicate_string("onClick(ring(1))");
+    FigureNotifyCallbacks notices = {};
+    notices.host_action = record_host_action;
+    ASSERT_EQ(1, set_figure_notify_callbacks(&notices, figure));
+    struct Case { const char *name; int tool; int dx, dy; int fired; } cases[] = {
+        {"click", POINTER_TOOL, 0, 0, 1},
+        {"a move of 4 pixels is still a click", POINTER_TOOL, 4, -4, 1},
+        {"a drag of 5 pixels", POINTER_TOOL, 5, 0, 0},
+        {"a drag of 5 pixels up", POINTER_TOOL, 0, -5, 0},
+        {"under a construction tool", SEGMENT_TOOL, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(c.tool);
+        g_host_commands.clear();
+        move(0, 0);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(0), 1, 0));
+        figure_pointer_move(figure, px(0) + c.dx, py(0) + c.dy, 0);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(c.fired ? std::vector<std::string>{"onClick:ring"} : std::vector<std::string>{}, g_host_commands);
+        use(POINTER_TOOL);
     }
 }
 
