@@ -159,18 +159,23 @@ static int has_two_parents(const FigureObject *object, int kind) {
            object->parents[0] && object->parents[1];
 }
 
+// The base of a prism or pyramid read from its polygon, the first parent.
+static int init_solid_base(FigureObject *object, SolidBase *base, PolyhedronData *solid, int solid_kind) {
+    const Point2D *vertices;
+    int count, convex;
+    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
+        !store_solid_base(base, vertices, count, convex))
+        return 0;
+    solid->kind = solid_kind;
+    return 1;
+}
+
 int init_prism_data(FigureObject *object) {
     if (!has_two_parents(object, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER)) return 0;
     PrismData *data = get_prism_data(object);
     free_prism_data(object);
     zero_block(sizeof *data, data);
-    const Point2D *vertices;
-    int count, convex;
-    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
-        !store_solid_base(&data->base, vertices, count, convex))
-        return 0;
-    data->solid.kind = SOLID_PRISM;
-    return 1;
+    return init_solid_base(object, &data->base, &data->solid, SOLID_PRISM);
 }
 
 int init_pyramid_data(FigureObject *object) {
@@ -178,13 +183,7 @@ int init_pyramid_data(FigureObject *object) {
     PyramidData *data = get_pyramid_data(object);
     free_pyramid_data(object);
     zero_block(sizeof *data, data);
-    const Point2D *vertices;
-    int count, convex;
-    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
-        !store_solid_base(&data->base, vertices, count, convex))
-        return 0;
-    data->solid.kind = SOLID_PYRAMID;
-    return 1;
+    return init_solid_base(object, &data->base, &data->solid, SOLID_PYRAMID);
 }
 
 int init_regular_polyhedron_data(FigureObject *object, int type) {
