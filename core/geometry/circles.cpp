@@ -7,6 +7,7 @@
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -196,38 +197,9 @@ int evaluate_circle_arc_by_three_points(FigureObject *object) {
 // whose operands are parents 1 and 2, to the points. A dilation also gives its
 // factor.
 static int transform_points(FigureObject *object, int code, int n, Point2D *points, double *out_factor) {
-    FigureObject *const *parents = object->parents;
-    Point2D a, b;
-    NumberValue number;
-    *out_factor = 1;
-    switch (code) {
-    case BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY:
-    case BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY:
-        if (!read_point_position(parents[1], &a)) return 0;
-        return reflect_points_in_point(&a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
-    case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
-        if (read_line_points(parents[1], &a, &b, nullptr) != 1) return 0;
-        return reflect_points_in_line(points, &a, &b, n) == 1;
-    case BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR:
-    case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR:
-        if (read_vector_points(parents[1], &a, &b) != 1) return 0;
-        return translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
-    case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
-        return translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_ROTATE:
-    case BUILD_CIRCLE_ARC_BUILT_ROTATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        return rotate_points(n, points, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_CIRCLE_BUILT_DILATE:
-    case BUILD_CIRCLE_ARC_BUILT_DILATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        *out_factor = number.value;
-        return dilate_points(number.value, n, &a, points) == 1;
-    default: return 0;
-    }
+    int central = code >= BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY ? BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY
+                                                                : BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY;
+    return transform_points_by_operands(code - central, object->parents + 1, n, points, out_factor);
 }
 
 // Codes 28..37.

@@ -196,35 +196,8 @@ static int transform_parent_line(FigureObject *const *parents, int code, LineDat
     Point2D points[2];
     LineType type;
     if (read_line_points(parents[0], &points[0], &points[1], &type) != 1) return 0;
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_LINE_BUILT_CENTRAL_SYMETRY:
-        if (!read_point_position(parents[1], &a)) return 0;
-        reflect_points_in_point(&a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_AXIAL_SYMETRY:
-        if (read_line_points(parents[1], &a, &b, nullptr) != 1 || reflect_points_in_line(points, &a, &b, 2) != 1)
-            return 0;
-        break;
-    case BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR:
-        if (read_vector_points(parents[1], &a, &b) != 1) return 0;
-        translate_points(&b, &a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
-        translate_points(&b, &a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_ROTATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        rotate_points(2, points, &a, number_value_as_radians(&number));
-        break;
-    case BUILD_LINE_BUILT_DILATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        dilate_points(number.value, 2, &a, points);
-        break;
-    default: return 0;
-    }
+    if (!transform_points_by_operands(code - BUILD_LINE_BUILT_CENTRAL_SYMETRY, parents + 1, 2, points, nullptr))
+        return 0;
     result->first = points[0];
     result->second = points[1];
     result->type = type;

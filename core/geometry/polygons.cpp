@@ -10,6 +10,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -198,27 +199,7 @@ int evaluate_polygon_regular_by_center_and_point(FigureObject *object) {
 // Applies the transformation of the build code, whose operands are parents 1
 // and 2, to the vertices.
 static int transform_vertices(FigureObject *object, int code, int n, Point2D *v) {
-    FigureObject *const *parents = object->parents;
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_POLYGON_BUILT_CENTRAL_SYMETRY:
-        return read_point_position(parents[1], &a) && reflect_points_in_point(&a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_AXIAL_SYMETRY:
-        return read_line_points(parents[1], &a, &b, nullptr) == 1 && reflect_points_in_line(v, &a, &b, n) == 1;
-    case BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR:
-        return read_vector_points(parents[1], &a, &b) == 1 && translate_points(&b, &a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS:
-        return read_point_position(parents[1], &a) && read_point_position(parents[2], &b) &&
-               translate_points(&b, &a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_ROTATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               rotate_points(n, v, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_POLYGON_BUILT_DILATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               dilate_points(number.value, n, &a, v) == 1;
-    default: return 0;
-    }
+    return transform_points_by_operands(code - BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, object->parents + 1, n, v, nullptr);
 }
 
 int evaluate_polygon_built(FigureObject *object) {
