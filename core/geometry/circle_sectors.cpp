@@ -2,6 +2,7 @@
 // through the family readers of object_accessors.h.
 #include "core/geometry/circle_sectors.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -177,9 +178,7 @@ int evaluate_circlesector_built(FigureObject *object) {
 // Parent checks.
 
 int check_circlesector_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     int full_circle = is_circle_object(parents[0]) && !is_arc_object(parents[0]);
     switch (kind) {
     case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:

@@ -2,6 +2,7 @@
 // the family readers of object_accessors.h.
 #include "core/geometry/circles.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -300,27 +301,19 @@ int evaluate_circle_arc_built(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Parent checks.
 
-static int all_points(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!is_point_object(parents[i])) return 0;
-    return 1;
-}
-
 int check_circle_parents(FigureObject *const *parents, int kind, int count, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_CIRCLE_BY_CENTER_AND_RADIUS: return count == 1 && is_point_object(parents[0]);
-    case KIND_CIRCLE_BY_CENTER_AND_POINT: return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+    case KIND_CIRCLE_BY_CENTER_AND_POINT: return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case KIND_CIRCLE_BY_THREE_POINTS:
     case KIND_CIRCLE_ARC_BY_THREE_POINTS:
-        return count == 3 && all_points(parents, 3) && parents[0] != parents[1] && parents[0] != parents[2] &&
+        return count == 3 && are_all_points(parents, 3) && parents[0] != parents[1] && parents[0] != parents[2] &&
                parents[1] != parents[2];
     case KIND_CIRCLE_BUILT:
         switch (build_code) {
         case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
-            return count == 3 && all_points(parents, 3) && parents[0] != parents[1];
+            return count == 3 && are_all_points(parents, 3) && parents[0] != parents[1];
         case BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT:
             if (count != 2) return 0;
             evaluate_object(parents[0]);
@@ -335,7 +328,7 @@ int check_circle_parents(FigureObject *const *parents, int kind, int count, int 
         case BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR:
             return count == 2 && is_circle_object(parents[0]) && is_vector_object(parents[1]);
         case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
-            return count == 3 && is_circle_object(parents[0]) && all_points(parents + 1, 2);
+            return count == 3 && is_circle_object(parents[0]) && are_all_points(parents + 1, 2);
         case BUILD_CIRCLE_BUILT_ROTATE:
         case BUILD_CIRCLE_BUILT_DILATE:
             return count == 3 && is_circle_object(parents[0]) && is_point_object(parents[1]) &&
@@ -348,7 +341,7 @@ int check_circle_parents(FigureObject *const *parents, int kind, int count, int 
         case BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);
         case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY: return count == 2 && is_line_object(parents[1]);
         case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR: return count == 2 && is_vector_object(parents[1]);
-        case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && all_points(parents + 1, 2);
+        case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && are_all_points(parents + 1, 2);
         case BUILD_CIRCLE_ARC_BUILT_ROTATE:
         case BUILD_CIRCLE_ARC_BUILT_DILATE:
             return count == 3 && is_point_object(parents[1]) && is_number_object(parents[2]);

@@ -4,6 +4,7 @@
 #include "core/geometry/conic_objects.h"
 
 #include "core/geometry/conic_clipping.h"
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
@@ -223,9 +224,7 @@ static int check_built_conic_parents(FigureObject *const *parents, int count, in
 }
 
 int check_conic_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_CONIC_BY_FIVE_POINTS: return count == 5 && points_with_positions(parents, 5);
     case KIND_CONIC_ELLIPSIS_FFP:

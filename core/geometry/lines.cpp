@@ -3,6 +3,7 @@
 // so a parent whose module is not built yet leaves the line undefined.
 #include "core/geometry/lines.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -260,30 +261,15 @@ int evaluate_line_built(FigureObject *object) {
 
 static int is_line_like(const FigureObject *object) { return is_line_object(object); }
 
-static int all_points(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!is_point_object(parents[i])) return 0;
-    return 1;
-}
-
-static int pairwise_different(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (parents[i] == parents[j]) return 0;
-    return 1;
-}
-
 int check_line_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_LINE_BY_POINT_AND_DIRECTION:
     case KIND_LINE_RAY_BY_POINT_AND_DIRECTION: return count == 1 && is_point_object(parents[0]);
     case KIND_LINE_BY_TWO_POINTS:
     case KIND_LINE_RAY_BY_TWO_POINTS:
     case KIND_LINE_SEGMENT_BY_TWO_POINTS:
-        return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+        return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case KIND_LINE_EDGE_OF_POLYGON: return count == 1 && is_polygon_object(parents[0]);
     case KIND_LINE_BUILT: break;
     default: return 0;
@@ -294,11 +280,11 @@ int check_line_parents(FigureObject *const *parents, int count, int kind, int bu
     case BUILD_LINE_BUILT_CENTRAL_SYMETRY:
         return count == 2 && is_line_like(parents[0]) && is_point_object(parents[1]);
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS:
-        return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+        return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_A_SEGMENT:
         return count == 1 && is_segment_object(parents[0]);
     case BUILD_LINE_BUILT_ANGLE_BISECTOR:
-        return count == 3 && all_points(parents, 3) && pairwise_different(parents, 3);
+        return count == 3 && are_all_points(parents, 3) && are_pairwise_distinct(parents, 3);
     case BUILD_LINE_BUILT_AXIAL_SYMETRY:
         return count == 2 && is_line_like(parents[0]) && is_line_like(parents[1]) && parents[0] != parents[1];
     case BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR:

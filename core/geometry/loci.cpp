@@ -5,6 +5,7 @@
 #include "core/geometry/loci.h"
 
 #include "core/geometry/lines.h"
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
@@ -343,9 +344,7 @@ int clip_locus_to_rect(const Box2D *box, FigureObject *object, DrawShape *shape)
 // Parent checks.
 
 int check_locus_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     if (kind == KIND_LOCUS)
         return count == 2 && parents[0] != parents[1] && is_point_object(parents[0]) &&
                parents[1]->kind == KIND_POINT_ON && is_descendant_of(parents[0], parents[1]);
