@@ -3,6 +3,7 @@
 // the circles clip theirs.
 #include "core/geometry/angle_marks.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -182,20 +183,11 @@ int evaluate_anglemark_built(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Parent checks.
 
-static int pairwise_different(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (parents[i] == parents[j]) return 0;
-    return 1;
-}
-
 int check_anglemark_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     if (kind == KIND_ANGLEMARK_BY_THREE_POINTS)
         return count == 3 && is_point_object(parents[0]) && is_point_object(parents[1]) &&
-               is_point_object(parents[2]) && pairwise_different(parents, 3);
+               is_point_object(parents[2]) && are_pairwise_distinct(parents, 3);
     if (kind != KIND_ANGLEMARK_BUILT || !is_anglemark_object(parents[0])) return 0;
     switch (build_code) {
     case BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);

@@ -2,11 +2,13 @@
 // through the family readers of object_accessors.h.
 #include "core/geometry/circle_sectors.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -142,27 +144,8 @@ int evaluate_circlesector_by_a_circle_a_point_and_a_number(FigureObject *object)
 // Applies the transformation of the build code, whose operands are parents 1
 // and 2, to the points.
 static int transform_sector_points(FigureObject *object, int code, Point2D *points, int n) {
-    FigureObject *const *parents = object->parents;
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY:
-        return read_point_position(parents[1], &a) && reflect_points_in_point(&a, n, points) == 1;
-    case BUILD_CIRCLESECTOR_BUILT_AXIAL_SYMETRY:
-        return read_line_points(parents[1], &a, &b, nullptr) == 1 && reflect_points_in_line(points, &a, &b, n) == 1;
-    case BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR:
-        return read_vector_points(parents[1], &a, &b) == 1 && translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS:
-        return read_point_position(parents[1], &a) && read_point_position(parents[2], &b) &&
-               translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLESECTOR_BUILT_ROTATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               rotate_points(n, points, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_CIRCLESECTOR_BUILT_DILATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               dilate_points(number.value, n, &a, points) == 1;
-    default: return 0;
-    }
+    return transform_points_by_operands(code - BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY, object->parents + 1, n,
+                                        points, nullptr);
 }
 
 int evaluate_circlesector_built(FigureObject *object) {
@@ -195,9 +178,7 @@ int evaluate_circlesector_built(FigureObject *object) {
 // Parent checks.
 
 int check_circlesector_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     int full_circle = is_circle_object(parents[0]) && !is_arc_object(parents[0]);
     switch (kind) {
     case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:

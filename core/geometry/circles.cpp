@@ -2,11 +2,13 @@
 // the family readers of object_accessors.h.
 #include "core/geometry/circles.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -196,38 +198,9 @@ int evaluate_circle_arc_by_three_points(FigureObject *object) {
 // whose operands are parents 1 and 2, to the points. A dilation also gives its
 // factor.
 static int transform_points(FigureObject *object, int code, int n, Point2D *points, double *out_factor) {
-    FigureObject *const *parents = object->parents;
-    Point2D a, b;
-    NumberValue number;
-    *out_factor = 1;
-    switch (code) {
-    case BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY:
-    case BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY:
-        if (!read_point_position(parents[1], &a)) return 0;
-        return reflect_points_in_point(&a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_AXIAL_SYMETRY:
-    case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY:
-        if (read_line_points(parents[1], &a, &b, nullptr) != 1) return 0;
-        return reflect_points_in_line(points, &a, &b, n) == 1;
-    case BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR:
-    case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR:
-        if (read_vector_points(parents[1], &a, &b) != 1) return 0;
-        return translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
-    case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
-        return translate_points(&b, &a, n, points) == 1;
-    case BUILD_CIRCLE_BUILT_ROTATE:
-    case BUILD_CIRCLE_ARC_BUILT_ROTATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        return rotate_points(n, points, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_CIRCLE_BUILT_DILATE:
-    case BUILD_CIRCLE_ARC_BUILT_DILATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        *out_factor = number.value;
-        return dilate_points(number.value, n, &a, points) == 1;
-    default: return 0;
-    }
+    int central = code >= BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY ? BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY
+                                                                : BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY;
+    return transform_points_by_operands(code - central, object->parents + 1, n, points, out_factor);
 }
 
 // Codes 28..37.
@@ -328,27 +301,19 @@ int evaluate_circle_arc_built(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Parent checks.
 
-static int all_points(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!is_point_object(parents[i])) return 0;
-    return 1;
-}
-
 int check_circle_parents(FigureObject *const *parents, int kind, int count, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_CIRCLE_BY_CENTER_AND_RADIUS: return count == 1 && is_point_object(parents[0]);
-    case KIND_CIRCLE_BY_CENTER_AND_POINT: return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+    case KIND_CIRCLE_BY_CENTER_AND_POINT: return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case KIND_CIRCLE_BY_THREE_POINTS:
     case KIND_CIRCLE_ARC_BY_THREE_POINTS:
-        return count == 3 && all_points(parents, 3) && parents[0] != parents[1] && parents[0] != parents[2] &&
+        return count == 3 && are_all_points(parents, 3) && parents[0] != parents[1] && parents[0] != parents[2] &&
                parents[1] != parents[2];
     case KIND_CIRCLE_BUILT:
         switch (build_code) {
         case BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS:
-            return count == 3 && all_points(parents, 3) && parents[0] != parents[1];
+            return count == 3 && are_all_points(parents, 3) && parents[0] != parents[1];
         case BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT:
             if (count != 2) return 0;
             evaluate_object(parents[0]);
@@ -363,7 +328,7 @@ int check_circle_parents(FigureObject *const *parents, int kind, int count, int 
         case BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR:
             return count == 2 && is_circle_object(parents[0]) && is_vector_object(parents[1]);
         case BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS:
-            return count == 3 && is_circle_object(parents[0]) && all_points(parents + 1, 2);
+            return count == 3 && is_circle_object(parents[0]) && are_all_points(parents + 1, 2);
         case BUILD_CIRCLE_BUILT_ROTATE:
         case BUILD_CIRCLE_BUILT_DILATE:
             return count == 3 && is_circle_object(parents[0]) && is_point_object(parents[1]) &&
@@ -376,7 +341,7 @@ int check_circle_parents(FigureObject *const *parents, int kind, int count, int 
         case BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);
         case BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY: return count == 2 && is_line_object(parents[1]);
         case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR: return count == 2 && is_vector_object(parents[1]);
-        case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && all_points(parents + 1, 2);
+        case BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && are_all_points(parents + 1, 2);
         case BUILD_CIRCLE_ARC_BUILT_ROTATE:
         case BUILD_CIRCLE_ARC_BUILT_DILATE:
             return count == 3 && is_point_object(parents[1]) && is_number_object(parents[2]);

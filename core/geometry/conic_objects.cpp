@@ -4,8 +4,10 @@
 #include "core/geometry/conic_objects.h"
 
 #include "core/geometry/conic_clipping.h"
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -170,28 +172,7 @@ int evaluate_conic_by_points(FigureObject *object) {
 // Maps the five points by the transformation of the build code, whose
 // operands are parents 1 and 2.
 static int transform_conic_points(FigureObject *const *parents, int code, Point2D *points) {
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_CONIC_BUILT_CENTRAL_SYMETRY:
-        return read_point_position(parents[1], &a) && reflect_points_in_point(&a, 5, points) == 1;
-    case BUILD_CONIC_BUILT_AXIAL_SYMETRY:
-        return read_line_points(parents[1], &a, &b, nullptr) == 1 &&
-               reflect_points_in_line(points, &a, &b, 5) == 1;
-    case BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR:
-        return read_vector_points(parents[1], &a, &b) == 1 && translate_points(&b, &a, 5, points) == 1;
-    case BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS:
-        return read_point_position(parents[1], &a) && read_point_position(parents[2], &b) &&
-               translate_points(&b, &a, 5, points) == 1;
-    case BUILD_CONIC_BUILT_ROTATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               rotate_points(5, points, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_CONIC_BUILT_DILATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               dilate_points(number.value, 5, &a, points) == 1;
-    default:
-        return 0;
-    }
+    return transform_points_by_operands(code - BUILD_CONIC_BUILT_CENTRAL_SYMETRY, parents + 1, 5, points, nullptr);
 }
 
 // Parents of the build codes 56..61, the conic first.
@@ -243,9 +224,7 @@ static int check_built_conic_parents(FigureObject *const *parents, int count, in
 }
 
 int check_conic_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_CONIC_BY_FIVE_POINTS: return count == 5 && points_with_positions(parents, 5);
     case KIND_CONIC_ELLIPSIS_FFP:

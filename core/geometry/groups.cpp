@@ -265,38 +265,20 @@ int free_group_data(FigureObject *object) {
 // Drawing and the pick test: each segment clipped on its own, as the
 // segments of a locus are.
 
-static int drop_polyline(DrawShape *shape) {
-    if (shape) {
-        release_block(shape->polyline);
-        shape->polyline = nullptr;
-        shape->count = 0;
-    }
-    return 0;
-}
 
 int clip_group_outline_to_rect(const Box2D *box, const GroupData *data, DrawShape *shape) {
-    if (!box || !data) return drop_polyline(shape);
+    if (!box || !data) return drop_shape_polyline(shape);
     Point2D low = {box->xmin, box->ymin}, high = {box->xmax, box->ymax};
     int appended = 0;
     for (int i = 0; i < data->outline_count && data->outline; ++i) {
         Point2D a = data->outline[2 * i], b = data->outline[2 * i + 1];
-        if (a.x == b.x && a.y == b.y) {
-            if (is_point_in_box(&a, &low, &high) != 1) continue;
-            if (!shape) return 1;
-            if (!append_shape_segment(&a, shape, &a)) return drop_polyline(shape);
-            appended = 1;
-            continue;
-        }
-        PlaneClip clip;
-        clip.count = 0;
-        if (clip_line_to_box(&a, &b, LINE_TYPE_SEGMENT, &low, &high, &clip) != 1) continue;
+        int drawn = append_clipped_segment(&a, &b, &low, &high, shape);
+        if (drawn < 0) return drop_shape_polyline(shape);
+        if (drawn == 0) continue;
         if (!shape) return 1;
-        // A piece of one point touches the box: it meets it, but draws nothing.
-        if (clip.count < 2) continue;
-        if (!append_shape_segment(&clip.points[1], shape, &clip.points[0])) return drop_polyline(shape);
         appended = 1;
     }
-    if (!appended) return drop_polyline(shape);
+    if (!appended) return drop_shape_polyline(shape);
     return 1;
 }
 

@@ -317,6 +317,17 @@ static void add_numbered(CrossingSink *sink, const CrossingArray *array) {
         if (array->items[i].kept) add_crossing(sink, &array->items[i].point, i);
 }
 
+// Adds the gathered crossings in key order when all went well, then frees
+// them: the sink's count, or -4 when memory ran out.
+static int finish_crossings(CrossingSink *sink, CrossingArray *crossings, int ok) {
+    if (ok) {
+        sort_crossings(crossings);
+        add_numbered(sink, crossings);
+    }
+    close_crossings(crossings);
+    return ok ? sink->added : -4;
+}
+
 int sort_points_by_value(int count, Point2D *points, double *values) {
     if (count <= 0) return 1;
     if (!values) return 0;
@@ -479,12 +490,8 @@ static int line_polygon(CrossingSink *sink, const LineParent *line, const Polygo
             add_crossing(sink, &point, i);
         }
     }
-    if (convex && ok) {
-        sort_crossings(&crossings);
-        add_numbered(sink, &crossings);
-    }
-    close_crossings(&crossings);
-    return ok ? sink->added : -4;
+    // A polygon that is not convex gathered nothing: its crossings are in.
+    return finish_crossings(sink, &crossings, ok);
 }
 
 // 1 with the point and its parameter on the first segment when the two
@@ -625,12 +632,7 @@ static int line_locus(CrossingSink *sink, const LineParent *line, const LocusPay
             continue;
         ok = push_crossing(&crossings, &point, t, !strict || on_drawn_line(line, t, &point));
     }
-    if (ok) {
-        sort_crossings(&crossings);
-        add_numbered(sink, &crossings);
-    }
-    close_crossings(&crossings);
-    return ok ? sink->added : -4;
+    return finish_crossings(sink, &crossings, ok);
 }
 
 static int circle_locus(CrossingSink *sink, const CircleParent *circle, const LocusPayload *locus, int strict) {
@@ -647,12 +649,7 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
         for (int k = 0; k < n && ok && crossings.count < sink->maximum; ++k)
             ok = push_crossing(&crossings, &points[k], angles[k], !strict || on_drawn_circle(circle, angles[k]));
     }
-    if (ok) {
-        sort_crossings(&crossings);
-        add_numbered(sink, &crossings);
-    }
-    close_crossings(&crossings);
-    return ok ? sink->added : -4;
+    return finish_crossings(sink, &crossings, ok);
 }
 
 static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const LocusPayload *locus) {
@@ -669,12 +666,7 @@ static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const
                 ok = push_crossing(&crossings, &point, i + s, 1);
         }
     }
-    if (ok) {
-        sort_crossings(&crossings);
-        add_numbered(sink, &crossings);
-    }
-    close_crossings(&crossings);
-    return ok ? sink->added : -4;
+    return finish_crossings(sink, &crossings, ok);
 }
 
 static int conic_locus(CrossingSink *sink, const ConicRecord *conic, const LocusPayload *locus) {

@@ -3,6 +3,7 @@
 // so a parent whose module is not built yet leaves the line undefined.
 #include "core/geometry/lines.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
@@ -196,35 +197,8 @@ static int transform_parent_line(FigureObject *const *parents, int code, LineDat
     Point2D points[2];
     LineType type;
     if (read_line_points(parents[0], &points[0], &points[1], &type) != 1) return 0;
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_LINE_BUILT_CENTRAL_SYMETRY:
-        if (!read_point_position(parents[1], &a)) return 0;
-        reflect_points_in_point(&a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_AXIAL_SYMETRY:
-        if (read_line_points(parents[1], &a, &b, nullptr) != 1 || reflect_points_in_line(points, &a, &b, 2) != 1)
-            return 0;
-        break;
-    case BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR:
-        if (read_vector_points(parents[1], &a, &b) != 1) return 0;
-        translate_points(&b, &a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS:
-        if (!read_point_position(parents[1], &a) || !read_point_position(parents[2], &b)) return 0;
-        translate_points(&b, &a, 2, points);
-        break;
-    case BUILD_LINE_BUILT_ROTATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        rotate_points(2, points, &a, number_value_as_radians(&number));
-        break;
-    case BUILD_LINE_BUILT_DILATE:
-        if (!read_point_position(parents[1], &a) || !read_defined_number(parents[2], &number)) return 0;
-        dilate_points(number.value, 2, &a, points);
-        break;
-    default: return 0;
-    }
+    if (!transform_points_by_operands(code - BUILD_LINE_BUILT_CENTRAL_SYMETRY, parents + 1, 2, points, nullptr))
+        return 0;
     result->first = points[0];
     result->second = points[1];
     result->type = type;
@@ -287,30 +261,15 @@ int evaluate_line_built(FigureObject *object) {
 
 static int is_line_like(const FigureObject *object) { return is_line_object(object); }
 
-static int all_points(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!is_point_object(parents[i])) return 0;
-    return 1;
-}
-
-static int pairwise_different(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            if (parents[i] == parents[j]) return 0;
-    return 1;
-}
-
 int check_line_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_LINE_BY_POINT_AND_DIRECTION:
     case KIND_LINE_RAY_BY_POINT_AND_DIRECTION: return count == 1 && is_point_object(parents[0]);
     case KIND_LINE_BY_TWO_POINTS:
     case KIND_LINE_RAY_BY_TWO_POINTS:
     case KIND_LINE_SEGMENT_BY_TWO_POINTS:
-        return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+        return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case KIND_LINE_EDGE_OF_POLYGON: return count == 1 && is_polygon_object(parents[0]);
     case KIND_LINE_BUILT: break;
     default: return 0;
@@ -321,11 +280,11 @@ int check_line_parents(FigureObject *const *parents, int count, int kind, int bu
     case BUILD_LINE_BUILT_CENTRAL_SYMETRY:
         return count == 2 && is_line_like(parents[0]) && is_point_object(parents[1]);
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS:
-        return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+        return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_A_SEGMENT:
         return count == 1 && is_segment_object(parents[0]);
     case BUILD_LINE_BUILT_ANGLE_BISECTOR:
-        return count == 3 && all_points(parents, 3) && pairwise_different(parents, 3);
+        return count == 3 && are_all_points(parents, 3) && are_pairwise_distinct(parents, 3);
     case BUILD_LINE_BUILT_AXIAL_SYMETRY:
         return count == 2 && is_line_like(parents[0]) && is_line_like(parents[1]) && parents[0] != parents[1];
     case BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR:

@@ -5,6 +5,7 @@
 #include "core/geometry/loci.h"
 
 #include "core/geometry/lines.h"
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
@@ -292,7 +293,7 @@ int append_shape_segment(const Point2D *second, DrawShape *shape, const Point2D 
     return 1;
 }
 
-static int drop_polyline(DrawShape *shape) {
+int drop_shape_polyline(DrawShape *shape) {
     if (shape) {
         release_block(shape->polyline);
         shape->polyline = nullptr;
@@ -301,31 +302,37 @@ static int drop_polyline(DrawShape *shape) {
     return 0;
 }
 
+int append_clipped_segment(const Point2D *a, const Point2D *b, const Point2D *low, const Point2D *high,
+                           DrawShape *shape) {
+    if (a->x == b->x && a->y == b->y) {
+        if (is_point_in_box(a, low, high) != 1) return 0;
+        if (!shape) return 1;
+        return append_shape_segment(a, shape, a) ? 1 : -1;
+    }
+    PlaneClip clip;
+    clip.count = 0;
+    if (clip_line_to_box(a, b, LINE_TYPE_SEGMENT, low, high, &clip) != 1) return 0;
+    if (!shape) return 1;
+    // A piece of one point touches the box: it meets it, but draws nothing.
+    if (clip.count < 2) return 0;
+    return append_shape_segment(&clip.points[1], shape, &clip.points[0]) ? 1 : -1;
+}
+
 int clip_locus_data_to_rect(const Box2D *box, const LocusPayload *payload, DrawShape *shape) {
-    if (!box || !payload) return drop_polyline(shape);
+    if (!box || !payload) return drop_shape_polyline(shape);
     Point2D low = {box->xmin, box->ymin}, high = {box->xmax, box->ymax};
     int appended = 0;
     for (const LocusSample *p = payload->samples; p; p = p->next) {
         if (!is_drawable(p)) continue;
         const LocusSample *q = p->next;
         Point2D a = {p->x, p->y}, b = {q->x, q->y};
-        if (a.x == b.x && a.y == b.y) {
-            if (is_point_in_box(&a, &low, &high) != 1) continue;
-            if (!shape) return 1;
-            if (!append_shape_segment(&a, shape, &a)) return drop_polyline(shape);
-            appended = 1;
-            continue;
-        }
-        PlaneClip clip;
-        clip.count = 0;
-        if (clip_line_to_box(&a, &b, LINE_TYPE_SEGMENT, &low, &high, &clip) != 1) continue;
+        int drawn = append_clipped_segment(&a, &b, &low, &high, shape);
+        if (drawn < 0) return drop_shape_polyline(shape);
+        if (drawn == 0) continue;
         if (!shape) return 1;
-        // A piece of one point touches the box: it meets it, but draws nothing.
-        if (clip.count < 2) continue;
-        if (!append_shape_segment(&clip.points[1], shape, &clip.points[0])) return drop_polyline(shape);
         appended = 1;
     }
-    if (!appended) return drop_polyline(shape);
+    if (!appended) return drop_shape_polyline(shape);
     return 1;
 }
 
@@ -337,9 +344,7 @@ int clip_locus_to_rect(const Box2D *box, FigureObject *object, DrawShape *shape)
 // Parent checks.
 
 int check_locus_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     if (kind == KIND_LOCUS)
         return count == 2 && parents[0] != parents[1] && is_point_object(parents[0]) &&
                parents[1]->kind == KIND_POINT_ON && is_descendant_of(parents[0], parents[1]);
@@ -499,6 +504,29 @@ static LocusSample *insert_sample(LocusRun *run, double t, LocusSample *after, c
     return sample;
 }
 
+// Halves [defined_t, undefined_t] until it is no wider than `resolution`,
+// keeping the defined end; 1 with the last defined midpoint in the
+// out-parameters, 0 (out-parameters untouched) when none was defined.
+static int bisect_to_defined(LocusRun *run, double defined_t, double undefined_t, double resolution, double *out_t,
+                             Point2D *out_position) {
+    int found = 0;
+    while (fabs(defined_t - undefined_t) > resolution) {
+        double m = (defined_t + undefined_t) * 0.5;
+        Point2D position;
+        int code = sample_at(run, m, &position);
+        if (code == SAMPLE_STOP) break;
+        if (code == SAMPLE_DEFINED) {
+            defined_t = m;
+            *out_t = m;
+            *out_position = position;
+            found = 1;
+        } else {
+            undefined_t = m;
+        }
+    }
+    return found;
+}
+
 // Seeks a defined parameter strictly inside (lo, hi), which the caller
 // knows undefined at the end it starts from: grid points in levels of
 // halving spacing (down to `resolution`), in ascending order (from_low) or
@@ -518,19 +546,7 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
             if (code == SAMPLE_STOP) return 0;
             if (code != SAMPLE_DEFINED) continue;
             // The grid point one spacing nearer the starting end is undefined.
-            double undefined_t = from_low ? t - h : t + h;
-            while (fabs(t - undefined_t) > resolution) {
-                double m = (t + undefined_t) * 0.5;
-                Point2D at_m;
-                int code_m = sample_at(run, m, &at_m);
-                if (code_m == SAMPLE_STOP) break;
-                if (code_m == SAMPLE_DEFINED) {
-                    t = m;
-                    position = at_m;
-                } else {
-                    undefined_t = m;
-                }
-            }
+            bisect_to_defined(run, t, from_low ? t - h : t + h, resolution, &t, &position);
             *out_t = t;
             *out_position = position;
             return 1;
@@ -597,24 +613,9 @@ static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *befor
     if (!(end->parameter > b0 && end->parameter < bn)) return;
     double defined_t = end->parameter;
     double undefined_t = below ? fmax(b0, defined_t - s->step) : fmin(bn, defined_t + s->step);
-    int found = 0;
     double best_t = 0;
     Point2D best = {0, 0};
-    while (fabs(defined_t - undefined_t) > s->fine_step * kGapFraction) {
-        double m = (defined_t + undefined_t) * 0.5;
-        Point2D position;
-        int code = sample_at(run, m, &position);
-        if (code == SAMPLE_STOP) break;
-        if (code == SAMPLE_DEFINED) {
-            defined_t = m;
-            best_t = m;
-            best = position;
-            found = 1;
-        } else {
-            undefined_t = m;
-        }
-    }
-    if (!found) return;
+    if (!bisect_to_defined(run, defined_t, undefined_t, s->fine_step * kGapFraction, &best_t, &best)) return;
     if (below) insert_sample(run, best_t, before_end, &best);
     else insert_sample(run, best_t, end, &best);
 }
@@ -622,23 +623,8 @@ static void extend_range_end(LocusRun *run, LocusSample *end, LocusSample *befor
 // Bisection between a defined and an undefined parameter for the defined
 // place nearest the gap; 1 when one other than the defined end was found.
 static int seek_gap_edge(LocusRun *run, double defined_t, double undefined_t, double *out_t, Point2D *out_position) {
-    double resolution = run->sampling->fine_step * kGapEdgeFraction;
-    int found = 0;
-    while (fabs(defined_t - undefined_t) > resolution) {
-        double m = (defined_t + undefined_t) * 0.5;
-        Point2D position;
-        int code = sample_at(run, m, &position);
-        if (code == SAMPLE_STOP) break;
-        if (code == SAMPLE_DEFINED) {
-            defined_t = m;
-            *out_t = m;
-            *out_position = position;
-            found = 1;
-        } else {
-            undefined_t = m;
-        }
-    }
-    return found;
+    return bisect_to_defined(run, defined_t, undefined_t, run->sampling->fine_step * kGapEdgeFraction, out_t,
+                             out_position);
 }
 
 static double squared_gap(double ax, double ay, double bx, double by) {

@@ -96,6 +96,14 @@ int compute_locus_distance(const Point2D *position, double *out_distance, Figure
 // Appends the segment first-second to the shape's polyline (two points); a
 // polyline grown only through this function. 0 when memory runs out.
 int append_shape_segment(const Point2D *second, DrawShape *shape, const Point2D *first);
+// The piece of segment a-b inside the box low-high appended to the shape (a
+// point when a and b coincide): 1 when drawn (without a shape, as soon as it
+// meets the box), 0 when nothing is drawn, -1 when memory runs out.
+int append_clipped_segment(const Point2D *a, const Point2D *b, const Point2D *low, const Point2D *high,
+                           DrawShape *shape);
+// Frees the shape's polyline and empties it; always 0, the result of a clip
+// that draws nothing.
+int drop_shape_polyline(DrawShape *shape);
 // The visible pieces of the drawable segments, appended to the shape's
 // polyline; without a shape 1 as soon as a piece lies in the box. On 0 the
 // shape's count is 0 and its polyline freed.

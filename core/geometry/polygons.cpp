@@ -3,6 +3,7 @@
 // of object_accessors.h; the interior is filled through the planar map.
 #include "core/geometry/polygons.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/planar_subdivision.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
@@ -10,6 +11,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
@@ -198,27 +200,7 @@ int evaluate_polygon_regular_by_center_and_point(FigureObject *object) {
 // Applies the transformation of the build code, whose operands are parents 1
 // and 2, to the vertices.
 static int transform_vertices(FigureObject *object, int code, int n, Point2D *v) {
-    FigureObject *const *parents = object->parents;
-    Point2D a, b;
-    NumberValue number;
-    switch (code) {
-    case BUILD_POLYGON_BUILT_CENTRAL_SYMETRY:
-        return read_point_position(parents[1], &a) && reflect_points_in_point(&a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_AXIAL_SYMETRY:
-        return read_line_points(parents[1], &a, &b, nullptr) == 1 && reflect_points_in_line(v, &a, &b, n) == 1;
-    case BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR:
-        return read_vector_points(parents[1], &a, &b) == 1 && translate_points(&b, &a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS:
-        return read_point_position(parents[1], &a) && read_point_position(parents[2], &b) &&
-               translate_points(&b, &a, n, v) == 1;
-    case BUILD_POLYGON_BUILT_ROTATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               rotate_points(n, v, &a, number_value_as_radians(&number)) == 1;
-    case BUILD_POLYGON_BUILT_DILATE:
-        return read_point_position(parents[1], &a) && read_defined_number(parents[2], &number) &&
-               dilate_points(number.value, n, &a, v) == 1;
-    default: return 0;
-    }
+    return transform_points_by_operands(code - BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, object->parents + 1, n, v, nullptr);
 }
 
 int evaluate_polygon_built(FigureObject *object) {
@@ -237,32 +219,20 @@ int evaluate_polygon_built(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Parent checks.
 
-static int all_points(FigureObject *const *parents, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!is_point_object(parents[i])) return 0;
-    return 1;
-}
-
 int check_polygon_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_POLYGON_BY_N_POINTS:
-        if (count < 3 || !all_points(parents, count)) return 0;
-        for (int i = 0; i < count; ++i)
-            for (int j = i + 1; j < count; ++j)
-                if (parents[i] == parents[j]) return 0;
-        return 1;
+        return count >= 3 && are_all_points(parents, count) && are_pairwise_distinct(parents, count);
     case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-        return count == 2 && all_points(parents, 2) && parents[0] != parents[1];
+        return count == 2 && are_all_points(parents, 2) && parents[0] != parents[1];
     case KIND_POLYGON_BUILT:
         if (!is_polygon_object(parents[0])) return 0;
         switch (build_code) {
         case BUILD_POLYGON_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);
         case BUILD_POLYGON_BUILT_AXIAL_SYMETRY: return count == 2 && is_line_object(parents[1]);
         case BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR: return count == 2 && is_vector_object(parents[1]);
-        case BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && all_points(parents + 1, 2);
+        case BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS: return count == 3 && are_all_points(parents + 1, 2);
         case BUILD_POLYGON_BUILT_ROTATE:
         case BUILD_POLYGON_BUILT_DILATE:
             return count == 3 && is_point_object(parents[1]) && is_number_object(parents[2]);

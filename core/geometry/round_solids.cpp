@@ -34,28 +34,30 @@ int get_round_solid_payload_size(int kind) {
     }
 }
 
-SphereData *get_sphere_data(FigureObject *object) {
+// A round solid's record: the payload of its own kind, or the member of a
+// macro instance's payload that holds it.
+template <typename Data, typename Instance>
+static Data *round_solid_record(FigureObject *object, int kind, int instance_kind, Data Instance::*member) {
     void *payload = get_object_payload(object);
     if (!object) return nullptr;
-    if (object->kind == KIND_SPHERE_BY_POINT_AND_A_NUMBER) return static_cast<SphereData *>(payload);
-    if (object->kind == KIND_MACRO_INSTANCE_SPHERE) return &static_cast<SphereInstanceData *>(payload)->sphere;
+    if (object->kind == kind) return static_cast<Data *>(payload);
+    if (object->kind == instance_kind) return &(static_cast<Instance *>(payload)->*member);
     return nullptr;
+}
+
+SphereData *get_sphere_data(FigureObject *object) {
+    return round_solid_record(object, KIND_SPHERE_BY_POINT_AND_A_NUMBER, KIND_MACRO_INSTANCE_SPHERE,
+                              &SphereInstanceData::sphere);
 }
 
 CylinderData *get_cylinder_data(FigureObject *object) {
-    void *payload = get_object_payload(object);
-    if (!object) return nullptr;
-    if (object->kind == KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER) return static_cast<CylinderData *>(payload);
-    if (object->kind == KIND_MACRO_INSTANCE_CYLINDER) return &static_cast<CylinderInstanceData *>(payload)->cylinder;
-    return nullptr;
+    return round_solid_record(object, KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, KIND_MACRO_INSTANCE_CYLINDER,
+                              &CylinderInstanceData::cylinder);
 }
 
 ConeData *get_cone_data(FigureObject *object) {
-    void *payload = get_object_payload(object);
-    if (!object) return nullptr;
-    if (object->kind == KIND_CONE_BY_CIRCLE_AND_A_NUMBER) return static_cast<ConeData *>(payload);
-    if (object->kind == KIND_MACRO_INSTANCE_CONE) return &static_cast<ConeInstanceData *>(payload)->cone;
-    return nullptr;
+    return round_solid_record(object, KIND_CONE_BY_CIRCLE_AND_A_NUMBER, KIND_MACRO_INSTANCE_CONE,
+                              &ConeInstanceData::cone);
 }
 
 int check_point_and_number_parents(FigureObject *const *parents) {

@@ -159,18 +159,23 @@ static int has_two_parents(const FigureObject *object, int kind) {
            object->parents[0] && object->parents[1];
 }
 
+// The base of a prism or pyramid read from its polygon, the first parent.
+static int init_solid_base(FigureObject *object, SolidBase *base, PolyhedronData *solid, int solid_kind) {
+    const Point2D *vertices;
+    int count, convex;
+    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
+        !store_solid_base(base, vertices, count, convex))
+        return 0;
+    solid->kind = solid_kind;
+    return 1;
+}
+
 int init_prism_data(FigureObject *object) {
     if (!has_two_parents(object, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER)) return 0;
     PrismData *data = get_prism_data(object);
     free_prism_data(object);
     zero_block(sizeof *data, data);
-    const Point2D *vertices;
-    int count, convex;
-    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
-        !store_solid_base(&data->base, vertices, count, convex))
-        return 0;
-    data->solid.kind = SOLID_PRISM;
-    return 1;
+    return init_solid_base(object, &data->base, &data->solid, SOLID_PRISM);
 }
 
 int init_pyramid_data(FigureObject *object) {
@@ -178,13 +183,7 @@ int init_pyramid_data(FigureObject *object) {
     PyramidData *data = get_pyramid_data(object);
     free_pyramid_data(object);
     zero_block(sizeof *data, data);
-    const Point2D *vertices;
-    int count, convex;
-    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
-        !store_solid_base(&data->base, vertices, count, convex))
-        return 0;
-    data->solid.kind = SOLID_PYRAMID;
-    return 1;
+    return init_solid_base(object, &data->base, &data->solid, SOLID_PYRAMID);
 }
 
 int init_regular_polyhedron_data(FigureObject *object, int type) {
@@ -342,42 +341,43 @@ static int copy_solid_base(const SolidBase *source, SolidBase *target) {
     return store_solid_base(target, source->vertices, source->count, source->convex);
 }
 
+// A prism's or pyramid's base and solid: both copied, or (0) neither kept.
+static int copy_base_and_solid(const SolidBase *source_base, const PolyhedronData *source_solid,
+                               SolidBase *target_base, PolyhedronData *target_solid) {
+    if (copy_solid_base(source_base, target_base) && copy_polyhedron_data(source_solid, target_solid)) return 1;
+    free_solid_base(target_base);
+    release_polyhedron_data(target_solid);
+    return 0;
+}
+
 int copy_prism_data(const PrismData *source, PrismData *target) {
     if (!source || !target) return 0;
-    if (!copy_solid_base(&source->base, &target->base) || !copy_polyhedron_data(&source->solid, &target->solid)) {
-        free_solid_base(&target->base);
-        release_polyhedron_data(&target->solid);
-        return 0;
-    }
+    if (!copy_base_and_solid(&source->base, &source->solid, &target->base, &target->solid)) return 0;
     target->height = source->height;
     return 1;
 }
 
 int copy_pyramid_data(const PyramidData *source, PyramidData *target) {
     if (!source || !target) return 0;
-    if (!copy_solid_base(&source->base, &target->base) || !copy_polyhedron_data(&source->solid, &target->solid)) {
-        free_solid_base(&target->base);
-        release_polyhedron_data(&target->solid);
-        return 0;
-    }
+    if (!copy_base_and_solid(&source->base, &source->solid, &target->base, &target->solid)) return 0;
     target->apex = source->apex;
+    return 1;
+}
+
+static int free_base_and_solid(SolidBase *base, PolyhedronData *solid) {
+    free_solid_base(base);
+    release_polyhedron_data(solid);
     return 1;
 }
 
 int free_prism_data(FigureObject *object) {
     PrismData *data = get_prism_data(object);
-    if (!data) return 0;
-    free_solid_base(&data->base);
-    release_polyhedron_data(&data->solid);
-    return 1;
+    return data ? free_base_and_solid(&data->base, &data->solid) : 0;
 }
 
 int free_pyramid_data(FigureObject *object) {
     PyramidData *data = get_pyramid_data(object);
-    if (!data) return 0;
-    free_solid_base(&data->base);
-    release_polyhedron_data(&data->solid);
-    return 1;
+    return data ? free_base_and_solid(&data->base, &data->solid) : 0;
 }
 
 int free_polyhedron_data(FigureObject *object) {

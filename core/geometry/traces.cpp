@@ -9,6 +9,7 @@
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
@@ -638,9 +639,7 @@ int clip_trace_to_rect(FigureObject *object, const Box2D *box) {
 // Parent checks.
 
 int check_trace_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     if (kind == KIND_TRACE)
         return (count == 1 || (count == 2 && is_number_object(parents[1]))) && get_traced_type(parents[0]) != 0;
     if (kind != KIND_TRACE_BUILT || !is_trace_object(parents[0])) return 0;

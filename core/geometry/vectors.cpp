@@ -3,6 +3,7 @@
 // such data leaves the vector undefined.
 #include "core/geometry/vectors.h"
 
+#include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
@@ -139,9 +140,7 @@ int evaluate_line_vector_built(FigureObject *object) {
 // Parent checks.
 
 int check_vector_parents(FigureObject *const *parents, int count, int kind, int build_code) {
-    if (!parents || count <= 0) return 0;
-    for (int i = 0; i < count; ++i)
-        if (!parents[i]) return 0;
+    if (!has_all_parents(parents, count)) return 0;
     switch (kind) {
     case KIND_LINE_VECTOR_BY_TWO_POINTS:
         return count == 2 && is_point_object(parents[0]) && is_point_object(parents[1]) && parents[0] != parents[1];

@@ -167,16 +167,18 @@ FigureObject *create_circle_sector_angle_number(ObjectList *list, FigureObject *
     return build_number_on(list, BUILD_NUMBER_BUILT_ANGLE_BY_CIRCLESECTOR, sector, is_circlesector_object);
 }
 
-// Copies the leading parent and the array after it into one parent array;
-// the caller frees it. None when memory runs out.
-static FigureObject **join_parents(FigureObject *first, FigureObject *const *rest, int count) {
+// A number whose parents are the leading parent followed by the array after
+// it; none when memory runs out.
+static FigureObject *build_number_after(ObjectList *list, int build_code, FigureObject *first,
+                                        FigureObject *const *rest, int count, int search) {
     FigureObject **parents =
-        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + (first ? 1 : 0))));
+        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
     if (!parents) return nullptr;
-    int at = 0;
-    if (first) parents[at++] = first;
-    for (int i = 0; i < count; ++i) parents[at++] = rest[i];
-    return parents;
+    parents[0] = first;
+    for (int i = 0; i < count; ++i) parents[i + 1] = rest[i];
+    FigureObject *number = build_number(list, build_code, parents, count + 1, search, 0, nullptr);
+    release_block(parents);
+    return number;
 }
 
 static int are_numbers(FigureObject *const *numbers, int count) {
@@ -194,12 +196,7 @@ FigureObject *create_inside_counter_number(ObjectList *list, FigureObject *regio
         for (int j = 0; j < i; ++j)
             if (points[j] == points[i]) return nullptr;
     }
-    FigureObject **parents = join_parents(region, points, count);
-    if (!parents) return nullptr;
-    FigureObject *number =
-        build_number(list, BUILD_NUMBER_BUILT_INSIDE_COUNTER, parents, count + 1, SEARCH_AS_SET, 0, nullptr);
-    release_block(parents);
-    return number;
+    return build_number_after(list, BUILD_NUMBER_BUILT_INSIDE_COUNTER, region, points, count, SEARCH_AS_SET);
 }
 
 FigureObject *create_expression_result_number(ObjectList *list, FigureObject *expression,
@@ -207,12 +204,8 @@ FigureObject *create_expression_result_number(ObjectList *list, FigureObject *ex
     if (!has_builder_arguments(list, &expression, 1) || !is_expression_object(expression) || count < 0 ||
         (count == 0) != (numbers == nullptr) || !are_numbers(numbers, count))
         return nullptr;
-    FigureObject **parents = join_parents(expression, numbers, count);
-    if (!parents) return nullptr;
-    FigureObject *number =
-        build_number(list, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, parents, count + 1, SEARCH_IN_ORDER, 0, nullptr);
-    release_block(parents);
-    return number;
+    return build_number_after(list, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, expression, numbers, count,
+                              SEARCH_IN_ORDER);
 }
 
 FigureObject *create_calculator_result_number(ObjectList *list, FigureObject *const *numbers, int count,

@@ -101,282 +101,59 @@ FigureObject *create_transformed_arc(ObjectList *list, int build_code, FigureObj
 }
 
 // ---------------------------------------------------------------------------
-// The six shapes of a builder: the source and its operands in parent order.
+// The named builders: the source and its operands in parent order, through
+// the family's worker with the build code of the transformation.
 
-static FigureObject *image_by_one(ObjectList *list, BuiltObjectWorker worker, int build_code, FigureObject *source,
-                                  FigureObject *operand) {
-    FigureObject *parents[2] = {source, operand};
-    return has_builder_arguments(list, parents, 2) ? worker(list, build_code, parents, 2) : nullptr;
-}
-
-static FigureObject *image_by_two(ObjectList *list, BuiltObjectWorker worker, int build_code, FigureObject *source,
-                                  FigureObject *first, FigureObject *second) {
+static FigureObject *build_image(ObjectList *list, BuiltObjectWorker worker, int central_code, int transformation,
+                                 FigureObject *source, FigureObject *first, FigureObject *second) {
     FigureObject *parents[3] = {source, first, second};
-    return has_builder_arguments(list, parents, 3) ? worker(list, build_code, parents, 3) : nullptr;
+    int count = kParentCounts[transformation];
+    return has_builder_arguments(list, parents, count) ? worker(list, central_code + transformation, parents, count)
+                                                       : nullptr;
 }
 
-// Points.
-FigureObject *create_point_central_symmetry(ObjectList *list, FigureObject *point, FigureObject *centre) {
-    return image_by_one(list, create_transformed_point, BUILD_POINT_BUILT_CENTRAL_SYMETRY, point, centre);
-}
-FigureObject *create_point_axial_symmetry(ObjectList *list, FigureObject *point, FigureObject *axis) {
-    return image_by_one(list, create_transformed_point, BUILD_POINT_BUILT_AXIAL_SYMETRY, point, axis);
-}
-FigureObject *create_point_vector_translation(ObjectList *list, FigureObject *point, FigureObject *vector) {
-    return image_by_one(list, create_transformed_point, BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR, point, vector);
-}
-FigureObject *create_point_two_point_translation(ObjectList *list, FigureObject *point, FigureObject *start,
-                                                 FigureObject *end) {
-    return image_by_two(list, create_transformed_point, BUILD_POINT_BUILT_TRANSLATE_BY_TWO_POINTS, point, start, end);
-}
-FigureObject *create_point_rotation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_transformed_point, BUILD_POINT_BUILT_ROTATE, point, centre, angle);
-}
-FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_transformed_point, BUILD_POINT_BUILT_DILATE, point, centre, ratio);
-}
+// The six builders of a family, named create_<family>_<transformation>; its
+// build codes run from its central symmetry to its dilation in the order of
+// the positions above.
+#define FAMILY_IMAGE_BUILDERS(family, worker, central_code, dilation_code)                                        \
+    static_assert((dilation_code) - (central_code) == DILATION, "the family's build codes are consecutive");      \
+    FigureObject *create_##family##_central_symmetry(ObjectList *list, FigureObject *source, FigureObject *centre) { \
+        return build_image(list, worker, central_code, CENTRAL, source, centre, nullptr);                          \
+    }                                                                                                              \
+    FigureObject *create_##family##_axial_symmetry(ObjectList *list, FigureObject *source, FigureObject *axis) {   \
+        return build_image(list, worker, central_code, AXIAL, source, axis, nullptr);                              \
+    }                                                                                                              \
+    FigureObject *create_##family##_vector_translation(ObjectList *list, FigureObject *source,                     \
+                                                       FigureObject *vector) {                                     \
+        return build_image(list, worker, central_code, BY_VECTOR, source, vector, nullptr);                        \
+    }                                                                                                              \
+    FigureObject *create_##family##_two_point_translation(ObjectList *list, FigureObject *source,                  \
+                                                          FigureObject *start, FigureObject *end) {                \
+        return build_image(list, worker, central_code, BY_TWO_POINTS, source, start, end);                         \
+    }                                                                                                              \
+    FigureObject *create_##family##_rotation(ObjectList *list, FigureObject *source, FigureObject *centre,         \
+                                             FigureObject *angle) {                                                \
+        return build_image(list, worker, central_code, ROTATION, source, centre, angle);                           \
+    }                                                                                                              \
+    FigureObject *create_##family##_dilation(ObjectList *list, FigureObject *source, FigureObject *centre,         \
+                                             FigureObject *ratio) {                                                \
+        return build_image(list, worker, central_code, DILATION, source, centre, ratio);                           \
+    }
 
-// Lines, rays and segments.
-FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre) {
-    return image_by_one(list, create_built_line, BUILD_LINE_BUILT_CENTRAL_SYMETRY, line, centre);
-}
-FigureObject *create_line_axial_symmetry(ObjectList *list, FigureObject *line, FigureObject *axis) {
-    return image_by_one(list, create_built_line, BUILD_LINE_BUILT_AXIAL_SYMETRY, line, axis);
-}
-FigureObject *create_line_vector_translation(ObjectList *list, FigureObject *line, FigureObject *vector) {
-    return image_by_one(list, create_built_line, BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR, line, vector);
-}
-FigureObject *create_line_two_point_translation(ObjectList *list, FigureObject *line, FigureObject *start,
-                                                FigureObject *end) {
-    return image_by_two(list, create_built_line, BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS, line, start, end);
-}
-FigureObject *create_line_rotation(ObjectList *list, FigureObject *line, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_built_line, BUILD_LINE_BUILT_ROTATE, line, centre, angle);
-}
-FigureObject *create_line_dilation(ObjectList *list, FigureObject *line, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_built_line, BUILD_LINE_BUILT_DILATE, line, centre, ratio);
-}
+FAMILY_IMAGE_BUILDERS(point, create_transformed_point, BUILD_POINT_BUILT_CENTRAL_SYMETRY, BUILD_POINT_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(line, create_built_line, BUILD_LINE_BUILT_CENTRAL_SYMETRY, BUILD_LINE_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(vector, create_built_vector, BUILD_VECTOR_BUILT_CENTRAL_SYMETRY, BUILD_VECTOR_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(circle, create_built_circle, BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY, BUILD_CIRCLE_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(arc, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY,
+                      BUILD_CIRCLE_ARC_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(polygon, create_built_polygon, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, BUILD_POLYGON_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(locus, create_built_locus, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, BUILD_LOCUS_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(conic, create_built_conic, BUILD_CONIC_BUILT_CENTRAL_SYMETRY, BUILD_CONIC_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(media, create_built_media, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, BUILD_MEDIA_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(trace, create_built_trace, BUILD_TRACE_BUILT_CENTRAL_SYMETRY, BUILD_TRACE_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(angle_mark, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY,
+                      BUILD_ANGLEMARK_BUILT_DILATE)
+FAMILY_IMAGE_BUILDERS(circle_sector, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY,
+                      BUILD_CIRCLESECTOR_BUILT_DILATE)
 
-// Vectors.
-FigureObject *create_vector_central_symmetry(ObjectList *list, FigureObject *vector, FigureObject *centre) {
-    return image_by_one(list, create_built_vector, BUILD_VECTOR_BUILT_CENTRAL_SYMETRY, vector, centre);
-}
-FigureObject *create_vector_axial_symmetry(ObjectList *list, FigureObject *vector, FigureObject *axis) {
-    return image_by_one(list, create_built_vector, BUILD_VECTOR_BUILT_AXIAL_SYMETRY, vector, axis);
-}
-FigureObject *create_vector_vector_translation(ObjectList *list, FigureObject *vector, FigureObject *by) {
-    return image_by_one(list, create_built_vector, BUILD_VECTOR_BUILT_TRANSLATE_BY_VECTOR, vector, by);
-}
-FigureObject *create_vector_two_point_translation(ObjectList *list, FigureObject *vector, FigureObject *start,
-                                                  FigureObject *end) {
-    return image_by_two(list, create_built_vector, BUILD_VECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, vector, start, end);
-}
-FigureObject *create_vector_rotation(ObjectList *list, FigureObject *vector, FigureObject *centre,
-                                     FigureObject *angle) {
-    return image_by_two(list, create_built_vector, BUILD_VECTOR_BUILT_ROTATE, vector, centre, angle);
-}
-FigureObject *create_vector_dilation(ObjectList *list, FigureObject *vector, FigureObject *centre,
-                                     FigureObject *ratio) {
-    return image_by_two(list, create_built_vector, BUILD_VECTOR_BUILT_DILATE, vector, centre, ratio);
-}
-
-// Circles.
-FigureObject *create_circle_central_symmetry(ObjectList *list, FigureObject *circle, FigureObject *centre) {
-    return image_by_one(list, create_built_circle, BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY, circle, centre);
-}
-FigureObject *create_circle_axial_symmetry(ObjectList *list, FigureObject *circle, FigureObject *axis) {
-    return image_by_one(list, create_built_circle, BUILD_CIRCLE_BUILT_AXIAL_SYMETRY, circle, axis);
-}
-FigureObject *create_circle_vector_translation(ObjectList *list, FigureObject *circle, FigureObject *vector) {
-    return image_by_one(list, create_built_circle, BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR, circle, vector);
-}
-FigureObject *create_circle_two_point_translation(ObjectList *list, FigureObject *circle, FigureObject *start,
-                                                  FigureObject *end) {
-    return image_by_two(list, create_built_circle, BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS, circle, start, end);
-}
-FigureObject *create_circle_rotation(ObjectList *list, FigureObject *circle, FigureObject *centre,
-                                     FigureObject *angle) {
-    return image_by_two(list, create_built_circle, BUILD_CIRCLE_BUILT_ROTATE, circle, centre, angle);
-}
-FigureObject *create_circle_dilation(ObjectList *list, FigureObject *circle, FigureObject *centre,
-                                     FigureObject *ratio) {
-    return image_by_two(list, create_built_circle, BUILD_CIRCLE_BUILT_DILATE, circle, centre, ratio);
-}
-
-// Arcs.
-FigureObject *create_arc_central_symmetry(ObjectList *list, FigureObject *arc, FigureObject *centre) {
-    return image_by_one(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY, arc, centre);
-}
-FigureObject *create_arc_axial_symmetry(ObjectList *list, FigureObject *arc, FigureObject *axis) {
-    return image_by_one(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY, arc, axis);
-}
-FigureObject *create_arc_vector_translation(ObjectList *list, FigureObject *arc, FigureObject *vector) {
-    return image_by_one(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR, arc, vector);
-}
-FigureObject *create_arc_two_point_translation(ObjectList *list, FigureObject *arc, FigureObject *start,
-                                               FigureObject *end) {
-    return image_by_two(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS, arc, start,
-                        end);
-}
-FigureObject *create_arc_rotation(ObjectList *list, FigureObject *arc, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_ROTATE, arc, centre, angle);
-}
-FigureObject *create_arc_dilation(ObjectList *list, FigureObject *arc, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_transformed_arc, BUILD_CIRCLE_ARC_BUILT_DILATE, arc, centre, ratio);
-}
-
-// Polygons.
-FigureObject *create_polygon_central_symmetry(ObjectList *list, FigureObject *polygon, FigureObject *centre) {
-    return image_by_one(list, create_built_polygon, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, polygon, centre);
-}
-FigureObject *create_polygon_axial_symmetry(ObjectList *list, FigureObject *polygon, FigureObject *axis) {
-    return image_by_one(list, create_built_polygon, BUILD_POLYGON_BUILT_AXIAL_SYMETRY, polygon, axis);
-}
-FigureObject *create_polygon_vector_translation(ObjectList *list, FigureObject *polygon, FigureObject *vector) {
-    return image_by_one(list, create_built_polygon, BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR, polygon, vector);
-}
-FigureObject *create_polygon_two_point_translation(ObjectList *list, FigureObject *polygon, FigureObject *start,
-                                                   FigureObject *end) {
-    return image_by_two(list, create_built_polygon, BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS, polygon, start,
-                        end);
-}
-FigureObject *create_polygon_rotation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
-                                      FigureObject *angle) {
-    return image_by_two(list, create_built_polygon, BUILD_POLYGON_BUILT_ROTATE, polygon, centre, angle);
-}
-FigureObject *create_polygon_dilation(ObjectList *list, FigureObject *polygon, FigureObject *centre,
-                                      FigureObject *ratio) {
-    return image_by_two(list, create_built_polygon, BUILD_POLYGON_BUILT_DILATE, polygon, centre, ratio);
-}
-
-// Loci.
-FigureObject *create_locus_central_symmetry(ObjectList *list, FigureObject *locus, FigureObject *centre) {
-    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, locus, centre);
-}
-FigureObject *create_locus_axial_symmetry(ObjectList *list, FigureObject *locus, FigureObject *axis) {
-    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_AXIAL_SYMETRY, locus, axis);
-}
-FigureObject *create_locus_vector_translation(ObjectList *list, FigureObject *locus, FigureObject *vector) {
-    return image_by_one(list, create_built_locus, BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR, locus, vector);
-}
-FigureObject *create_locus_two_point_translation(ObjectList *list, FigureObject *locus, FigureObject *start,
-                                                FigureObject *end) {
-    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS, locus, start, end);
-}
-FigureObject *create_locus_rotation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_ROTATE, locus, centre, angle);
-}
-FigureObject *create_locus_dilation(ObjectList *list, FigureObject *locus, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_built_locus, BUILD_LOCUS_BUILT_DILATE, locus, centre, ratio);
-}
-
-// Conics.
-FigureObject *create_conic_central_symmetry(ObjectList *list, FigureObject *conic, FigureObject *centre) {
-    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_CENTRAL_SYMETRY, conic, centre);
-}
-FigureObject *create_conic_axial_symmetry(ObjectList *list, FigureObject *conic, FigureObject *axis) {
-    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_AXIAL_SYMETRY, conic, axis);
-}
-FigureObject *create_conic_vector_translation(ObjectList *list, FigureObject *conic, FigureObject *vector) {
-    return image_by_one(list, create_built_conic, BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR, conic, vector);
-}
-FigureObject *create_conic_two_point_translation(ObjectList *list, FigureObject *conic, FigureObject *start,
-                                                 FigureObject *end) {
-    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS, conic, start, end);
-}
-FigureObject *create_conic_rotation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_ROTATE, conic, centre, angle);
-}
-FigureObject *create_conic_dilation(ObjectList *list, FigureObject *conic, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_built_conic, BUILD_CONIC_BUILT_DILATE, conic, centre, ratio);
-}
-
-// Images.
-FigureObject *create_media_central_symmetry(ObjectList *list, FigureObject *media, FigureObject *centre) {
-    return image_by_one(list, create_built_media, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, media, centre);
-}
-FigureObject *create_media_axial_symmetry(ObjectList *list, FigureObject *media, FigureObject *axis) {
-    return image_by_one(list, create_built_media, BUILD_MEDIA_BUILT_AXIAL_SYMETRY, media, axis);
-}
-FigureObject *create_media_vector_translation(ObjectList *list, FigureObject *media, FigureObject *vector) {
-    return image_by_one(list, create_built_media, BUILD_MEDIA_BUILT_TRANSLATE_BY_VECTOR, media, vector);
-}
-FigureObject *create_media_two_point_translation(ObjectList *list, FigureObject *media, FigureObject *start,
-                                                 FigureObject *end) {
-    return image_by_two(list, create_built_media, BUILD_MEDIA_BUILT_TRANSLATE_BY_TWO_POINTS, media, start, end);
-}
-FigureObject *create_media_rotation(ObjectList *list, FigureObject *media, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_built_media, BUILD_MEDIA_BUILT_ROTATE, media, centre, angle);
-}
-FigureObject *create_media_dilation(ObjectList *list, FigureObject *media, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_built_media, BUILD_MEDIA_BUILT_DILATE, media, centre, ratio);
-}
-
-// Traces.
-FigureObject *create_trace_central_symmetry(ObjectList *list, FigureObject *trace, FigureObject *centre) {
-    return image_by_one(list, create_built_trace, BUILD_TRACE_BUILT_CENTRAL_SYMETRY, trace, centre);
-}
-FigureObject *create_trace_axial_symmetry(ObjectList *list, FigureObject *trace, FigureObject *axis) {
-    return image_by_one(list, create_built_trace, BUILD_TRACE_BUILT_AXIAL_SYMETRY, trace, axis);
-}
-FigureObject *create_trace_vector_translation(ObjectList *list, FigureObject *trace, FigureObject *vector) {
-    return image_by_one(list, create_built_trace, BUILD_TRACE_BUILT_TRANSLATE_BY_VECTOR, trace, vector);
-}
-FigureObject *create_trace_two_point_translation(ObjectList *list, FigureObject *trace, FigureObject *start,
-                                                 FigureObject *end) {
-    return image_by_two(list, create_built_trace, BUILD_TRACE_BUILT_TRANSLATE_BY_TWO_POINTS, trace, start, end);
-}
-FigureObject *create_trace_rotation(ObjectList *list, FigureObject *trace, FigureObject *centre, FigureObject *angle) {
-    return image_by_two(list, create_built_trace, BUILD_TRACE_BUILT_ROTATE, trace, centre, angle);
-}
-FigureObject *create_trace_dilation(ObjectList *list, FigureObject *trace, FigureObject *centre, FigureObject *ratio) {
-    return image_by_two(list, create_built_trace, BUILD_TRACE_BUILT_DILATE, trace, centre, ratio);
-}
-
-// Angle marks.
-FigureObject *create_angle_mark_central_symmetry(ObjectList *list, FigureObject *mark, FigureObject *centre) {
-    return image_by_one(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY, mark, centre);
-}
-FigureObject *create_angle_mark_axial_symmetry(ObjectList *list, FigureObject *mark, FigureObject *axis) {
-    return image_by_one(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_AXIAL_SYMETRY, mark, axis);
-}
-FigureObject *create_angle_mark_vector_translation(ObjectList *list, FigureObject *mark, FigureObject *vector) {
-    return image_by_one(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_VECTOR, mark, vector);
-}
-FigureObject *create_angle_mark_two_point_translation(ObjectList *list, FigureObject *mark, FigureObject *start,
-                                                      FigureObject *end) {
-    return image_by_two(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_TWO_POINTS, mark, start,
-                        end);
-}
-FigureObject *create_angle_mark_rotation(ObjectList *list, FigureObject *mark, FigureObject *centre,
-                                         FigureObject *angle) {
-    return image_by_two(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_ROTATE, mark, centre, angle);
-}
-FigureObject *create_angle_mark_dilation(ObjectList *list, FigureObject *mark, FigureObject *centre,
-                                         FigureObject *ratio) {
-    return image_by_two(list, create_built_angle_mark, BUILD_ANGLEMARK_BUILT_DILATE, mark, centre, ratio);
-}
-
-// Circle sectors.
-FigureObject *create_circle_sector_central_symmetry(ObjectList *list, FigureObject *sector, FigureObject *centre) {
-    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY, sector, centre);
-}
-FigureObject *create_circle_sector_axial_symmetry(ObjectList *list, FigureObject *sector, FigureObject *axis) {
-    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_AXIAL_SYMETRY, sector, axis);
-}
-FigureObject *create_circle_sector_vector_translation(ObjectList *list, FigureObject *sector, FigureObject *vector) {
-    return image_by_one(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR, sector, vector);
-}
-FigureObject *create_circle_sector_two_point_translation(ObjectList *list, FigureObject *sector, FigureObject *start,
-                                                         FigureObject *end) {
-    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, sector,
-                        start, end);
-}
-FigureObject *create_circle_sector_rotation(ObjectList *list, FigureObject *sector, FigureObject *centre,
-                                            FigureObject *angle) {
-    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_ROTATE, sector, centre, angle);
-}
-FigureObject *create_circle_sector_dilation(ObjectList *list, FigureObject *sector, FigureObject *centre,
-                                            FigureObject *ratio) {
-    return image_by_two(list, create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_DILATE, sector, centre, ratio);
-}
+#undef FAMILY_IMAGE_BUILDERS

@@ -17,6 +17,7 @@
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"
+#include "support/trace_drawing.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -28,10 +29,6 @@ const double kDegree = 0.017453292519943295;
 
 // The shapes the drawing was handed in phase 1.
 std::vector<DrawShape> g_drawn;
-int record_shapes(FigureObject *, int phase, const DrawShape *shape, DrawContext *) {
-    if (phase == DRAW_PHASE_SHAPE && shape) g_drawn.push_back(*shape);
-    return 1;
-}
 
 Point2D polar(double radius, double degrees) {
     return {radius * cos(degrees * kDegree), radius * sin(degrees * kDegree)};
@@ -274,10 +271,7 @@ TEST_F(AngleMarksTest, TraceStampsDrawEachMarkWithItsOwnShape) {
     ASSERT_EQ(1, store_anglemark_build_code(templ, BUILD_ANGLEMARK_BUILT_ROTATE));
     TraceRing ring = {TRACED_ANGLE_MARK, 3, slots, 2, templ};
     Box2D view = {-5, -5, 5, 5};
-    g_drawn.clear();
-    set_draw_object_function(record_shapes);
-    int drawn = draw_trace_ring(trace, &ring, &view, nullptr);
-    set_draw_object_function(nullptr);
+    int drawn = draw_trace_ring_recorded(trace, &ring, &view, &g_drawn);
     ASSERT_EQ(1, drawn);
     ASSERT_EQ(2u, g_drawn.size());
     EXPECT_EQ(4, g_drawn[0].count);

@@ -12,6 +12,7 @@
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
 
+#include "support/figure_list_fixture.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,8 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-class CirclesTest : public ::testing::Test {
+class CirclesTest : public FigureListTest {
 protected:
-    void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
-    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
-    FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        return make_test_number(list, value, unit_class, state);
-    }
     FigureObject *built_arc(int code, std::vector<FigureObject *> parents) {
         FigureObject *arc = create_figure_object(list, KIND_CIRCLE_ARC_BUILT,
                                                  sizeof(FigureObject) + get_circle_payload_size(KIND_CIRCLE_ARC_BUILT),
@@ -37,11 +32,6 @@ protected:
         EXPECT_EQ(1, store_circle_build_code(arc, code));
         return arc;
     }
-    static void move(FigureObject *p, double x, double y) {
-        Point2D at = {x, y};
-        ASSERT_EQ(1, change_point_position(p, &at));
-    }
-    ObjectList *list = nullptr;
 };
 
 TEST_F(CirclesTest, CirclesAndArcsThroughPoints) {

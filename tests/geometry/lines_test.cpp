@@ -12,6 +12,7 @@
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
 
+#include "support/figure_list_fixture.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,8 @@
 
 namespace {
 
-class LinesTest : public ::testing::Test {
+class LinesTest : public FigureListTest {
 protected:
-    void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
-    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
-    FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        return make_test_number(list, value, unit_class, state);
-    }
-    static void move(FigureObject *p, double x, double y) {
-        Point2D at = {x, y};
-        ASSERT_EQ(1, change_point_position(p, &at));
-    }
     static LineData line_of(FigureObject *object) {
         EXPECT_EQ(1, evaluate_object(object));
         return *get_line_data(object);
@@ -47,7 +38,6 @@ protected:
             for (int i = 0; i < shape.count; ++i) ends.push_back(shape.points[i]);
         return ends;
     }
-    ObjectList *list = nullptr;
 };
 
 TEST_F(LinesTest, TwoPointKindsAndEqualPoints) {

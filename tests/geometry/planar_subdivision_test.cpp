@@ -11,6 +11,8 @@
 #include "core/geometry/plane_outline.h"
 #include "core/model/core_memory.h"
 
+#include "support/random_polygons.h"
+
 namespace {
 
 struct Counts {
@@ -77,44 +79,8 @@ int fill_outlines(const std::vector<std::vector<Point2D>> &outlines, bool by_par
     return code;
 }
 
-bool in_triangle(const MapTriangle &t, Point2D p) {
-    for (int i = 0; i < 3; ++i) {
-        Point2D a = t.corner[i], b = t.corner[(i + 1) % 3];
-        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
-    }
-    return true;
-}
-
 std::vector<Point2D> square(double x, double y, double side) {
     return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-}
-
-bool segments_cross(Point2D a, Point2D b, Point2D c, Point2D d) {
-    Point2D point;
-    double t, s;
-    return intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &c, &d, LINE_TYPE_SEGMENT, &point, &t, &s) ==
-               1 &&
-           t > 1e-9 && t < 1 - 1e-9;
-}
-
-// A random simple polygon: random points untangled by reversing the path
-// between crossing edges until none cross.
-std::vector<Point2D> random_simple_polygon(std::mt19937 &rng, int n) {
-    std::uniform_real_distribution<double> coordinate(0, 10);
-    std::vector<Point2D> v(n);
-    for (Point2D &p : v) p = {coordinate(rng), coordinate(rng)};
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int i = 0; i < n && !changed; ++i)
-            for (int j = i + 2; j < n && !changed; ++j) {
-                if (i == 0 && j == n - 1) continue;
-                if (segments_cross(v[i], v[i + 1], v[j], v[(j + 1) % n])) {
-                    std::reverse(v.begin() + i + 1, v.begin() + j + 1);
-                    changed = true;
-                }
-            }
-    }
-    return v;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "core/objects/number_objects.h"
 #include "core/render/figure_renderer.h"
 
+#include "support/figure_list_fixture.h"
 #include "support/object_fixtures.h"
+#include "support/random_polygons.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -32,24 +34,13 @@ namespace {
 
 const double kPi = 3.141592653589793;
 
-class PolygonsTest : public ::testing::Test {
+class PolygonsTest : public FigureListTest {
 protected:
-    void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
-    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
-    FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        return make_test_number(list, value, unit_class, state);
-    }
     FigureObject *polygon(const std::vector<Point2D> &vertices) {
         std::vector<FigureObject *> points;
         for (const Point2D &v : vertices) points.push_back(point(v.x, v.y));
         return create_polygon(list, points.data(), (int)points.size());
     }
-    static void move(FigureObject *p, double x, double y) {
-        Point2D at = {x, y};
-        ASSERT_EQ(1, change_point_position(p, &at));
-    }
-    ObjectList *list = nullptr;
 };
 
 // A plain PolygonData over the vertices, for the functions that take one.
@@ -65,40 +56,6 @@ struct OwnedPolygon {
 double triangle_area(const PolygonTriangle &t) {
     return 0.5 * ((t.corner[1].x - t.corner[0].x) * (t.corner[2].y - t.corner[0].y) -
                   (t.corner[1].y - t.corner[0].y) * (t.corner[2].x - t.corner[0].x));
-}
-
-bool in_triangle(const PolygonTriangle &t, Point2D p) {
-    for (int i = 0; i < 3; ++i) {
-        Point2D a = t.corner[i], b = t.corner[(i + 1) % 3];
-        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
-    }
-    return true;
-}
-
-bool segments_cross(Point2D a, Point2D b, Point2D c, Point2D d) {
-    Point2D point;
-    double t, s;
-    return intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &c, &d, LINE_TYPE_SEGMENT, &point, &t, &s) == 1 &&
-           t > 1e-9 && t < 1 - 1e-9;
-}
-
-// Random points untangled by reversing the path between crossing edges.
-std::vector<Point2D> random_simple_polygon(std::mt19937 &rng, int n) {
-    std::uniform_real_distribution<double> coordinate(0, 10);
-    std::vector<Point2D> v(n);
-    for (Point2D &p : v) p = {coordinate(rng), coordinate(rng)};
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int i = 0; i < n && !changed; ++i)
-            for (int j = i + 2; j < n && !changed; ++j) {
-                if (i == 0 && j == n - 1) continue;
-                if (segments_cross(v[i], v[i + 1], v[j], v[(j + 1) % n])) {
-                    std::reverse(v.begin() + i + 1, v.begin() + j + 1);
-                    changed = true;
-                }
-            }
-    }
-    return v;
 }
 
 std::vector<PolygonTriangle> triangles_of(FigureObject *object) {

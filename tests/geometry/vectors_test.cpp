@@ -15,7 +15,9 @@
 #include "core/render/figure_renderer.h"
 #include "core/objects/number_objects.h"
 
+#include "support/figure_list_fixture.h"
 #include "support/object_fixtures.h"
+#include "support/trace_drawing.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -25,31 +27,16 @@ namespace {
 
 // The shapes the drawing was handed in phase 1.
 std::vector<DrawShape> g_drawn;
-int record_shapes(FigureObject *, int phase, const DrawShape *shape, DrawContext *) {
-    if (phase == DRAW_PHASE_SHAPE && shape) g_drawn.push_back(*shape);
-    return 1;
-}
 
-class VectorsTest : public ::testing::Test {
+class VectorsTest : public FigureListTest {
 protected:
-    void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
-    FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
-    FigureObject *number(double value, int unit_class = UNIT_CLASS_LENGTH_TIME, int state = NUMBER_DEFINED) {
-        return make_test_number(list, value, unit_class, state);
-    }
     FigureObject *built(int code, std::vector<FigureObject *> parents) {
         return create_built_vector(list, code, parents.data(), (int)parents.size());
-    }
-    static void move(FigureObject *p, double x, double y) {
-        Point2D at = {x, y};
-        ASSERT_EQ(1, change_point_position(p, &at));
     }
     static void expect_point(Point2D expected, Point2D actual) {
         EXPECT_NEAR(expected.x, actual.x, 1e-12);
         EXPECT_NEAR(expected.y, actual.y, 1e-12);
     }
-    ObjectList *list = nullptr;
 };
 
 TEST_F(VectorsTest, KindsByBuildCode) {
@@ -354,10 +341,7 @@ TEST_F(VectorsTest, TraceStampsDrawEachShaft) {
     FigureObject *templ = make_test_object(list, KIND_LINE_VECTOR_BY_TWO_POINTS, {}, sizeof(VectorData));
     TraceRing ring = {TRACED_VECTOR, 2, slots, 0, templ};
     Box2D view = {-5, -5, 5, 5};
-    g_drawn.clear();
-    set_draw_object_function(record_shapes);
-    int drawn = draw_trace_ring(trace, &ring, &view, nullptr);
-    set_draw_object_function(nullptr);
+    int drawn = draw_trace_ring_recorded(trace, &ring, &view, &g_drawn);
     ASSERT_EQ(1, drawn);
     ASSERT_EQ(2u, g_drawn.size());
     EXPECT_EQ(2, g_drawn[0].count);

@@ -13,6 +13,8 @@
 #include "core/model/object_record.h"
 #include "core/objects/number_objects.h"
 
+#include "support/builder_calls.h"
+
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <functional>
@@ -53,47 +55,17 @@ protected:
     }
     void TearDown() override { free_object_list(&list, nullptr, nullptr); }
 
-    int contains(FigureObject *object) const {
-        for (FigureObject *o = list->first; o; o = o->next)
-            if (o == object) return 1;
-        return 0;
-    }
-    // Calls the builder and checks the contract: the count grows by one
-    // exactly when the result was not in the list before, and a new object
-    // comes last. Answers 1 for a new object, 0 for a reused one, -1 for none.
-    int call(const std::function<FigureObject *()> &builder, FigureObject **out = nullptr) {
-        int before = list->count;
-        FigureObject *last = list->last;
-        FigureObject *result = builder();
-        if (out) *out = result;
-        if (!result) {
-            EXPECT_EQ(before, list->count);
-            EXPECT_EQ(last, list->last);
-            return -1;
-        }
-        if (list->count == before) {
-            EXPECT_TRUE(contains(result));
-            EXPECT_EQ(last, list->last);
-            return 0;
-        }
-        EXPECT_EQ(before + 1, list->count);
-        EXPECT_EQ(result, list->last);
-        return 1;
-    }
-
     ObjectList *list = nullptr;
     FigureObject *a, *b, *c, *d, *n, *segment_ab, *line_ab, *ray_ab, *circle, *arc, *polygon, *on_circle_1,
         *on_circle_2, *sector, *moved_arc, *perpendicular;
 };
-
-enum Expectation { NEW_THEN_REUSED, ALWAYS_NEW, EXISTING, REFUSED };
 
 TEST_F(BuildersTest, ObjectCountTellsWhetherEachBuilderCreatedItsObject) {
     ObjectList *l = list;
     struct Case {
         const char *name;
         std::function<FigureObject *()> builder;
-        Expectation expectation;
+        BuilderExpectation expectation;
     } cases[] = {
         {"free point", [&] { return create_free_point(l, 1, 2); }, ALWAYS_NEW},
         {"point on a line", [&] { return create_point_on_object(l, line_ab); }, ALWAYS_NEW},
@@ -158,30 +130,7 @@ TEST_F(BuildersTest, ObjectCountTellsWhetherEachBuilderCreatedItsObject) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        FigureObject *first = nullptr, *second = nullptr;
-        int made_first = call(k.builder, &first);
-        int made_second = call(k.builder, &second);
-        switch (k.expectation) {
-        case NEW_THEN_REUSED:
-            EXPECT_EQ(1, made_first);
-            EXPECT_EQ(0, made_second);
-            EXPECT_EQ(first, second);
-            break;
-        case ALWAYS_NEW:
-            EXPECT_EQ(1, made_first);
-            EXPECT_EQ(1, made_second);
-            EXPECT_NE(first, second);
-            break;
-        case EXISTING:
-            EXPECT_EQ(0, made_first);
-            EXPECT_EQ(0, made_second);
-            EXPECT_EQ(first, second);
-            break;
-        case REFUSED:
-            EXPECT_EQ(-1, made_first);
-            EXPECT_EQ(-1, made_second);
-            break;
-        }
+        expect_builder_calls(list, k.builder, k.expectation);
     }
     // Nothing without a list or with a missing parent.
     EXPECT_EQ(nullptr, create_midpoint(nullptr, a, b));

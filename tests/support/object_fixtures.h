@@ -4,6 +4,7 @@
 
 #include "core/geometry/point_objects.h"
 #include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
 #include "core/objects/number_objects.h"
 
 #include <vector>
