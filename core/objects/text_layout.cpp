@@ -664,7 +664,10 @@ int open_text_editor_on_object(Figure *figure, FigureObject *text_object) {
     RichText *text = get_cached_rich_text(figure, text_object);
     ObjectRuntimeState *state = text_object->runtime;
     if (!text) {
-        // No markup yet: the editor starts from an empty text.
+        // No markup yet: the editor starts from an empty text. A text whose
+        // markup could not even be read is not opened empty.
+        const char *markup = get_text_data(text_object)->markup;
+        if (markup && *markup) return 0;
         text = create_rich_text();
         if (!text) return 0;
         state->text_cache = text;

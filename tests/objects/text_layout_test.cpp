@@ -871,4 +871,58 @@ TEST_F(TextLayoutTest, RebuildingMakesTheTextTheListOfItsNumbers) {
     EXPECT_EQ("(none)", markup_of(label));
 }
 
+// Whatever allocation fails, nothing leaks and a text holds either its old
+// markup or the whole new one.
+TEST_F(TextLayoutTest, FailedAllocationsLeaveTextsWhole) {
+    figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
+    const StyleAttributes red = pen(1, 0, 0, 1);
+    bool completed = false;
+    for (long successes = 0; successes < 400 && !completed; ++successes) {
+        SCOPED_TRACE(successes);
+        FigureObject *kept = make_number(1), *gone = make_number(2);
+        FigureObject *text = make_text(KIND_TEXT_FREE, "", 1, 2, 3, 1);
+        int kept_slot = link(text, kept), gone_slot = link(text, gone);
+        std::string old_markup = "a<REF ref=\"" + std::to_string(kept_slot) + "\">-</REF>b<REF ref=\"" +
+                                 std::to_string(gone_slot) + "\">-</REF>";
+        std::string dropped = "a<REF ref=\"" + std::to_string(kept_slot) + "\">-</REF>b";
+        ASSERT_EQ(1, change_text_content(text, old_markup.c_str()));
+        remove_object_link(text, gone);
+        FigureObject *zone = make_text(KIND_TEXT_FREE_TEXT_ZONE, "old", 1, 2, 3, 1);
+        host.stored_markup = "<I>new</I>";
+
+        set_allocation_failure_countdown(successes);
+        int prepared = prepare_text_object_layout(text, figure);
+        int drawn = draw_text_object(figure, text, &red);
+        int opened = open_text_editor_on_object(figure, zone);
+        int read = read_back_text_editor(figure, zone);
+        int rebuilt = rebuild_text_value_references(figure, text);
+        set_allocation_failure_countdown(-1);
+
+        std::string text_markup = markup_of(text), zone_markup = markup_of(zone);
+        EXPECT_TRUE(text_markup == old_markup || text_markup == dropped || rebuilt) << text_markup;
+        EXPECT_TRUE(read ? zone_markup == "<I>new</I>" || zone_markup == "(none)" : zone_markup == "old")
+            << zone_markup;
+        if (host.notifier) fake_end_edit(&host.table);  // the host drops an edit it took
+        completed = prepared && drawn && opened && read && rebuilt;
+    }
+    EXPECT_TRUE(completed);
+}
+
+TEST_F(TextLayoutTest, TheLocalisedFlagReachesTheDisplayOfAShownNumber) {
+    FigureObject *truth = make_number(1, UNIT_CLASS_BOOLEAN);
+    FigureObject *glued = make_text(KIND_TEXT_GLUE, "", 0, 0, 1, 1, {truth});
+    int slot = link(glued, truth);
+    ASSERT_EQ(1, change_text_content(glued, ("<REF ref=\"" + std::to_string(slot) + "\">-</REF>").c_str()));
+    for (int localised : {0, 1}) {
+        SCOPED_TRACE(localised);
+        NumberDisplay display = {slot, 0, 1, NUMBER_DEFINED, UNIT_CLASS_BOOLEAN, 0, 0, 8, 1, 1, localised};
+        char *expected = format_number_text(&display);
+        char *shown = nullptr;
+        ASSERT_EQ(1, read_number_display_text(truth, figure, localised, &shown));
+        EXPECT_STREQ(expected, shown);
+        release_block(expected);
+        release_block(shown);
+    }
+}
+
 }  // namespace
