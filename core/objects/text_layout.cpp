@@ -533,9 +533,10 @@ static int measure_markup(Figure *figure, const char *markup, double *out_width,
     RichText *text = create_rich_text();
     if (!text) return 0;
     double size[2] = {0, 0};
-    int done = parse_rich_text_markup(text, markup) &&
-               host_measure_rich_text(figure->text_editor, text, 0, 1, size) >= 0 &&
-               pixels_to_figure_length(out_width, figure, size[0]) &&
+    int parsed = parse_rich_text_markup(text, markup);
+    // Without a host the fallback size stands.
+    if (parsed) host_measure_rich_text(figure->text_editor, text, 0, 1, size);
+    int done = parsed && pixels_to_figure_length(out_width, figure, size[0]) &&
                pixels_to_figure_length(out_height, figure, size[1]);
     free_rich_text(text);
     return done;
@@ -763,7 +764,11 @@ int read_back_text_editor(Figure *figure, FigureObject *text_object) {
     }
     release_block(markup);
     free_rich_text(edited);
-    return keep_going ? stored : 1;
+    if (keep_going) return stored;
+    // The value went to a number the text does not reference: the text keeps
+    // its content, and its cache loses the digits the editor was given.
+    mark_text_cache_dirty(text_object, figure);
+    return 1;
 }
 
 int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, double width, double height) {
