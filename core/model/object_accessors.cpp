@@ -834,17 +834,6 @@ int change_text_size(FigureObject *object, double width, double height) {
     return 1;
 }
 
-int change_text_content(FigureObject *object, const char *markup) {
-    TextData *text = get_text_data(object);
-    if (!text) return 0;
-    char *copy = nullptr;
-    if (store_string_copy(markup, &copy) != 1) return 0;
-    release_block(text->markup);
-    text->markup = copy;
-    invalidate_dependants(object);
-    return 1;
-}
-
 int change_expression_text(FigureObject *object, const char *text) {
     if (store_expression_text(object, text) != 1) return 0;
     invalidate_dependants(object);

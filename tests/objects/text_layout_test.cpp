@@ -12,6 +12,7 @@
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/model/text_editing.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
@@ -92,6 +93,7 @@ protected:
     }
     void TearDown() override {
         for (int kind : {KIND_TEXT_GLUE, KIND_TEXT_FREE_TEXT_ZONE}) set_kind_row_override(kind, nullptr);
+        if (host.notifier) fake_end_edit(&host.table);  // the view goes with its editor
         figure->text_editor = nullptr;
         free_figure(&figure);
     }
@@ -906,6 +908,37 @@ TEST_F(TextLayoutTest, FailedAllocationsLeaveTextsWhole) {
         completed = prepared && drawn && opened && read && rebuilt;
     }
     EXPECT_TRUE(completed);
+}
+
+// The figure's edit entries drive the same editor: a whole edit of a shown
+// number, and a reference found under the pointer.
+TEST_F(TextLayoutTest, TheFiguresEditEntriesGoThroughTheLayout) {
+    FigureObject *number = make_number(9);
+    FigureObject *glued = make_text(KIND_TEXT_GLUE, "", 1, 2, 3, 1, {number});
+    int slot = link(glued, number);
+    ASSERT_EQ(1, change_text_content(glued, ("<REF ref=\"" + std::to_string(slot) + "\">-</REF>").c_str()));
+    ASSERT_EQ(1, begin_text_edit(figure, glued));
+    EXPECT_EQ(glued, figure->edited_text);
+    ASSERT_NE(nullptr, host.notifier);
+    host.stored_markup = "3,5";
+    EXPECT_EQ(1, commit_text_edit(figure));
+    EXPECT_EQ(3.5, get_number_data(number)->value);
+    EXPECT_EQ(1, end_text_edit(figure));
+    EXPECT_EQ(nullptr, figure->edited_text);
+    EXPECT_EQ(nullptr, host.notifier);  // the closure went with the edit
+    EXPECT_EQ((std::vector<std::string>{"begin", "store", "end"}),
+              [&] {
+                  std::vector<std::string> slots;
+                  for (const FakeTextCall &call : host.calls)
+                      if (call.slot == "begin" || call.slot == "store" || call.slot == "end") slots.push_back(call.slot);
+                  return slots;
+              }());
+
+    // The reference character of a prepared text is found under the pointer.
+    prepare_text_object_layout(glued, figure);
+    const TextData *box = get_text_data(glued);
+    Point2D on_reference = {box->position.x + 5 / PX, box->position.y + box->height - 10 / PX};
+    EXPECT_EQ(number, find_text_reference_at(figure, &on_reference, glued));
 }
 
 TEST_F(TextLayoutTest, TheLocalisedFlagReachesTheDisplayOfAShownNumber) {
