@@ -12,7 +12,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
-#include "core/objects/text_objects.h"
+#include "core/objects/text_layout.h"
 #include "core/render/figure_renderer.h"
 #include "core/tools/tool_state.h"
 

@@ -19,7 +19,6 @@
 struct CoreDocument;
 struct CoreView;
 struct FigureWriteOptions;
-struct RichText;
 struct StyleAttributes;
 struct TextEditorCallbacks;
 struct ToolState;
@@ -186,7 +185,6 @@ struct Figure {
     LayerDrawOrder draw_order;           // owned rows
     FigureObject *edited_text;           // text object being edited in place
     TextEditorCallbacks *text_editor;    // set by the view
-    RichText *edited_rich_text;          // owned: what the editor edits while edited_text is set
     HoverDescription hover;              // owned strings
     FigureModes modes;
     int effect_count;

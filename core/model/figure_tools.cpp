@@ -21,6 +21,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
 #include "core/objects/property_list.h"
+#include "core/objects/text_layout.h"
 #include "core/render/hover_description.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
@@ -202,7 +203,7 @@ static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s,
         // Also catches a number that is no number.
         p->solid_number = number >= 0.0001 ? number : 0.0001;
     } else if (tool == 122) {
-        if (!pending_wrap_text_in_default_font(figure, &p->text_zone_content, s ? s->text_zone_content : nullptr))
+        if (!wrap_text_in_default_font(figure, &p->text_zone_content, s ? s->text_zone_content : nullptr))
             return 0;
         read_text_zone_size(figure, p->text_zone_size);
     } else if (tool == MACRO_INSTANTIATION_TOOL) {
@@ -520,7 +521,7 @@ static void style_compass_object(Figure *figure, FigureObject *object) {
 
 int on_tool_object_created(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
-    if (object->kind == KIND_TEXT_GLUE) pending_rebuild_text_value_references(figure, object);
+    if (object->kind == KIND_TEXT_GLUE) rebuild_text_value_references(figure, object);
     if (pending_is_screen_aligned_object(object)) {
         Point2D position = {0, 0};
         double width = 0.0;

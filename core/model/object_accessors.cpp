@@ -25,8 +25,10 @@
 #include "core/model/object_styles.h"
 #include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
+#include "core/objects/text_payloads.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -795,6 +797,45 @@ int change_slider_tick_count(FigureObject *object, int count) {
 int change_slider_constraint(FigureObject *object, int on) {
     if (!is_slider_object(object)) return 0;
     if (store_slider_constraint(object, on ? 1 : 0) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int query_text_size(double *out_height, FigureObject *object, double *out_width) {
+    if (out_height) *out_height = 0;
+    if (out_width) *out_width = 0;
+    if (!out_height || !out_width || !is_object_defined(object)) return 0;
+    const TextData *text = get_text_data(object);
+    if (!text) return 0;
+    *out_width = text->width;
+    *out_height = text->height;
+    return 1;
+}
+
+int query_text_content(FigureObject *object, int unused, char **out_markup) {
+    if (out_markup) *out_markup = nullptr;
+    const TextData *text = get_text_data(object);
+    if (!out_markup || !text) return 0;
+    if (!text->markup) return 1;
+    *out_markup = duplicate_string(text->markup);
+    return *out_markup ? 1 : 0;
+}
+
+int change_text_size(FigureObject *object, double width, double height) {
+    TextData *text = get_text_data(object);
+    if (!text || !isfinite(width) || !isfinite(height) || width < 0 || height < 0) return 0;
+    if (const TextZoneData *zone = get_text_zone_data(object)) {
+        width = fmax(width, zone->min_width);
+        height = fmax(height, zone->min_height);
+    }
+    text->width = width;
+    text->height = height;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_expression_text(FigureObject *object, const char *text) {
+    if (store_expression_text(object, text) != 1) return 0;
     invalidate_dependants(object);
     return 1;
 }

@@ -228,6 +228,17 @@ int free_string_array(int count, char **array);
 int append_string_copy(const char *text, int *count, char ***array);
 int append_object_pointer(FigureObject ***array, int *count, FigureObject *object);
 
+// Texts (kinds 49, 64..67): the box size and the stored markup. The size is
+// evaluated (0 while the text is not defined); the markup is a new copy
+// (none for a text without content). change_text_size refuses a negative or
+// non-finite size and keeps a text zone at least its minimum size (the
+// content's setter is change_text_content, text_editing.h).
+int query_text_size(double *out_height, FigureObject *object, double *out_width);
+int query_text_content(FigureObject *object, int unused, char **out_markup);
+int change_text_size(FigureObject *object, double width, double height);
+// Expressions (kind 63): a new formula text; the parsed form goes with the old.
+int change_expression_text(FigureObject *object, const char *text);
+
 // Positions of texts and containers: their payloads are not built yet, so no
 // position reads and none can be set (provisional bodies).
 int query_text_position(FigureObject *object, Point2D *out_position);

@@ -27,7 +27,6 @@
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_objects.h"
 #include "core/document/tool_settings.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
@@ -231,13 +230,6 @@ int pending_get_macro_index(Figure *figure, FigureObject *macro) {
     return -1;
 }
 
-// Rich-text markup is not built: the content is kept as it is.
-int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text) {
-    if (!out_text) return 0;
-    *out_text = duplicate_string(text ? text : "");
-    return figure && *out_text ? 1 : 0;
-}
-
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
     return calculator ? 1 : 0;
 }
@@ -253,8 +245,6 @@ int pending_change_calculator_position(FigureObject *calculator, Point2D positio
 int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown) {
     return 0;
 }
-
-int pending_rebuild_text_value_references(Figure *figure, FigureObject *text) { return 1; }
 
 // Objects drawn upright in screen space in the 3D view.
 int pending_is_screen_aligned_object(const FigureObject *object) {
@@ -370,61 +360,6 @@ int get_virtual_protractor_preview(ToolState *tool, char **out_hint_key, int *ou
 int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int *out_count,
                                        Point2D *out_points) {
     return no_instrument_preview(out_hint_key, out_count);
-}
-
-// ---------------------------------------------------------------------------
-// Text drawing (text_objects.h): replaced when the rich-text markup and the
-// text layout land. Until then a text is drawn as its raw text, unformatted.
-
-// The drawing scale of lengths: zoom times pixels per cm on x.
-static double figure_length_scale(const Figure *figure) { return figure->zoom * figure->pixels_per_cm_x; }
-
-// Hands a new rich text of the string to the rich-text slot with the box's
-// top-left corner and size in pixels.
-static int call_rich_text_slot(Figure *figure, const char *string, double x, double y, double width,
-                               double height, const StyleAttributes *style) {
-    typedef int (*RichTextSlot)(CoreView *, RichText *const *, double, double, double, double,
-                                const StyleAttributes *);
-    RichTextSlot slot = reinterpret_cast<RichTextSlot>(figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT]);
-    if (!slot) return 0;
-    RichText *text = create_rich_text();
-    if (!text || !set_rich_text_string(text, string)) {
-        free_rich_text(text);
-        return 0;
-    }
-    slot(figure->draw_user_data, &text, x, y, width, height, style);
-    free_rich_text(text);
-    return 1;
-}
-
-int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttributes *style) {
-    if (!figure || !text_object) return 0;
-    Point2D position = {0, 0};
-    double width = 0, height = 0;
-    if (!read_box_object_frame(text_object, &position, &width, &height)) return 0;
-    if (!pending_is_screen_aligned_object(text_object)) project_figure_point(&position, figure);
-    char *raw = nullptr;
-    if (!copy_text_object_text(figure, &raw, text_object)) return 0;
-    double x = 0, y = 0;
-    const double scale = figure_length_scale(figure);
-    int drawn = figure_coord_to_pixel(figure, &x, 'x', position.x) &&
-                figure_coord_to_pixel(figure, &y, 'y', position.y) &&
-                call_rich_text_slot(figure, raw, x, y - height * scale, width * scale, height * scale, style);
-    release_block(raw);
-    return drawn;
-}
-
-// The box of a plain string: 1 cm wide, 0.75 cm high, above its anchor.
-static const double STRING_BOX_WIDTH = 1.0;
-static const double STRING_BOX_HEIGHT = 0.75;
-
-int draw_text_string(const StyleAttributes *style, double x, double y, const char *text, Figure *figure) {
-    if (!figure || !text) return 0;
-    double px = 0, py = 0;
-    if (!figure_coord_to_pixel(figure, &px, 'x', x) || !figure_coord_to_pixel(figure, &py, 'y', y)) return 0;
-    const double scale = figure_length_scale(figure);
-    return call_rich_text_slot(figure, text, px, py - STRING_BOX_HEIGHT * scale, STRING_BOX_WIDTH * scale,
-                               STRING_BOX_HEIGHT * scale, style);
 }
 
 // ---------------------------------------------------------------------------

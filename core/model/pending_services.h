@@ -88,12 +88,10 @@ FigureObject *pending_get_displayed_number(FigureObject *text);
 // Called from figure_tools.cpp.
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
 int pending_get_macro_index(Figure *figure, FigureObject *macro);
-int pending_wrap_text_in_default_font(Figure *figure, char **out_text, const char *text);
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
 int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
 int pending_change_calculator_position(FigureObject *calculator, Point2D position);
 int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown);
-int pending_rebuild_text_value_references(Figure *figure, FigureObject *text);
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
 

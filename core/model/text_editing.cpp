@@ -21,6 +21,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_layout.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_payloads.h"
 
@@ -28,48 +29,7 @@
 #include <stdio.h>
 #include <string.h>
 
-// ---------------------------------------------------------------------------
-// The host's editor.
-
 static TextEditorCallbacks *editor_of(Figure *figure) { return figure ? figure->text_editor : nullptr; }
-
-static int open_text_editor_on_object(Figure *figure, FigureObject *text) {
-    TextEditorCallbacks *editor = editor_of(figure);
-    TextData *data = get_text_data(text);
-    if (!editor || !editor->begin_edit || !data) return 0;
-    RichText *rich = create_rich_text();
-    if (!rich || !set_rich_text_string(rich, data->markup)) {
-        free_rich_text(rich);
-        return 0;
-    }
-    TextEditorRect rect = {data->position.x, data->position.y, data->width, data->height};
-    figure->edited_rich_text = rich;
-    editor->begin_edit(editor, rich, &rect, nullptr);
-    return 1;
-}
-
-// Stores the edited text into the object; the layout goes out of date.
-static int read_back_text_editor(Figure *figure, FigureObject *text) {
-    TextEditorCallbacks *editor = editor_of(figure);
-    RichText *rich = figure->edited_rich_text;
-    if (!editor || !editor->store || !rich) return 0;
-    clear_rich_text(rich);
-    editor->store(editor, rich);
-    return change_text_content(text, get_rich_text_string(rich));
-}
-
-// Closes the editor; *out_empty is 1 when the text has no characters.
-static int close_text_editor(FigureObject *text, int *out_empty, Figure *figure) {
-    *out_empty = 0;
-    TextEditorCallbacks *editor = editor_of(figure);
-    if (editor && editor->end_edit) editor->end_edit(editor);
-    free_rich_text(figure->edited_rich_text);
-    figure->edited_rich_text = nullptr;
-    TextData *data = get_text_data(text);
-    if (!data) return 0;
-    *out_empty = !data->markup || !*data->markup;
-    return editor ? 1 : 0;
-}
 
 // ---------------------------------------------------------------------------
 // Text objects.
@@ -91,15 +51,15 @@ int change_text_content(FigureObject *text, const char *markup) {
 
 int invalidate_text_layout(FigureObject *text, Figure *figure) {
     if (!text || !figure || !get_text_data(text)) return 0;
-    text->layout_fresh = 0;
-    return 1;
+    return mark_text_cache_dirty(text, figure);
 }
 
 int copy_text_object_text(Figure *figure, char **out_text, FigureObject *object) {
     if (out_text) *out_text = nullptr;
-    TextData *data = get_text_data(object);
-    if (!figure || !out_text || !data) return 0;
-    *out_text = duplicate_string(data->markup ? data->markup : "");
+    if (!figure || !out_text || !get_text_data(object)) return 0;
+    // An empty text is a copy of "".
+    char *plain = read_text_object_string(figure, 0, object);
+    *out_text = plain ? plain : duplicate_string("");
     return *out_text ? 1 : 0;
 }
 
@@ -107,63 +67,50 @@ int measure_plain_text(Figure *figure, double *out_width, double *out_height, co
                        const char *font_face, double size) {
     if (out_width) *out_width = 0.0;
     if (out_height) *out_height = 0.0;
-    TextEditorCallbacks *editor = editor_of(figure);
-    if (!out_width || !out_height || !text || !editor || !editor->measure) return 0;
-    RichText *rich = create_rich_text();
-    if (!rich || !set_rich_text_string(rich, text)) {
-        free_rich_text(rich);
-        return 0;
-    }
-    double measured[2] = {0, 0};
-    editor->measure(editor, rich, 0, 0, 0.0, 1.0, measured);
-    free_rich_text(rich);
-    *out_width = measured[0];
-    *out_height = measured[1];
-    return 1;
+    // Nothing is measured without the host's text functions.
+    if (!editor_of(figure) || !out_width || !out_height || !text) return 0;
+    return measure_string_in_font(font_face, figure, text, size, out_width, out_height);
 }
 
 int measure_rich_text(const char *markup, Figure *figure, double *out_width, double *out_height) {
     if (out_width) *out_width = 0.0;
     if (out_height) *out_height = 0.0;
     if (!markup || !*markup) return 0;
-    return measure_plain_text(figure, out_width, out_height, markup, nullptr, 0.0);
+    return measure_markup_in_first_font(markup, figure, out_width, out_height);
 }
 
 int resize_text_box(double width, double height, FigureObject *text, Figure *figure) {
-    TextData *data = get_text_data(text);
-    if (!figure || !data || !(width >= 0) || !(height >= 0)) return 0;
-    if (TextZoneData *zone = get_text_zone_data(text)) {
-        if (width < zone->min_width) width = zone->min_width;
-        if (height < zone->min_height) height = zone->min_height;
-    }
-    data->width = width;
-    data->height = height;
-    invalidate_dependants(text);
-    return 1;
+    if (!figure || !get_text_data(text) || !(width >= 0) || !(height >= 0)) return 0;
+    return apply_edit_box_size_to_text(figure, text, width, height);
 }
 
 int refresh_text_layout(Figure *figure, FigureObject *text, int set_out_of_date) {
     if (!figure || !get_text_data(text)) return 0;
     // No layout is prepared without the host's text functions.
     if (!editor_of(figure)) return 0;
-    if (set_out_of_date) text->layout_fresh = 0;
-    return 1;
+    if (set_out_of_date) {
+        mark_text_cache_stale(figure, text);
+        text->layout_fresh = 0;
+    }
+    return prepare_text_object_layout(text, figure);
 }
 
 int refresh_text_references(FigureObject *text, Figure *figure) {
     if (!figure || !get_text_data(text)) return 0;
-    return pending_rebuild_text_value_references(figure, text);
+    return rebuild_text_value_references(figure, text);
 }
 
 int format_default_text(const char *text, char **out_markup, Figure *figure) {
     if (out_markup) *out_markup = nullptr;
     if (!figure || !out_markup) return 0;
-    return pending_wrap_text_in_default_font(figure, out_markup, text);
+    return wrap_text_in_default_font(figure, out_markup, text);
 }
 
 FigureObject *find_text_reference_at(Figure *figure, const Point2D *position, FigureObject *text_object) {
     if (!figure || !position || !get_text_data(text_object)) return nullptr;
     if (is_object_locked_for_pointer(figure, text_object)) return nullptr;
+    FigureObject *found = nullptr;
+    if (hit_test_text_reference(figure, text_object, position, &found) == 1) return found;
     FigureObject *expression = nullptr;
     if (text_object->kind == KIND_TEXT_GLUE && get_displayed_expression(text_object, &expression) == 1)
         return expression;
@@ -333,18 +280,7 @@ int insert_text_reference(Figure *figure, FigureObject *object) {
                 (text->kind == KIND_TEXT_GLUE && text->parent_count == 1 &&
                  get_displayed_expression(text, &expression) == 1);
     if (!takes) return 0;
-    int slot = 0;
-    if (add_object_link(text, object, &slot) < 0) return 0;
-    char reference[48];
-    snprintf(reference, sizeof reference, "<REF ref=\"%d\">-</REF>", slot);
-    RichText *rich = create_rich_text();
-    if (!rich || !set_rich_text_string(rich, reference)) {
-        free_rich_text(rich);
-        return 0;
-    }
-    editor->insert(editor, rich);
-    free_rich_text(rich);
-    return 1;
+    return insert_reference_into_editor(object, text, figure);
 }
 
 // ---------------------------------------------------------------------------

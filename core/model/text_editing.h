@@ -49,6 +49,16 @@ struct TextEditorCallbacks {
                    double out_size[2]);
 };
 
+// What the core hands the host with an edit (slot 3): the host calls resized
+// with the editor box's new size in page pixels while the user drags it, and
+// finished once when it drops the edit, after which the owner is gone.
+// Either function may be none.
+struct TextEditNotifier {
+    void *owner;
+    int (*resized)(void *owner, int width, int height);
+    void (*finished)(void *owner);
+};
+
 // What a copy recorded so that a later paste can make a linked copy.
 struct ReferencePasteState {
     int source_id;               // runtime id of the copied number or text zone; 0 none

@@ -30,20 +30,37 @@ struct RecordingEditor {
     std::string opened_with;
     std::string edited;
     std::string inserted;
+    TextEditNotifier *notifier = nullptr;  // held from begin to end, as a host does
 };
 
 RecordingEditor *editor_of(TextEditorCallbacks *table) { return reinterpret_cast<RecordingEditor *>(table); }
 
-void record_begin(TextEditorCallbacks *table, RichText *text, const TextEditorRect *, TextEditNotifier *) {
+// Drops the open edit: its notifier's finished function runs once.
+void drop_edit(RecordingEditor *editor) {
+    TextEditNotifier *notifier = editor->notifier;
+    editor->notifier = nullptr;
+    if (notifier && notifier->finished) notifier->finished(notifier->owner);
+}
+
+void record_begin(TextEditorCallbacks *table, RichText *text, const TextEditorRect *, TextEditNotifier *notifier) {
     editor_of(table)->calls.push_back("begin");
+    drop_edit(editor_of(table));
+    editor_of(table)->notifier = notifier;
     const char *string = get_rich_text_string(text);
     editor_of(table)->opened_with = string ? string : "";
 }
 void record_insert(TextEditorCallbacks *table, const RichText *text) {
     editor_of(table)->calls.push_back("insert");
-    editor_of(table)->inserted = get_rich_text_string(text);
+    // As markup, so that the reference run shows with its slot.
+    char *markup = nullptr;
+    write_rich_text_markup(text, &markup);
+    editor_of(table)->inserted = markup ? markup : "";
+    release_core_text(markup);
 }
-void record_end(TextEditorCallbacks *table) { editor_of(table)->calls.push_back("end"); }
+void record_end(TextEditorCallbacks *table) {
+    editor_of(table)->calls.push_back("end");
+    drop_edit(editor_of(table));
+}
 void record_store(TextEditorCallbacks *table, RichText *text) {
     editor_of(table)->calls.push_back("store");
     set_rich_text_string(text, editor_of(table)->edited.c_str());
@@ -86,6 +103,7 @@ struct TextEditing : ::testing::Test {
     }
     void TearDown() override {
         set_kind_row_override(KIND_NUMBER_BUILT, nullptr);
+        drop_edit(&editor);  // the view goes with its editor
         free_figure(&figure);
         g_notices = nullptr;
     }

@@ -12,7 +12,7 @@
 #include "core/model/figure_tools.h"
 #include "core/model/object_styles.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_objects.h"
+#include "core/objects/text_layout.h"
 #include "core/render/hover_description.h"
 
 #include "render/recording_host.h"
