@@ -62,11 +62,6 @@ int change_text_position(FigureObject *object, const Point2D *position) { return
 
 int pending_change_mcq_config_text(FigureObject *question, const char *text) { return 0; }
 
-// Rich-text runs: replaced when the markup lands.
-int pending_read_markup_attribute(const char *markup, int id, AttributeValue *out) { return 0; }
-
-int pending_store_markup_attribute(char **markup, const AttributeValue *value) { return 0; }
-
 int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
     if (out_text) *out_text = nullptr;
     return 0;

@@ -40,13 +40,6 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // for an object that is not a container.
 int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
-// Rich-text markup of the texts of the selection (attributes 3 and 15..19):
-// reading the attribute's value from the runs (state single or mixed) and
-// rewriting the runs with a value. The markup runs are not built yet: 0.
-struct AttributeValue;
-int pending_read_markup_attribute(const char *markup, int id, AttributeValue *out);
-int pending_store_markup_attribute(char **markup, const AttributeValue *value);
-
 // Multiple-choice questions: the configuration text; none is parsed yet (0).
 int pending_change_mcq_config_text(FigureObject *question, const char *text);
 int pending_read_mcq_config_text(FigureObject *question, char **out_text);

@@ -6,8 +6,8 @@
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_kinds.h"
-#include "core/model/pending_services.h"
 #include "core/model/selection_sets.h"
+#include "core/objects/rich_text.h"
 
 #include <math.h>
 #include <string.h>
@@ -173,7 +173,7 @@ int merge_selection_attributes(SelectionAttributes *table, const ObjectPropertie
         case ATTRIBUTE_PEN_COLOR:
             if (text_class) {
                 // The text colour lives in the markup; unread markup adds nothing.
-                if (!pending_read_markup_attribute(p->text, id, &candidate)) continue;
+                if (!read_markup_attribute(p->text, id, &candidate)) continue;
             } else {
                 set_color(&candidate, p->style.pen_color);
             }
@@ -206,7 +206,7 @@ int merge_selection_attributes(SelectionAttributes *table, const ObjectPropertie
             continue;
         default:   // fonts
             if (text_class) {
-                if (!pending_read_markup_attribute(p->text, id, &candidate)) continue;
+                if (!read_markup_attribute(p->text, id, &candidate)) continue;
             } else if (id == ATTRIBUTE_FONT_FACE) {
                 candidate.text = duplicate_string(p->font_face && *p->font_face ? p->font_face : "Arial");
             } else if (id == ATTRIBUTE_FONT_SIZE) {
@@ -302,12 +302,14 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
     case ATTRIBUTE_POINT_SHAPE: p->style.point_shape = value->int_value; return 1;
     case ATTRIBUTE_PEN_SIZE: p->style.pen_size = value->int_value; return 1;
     case ATTRIBUTE_PEN_COLOR: {
-        for (int i = 0; i < 4; ++i) p->style.pen_color[i] = color[i];
+        // The markup first: a text whose characters keep their colour has
+        // not taken the attribute, and its record stays as it was.
         if (text_class && p->text) {
             AttributeValue clamped = *value;
             set_color(&clamped, color);
-            pending_store_markup_attribute(&p->text, &clamped);
+            if (!store_markup_attribute(&p->text, &clamped)) return 0;
         }
+        for (int i = 0; i < 4; ++i) p->style.pen_color[i] = color[i];
         return 1;
     }
     case ATTRIBUTE_FILLED: p->style.filled = value->int_value ? 1 : 0; return 1;
@@ -331,7 +333,7 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
         return 1;
     case ATTRIBUTE_FONT_FACE: case ATTRIBUTE_FONT_SIZE: case ATTRIBUTE_BOLD: case ATTRIBUTE_ITALIC:
     case ATTRIBUTE_UNDERLINE: {
-        if (text_class) return p->text ? pending_store_markup_attribute(&p->text, value) : 1;
+        if (text_class) return p->text ? store_markup_attribute(&p->text, value) : 1;
         if (value->id == ATTRIBUTE_FONT_FACE) return replace_text(&p->font_face, value->text);
         if (value->id == ATTRIBUTE_FONT_SIZE) {
             p->font_size = value->int_value;
@@ -391,6 +393,157 @@ int apply_selection_attribute(SelectionAttributes *table, const AttributeValue *
         free_object_properties_strings(&record);
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Colour and font of texts, in their markup.
+
+// The run key of each text attribute; flags are added through add_flag.
+struct MarkupAttribute {
+    int id;
+    int key;   // RichTextRunKey
+    TextRun *(*add_flag)(RichText *rt, int start, int length, int on);
+};
+
+static const MarkupAttribute MARKUP_ATTRIBUTES[] = {
+    {ATTRIBUTE_PEN_COLOR, RUN_KEY_FORE_COLOR, nullptr},
+    {ATTRIBUTE_FONT_FACE, RUN_KEY_FONT, nullptr},
+    {ATTRIBUTE_FONT_SIZE, RUN_KEY_FONT, nullptr},
+    {ATTRIBUTE_BOLD, RUN_KEY_BOLD, add_rich_text_bold_run},
+    {ATTRIBUTE_ITALIC, RUN_KEY_ITALIC, add_rich_text_italic_run},
+    {ATTRIBUTE_UNDERLINE, RUN_KEY_UNDERLINE, add_rich_text_underline_run},
+};
+
+static const MarkupAttribute *find_markup_attribute(int id) {
+    for (const MarkupAttribute &row : MARKUP_ATTRIBUTES)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+// Characters without a colour run are drawn opaque black.
+static const int DEFAULT_TEXT_RGBA[4] = {0, 0, 0, 255};
+
+// One character's value of a text attribute; known is 0 where no font run
+// covers the character.
+struct CharacterValue {
+    int known;
+    int rgba[4];
+    int on;
+    const char *face;   // borrowed from the run
+    int size;
+};
+
+// The first run of the chain over the character decides, as the innermost
+// tag does when drawn. An empty text keeps the runs at 0 that the markup
+// writes for it.
+static const TextRun *covering_run(const RichText *rt, int key, int position, int chars) {
+    for (const TextRun *run = rt->runs; run; run = run->next) {
+        if (strcmp(run->key, RICH_TEXT_RUN_KEYS[key]) != 0) continue;
+        if (chars == 0 ? run->start == 0 : run->start <= position && position - run->start < run->length)
+            return run;
+    }
+    return nullptr;
+}
+
+static void read_character_value(const RichText *rt, int key, int position, int chars, CharacterValue *out) {
+    zero_block(sizeof *out, out);
+    const TextRun *run = covering_run(rt, key, position, chars);
+    out->known = 1;
+    if (key == RUN_KEY_FORE_COLOR) {
+        if (!run || !read_color_run(run, out->rgba))
+            for (int i = 0; i < 4; ++i) out->rgba[i] = DEFAULT_TEXT_RGBA[i];
+    } else if (key == RUN_KEY_FONT) {
+        double size = 0;
+        out->known = run && read_font_run(run, &size, &out->face) ? 1 : 0;
+        out->size = (int)size;   // the markup carries whole sizes
+    } else {
+        // The markup writes every flag run as on.
+        out->on = run ? 1 : 0;
+    }
+}
+
+static int same_character_value(int id, const CharacterValue *a, const CharacterValue *b) {
+    switch (id) {
+    case ATTRIBUTE_PEN_COLOR: return memcmp(a->rgba, b->rgba, sizeof a->rgba) == 0;
+    case ATTRIBUTE_FONT_FACE: return strcasecmp(a->face, b->face) == 0;
+    case ATTRIBUTE_FONT_SIZE: return a->size == b->size;
+    default: return a->on == b->on;
+    }
+}
+
+int read_markup_attribute(const char *markup, int id, AttributeValue *out) {
+    const MarkupAttribute *row = find_markup_attribute(id);
+    if (!row || !out) return 0;
+    RichText rt;
+    zero_block(sizeof rt, &rt);
+    if (!parse_rich_text_markup(&rt, markup)) return 0;
+    const int chars = count_utf8_chars(rt.text);
+    CharacterValue first, character;
+    zero_block(sizeof first, &first);
+    int found = 0, mixed = 0;
+    for (int position = 0; position < (chars > 0 ? chars : 1) && !mixed; ++position) {
+        read_character_value(&rt, row->key, position, chars, &character);
+        if (!character.known) continue;
+        if (!found) first = character;
+        else if (!same_character_value(id, &first, &character)) mixed = 1;
+        found = 1;
+    }
+    int result = found;
+    if (found) {
+        if (id == ATTRIBUTE_FONT_FACE) {
+            char *face = duplicate_string(first.face);
+            if (face) out->text = face;
+            else result = 0;
+        } else if (id == ATTRIBUTE_PEN_COLOR) {
+            const int *rgba = mixed ? DEFAULT_TEXT_RGBA : first.rgba;
+            for (int i = 0; i < 4; ++i) out->color[i] = rgba[i] / 255.0;
+        } else {
+            out->int_value = id == ATTRIBUTE_FONT_SIZE ? first.size : first.on;
+        }
+        if (result) out->state = ATTRIBUTE_CHANGEABLE | (mixed ? ATTRIBUTE_MIXED : ATTRIBUTE_SINGLE);
+    }
+    clear_rich_text(&rt);
+    return result;
+}
+
+// The value over the whole of rt; 0 when it cannot be carried or memory runs
+// out (rt is then thrown away).
+static int rewrite_markup_runs(RichText *rt, const MarkupAttribute *row, const AttributeValue *value) {
+    const int chars = count_utf8_chars(rt->text);
+    const char *key = RICH_TEXT_RUN_KEYS[row->key];
+    switch (row->id) {
+    case ATTRIBUTE_PEN_COLOR: {
+        int rgba[4];
+        for (int i = 0; i < 4; ++i) rgba[i] = (int)(clamp_unit(value->color[i]) * 255);
+        remove_runs_by_key(&rt->runs, key);
+        return add_rich_text_fore_color_run(rt, 0, chars, rgba) ? 1 : 0;
+    }
+    case ATTRIBUTE_FONT_FACE:
+        return value->text && *value->text ? set_rich_text_font_face(rt, value->text) : 0;
+    case ATTRIBUTE_FONT_SIZE:
+        return value->int_value >= 1 ? set_rich_text_font_size(rt, value->int_value) : 0;
+    default:
+        remove_runs_by_key(&rt->runs, key);
+        if (!value->int_value || chars == 0) return 1;
+        return row->add_flag(rt, 0, chars, 1) ? 1 : 0;
+    }
+}
+
+int store_markup_attribute(char **markup, const AttributeValue *value) {
+    const MarkupAttribute *row = value ? find_markup_attribute(value->id) : nullptr;
+    if (!markup || !row) return 0;
+    RichText rt;
+    zero_block(sizeof rt, &rt);
+    if (!parse_rich_text_markup(&rt, *markup)) return 0;
+    char *written = nullptr;
+    int ok = rewrite_markup_runs(&rt, row, value) && write_rich_text_markup(&rt, &written);
+    // An empty text without runs writes nothing; the object keeps a text.
+    if (ok && !written) ok = (written = duplicate_string("")) != nullptr;
+    clear_rich_text(&rt);
+    if (!ok) return 0;
+    release_block(*markup);
+    *markup = written;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

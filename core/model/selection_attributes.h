@@ -87,6 +87,21 @@ int get_attribute_property_mask(int id);
 int attribute_applies_to_properties(const ObjectProperties *properties, int id);
 int merge_selection_attributes(SelectionAttributes *table, const ObjectProperties *properties);
 int store_attribute_in_properties(const AttributeValue *value, ObjectProperties *properties);
+// Texts keep their colour (3) and font (15..19) in their markup. Reading
+// gives the attribute of the whole text: state single when every character
+// has the same value, else mixed (with black for the colour). A character
+// without a colour run is black, without a flag run plain; characters without
+// a font run say nothing of the font, so a text with none gives 0. Fills the
+// value fields and the state of out (out->text a new copy the caller frees);
+// 0 with out untouched for another id, markup that does not parse, or memory
+// running out.
+int read_markup_attribute(const char *markup, int id, AttributeValue *out);
+// Rewrites *markup (a core text, replaced) with the value over the whole
+// text: one colour run over all characters; the face or size (at least 1) of
+// every font run; one flag run over all characters when the value is not 0.
+// 0 with *markup unchanged for another id, a face the markup cannot carry,
+// markup that does not parse, or memory running out.
+int store_markup_attribute(char **markup, const AttributeValue *value);
 int is_text_class(int object_class);
 int style_has_bold(const char *style);
 int style_has_italic(const char *style);

@@ -1,6 +1,7 @@
 // The attributes of the selection: single and mixed values over the selected
-// objects, container rules and grids, question fonts, and applying a value
-// to the selection (not to whatever the selection set held meanwhile).
+// objects, container rules and grids, question fonts, the colour and font of
+// texts in their markup, and applying a value to the selection (not to
+// whatever the selection set held meanwhile).
 #include "core/model/selection_attributes.h"
 
 #include "core/model/core_memory.h"
@@ -9,8 +10,10 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
+#include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/property_list.h"
+#include "core/objects/text_payloads.h"
 #include "core/model/object_accessors.h"
 #include "tests/support/object_fixtures.h"
 
@@ -26,6 +29,29 @@ struct Rgba {
 };
 const Rgba RED = {1, 0, 0, 1};
 const Rgba BLUE = {0, 0, 1, 1};
+const Rgba BLACK = {0, 0, 0, 1};
+const int SINGLE = ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE;
+const int MIXED = ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE;
+
+AttributeValue attribute(int id, int int_value = 0, const char *text = nullptr, Rgba color = BLACK) {
+    AttributeValue value;
+    zero_block(sizeof value, &value);
+    value.id = id;
+    value.int_value = int_value;
+    value.text = const_cast<char *>(text);
+    value.color[0] = color.r;
+    value.color[1] = color.g;
+    value.color[2] = color.b;
+    value.color[3] = color.a;
+    return value;
+}
+
+// A markup as the core holds it, freed at the end of the scope.
+struct Markup {
+    char *text;
+    explicit Markup(const char *markup) : text(duplicate_string(markup)) {}
+    ~Markup() { release_block(text); }
+};
 
 struct SelectionAttributesTest : ::testing::Test {
     Figure *figure = nullptr;
@@ -91,6 +117,11 @@ struct SelectionAttributesTest : ::testing::Test {
         StyleAttributes style;
         get_object_style(object, figure, &style);
         return {style.pen_color[0], style.pen_color[1], style.pen_color[2], style.pen_color[3]};
+    }
+    FigureObject *text(const char *markup) {
+        FigureObject *t = joined(make_test_object(figure->objects, KIND_TEXT_FREE, {}, sizeof(TextData)));
+        change_text_content(t, markup);
+        return t;
     }
     AttributeValue slot(int id) {
         AttributeValue value;
@@ -256,6 +287,255 @@ TEST_F(SelectionAttributesTest, QuestionFontsReadAndRebuildTheStyleText) {
         ASSERT_EQ(apply_selection_attribute(table, &value), 1);
         EXPECT_STREQ(get_mcq_data(mcq)->font_style.data, c.style);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Colour and font of texts, in their markup.
+
+TEST(MarkupAttributes, ReadTheWholeTextOrMixed) {
+    const char *const ARIAL_AB = "<FONT face=\"Arial\" size=\"18\"><B>ab</B></FONT>";
+    const char *const HALF_BOLD = "<FONT face=\"Arial\" size=\"18\">a<B>b</B></FONT>";
+    const char *const TWO_FONTS = "<FONT face=\"Arial\" size=\"12\">a</FONT><FONT face=\"arial\" size=\"14\">b</FONT>";
+    const char *const RED_AB = "<FC color=\"255 0 0 255\">ab</FC>";
+    struct Case {
+        const char *markup;
+        int id;
+        int state;   // 0: the text says nothing of the attribute
+        int int_value;
+        const char *face;
+        Rgba color;
+    };
+    const Case cases[] = {
+        {"plain", ATTRIBUTE_PEN_COLOR, SINGLE, 0, nullptr, BLACK},
+        {"plain", ATTRIBUTE_FONT_FACE, 0, 0, nullptr, BLACK},
+        {"plain", ATTRIBUTE_FONT_SIZE, 0, 0, nullptr, BLACK},
+        {"plain", ATTRIBUTE_BOLD, SINGLE, 0, nullptr, BLACK},
+        {ARIAL_AB, ATTRIBUTE_PEN_COLOR, SINGLE, 0, nullptr, BLACK},
+        {ARIAL_AB, ATTRIBUTE_FONT_FACE, SINGLE, 0, "Arial", BLACK},
+        {ARIAL_AB, ATTRIBUTE_FONT_SIZE, SINGLE, 18, nullptr, BLACK},
+        {ARIAL_AB, ATTRIBUTE_BOLD, SINGLE, 1, nullptr, BLACK},
+        {ARIAL_AB, ATTRIBUTE_ITALIC, SINGLE, 0, nullptr, BLACK},
+        {ARIAL_AB, ATTRIBUTE_UNDERLINE, SINGLE, 0, nullptr, BLACK},
+        {HALF_BOLD, ATTRIBUTE_BOLD, MIXED, 0, nullptr, BLACK},
+        {HALF_BOLD, ATTRIBUTE_FONT_SIZE, SINGLE, 18, nullptr, BLACK},
+        {"<B>a</B>b", ATTRIBUTE_BOLD, MIXED, 1, nullptr, BLACK},
+        // Two runs that together cover every character.
+        {"<B>a</B><B>b</B>", ATTRIBUTE_BOLD, SINGLE, 1, nullptr, BLACK},
+        {"<I><U>a&amp;b</U></I>", ATTRIBUTE_ITALIC, SINGLE, 1, nullptr, BLACK},
+        {"<I><U>a&amp;b</U></I>", ATTRIBUTE_UNDERLINE, SINGLE, 1, nullptr, BLACK},
+        {"<I>a</I><U>b</U>", ATTRIBUTE_UNDERLINE, MIXED, 0, nullptr, BLACK},
+        {TWO_FONTS, ATTRIBUTE_FONT_FACE, SINGLE, 0, "Arial", BLACK},
+        {TWO_FONTS, ATTRIBUTE_FONT_SIZE, MIXED, 12, nullptr, BLACK},
+        {"<FONT face=\"Arial\" size=\"12\"><FONT face=\"Times\" size=\"9\">ab</FONT></FONT>",
+         ATTRIBUTE_FONT_FACE, SINGLE, 0, "Times", BLACK},
+        {"<FONT face=\"Times\" size=\"12\">a</FONT>b", ATTRIBUTE_FONT_SIZE, SINGLE, 12, nullptr, BLACK},
+        {"<FONT face=\"Times\" size=\"12\"></FONT>", ATTRIBUTE_FONT_FACE, SINGLE, 0, "Times", BLACK},
+        {RED_AB, ATTRIBUTE_PEN_COLOR, SINGLE, 0, nullptr, RED},
+        {RED_AB, ATTRIBUTE_BOLD, SINGLE, 0, nullptr, BLACK},
+        {"a<FC color=\"255 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, MIXED, 0, nullptr, BLACK},
+        {"<FC color=\"0 0 255 255\">a</FC><FC color=\"255 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, MIXED, 0,
+         nullptr, BLACK},
+        {"<FC color=\"255 0 0 255\"><FC color=\"0 0 255 255\">ab</FC></FC>", ATTRIBUTE_PEN_COLOR, SINGLE, 0,
+         nullptr, BLUE},
+        {"a<FC color=\"0 0 0 255\">b</FC>", ATTRIBUTE_PEN_COLOR, SINGLE, 0, nullptr, BLACK},
+        {"\xF0\x9F\x98\x80<B>\xF0\x9F\x98\x80</B>", ATTRIBUTE_BOLD, MIXED, 0, nullptr, BLACK},
+        {"<B>ab</B>", ATTRIBUTE_PEN_SIZE, 0, 0, nullptr, BLACK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.markup) + " id " + std::to_string(c.id));
+        AttributeValue value = attribute(c.id, -7);
+        ASSERT_EQ(read_markup_attribute(c.markup, c.id, &value), c.state ? 1 : 0);
+        EXPECT_EQ(value.state, c.state);
+        EXPECT_EQ(value.id, c.id);
+        if (!c.state) {
+            EXPECT_EQ(value.int_value, -7);
+            EXPECT_EQ(value.text, nullptr);
+        } else if (c.id == ATTRIBUTE_FONT_FACE) {
+            EXPECT_STREQ(value.text, c.face);
+        } else if (c.id == ATTRIBUTE_PEN_COLOR) {
+            EXPECT_EQ(value.color[0], c.color.r);
+            EXPECT_EQ(value.color[1], c.color.g);
+            EXPECT_EQ(value.color[2], c.color.b);
+            EXPECT_EQ(value.color[3], c.color.a);
+        } else {
+            EXPECT_EQ(value.int_value, c.int_value);
+        }
+        release_block(value.text);
+    }
+}
+
+TEST(MarkupAttributes, StoredValuesCoverTheWholeTextAndReadBack) {
+    const char *const FONTED = "<FONT face=\"Arial\" size=\"18\">a<B>b</B><REF ref=\"3\">-</REF></FONT>";
+    struct Case {
+        const char *name;
+        const char *markup;
+        AttributeValue value;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"bold over part", FONTED, attribute(ATTRIBUTE_BOLD, 1),
+         "<FONT face=\"Arial\" size=\"18\"><B>ab<REF ref=\"3\">-</REF></B></FONT>"},
+        {"bold off", FONTED, attribute(ATTRIBUTE_BOLD, 0),
+         "<FONT face=\"Arial\" size=\"18\">ab<REF ref=\"3\">-</REF></FONT>"},
+        {"italic", "a&lt;b", attribute(ATTRIBUTE_ITALIC, 1), "<I>a&lt;b</I>"},
+        {"underline", "<U>a</U>b", attribute(ATTRIBUTE_UNDERLINE, 2), "<U>ab</U>"},
+        {"colour", "a<FC color=\"0 0 255 255\">b</FC>", attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, RED),
+         "<FC color=\"255 0 0 255\">ab</FC>"},
+        {"colour truncated and clamped", "ab", attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, {0.5, 2, -1, 1}),
+         "<FC color=\"127 255 0 255\">ab</FC>"},
+        {"face of every font", "<FONT face=\"Arial\" size=\"12\">a</FONT><FONT face=\"Arial\" size=\"14\">b</FONT>",
+         attribute(ATTRIBUTE_FONT_FACE, 0, "Times"),
+         "<FONT face=\"Times\" size=\"12\">a</FONT><FONT face=\"Times\" size=\"14\">b</FONT>"},
+        {"size of every font", "<FONT face=\"Arial\" size=\"12\">a</FONT><FONT face=\"Times\" size=\"14\">b</FONT>",
+         attribute(ATTRIBUTE_FONT_SIZE, 30),
+         "<FONT face=\"Arial\" size=\"30\">a</FONT><FONT face=\"Times\" size=\"30\">b</FONT>"},
+        {"colour of an empty text", "<FONT face=\"Arial\" size=\"18\"></FONT>",
+         attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, BLUE),
+         "<FONT face=\"Arial\" size=\"18\"><FC color=\"0 0 255 255\"></FC></FONT>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Markup markup(c.markup);
+        ASSERT_EQ(store_markup_attribute(&markup.text, &c.value), 1);
+        EXPECT_STREQ(markup.text, c.stored);
+        AttributeValue back = attribute(c.value.id);
+        ASSERT_EQ(read_markup_attribute(markup.text, c.value.id, &back), 1);
+        EXPECT_EQ(back.state, SINGLE);
+        if (c.value.id == ATTRIBUTE_FONT_FACE) {
+            EXPECT_STREQ(back.text, c.value.text);
+        } else if (c.value.id == ATTRIBUTE_PEN_COLOR) {
+            for (int i = 0; i < 4; ++i) {
+                const double clamped = c.value.color[i] < 0 ? 0 : c.value.color[i] > 1 ? 1 : c.value.color[i];
+                EXPECT_NEAR(back.color[i], clamped, 1.0 / 255) << i;
+            }
+        } else if (c.value.id == ATTRIBUTE_FONT_SIZE) {
+            EXPECT_EQ(back.int_value, c.value.int_value);
+        } else {
+            EXPECT_EQ(back.int_value, c.value.int_value != 0 ? 1 : 0);
+        }
+        release_block(back.text);
+    }
+}
+
+TEST(MarkupAttributes, RefusedValuesAndDamagedMarkupLeaveTheTextAlone) {
+    struct Case {
+        const char *name;
+        const char *markup;
+        AttributeValue value;
+    };
+    const char *const ARIAL_A = "<FONT face=\"Arial\" size=\"18\">a</FONT>";
+    const Case cases[] = {
+        {"unclosed tag", "<FONT face=\"Arial\" size=\"18\">a<B", attribute(ATTRIBUTE_BOLD, 1)},
+        {"unclosed entity", "a&amp b", attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, RED)},
+        {"rejected tag", "a<br>b", attribute(ATTRIBUTE_FONT_SIZE, 12)},
+        {"face out of order", "<FONT size=\"18\" face=\"Arial\">a</FONT>", attribute(ATTRIBUTE_FONT_FACE, 0, "Times")},
+        {"face with a quote", ARIAL_A, attribute(ATTRIBUTE_FONT_FACE, 0, "Ti\"mes")},
+        {"no face", ARIAL_A, attribute(ATTRIBUTE_FONT_FACE, 0, "")},
+        {"size 0", ARIAL_A, attribute(ATTRIBUTE_FONT_SIZE, 0)},
+        {"not a text attribute", "<B>a</B>", attribute(ATTRIBUTE_FILL_COLOR, 0, nullptr, RED)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Markup markup(c.markup);
+        char *held = markup.text;
+        EXPECT_EQ(store_markup_attribute(&markup.text, &c.value), 0);
+        EXPECT_EQ(markup.text, held);
+        EXPECT_STREQ(markup.text, c.markup);
+    }
+    for (const char *damaged : {"<FONT face=\"Arial\" size=\"18\">a<B", "a&amp b", "a<br>b", "<>"}) {
+        for (int id : {ATTRIBUTE_PEN_COLOR, ATTRIBUTE_FONT_FACE, ATTRIBUTE_FONT_SIZE, ATTRIBUTE_BOLD,
+                       ATTRIBUTE_ITALIC, ATTRIBUTE_UNDERLINE}) {
+            SCOPED_TRACE(std::string(damaged) + " id " + std::to_string(id));
+            AttributeValue value = attribute(id, -7);
+            EXPECT_EQ(read_markup_attribute(damaged, id, &value), 0);
+            EXPECT_EQ(value.state, 0);
+            EXPECT_EQ(value.int_value, -7);
+            EXPECT_EQ(value.text, nullptr);
+        }
+    }
+}
+
+TEST(MarkupAttributes, RunningOutOfMemoryChangesNothing) {
+    const char *const MARKUP =
+        "<FONT face=\"Arial\" size=\"18\">a<B>b</B><FC color=\"0 0 255 255\">c</FC><REF ref=\"2\">-</REF></FONT>";
+    const AttributeValue values[] = {
+        attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, RED), attribute(ATTRIBUTE_FONT_FACE, 0, "Times"),
+        attribute(ATTRIBUTE_FONT_SIZE, 24),              attribute(ATTRIBUTE_BOLD, 1),
+        attribute(ATTRIBUTE_ITALIC, 1),                  attribute(ATTRIBUTE_UNDERLINE, 0),
+    };
+    for (const AttributeValue &value : values) {
+        Markup expected(MARKUP);
+        ASSERT_EQ(store_markup_attribute(&expected.text, &value), 1);
+        AttributeValue expected_read = attribute(value.id, -7);
+        ASSERT_EQ(read_markup_attribute(MARKUP, value.id, &expected_read), 1);
+        for (long budget = 0;; ++budget) {
+            SCOPED_TRACE("id " + std::to_string(value.id) + " budget " + std::to_string(budget));
+            ASSERT_LT(budget, 1000);
+            Markup markup(MARKUP);
+            char *held = markup.text;
+            AttributeValue read = attribute(value.id, -7);
+            set_allocation_failure_countdown(budget);
+            int stored = store_markup_attribute(&markup.text, &value);
+            int was_read = read_markup_attribute(MARKUP, value.id, &read);
+            set_allocation_failure_countdown(-1);
+            if (!was_read) {
+                EXPECT_EQ(read.state, 0);
+                EXPECT_EQ(read.int_value, -7);
+                EXPECT_EQ(read.text, nullptr);
+            } else {
+                EXPECT_EQ(read.state, expected_read.state);
+                EXPECT_EQ(read.int_value, expected_read.int_value);
+                EXPECT_EQ(read.color[2], expected_read.color[2]);
+                if (value.id == ATTRIBUTE_FONT_FACE) {
+                    EXPECT_STREQ(read.text, expected_read.text);
+                }
+            }
+            release_block(read.text);
+            if (!stored) {
+                EXPECT_EQ(markup.text, held);
+                EXPECT_STREQ(markup.text, MARKUP);
+                continue;
+            }
+            EXPECT_STREQ(markup.text, expected.text);
+            if (was_read) break;
+        }
+        release_block(expected_read.text);
+    }
+}
+
+TEST_F(SelectionAttributesTest, TextsShowAndTakeTheirMarkupAttributes) {
+    // Either order of a plain text and a red one is mixed.
+    for (int red_first : {1, 0}) {
+        SCOPED_TRACE(red_first);
+        clear_figure(figure);
+        if (red_first) text("<FC color=\"255 0 0 255\">red</FC>");
+        text("plain");
+        if (!red_first) text("<FC color=\"255 0 0 255\">red</FC>");
+        ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+        EXPECT_EQ(slot(ATTRIBUTE_PEN_COLOR).state, MIXED);
+    }
+
+    clear_figure(figure);
+    FigureObject *t = text("<FONT face=\"Arial\" size=\"18\"><B>a</B>bc</FONT>");
+    FigureObject *s = segment(BLUE);
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    EXPECT_EQ(slot(ATTRIBUTE_BOLD).state, MIXED);
+    EXPECT_EQ(slot(ATTRIBUTE_FONT_SIZE).int_value, 18);
+    AttributeValue bold = attribute(ATTRIBUTE_BOLD, 1);
+    EXPECT_EQ(apply_selection_attribute(table, &bold), 0);   // the segment has no font
+    EXPECT_STREQ(get_text_data(t)->markup, "<FONT face=\"Arial\" size=\"18\"><B>abc</B></FONT>");
+
+    AttributeValue red = attribute(ATTRIBUTE_PEN_COLOR, 0, nullptr, RED);
+    ASSERT_EQ(apply_selection_attribute(table, &red), 1);
+    EXPECT_STREQ(get_text_data(t)->markup,
+                 "<FONT face=\"Arial\" size=\"18\"><FC color=\"255 0 0 255\"><B>abc</B></FC></FONT>");
+    EXPECT_DOUBLE_EQ(pen(s).r, 1);
+    EXPECT_DOUBLE_EQ(pen(t).r, 1);
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    AttributeValue shown = slot(ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(shown.state, SINGLE);
+    EXPECT_EQ(shown.color[0], 1);
+    EXPECT_EQ(slot(ATTRIBUTE_BOLD).state, SINGLE);
 }
 
 }  // namespace
