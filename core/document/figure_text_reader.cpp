@@ -323,7 +323,9 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     case SHAPE_INTERSECTION:
         if (read_parents(c, args, 1, 2, a, &scratch) && n == 5) {
             int index = 0;
-            if (!read_values(args, 3, 2, a) || !parse_int(args->items[5], &index)) break;
+            if (!parse_number(args->items[3], &v[0]) || !parse_number(args->items[4], &v[1]) ||
+                !parse_int(args->items[5], &index))
+                break;
             Point2D at = {v[0], v[1]};
             object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
             if (object && list->count != before && index >= 0 &&

@@ -73,7 +73,9 @@ int is_number_kind(int kind) {
 int decide_written_free(const WriteContext *context, FigureObject *object) {
     if (!free_kind_of(object)) return 0;
     if (!accepts(context, object)) return 1;
-    if (is_number_kind(object->kind)) {
+    // A point or number copied without what it is built on keeps only its
+    // position or value.
+    if (is_number_kind(object->kind) || is_point_kind(object->kind)) {
         for (int i = 0; i < object->parent_count; ++i)
             if (!accepts(context, object->parents[i])) return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)

@@ -212,10 +212,23 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
     if (!figure || !figure->objects || !sink) return 0;
     if (!options) options = &kDocumentOptions;
     if (!emit(sink, data, kViewStartTag)) return 0;
+    // In file-id order, the order the reader meets the objects in.
+    int highest = 0;
     for (FigureObject *object = figure->objects->first; object; object = object->next)
-        if (object->file_id > 0 &&
-            !write_object_states(object, figure, options->short_keywords, options->selection_states, sink, data))
-            return 0;
+        if (object->file_id > highest) highest = object->file_id;
+    FigureObject **by_id = nullptr;
+    if (highest > 0) {
+        by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
+        if (!by_id) return 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            if (object->file_id > 0) by_id[object->file_id] = object;
+    }
+    int ok = 1;
+    for (int id = 1; ok && id <= highest; ++id)
+        if (by_id[id])
+            ok = write_object_states(by_id[id], figure, options->short_keywords, options->selection_states, sink, data);
+    release_block(by_id);
+    if (!ok) return 0;
     if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
     return emit(sink, data, kViewEndTag);
 }

@@ -1,0 +1,167 @@
+// A figure holding one object of every kind and build code that the builders
+// can make so far, dressed with styles, layers, links, properties, comments,
+// generic commands holding quotes, backslashes and "]]>", states and
+// animation settings: the round trip of the figure text reads it back.
+// Later kinds add their objects to build_every_kind_figure.
+#pragma once
+
+#include "core/geometry/angle_marks.h"
+#include "core/geometry/circles.h"
+#include "core/geometry/groups.h"
+#include "core/geometry/traces.h"
+#include "core/geometry/lines.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_links.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+
+#include <vector>
+
+struct FigureFixture {
+    Figure *figure;
+    std::vector<FigureObject *> made;   // every object built, in order
+};
+
+inline FigureObject *fixture_keep(FigureFixture *f, FigureObject *object) {
+    if (object) f->made.push_back(object);
+    return object;
+}
+
+// Objects of every kind and build code reachable with points, lines,
+// vectors, circles, polygons, loci, conics, traces, angle marks, sectors and
+// groups (the transformations by a number wait for the number builders).
+inline void build_every_kind_figure(FigureFixture *f) {
+    ObjectList *list = f->figure->objects;
+    auto keep = [f](FigureObject *object) { return fixture_keep(f, object); };
+    FigureObject *a = keep(create_free_point(list, 0.0, 0.0));
+    FigureObject *b = keep(create_free_point(list, 4.0, 0.5));
+    FigureObject *c = keep(create_free_point(list, 1.0, 3.0));
+    FigureObject *d = keep(create_free_point(list, -2.0, 1.5));
+    FigureObject *e = keep(create_free_point(list, 3.0, -2.0));
+    FigureObject *segment = keep(create_segment(list, a, b));
+    FigureObject *line = keep(create_line_by_two_points(list, c, d));
+    keep(create_ray_by_two_points(list, a, c));
+    FigureObject *direction_line = keep(create_line_by_point_and_direction(list, e));
+    Point2D direction = {1.0, 2.0};
+    store_line_direction(&direction, direction_line);
+    FigureObject *direction_ray = keep(create_ray_by_point_and_direction(list, d));
+    store_line_direction(&direction, direction_ray);
+    FigureObject *vector = keep(create_vector_by_two_points(list, a, e));
+    keep(create_vector_sum(list, c, vector, vector));
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, a, c));
+    FigureObject *radius_circle = keep(create_circle_by_center_and_radius(list, b));
+    store_circle_radius(radius_circle, 1.25);
+    keep(create_circle_by_three_points(list, a, b, c));
+    FigureObject *arc = keep(create_arc_by_three_points(list, b, c, d));
+    FigureObject *polygon_points[4] = {a, b, c, d};
+    FigureObject *polygon = keep(create_polygon(list, polygon_points, 4));
+    keep(create_regular_polygon(list, e, b, 5, 2));
+
+    FigureObject *on = keep(create_point_on_object(list, circle));
+    keep(create_point_in_region(list, polygon));
+    Point2D near = {2.0, 0.0};
+    keep(create_intersection_point(list, segment, circle, &near));
+    keep(create_line_endpoint(list, direction_ray, 1));
+    keep(create_polygon_vertex(list, polygon, 2));
+    keep(create_arc_endpoint(list, arc, 1));
+    FigureObject *edge = keep(create_polygon_edge(list, polygon, 1));
+    keep(create_midpoint(list, a, e));
+    keep(create_segment_midpoint(list, segment));
+    keep(create_perpendicular_line(list, line, a));
+    keep(create_parallel_line(list, line, b));
+    keep(create_perpendicular_bisector(list, b, e));
+    keep(create_segment_perpendicular_bisector(list, edge));
+    keep(create_angle_bisector(list, b, a, c));
+    keep(create_compass_circle_by_two_points(list, a, b, c));
+    keep(create_compass_circle_by_segment(list, segment, d));
+    keep(create_compass_circle_by_circle(list, circle, e));
+
+    FigureObject *conic = keep(create_conic_by_five_points(list, a, b, c, d, e));
+    keep(create_ellipse_by_foci(list, a, b, c));
+    keep(create_hyperbola_by_foci(list, a, b, d));
+    keep(create_parabola_by_focus_and_vertex(list, c, d));
+    FigureObject *mark = keep(create_angle_mark(list, b, a, c));
+    store_anglemark_size(0.75, mark);
+    store_anglemark_at_most_180(mark, 0);
+    FigureObject *sector = keep(create_circle_sector_by_two_points(list, circle, b, d));
+    keep(create_circle_sector_vertex(list, sector, 2));
+    FigureObject *driver = keep(create_point_on_object(list, segment));
+    FigureObject *locus = keep(create_locus(list, create_midpoint(list, driver, c), driver));
+    FigureObject *trace = keep(create_trace(list, on, nullptr));
+    change_trace_length(trace, 3);
+
+    // Each transformation of each family that takes no number.
+    typedef FigureObject *(*ByPoint)(ObjectList *, FigureObject *, FigureObject *);
+    typedef FigureObject *(*ByTwo)(ObjectList *, FigureObject *, FigureObject *, FigureObject *);
+    struct Family {
+        FigureObject *source;
+        ByPoint central, axial, by_vector;
+        ByTwo two_points;
+    } families[] = {
+        {c, create_point_central_symmetry, create_point_axial_symmetry, create_point_vector_translation,
+         create_point_two_point_translation},
+        {line, create_line_central_symmetry, create_line_axial_symmetry, create_line_vector_translation,
+         create_line_two_point_translation},
+        {vector, create_vector_central_symmetry, create_vector_axial_symmetry, create_vector_vector_translation,
+         create_vector_two_point_translation},
+        {circle, create_circle_central_symmetry, create_circle_axial_symmetry, create_circle_vector_translation,
+         create_circle_two_point_translation},
+        {arc, create_arc_central_symmetry, create_arc_axial_symmetry, create_arc_vector_translation,
+         create_arc_two_point_translation},
+        {polygon, create_polygon_central_symmetry, create_polygon_axial_symmetry,
+         create_polygon_vector_translation, create_polygon_two_point_translation},
+        {locus, create_locus_central_symmetry, create_locus_axial_symmetry, create_locus_vector_translation,
+         create_locus_two_point_translation},
+        {conic, create_conic_central_symmetry, create_conic_axial_symmetry, create_conic_vector_translation,
+         create_conic_two_point_translation},
+        {trace, create_trace_central_symmetry, create_trace_axial_symmetry, create_trace_vector_translation,
+         create_trace_two_point_translation},
+        {mark, create_angle_mark_central_symmetry, create_angle_mark_axial_symmetry,
+         create_angle_mark_vector_translation, create_angle_mark_two_point_translation},
+        {sector, create_circle_sector_central_symmetry, create_circle_sector_axial_symmetry,
+         create_circle_sector_vector_translation, create_circle_sector_two_point_translation},
+    };
+    for (const Family &family : families) {
+        keep(family.central(list, family.source, e));
+        keep(family.axial(list, family.source, segment));
+        keep(family.by_vector(list, family.source, vector));
+        keep(family.two_points(list, family.source, a, d));
+    }
+
+    FigureObject *group = keep(create_group(list));
+    add_object_to_group(group, a);
+    add_object_to_group(group, segment);
+
+    // Dress: styles, layers, comments, commands, links, properties, states.
+    StoredStyle style;
+    init_stored_style(&style);
+    style.point_shape = 3;
+    style.pen_size = 2.5;
+    style.pen_color[0] = 0.25;
+    style.fill_color[2] = 0.5;
+    style.filled = 1;
+    store_object_style(&style, b);
+    store_object_style(&style, polygon);
+    add_object_layer(a, 1);
+    add_object_layer(a, 3);
+    add_object_layer(segment, 2);
+    store_string_copy("says \"hi\" \\ and ]]> end", &c->comment);
+    store_string_copy("onClick(\"C:\\\\\")", &segment->generic_command);
+    store_string_copy("a05 =\"9\" , pensize=\"7\"", &d->comment);
+    int slot = 2;
+    add_object_link(d, e, &slot);
+    set_property_list_text("class=\"corner\",weight=\"3\"", e);
+    store_smart_line_settings(1, 0.5, 1, 1.5, 0, line);
+    a->id = 4321;
+    set_object_hidden(f->figure, c, 1);
+    set_object_move_locked(f->figure, d, 1);
+    set_object_edit_locked(f->figure, e, 1);
+    set_object_template(f->figure, polygon, 1);
+    AnimationParameters animation = {1.5, 1, 0.0, 1, 1};
+    set_animation_parameters(f->figure, on, &animation);
+    set_object_animated(f->figure, on, 1);
+    evaluate_all_objects(list, nullptr);
+}
