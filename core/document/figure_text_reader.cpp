@@ -763,12 +763,14 @@ int find_start_tag(FigureByteSource source, void *data, StringBuffer *tag) {
     char byte = 0;
     int in_tag = 0;
     while (source(data, &byte) == 1) {
-        if (!in_tag) {
-            if (byte != '<') continue;
+        // A "<" inside a tag being collected starts a new one: the document
+        // writes the figure right after "<![CDATA[".
+        if (byte == '<') {
             in_tag = 1;
             tag->length = 0;
             tag->data[0] = '\0';
         }
+        if (!in_tag) continue;
         if ((unsigned char)byte < 32) continue;
         if (!append_char_to_string_buffer(byte, tag)) return -1;
         if (byte == '>') {
