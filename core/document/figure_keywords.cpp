@@ -401,6 +401,12 @@ FigureStatementForm get_figure_statement_form(int kind) {
     case KIND_NUMBER_FREE_SYMBOLIC: return {SHAPE_SYMBOLIC_NUMBER, 0};
     case KIND_TRACE: return {SHAPE_COUNTED, 0};
     case KIND_GROUP: return {SHAPE_MEMBERS, 0};
+    case KIND_EXPRESSION:
+    case KIND_NET_FREE: return {SHAPE_QUOTED_TEXT, 0};
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS: return {SHAPE_POLYHEDRON, 2};
+    case KIND_MODEL3_FREE: return {SHAPE_FREE_MODEL, 0};
+    case KIND_MODEL3_ATTACHED: return {SHAPE_ATTACHED_MODEL, 1};
+    case KIND_MACRO: return {SHAPE_MACRO, 0};
     case KIND_POINT_BUILT:
     case KIND_LINE_BUILT:
     case KIND_LINE_VECTOR_BUILT:

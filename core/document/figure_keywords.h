@@ -61,7 +61,12 @@ enum FigureStatementShape {
     SHAPE_COUNTED,           // parents; one integer (traces: length; macro instances: output)
     SHAPE_FREE_NUMBER,       // value, and the quoted unit text when it has one
     SHAPE_SYMBOLIC_NUMBER,   // the quoted symbol
-    SHAPE_MEMBERS            // the members' file ids (groups)
+    SHAPE_MEMBERS,           // the members' file ids (groups)
+    SHAPE_QUOTED_TEXT,       // one quoted text (expressions, free nets)
+    SHAPE_POLYHEDRON,        // two points; the polyhedron's type word
+    SHAPE_FREE_MODEL,        // x, y, w, h, scale, the quoted model key
+    SHAPE_ATTACHED_MODEL,    // the carrier; w, h, scale, the quoted model key
+    SHAPE_MACRO              // counts and ids of initials and finals, the definition unquoted
 };
 
 struct FigureStatementForm {

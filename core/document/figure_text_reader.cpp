@@ -8,6 +8,10 @@
 #include "core/document/figure_numbers.h"
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/facets.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/net_text.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
@@ -23,6 +27,7 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 
 #include <limits.h>
@@ -198,6 +203,36 @@ FigureObject *build_point_by_code(ObjectList *list, int code, FigureObject *cons
     }
 }
 
+FigureObject *build_number_by_code(ObjectList *list, int code, FigureObject *const *p, int n) {
+    switch (code) {
+    case BUILD_NUMBER_BUILT_COORDINATE_X: return create_x_coordinate_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_COORDINATE_Y: return create_y_coordinate_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_DISTANCE: return create_distance_number(list, p[0], p[1]);
+    case BUILD_NUMBER_BUILT_LENGTH: return create_length_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_AREA: return create_area_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_VOLUME: return create_volume_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_SLOPE: return create_slope_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS: return create_three_point_angle_number(list, p[0], p[1], p[2]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ARCCIRCLE: return create_arc_angle_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ANGLEMARK: return create_angle_mark_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_CIRCLESECTOR: return create_circle_sector_angle_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_INSIDE_COUNTER:
+        return n >= 2 ? create_inside_counter_number(list, p[0], p + 1, n - 1) : nullptr;
+    case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
+        return n >= 1 ? create_expression_result_number(list, p[0], n > 1 ? p + 1 : nullptr, n - 1) : nullptr;
+    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+        return create_calculator_result_number(list, n > 0 ? p : nullptr, n, nullptr);
+    case BUILD_NUMBER_BUILT_CONDITION_RESULT: return create_condition_number(list, p[0], p[1], nullptr);
+    case BUILD_NUMBER_BUILT_BOOLEAN_NOT: return create_boolean_not_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_CARDINAL: return create_cardinal_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_CONTAINER_PROPERTY: return create_container_property_number(list, p[0], p[1]);
+    case BUILD_NUMBER_BUILT_MCQ_RESULT: return create_mcq_result_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_SLIDER_VALUE: return create_slider_value_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_COPY_OF_NUMBER: return create_number_copy(list, p[0]);
+    default: return nullptr;
+    }
+}
+
 // The builder of each built kind, by kind.
 struct BuiltKindRow {
     int kind;
@@ -216,6 +251,8 @@ const BuiltKindRow kBuiltKinds[] = {
     {KIND_TRACE_BUILT, create_built_trace},
     {KIND_ANGLEMARK_BUILT, create_built_angle_mark},
     {KIND_CIRCLESECTOR_BUILT, create_built_circle_sector},
+    {KIND_NUMBER_BUILT, build_number_by_code},
+    {KIND_MEDIA_BUILT, create_built_media},
 };
 
 FigureObject *build_built(ObjectList *list, const CreateArguments *a) {
@@ -245,6 +282,11 @@ FigureObject *build_with_parents(ObjectList *list, const CreateArguments *a) {
         return create_circle_sector_by_two_points(list, p[0], p[1], p[2]);
     case KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER:
         return create_circle_sector_by_point_and_number(list, p[0], p[1], p[2]);
+    case KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER: return create_prism(list, p[0], p[1]);
+    case KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER: return create_pyramid(list, p[0], p[1]);
+    case KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER: return create_cylinder(list, p[0], p[1]);
+    case KIND_CONE_BY_CIRCLE_AND_A_NUMBER: return create_cone(list, p[0], p[1]);
+    case KIND_SPHERE_BY_POINT_AND_A_NUMBER: return create_sphere(list, p[0], p[1]);
     default: return nullptr;
     }
 }
@@ -257,6 +299,8 @@ FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, in
         return index >= 0 && index <= 2 ? create_circle_sector_vertex(list, parent, index) : nullptr;
     case KIND_POINT_VERTEX_OF_POLYGON: return index >= 0 ? create_polygon_vertex(list, parent, index) : nullptr;
     case KIND_LINE_EDGE_OF_POLYGON: return index >= 0 ? create_polygon_edge(list, parent, index) : nullptr;
+    case KIND_FACET_OF_POLYHEDRON: return index >= 0 ? create_polyhedron_facet(list, parent, index) : nullptr;
+    case KIND_FACET_OF_NET: return index >= 0 ? create_net_facet(list, parent, index) : nullptr;
     default: return nullptr;
     }
 }
@@ -370,12 +414,97 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         break;
     case SHAPE_BUILT: {
         int wanted = get_build_code_parent_count(a->build_code);
-        if (wanted > 0 && n == wanted && read_parents(c, args, 1, wanted, a, &scratch)) object = build_built(list, a);
+        if (wanted < 0) wanted = n;
+        if (wanted >= 0 && n == wanted && read_parents(c, args, 1, wanted, a, &scratch)) object = build_built(list, a);
+        break;
+    }
+    case SHAPE_FREE_NUMBER: {
+        char *unit = nullptr;
+        if ((n != 1 && n != 2) || !parse_number(args->items[1], &v[0]) ||
+            (n == 2 && !parse_quoted(args->items[2], &unit)))
+            break;
+        object = create_free_number(list, v[0]);
+        if (object && list->count != before && unit) {
+            NumberValue value;
+            zero_block(sizeof value, &value);
+            parse_unit_suffix(&value, unit);
+            value.value = v[0];
+            store_free_number_value(object, &value);
+        }
+        release_block(unit);
+        break;
+    }
+    case SHAPE_SYMBOLIC_NUMBER: {
+        char *name = nullptr;
+        if (n == 1 && parse_quoted(args->items[1], &name)) object = create_symbolic_number(list, name);
+        release_block(name);
+        break;
+    }
+    case SHAPE_QUOTED_TEXT: {
+        char *text = nullptr;
+        if (n != 1 || !parse_quoted(args->items[1], &text)) break;
+        if (a->kind == KIND_EXPRESSION) {
+            object = create_expression(list, text);
+        } else if (a->kind == KIND_NET_FREE) {
+            object = create_net(list);
+            NetGraph **graph = object ? get_net_data(object) : nullptr;
+            if (object && (!graph || !read_net_text(graph, text))) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(text);
+        break;
+    }
+    case SHAPE_POLYHEDRON: {
+        static const char *const words[5] = {"regular_tetrahedron", "cube", "regular_octahedron",
+                                             "regular_dodecahedron", "regular_icosahedron"};
+        if (n != 3 || !read_parents(c, args, 1, 2, a, &scratch)) break;
+        for (int type = 3; type <= 7; ++type)
+            if (strcmp(args->items[3], words[type - 3]) == 0)
+                object = create_regular_polyhedron(list, a->parents[0], a->parents[1], type);
+        break;
+    }
+    case SHAPE_FREE_MODEL:
+    case SHAPE_ATTACHED_MODEL: {
+        int free_model = shape == SHAPE_FREE_MODEL;
+        int first = free_model ? 1 : 2;  // the first value after the id (and carrier)
+        double values[5] = {0, 0, 0, 0, 0};
+        int count = free_model ? 5 : 3;
+        char *key = nullptr;
+        if (n != count + (free_model ? 1 : 2)) break;
+        if (!free_model && !read_parents(c, args, 1, 1, a, &scratch)) break;
+        int ok = 1;
+        for (int i = 0; i < count && ok; ++i) ok = parse_number(args->items[first + i], &values[i]);
+        if (!ok || !parse_quoted(args->items[first + count], &key)) {
+            release_block(key);
+            break;
+        }
+        object = free_model ? create_free_model3(list) : create_attached_model3(list, a->parents[0]);
+        if (object && list->count != before) {
+            const double *size = free_model ? values + 2 : values;
+            Point2D at = {values[0], values[1]};
+            if ((free_model && !store_free_model3_position(object, &at)) ||
+                !store_model3_size(object, size[0], size[1]) || !store_model3_parameter(object, size[2]) ||
+                !store_model3_file_name(object, key)) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(key);
         break;
     }
     case SHAPE_COUNTED:
+        // Macro instances: the macro and its inputs, then the output index.
+        if (a->kind != KIND_TRACE) {
+            int output = 0;
+            if (n >= 3 && read_parents(c, args, 1, n - 1, a, &scratch) && parse_int(args->items[n], &output) &&
+                output >= 0)
+                object = create_macro_instance(list, n - 1, a->all_parents, output);
+            break;
+        }
         // Traces: the traced object and its optional control number, then the length.
-        if (a->kind == KIND_TRACE && (n == 2 || n == 3) && read_parents(c, args, 1, n - 1, a, &scratch)) {
+        if ((n == 2 || n == 3) && read_parents(c, args, 1, n - 1, a, &scratch)) {
             int length = 0;
             if (!parse_int(args->items[n], &length) || length < 0 || length > FIGURE_TEXT_MAX_TRACE_LENGTH) break;
             object = create_trace(list, a->parents[0], n == 3 ? a->parents[1] : nullptr);
@@ -406,6 +535,65 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     }
     release_block(scratch);
     return object;
+}
+
+// create_macro(id, initial count, ids, final count, ids, definition): the
+// definition, a figure text, runs from its start tag to the statement's last
+// ">"; it is cut out of the raw statement, not split at its commas.
+FigureObject *build_macro(ReadContext *c, const char *statement, int *out_id) {
+    const char *open = strchr(statement, '(');
+    const char *start = strstr(statement, "<de_figure");
+    if (!start) start = strstr(statement, "<cg_figure");
+    const char *end = strrchr(statement, '>');
+    if (!open || !start || !end || end < start || start < open) return nullptr;
+    size_t prefix_length = (size_t)(start - open - 1);
+    char *prefix = static_cast<char *>(allocate_block(prefix_length + 1));
+    char *definition = static_cast<char *>(allocate_block((size_t)(end - start) + 2));
+    int *ids = nullptr;
+    FigureObject *macro = nullptr;
+    if (prefix && definition) {
+        memcpy(prefix, open + 1, prefix_length);
+        prefix[prefix_length] = '\0';
+        memcpy(definition, start, (size_t)(end - start) + 1);
+        definition[end - start + 1] = '\0';
+        int commas = count_arguments(prefix);
+        ids = static_cast<int *>(allocate_block(sizeof(int) * (size_t)(commas + 1)));
+        int n = 0;
+        char *cursor = prefix;
+        // The numbers before the definition, each followed by a comma.
+        while (ids && n <= commas) {
+            char *comma = strchr(cursor, ',');
+            if (!comma) break;
+            *comma = '\0';
+            if (!parse_int(trim(cursor), &ids[n])) break;
+            ++n;
+            cursor = comma + 1;
+        }
+        // id, initial count, initials, final count, finals.
+        if (ids && n >= 5 && *trim(cursor) == '\0') {
+            int initial_count = ids[1];
+            if (initial_count >= 1 && 2 + initial_count < n) {
+                int final_count = ids[2 + initial_count];
+                if (final_count >= 1 && 3 + initial_count + final_count == n) {
+                    *out_id = ids[0];
+                    macro = create_macro_from_definition(c->list, definition, initial_count, ids + 2, final_count,
+                                                         ids + 3 + initial_count);
+                }
+            }
+        }
+    }
+    release_block(prefix);
+    release_block(definition);
+    release_block(ids);
+    return macro;
+}
+
+int parse_macro_statement(ReadContext *c, const char *statement) {
+    int id = 0;
+    FigureObject *macro = build_macro(c, statement, &id);
+    if (!macro || id <= 0 || find_by_file_id(c, id) || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
+    ++c->ids.created;
+    return bind_file_id(c, id, macro) ? 1 : -1;
 }
 
 int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int build_code) {
@@ -715,6 +903,16 @@ const char *text_after_id(const char *statement) {
 
 // 1 handled, -1 error or a statement no parser takes.
 int dispatch_statement(ReadContext *c, const char *statement) {
+    // A macro's definition holds statements of its own: it is not split.
+    const char *open = strchr(statement, '(');
+    if (open && open - statement < 32) {
+        char keyword[32];
+        memcpy(keyword, statement, (size_t)(open - statement));
+        keyword[open - statement] = '\0';
+        int kind = -1, build_code = -1;
+        if (find_figure_keyword(trim(keyword), &kind, &build_code) && kind == KIND_MACRO)
+            return parse_macro_statement(c, statement);
+    }
     Arguments args;
     int result = -1;
     if (split_statement(statement, &args)) {
@@ -886,4 +1084,57 @@ int read_figure_text(ObjectList *list, FigureByteSource source, void *source_dat
     release_block(context.ids.objects);
     --g_read_depth;
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Macros: the definition's figure text read into the macro's private list.
+
+namespace {
+
+FigureObject **locate_by_file_ids(FigureObject *const *by_id, int highest, const int *ids, int count) {
+    FigureObject **found = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)count));
+    if (!found) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        found[i] = ids[i] > 0 && ids[i] <= highest ? by_id[ids[i]] : nullptr;
+        if (!found[i]) {
+            release_block(found);
+            return nullptr;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+int evaluate_macro(MacroData *data) {
+    if (!data) return 0;
+    free_macro_private_objects(data);
+    if (!data->text || data->initial_count < 1 || data->final_count < 1 || !data->initial_ids || !data->final_ids)
+        return 0;
+    ObjectList *list = create_object_list();
+    if (!list) return 0;
+    FigureMemorySource source = {0, data->text_length > 0 ? data->text_length : (int)strlen(data->text), data->text};
+    int highest = 0;
+    FigureObject **by_id = nullptr;
+    if (read_figure_text(list, read_memory_source_byte, &source) == 1) {
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o->file_id > highest) highest = o->file_id;
+        by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
+        if (by_id)
+            for (FigureObject *o = list->first; o; o = o->next)
+                if (o->file_id > 0) by_id[o->file_id] = o;
+    }
+    FigureObject **initials = by_id ? locate_by_file_ids(by_id, highest, data->initial_ids, data->initial_count) : nullptr;
+    FigureObject **finals = initials ? locate_by_file_ids(by_id, highest, data->final_ids, data->final_count) : nullptr;
+    release_block(by_id);
+    if (!finals) {
+        release_block(initials);
+        free_object_list(&list, nullptr, nullptr);
+        return 0;
+    }
+    evaluate_all_objects(list, nullptr);
+    data->objects = list;
+    data->initial_objects = initials;
+    data->final_objects = finals;
+    return 1;
 }

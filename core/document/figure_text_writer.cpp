@@ -8,6 +8,10 @@
 #include "core/document/figure_numbers.h"
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/facets.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/net_text.h"
+#include "core/geometry/solid_objects.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
@@ -19,6 +23,8 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/model/object_accessors.h"
 
@@ -30,6 +36,9 @@ const char kFigureStartTag[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">
 const char kFigureEndTag[] = "</de_figure>";
 // The file id of an object whose prerequisites are being written.
 const int FILE_ID_IN_PROGRESS = -1;
+// The words of the regular polyhedron types 3..7.
+const char *const kPolyhedronWords[5] = {"regular_tetrahedron", "cube", "regular_octahedron", "regular_dodecahedron",
+                                         "regular_icosahedron"};
 // The point-shape names of codes 1..8.
 const char *const kPointShapeNames[8] = {"vct", "vcl", "dct", "dcl", "sqt", "sql", "dit", "dil"};
 
@@ -41,6 +50,7 @@ struct WriteContext {
     int short_keywords;
     int timer_values;
     int user_change_values;
+    int selection_copy;
     int next_file_id;
     StringBuffer statement;
 };
@@ -73,9 +83,9 @@ int is_number_kind(int kind) {
 int decide_written_free(const WriteContext *context, FigureObject *object) {
     if (!free_kind_of(object)) return 0;
     if (!accepts(context, object)) return 1;
-    // A point or number copied without what it is built on keeps only its
-    // position or value.
-    if (is_number_kind(object->kind) || is_point_kind(object->kind)) {
+    // A number, or in a copy of chosen objects a point, taken without what it
+    // is built on keeps only its value or position.
+    if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
         for (int i = 0; i < object->parent_count; ++i)
             if (!accepts(context, object->parents[i])) return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
@@ -176,9 +186,52 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
             get_polygon_edge_index(&index, object);
         else if (is_point_kind(object->kind))
             index = vertex_index_of(object);
-        else
+        else if (!get_facet_index(object, &index))
             return 0;
         return put_arg_int(c, index);
+    }
+    case SHAPE_QUOTED_TEXT: {
+        char *text = nullptr;
+        int ok = object->kind == KIND_EXPRESSION ? read_expression_text(object, &text) : write_net_text(object, &text);
+        ok = ok && put(c, ",") && put_quoted(c, text ? text : "");
+        release_block(text);
+        return ok;
+    }
+    case SHAPE_POLYHEDRON: {
+        int type = 0;
+        read_polyhedron_type(object, &type);
+        // Other types have no word: such a solid cannot be saved.
+        if (type < 3 || type > 7) return 0;
+        return put(c, ",") && put(c, kPolyhedronWords[type - 3]);
+    }
+    case SHAPE_FREE_MODEL:
+    case SHAPE_ATTACHED_MODEL: {
+        double width = 0, height = 0, scale = 0;
+        char *key = nullptr;
+        read_model3_size(object, &width, &height);
+        read_model3_parameter(object, &scale);
+        read_model3_file_name(&key, object);
+        int ok = 1;
+        if (shape == SHAPE_FREE_MODEL) {
+            Point2D at = {0, 0};
+            read_free_model3_position(object, &at);
+            ok = put_arg_number(c, at.x) && put_arg_number(c, at.y);
+        }
+        ok = ok && put_arg_number(c, width) && put_arg_number(c, height) && put_arg_number(c, scale) &&
+             put(c, ",") && put_quoted(c, key ? key : "");
+        release_core_text(key);
+        return ok;
+    }
+    case SHAPE_MACRO: {
+        const MacroData *data = get_macro_data(object);
+        if (!data || !data->text || data->initial_count < 1 || data->final_count < 1) return 0;
+        if (!put_arg_int(c, data->initial_count)) return 0;
+        for (int i = 0; i < data->initial_count; ++i)
+            if (!put_arg_int(c, data->initial_ids[i])) return 0;
+        if (!put_arg_int(c, data->final_count)) return 0;
+        for (int i = 0; i < data->final_count; ++i)
+            if (!put_arg_int(c, data->final_ids[i])) return 0;
+        return put(c, ",") && put(c, data->text);
     }
     case SHAPE_DIRECTION: {
         Point2D direction = {0.0, 0.0};
@@ -195,9 +248,11 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         return put_arg_int(c, count) && put_arg_int(c, step);
     }
     case SHAPE_COUNTED: {
-        int length = 0;
-        if (object->kind != KIND_TRACE || !read_trace_length(object, &length)) return 0;
-        return put_arg_int(c, length);
+        int count = 0;
+        if (object->kind == KIND_TRACE ? !read_trace_length(object, &count)
+                                       : !read_macro_instance_output(object, &count))
+            return 0;
+        return put_arg_int(c, count);
     }
     case SHAPE_FREE_NUMBER: return put_number_value(c, object);
     case SHAPE_SYMBOLIC_NUMBER: {
@@ -501,6 +556,7 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
     context.short_keywords = list->writer_switches[WRITER_SHORT_KEYWORDS] ? 1 : 0;
     context.timer_values = list->writer_switches[WRITER_TIMER_VALUES] ? 1 : 0;
     context.user_change_values = list->writer_switches[WRITER_USER_CHANGE_VALUES] ? 1 : 0;
+    context.selection_copy = list->writer_switches[WRITER_SELECTION_COPY] ? 1 : 0;
     context.next_file_id = 1;
     WriteStack stack = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256);
@@ -515,4 +571,75 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
         return 0;
     }
     return sink(kFigureEndTag, sink_data) == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Macro definitions: the construction from the initials to the finals as
+// figure text. The finals are written with what they are built on; the
+// initials, rejected by the filter, are written free where their kind can
+// be, so that the text starts from them.
+
+namespace {
+
+struct MacroFilterData {
+    FigureObject *const *finals;
+    int final_count;
+};
+
+int accept_macro_final(FigureObject *object, void *user_data) {
+    const MacroFilterData *data = static_cast<const MacroFilterData *>(user_data);
+    for (int i = 0; i < data->final_count; ++i)
+        if (data->finals[i] == object) return 1;
+    return 0;
+}
+
+int append_piece(const char *piece, void *buffer) {
+    return append_to_string_buffer(piece, static_cast<StringBuffer *>(buffer));
+}
+
+int *collect_file_ids(FigureObject *const *objects, int count) {
+    int *ids = static_cast<int *>(allocate_block(sizeof(int) * (size_t)count));
+    if (!ids) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        ids[i] = objects[i] ? objects[i]->file_id : 0;
+        if (ids[i] <= 0) {
+            release_block(ids);
+            return nullptr;
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
+                              FigureObject *const *initials, int final_count, FigureObject *const *finals) {
+    MacroData *data = get_macro_data(macro);
+    if (!data) return 0;
+    clear_macro_data(data);
+    if (!list || !initials || !finals || initial_count < 1 || final_count < 1) return 0;
+    MacroFilterData filter_data = {finals, final_count};
+    ObjectFilter filter = {accept_macro_final, &filter_data};
+    StringBuffer text;
+    if (!init_string_buffer(&text, 1024)) return 0;
+    int saved[FIGURE_WRITER_SWITCH_COUNT];
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
+    const int macro_switches[FIGURE_WRITER_SWITCH_COUNT] = {0, 1, 1, 0};
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = macro_switches[i];
+    int ok = write_figure_text(append_piece, &text, list, &filter);
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
+    int *initial_ids = ok ? collect_file_ids(initials, initial_count) : nullptr;
+    int *final_ids = initial_ids ? collect_file_ids(finals, final_count) : nullptr;
+    if (!final_ids) {
+        release_block(initial_ids);
+        free_string_buffer(&text);
+        return 0;
+    }
+    data->text_length = text.length;
+    data->text = text.data;
+    data->initial_count = initial_count;
+    data->initial_ids = initial_ids;
+    data->final_count = final_count;
+    data->final_ids = final_ids;
+    return 1;
 }

@@ -26,7 +26,11 @@ typedef int (*FigureTextSink)(const char *piece, void *data);
 enum FigureWriterSwitch {
     WRITER_SHORT_KEYWORDS = 0,
     WRITER_TIMER_VALUES = 1,
-    WRITER_USER_CHANGE_VALUES = 2
+    WRITER_USER_CHANGE_VALUES = 2,
+    // A copy of chosen objects: a point whose supports are not chosen is
+    // written free at its position (a macro keeps its finals' construction).
+    WRITER_SELECTION_COPY = 3,
+    FIGURE_WRITER_SWITCH_COUNT = 4
 };
 
 // Writes every object the filter accepts (none: all), with the parents and

@@ -247,15 +247,17 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
     int hint = figure->writer_sizes[slot] + LINE_BUFFER_MINIMUM;
     if (!init_string_buffer(&sink.text, hint > LINE_BUFFER_MINIMUM ? hint : LINE_BUFFER_MINIMUM)) return 0;
 
-    int saved[3] = {list->writer_switches[0], list->writer_switches[1], list->writer_switches[2]};
+    int saved[FIGURE_WRITER_SWITCH_COUNT];
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
     list->writer_switches[WRITER_SHORT_KEYWORDS] = options->short_keywords ? 1 : 0;
     list->writer_switches[WRITER_TIMER_VALUES] = options->timer_values ? 1 : 0;
     list->writer_switches[WRITER_USER_CHANGE_VALUES] = options->user_change_values ? 1 : 0;
+    list->writer_switches[WRITER_SELECTION_COPY] = options->selected_only ? 1 : 0;
     WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0};
     ObjectFilter filter = {accept_for_write, &filter_data};
     int ok = write_figure_text(append_text_line, &sink, list, &filter) == 1 &&
              write_view_text(figure, options, append_text_line, &sink) == 1;
-    for (int i = 0; i < 3; ++i) list->writer_switches[i] = saved[i];
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
         free_string_buffer(&sink.text);
         return 0;

@@ -127,7 +127,10 @@ TEST(FigureTextRoundTrip, EveryKindReadsBackAndWritesTheSameText) {
             build_every_kind_figure(&fixture);
             const FigureWriteOptions options = {short_keywords, 1, 1, 0, 1, 0};
             std::string text = write_buffer(source.figure, &options);
-            EXPECT_EQ(short_keywords == 0, text.find("create_freepoint") != std::string::npos);
+            // The first statement after the start tag (a macro keeps its own text).
+            size_t first = text.find('>') + 1;
+            while (text[first] == '\r' || text[first] == '\n') ++first;
+            EXPECT_EQ(short_keywords ? "k00(1," : "create_freepoint(1,", text.substr(first, short_keywords ? 6 : 19));
             // Numbers keep the decimal point in every locale.
             EXPECT_NE(std::string::npos, text.find("=\"2.5\""));
 

@@ -133,6 +133,9 @@ TEST(FigureTextWriter, RejectedParentsAreWrittenFree) {
         static int accept(FigureObject *object, void *chosen) { return object == chosen; }
     };
     ObjectFilter only_point = {Only::accept, on};
+    // Written with its circle, unless the text is a copy of chosen objects.
+    EXPECT_NE(std::string::npos, body(write_text(w.list(), &only_point)).find("create_pointon(4,3,"));
+    w.list()->writer_switches[WRITER_SELECTION_COPY] = 1;
     std::string point_text = body(write_text(w.list(), &only_point));
     char x[FIGURE_NUMBER_SIZE], y[FIGURE_NUMBER_SIZE];
     format_figure_number(at.x, nullptr, x);

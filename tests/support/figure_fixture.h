@@ -17,6 +17,8 @@
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/geometry/model3_objects.h"
+#include "core/objects/number_objects.h"
 
 #include <vector>
 
@@ -31,8 +33,8 @@ inline FigureObject *fixture_keep(FigureFixture *f, FigureObject *object) {
 }
 
 // Objects of every kind and build code reachable with points, lines,
-// vectors, circles, polygons, loci, conics, traces, angle marks, sectors and
-// groups (the transformations by a number wait for the number builders).
+// vectors, circles, polygons, loci, conics, traces, angle marks, sectors,
+// numbers, expressions, solids, facets, 3D models, macros and groups.
 inline void build_every_kind_figure(FigureFixture *f) {
     ObjectList *list = f->figure->objects;
     auto keep = [f](FigureObject *object) { return fixture_keep(f, object); };
@@ -95,11 +97,11 @@ inline void build_every_kind_figure(FigureFixture *f) {
 
     // Each transformation of each family that takes no number.
     typedef FigureObject *(*ByPoint)(ObjectList *, FigureObject *, FigureObject *);
-    typedef FigureObject *(*ByTwo)(ObjectList *, FigureObject *, FigureObject *, FigureObject *);
+    typedef FigureObject *(*ByTwoPoints)(ObjectList *, FigureObject *, FigureObject *, FigureObject *);
     struct Family {
         FigureObject *source;
         ByPoint central, axial, by_vector;
-        ByTwo two_points;
+        ByTwoPoints two_points;
     } families[] = {
         {c, create_point_central_symmetry, create_point_axial_symmetry, create_point_vector_translation,
          create_point_two_point_translation},
@@ -130,6 +132,88 @@ inline void build_every_kind_figure(FigureFixture *f) {
         keep(family.by_vector(list, family.source, vector));
         keep(family.two_points(list, family.source, a, d));
     }
+
+    // Numbers and what is built on them.
+    FigureObject *angle = keep(create_free_number(list, 30));
+    NumberValue degrees = {30, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
+    store_free_number_value(angle, &degrees);
+    FigureObject *ratio = keep(create_free_number(list, 1.5));
+    FigureObject *length = keep(create_free_number(list, 2));
+    NumberValue centimetres = {2, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 1, 0, 0, 0};
+    store_free_number_value(length, &centimetres);
+    FigureObject *timer = keep(create_symbolic_number(list, "timer"));
+    NumberValue seconds = {12.5, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 1, 0, 0};
+    store_symbolic_number_value(timer, &seconds);
+    FigureObject *x = keep(create_x_coordinate_number(list, b));
+    keep(create_y_coordinate_number(list, b));
+    keep(create_distance_number(list, a, c));
+    keep(create_length_number(list, segment));
+    keep(create_area_number(list, polygon));
+    keep(create_slope_number(list, line));
+    keep(create_three_point_angle_number(list, b, a, c));
+    keep(create_arc_angle_number(list, arc));
+    keep(create_angle_mark_number(list, mark));
+    keep(create_circle_sector_angle_number(list, sector));
+    keep(create_boolean_not_number(list, x));
+    keep(create_number_copy(list, ratio));
+    keep(create_condition_number(list, x, ratio, "lt"));
+    FigureObject *inside[2] = {a, c};
+    keep(create_inside_counter_number(list, polygon, inside, 2));
+    FigureObject *expression = keep(create_expression(list, "a*2+b"));
+    FigureObject *operands[2] = {x, ratio};
+    keep(create_expression_result_number(list, expression, operands, 2));
+    keep(create_point_from_numbers(list, x, ratio));
+    keep(create_measurement_transfer_point(list, length, vector));
+    keep(create_compass_circle_by_number(list, length, c));
+    keep(create_circle_sector_by_point_and_number(list, circle, b, angle));
+    keep(create_perpendicular_line(list, segment, e));
+    typedef FigureObject *(*ByTwo)(ObjectList *, FigureObject *, FigureObject *, FigureObject *);
+    struct ByNumber {
+        FigureObject *source;
+        ByTwo rotation, dilation;
+    } by_number[] = {
+        {c, create_point_rotation, create_point_dilation},
+        {line, create_line_rotation, create_line_dilation},
+        {vector, create_vector_rotation, create_vector_dilation},
+        {circle, create_circle_rotation, create_circle_dilation},
+        {arc, create_arc_rotation, create_arc_dilation},
+        {polygon, create_polygon_rotation, create_polygon_dilation},
+        {locus, create_locus_rotation, create_locus_dilation},
+        {conic, create_conic_rotation, create_conic_dilation},
+        {trace, create_trace_rotation, create_trace_dilation},
+        {mark, create_angle_mark_rotation, create_angle_mark_dilation},
+        {sector, create_circle_sector_rotation, create_circle_sector_dilation},
+    };
+    for (const ByNumber &family : by_number) {
+        keep(family.rotation(list, family.source, e, angle));
+        keep(family.dilation(list, family.source, e, ratio));
+    }
+
+    // Solids, their faces, and 3D models.
+    FigureObject *prism = keep(create_prism(list, polygon, length));
+    keep(create_pyramid(list, polygon, ratio));
+    keep(create_cylinder(list, circle, length));
+    keep(create_cone(list, circle, ratio));
+    keep(create_sphere(list, d, length));
+    keep(create_regular_polyhedron(list, a, b, 4));
+    keep(create_polyhedron_facet(list, prism, 1));
+    keep(create_volume_number(list, prism));
+    FigureObject *model = keep(create_free_model3(list));
+    Point2D model_at = {3, 4};
+    store_free_model3_position(model, &model_at);
+    store_model3_size(model, 2, 1.5);
+    store_model3_parameter(model, 0.75);
+    store_model3_file_name(model, "teapot \"3d\".obj");
+    FigureObject *attached = keep(create_attached_model3(list, a));
+    store_model3_size(attached, 1, 1);
+    store_model3_file_name(attached, "cube.obj");
+
+    // A macro from two points to their midpoint, and an instance of it.
+    FigureObject *initials[2] = {a, b};
+    FigureObject *midpoint = keep(create_midpoint(list, a, b));
+    FigureObject *macro = keep(create_macro(list, initials, 2, &midpoint, 1));
+    FigureObject *instance_parents[3] = {macro, c, d};
+    keep(create_macro_instance(list, 3, instance_parents, 0));
 
     FigureObject *group = keep(create_group(list));
     add_object_to_group(group, a);
@@ -163,5 +247,8 @@ inline void build_every_kind_figure(FigureFixture *f) {
     AnimationParameters animation = {1.5, 1, 0.0, 1, 1};
     set_animation_parameters(f->figure, on, &animation);
     set_object_animated(f->figure, on, 1);
+    // As in a figure the user builds: every object has its runtime state.
+    for (FigureObject *object = list->first; object; object = object->next)
+        if (!object->runtime) init_object_runtime(object, f->figure);
     evaluate_all_objects(list, nullptr);
 }
