@@ -407,6 +407,16 @@ FigureStatementForm get_figure_statement_form(int kind) {
     case KIND_MODEL3_FREE: return {SHAPE_FREE_MODEL, 0};
     case KIND_MODEL3_ATTACHED: return {SHAPE_ATTACHED_MODEL, 1};
     case KIND_MACRO: return {SHAPE_MACRO, 0};
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON:
+    case KIND_MEDIA_FREE: return {SHAPE_BOX_TEXT, 0};
+    case KIND_TEXT_GLUE: return {SHAPE_GLUED_TEXT, 0};
+    case KIND_MEDIA_ATTACHED: return {SHAPE_ATTACHED_MEDIA, 1};
+    case KIND_CALCULATOR: return {SHAPE_FREE_POSITION, 0};
+    case KIND_ACTION: return {SHAPE_ACTION, 1};
+    case KIND_SLIDER: return {SHAPE_SLIDER, 0};
     case KIND_POINT_BUILT:
     case KIND_LINE_BUILT:
     case KIND_LINE_VECTOR_BUILT:

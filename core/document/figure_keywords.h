@@ -66,7 +66,12 @@ enum FigureStatementShape {
     SHAPE_POLYHEDRON,        // two points; the polyhedron's type word
     SHAPE_FREE_MODEL,        // x, y, w, h, scale, the quoted model key
     SHAPE_ATTACHED_MODEL,    // the carrier; w, h, scale, the quoted model key
-    SHAPE_MACRO              // counts and ids of initials and finals, the definition unquoted
+    SHAPE_MACRO,             // counts and ids of initials and finals, the definition unquoted
+    SHAPE_BOX_TEXT,          // x, y, w, h, a quoted text (texts, buttons, free images)
+    SHAPE_GLUED_TEXT,        // the objects it is glued to; x, y, w, h, free-offset flag, the markup
+    SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
+    SHAPE_ACTION,            // the number; the quoted script
+    SHAPE_SLIDER             // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
 };
 
 struct FigureStatementForm {

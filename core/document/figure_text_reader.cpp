@@ -27,7 +27,10 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
 
 #include <limits.h>
@@ -305,6 +308,65 @@ FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, in
     }
 }
 
+// `count` finite numbers from argument `first` on.
+int read_values_at(const Arguments *args, int first, int count, double *out) {
+    if (first + count > args->count) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!parse_number(args->items[first + i], &out[i])) return 0;
+    return 1;
+}
+
+int replace_owned_text(char **holder, const char *text) {
+    char *copy = duplicate_string(text);
+    if (text && !copy) return 0;
+    release_block(*holder);
+    *holder = copy;
+    return 1;
+}
+
+// Texts, text zones, glued texts, buttons and free images: box and text.
+FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const char *text, const double *box,
+                               int flag) {
+    int before = list->count;
+    FigureObject *object = nullptr;
+    switch (a->kind) {
+    case KIND_TEXT_FREE: object = create_free_text(list); break;
+    case KIND_TEXT_FREE_TEXT_ZONE: object = create_text_zone(list); break;
+    case KIND_TEXT_GLUE: object = create_glued_text(list, a->all_parents, a->parent_count); break;
+    case KIND_BUTTON_TEXT: object = create_text_button(list); break;
+    case KIND_BUTTON_ICON: object = create_icon_button(list); break;
+    case KIND_MEDIA_FREE: object = create_free_media(list); break;
+    default: return nullptr;
+    }
+    if (!object || list->count == before) return object;
+    Point2D at = {box[0], box[1]};
+    int ok = 1;
+    if (ButtonData *button = get_button_data(object)) {
+        button->position = at;
+        button->width = box[2];
+        button->height = box[3];
+        ok = replace_owned_text(a->kind == KIND_BUTTON_TEXT ? &button->label.markup : &button->icon_name, text);
+    } else if (a->kind == KIND_MEDIA_FREE) {
+        FreeMediaData *media = static_cast<FreeMediaData *>(get_object_payload(object));
+        media->centre = at;
+        media->media.width = box[2];
+        media->media.height = box[3];
+        ok = replace_owned_text(&media->media.file_name, text);
+    } else if (TextData *data = get_text_data(object)) {
+        data->position = at;
+        data->width = box[2];
+        data->height = box[3];
+        ok = replace_owned_text(&data->markup, text);
+        GluedTextData *glued = get_glued_text_data(object);
+        if (glued) glued->detached = flag;
+    }
+    if (!ok) {
+        discard_builder_object(list, object);
+        return nullptr;
+    }
+    return object;
+}
+
 // Reads the parents of the statement into a; the number is fixed by the
 // shape or, where it varies, follows from the arguments present.
 int read_parents(ReadContext *c, const Arguments *args, int first, int count, CreateArguments *a,
@@ -346,8 +408,101 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     double *v = a->values;
     switch (shape) {
     case SHAPE_FREE_POSITION:
-        if (a->kind == KIND_POINT_FREE && read_values(args, 1, 2, a)) object = create_free_point(list, v[0], v[1]);
+        if (!read_values(args, 1, 2, a)) break;
+        if (a->kind == KIND_POINT_FREE) {
+            object = create_free_point(list, v[0], v[1]);
+        } else if (a->kind == KIND_CALCULATOR) {
+            // The list's single calculator takes the position.
+            object = get_or_create_calculator(list);
+            CalculatorData *calculator = object ? get_calculator_data(object) : nullptr;
+            if (calculator) calculator->position = Point2D{v[0], v[1]};
+        }
         break;
+    case SHAPE_BOX_TEXT:
+    case SHAPE_GLUED_TEXT: {
+        // The glued text's parents: the arguments before its six values.
+        int parents = shape == SHAPE_GLUED_TEXT ? n - 6 : 0;
+        if (n != parents + 5 + (shape == SHAPE_GLUED_TEXT) || (shape == SHAPE_GLUED_TEXT && parents < 1)) break;
+        if (parents > 0 && !read_parents(c, args, 1, parents, a, &scratch)) break;
+        int first = 1 + parents, flag = 0;
+        char *text = nullptr;
+        int ok = 1;
+        for (int i = 0; i < 4 && ok; ++i) ok = parse_number(args->items[first + i], &v[i]);
+        if (ok && shape == SHAPE_GLUED_TEXT) ok = parse_int(args->items[first + 4], &flag) && (flag == 0 || flag == 1);
+        if (!ok || !parse_quoted(args->items[n], &text)) {
+            release_block(text);
+            break;
+        }
+        object = build_box_object(list, a, text, v, flag);
+        release_block(text);
+        break;
+    }
+    case SHAPE_ATTACHED_MEDIA: {
+        char *key = nullptr;
+        if (n != 4 || !read_parents(c, args, 1, 1, a, &scratch) || !read_values_at(args, 2, 2, v) ||
+            !parse_quoted(args->items[4], &key)) {
+            release_block(key);
+            break;
+        }
+        object = create_attached_media(list, a->parents[0]);
+        MediaData *media = object && list->count != before ? get_media_object_data(object) : nullptr;
+        if (media) {
+            media->width = v[0];
+            media->height = v[1];
+            release_block(media->file_name);
+            media->file_name = key;
+            key = nullptr;
+        }
+        release_block(key);
+        break;
+    }
+    case SHAPE_ACTION: {
+        char *script = nullptr;
+        if (n != 2 || !read_parents(c, args, 1, 1, a, &scratch) || !parse_quoted(args->items[2], &script)) {
+            release_block(script);
+            break;
+        }
+        // The number's single action takes the script.
+        object = get_or_create_number_action(list, a->parents[0]);
+        ActionTable *table = object ? get_action_data(object) : nullptr;
+        if (table) {
+            release_block(table->text);
+            table->text = script;
+            script = nullptr;
+        }
+        release_block(script);
+        break;
+    }
+    case SHAPE_SLIDER: {
+        char *unit = nullptr;
+        if ((n != 7 && n != 8) || !read_values_at(args, 1, 4, v) || (n == 8 && !parse_quoted(args->items[8], &unit))) {
+            release_block(unit);
+            break;
+        }
+        double range[3];
+        if (!read_values_at(args, 5, 3, range) || !(range[0] < range[1])) {
+            release_block(unit);
+            break;
+        }
+        object = create_slider(list);
+        SliderData *slider = object ? get_slider_data(object) : nullptr;
+        if (slider) {
+            slider->position = Point2D{v[0], v[1]};
+            slider->width = v[2];
+            slider->height = v[3];
+            NumberValue value;
+            zero_block(sizeof value, &value);
+            parse_unit_suffix(&value, unit ? unit : "");
+            value.state = NUMBER_DEFINED;
+            value.value = range[2];
+            if (!store_slider_range(object, range[0], range[1]) || !store_slider_number_value(object, &value)) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(unit);
+        break;
+    }
     case SHAPE_POINT_ON:
         if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 3, a)) {
             object = create_point_on_object(list, a->parents[0]);
@@ -817,6 +972,55 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         int flag = 0;
         ok = scan_c_locale(text, "%d", &flag) == 1;
         if (ok && get_anglemark_data(object)) store_anglemark_at_most_180(object, flag == 1 ? 1 : 0);
+        break;
+    }
+    case ATTRIBUTE_COMMAND: {
+        ButtonData *button = get_button_data(object);
+        if (button) {
+            char *command = copy_value(value, 1);
+            ok = command != nullptr;
+            if (ok) {
+                release_block(button->command);
+                button->command = command;
+            }
+        }
+        break;
+    }
+    case ATTRIBUTE_BUTTON_STYLE_STATE: {
+        ButtonData *button = get_button_data(object);
+        if (button) {
+            button->style = strstr(text, "auto_up_toggle_button") ? BUTTON_AUTO_UP_TOGGLE
+                            : strstr(text, "toggle_button")       ? BUTTON_TOGGLE
+                                                                  : BUTTON_PUSH;
+            button->state = button->style == BUTTON_TOGGLE && strstr(text, "pushed") && !strstr(text, "released")
+                                ? BUTTON_PUSHED
+                                : BUTTON_RELEASED;
+        }
+        break;
+    }
+    case ATTRIBUTE_SLIDER_NTICKS:
+    case ATTRIBUTE_SLIDER_CONSTRAINT: {
+        int number = 0;
+        ok = scan_c_locale(text, "%d", &number) == 1;
+        // Tick counts are capped: a slider draws each tick.
+        if (ok && id == ATTRIBUTE_SLIDER_NTICKS) ok = number >= 0 && number <= FIGURE_TEXT_MAX_SLIDER_TICKS;
+        if (ok && get_slider_data(object))
+            id == ATTRIBUTE_SLIDER_NTICKS ? store_slider_tick_count(object, number)
+                                          : store_slider_constraint(object, number ? 1 : 0);
+        break;
+    }
+    case ATTRIBUTE_TEXT_ZONE_MIN_SIZE: {
+        TextZoneData *zone = get_text_zone_data(object);
+        ok = scan_numbers(text, numbers, 2) == 2;
+        if (ok && zone) {
+            zone->min_width = numbers[0] < TEXT_ZONE_MIN_WIDTH ? TEXT_ZONE_MIN_WIDTH : numbers[0];
+            zone->min_height = numbers[1] < TEXT_ZONE_MIN_HEIGHT ? TEXT_ZONE_MIN_HEIGHT : numbers[1];
+        }
+        break;
+    }
+    case ATTRIBUTE_ACTION_EXECUTED_REASON: {
+        ActionTable *table = get_action_data(object);
+        if (table) ok = replace_owned_text(&table->reason, text);
         break;
     }
     case ATTRIBUTE_IDENTIFIER: {

@@ -23,7 +23,10 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/model/object_accessors.h"
@@ -166,7 +169,65 @@ int vertex_index_of(FigureObject *object) {
 
 int put_create_values(WriteContext *c, FigureObject *object, int shape) {
     switch (shape) {
-    case SHAPE_FREE_POSITION: return put_position(c, object);
+    case SHAPE_FREE_POSITION: {
+        if (object->kind != KIND_CALCULATOR) return put_position(c, object);
+        const CalculatorData *calculator = get_calculator_data(object);
+        return calculator && put_arg_number(c, calculator->position.x) && put_arg_number(c, calculator->position.y);
+    }
+    case SHAPE_BOX_TEXT:
+    case SHAPE_GLUED_TEXT: {
+        Point2D at = {0, 0};
+        double width = 0, height = 0;
+        const char *text = nullptr;
+        if (object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) {
+            const ButtonData *button = get_button_data(object);
+            if (!button) return 0;
+            at = button->position;
+            width = button->width;
+            height = button->height;
+            text = object->kind == KIND_BUTTON_TEXT ? button->label.markup : button->icon_name;
+        } else if (object->kind == KIND_MEDIA_FREE) {
+            const FreeMediaData *media = static_cast<const FreeMediaData *>(get_object_payload(object));
+            at = media->centre;
+            width = media->media.width;
+            height = media->media.height;
+            text = media->media.file_name;
+        } else {
+            const TextData *data = get_text_data(object);
+            if (!data) return 0;
+            at = data->position;
+            width = data->width;
+            height = data->height;
+            text = data->markup;
+        }
+        if (!put_arg_number(c, at.x) || !put_arg_number(c, at.y) || !put_arg_number(c, width) ||
+            !put_arg_number(c, height))
+            return 0;
+        if (shape == SHAPE_GLUED_TEXT) {
+            const GluedTextData *glued = get_glued_text_data(object);
+            if (!glued || !put_arg_int(c, glued->detached ? 1 : 0)) return 0;
+        }
+        return put(c, ",") && put_quoted(c, text ? text : "");
+    }
+    case SHAPE_ATTACHED_MEDIA: {
+        const MediaData *media = get_media_object_data(object);
+        return media && put_arg_number(c, media->width) && put_arg_number(c, media->height) && put(c, ",") &&
+               put_quoted(c, media->file_name ? media->file_name : "");
+    }
+    case SHAPE_ACTION: {
+        const ActionTable *table = get_action_data(object);
+        return table && put(c, ",") && put_quoted(c, table->text ? table->text : "");
+    }
+    case SHAPE_SLIDER: {
+        const SliderData *slider = get_slider_data(object);
+        if (!slider) return 0;
+        char unit[UNIT_SUFFIX_SIZE];
+        format_unit_suffix(unit, &slider->value);
+        return put_arg_number(c, slider->position.x) && put_arg_number(c, slider->position.y) &&
+               put_arg_number(c, slider->width) && put_arg_number(c, slider->height) &&
+               put_arg_number(c, slider->minimum) && put_arg_number(c, slider->maximum) &&
+               put_arg_number(c, slider->value.value) && (!unit[0] || (put(c, ",") && put_quoted(c, unit)));
+    }
     case SHAPE_POINT_ON: {
         const PointOnData *data = static_cast<const PointOnData *>(get_object_payload(object));
         return put_position(c, object) && put_arg_number(c, data->parameter);
@@ -427,6 +488,38 @@ int put_number_attributes(AttributeWriter *w, FigureObject *object) {
     return 1;
 }
 
+// Buttons' style and state, sliders' ticks and constraint, text zones'
+// minimum size, an action's last reason.
+int put_activity_attributes(AttributeWriter *w, FigureObject *object) {
+    const ButtonData *button = get_button_data(object);
+    if (button) {
+        const char *text = "default";
+        if (button->style == BUTTON_PUSH) text = "push_button";
+        if (button->style == BUTTON_AUTO_UP_TOGGLE) text = "auto_up_toggle_button";
+        if (button->style == BUTTON_TOGGLE)
+            text = button->state == BUTTON_PUSHED ? "toggle_button|pushed" : "toggle_button|released";
+        if (!put_plain_attribute(w, ATTRIBUTE_BUTTON_STYLE_STATE, text)) return 0;
+    }
+    const SliderData *slider = get_slider_data(object);
+    if (slider && (!put_int_attribute(w, ATTRIBUTE_SLIDER_NTICKS, slider->tick_count) ||
+                   !put_int_attribute(w, ATTRIBUTE_SLIDER_CONSTRAINT, slider->constraint ? 1 : 0)))
+        return 0;
+    const TextZoneData *zone = get_text_zone_data(object);
+    if (zone) {
+        char a[FIGURE_NUMBER_SIZE], b[FIGURE_NUMBER_SIZE], text[2 * FIGURE_NUMBER_SIZE + 2];
+        if (!format_figure_number(zone->min_width, nullptr, a) || !format_figure_number(zone->min_height, nullptr, b))
+            return 0;
+        format_c_locale(text, sizeof text, "%s,%s", a, b);
+        if (!put_plain_attribute(w, ATTRIBUTE_TEXT_ZONE_MIN_SIZE, text)) return 0;
+    }
+    const ActionTable *table = get_action_data(object);
+    // Written as stored: the reason is one of the event names.
+    if (table && table->reason && *table->reason &&
+        !put_plain_attribute(w, ATTRIBUTE_ACTION_EXECUTED_REASON, table->reason))
+        return 0;
+    return 1;
+}
+
 int write_attributes_statement(WriteContext *c, FigureObject *object) {
     AttributeWriter w = {c, object->file_id, 0};
     if (!put_style_attributes(&w, object)) return 0;
@@ -435,9 +528,14 @@ int write_attributes_statement(WriteContext *c, FigureObject *object) {
     if (object->generic_command && *object->generic_command &&
         !put_quoted_attribute(&w, ATTRIBUTE_COMMAND_GENERIC, object->generic_command))
         return 0;
+    const ButtonData *button = get_button_data(object);
+    if (button && button->command && *button->command &&
+        !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
+        return 0;
     if (!put_smart_line_attribute(&w, object)) return 0;
     if (!put_angle_mark_attributes(&w, object)) return 0;
     if (!put_number_attributes(&w, object)) return 0;
+    if (!put_activity_attributes(&w, object)) return 0;
     if (object->comment && *object->comment && !put_quoted_attribute(&w, ATTRIBUTE_COMMENTS, object->comment))
         return 0;
     return !w.started || flush_statement(c);

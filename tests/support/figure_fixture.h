@@ -14,10 +14,15 @@
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
 
 #include <vector>
@@ -34,7 +39,8 @@ inline FigureObject *fixture_keep(FigureFixture *f, FigureObject *object) {
 
 // Objects of every kind and build code reachable with points, lines,
 // vectors, circles, polygons, loci, conics, traces, angle marks, sectors,
-// numbers, expressions, solids, facets, 3D models, macros and groups.
+// numbers, expressions, solids, facets, nets, 3D models, macros, texts,
+// buttons, images, actions, sliders and groups.
 inline void build_every_kind_figure(FigureFixture *f) {
     ObjectList *list = f->figure->objects;
     auto keep = [f](FigureObject *object) { return fixture_keep(f, object); };
@@ -214,6 +220,64 @@ inline void build_every_kind_figure(FigureFixture *f) {
     FigureObject *macro = keep(create_macro(list, initials, 2, &midpoint, 1));
     FigureObject *instance_parents[3] = {macro, c, d};
     keep(create_macro_instance(list, 3, instance_parents, 0));
+
+    // A net unfolded from the polygon, and one of its faces.
+    FigureObject *net = keep(create_net(list));
+    int face_id = 0;
+    add_polygon_face(get_net_data(net), polygon, &face_id, 0.0);
+    keep(create_net_facet(list, net, face_id));
+
+    // Texts, buttons, images, an action and a slider.
+    struct Box {
+        FigureObject *object;
+        double x, y;
+        const char *text;
+    } boxes[] = {
+        {keep(create_free_text(list)), 1, 2, "<p>free \"text\"</p>"},
+        {keep(create_text_zone(list)), 3, 4, "<p>zone ]]> end</p>"},
+        {keep(create_glued_text(list, &segment, 1)), 0.5, 0.5, "<p>label</p>"},
+        {keep(create_text_button(list)), 5, 6, "<p>Go</p>"},
+        {keep(create_icon_button(list)), 7, 8, "icons/next.png"},
+        {keep(create_free_media(list)), 9, 10, "media/photo.jpg"},
+    };
+    for (const Box &box : boxes) {
+        if (ButtonData *button = get_button_data(box.object)) {
+            button->position = Point2D{box.x, box.y};
+            button->width = 2;
+            button->height = 1;
+            store_string_copy(box.text, box.object->kind == KIND_BUTTON_TEXT ? &button->label.markup
+                                                                            : &button->icon_name);
+        } else if (box.object->kind == KIND_MEDIA_FREE) {
+            FreeMediaData *media = static_cast<FreeMediaData *>(get_object_payload(box.object));
+            media->centre = Point2D{box.x, box.y};
+            media->media.width = 3;
+            media->media.height = 2;
+            store_string_copy(box.text, &media->media.file_name);
+        } else if (TextData *text = get_text_data(box.object)) {
+            text->position = Point2D{box.x, box.y};
+            text->width = 2.5;
+            text->height = 0.5;
+            store_string_copy(box.text, &text->markup);
+        }
+    }
+    ButtonData *toggle = get_button_data(boxes[3].object);
+    toggle->style = BUTTON_TOGGLE;
+    toggle->state = BUTTON_PUSHED;
+    store_string_copy("goto_page(\"2\")", &toggle->command);
+    get_text_zone_data(boxes[1].object)->min_width = 1.5;
+    FigureObject *image = keep(create_attached_media(list, c));
+    MediaData *image_data = get_media_object_data(image);
+    image_data->width = 1;
+    image_data->height = 0.75;
+    store_string_copy("media/small.png", &image_data->file_name);
+    FigureObject *action = keep(get_or_create_number_action(list, x));
+    store_string_copy("onChange(\"beep\")", &get_action_data(action)->text);
+    FigureObject *slider = keep(create_slider(list));
+    store_slider_range(slider, -2, 8);
+    NumberValue slider_value = {3, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
+    store_slider_number_value(slider, &slider_value);
+    store_slider_tick_count(slider, 6);
+    keep(create_slider_value_number(list, slider));
 
     FigureObject *group = keep(create_group(list));
     add_object_to_group(group, a);
