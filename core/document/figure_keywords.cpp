@@ -417,6 +417,7 @@ FigureStatementForm get_figure_statement_form(int kind) {
     case KIND_CALCULATOR: return {SHAPE_FREE_POSITION, 0};
     case KIND_ACTION: return {SHAPE_ACTION, 1};
     case KIND_SLIDER: return {SHAPE_SLIDER, 0};
+    case KIND_CONTAINER: return {SHAPE_CONTAINER, 0};
     case KIND_POINT_BUILT:
     case KIND_LINE_BUILT:
     case KIND_LINE_VECTOR_BUILT:

@@ -71,7 +71,8 @@ enum FigureStatementShape {
     SHAPE_GLUED_TEXT,        // the objects it is glued to; x, y, w, h, free-offset flag, the markup
     SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
     SHAPE_ACTION,            // the number; the quoted script
-    SHAPE_SLIDER             // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
+    SHAPE_SLIDER,            // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
+    SHAPE_CONTAINER          // x, y, w, h, the tokens' file ids
 };
 
 struct FigureStatementForm {

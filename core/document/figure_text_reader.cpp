@@ -32,6 +32,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
 
 #include <limits.h>
 #include <math.h>
@@ -55,11 +56,32 @@ struct FileIdTable {
     int created;   // create statements read so far
 };
 
+// Objects a read collects for its finishing steps.
+struct CollectedObjects {
+    int count;
+    int capacity;
+    FigureObject **items;
+};
+
 struct ReadContext {
     ObjectList *list;
     FileIdTable ids;
     StringBuffer statement;
+    CollectedObjects macros;
+    CollectedObjects containers;
 };
+
+int collect_object(CollectedObjects *collected, FigureObject *object) {
+    if (collected->count == collected->capacity) {
+        int capacity = collected->capacity ? collected->capacity * 2 : 8;
+        void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)capacity, collected->items);
+        if (!grown) return 0;
+        collected->items = static_cast<FigureObject **>(grown);
+        collected->capacity = capacity;
+    }
+    collected->items[collected->count++] = object;
+    return 1;
+}
 
 FigureObject *find_by_file_id(const ReadContext *c, int id) {
     if (id <= 0 || id >= c->ids.capacity) return nullptr;
@@ -306,6 +328,18 @@ FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, in
     case KIND_FACET_OF_NET: return index >= 0 ? create_net_facet(list, parent, index) : nullptr;
     default: return nullptr;
     }
+}
+
+// A token joins the container: one container per object, none twice.
+int add_container_token(FigureObject *container, FigureObject *token) {
+    ContainerData *data = get_container_data(container);
+    if (!data || !token || token == container || token->owner_container) return 0;
+    void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)(data->member_count + 1), data->members);
+    if (!grown) return 0;
+    data->members = static_cast<FigureObject **>(grown);
+    data->members[data->member_count++] = token;
+    token->owner_container = container;
+    return 1;
 }
 
 // `count` finite numbers from argument `first` on.
@@ -669,6 +703,33 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             }
         }
         break;
+    case SHAPE_CONTAINER: {
+        if (n < 4 || !read_values_at(args, 1, 4, v)) break;
+        FigureObject **members = nullptr;
+        if (!read_parents(c, args, 5, n - 4, a, &members)) {
+            release_block(members);
+            break;
+        }
+        FigureObject **tokens = n - 4 > 5 ? members : a->parents;
+        object = create_container(list);
+        ContainerData *container = object ? get_container_data(object) : nullptr;
+        if (container) {
+            container->position = Point2D{v[0], v[1]};
+            container->width = v[2];
+            container->height = v[3];
+            for (int i = 0; object && i < n - 4; ++i)
+                if (!add_container_token(object, tokens[i])) {
+                    discard_builder_object(list, object);
+                    object = nullptr;
+                }
+        }
+        if (object && !collect_object(&c->containers, object)) {
+            discard_builder_object(list, object);
+            object = nullptr;
+        }
+        release_block(members);
+        return object;
+    }
     case SHAPE_MEMBERS: {
         if (a->kind != KIND_GROUP) break;
         FigureObject **members = nullptr;
@@ -748,7 +809,7 @@ int parse_macro_statement(ReadContext *c, const char *statement) {
     FigureObject *macro = build_macro(c, statement, &id);
     if (!macro || id <= 0 || find_by_file_id(c, id) || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
     ++c->ids.created;
-    return bind_file_id(c, id, macro) ? 1 : -1;
+    return bind_file_id(c, id, macro) && collect_object(&c->macros, macro) ? 1 : -1;
 }
 
 int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int build_code) {
@@ -1018,6 +1079,44 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         }
         break;
     }
+    case ATTRIBUTE_CONTAINER_STATE: {
+        ContainerData *container = get_container_data(object);
+        if (container) {
+            container->closed = strstr(text, "closed") != nullptr;
+            container->iconized = strstr(text, "iconized") != nullptr;
+            container->opaque = strstr(text, "opaque") != nullptr;
+        }
+        break;
+    }
+    case ATTRIBUTE_CONTAINER_GRID: {
+        int rows = 0, columns = 0;
+        ok = scan_c_locale(text, "%d,%d", &rows, &columns) == 2;
+        // A grid is laid out cell by cell: its size is capped.
+        if (ok && (rows > FIGURE_TEXT_MAX_GRID || columns > FIGURE_TEXT_MAX_GRID)) ok = 0;
+        if (ok && get_container_data(object)) store_container_grid(object, rows, columns);
+        break;
+    }
+    case ATTRIBUTE_RANDOM_SEQUENCE:
+        if (object->kind == KIND_NUMBER_BUILT) {
+            BuiltNumberData *number = static_cast<BuiltNumberData *>(get_object_payload(object));
+            char *sequence = copy_value(value, 1);
+            ok = sequence != nullptr;
+            if (ok) {
+                release_block(number->random_sequence);
+                number->random_sequence = sequence;
+            }
+        }
+        break;
+    case ATTRIBUTE_CALCULATOR_CONFIG: {
+        CalculatorData *calculator = get_calculator_data(object);
+        if (calculator) {
+            calculator->config.cellphone_keyboard = strstr(text, "kbd_standard") == nullptr;
+            calculator->config.automatic_evaluation = strstr(text, "manual_eval") == nullptr;
+            calculator->config.value_display = strstr(text, "symbols_dpy") == nullptr;
+            calculator->config.expression_mode_button = strstr(text, "no_expr_mode_button") == nullptr;
+        }
+        break;
+    }
     case ATTRIBUTE_ACTION_EXECUTED_REASON: {
         ActionTable *table = get_action_data(object);
         if (table) ok = replace_owned_text(&table->reason, text);
@@ -1098,6 +1197,20 @@ int parse_set_properties(ReadContext *c, const Arguments *args) {
     return ok ? 1 : -1;
 }
 
+int parse_set_container_properties(ReadContext *c, const Arguments *args) {
+    int id = 0;
+    if (args->count != 2 || !parse_int(args->items[0], &id)) return -1;
+    FigureObject *object = find_by_file_id(c, id);
+    ContainerData *container = object ? get_container_data(object) : nullptr;
+    char *text = nullptr;
+    if (!container || !parse_quoted(args->items[1], &text)) return -1;
+    if (!container->properties)
+        container->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+    int ok = container->properties && parse_property_list(container->properties, text) == 1;
+    release_block(text);
+    return ok ? 1 : -1;
+}
+
 // The text after the file id and its comma, for set_attributes.
 const char *text_after_id(const char *statement) {
     const char *open = strchr(statement, '(');
@@ -1136,7 +1249,7 @@ int dispatch_statement(ReadContext *c, const char *statement) {
             } else if (kind == STATEMENT_SET_PROPERTIES) {
                 result = parse_set_properties(c, &args);
             } else if (kind == STATEMENT_SET_C_PROPERTIES) {
-                result = -1;  // containers are not read by this build
+                result = parse_set_container_properties(c, &args);
             } else {
                 result = parse_create_statement(c, &args, kind, build_code);
                 if (result == 0) result = -1;
@@ -1240,6 +1353,36 @@ void roll_back(ObjectList *list, FigureObject *last_before) {
     }
 }
 
+// After the end tag: a macro equal to one already in the figure hands its
+// dependants to it and goes; container tokens come before their container.
+void finish_read(ReadContext *c) {
+    ObjectList *list = c->list;
+    ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
+    for (int i = 0; i < c->macros.count; ++i) {
+        FigureObject *macro = c->macros.items[i];
+        FigureObject *equal = find_equal_macro(list, macro);
+        if (!equal) continue;
+        // The first of equal macros in the list stays.
+        int kept_first = 0;
+        for (FigureObject *o = list->first; o && o != macro; o = o->next)
+            if (o == equal) kept_first = 1;
+        if (!kept_first) continue;
+        if (merge_objects(equal, macro, nullptr, handler, list->owner) != 1) continue;
+        for (int j = i + 1; j < c->macros.count; ++j)
+            if (c->macros.items[j] == macro) c->macros.items[j] = equal;
+        delete_object_cascade(list, &macro, handler, list->owner);
+    }
+    // An action read without layers takes those of the number it watches.
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
+            copy_object_layers(o, o->parents[0]);
+    for (int i = 0; i < c->containers.count; ++i) {
+        FigureObject *container = c->containers.items[i];
+        ContainerData *data = get_container_data(container);
+        for (int k = 0; data && k < data->member_count; ++k) move_object_before(container, data->members[k], list);
+    }
+}
+
 } // namespace
 
 int read_memory_source_byte(void *source, char *out) {
@@ -1276,6 +1419,7 @@ int read_figure_text(ObjectList *list, FigureByteSource source, void *source_dat
             context.statement.data[0] = '\0';
             result = read_statements(&context, source, source_data);
             if (result == 1) {
+                finish_read(&context);
                 make_object_ids_unique(list);
                 for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
             } else {
@@ -1286,6 +1430,8 @@ int read_figure_text(ObjectList *list, FigureByteSource source, void *source_dat
     }
     free_string_buffer(&context.statement);
     release_block(context.ids.objects);
+    release_block(context.macros.items);
+    release_block(context.containers.items);
     --g_read_depth;
     return result;
 }

@@ -35,7 +35,8 @@ enum {
     FIGURE_TEXT_MAX_TRACE_LENGTH = 100000,
     // A file id may run this far ahead of the statements read so far.
     FIGURE_TEXT_FILE_ID_SLACK = 1024,
-    FIGURE_TEXT_MAX_SLIDER_TICKS = 10000
+    FIGURE_TEXT_MAX_SLIDER_TICKS = 10000,
+    FIGURE_TEXT_MAX_GRID = 1000
 };
 
 // 1 when the figure text was read to its end tag, or when the input held no

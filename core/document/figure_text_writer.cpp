@@ -29,6 +29,7 @@
 #include "core/objects/text_payloads.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
 #include "core/model/object_accessors.h"
 
 #include <string.h>
@@ -213,6 +214,15 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         const MediaData *media = get_media_object_data(object);
         return media && put_arg_number(c, media->width) && put_arg_number(c, media->height) && put(c, ",") &&
                put_quoted(c, media->file_name ? media->file_name : "");
+    }
+    case SHAPE_CONTAINER: {
+        const ContainerData *container = get_container_data(object);
+        if (!container || !put_arg_number(c, container->position.x) || !put_arg_number(c, container->position.y) ||
+            !put_arg_number(c, container->width) || !put_arg_number(c, container->height))
+            return 0;
+        for (int i = 0; i < container->member_count; ++i)
+            if (container->members[i]->file_id > 0 && !put_arg_int(c, container->members[i]->file_id)) return 0;
+        return 1;
     }
     case SHAPE_ACTION: {
         const ActionTable *table = get_action_data(object);
@@ -512,6 +522,28 @@ int put_activity_attributes(AttributeWriter *w, FigureObject *object) {
         format_c_locale(text, sizeof text, "%s,%s", a, b);
         if (!put_plain_attribute(w, ATTRIBUTE_TEXT_ZONE_MIN_SIZE, text)) return 0;
     }
+    const ContainerData *container = get_container_data(object);
+    if (container) {
+        char text[64] = "";
+        if (container->closed) strcat(text, "closed");
+        if (container->iconized) strcat(text, text[0] ? "|iconized" : "iconized");
+        if (container->opaque) strcat(text, text[0] ? "|opaque" : "opaque");
+        char grid[32];
+        format_c_locale(grid, sizeof grid, "%d,%d", container->grid_rows > 0 ? container->grid_rows : 0,
+                        container->grid_columns > 0 ? container->grid_columns : 0);
+        if (!put_plain_attribute(w, ATTRIBUTE_CONTAINER_STATE, text[0] ? text : "default") ||
+            !put_plain_attribute(w, ATTRIBUTE_CONTAINER_GRID, grid))
+            return 0;
+    }
+    const CalculatorData *calculator = get_calculator_data(object);
+    if (calculator) {
+        char text[96];
+        format_c_locale(text, sizeof text, "%s%s%s%s", calculator->config.cellphone_keyboard ? "kbd_cellphone" : "kbd_standard",
+                        calculator->config.automatic_evaluation ? "" : "|manual_eval",
+                        calculator->config.value_display ? "" : "|symbols_dpy",
+                        calculator->config.expression_mode_button ? "" : "|no_expr_mode_button");
+        if (!put_plain_attribute(w, ATTRIBUTE_CALCULATOR_CONFIG, text)) return 0;
+    }
     const ActionTable *table = get_action_data(object);
     // Written as stored: the reason is one of the event names.
     if (table && table->reason && *table->reason &&
@@ -548,6 +580,13 @@ int write_properties_statement(WriteContext *c, FigureObject *object) {
              (begin_statement(c, 0, STATEMENT_SET_PROPERTIES, object->file_id) && put(c, ",") &&
               put_quoted(c, text) && flush_statement(c));
     release_block(text);
+    text = nullptr;
+    const ContainerData *container = get_container_data(object);
+    if (ok && container && container->properties && write_property_list(container->properties, &text) && text &&
+        *text)
+        ok = begin_statement(c, 0, STATEMENT_SET_C_PROPERTIES, object->file_id) && put(c, ",") &&
+             put_quoted(c, text) && flush_statement(c);
+    release_block(text);
     return ok;
 }
 
@@ -574,6 +613,8 @@ FigureObject *prerequisite(FigureObject *object, int written_free, int index, in
         FigureObject *const *members = get_group_members(object, &count);
         if (index < count) return members[index];
     }
+    const ContainerData *container = get_container_data(object);
+    if (container && index < container->member_count) return container->members[index];
     return nullptr;
 }
 

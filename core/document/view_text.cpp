@@ -6,6 +6,7 @@
 #include "core/document/figure_numbers.h"
 #include "core/document/figure_text_reader.h"
 #include "core/document/figure_text_writer.h"
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"
@@ -17,7 +18,10 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -547,6 +551,46 @@ int init_runtime_visitor(FigureObject *object, void *figure) {
     return 1;
 }
 
+// Moves an object that has a position of its own (free points, texts not
+// glued at an offset, buttons, free images and models, containers, sliders).
+void shift_own_position(FigureObject *object, double dx, double dy) {
+    Point2D *at = nullptr;
+    Point2D point = {0, 0};
+    switch (object->kind) {
+    case KIND_POINT_FREE:
+        read_point_position(object, &point);
+        point.x += dx;
+        point.y += dy;
+        place_free_point(object, &point);
+        break;
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE: at = &get_text_data(object)->position; break;
+    case KIND_TEXT_GLUE: {
+        GluedTextData *glued = get_glued_text_data(object);
+        if (glued && glued->detached) at = &glued->text.position;
+        break;
+    }
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON: at = &get_button_data(object)->position; break;
+    case KIND_MEDIA_FREE: at = &static_cast<FreeMediaData *>(get_object_payload(object))->centre; break;
+    case KIND_MODEL3_FREE: {
+        read_free_model3_position(object, &point);
+        point.x += dx;
+        point.y += dy;
+        store_free_model3_position(object, &point);
+        break;
+    }
+    case KIND_CONTAINER: at = &get_container_data(object)->position; break;
+    case KIND_SLIDER: at = &get_slider_data(object)->position; break;
+    default: return;
+    }
+    if (at) {
+        at->x += dx;
+        at->y += dy;
+    }
+    object->evaluated = 0;
+}
+
 // Puts the objects read on the active layer and shifts those with a
 // position of their own by the paste offset (cm, as seen on the screen).
 int place_read_objects(Figure *figure, FigureObject *first_read, const PasteOptions *options) {
@@ -557,13 +601,7 @@ int place_read_objects(Figure *figure, FigureObject *first_read, const PasteOpti
         if (object->file_id <= 0) continue;
         if (options->place_on_active_layer && (!clear_object_layers(object) || !add_object_layer(object, active)))
             return 0;
-        if (options->offset_given && object->kind == KIND_POINT_FREE) {
-            Point2D at = {0.0, 0.0};
-            read_point_position(object, &at);
-            Point2D moved = {at.x + options->offset_x, at.y + dy};
-            place_free_point(object, &moved);
-            object->evaluated = 0;
-        }
+        if (options->offset_given) shift_own_position(object, options->offset_x, dy);
     }
     return 1;
 }

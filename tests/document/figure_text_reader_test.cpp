@@ -4,6 +4,8 @@
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/geometry/point_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -352,4 +354,53 @@ TEST(FigureTextReader, PasteGoesOnTheActiveLayerAndMovesOnScreen) {
         EXPECT_EQ(9, at.x);
         EXPECT_EQ(0, existing->file_id);
     }
+}
+
+TEST(FigureTextReader, EqualMacrosMergeAndSolidInstancesRead) {
+    OwnedFigure f;
+    const std::string definition = "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>";
+    const std::string text = "<de_figure>k00(1,0,0);k00(2,2,0);k27(3,2,1,2,1,3," + definition + ");k27(4,2,1,2,1,3," +
+                             definition + ");kmi(5,4,1,2,0);</de_figure>";
+    ASSERT_EQ(1, read_text(f.figure, text));
+    std::vector<FigureObject *> macros;
+    FigureObject *instance = nullptr;
+    for (FigureObject *o = f.list()->first; o; o = o->next) {
+        if (o->kind == KIND_MACRO) macros.push_back(o);
+        if (o->kind == KIND_MACRO_INSTANCE_POINT) instance = o;
+    }
+    ASSERT_EQ(1u, macros.size());
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(macros[0], instance->parents[0]);
+
+    // A macro whose output is a solid: its instance (kind 52) reads back.
+    OwnedFigure source;
+    FigureFixture fixture = {source.figure, {}};
+    build_every_kind_figure(&fixture);
+    std::string written = write_buffer(source.figure);
+    OwnedFigure copy;
+    ASSERT_EQ(1, read_text(copy.figure, written));
+    int solid_instances = 0;
+    for (FigureObject *o = copy.list()->first; o; o = o->next) solid_instances += o->kind == KIND_MACRO_INSTANCE_PRISM;
+    EXPECT_EQ(1, solid_instances);
+}
+
+TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
+    OwnedFigure f;
+    PasteOptions options;
+    zero_block(sizeof options, &options);
+    options.offset_given = 1;
+    options.offset_x = options.offset_y = 0.5;
+    ASSERT_EQ(1, read_text(f.figure,
+                           "<de_figure>k34(1,1,2,1,1,\"t\");k38(2,3,4,1,1,\"b\");k43(3,5,6,1,1,\"m.png\");"
+                           "k00(4,0,0);k00(5,1,0);k14(6,4,5);k35(7,6,7,8,1,1,0,\"glued\");</de_figure>",
+                           &options));
+    FigureObject *text = f.list()->first;
+    FigureObject *button = text->next;
+    FigureObject *media = button->next;
+    EXPECT_EQ(1.5, get_text_data(text)->position.x);
+    EXPECT_EQ(2.5, get_text_data(text)->position.y);
+    EXPECT_EQ(3.5, get_button_data(button)->position.x);
+    EXPECT_EQ(5.5, static_cast<FreeMediaData *>(get_object_payload(media))->centre.x);
+    // A text glued at its carrier follows the carrier, not the offset.
+    EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
 }

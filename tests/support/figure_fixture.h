@@ -21,6 +21,7 @@
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/property_list.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
@@ -278,6 +279,35 @@ inline void build_every_kind_figure(FigureFixture *f) {
     store_slider_number_value(slider, &slider_value);
     store_slider_tick_count(slider, 6);
     keep(create_slider_value_number(list, slider));
+
+    // A macro whose output is a solid: its instances are of kinds 52 to 57.
+    FigureObject *solid_initials[2] = {polygon, length};
+    FigureObject *solid_macro = keep(create_macro(list, solid_initials, 2, &prism, 1));
+    FigureObject *regular = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) regular = o;
+    FigureObject *solid_parents[3] = {solid_macro, regular, ratio};
+    keep(create_macro_instance(list, 3, solid_parents, 0));
+
+    // A container holding two points, with its state, grid and properties.
+    FigureObject *container = keep(create_container(list));
+    ContainerData *box = get_container_data(container);
+    box->position = Point2D{-5, 5};
+    box->width = 4;
+    box->height = 3;
+    box->members = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
+    FigureObject *tokens[2] = {keep(create_free_point(list, -4, 4)), keep(create_free_point(list, -3, 4))};
+    for (FigureObject *token : tokens) {
+        box->members[box->member_count++] = token;
+        token->owner_container = container;
+    }
+    box->iconized = 1;
+    box->opaque = 1;
+    store_container_grid(container, 2, 3);
+    box->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+    parse_property_list(box->properties, "accept=\"point\"");
+    BuiltNumberData *random = static_cast<BuiltNumberData *>(get_object_payload(x));
+    store_string_copy("1,2,3", &random->random_sequence);
 
     FigureObject *group = keep(create_group(list));
     add_object_to_group(group, a);
