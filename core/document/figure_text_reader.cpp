@@ -753,6 +753,35 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     return object;
 }
 
+int starts_with(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+int is_figure_start_tag(const char *tag) { return starts_with(tag, "<de_figure") || starts_with(tag, "<cg_figure"); }
+
+int is_figure_end_tag(const char *tag) {
+    return starts_with(tag, "</de_figure") || starts_with(tag, "</cg_figure") || starts_with(tag, "<\\de_figure") ||
+           starts_with(tag, "<\\cg_figure");
+}
+
+// The ">" that ends the end tag of the figure text starting at `start`,
+// found outside quotes as the reader would; none when it has no end tag. A
+// definition cut there has balanced quotes, so that writing it back into a
+// statement keeps the statement whole.
+const char *definition_end(const char *start) {
+    int quoted = 0, level = 0;
+    for (const char *p = start; *p; ++p) {
+        if (quoted && *p == '\\' && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '"') quoted = !quoted;
+        if (quoted || *p != '<') continue;
+        // Definitions nest: a macro's text may hold macros of its own.
+        if (is_figure_start_tag(p)) ++level;
+        if (is_figure_end_tag(p) && --level == 0) return strchr(p, '>');
+    }
+    return nullptr;
+}
+
 // create_macro(id, initial count, ids, final count, ids, definition): the
 // definition, a figure text, runs from its start tag to the statement's last
 // ">"; it is cut out of the raw statement, not split at its commas.
@@ -760,8 +789,11 @@ FigureObject *build_macro(ReadContext *c, const char *statement, int *out_id) {
     const char *open = strchr(statement, '(');
     const char *start = strstr(statement, "<de_figure");
     if (!start) start = strstr(statement, "<cg_figure");
-    const char *end = strrchr(statement, '>');
-    if (!open || !start || !end || end < start || start < open) return nullptr;
+    const char *end = start ? definition_end(start) : nullptr;
+    if (!open || !start || !end || start < open) return nullptr;
+    // Nothing but blanks may follow the definition's end tag.
+    for (const char *p = end + 1; *p; ++p)
+        if (*p != ' ' && !(p[0] == ')' && p[1] == '\0')) return nullptr;
     size_t prefix_length = (size_t)(start - open - 1);
     char *prefix = static_cast<char *>(allocate_block(prefix_length + 1));
     char *definition = static_cast<char *>(allocate_block((size_t)(end - start) + 2));
@@ -1262,15 +1294,6 @@ int dispatch_statement(ReadContext *c, const char *statement) {
 
 // ---------------------------------------------------------------------------
 // The byte-level reading.
-
-int starts_with(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
-
-int is_figure_start_tag(const char *tag) { return starts_with(tag, "<de_figure") || starts_with(tag, "<cg_figure"); }
-
-int is_figure_end_tag(const char *tag) {
-    return starts_with(tag, "</de_figure") || starts_with(tag, "</cg_figure") || starts_with(tag, "<\\de_figure") ||
-           starts_with(tag, "<\\cg_figure");
-}
 
 // Finding the start tag: 1 found, 0 the input ended outside a tag (nothing to
 // read), -1 it ended inside one.

@@ -1,9 +1,12 @@
-// Replays the seed corpus of the figure text fuzz targets and a few thousand
-// seeded mutations of it: no input may crash, leak, or give a figure whose
-// written text does not read back (the sanitizer build checks the first two).
+// Replays the seed corpus of the figure text fuzz targets and seeded
+// mutations of it (3000 by default, to keep the suite short; the environment
+// variable FIGURE_TEXT_FUZZ_ROUNDS asks for more): no input may crash, leak,
+// or give a figure whose written text does not read back (the sanitizer
+// build checks the first two).
 #include "tests/support/fuzz_figure_text.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -82,7 +85,7 @@ TEST(FigureTextFuzz, SeededMutationsNeverBreakTheReaders) {
     std::vector<std::string> seeds;
     for (const auto &entry : corpus) seeds.push_back(entry.second);
     ASSERT_FALSE(seeds.empty());
-    const int rounds = 3000;
+    const int rounds = getenv("FIGURE_TEXT_FUZZ_ROUNDS") ? atoi(getenv("FIGURE_TEXT_FUZZ_ROUNDS")) : 3000;
     int read = 0;
     for (int round = 0; round < rounds; ++round) {
         Mutator mutator = {(uint32_t)round * 2654435761u + 1};
