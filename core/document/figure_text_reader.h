@@ -4,8 +4,9 @@
 // embedded in a document, an undo snapshot, the clipboard or a macro.
 //
 // Invariants of a read:
-//  (1) nothing changes unless the result is 1: on any failure every object
-//      the read created is deleted again;
+//  (1) on any failure every object the read created is deleted again (an
+//      existing object a builder handed back keeps the attributes already
+//      read onto it);
 //  (2) a file id names the object its create statement gave, found through
 //      a table indexed by id; a builder that returns an object an earlier
 //      statement named makes both ids name it;
@@ -13,7 +14,11 @@
 //      are refused) and counts are checked against the arguments present
 //      and their caps before any builder allocates by them;
 //  (4) figure texts nested in statements (macro definitions) are read at
-//      most FIGURE_TEXT_MAX_DEPTH deep.
+//      most FIGURE_TEXT_MAX_DEPTH deep, and a definition is cut at its own
+//      end tag outside quotes, so that it writes back whole;
+//  (5) after the end tag a macro equal to an earlier one hands its
+//      dependants to it and goes, container tokens come before their
+//      container, and runtime ids are made unique.
 #pragma once
 
 struct ObjectList;
