@@ -404,3 +404,31 @@ TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     // A text glued at its carrier follows the carrier, not the offset.
     EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
 }
+
+TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
+    struct Case {
+        const char *name;
+        int (*read)(Figure *figure, const std::string &text);
+    } cases[] = {
+        {"undo snapshot",
+         [](Figure *figure, const std::string &text) { return restore_figure_text(figure, text.data(), (int)text.size()); }},
+        {"file", [](Figure *figure, const std::string &text) { return load_figure_text(figure, (int)text.size(), text.data()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedFigure f;
+        create_free_point(f.list(), 9, 9);
+        create_free_point(f.list(), 8, 8);
+        // Whole: the figure holds exactly what the text holds.
+        ASSERT_EQ(1, c.read(f.figure, "<de_figure>k00(1,1,2);</de_figure>"));
+        ASSERT_EQ(1, f.list()->count);
+        Point2D at = {0, 0};
+        read_point_position(f.list()->first, &at);
+        EXPECT_EQ(1, at.x);
+        // Cut short after a good statement: nothing is replaced.
+        EXPECT_EQ(0, c.read(f.figure, "<de_figure>k00(1,5,5);k00(2,6"));
+        ASSERT_EQ(1, f.list()->count);
+        read_point_position(f.list()->first, &at);
+        EXPECT_EQ(1, at.x);
+    }
+}
