@@ -27,6 +27,7 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
@@ -1406,6 +1407,38 @@ void finish_read(ReadContext *c) {
     }
 }
 
+// `$id` references in the scripts of the objects read (and in the caller's
+// button command, carried by a button made for the purpose and deleted
+// again) follow the objects whose ids clash with objects already there.
+int renumber_action_references(ObjectList *list, FigureObject *last_before, FigureReadOptions *options) {
+    ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
+    FigureObject *carrier = nullptr;
+    if (options && options->button_command) {
+        carrier = create_text_button(list);
+        if (!carrier || store_object_action_text(carrier, options->button_command) != 1) {
+            if (carrier) delete_object_cascade(list, &carrier, handler, list->owner);
+            return 0;
+        }
+    }
+    int count = 0;
+    for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) ++count;
+    FigureObject **read = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
+    int ok = read != nullptr;
+    if (ok) {
+        int n = 0;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) read[n++] = o;
+        ok = remap_action_script_ids(read, n) == 1;
+    }
+    release_block(read);
+    if (ok && carrier) ok = read_object_action_text(carrier, &options->remapped_command) == 1;
+    if (carrier) delete_object_cascade(list, &carrier, handler, list->owner);
+    if (!ok && options) {
+        release_block(options->remapped_command);
+        options->remapped_command = nullptr;
+    }
+    return ok ? 1 : 0;
+}
+
 } // namespace
 
 int read_memory_source_byte(void *source, char *out) {
@@ -1422,7 +1455,8 @@ int count_arguments(const char *text) {
     return count;
 }
 
-int read_figure_text(ObjectList *list, FigureByteSource source, void *source_data) {
+int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSource source, void *source_data) {
+    if (options) options->remapped_command = nullptr;
     if (!list || !source) return 0;
     if (g_read_depth >= FIGURE_TEXT_MAX_DEPTH) return 0;
     ++g_read_depth;
@@ -1432,7 +1466,8 @@ int read_figure_text(ObjectList *list, FigureByteSource source, void *source_dat
     context.list = list;
     FigureObject *last_before = list->last;
     int result = 0;
-    if (init_string_buffer(&context.statement, 256)) {
+    // A buffer that got no memory reports success with no data.
+    if (init_string_buffer(&context.statement, 256) && context.statement.data) {
         int found = find_start_tag(source, source_data, &context.statement);
         if (found == 0) {
             result = 1;
@@ -1443,6 +1478,9 @@ int read_figure_text(ObjectList *list, FigureByteSource source, void *source_dat
             result = read_statements(&context, source, source_data);
             if (result == 1) {
                 finish_read(&context);
+                result = renumber_action_references(list, last_before, options);
+            }
+            if (result == 1) {
                 make_object_ids_unique(list);
                 for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
             } else {
@@ -1489,7 +1527,7 @@ int evaluate_macro(MacroData *data) {
     FigureMemorySource source = {0, data->text_length > 0 ? data->text_length : (int)strlen(data->text), data->text};
     int highest = 0;
     FigureObject **by_id = nullptr;
-    if (read_figure_text(list, read_memory_source_byte, &source) == 1) {
+    if (read_figure_text(list, nullptr, read_memory_source_byte, &source) == 1) {
         for (FigureObject *o = list->first; o; o = o->next)
             if (o->file_id > highest) highest = o->file_id;
         by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));

@@ -44,10 +44,20 @@ enum {
     FIGURE_TEXT_MAX_GRID = 1000
 };
 
+// What a caller hands a read besides the text: a button command (a page's
+// action text) whose object references are renumbered with the objects read,
+// and the command so renumbered (a new text the caller frees; none when no
+// command was given or the read failed).
+struct FigureReadOptions {
+    const char *button_command;
+    char *remapped_command;
+};
+
 // 1 when the figure text was read to its end tag, or when the input held no
 // start tag at all; 0 otherwise, with the list as before. Every object of the
-// list has file id 0 afterwards except the objects the text named.
-int read_figure_text(ObjectList *list, FigureByteSource source, void *source_data);
+// list has file id 0 afterwards except the objects the text named. Options
+// may be none.
+int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSource source, void *source_data);
 
 // The number of commas of a text.
 int count_arguments(const char *text);

@@ -698,7 +698,7 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
     context.selection_copy = list->writer_switches[WRITER_SELECTION_COPY] ? 1 : 0;
     context.next_file_id = 1;
     WriteStack stack = {nullptr, 0, 0};
-    int ok = init_string_buffer(&context.statement, 256);
+    int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
     for (FigureObject *object = list->first; ok && object; object = object->next)
         if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
     release_block(stack.frames);
@@ -760,7 +760,7 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     MacroFilterData filter_data = {finals, final_count};
     ObjectFilter filter = {accept_macro_final, &filter_data};
     StringBuffer text;
-    if (!init_string_buffer(&text, 1024)) return 0;
+    if (!init_string_buffer(&text, 1024) || !text.data) return 0;
     int saved[FIGURE_WRITER_SWITCH_COUNT];
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
     const int macro_switches[FIGURE_WRITER_SWITCH_COUNT] = {0, 1, 1, 0};

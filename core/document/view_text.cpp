@@ -22,6 +22,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/tools/tool_state.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -123,7 +124,7 @@ int accept_for_write(FigureObject *object, void *user_data) {
     if (object->kind == KIND_CALCULATOR) return 0;
     // Objects the construction in progress has made are not the user's yet;
     // an existing object it only holds as a candidate still is.
-    if (is_tool_in_progress(data->figure) && object->tool_use_count > 0) return 0;
+    if (is_tool_in_progress(data->figure) && is_tool_made(object)) return 0;
     if (!data->selected_only) return 1;
     if (is_vertex_kind(object->kind) && object->parent_count > 0) return (object->parents[0]->flags & STATE_SELECTED) ? 1 : 0;
     return (object->flags & STATE_SELECTED) ? 1 : 0;
@@ -249,7 +250,8 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
     LineSink sink;
     sink.line_ends = options->short_keywords ? 0 : 1;
     int hint = figure->writer_sizes[slot] + LINE_BUFFER_MINIMUM;
-    if (!init_string_buffer(&sink.text, hint > LINE_BUFFER_MINIMUM ? hint : LINE_BUFFER_MINIMUM)) return 0;
+    if (!init_string_buffer(&sink.text, hint > LINE_BUFFER_MINIMUM ? hint : LINE_BUFFER_MINIMUM) || !sink.text.data)
+        return 0;
 
     int saved[FIGURE_WRITER_SWITCH_COUNT];
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
@@ -640,15 +642,24 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     ObjectList *list = figure->objects;
     FigureObject *last_before = list->last;
     FigureMemorySource source = {0, length, buffer};
-    if (read_figure_text(list, read_memory_source_byte, &source) != 1) return 0;
+    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr};
+    if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
     FigureObject *first_read = last_before ? last_before->next : list->first;
     for_each_object(list, figure, init_runtime_visitor);
     int ok = !options || place_read_objects(figure, first_read, options);
     ok = ok && read_view_text(figure, buffer, length, &source.position) == 1;
     if (!ok) {
+        release_block(read_options.remapped_command);
         delete_objects_after(figure, last_before);
         for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
         return 0;
+    }
+    // The caller's command comes back renumbered with the objects read.
+    if (options && read_options.remapped_command) {
+        release_block(options->result_text);
+        options->result_text = read_options.remapped_command;
+    } else {
+        release_block(read_options.remapped_command);
     }
     return 1;
 }

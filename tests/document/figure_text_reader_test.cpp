@@ -304,7 +304,7 @@ int nested_byte(void *data, char *out) {
     if (source->memory.position == 0 && source->level < source->levels) {
         NestedSource inner = {source->list, source->level + 1, source->levels, source->memory, 1};
         inner.memory.position = 0;
-        source->inner_result = read_figure_text(source->list, nested_byte, &inner) && inner.inner_result;
+        source->inner_result = read_figure_text(source->list, nullptr, nested_byte, &inner) && inner.inner_result;
     }
     return read_memory_source_byte(&source->memory, out);
 }
@@ -320,7 +320,7 @@ TEST(FigureTextReader, NestedTextsAreReadSixteenDeepAtMost) {
         SCOPED_TRACE(c.levels);
         OwnedFigure f;
         NestedSource outer = {f.list(), 1, c.levels, {0, (int)strlen(text), text}, 1};
-        int result = read_figure_text(f.list(), nested_byte, &outer);
+        int result = read_figure_text(f.list(), nullptr, nested_byte, &outer);
         EXPECT_EQ(c.result, result && outer.inner_result);
     }
 }

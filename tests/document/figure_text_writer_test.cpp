@@ -243,7 +243,7 @@ TEST(FigureBufferWriter, FilterKeepsCandidatesDropsToolMadeAndCalculator) {
     set_object_flags(w.figure, ghost, 1, STATE_GHOST);
     // A construction is in progress: `made` is its own object, `a` is only
     // picked as a candidate (held, but not made, by the tool).
-    w.figure->tool_state->active = 1;
+    w.figure->tool_state->family = 1;
     made->tool_use_count = 1;
     EXPECT_EQ(1, is_tool_in_progress(w.figure));
     char *text = nullptr;
@@ -257,7 +257,7 @@ TEST(FigureBufferWriter, FilterKeepsCandidatesDropsToolMadeAndCalculator) {
     (void)a;
 
     // Selected only: a vertex point goes with the line it belongs to.
-    w.figure->tool_state->active = 0;
+    w.figure->tool_state->family = 0;
     made->tool_use_count = 0;
     FigureObject *b = create_free_point(w.list(), 5, 0);
     FigureObject *ray_line = create_segment(w.list(), a, b);
