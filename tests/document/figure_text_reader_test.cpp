@@ -432,3 +432,26 @@ TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
         EXPECT_EQ(1, at.x);
     }
 }
+
+TEST(FigureTextReader, ACallersCommandIsRemappedWithTheObjectsRead) {
+    OwnedFigure f;
+    FigureObject *existing = create_free_point(f.list(), 0, 0);
+    existing->id = 500;
+    PasteOptions options;
+    zero_block(sizeof options, &options);
+    options.caller_text = duplicate_string("onClick(hide($500))");
+    // The pasted point carries id 500 too, and a script naming itself.
+    ASSERT_EQ(1, read_text(f.figure,
+                           "<de_figure>k00(1,1,1);kat(1,a15=\"500\",a06b=\"onClick(show($500))\");</de_figure>",
+                           &options));
+    FigureObject *pasted = f.list()->last;
+    EXPECT_EQ(500, existing->id);
+    ASSERT_NE(500, pasted->id);
+    const std::string reference = "$" + std::to_string(pasted->id);
+    ASSERT_NE(nullptr, options.result_text);
+    EXPECT_NE(std::string::npos, std::string(options.result_text).find("hide(" + reference + ")"));
+    EXPECT_NE(std::string::npos, std::string(pasted->generic_command).find("show(" + reference + ")"));
+    // The button that carried the command is gone again.
+    EXPECT_EQ(2, f.list()->count);
+    free_paste_options(&options);
+}
