@@ -497,13 +497,12 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             release_block(script);
             break;
         }
-        // The number's single action takes the script.
+        // The number's single action takes the script; a script that cannot
+        // be stored fails the statement only for an action it created.
         object = get_or_create_number_action(list, a->parents[0]);
-        ActionTable *table = object ? get_action_data(object) : nullptr;
-        if (table) {
-            release_block(table->text);
-            table->text = script;
-            script = nullptr;
+        if (object && store_action_object_script(object, script) != 1 && list->count != before) {
+            discard_builder_object(list, object);
+            object = nullptr;
         }
         release_block(script);
         break;

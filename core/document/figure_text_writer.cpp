@@ -23,6 +23,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/media_payloads.h"
@@ -225,8 +226,10 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         return 1;
     }
     case SHAPE_ACTION: {
-        const ActionTable *table = get_action_data(object);
-        return table && put(c, ",") && put_quoted(c, table->text ? table->text : "");
+        char *script = nullptr;
+        int ok = read_action_object_script(object, &script) && put(c, ",") && put_quoted(c, script ? script : "");
+        release_block(script);
+        return ok;
     }
     case SHAPE_SLIDER: {
         const SliderData *slider = get_slider_data(object);

@@ -20,6 +20,7 @@
 #include "core/model/object_styles.h"
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/property_list.h"
 #include "core/objects/media_payloads.h"
@@ -272,7 +273,7 @@ inline void build_every_kind_figure(FigureFixture *f) {
     image_data->height = 0.75;
     store_string_copy("media/small.png", &image_data->file_name);
     FigureObject *action = keep(get_or_create_number_action(list, x));
-    store_string_copy("onChange(\"beep\")", &get_action_data(action)->text);
+    store_action_object_script(action, "onPositive(play_sound(\"beep\"););");
     FigureObject *slider = keep(create_slider(list));
     store_slider_range(slider, -2, 8);
     NumberValue slider_value = {3, NUMBER_DEFINED, UNIT_CLASS_DEGREE, 0, 0, 0, 0};
