@@ -20,6 +20,10 @@ static void trim_fraction(char *mantissa) {
 int format_figure_number(double value, const char *format, char *out) {
     if (!out) return 0;
     out[0] = '\0';
+    // Only finite numbers reach a text: readers refuse the others. The state
+    // of a special number travels in its unit text ("ind", "inf").
+    if (isnan(value)) value = 0.0;
+    if (isinf(value)) value = value > 0 ? NON_FINITE_STAND_IN : -NON_FINITE_STAND_IN;
     double magnitude = fabs(value);
     char text[FIGURE_NUMBER_SIZE];
     if (format && *format && magnitude < 100.0) {
@@ -119,12 +123,17 @@ int escape_figure_string(const char *text, char **out) {
     if (!text || !*text) return 1;
     size_t extra = 0;
     for (const char *p = text; *p; ++p)
-        if (*p == '\\' || *p == '"') ++extra;
+        if (*p == '\\' || *p == '"' || *p == '>') ++extra;
     char *copy = static_cast<char *>(allocate_block(strlen(text) + extra + 1));
     if (!copy) return 0;
     char *q = copy;
     for (const char *p = text; *p; ++p) {
-        if (*p == '\\' || *p == '"') *q++ = '\\';
+        // Control bytes are dropped by the reader and not allowed in XML.
+        if ((unsigned char)*p < 32) continue;
+        // The document keeps the figure text in a character-data section,
+        // which the ">" of a "]]>" would end.
+        int closes_section = *p == '>' && q - copy >= 2 && q[-1] == ']' && q[-2] == ']';
+        if (*p == '\\' || *p == '"' || closes_section) *q++ = '\\';
         *q++ = *p;
     }
     *q = '\0';

@@ -6,6 +6,8 @@ struct NumberValue;
 
 // Room a caller gives format_figure_number, and format_unit_suffix.
 enum { FIGURE_NUMBER_SIZE = 64, UNIT_SUFFIX_SIZE = 48 };
+// What an infinite value is written as (the "infinite" of coordinates).
+static const double NON_FINITE_STAND_IN = 1e100;
 
 // Writes value into out (FIGURE_NUMBER_SIZE bytes): "%.16lf" when
 // 1e-5 <= |x| <= 100, else "%.16E" (a caller's format is used instead when
@@ -14,6 +16,7 @@ enum { FIGURE_NUMBER_SIZE = 64, UNIT_SUFFIX_SIZE = 48 };
 // with at least three digits: 0.5, 2, 0, 1.5E+002, -1E-006. Without a caller's
 // format, a last digit that only shows the binary representation error is left
 // out when the shorter text reads back to the same value.
+// NaN is written 0 and the infinities +-NON_FINITE_STAND_IN.
 int format_figure_number(double value, const char *format, char *out);
 // Writes the unit suffix of a number into out (UNIT_SUFFIX_SIZE bytes): "inf"
 // or "ind" for a special value, else "deg", "rad", "bool", or "cm[n]" and
@@ -22,8 +25,9 @@ int format_unit_suffix(char *out, const NumberValue *number);
 // Clears the state, unit class and powers of the number, then reads them from
 // the words of a unit suffix found anywhere in text.
 int parse_unit_suffix(NumberValue *number, const char *text);
-// New copy with a backslash before each backslash and double quote; none for
-// none or an empty text (still 1).
+// New copy with a backslash before each backslash and double quote and
+// before the ">" of each "]]>", bytes below 32 left out; none for none or an
+// empty text (still 1).
 int escape_figure_string(const char *text, char **out);
 // New copy with each backslash escape replaced by the character it escapes; a
 // final lone backslash is kept.

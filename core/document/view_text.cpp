@@ -1,15 +1,665 @@
-// Placeholder figure and view text buffers (see view_text.h): replaced when
-// the figure text writer and reader land. Both refuse, so that no caller
-// mistakes an empty text for a saved or restored figure.
+// The view text, and the writer and reader of the combined figure and view
+// text in memory (see view_text.h).
 #include "core/document/view_text.h"
+
+#include "core/document/c_locale_numbers.h"
+#include "core/document/figure_numbers.h"
+#include "core/document/figure_text_reader.h"
+#include "core/document/figure_text_writer.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/figure_settings.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
+#include "core/tools/tool_state.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char kViewStartTag[] = "<cg_view version=\"1.0.1\" format=\"1.0\">";
+const char kViewEndTag[] = "</cg_view>";
+// A view statement or tag reaching this length is damage.
+const int VIEW_STATEMENT_LIMIT = 1023;
+const int LINE_BUFFER_MINIMUM = 128;
+
+const FigureWriteOptions kDocumentOptions = {0, 1, 1, 0, 0, 0};
+
+// The object states in writing order: long name, short name, flag.
+struct StateRow {
+    const char *long_name;
+    const char *short_name;
+    uint32_t flag;
+};
+
+const StateRow kStateRows[] = {
+    {"select", "s00", STATE_SELECTED},
+    {"mask", "s01", STATE_HIDDEN},
+    {"ghost", "s02", STATE_GHOST},
+    {"movelock", "s04a", STATE_MOVE_LOCKED},
+    {"editlock", "s04b", STATE_EDIT_LOCKED},
+    {"freeze_timer", "s09", STATE_TIMER_FROZEN},
+    {"animate", "s03", STATE_ANIMATED},
+    {"template", "s06", STATE_TEMPLATE},
+    {"tangram", "s07", STATE_TANGRAM},
+    {"blockpattern", "s08", STATE_BLOCK_PATTERN},
+    {"uniform", "s05", STATE_UNIFORM},
+    {"score", "s12", STATE_SCORE},
+};
+
+// The names the reader accepts besides those of kStateRows.
+struct StateAlias {
+    const char *name;
+    uint32_t flag;
+    int on;
+};
+
+const StateAlias kStateAliases[] = {
+    {"lock", STATE_MOVE_LOCKED, 1},   {"unlock", STATE_MOVE_LOCKED, 0}, {"shrink", STATE_UNIFORM, 1},
+    {"unmask", STATE_HIDDEN, 0},      {"s10", STATE_HIDDEN, 0},         {"moveunlock", STATE_MOVE_LOCKED, 0},
+    {"s11", STATE_MOVE_LOCKED, 0},
+};
+
+// The mode statements after set_pickinterior_mode, in writing order.
+const char *const kModeStatements[] = {
+    "set_pickhollow_mode",         "set_freerotation_mode",      "set_blockmagnetization_mode",
+    "set_displaytooltip_mode",     "set_selectionrect_mode",     "set_dragfigure_mode",
+    "set_calc_exp_togglebtn_mode", "set_calc_exp_dpyvalues_mode", "set_edittext_oneclick_mode",
+    "set_uncheck_qcmbutton_onclick_mode", "set_move_lock_active_mode", "set_edit_lock_active_mode",
+};
+
+// Older spellings of mode statements.
+struct ModeAlias {
+    const char *name;
+    const char *statement;
+};
+
+const ModeAlias kModeAliases[] = {
+    {"set_animationmode", "set_animation_mode"},
+    {"set_pickinteriormode", "set_pickinterior_mode"},
+    {"set_pickhollowmode", "set_pickhollow_mode"},
+};
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+// The line buffer the pieces are appended to; long keywords end each piece
+// with CR LF.
+struct LineSink {
+    StringBuffer text;
+    int line_ends;
+};
+
+int append_text_line(const char *piece, void *data) {
+    LineSink *sink = static_cast<LineSink *>(data);
+    if (!append_to_string_buffer(piece, &sink->text)) return 0;
+    return !sink->line_ends || append_to_string_buffer("\r\n", &sink->text);
+}
+
+int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }
+
+struct WriterFilterData {
+    Figure *figure;
+    int selected_only;
+};
+
+int is_vertex_kind(int kind) { return kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR; }
+
+int accept_for_write(FigureObject *object, void *user_data) {
+    const WriterFilterData *data = static_cast<const WriterFilterData *>(user_data);
+    if ((object->flags & STATE_GHOST) && object->parent_count == 0 && object->dependant_count == 0) return 0;
+    if (object->kind == KIND_CALCULATOR) return 0;
+    // Objects the construction in progress has made are not the user's yet;
+    // an existing object it only holds as a candidate still is.
+    if (is_tool_in_progress(data->figure) && is_tool_made(object)) return 0;
+    if (!data->selected_only) return 1;
+    if (is_vertex_kind(object->kind) && object->parent_count > 0) return (object->parents[0]->flags & STATE_SELECTED) ? 1 : 0;
+    return (object->flags & STATE_SELECTED) ? 1 : 0;
+}
+
+int writer_size_slot(const FigureWriteOptions *options) {
+    if (options->selected_only) return 0;
+    return options->short_keywords ? 1 : 2;
+}
+
+} // namespace
+
+int write_object_states(FigureObject *object, Figure *figure, int short_flag, int selection_flag,
+                        ViewTextSink sink, void *data) {
+    if (!object || !figure || !sink || object->file_id <= 0) return 0;
+    char line[256];
+    for (const StateRow &row : kStateRows) {
+        const char *name = short_flag ? row.short_name : row.long_name;
+        if (row.flag == STATE_ANIMATED) {
+            if (!object->runtime || !object->runtime->animation) continue;
+            AnimationParameters parameters;
+            get_animation_parameters(&parameters, object, figure);
+            char speed[FIGURE_NUMBER_SIZE];
+            format_figure_number(parameters.speed, nullptr, speed);
+            format_c_locale(line, sizeof line, "%s(%d,%s,%s,%d,%d);", name, object->file_id, speed,
+                            parameters.unit == 1 ? "rpm" : "cms", parameters.direction ? 1 : 0,
+                            (object->flags & STATE_ANIMATED) ? 1 : 0);
+            if (!emit(sink, data, line)) return 0;
+            continue;
+        }
+        if (!(object->flags & row.flag)) continue;
+        if (row.flag == STATE_SELECTED && !selection_flag) continue;
+        format_c_locale(line, sizeof line, "%s(%d);", name, object->file_id);
+        if (!emit(sink, data, line)) return 0;
+    }
+    return 1;
+}
+
+int write_view_statements(Figure *figure, ViewTextSink sink, void *data) {
+    if (!figure || !sink) return 0;
+    char line[512];
+    for (int i = 0; i < figure->layer_count; ++i) {
+        const LayerEntry &layer = figure->layers[i];
+        char words[64] = "";
+        static const char *const names[3] = {"active", "pickable", "drawable"};
+        for (int bit = 0; bit < 3; ++bit)
+            if (layer.flags & (1 << bit)) {
+                if (words[0]) strcat(words, "|");
+                strcat(words, names[bit]);
+            }
+        format_c_locale(line, sizeof line, "add_layer(%d,%s);", layer.id, words[0] ? words : "none");
+        if (!emit(sink, data, line)) return 0;
+    }
+    char a[FIGURE_NUMBER_SIZE], b[FIGURE_NUMBER_SIZE], c[FIGURE_NUMBER_SIZE], d[FIGURE_NUMBER_SIZE];
+    format_figure_number(figure->zoom, nullptr, a);
+    format_c_locale(line, sizeof line, "set_scale(%s);", a);
+    if (!emit(sink, data, line)) return 0;
+    format_c_locale(line, sizeof line, "set_origin(%d,%d);", figure->origin_x, figure->origin_y);
+    if (!emit(sink, data, line)) return 0;
+    format_c_locale(line, sizeof line, "set_size(%d,%d);", figure->width, figure->height);
+    if (!emit(sink, data, line)) return 0;
+    format_figure_number(figure->back_color[0], "%.6lf", a);
+    format_figure_number(figure->back_color[1], "%.6lf", b);
+    format_figure_number(figure->back_color[2], "%.6lf", c);
+    format_figure_number(figure->back_color[3], "%.6lf", d);
+    format_c_locale(line, sizeof line, "set_backcolor(%s,%s,%s,%s);", a, b, c, d);
+    if (!emit(sink, data, line)) return 0;
+    format_c_locale(line, sizeof line, "set_animation_mode(%d);", figure->animation_mode ? 1 : 0);
+    if (!emit(sink, data, line)) return 0;
+    format_c_locale(line, sizeof line, "set_timer_mode(%d);", figure->timer_mode ? 1 : 0);
+    if (!emit(sink, data, line)) return 0;
+    int pick = figure->modes.pick_interior;
+    if (pick >= 0 && pick <= 2) {
+        static const char *const words[3] = {"none", "all", "top"};
+        format_c_locale(line, sizeof line, "set_pickinterior_mode(%s);", words[pick]);
+    } else {
+        format_c_locale(line, sizeof line, "set_pickinterior_mode(%d);", pick);
+    }
+    if (!emit(sink, data, line)) return 0;
+    for (const char *statement : kModeStatements) {
+        int value = 0;
+        get_figure_mode_by_statement(figure, statement, &value);
+        format_c_locale(line, sizeof line, "%s(%d);", statement, value ? 1 : 0);
+        if (!emit(sink, data, line)) return 0;
+    }
+    return 1;
+}
+
+int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
+    if (!figure || !figure->objects || !sink) return 0;
+    if (!options) options = &kDocumentOptions;
+    if (!emit(sink, data, kViewStartTag)) return 0;
+    // In file-id order, the order the reader meets the objects in.
+    int highest = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        if (object->file_id > highest) highest = object->file_id;
+    FigureObject **by_id = nullptr;
+    if (highest > 0) {
+        by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
+        if (!by_id) return 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            if (object->file_id > 0) by_id[object->file_id] = object;
+    }
+    int ok = 1;
+    for (int id = 1; ok && id <= highest; ++id)
+        if (by_id[id])
+            ok = write_object_states(by_id[id], figure, options->short_keywords, options->selection_states, sink, data);
+    release_block(by_id);
+    if (!ok) return 0;
+    if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
+    return emit(sink, data, kViewEndTag);
+}
 
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer) {
     if (out_length) *out_length = 0;
     if (out_buffer) *out_buffer = nullptr;
+    if (!figure || !figure->objects || !out_length || !out_buffer) return 0;
+    if (!options) options = &kDocumentOptions;
+    ObjectList *list = figure->objects;
+
+    int slot = writer_size_slot(options);
+    LineSink sink;
+    sink.line_ends = options->short_keywords ? 0 : 1;
+    int hint = figure->writer_sizes[slot] + LINE_BUFFER_MINIMUM;
+    if (!init_string_buffer(&sink.text, hint > LINE_BUFFER_MINIMUM ? hint : LINE_BUFFER_MINIMUM) || !sink.text.data)
+        return 0;
+
+    int saved[FIGURE_WRITER_SWITCH_COUNT];
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
+    list->writer_switches[WRITER_SHORT_KEYWORDS] = options->short_keywords ? 1 : 0;
+    list->writer_switches[WRITER_TIMER_VALUES] = options->timer_values ? 1 : 0;
+    list->writer_switches[WRITER_USER_CHANGE_VALUES] = options->user_change_values ? 1 : 0;
+    list->writer_switches[WRITER_SELECTION_COPY] = options->selected_only ? 1 : 0;
+    WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0};
+    ObjectFilter filter = {accept_for_write, &filter_data};
+    int ok = write_figure_text(append_text_line, &sink, list, &filter) == 1 &&
+             write_view_text(figure, options, append_text_line, &sink) == 1;
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
+    if (!ok) {
+        free_string_buffer(&sink.text);
+        return 0;
+    }
+    trim_string_buffer(&sink.text);
+    figure->writer_sizes[slot] = sink.text.length;
+    *out_length = sink.text.length;
+    *out_buffer = sink.text.data;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+namespace {
+
+// File id -> object for the objects of the last figure text read.
+struct ViewReadContext {
+    Figure *figure;
+    FigureObject **by_file_id;   // owned; none: search the list
+    int capacity;
+};
+
+FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
+    if (file_id <= 0) return nullptr;
+    if (c->by_file_id) return file_id < c->capacity ? c->by_file_id[file_id] : nullptr;
+    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
+        if (object->file_id == file_id) return object;
+    return nullptr;
+}
+
+int build_file_id_index(ViewReadContext *c) {
+    int highest = 0;
+    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
+        if (object->file_id > highest) highest = object->file_id;
+    if (highest == 0) return 1;
+    c->by_file_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
+    if (!c->by_file_id) return 0;
+    c->capacity = highest + 1;
+    // The first object with an id keeps it, as the list search would find.
+    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
+        if (object->file_id > 0 && !c->by_file_id[object->file_id]) c->by_file_id[object->file_id] = object;
+    return 1;
+}
+
+char *trim_text(char *text) {
+    while (*text == ' ') ++text;
+    size_t n = strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    return text;
+}
+
+// Cuts "a,b,c" in place into at most `limit` trimmed fields; the count.
+int split_fields(char *text, char **fields, int limit) {
+    int count = 0;
+    char *start = text;
+    for (char *p = text;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            int end = *p == '\0';
+            *p = '\0';
+            if (count == limit) return limit + 1;
+            fields[count++] = trim_text(start);
+            if (end) break;
+            start = p + 1;
+        }
+    }
+    return count;
+}
+
+int field_int(const char *text, int *out) {
+    char *end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < -2147483647L || value > 2147483647L) return 0;
+    *out = (int)value;
+    return 1;
+}
+
+int field_number(const char *text, double *out) {
+    char *end = nullptr;
+    double value = parse_c_locale_double(text, &end);
+    if (end == text || *end != '\0' || !isfinite(value)) return 0;
+    *out = value;
+    return 1;
+}
+
+// Sets one state of the object through the figure's setters.
+int apply_state(Figure *figure, FigureObject *object, uint32_t flag, int on) {
+    switch (flag) {
+    case STATE_SELECTED: return set_object_selected(figure, object, on);
+    case STATE_HIDDEN: return set_object_hidden(figure, object, on);
+    case STATE_MOVE_LOCKED: return set_object_move_locked(figure, object, on);
+    case STATE_EDIT_LOCKED: return set_object_edit_locked(figure, object, on);
+    case STATE_TEMPLATE: return set_object_template(figure, object, on);
+    case STATE_TANGRAM: return set_object_tangram(figure, object, on);
+    case STATE_BLOCK_PATTERN: return set_object_blockpattern(figure, object, on);
+    case STATE_SCORE: return set_object_score(figure, object, on);
+    case STATE_TIMER_FROZEN: {
+        if (object->kind != KIND_NUMBER_FREE_SYMBOLIC || object->parent_count != 0) return 1;
+        const SymbolicNumberData *data = static_cast<const SymbolicNumberData *>(get_object_payload(object));
+        if (!data->name || strcmp(data->name, "timer") != 0) return 1;
+        return set_timer_frozen(figure, object, on);
+    }
+    default: return set_object_flags(figure, object, on, flag);
+    }
+}
+
+// -1 not a state statement, 0 unparsable, 1 applied (or its object not found).
+int apply_state_statement(const char *name, char *arguments, ViewReadContext *c) {
+    uint32_t flag = 0;
+    int on = 1;
+    int found = 0;
+    for (int pass = 0; pass < 2 && !found; ++pass)
+        for (const StateRow &row : kStateRows)
+            if (strcmp(name, pass == 0 ? row.short_name : row.long_name) == 0) {
+                flag = row.flag;
+                found = 1;
+                break;
+            }
+    for (const StateAlias &alias : kStateAliases)
+        if (!found && strcmp(name, alias.name) == 0) {
+            flag = alias.flag;
+            on = alias.on;
+            found = 1;
+        }
+    if (!found) return -1;
+    char *fields[6];
+    int count = split_fields(arguments, fields, 5);
+    int file_id = 0;
+    if (count < 1 || count > 5 || !field_int(fields[0], &file_id)) return 0;
+    if (flag != STATE_ANIMATED) {
+        if (count != 1) return 0;
+        FigureObject *object = find_view_object(c, file_id);
+        if (object) apply_state(c->figure, object, flag, on);
+        return 1;
+    }
+    AnimationParameters parameters;
+    zero_block(sizeof parameters, &parameters);
+    int direction = 0, running = 1;
+    if (count < 4 || !field_number(fields[1], &parameters.speed) || !field_int(fields[3], &direction)) return 0;
+    if (strcmp(fields[2], "rpm") == 0)
+        parameters.unit = 1;
+    else if (strcmp(fields[2], "cms") != 0)
+        return 0;
+    if (count == 5 && !field_int(fields[4], &running)) return 0;
+    parameters.direction = direction ? 1 : 0;
+    parameters.restart = 1;
+    FigureObject *object = find_view_object(c, file_id);
+    if (!object) return 1;
+    set_animation_parameters(c->figure, object, &parameters);
+    set_object_animated(c->figure, object, running == 1 ? 1 : 0);
+    return 1;
+}
+
+int apply_layer_statement(char *arguments, Figure *figure) {
+    char *fields[3];
+    int id = 0;
+    if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &id)) return 0;
+    int flags = 0;
+    if (strstr(fields[1], "pickable")) flags |= LAYER_PICKABLE;
+    if (strstr(fields[1], "drawable")) flags |= LAYER_DRAWABLE;
+    if (!set_layer_flags(id, figure, flags)) return 0;
+    return !strstr(fields[1], "active") || activate_layer(figure, id, nullptr);
+}
+
+// -1 not a view statement, 0 unparsable, 1 applied.
+int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
+    char *fields[5];
+    if (strcmp(name, "set_trackingmode") == 0) return 1;
+    if (strcmp(name, "add_layer") == 0) return apply_layer_statement(arguments, figure);
+    if (strcmp(name, "set_scale") == 0) {
+        double zoom = 0.0;
+        if (split_fields(arguments, fields, 1) != 1 || !field_number(fields[0], &zoom) || zoom <= 0.0) return 0;
+        return set_figure_scale(figure, zoom) ? 1 : 0;
+    }
+    if (strcmp(name, "set_origin") == 0 || strcmp(name, "set_size") == 0) {
+        int x = 0, y = 0;
+        if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &x) || !field_int(fields[1], &y))
+            return 0;
+        return (name[4] == 'o' ? set_figure_origin(figure, x, y) : set_figure_size(figure, x, y)) ? 1 : 0;
+    }
+    if (strcmp(name, "set_backcolor") == 0) {
+        double rgba[4];
+        if (split_fields(arguments, fields, 4) != 4) return 0;
+        for (int i = 0; i < 4; ++i)
+            if (!field_number(fields[i], &rgba[i])) return 0;
+        return set_figure_backcolor(rgba[0], rgba[1], rgba[2], rgba[3], figure) ? 1 : 0;
+    }
+    const char *statement = name;
+    for (const ModeAlias &alias : kModeAliases)
+        if (strcmp(name, alias.name) == 0) statement = alias.statement;
+    int current = 0;
+    if (!get_figure_mode_by_statement(figure, statement, &current)) return -1;
+    if (split_fields(arguments, fields, 1) != 1) return 0;
+    int value = 0;
+    if (strcmp(statement, "set_pickinterior_mode") == 0) {
+        static const char *const words[3] = {"none", "all", "top"};
+        value = -1;
+        for (int i = 0; i < 3; ++i)
+            if (strcmp(fields[0], words[i]) == 0) value = i;
+        if (value < 0 && !field_int(fields[0], &value)) return 0;
+    } else if (!field_int(fields[0], &value)) {
+        return 0;
+    }
+    set_figure_mode_by_statement(figure, statement, value);
+    return 1;
+}
+
+// 1 applied, 0 unparsable, -1 a name nobody knows (skipped by the reader).
+int apply_statement(const char *statement, ViewReadContext *c) {
+    const char *open = strchr(statement, '(');
+    size_t length = strlen(statement);
+    if (!open || length < 2 || statement[length - 1] != ')') return 0;
+    char name[64];
+    size_t name_length = (size_t)(open - statement);
+    if (name_length == 0 || name_length >= sizeof name) return -1;
+    memcpy(name, statement, name_length);
+    name[name_length] = '\0';
+    char *arguments = duplicate_string(open + 1);
+    if (!arguments) return 0;
+    arguments[strlen(arguments) - 1] = '\0';
+    int result = apply_state_statement(trim_text(name), arguments, c);
+    if (result < 0) result = apply_figure_statement(trim_text(name), arguments, c->figure);
+    release_block(arguments);
+    return result;
+}
+
+int is_tag(const char *tag, const char *name) { return strncmp(tag, name, strlen(name)) == 0; }
+
+// Reads the view text; 1 at its end tag or when no tag follows.
+int read_view_statements(const char *text, int length, int *position, ViewReadContext *c) {
+    char buffer[VIEW_STATEMENT_LIMIT + 1];
+    int n = 0;
+    int p = *position;
+    // The start tag.
+    while (p < length && text[p] != '<') ++p;
+    if (p >= length) {
+        *position = p;
+        return 1;
+    }
+    while (p < length && text[p] != '>') {
+        if ((unsigned char)text[p] >= 32) {
+            if (n >= VIEW_STATEMENT_LIMIT) return 0;
+            buffer[n++] = text[p];
+        }
+        ++p;
+    }
+    if (p >= length) return 0;
+    buffer[n] = '\0';
+    ++p;
+    if (!is_tag(buffer, "<cg_view")) return 0;
+
+    n = 0;
+    int depth = 0, in_tag = 0;
+    for (; p < length; ++p) {
+        char byte = text[p];
+        if ((unsigned char)byte < 32) continue;
+        if (n == 0 && byte == ' ') continue;
+        if (n >= VIEW_STATEMENT_LIMIT) return 0;
+        if (in_tag) {
+            buffer[n++] = byte;
+            if (byte != '>') continue;
+            buffer[n] = '\0';
+            *position = p + 1;
+            return is_tag(buffer, "</cg_view") ? 1 : 0;
+        }
+        if (byte == '<') {
+            if (n != 0) return 0;
+            in_tag = 1;
+            buffer[n++] = byte;
+            continue;
+        }
+        if (byte == '(') ++depth;
+        if (byte == ')' && --depth < 0) return 0;
+        if (byte == ';' && depth == 0) {
+            buffer[n] = '\0';
+            if (apply_statement(trim_text(buffer), c) == 0) return 0;
+            n = 0;
+            continue;
+        }
+        buffer[n++] = byte;
+    }
     return 0;
 }
 
+int init_runtime_visitor(FigureObject *object, void *figure) {
+    if (!object->runtime) init_object_runtime(object, static_cast<Figure *>(figure));
+    return 1;
+}
+
+// Moves an object that has a position of its own (free points, texts not
+// glued at an offset, buttons, free images and models, containers, sliders).
+void shift_own_position(FigureObject *object, double dx, double dy) {
+    Point2D *at = nullptr;
+    Point2D point = {0, 0};
+    switch (object->kind) {
+    case KIND_POINT_FREE:
+        read_point_position(object, &point);
+        point.x += dx;
+        point.y += dy;
+        place_free_point(object, &point);
+        break;
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE: at = &get_text_data(object)->position; break;
+    case KIND_TEXT_GLUE: {
+        GluedTextData *glued = get_glued_text_data(object);
+        if (glued && glued->detached) at = &glued->text.position;
+        break;
+    }
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON: at = &get_button_data(object)->position; break;
+    case KIND_MEDIA_FREE: at = &static_cast<FreeMediaData *>(get_object_payload(object))->centre; break;
+    case KIND_MODEL3_FREE: {
+        read_free_model3_position(object, &point);
+        point.x += dx;
+        point.y += dy;
+        store_free_model3_position(object, &point);
+        break;
+    }
+    case KIND_CONTAINER: at = &get_container_data(object)->position; break;
+    case KIND_SLIDER: at = &get_slider_data(object)->position; break;
+    default: return;
+    }
+    if (at) {
+        at->x += dx;
+        at->y += dy;
+    }
+    object->evaluated = 0;
+}
+
+// Puts the objects read on the active layer and shifts those with a
+// position of their own by the paste offset (cm, as seen on the screen).
+int place_read_objects(Figure *figure, FigureObject *first_read, const PasteOptions *options) {
+    int active = 0;
+    if (options->place_on_active_layer && !get_active_layer(figure, &active)) return 0;
+    double dy = figure->y_flip ? options->offset_y : -options->offset_y;
+    for (FigureObject *object = first_read; object; object = object->next) {
+        if (object->file_id <= 0) continue;
+        if (options->place_on_active_layer && (!clear_object_layers(object) || !add_object_layer(object, active)))
+            return 0;
+        if (options->offset_given) shift_own_position(object, options->offset_x, dy);
+    }
+    return 1;
+}
+
+int release_deleted_object_handler_for_read(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+void delete_objects_after(Figure *figure, FigureObject *last_before) {
+    ObjectList *list = figure->objects;
+    while (list->last && list->last != last_before) {
+        FigureObject *object = list->last;
+        if (!delete_object_cascade(list, &object, release_deleted_object_handler_for_read, figure)) break;
+    }
+}
+
+} // namespace
+
+int apply_view_statement(const char *statement, Figure *figure) {
+    if (!statement || !figure || !figure->objects) return 0;
+    ViewReadContext context = {figure, nullptr, 0};
+    return apply_statement(statement, &context) == 1 ? 1 : 0;
+}
+
+int read_view_text(Figure *figure, const char *text, int length, int *position) {
+    if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
+    ViewReadContext context = {figure, nullptr, 0};
+    if (!build_file_id_index(&context)) return 0;
+    int result = read_view_statements(text, length, position, &context);
+    release_block(context.by_file_id);
+    return result;
+}
+
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options) {
-    return 0;
+    if (!buffer || length <= 0 || !figure || !figure->objects) return 0;
+    ObjectList *list = figure->objects;
+    FigureObject *last_before = list->last;
+    FigureMemorySource source = {0, length, buffer};
+    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr};
+    if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
+    FigureObject *first_read = last_before ? last_before->next : list->first;
+    for_each_object(list, figure, init_runtime_visitor);
+    int ok = !options || place_read_objects(figure, first_read, options);
+    ok = ok && read_view_text(figure, buffer, length, &source.position) == 1;
+    if (!ok) {
+        release_block(read_options.remapped_command);
+        delete_objects_after(figure, last_before);
+        for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+        return 0;
+    }
+    // The caller's command comes back renumbered with the objects read.
+    if (options && read_options.remapped_command) {
+        release_block(options->result_text);
+        options->result_text = read_options.remapped_command;
+    } else {
+        release_block(read_options.remapped_command);
+    }
+    return 1;
 }

@@ -1,10 +1,12 @@
-// The figure text together with its view part, written to and read from one
-// memory buffer.
-// Placeholder: until the figure text writer and reader land, nothing can be
-// written or read (view_text.cpp).
+// The figure text together with its view text, written to and read from one
+// memory buffer. The view text follows the figure text and records what the
+// figure text does not: the state flags of the objects (named by their file
+// ids) and, when asked, the figure's layers, view transform, size, back
+// colour and modes.
 #pragma once
 
 struct Figure;
+struct FigureObject;
 struct PasteOptions;
 
 // The six switches of a write, each 0 or 1.
@@ -17,9 +19,28 @@ struct FigureWriteOptions {
     int selection_states;
 };
 
-// 1 with a new NUL-terminated buffer (the caller frees it) and its length.
+// Receives one NUL-terminated piece per call; 1 goes on.
+typedef int (*ViewTextSink)(const char *piece, void *data);
+
+// 1 with a new NUL-terminated buffer (the caller frees it) holding the figure
+// text and the view text, and its length; 0 and no buffer on failure. No
+// options: the document's (long keywords, timer and user-change values).
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer);
-// Reads a figure text with its view part into the figure, placing and shifting
-// the objects as the options say and writing its result text into them.
+// Reads a figure text with its view text into the figure; with options, puts
+// the objects read on the active layer and shifts them as a paste does.
+// Nothing changes unless the result is 1.
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options);
+
+// The view text of the objects that got a file id in the last write.
+int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data);
+int write_object_states(FigureObject *object, Figure *figure, int short_flag, int selection_flag,
+                        ViewTextSink sink, void *data);
+int write_view_statements(Figure *figure, ViewTextSink sink, void *data);
+
+// Reads the view text from the memory text at *position (just after a figure
+// text): 1 at the end tag of cg_view or when no tag follows; 0 otherwise.
+int read_view_text(Figure *figure, const char *text, int length, int *position);
+// Applies one statement ("name(arguments)"); 1 when it was understood and
+// applied. Objects are found by their file ids.
+int apply_view_statement(const char *statement, Figure *figure);

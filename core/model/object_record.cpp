@@ -6,6 +6,8 @@
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
 
+#include <stdlib.h>
+
 static_assert(sizeof(FigureObject) % alignof(double) == 0 &&
                   sizeof(FigureObject) % alignof(void *) == 0 &&
                   sizeof(FigureObject) % alignof(long long) == 0,
@@ -141,39 +143,131 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
     return 1;
 }
 
+// A set of ids (open addressing, linear probing); 0 is never stored.
+struct IdSet {
+    int *slots;
+    size_t mask;
+};
+
+static int init_id_set(IdSet *set, size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    set->slots = static_cast<int *>(allocate_zeroed(sizeof(int) * capacity));
+    set->mask = capacity - 1;
+    return set->slots != nullptr;
+}
+
+static size_t id_slot(const IdSet *set, int id) {
+    size_t h = (size_t)(unsigned)id * 2654435761u;
+    size_t i = h & set->mask;
+    while (set->slots[i] != 0 && set->slots[i] != id) i = (i + 1) & set->mask;
+    return i;
+}
+
+static int has_id(const IdSet *set, int id) { return id != 0 && set->slots[id_slot(set, id)] == id; }
+static void add_id(IdSet *set, int id) {
+    if (id != 0) set->slots[id_slot(set, id)] = id;
+}
+
+static long long first_candidate(void) {
+    long long seconds = get_core_time_seconds() % SECONDS_PER_DAY;
+    if (seconds < 0) seconds += SECONDS_PER_DAY;
+    return seconds == 0 ? 1 : seconds;
+}
+
 int object_id(ObjectList *list, FigureObject *object) {
     if (!list || !object) return 0;
     if (object->id != 0) return 1;
-    long long seconds = get_core_time_seconds() % SECONDS_PER_DAY;
-    if (seconds < 0) seconds += SECONDS_PER_DAY;
-    long long candidate = seconds == 0 ? 1 : seconds;
-    // Rescan until a whole pass meets no object with the candidate id.
-    int met = 1;
-    while (met) {
-        met = 0;
-        for (FigureObject *other = list->first; other; other = other->next) {
-            if (other->id == candidate) {
-                ++candidate;
-                met = 1;
-            }
-        }
+    long long candidate = first_candidate();
+    // The smallest id from the candidate on that no object has: only the
+    // count + 1 ids from the candidate on can all be taken, so one pass
+    // marking those finds it.
+    int count = list->count > 0 ? list->count : 0;
+    unsigned char *taken = static_cast<unsigned char *>(allocate_zeroed((size_t)count + 1));
+    if (!taken) return 0;
+    for (FigureObject *other = list->first; other; other = other->next) {
+        long long offset = (long long)other->id - candidate;
+        if (offset >= 0 && offset <= count) taken[offset] = 1;
     }
-    object->id = (int)candidate;
+    long long offset = 0;
+    while (offset <= count && taken[offset]) ++offset;
+    release_block(taken);
+    object->id = (int)(candidate + offset);
     return 1;
 }
 
+namespace {
+struct RepeatedId {
+    int group;      // list position of the first object with the id
+    int position;   // list position of the repeating object
+    FigureObject *object;
+};
+struct IdAtPosition {
+    int id;
+    int position;
+    FigureObject *object;
+};
+
+int compare_id_position(const void *a, const void *b) {
+    const IdAtPosition *x = static_cast<const IdAtPosition *>(a);
+    const IdAtPosition *y = static_cast<const IdAtPosition *>(b);
+    if (x->id != y->id) return x->id < y->id ? -1 : 1;
+    return x->position - y->position;
+}
+
+int compare_repeat(const void *a, const void *b) {
+    const RepeatedId *x = static_cast<const RepeatedId *>(a);
+    const RepeatedId *y = static_cast<const RepeatedId *>(b);
+    if (x->group != y->group) return x->group - y->group;
+    return x->position - y->position;
+}
+} // namespace
+
 int make_object_ids_unique(ObjectList *list) {
     if (!list) return 0;
-    int changed = 0;
-    for (FigureObject *object = list->first; object; object = object->next) {
-        if (object->id == 0) continue;
-        for (FigureObject *later = object->next; later; later = later->next) {
-            if (later->id == object->id) {
-                later->id = 0;
-                object_id(list, later);
-                ++changed;
-            }
-        }
+    int count = 0;
+    for (FigureObject *object = list->first; object; object = object->next)
+        if (object->id != 0) ++count;
+    if (count < 2) return 0;
+    IdAtPosition *ids = static_cast<IdAtPosition *>(allocate_block(sizeof(IdAtPosition) * (size_t)count));
+    RepeatedId *repeats = static_cast<RepeatedId *>(allocate_block(sizeof(RepeatedId) * (size_t)count));
+    IdSet used = {nullptr, 0};
+    if (!ids || !repeats || !init_id_set(&used, (size_t)count * 2)) {
+        release_block(ids);
+        release_block(repeats);
+        release_block(used.slots);
+        return 0;
     }
-    return changed;
+    int n = 0, position = 0;
+    for (FigureObject *object = list->first; object; object = object->next, ++position)
+        if (object->id != 0) ids[n++] = {object->id, position, object};
+    qsort(ids, (size_t)n, sizeof *ids, compare_id_position);
+    // Renewed in the order the pairwise scan meets them: by the first object
+    // with the id, then by list position.
+    int repeat_count = 0, group = 0;
+    for (int i = 0; i < n; ++i) {
+        add_id(&used, ids[i].id);
+        if (i == 0 || ids[i].id != ids[i - 1].id)
+            group = ids[i].position;
+        else
+            repeats[repeat_count++] = {group, ids[i].position, ids[i].object};
+    }
+    qsort(repeats, (size_t)repeat_count, sizeof *repeats, compare_repeat);
+    // Each renewal takes the smallest free id from the clock's candidate on;
+    // while the candidate stays, every id below the last one given is taken.
+    long long last_start = -1, next = 0;
+    for (int i = 0; i < repeat_count; ++i) {
+        long long start = first_candidate();
+        if (start != last_start) {
+            last_start = start;
+            next = start;
+        }
+        while (has_id(&used, (int)next)) ++next;
+        repeats[i].object->id = (int)next;
+        add_id(&used, (int)next);
+    }
+    release_block(ids);
+    release_block(repeats);
+    release_block(used.slots);
+    return repeat_count;
 }

@@ -89,7 +89,7 @@ struct ObjectList {
     FigureObject *first;
     FigureObject *last;
     int count;
-    int writer_switches[3];   // of the figure write in progress
+    int writer_switches[4];   // of the figure write in progress (FigureWriterSwitch)
     int tool_step_flag;       // raised by the pointer engine around some tool steps
     int locus_sampling;       // > 0 while a locus moves its driver: evaluations then
                               // take no trace stamp and run no action or calculator key

@@ -115,23 +115,6 @@ int read_container_box(FigureObject *container, Point2D out_corners[4]) {
 int has_glued_text_free_offset(const FigureObject *text) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Macros: replaced when the figure text writer and reader land. No
-// construction can be written into a macro nor read back from it.
-
-int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
-                              FigureObject *const *initials, int final_count,
-                              FigureObject *const *finals) {
-    clear_macro_data(get_macro_data(macro));
-    return 0;
-}
-
-int evaluate_macro(MacroData *data) {
-    if (!data) return 0;
-    free_macro_private_objects(data);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Placeholder slots of the kind table.
 
 int pending_evaluate(FigureObject *object) { return 0; }

@@ -71,10 +71,9 @@ int match_macro_instance_kind(int *out_kind, FigureObject *final_object, FigureO
 // and each further parent of the family of the initial it stands for.
 int check_macro_instance_parents(FigureObject *const *parents, int count);
 
-// Engines of the figure text that macros need. Until the figure text writer
-// and reader exist these fail cleanly (0, the payload or its private objects
-// cleared; pending_services.cpp); tests play a macro's evaluation through an
-// override row of kind 39.
+// Engines of the figure text that macros need (figure_text_writer.cpp and
+// figure_text_reader.cpp); on failure the payload or its private objects
+// are cleared.
 // Fills the empty macro from the objects of the list: its construction as
 // figure text and the ids the initials and finals received in it.
 int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,

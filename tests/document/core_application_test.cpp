@@ -102,8 +102,8 @@ TEST(CoreApplication, VersionAndIconSize) {
     free_core_application(application);
 }
 
-// Until the figure text writer lands every copy fails, which is exactly what
-// must leave the clipboard alone.
+// A copy that fails (another tool is current, memory runs out while the
+// figure text is written) must leave the clipboard alone.
 TEST(CoreApplication, FailedCopyKeepsTheClipboard) {
     EnglishApplication english;
     CoreApplication *application = english.application;
@@ -117,11 +117,14 @@ TEST(CoreApplication, FailedCopyKeepsTheClipboard) {
     struct Case {
         const char *name;
         int tool;
-    } cases[] = {{"pointer tool", POINTER_TOOL}, {"another tool", 34}};
+        int out_of_memory;
+    } cases[] = {{"pointer tool, out of memory", POINTER_TOOL, 1}, {"another tool", 34, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         select_figure_tool(document->figure, c.tool, nullptr);
+        if (c.out_of_memory) set_allocation_failure_countdown(0);
         EXPECT_EQ(0, copy_selection_to_clipboard(application, document));
+        set_allocation_failure_countdown(-1);
         EXPECT_STREQ("k00 earlier copy", application->clip_text);
         EXPECT_EQ(16, application->clip_text_length);
         EXPECT_STREQ("source", application->clip_source.document_uid);
@@ -140,9 +143,10 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
     EXPECT_EQ(0, paste_from_clipboard(application, document, 0));
     EXPECT_EQ(0, paste_from_clipboard(nullptr, document, 0));
 
-    // A paste that fails keeps the clipboard's source as it was.
-    application->clip_text = duplicate_string("k00");
-    application->clip_text_length = 3;
+    // A paste that fails (a free point without its position) keeps the
+    // clipboard's source as it was.
+    application->clip_text = duplicate_string("<de_figure>k00(1);</de_figure>");
+    application->clip_text_length = (int)strlen(application->clip_text);
     application->clip_source.document_uid = duplicate_string("elsewhere");
     EXPECT_EQ(0, paste_from_clipboard(application, document, 0));
     EXPECT_STREQ("elsewhere", application->clip_source.document_uid);

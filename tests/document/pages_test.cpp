@@ -277,19 +277,67 @@ TEST(PageOperations, MovingChecksTheTargetFirst) {
     EXPECT_EQ(script, doc.PageScript(1)) << "moving back restores the numbers";
 }
 
-TEST(PageOperations, DuplicatingFailsCleanlyWithoutTheFigureText) {
+// A duplicate that cannot be made (memory runs out at any step) leaves the
+// document as it was; once it can, the copy is a page of its own.
+TEST(PageOperations, DuplicatingFailsCleanlyWhenMemoryRunsOut) {
     ScriptedDocument doc(3);
     CoreDocument *document = doc.document;
     const int layers = get_document_layer_count(document);
     const int objects = document->figure->objects->count;
-    document->modified = 0;
-    EXPECT_EQ(0, duplicate_page(document));
-    EXPECT_EQ(0, document->modified);
-    EXPECT_EQ(3, get_page_count(document));
-    EXPECT_EQ(1, document->current_page);
-    EXPECT_EQ(layers, get_document_layer_count(document));
-    EXPECT_EQ(objects, document->figure->objects->count);
-    EXPECT_EQ(0, document->figure->counters[COUNT_SELECTED]);
+    int succeeded = 0;
+    for (long countdown = 0; countdown < 400 && !succeeded; ++countdown) {
+        SCOPED_TRACE(countdown);
+        document->modified = 0;
+        set_allocation_failure_countdown(countdown);
+        int result = duplicate_page(document);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            succeeded = 1;
+            break;
+        }
+        EXPECT_EQ(0, document->modified);
+        EXPECT_EQ(3, get_page_count(document));
+        EXPECT_EQ(1, document->current_page);
+        EXPECT_EQ(layers, get_document_layer_count(document));
+        EXPECT_EQ(objects, document->figure->objects->count);
+        EXPECT_EQ(0, document->figure->counters[COUNT_SELECTED]);
+    }
+    EXPECT_EQ(1, succeeded);
+    EXPECT_EQ(4, get_page_count(document));
+    EXPECT_EQ(objects + 1, document->figure->objects->count);
+}
+
+// The copy's objects lie on its own layer, its `$id` references follow the
+// copies (the originals keep their ids), and copies are numbered by name.
+TEST(PageOperations, DuplicatingCopiesThePageOntoItsOwnLayer) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    release_block(PageAt(document, 0)->name);
+    PageAt(document, 0)->name = duplicate_string("A");
+    doc.objects[0]->id = 500;
+    doc.SetScript(1, "onEnter(hide($500))");
+    const int objects = document->figure->objects->count;
+
+    ASSERT_EQ(1, duplicate_page(document));
+    EXPECT_EQ(4, get_page_count(document));
+    EXPECT_EQ(2, document->current_page);
+    Page *copy = PageAt(document, 1);
+    EXPECT_STREQ("A - copy 1", copy->name);
+    ASSERT_EQ(objects + 1, document->figure->objects->count);
+    FigureObject *copied = document->figure->objects->last;
+    ASSERT_EQ(1, copied->layer_count);
+    EXPECT_EQ(copy->own_layer_id, copied->layer_ids[0]);
+    EXPECT_EQ(500, doc.objects[0]->id);
+    ASSERT_NE(500, copied->id);
+    const std::string reference = "$" + std::to_string(copied->id);
+    // Scripts come back in their written form.
+    EXPECT_EQ("onEnter(hide(" + reference + "););", std::string(copy->action));
+    EXPECT_EQ("onEnter(hide(" + reference + "););", std::string(copied->generic_command));
+    EXPECT_EQ("onEnter(hide($500))", doc.PageScript(1));
+
+    set_current_page(document, 1, 0);
+    ASSERT_EQ(1, duplicate_page(document));
+    EXPECT_STREQ("A - copy 2", PageAt(document, 1)->name);
 }
 
 TEST(PageOperations, CopiedPagesKeepTheirViewButStartFromNewInitialAngles) {

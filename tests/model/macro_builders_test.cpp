@@ -189,11 +189,18 @@ TEST_F(MacroBuildersTest, EqualMacrosAreFoundAndDefinitionsFromObjectsWaitForThe
     EXPECT_EQ(first, find_equal_macro(list, same));
     EXPECT_EQ(nullptr, find_equal_macro(list, other_finals));
 
-    // Writing a construction into a macro needs the figure text writer: the
-    // definition fails and the macro made for it goes again.
+    // A construction written into a macro by the figure text writer: the
+    // second definition of the same construction is the first macro.
     FigureObject *initials[2] = {p, q};
     FigureObject *finals[1] = {circle};
-    expect_builder_calls(list, [&] { return create_macro(list, initials, 2, finals, 1); }, REFUSED);
+    FigureObject *defined = nullptr;
+    expect_builder_calls(list, [&] { return create_macro(list, initials, 2, finals, 1); }, NEW_THEN_REUSED,
+                         &defined);
+    ASSERT_NE(nullptr, defined);
+    const MacroData *data = get_macro_data(defined);
+    EXPECT_EQ(2, data->initial_count);
+    EXPECT_EQ(1, data->final_count);
+    EXPECT_NE(nullptr, strstr(data->text, "create_circle2pts("));
     expect_builder_calls(list, [&] { return create_macro(list, initials, 0, finals, 1); }, REFUSED);
     expect_builder_calls(list, [&] { return create_macro(list, nullptr, 2, finals, 1); }, REFUSED);
 }

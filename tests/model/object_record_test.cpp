@@ -207,3 +207,58 @@ TEST_F(ObjectListTest, FreeListDeletesWithHooksAlreadyCleared) {
 }
 
 }  // namespace
+
+namespace {
+// The pairwise scan the ids were first given by: the reference the faster
+// renumbering must agree with.
+void reference_unique_ids(std::vector<int> &ids, long long start) {
+    auto take = [&](size_t index) {
+        long long candidate = start;
+        for (bool met = true; met;) {
+            met = false;
+            for (int id : ids)
+                if (id == candidate) {
+                    ++candidate;
+                    met = true;
+                }
+        }
+        ids[index] = (int)candidate;
+    };
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == 0) continue;
+        for (size_t j = i + 1; j < ids.size(); ++j)
+            if (ids[j] == ids[i]) {
+                ids[j] = 0;
+                take(j);
+            }
+    }
+}
+} // namespace
+
+TEST_F(ObjectListTest, RenumberingGivesTheIdsOfThePairwiseScan) {
+    // Lists where repeats interleave (A B B A), crowd the clock's second and
+    // sit out of order, drawn from a small range so that ids repeat often.
+    unsigned seed = 7;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        free_object_list(&list, nullptr, nullptr);
+        list = create_object_list();
+        g_now = 100 + (long long)(next() % 8);
+        int count = 1 + (int)(next() % 40);
+        std::vector<int> expected;
+        for (int i = 0; i < count; ++i) {
+            FigureObject *o = add();
+            o->id = (int)(next() % 3 == 0 ? 0 : 96 + next() % 16);
+            expected.push_back(o->id);
+        }
+        int repeats = 0;
+        std::vector<int> before = expected;
+        reference_unique_ids(expected, g_now % 86400);
+        for (size_t i = 0; i < expected.size(); ++i) repeats += expected[i] != before[i];
+        EXPECT_EQ(repeats, make_object_ids_unique(list));
+        std::vector<int> got;
+        for (FigureObject *o = list->first; o; o = o->next) got.push_back(o->id);
+        EXPECT_EQ(expected, got);
+    }
+}

@@ -1,0 +1,96 @@
+// The vocabulary of the figure text: the statement keywords (long names for
+// documents, short ones for the clipboard), the attribute keys of
+// set_attributes, and the shape of each kind's create statement, shared by
+// the figure text writer and reader.
+#pragma once
+
+// The kinds of the statements that create nothing.
+enum FigureStatementKind {
+    STATEMENT_SET_ATTRIBUTES = 1000,
+    STATEMENT_SET_LINKS = 1001,
+    STATEMENT_SET_PROPERTIES = 1002,
+    STATEMENT_SET_C_PROPERTIES = 1003
+};
+
+// The attribute key ids of set_attributes.
+enum FigureAttributeKey {
+    ATTRIBUTE_POINT_SHAPE = 0,
+    ATTRIBUTE_PEN_SIZE = 1,
+    ATTRIBUTE_PEN_COLOR = 2,
+    ATTRIBUTE_FILLED = 3,
+    ATTRIBUTE_FILL_COLOR = 4,
+    ATTRIBUTE_LAYER = 5,
+    ATTRIBUTE_COMMAND = 6,
+    ATTRIBUTE_COMMAND_GENERIC = 7,
+    ATTRIBUTE_COMMENTS = 8,
+    ATTRIBUTE_SMART_LINE = 9,
+    ATTRIBUTE_ALPHA_VARIANT = 10,
+    ATTRIBUTE_ANGLE_MARK_SIZE = 11,
+    ATTRIBUTE_ANGLE_MARK_IS_180 = 12,
+    ATTRIBUTE_CONTAINER_STATE = 13,
+    ATTRIBUTE_CONTAINER_GRID = 14,
+    ATTRIBUTE_FACET = 15,
+    ATTRIBUTE_RANDOM_SEQUENCE = 16,
+    ATTRIBUTE_IDENTIFIER = 17,
+    ATTRIBUTE_CALCULATOR_CONFIG = 18,
+    ATTRIBUTE_BUTTON_STYLE_STATE = 19,
+    ATTRIBUTE_NUMBER_SYMBOL_VALUE = 20,
+    ATTRIBUTE_SLIDER_CONSTRAINT = 21,
+    ATTRIBUTE_SLIDER_NTICKS = 22,
+    ATTRIBUTE_TEXT_ZONE_MIN_SIZE = 23,
+    ATTRIBUTE_ACTION_EXECUTED_REASON = 24,
+    ATTRIBUTE_DESCRIPTION = 25,
+    FIGURE_ATTRIBUTE_KEY_COUNT = 26
+};
+
+// How the arguments of a kind's create statement after its file id are laid
+// out: its parents, then its values.
+enum FigureStatementShape {
+    SHAPE_NONE = 0,          // the kind has no create statement
+    SHAPE_FREE_POSITION,     // values x, y (free points, the calculator)
+    SHAPE_POINT_ON,          // the support; x, y, parameter
+    SHAPE_POINT_IN,          // the region; x, y, the two stored coordinates
+    SHAPE_INTERSECTION,      // two curves; x, y, intersection index
+    SHAPE_INDEXED,           // one parent; an index (vertices, edges, facets)
+    SHAPE_DIRECTION,         // the point; direction x, y
+    SHAPE_RADIUS,            // the centre; radius
+    SHAPE_PARENTS,           // a fixed number of parents, no value
+    SHAPE_ALL_PARENTS,       // every argument is a parent (polygons)
+    SHAPE_REGULAR_POLYGON,   // centre, first vertex; count, step
+    SHAPE_BUILT,             // the parents the build code takes
+    SHAPE_COUNTED,           // parents; one integer (traces: length; macro instances: output)
+    SHAPE_FREE_NUMBER,       // value, and the quoted unit text when it has one
+    SHAPE_SYMBOLIC_NUMBER,   // the quoted symbol
+    SHAPE_MEMBERS,           // the members' file ids (groups)
+    SHAPE_QUOTED_TEXT,       // one quoted text (expressions, free nets)
+    SHAPE_POLYHEDRON,        // two points; the polyhedron's type word
+    SHAPE_FREE_MODEL,        // x, y, w, h, scale, the quoted model key
+    SHAPE_ATTACHED_MODEL,    // the carrier; w, h, scale, the quoted model key
+    SHAPE_MACRO,             // counts and ids of initials and finals, the definition unquoted
+    SHAPE_BOX_TEXT,          // x, y, w, h, a quoted text (texts, buttons, free images)
+    SHAPE_GLUED_TEXT,        // the objects it is glued to; x, y, w, h, free-offset flag, the markup
+    SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
+    SHAPE_ACTION,            // the number; the quoted script
+    SHAPE_SLIDER,            // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
+    SHAPE_CONTAINER          // x, y, w, h, the tokens' file ids
+};
+
+struct FigureStatementForm {
+    int shape;          // FigureStatementShape
+    int parent_count;   // SHAPE_PARENTS and SHAPE_INDEXED...; 0 where it varies
+};
+
+// The keyword of a create statement (kind and build code, 0 for unbuilt
+// kinds) or of a STATEMENT_* kind with build code 0; none when unknown.
+const char *get_figure_keyword(int build_code, int kind, int short_flag);
+// Kind and build code of a keyword: short names first when the name begins
+// with "k", then long names. 0 with both -1 when unknown.
+int find_figure_keyword(const char *name, int *out_kind, int *out_build_code);
+// Long or short name of an attribute key id; none outside 0..25.
+const char *get_attribute_key(int id, int short_flag);
+// The parents of a build code's create statement: 1, 2 or 3, -1 for "every
+// argument", 0 for an unknown code.
+int get_build_code_parent_count(int build_code);
+// The create statement shape of a kind; SHAPE_NONE for kinds this build
+// neither writes nor reads.
+FigureStatementForm get_figure_statement_form(int kind);

@@ -1,0 +1,1550 @@
+// The figure text reader (see figure_text_reader.h): finding the start tag,
+// splitting statements, the four statement parsers, the builders each create
+// statement goes to, and the rollback of a failed read.
+#include "core/document/figure_text_reader.h"
+
+#include "core/document/c_locale_numbers.h"
+#include "core/document/figure_keywords.h"
+#include "core/document/figure_numbers.h"
+#include "core/geometry/angle_marks.h"
+#include "core/geometry/circles.h"
+#include "core/geometry/facets.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/net_text.h"
+#include "core/geometry/nets.h"
+#include "core/geometry/groups.h"
+#include "core/geometry/intersection_points.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
+#include "core/geometry/traces.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
+#include "core/model/object_record.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/macro_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
+
+#include <limits.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// A tag longer than this before its ">" is not the figure's.
+const int START_TAG_PROBE = 10;
+// Arguments of one statement; a polygon or group with more is refused.
+const int MAX_STATEMENT_ARGUMENTS = 1000000;
+
+// Depth of the figure texts being read (a macro definition reads its own).
+int g_read_depth = 0;
+
+// File id -> object, grown as ids arrive.
+struct FileIdTable {
+    FigureObject **objects;
+    int capacity;
+    int created;   // create statements read so far
+};
+
+// Objects a read collects for its finishing steps.
+struct CollectedObjects {
+    int count;
+    int capacity;
+    FigureObject **items;
+};
+
+struct ReadContext {
+    ObjectList *list;
+    FileIdTable ids;
+    StringBuffer statement;
+    CollectedObjects macros;
+    CollectedObjects containers;
+};
+
+int collect_object(CollectedObjects *collected, FigureObject *object) {
+    if (collected->count == collected->capacity) {
+        int capacity = collected->capacity ? collected->capacity * 2 : 8;
+        void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)capacity, collected->items);
+        if (!grown) return 0;
+        collected->items = static_cast<FigureObject **>(grown);
+        collected->capacity = capacity;
+    }
+    collected->items[collected->count++] = object;
+    return 1;
+}
+
+FigureObject *find_by_file_id(const ReadContext *c, int id) {
+    if (id <= 0 || id >= c->ids.capacity) return nullptr;
+    return c->ids.objects[id];
+}
+
+int bind_file_id(ReadContext *c, int id, FigureObject *object) {
+    if (id <= 0 || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return 0;
+    if (id >= c->ids.capacity) {
+        int capacity = c->ids.capacity ? c->ids.capacity : 256;
+        while (capacity <= id) capacity *= 2;
+        void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)capacity, c->ids.objects);
+        if (!grown) return 0;
+        FigureObject **objects = static_cast<FigureObject **>(grown);
+        for (int i = c->ids.capacity; i < capacity; ++i) objects[i] = nullptr;
+        c->ids.objects = objects;
+        c->ids.capacity = capacity;
+    }
+    c->ids.objects[id] = object;
+    object->file_id = id;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Arguments: the statement's text between its first "(" and its closing ")",
+// cut at the commas outside quotes.
+
+struct Arguments {
+    char *text;          // owned copy, cut in place
+    int count;
+    char **items;        // owned array of pointers into text
+    char *keyword;       // owned
+};
+
+void free_arguments(Arguments *a) {
+    release_block(a->text);
+    release_block(a->items);
+    release_block(a->keyword);
+    zero_block(sizeof *a, a);
+}
+
+char *trim(char *text) {
+    while (*text == ' ') ++text;
+    size_t n = strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    return text;
+}
+
+// Splits "keyword(a,b,...)" (the ";" already removed); 0 when malformed.
+int split_statement(const char *statement, Arguments *out) {
+    zero_block(sizeof *out, out);
+    const char *open = strchr(statement, '(');
+    size_t length = strlen(statement);
+    if (!open || length < 2 || statement[length - 1] != ')') return 0;
+    size_t keyword_length = (size_t)(open - statement);
+    out->keyword = static_cast<char *>(allocate_block(keyword_length + 1));
+    out->text = duplicate_string(open + 1);
+    if (!out->keyword || !out->text) return 0;
+    memcpy(out->keyword, statement, keyword_length);
+    out->keyword[keyword_length] = '\0';
+    char *keyword = trim(out->keyword);
+    if (keyword != out->keyword) memmove(out->keyword, keyword, strlen(keyword) + 1);
+    out->text[strlen(out->text) - 1] = '\0';  // the closing ")"
+
+    int commas = count_arguments(out->text);
+    if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
+    out->items = static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(commas + 1)));
+    if (!out->items) return 0;
+    int quoted = 0;
+    char *start = out->text;
+    for (char *p = out->text;; ++p) {
+        if (quoted && *p == '\\' && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '"') quoted = !quoted;
+        if (*p == '\0' || (*p == ',' && !quoted)) {
+            int end = *p == '\0';
+            *p = '\0';
+            out->items[out->count++] = trim(start);
+            if (end) break;
+            start = p + 1;
+        }
+    }
+    return quoted ? 0 : 1;
+}
+
+// Whole-token integers and finite numbers only.
+int parse_int(const char *text, int *out) {
+    *out = 0;
+    if (!text || !*text) return 0;
+    char *end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < INT_MIN || value > INT_MAX) return 0;
+    *out = (int)value;
+    return 1;
+}
+
+int parse_number(const char *text, double *out) {
+    *out = 0.0;
+    if (!text || !*text) return 0;
+    char *end = nullptr;
+    double value = parse_c_locale_double(text, &end);
+    if (end == text || *end != '\0' || !isfinite(value)) return 0;
+    *out = value;
+    return 1;
+}
+
+// An unescaped copy of a quoted argument; 0 when it is not quoted.
+int parse_quoted(const char *text, char **out) {
+    *out = nullptr;
+    size_t n = text ? strlen(text) : 0;
+    if (n < 2 || text[0] != '"' || text[n - 1] != '"') return 0;
+    char *inner = static_cast<char *>(allocate_block(n - 1));
+    if (!inner) return 0;
+    memcpy(inner, text + 1, n - 2);
+    inner[n - 2] = '\0';
+    int ok = unescape_figure_string(inner, out);
+    release_block(inner);
+    return ok && *out;
+}
+
+// ---------------------------------------------------------------------------
+// Create statements.
+
+struct CreateArguments {
+    int kind;
+    int build_code;
+    FigureObject *parents[5];
+    FigureObject **all_parents;   // the parents of kinds that take any number (borrowed)
+    int parent_count;
+    double values[4];
+    int value_count;
+};
+
+FigureObject *build_point_by_code(ObjectList *list, int code, FigureObject *const *p, int n) {
+    switch (code) {
+    case BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS: return n == 2 ? create_midpoint(list, p[0], p[1]) : nullptr;
+    case BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT: return n == 1 ? create_segment_midpoint(list, p[0]) : nullptr;
+    case BUILD_POINT_BUILT_BY_TWO_NUMBERS: return n == 2 ? create_point_from_numbers(list, p[0], p[1]) : nullptr;
+    case BUILD_POINT_BUILT_MEASUREMENT_TRANSFER:
+        return n == 2 ? create_measurement_transfer_point(list, p[0], p[1]) : nullptr;
+    default: return create_transformed_point(list, code, p, n);
+    }
+}
+
+FigureObject *build_number_by_code(ObjectList *list, int code, FigureObject *const *p, int n) {
+    switch (code) {
+    case BUILD_NUMBER_BUILT_COORDINATE_X: return create_x_coordinate_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_COORDINATE_Y: return create_y_coordinate_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_DISTANCE: return create_distance_number(list, p[0], p[1]);
+    case BUILD_NUMBER_BUILT_LENGTH: return create_length_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_AREA: return create_area_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_VOLUME: return create_volume_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_SLOPE: return create_slope_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS: return create_three_point_angle_number(list, p[0], p[1], p[2]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ARCCIRCLE: return create_arc_angle_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ANGLEMARK: return create_angle_mark_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_CIRCLESECTOR: return create_circle_sector_angle_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_INSIDE_COUNTER:
+        return n >= 2 ? create_inside_counter_number(list, p[0], p + 1, n - 1) : nullptr;
+    case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
+        return n >= 1 ? create_expression_result_number(list, p[0], n > 1 ? p + 1 : nullptr, n - 1) : nullptr;
+    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+        return create_calculator_result_number(list, n > 0 ? p : nullptr, n, nullptr);
+    case BUILD_NUMBER_BUILT_CONDITION_RESULT: return create_condition_number(list, p[0], p[1], nullptr);
+    case BUILD_NUMBER_BUILT_BOOLEAN_NOT: return create_boolean_not_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_CARDINAL: return create_cardinal_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_CONTAINER_PROPERTY: return create_container_property_number(list, p[0], p[1]);
+    case BUILD_NUMBER_BUILT_MCQ_RESULT: return create_mcq_result_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_SLIDER_VALUE: return create_slider_value_number(list, p[0]);
+    case BUILD_NUMBER_BUILT_COPY_OF_NUMBER: return create_number_copy(list, p[0]);
+    default: return nullptr;
+    }
+}
+
+// The builder of each built kind, by kind.
+struct BuiltKindRow {
+    int kind;
+    BuiltObjectWorker worker;
+};
+
+const BuiltKindRow kBuiltKinds[] = {
+    {KIND_POINT_BUILT, build_point_by_code},
+    {KIND_LINE_BUILT, create_built_line},
+    {KIND_LINE_VECTOR_BUILT, create_built_vector},
+    {KIND_CIRCLE_BUILT, create_built_circle},
+    {KIND_CIRCLE_ARC_BUILT, create_transformed_arc},
+    {KIND_POLYGON_BUILT, create_built_polygon},
+    {KIND_LOCUS_BUILT, create_built_locus},
+    {KIND_CONIC_BUILT, create_built_conic},
+    {KIND_TRACE_BUILT, create_built_trace},
+    {KIND_ANGLEMARK_BUILT, create_built_angle_mark},
+    {KIND_CIRCLESECTOR_BUILT, create_built_circle_sector},
+    {KIND_NUMBER_BUILT, build_number_by_code},
+    {KIND_MEDIA_BUILT, create_built_media},
+};
+
+FigureObject *build_built(ObjectList *list, const CreateArguments *a) {
+    for (const BuiltKindRow &row : kBuiltKinds)
+        if (row.kind == a->kind) return row.worker(list, a->build_code, a->all_parents, a->parent_count);
+    return nullptr;
+}
+
+FigureObject *build_with_parents(ObjectList *list, const CreateArguments *a) {
+    FigureObject *const *p = a->parents;
+    switch (a->kind) {
+    case KIND_LINE_BY_TWO_POINTS: return create_line_by_two_points(list, p[0], p[1]);
+    case KIND_LINE_RAY_BY_TWO_POINTS: return create_ray_by_two_points(list, p[0], p[1]);
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return create_segment(list, p[0], p[1]);
+    case KIND_LINE_VECTOR_BY_TWO_POINTS: return create_vector_by_two_points(list, p[0], p[1]);
+    case KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS: return create_vector_sum(list, p[0], p[1], p[2]);
+    case KIND_CIRCLE_BY_CENTER_AND_POINT: return create_circle_by_center_and_point(list, p[0], p[1]);
+    case KIND_CIRCLE_BY_THREE_POINTS: return create_circle_by_three_points(list, p[0], p[1], p[2]);
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS: return create_arc_by_three_points(list, p[0], p[1], p[2]);
+    case KIND_LOCUS: return create_locus(list, p[0], p[1]);
+    case KIND_CONIC_BY_FIVE_POINTS: return create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]);
+    case KIND_CONIC_ELLIPSIS_FFP: return create_ellipse_by_foci(list, p[0], p[1], p[2]);
+    case KIND_CONIC_HYPERBOLA_FFP: return create_hyperbola_by_foci(list, p[0], p[1], p[2]);
+    case KIND_CONIC_PARABOLA_FP: return create_parabola_by_focus_and_vertex(list, p[0], p[1]);
+    case KIND_ANGLEMARK_BY_THREE_POINTS: return create_angle_mark(list, p[0], p[1], p[2]);
+    case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:
+        return create_circle_sector_by_two_points(list, p[0], p[1], p[2]);
+    case KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER:
+        return create_circle_sector_by_point_and_number(list, p[0], p[1], p[2]);
+    case KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER: return create_prism(list, p[0], p[1]);
+    case KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER: return create_pyramid(list, p[0], p[1]);
+    case KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER: return create_cylinder(list, p[0], p[1]);
+    case KIND_CONE_BY_CIRCLE_AND_A_NUMBER: return create_cone(list, p[0], p[1]);
+    case KIND_SPHERE_BY_POINT_AND_A_NUMBER: return create_sphere(list, p[0], p[1]);
+    default: return nullptr;
+    }
+}
+
+FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, int index) {
+    switch (kind) {
+    case KIND_POINT_VERTEX_OF_LINE: return index == 0 || index == 1 ? create_line_endpoint(list, parent, index) : nullptr;
+    case KIND_POINT_VERTEX_OF_CIRCLE: return index == 0 || index == 1 ? create_arc_endpoint(list, parent, index) : nullptr;
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        return index >= 0 && index <= 2 ? create_circle_sector_vertex(list, parent, index) : nullptr;
+    case KIND_POINT_VERTEX_OF_POLYGON: return index >= 0 ? create_polygon_vertex(list, parent, index) : nullptr;
+    case KIND_LINE_EDGE_OF_POLYGON: return index >= 0 ? create_polygon_edge(list, parent, index) : nullptr;
+    case KIND_FACET_OF_POLYHEDRON: return index >= 0 ? create_polyhedron_facet(list, parent, index) : nullptr;
+    case KIND_FACET_OF_NET: return index >= 0 ? create_net_facet(list, parent, index) : nullptr;
+    default: return nullptr;
+    }
+}
+
+// A token joins the container: one container per object, none twice.
+int add_container_token(FigureObject *container, FigureObject *token) {
+    ContainerData *data = get_container_data(container);
+    if (!data || !token || token == container || token->owner_container) return 0;
+    void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)(data->member_count + 1), data->members);
+    if (!grown) return 0;
+    data->members = static_cast<FigureObject **>(grown);
+    data->members[data->member_count++] = token;
+    token->owner_container = container;
+    return 1;
+}
+
+// `count` finite numbers from argument `first` on.
+int read_values_at(const Arguments *args, int first, int count, double *out) {
+    if (first + count > args->count) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!parse_number(args->items[first + i], &out[i])) return 0;
+    return 1;
+}
+
+int replace_owned_text(char **holder, const char *text) {
+    char *copy = duplicate_string(text);
+    if (text && !copy) return 0;
+    release_block(*holder);
+    *holder = copy;
+    return 1;
+}
+
+// Texts, text zones, glued texts, buttons and free images: box and text.
+FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const char *text, const double *box,
+                               int flag) {
+    int before = list->count;
+    FigureObject *object = nullptr;
+    switch (a->kind) {
+    case KIND_TEXT_FREE: object = create_free_text(list); break;
+    case KIND_TEXT_FREE_TEXT_ZONE: object = create_text_zone(list); break;
+    case KIND_TEXT_GLUE: object = create_glued_text(list, a->all_parents, a->parent_count); break;
+    case KIND_BUTTON_TEXT: object = create_text_button(list); break;
+    case KIND_BUTTON_ICON: object = create_icon_button(list); break;
+    case KIND_MEDIA_FREE: object = create_free_media(list); break;
+    default: return nullptr;
+    }
+    if (!object || list->count == before) return object;
+    Point2D at = {box[0], box[1]};
+    int ok = 1;
+    if (ButtonData *button = get_button_data(object)) {
+        button->position = at;
+        button->width = box[2];
+        button->height = box[3];
+        ok = replace_owned_text(a->kind == KIND_BUTTON_TEXT ? &button->label.markup : &button->icon_name, text);
+    } else if (a->kind == KIND_MEDIA_FREE) {
+        FreeMediaData *media = static_cast<FreeMediaData *>(get_object_payload(object));
+        media->centre = at;
+        media->media.width = box[2];
+        media->media.height = box[3];
+        ok = replace_owned_text(&media->media.file_name, text);
+    } else if (TextData *data = get_text_data(object)) {
+        data->position = at;
+        data->width = box[2];
+        data->height = box[3];
+        ok = replace_owned_text(&data->markup, text);
+        GluedTextData *glued = get_glued_text_data(object);
+        if (glued) glued->detached = flag;
+    }
+    if (!ok) {
+        discard_builder_object(list, object);
+        return nullptr;
+    }
+    return object;
+}
+
+// Reads the parents of the statement into a; the number is fixed by the
+// shape or, where it varies, follows from the arguments present.
+int read_parents(ReadContext *c, const Arguments *args, int first, int count, CreateArguments *a,
+                 FigureObject ***scratch) {
+    if (count < 0 || first + count > args->count) return 0;
+    FigureObject **parents = a->parents;
+    if (count > 5) {
+        *scratch = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)count));
+        if (!*scratch) return 0;
+        parents = *scratch;
+    }
+    for (int i = 0; i < count; ++i) {
+        int id = 0;
+        if (!parse_int(args->items[first + i], &id)) return 0;
+        parents[i] = find_by_file_id(c, id);
+        if (!parents[i]) return 0;
+    }
+    a->all_parents = parents;
+    a->parent_count = count;
+    return 1;
+}
+
+int read_values(const Arguments *args, int first, int count, CreateArguments *a) {
+    if (count > 4 || first + count != args->count) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!parse_number(args->items[first + i], &a->values[i])) return 0;
+    a->value_count = count;
+    return 1;
+}
+
+// The object the statement stands for, built through its kind's builder;
+// values are set only on an object the builder created.
+FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArguments *a, int shape, int fixed) {
+    ObjectList *list = c->list;
+    int before = list->count;
+    FigureObject *object = nullptr;
+    int n = args->count - 1;  // arguments after the id
+    FigureObject **scratch = nullptr;
+    double *v = a->values;
+    switch (shape) {
+    case SHAPE_FREE_POSITION:
+        if (!read_values(args, 1, 2, a)) break;
+        if (a->kind == KIND_POINT_FREE) {
+            object = create_free_point(list, v[0], v[1]);
+        } else if (a->kind == KIND_CALCULATOR) {
+            // The list's single calculator takes the position.
+            object = get_or_create_calculator(list);
+            CalculatorData *calculator = object ? get_calculator_data(object) : nullptr;
+            if (calculator) calculator->position = Point2D{v[0], v[1]};
+        }
+        break;
+    case SHAPE_BOX_TEXT:
+    case SHAPE_GLUED_TEXT: {
+        // The glued text's parents: the arguments before its six values.
+        int parents = shape == SHAPE_GLUED_TEXT ? n - 6 : 0;
+        if (n != parents + 5 + (shape == SHAPE_GLUED_TEXT) || (shape == SHAPE_GLUED_TEXT && parents < 1)) break;
+        if (parents > 0 && !read_parents(c, args, 1, parents, a, &scratch)) break;
+        int first = 1 + parents, flag = 0;
+        char *text = nullptr;
+        int ok = 1;
+        for (int i = 0; i < 4 && ok; ++i) ok = parse_number(args->items[first + i], &v[i]);
+        if (ok && shape == SHAPE_GLUED_TEXT) ok = parse_int(args->items[first + 4], &flag) && (flag == 0 || flag == 1);
+        if (!ok || !parse_quoted(args->items[n], &text)) {
+            release_block(text);
+            break;
+        }
+        object = build_box_object(list, a, text, v, flag);
+        release_block(text);
+        break;
+    }
+    case SHAPE_ATTACHED_MEDIA: {
+        char *key = nullptr;
+        if (n != 4 || !read_parents(c, args, 1, 1, a, &scratch) || !read_values_at(args, 2, 2, v) ||
+            !parse_quoted(args->items[4], &key)) {
+            release_block(key);
+            break;
+        }
+        object = create_attached_media(list, a->parents[0]);
+        MediaData *media = object && list->count != before ? get_media_object_data(object) : nullptr;
+        if (media) {
+            media->width = v[0];
+            media->height = v[1];
+            release_block(media->file_name);
+            media->file_name = key;
+            key = nullptr;
+        }
+        release_block(key);
+        break;
+    }
+    case SHAPE_ACTION: {
+        char *script = nullptr;
+        if (n != 2 || !read_parents(c, args, 1, 1, a, &scratch) || !parse_quoted(args->items[2], &script)) {
+            release_block(script);
+            break;
+        }
+        // The number's single action takes the script; a script that cannot
+        // be stored fails the statement only for an action it created.
+        object = get_or_create_number_action(list, a->parents[0]);
+        if (object && store_action_object_script(object, script) != 1 && list->count != before) {
+            discard_builder_object(list, object);
+            object = nullptr;
+        }
+        release_block(script);
+        break;
+    }
+    case SHAPE_SLIDER: {
+        char *unit = nullptr;
+        if ((n != 7 && n != 8) || !read_values_at(args, 1, 4, v) || (n == 8 && !parse_quoted(args->items[8], &unit))) {
+            release_block(unit);
+            break;
+        }
+        double range[3];
+        if (!read_values_at(args, 5, 3, range) || !(range[0] < range[1])) {
+            release_block(unit);
+            break;
+        }
+        object = create_slider(list);
+        SliderData *slider = object ? get_slider_data(object) : nullptr;
+        if (slider) {
+            slider->position = Point2D{v[0], v[1]};
+            slider->width = v[2];
+            slider->height = v[3];
+            NumberValue value;
+            zero_block(sizeof value, &value);
+            parse_unit_suffix(&value, unit ? unit : "");
+            value.state = NUMBER_DEFINED;
+            value.value = range[2];
+            if (!store_slider_range(object, range[0], range[1]) || !store_slider_number_value(object, &value)) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(unit);
+        break;
+    }
+    case SHAPE_POINT_ON:
+        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 3, a)) {
+            object = create_point_on_object(list, a->parents[0]);
+            if (object && list->count != before) store_point_on_parameter(object, v[2]);
+        }
+        break;
+    case SHAPE_POINT_IN:
+        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 4, a)) {
+            object = create_point_in_region(list, a->parents[0]);
+            if (object && list->count != before && object->kind == KIND_POINT_IN) {
+                PointInData *data = static_cast<PointInData *>(get_object_payload(object));
+                data->first = v[2];
+                data->second = v[3];
+            }
+        }
+        break;
+    case SHAPE_INTERSECTION:
+        if (read_parents(c, args, 1, 2, a, &scratch) && n == 5) {
+            int index = 0;
+            if (!parse_number(args->items[3], &v[0]) || !parse_number(args->items[4], &v[1]) ||
+                !parse_int(args->items[5], &index))
+                break;
+            Point2D at = {v[0], v[1]};
+            object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
+            if (object && list->count != before && index >= 0 &&
+                index < max_intersection_count(a->parents[0], a->parents[1]))
+                store_intersection_index(object, index);
+        }
+        break;
+    case SHAPE_INDEXED:
+        if (read_parents(c, args, 1, 1, a, &scratch) && n == 2) {
+            int index = 0;
+            if (parse_int(args->items[2], &index)) object = build_indexed(list, a->kind, a->parents[0], index);
+        }
+        break;
+    case SHAPE_DIRECTION:
+        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 2, a)) {
+            object = a->kind == KIND_LINE_BY_POINT_AND_DIRECTION
+                         ? create_line_by_point_and_direction(list, a->parents[0])
+                         : create_ray_by_point_and_direction(list, a->parents[0]);
+            Point2D direction = {v[0], v[1]};
+            if (object && list->count != before) store_line_direction(&direction, object);
+        }
+        break;
+    case SHAPE_RADIUS:
+        if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 1, a) && v[0] >= 0.0) {
+            object = create_circle_by_center_and_radius(list, a->parents[0]);
+            if (object && list->count != before) store_circle_radius(object, v[0]);
+        }
+        break;
+    case SHAPE_PARENTS:
+        if (n == fixed && read_parents(c, args, 1, fixed, a, &scratch)) object = build_with_parents(list, a);
+        break;
+    case SHAPE_ALL_PARENTS:
+        if (n >= 3 && read_parents(c, args, 1, n, a, &scratch)) object = create_polygon(list, a->all_parents, n);
+        break;
+    case SHAPE_REGULAR_POLYGON:
+        if (n == 4 && read_parents(c, args, 1, 2, a, &scratch)) {
+            int count = 0, step = 0;
+            if (parse_int(args->items[3], &count) && parse_int(args->items[4], &step) && count >= 3 &&
+                count <= REGULAR_POLYGON_MAX_VERTICES && step >= 1 && step < count)
+                object = create_regular_polygon(list, a->parents[0], a->parents[1], count, step);
+        }
+        break;
+    case SHAPE_BUILT: {
+        int wanted = get_build_code_parent_count(a->build_code);
+        if (wanted < 0) wanted = n;
+        if (wanted >= 0 && n == wanted && read_parents(c, args, 1, wanted, a, &scratch)) object = build_built(list, a);
+        break;
+    }
+    case SHAPE_FREE_NUMBER: {
+        char *unit = nullptr;
+        if ((n != 1 && n != 2) || !parse_number(args->items[1], &v[0]) ||
+            (n == 2 && !parse_quoted(args->items[2], &unit)))
+            break;
+        object = create_free_number(list, v[0]);
+        if (object && list->count != before && unit) {
+            NumberValue value;
+            zero_block(sizeof value, &value);
+            parse_unit_suffix(&value, unit);
+            value.value = v[0];
+            store_free_number_value(object, &value);
+        }
+        release_block(unit);
+        break;
+    }
+    case SHAPE_SYMBOLIC_NUMBER: {
+        char *name = nullptr;
+        if (n == 1 && parse_quoted(args->items[1], &name)) object = create_symbolic_number(list, name);
+        release_block(name);
+        break;
+    }
+    case SHAPE_QUOTED_TEXT: {
+        char *text = nullptr;
+        if (n != 1 || !parse_quoted(args->items[1], &text)) break;
+        if (a->kind == KIND_EXPRESSION) {
+            object = create_expression(list, text);
+        } else if (a->kind == KIND_NET_FREE) {
+            object = create_net(list);
+            NetGraph **graph = object ? get_net_data(object) : nullptr;
+            if (object && (!graph || !read_net_text(graph, text))) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(text);
+        break;
+    }
+    case SHAPE_POLYHEDRON: {
+        static const char *const words[5] = {"regular_tetrahedron", "cube", "regular_octahedron",
+                                             "regular_dodecahedron", "regular_icosahedron"};
+        if (n != 3 || !read_parents(c, args, 1, 2, a, &scratch)) break;
+        for (int type = 3; type <= 7; ++type)
+            if (strcmp(args->items[3], words[type - 3]) == 0)
+                object = create_regular_polyhedron(list, a->parents[0], a->parents[1], type);
+        break;
+    }
+    case SHAPE_FREE_MODEL:
+    case SHAPE_ATTACHED_MODEL: {
+        int free_model = shape == SHAPE_FREE_MODEL;
+        int first = free_model ? 1 : 2;  // the first value after the id (and carrier)
+        double values[5] = {0, 0, 0, 0, 0};
+        int count = free_model ? 5 : 3;
+        char *key = nullptr;
+        if (n != count + (free_model ? 1 : 2)) break;
+        if (!free_model && !read_parents(c, args, 1, 1, a, &scratch)) break;
+        int ok = 1;
+        for (int i = 0; i < count && ok; ++i) ok = parse_number(args->items[first + i], &values[i]);
+        if (!ok || !parse_quoted(args->items[first + count], &key)) {
+            release_block(key);
+            break;
+        }
+        object = free_model ? create_free_model3(list) : create_attached_model3(list, a->parents[0]);
+        if (object && list->count != before) {
+            const double *size = free_model ? values + 2 : values;
+            Point2D at = {values[0], values[1]};
+            if ((free_model && !store_free_model3_position(object, &at)) ||
+                !store_model3_size(object, size[0], size[1]) || !store_model3_parameter(object, size[2]) ||
+                !store_model3_file_name(object, key)) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(key);
+        break;
+    }
+    case SHAPE_COUNTED:
+        // Macro instances: the macro and its inputs, then the output index.
+        if (a->kind != KIND_TRACE) {
+            int output = 0;
+            if (n >= 3 && read_parents(c, args, 1, n - 1, a, &scratch) && parse_int(args->items[n], &output) &&
+                output >= 0)
+                object = create_macro_instance(list, n - 1, a->all_parents, output);
+            break;
+        }
+        // Traces: the traced object and its optional control number, then the length.
+        if ((n == 2 || n == 3) && read_parents(c, args, 1, n - 1, a, &scratch)) {
+            int length = 0;
+            if (!parse_int(args->items[n], &length) || length < 0 || length > FIGURE_TEXT_MAX_TRACE_LENGTH) break;
+            object = create_trace(list, a->parents[0], n == 3 ? a->parents[1] : nullptr);
+            if (object && list->count != before && !change_trace_length(object, length)) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        break;
+    case SHAPE_CONTAINER: {
+        if (n < 4 || !read_values_at(args, 1, 4, v)) break;
+        FigureObject **members = nullptr;
+        if (!read_parents(c, args, 5, n - 4, a, &members)) {
+            release_block(members);
+            break;
+        }
+        FigureObject **tokens = n - 4 > 5 ? members : a->parents;
+        object = create_container(list);
+        ContainerData *container = object ? get_container_data(object) : nullptr;
+        if (container) {
+            container->position = Point2D{v[0], v[1]};
+            container->width = v[2];
+            container->height = v[3];
+            for (int i = 0; object && i < n - 4; ++i)
+                if (!add_container_token(object, tokens[i])) {
+                    discard_builder_object(list, object);
+                    object = nullptr;
+                }
+        }
+        if (object && !collect_object(&c->containers, object)) {
+            discard_builder_object(list, object);
+            object = nullptr;
+        }
+        release_block(members);
+        return object;
+    }
+    case SHAPE_MEMBERS: {
+        if (a->kind != KIND_GROUP) break;
+        FigureObject **members = nullptr;
+        if (!read_parents(c, args, 1, n, a, &members)) {
+            release_block(members);
+            break;
+        }
+        FigureObject **list_of = n > 5 ? members : a->parents;
+        object = create_group(list);
+        for (int i = 0; object && i < n; ++i)
+            if (add_object_to_group(object, list_of[i]) != 1) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        release_block(members);
+        return object;
+    }
+    default: break;
+    }
+    release_block(scratch);
+    return object;
+}
+
+int starts_with(const char *text, const char *prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+int is_figure_start_tag(const char *tag) { return starts_with(tag, "<de_figure") || starts_with(tag, "<cg_figure"); }
+
+int is_figure_end_tag(const char *tag) {
+    return starts_with(tag, "</de_figure") || starts_with(tag, "</cg_figure") || starts_with(tag, "<\\de_figure") ||
+           starts_with(tag, "<\\cg_figure");
+}
+
+// The ">" that ends the end tag of the figure text starting at `start`,
+// found outside quotes as the reader would; none when it has no end tag. A
+// definition cut there has balanced quotes, so that writing it back into a
+// statement keeps the statement whole.
+const char *definition_end(const char *start) {
+    int quoted = 0, level = 0;
+    for (const char *p = start; *p; ++p) {
+        if (quoted && *p == '\\' && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '"') quoted = !quoted;
+        if (quoted || *p != '<') continue;
+        // Definitions nest: a macro's text may hold macros of its own.
+        if (is_figure_start_tag(p)) ++level;
+        if (is_figure_end_tag(p) && --level == 0) return strchr(p, '>');
+    }
+    return nullptr;
+}
+
+// create_macro(id, initial count, ids, final count, ids, definition): the
+// definition, a figure text, runs from its start tag to the statement's last
+// ">"; it is cut out of the raw statement, not split at its commas.
+FigureObject *build_macro(ReadContext *c, const char *statement, int *out_id) {
+    const char *open = strchr(statement, '(');
+    const char *start = strstr(statement, "<de_figure");
+    if (!start) start = strstr(statement, "<cg_figure");
+    const char *end = start ? definition_end(start) : nullptr;
+    if (!open || !start || !end || start < open) return nullptr;
+    // Nothing but blanks may follow the definition's end tag.
+    for (const char *p = end + 1; *p; ++p)
+        if (*p != ' ' && !(p[0] == ')' && p[1] == '\0')) return nullptr;
+    size_t prefix_length = (size_t)(start - open - 1);
+    char *prefix = static_cast<char *>(allocate_block(prefix_length + 1));
+    char *definition = static_cast<char *>(allocate_block((size_t)(end - start) + 2));
+    int *ids = nullptr;
+    FigureObject *macro = nullptr;
+    if (prefix && definition) {
+        memcpy(prefix, open + 1, prefix_length);
+        prefix[prefix_length] = '\0';
+        memcpy(definition, start, (size_t)(end - start) + 1);
+        definition[end - start + 1] = '\0';
+        int commas = count_arguments(prefix);
+        ids = static_cast<int *>(allocate_block(sizeof(int) * (size_t)(commas + 1)));
+        int n = 0;
+        char *cursor = prefix;
+        // The numbers before the definition, each followed by a comma.
+        while (ids && n <= commas) {
+            char *comma = strchr(cursor, ',');
+            if (!comma) break;
+            *comma = '\0';
+            if (!parse_int(trim(cursor), &ids[n])) break;
+            ++n;
+            cursor = comma + 1;
+        }
+        // id, initial count, initials, final count, finals.
+        if (ids && n >= 5 && *trim(cursor) == '\0') {
+            int initial_count = ids[1];
+            if (initial_count >= 1 && 2 + initial_count < n) {
+                int final_count = ids[2 + initial_count];
+                if (final_count >= 1 && 3 + initial_count + final_count == n) {
+                    *out_id = ids[0];
+                    macro = create_macro_from_definition(c->list, definition, initial_count, ids + 2, final_count,
+                                                         ids + 3 + initial_count);
+                }
+            }
+        }
+    }
+    release_block(prefix);
+    release_block(definition);
+    release_block(ids);
+    return macro;
+}
+
+int parse_macro_statement(ReadContext *c, const char *statement) {
+    int id = 0;
+    FigureObject *macro = build_macro(c, statement, &id);
+    if (!macro || id <= 0 || find_by_file_id(c, id) || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
+    ++c->ids.created;
+    return bind_file_id(c, id, macro) && collect_object(&c->macros, macro) ? 1 : -1;
+}
+
+int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int build_code) {
+    if (kind < 1 || kind > OBJECT_KIND_COUNT) return 0;
+    FigureStatementForm form = get_figure_statement_form(kind);
+    int id = 0;
+    if (args->count < 1 || !parse_int(args->items[0], &id) || id <= 0) return -1;
+    // A file id names one create statement.
+    if (find_by_file_id(c, id)) return -1;
+    if (id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
+    CreateArguments a;
+    zero_block(sizeof a, &a);
+    a.kind = kind;
+    a.build_code = build_code;
+    int mark = 0;
+    get_object_list_mark(&mark, c->list);
+    set_object_list_mark(c->list, 1);
+    FigureObject *object = build_object(c, args, &a, form.shape, form.parent_count);
+    set_object_list_mark(c->list, mark);
+    if (!object) return -1;
+    ++c->ids.created;
+    return bind_file_id(c, id, object) ? 1 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// set_attributes: one scan, left to right, outside quotes.
+
+struct AttributeValue {
+    const char *start;   // raw value (escapes kept); none when absent
+    int length;
+    int from_short;
+};
+
+// Finds each key=value pair of the text; a key counts when followed by "="
+// or a blank. Short keys win over long ones; the first occurrence wins.
+int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT]) {
+    for (int i = 0; i < FIGURE_ATTRIBUTE_KEY_COUNT; ++i) values[i] = {nullptr, 0, 0};
+    const char *p = text;
+    while (*p) {
+        while (*p == ',' || *p == ' ') ++p;
+        if (!*p) break;
+        const char *key = p;
+        while (*p && *p != '=' && *p != ' ' && *p != ',' && *p != '"' && *p != '<') ++p;
+        size_t key_length = (size_t)(p - key);
+        while (*p == ' ') ++p;
+        if (*p != '=' || key_length == 0) return 0;
+        ++p;
+        while (*p == ' ') ++p;
+        const char *value = nullptr;
+        int length = 0;
+        if (*p == '"') {
+            value = ++p;
+            while (*p && *p != '"') {
+                if (*p == '\\' && p[1]) ++p;
+                ++p;
+            }
+            if (*p != '"') return 0;
+            length = (int)(p - value);
+            ++p;
+        } else if (*p == '<') {
+            value = ++p;
+            while (*p && *p != '>') ++p;
+            if (*p != '>') return 0;
+            length = (int)(p - value);
+            ++p;
+        } else {
+            return 0;
+        }
+        for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id) {
+            for (int use_short = 1; use_short >= 0; --use_short) {
+                const char *name = get_attribute_key(id, use_short);
+                if (!name || strlen(name) != key_length || strncmp(name, key, key_length) != 0) continue;
+                AttributeValue &slot = values[id];
+                if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
+            }
+        }
+    }
+    return 1;
+}
+
+// A NUL-terminated copy of a raw value, unescaped or not.
+char *copy_value(const AttributeValue &value, int unescape) {
+    char *raw = static_cast<char *>(allocate_block((size_t)value.length + 1));
+    if (!raw) return nullptr;
+    memcpy(raw, value.start, (size_t)value.length);
+    raw[value.length] = '\0';
+    if (!unescape) return raw;
+    char *text = nullptr;
+    unescape_figure_string(raw, &text);
+    release_block(raw);
+    return text;
+}
+
+// Up to `count` comma-separated finite numbers; the number read, -1 on a bad one.
+int scan_numbers(const char *text, double *out, int count) {
+    int n = 0;
+    const char *p = text;
+    while (n < count && *p) {
+        char *end = nullptr;
+        double value = parse_c_locale_double(p, &end);
+        if (end == p || !isfinite(value)) return -1;
+        out[n++] = value;
+        p = end;
+        while (*p == ' ') ++p;
+        if (*p == ',') ++p;
+        else break;
+    }
+    return n;
+}
+
+double clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value); }
+
+int apply_style(FigureObject *object, const AttributeValue *values, int *out_changed) {
+    StoredStyle style;
+    if (object->style)
+        style = *object->style;
+    else
+        init_stored_style(&style);
+    int changed = 0;
+    static const char *const shapes[8] = {"vct", "vcl", "dct", "dcl", "sqt", "sql", "dit", "dil"};
+    double numbers[4];
+    for (int id = ATTRIBUTE_POINT_SHAPE; id <= ATTRIBUTE_ALPHA_VARIANT; ++id) {
+        if (!values[id].start) continue;
+        char *text = copy_value(values[id], 0);
+        if (!text) return 0;
+        int ok = 1;
+        switch (id) {
+        case ATTRIBUTE_POINT_SHAPE: {
+            int shape = 0;
+            for (int i = 0; i < 8 && !shape; ++i)
+                if (strstr(text, shapes[i])) shape = i + 1;
+            if (!shape) ok = scan_c_locale(text, "%d", &shape) == 1;
+            if (shape < 1) shape = 1;
+            style.point_shape = shape;
+            changed = 1;
+            break;
+        }
+        case ATTRIBUTE_PEN_SIZE:
+            ok = scan_numbers(text, numbers, 1) == 1;
+            if (ok) style.pen_size = numbers[0] < 0.0 ? 0.0 : numbers[0];
+            changed = 1;
+            break;
+        case ATTRIBUTE_PEN_COLOR:
+        case ATTRIBUTE_FILL_COLOR:
+            ok = scan_numbers(text, numbers, 4) == 4;
+            if (ok)
+                for (int i = 0; i < 4; ++i)
+                    (id == ATTRIBUTE_PEN_COLOR ? style.pen_color : style.fill_color)[i] = clamp01(numbers[i]);
+            changed = 1;
+            break;
+        case ATTRIBUTE_FILLED:
+        case ATTRIBUTE_ALPHA_VARIANT: {
+            int flag = 0;
+            if (scan_c_locale(text, "%d", &flag) != 1 || (flag != 0 && flag != 1)) flag = 0;
+            (id == ATTRIBUTE_FILLED ? style.filled : style.alpha_variant) = flag;
+            changed = 1;
+            break;
+        }
+        default: break;
+        }
+        release_block(text);
+        if (!ok) return 0;
+    }
+    if (!changed) return 1;
+    int mask = get_kind_style_mask(object);
+    if ((mask & STYLE_FILL_COLOR) && !(mask & STYLE_FILLED)) style.filled = 1;
+    *out_changed = 1;
+    return store_object_style(&style, object);
+}
+
+int apply_layers(FigureObject *object, const char *text) {
+    clear_object_layers(object);
+    const char *p = text;
+    while (*p) {
+        char *end = nullptr;
+        long id = strtol(p, &end, 10);
+        if (end == p || id < INT_MIN || id > INT_MAX) return 0;
+        if (!add_object_layer(object, (int)id)) return 0;
+        p = end;
+        while (*p == ' ' || *p == ',') ++p;
+    }
+    return 1;
+}
+
+int replace_text(char **holder, const AttributeValue &value) {
+    char *text = copy_value(value, 1);
+    if (!text) return 0;
+    release_block(*holder);
+    *holder = text;
+    return 1;
+}
+
+int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
+    if (id == ATTRIBUTE_COMMAND_GENERIC) return replace_text(&object->generic_command, value);
+    if (id == ATTRIBUTE_COMMENTS) return replace_text(&object->comment, value);
+    char *text = copy_value(value, 0);
+    if (!text) return 0;
+    int ok = 1;
+    double numbers[4];
+    switch (id) {
+    case ATTRIBUTE_LAYER: ok = apply_layers(object, text); break;
+    case ATTRIBUTE_SMART_LINE: {
+        int smart = 0, start_follows = 0, end_follows = 0;
+        char start[64], end[64];
+        // Flags and numbers alternate; the numbers are checked for finiteness.
+        ok = scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) == 5 &&
+             parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
+             numbers[1] >= 0.0;
+        const LineData *line = get_line_data(object);
+        if (ok && object->kind >= KIND_LINE_BY_POINT_AND_DIRECTION && object->kind <= KIND_LINE_BUILT && line &&
+            (line->type == LINE_TYPE_LINE || line->type == LINE_TYPE_RAY))
+            store_smart_line_settings(smart ? 1 : 0, numbers[0], start_follows ? 1 : 0, numbers[1],
+                                      end_follows ? 1 : 0, object);
+        break;
+    }
+    case ATTRIBUTE_ANGLE_MARK_SIZE:
+        ok = scan_numbers(text, numbers, 1) == 1 && numbers[0] >= 0.0;
+        if (ok && get_anglemark_data(object)) store_anglemark_size(numbers[0], object);
+        break;
+    case ATTRIBUTE_ANGLE_MARK_IS_180: {
+        int flag = 0;
+        ok = scan_c_locale(text, "%d", &flag) == 1;
+        if (ok && get_anglemark_data(object)) store_anglemark_at_most_180(object, flag == 1 ? 1 : 0);
+        break;
+    }
+    case ATTRIBUTE_COMMAND: {
+        ButtonData *button = get_button_data(object);
+        if (button) {
+            char *command = copy_value(value, 1);
+            ok = command != nullptr;
+            if (ok) {
+                release_block(button->command);
+                button->command = command;
+            }
+        }
+        break;
+    }
+    case ATTRIBUTE_BUTTON_STYLE_STATE: {
+        ButtonData *button = get_button_data(object);
+        if (button) {
+            button->style = strstr(text, "auto_up_toggle_button") ? BUTTON_AUTO_UP_TOGGLE
+                            : strstr(text, "toggle_button")       ? BUTTON_TOGGLE
+                                                                  : BUTTON_PUSH;
+            button->state = button->style == BUTTON_TOGGLE && strstr(text, "pushed") && !strstr(text, "released")
+                                ? BUTTON_PUSHED
+                                : BUTTON_RELEASED;
+        }
+        break;
+    }
+    case ATTRIBUTE_SLIDER_NTICKS:
+    case ATTRIBUTE_SLIDER_CONSTRAINT: {
+        int number = 0;
+        ok = scan_c_locale(text, "%d", &number) == 1;
+        // Tick counts are capped: a slider draws each tick.
+        if (ok && id == ATTRIBUTE_SLIDER_NTICKS) ok = number >= 0 && number <= FIGURE_TEXT_MAX_SLIDER_TICKS;
+        if (ok && get_slider_data(object))
+            id == ATTRIBUTE_SLIDER_NTICKS ? store_slider_tick_count(object, number)
+                                          : store_slider_constraint(object, number ? 1 : 0);
+        break;
+    }
+    case ATTRIBUTE_TEXT_ZONE_MIN_SIZE: {
+        TextZoneData *zone = get_text_zone_data(object);
+        ok = scan_numbers(text, numbers, 2) == 2;
+        if (ok && zone) {
+            zone->min_width = numbers[0] < TEXT_ZONE_MIN_WIDTH ? TEXT_ZONE_MIN_WIDTH : numbers[0];
+            zone->min_height = numbers[1] < TEXT_ZONE_MIN_HEIGHT ? TEXT_ZONE_MIN_HEIGHT : numbers[1];
+        }
+        break;
+    }
+    case ATTRIBUTE_CONTAINER_STATE: {
+        ContainerData *container = get_container_data(object);
+        if (container) {
+            container->closed = strstr(text, "closed") != nullptr;
+            container->iconized = strstr(text, "iconized") != nullptr;
+            container->opaque = strstr(text, "opaque") != nullptr;
+        }
+        break;
+    }
+    case ATTRIBUTE_CONTAINER_GRID: {
+        int rows = 0, columns = 0;
+        ok = scan_c_locale(text, "%d,%d", &rows, &columns) == 2;
+        // A grid is laid out cell by cell: its size is capped.
+        if (ok && (rows > FIGURE_TEXT_MAX_GRID || columns > FIGURE_TEXT_MAX_GRID)) ok = 0;
+        if (ok && get_container_data(object)) store_container_grid(object, rows, columns);
+        break;
+    }
+    case ATTRIBUTE_RANDOM_SEQUENCE:
+        if (object->kind == KIND_NUMBER_BUILT) {
+            BuiltNumberData *number = static_cast<BuiltNumberData *>(get_object_payload(object));
+            char *sequence = copy_value(value, 1);
+            ok = sequence != nullptr;
+            if (ok) {
+                release_block(number->random_sequence);
+                number->random_sequence = sequence;
+            }
+        }
+        break;
+    case ATTRIBUTE_CALCULATOR_CONFIG: {
+        CalculatorData *calculator = get_calculator_data(object);
+        if (calculator) {
+            calculator->config.cellphone_keyboard = strstr(text, "kbd_standard") == nullptr;
+            calculator->config.automatic_evaluation = strstr(text, "manual_eval") == nullptr;
+            calculator->config.value_display = strstr(text, "symbols_dpy") == nullptr;
+            calculator->config.expression_mode_button = strstr(text, "no_expr_mode_button") == nullptr;
+        }
+        break;
+    }
+    case ATTRIBUTE_ACTION_EXECUTED_REASON: {
+        ActionTable *table = get_action_data(object);
+        if (table) ok = replace_owned_text(&table->reason, text);
+        break;
+    }
+    case ATTRIBUTE_IDENTIFIER: {
+        int runtime_id = 0;
+        ok = scan_c_locale(text, "%d", &runtime_id) == 1;
+        if (ok) object->id = runtime_id;
+        break;
+    }
+    case ATTRIBUTE_FACET:
+        if (object->kind == KIND_NUMBER_BUILT) {
+            char *facet = copy_value(value, 1);
+            ok = facet && store_number_facet(object, facet);
+            release_block(facet);
+        }
+        break;
+    case ATTRIBUTE_NUMBER_SYMBOL_VALUE:
+        if (object->kind == KIND_NUMBER_FREE_SYMBOLIC) {
+            NumberValue number;
+            zero_block(sizeof number, &number);
+            ok = scan_numbers(text, numbers, 1) >= 1;
+            const char *unit = strchr(text, ',');
+            parse_unit_suffix(&number, unit ? unit + 1 : "");
+            number.value = numbers[0];
+            if (ok) store_symbolic_number_value(object, &number);
+        }
+        break;
+    default: break;  // keys of kinds this build does not read
+    }
+    release_block(text);
+    return ok;
+}
+
+int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest) {
+    int id = 0;
+    if (args->count < 1 || !parse_int(args->items[0], &id)) return -1;
+    FigureObject *object = find_by_file_id(c, id);
+    if (!object) return -1;
+    AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT];
+    if (!scan_attributes(rest, values)) return -1;
+    int changed = 0;
+    if (!apply_style(object, values, &changed)) return -1;
+    for (int key = ATTRIBUTE_LAYER; key < FIGURE_ATTRIBUTE_KEY_COUNT; ++key) {
+        if (key == ATTRIBUTE_ALPHA_VARIANT || !values[key].start) continue;
+        if (!apply_attribute(object, key, values[key])) return -1;
+        changed = 1;
+    }
+    if (changed) object->evaluated = 0;
+    return 1;
+}
+
+int parse_set_links(ReadContext *c, const Arguments *args) {
+    int id = 0;
+    if (args->count < 3 || (args->count - 1) % 2 != 0 || !parse_int(args->items[0], &id)) return -1;
+    FigureObject *holder = find_by_file_id(c, id);
+    if (!holder) return -1;
+    for (int i = 1; i + 1 < args->count; i += 2) {
+        int slot = 0, target_id = 0;
+        if (!parse_int(args->items[i], &slot) || !parse_int(args->items[i + 1], &target_id) || slot <= 0) return -1;
+        FigureObject *target = find_by_file_id(c, target_id);
+        if (!target) return -1;
+        int used = slot;
+        if (add_object_link(holder, target, &used) < 0) return -1;
+    }
+    return 1;
+}
+
+int parse_set_properties(ReadContext *c, const Arguments *args) {
+    int id = 0;
+    if (args->count != 2 || !parse_int(args->items[0], &id)) return -1;
+    FigureObject *object = find_by_file_id(c, id);
+    char *text = nullptr;
+    if (!object || !parse_quoted(args->items[1], &text)) return -1;
+    int ok = set_property_list_text(text, object);
+    release_block(text);
+    return ok ? 1 : -1;
+}
+
+int parse_set_container_properties(ReadContext *c, const Arguments *args) {
+    int id = 0;
+    if (args->count != 2 || !parse_int(args->items[0], &id)) return -1;
+    FigureObject *object = find_by_file_id(c, id);
+    ContainerData *container = object ? get_container_data(object) : nullptr;
+    char *text = nullptr;
+    if (!container || !parse_quoted(args->items[1], &text)) return -1;
+    if (!container->properties)
+        container->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+    int ok = container->properties && parse_property_list(container->properties, text) == 1;
+    release_block(text);
+    return ok ? 1 : -1;
+}
+
+// The text after the file id and its comma, for set_attributes.
+const char *text_after_id(const char *statement) {
+    const char *open = strchr(statement, '(');
+    const char *comma = open ? strchr(open, ',') : nullptr;
+    return comma ? comma + 1 : "";
+}
+
+// 1 handled, -1 error or a statement no parser takes.
+int dispatch_statement(ReadContext *c, const char *statement) {
+    // A macro's definition holds statements of its own: it is not split.
+    const char *open = strchr(statement, '(');
+    if (open && open - statement < 32) {
+        char keyword[32];
+        memcpy(keyword, statement, (size_t)(open - statement));
+        keyword[open - statement] = '\0';
+        int kind = -1, build_code = -1;
+        if (find_figure_keyword(trim(keyword), &kind, &build_code) && kind == KIND_MACRO)
+            return parse_macro_statement(c, statement);
+    }
+    Arguments args;
+    int result = -1;
+    if (split_statement(statement, &args)) {
+        int kind = -1, build_code = -1;
+        if (find_figure_keyword(args.keyword, &kind, &build_code)) {
+            if (kind == STATEMENT_SET_ATTRIBUTES) {
+                // The raw text without its closing ")".
+                char *rest = duplicate_string(text_after_id(statement));
+                if (rest) {
+                    size_t n = strlen(rest);
+                    if (n > 0) rest[n - 1] = '\0';
+                    result = parse_set_attributes(c, &args, rest);
+                }
+                release_block(rest);
+            } else if (kind == STATEMENT_SET_LINKS) {
+                result = parse_set_links(c, &args);
+            } else if (kind == STATEMENT_SET_PROPERTIES) {
+                result = parse_set_properties(c, &args);
+            } else if (kind == STATEMENT_SET_C_PROPERTIES) {
+                result = parse_set_container_properties(c, &args);
+            } else {
+                result = parse_create_statement(c, &args, kind, build_code);
+                if (result == 0) result = -1;
+            }
+        }
+    }
+    free_arguments(&args);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The byte-level reading.
+
+// Finding the start tag: 1 found, 0 the input ended outside a tag (nothing to
+// read), -1 it ended inside one.
+int find_start_tag(FigureByteSource source, void *data, StringBuffer *tag) {
+    char byte = 0;
+    int in_tag = 0;
+    while (source(data, &byte) == 1) {
+        // A "<" inside a tag being collected starts a new one: the document
+        // writes the figure right after "<![CDATA[".
+        if (byte == '<') {
+            in_tag = 1;
+            tag->length = 0;
+            tag->data[0] = '\0';
+        }
+        if (!in_tag) continue;
+        if ((unsigned char)byte < 32) continue;
+        if (!append_char_to_string_buffer(byte, tag)) return -1;
+        if (byte == '>') {
+            if (is_figure_start_tag(tag->data)) return 1;
+            in_tag = 0;
+            continue;
+        }
+        if (tag->length == START_TAG_PROBE && !is_figure_start_tag(tag->data) && tag->data[1] != '/') in_tag = 0;
+    }
+    return in_tag ? -1 : 0;
+}
+
+// Reads the statements up to the end tag; 1 at the end tag.
+int read_statements(ReadContext *c, FigureByteSource source, void *data) {
+    StringBuffer *s = &c->statement;
+    int quoted = 0, escaped = 0, depth = 0, in_tag = 0;
+    char byte = 0;
+    while (source(data, &byte) == 1) {
+        if ((unsigned char)byte < 32) continue;
+        if (in_tag) {
+            if (!append_char_to_string_buffer(byte, s)) return 0;
+            if (byte != '>') continue;
+            return is_figure_end_tag(s->data) ? 1 : 0;
+        }
+        if (s->length == 0 && byte == ' ') continue;
+        if (escaped) {
+            escaped = 0;
+        } else if (quoted && byte == '\\') {
+            escaped = 1;
+        } else if (byte == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (byte == '(') ++depth;
+            if (byte == ')' && --depth < 0) return 0;
+            if (byte == '<' && depth == 0) {
+                if (s->length != 0) return 0;
+                in_tag = 1;
+            }
+            if (byte == ';' && depth == 0) {
+                char *text = trim(s->data);
+                if (dispatch_statement(c, text) != 1) return 0;
+                s->length = 0;
+                s->data[0] = '\0';
+                continue;
+            }
+        }
+        if (!append_char_to_string_buffer(byte, s)) return 0;
+    }
+    return 0;
+}
+
+// Deletes every object after `last_before` (the list's last object when the
+// read began) with its dependants, newest first.
+int release_for_figure(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+void roll_back(ObjectList *list, FigureObject *last_before) {
+    ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
+    while (list->last && list->last != last_before) {
+        FigureObject *object = list->last;
+        // Objects after last_before are new: none of them is a parent of an
+        // object that was there before.
+        if (!delete_object_cascade(list, &object, handler, list->owner)) break;
+    }
+}
+
+// After the end tag: a macro equal to one already in the figure hands its
+// dependants to it and goes; container tokens come before their container.
+void finish_read(ReadContext *c) {
+    ObjectList *list = c->list;
+    ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
+    for (int i = 0; i < c->macros.count; ++i) {
+        FigureObject *macro = c->macros.items[i];
+        FigureObject *equal = find_equal_macro(list, macro);
+        if (!equal) continue;
+        // The first of equal macros in the list stays.
+        int kept_first = 0;
+        for (FigureObject *o = list->first; o && o != macro; o = o->next)
+            if (o == equal) kept_first = 1;
+        if (!kept_first) continue;
+        if (merge_objects(equal, macro, nullptr, handler, list->owner) != 1) continue;
+        for (int j = i + 1; j < c->macros.count; ++j)
+            if (c->macros.items[j] == macro) c->macros.items[j] = equal;
+        delete_object_cascade(list, &macro, handler, list->owner);
+    }
+    // An action read without layers takes those of the number it watches.
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
+            copy_object_layers(o, o->parents[0]);
+    for (int i = 0; i < c->containers.count; ++i) {
+        FigureObject *container = c->containers.items[i];
+        ContainerData *data = get_container_data(container);
+        for (int k = 0; data && k < data->member_count; ++k) move_object_before(container, data->members[k], list);
+    }
+}
+
+// `$id` references in the scripts of the objects read (and in the caller's
+// button command, carried by a button made for the purpose and deleted
+// again) follow the objects whose ids clash with objects already there.
+int renumber_action_references(ObjectList *list, FigureObject *last_before, FigureReadOptions *options) {
+    ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
+    FigureObject *carrier = nullptr;
+    if (options && options->button_command) {
+        carrier = create_text_button(list);
+        if (!carrier || store_object_action_text(carrier, options->button_command) != 1) {
+            if (carrier) delete_object_cascade(list, &carrier, handler, list->owner);
+            return 0;
+        }
+    }
+    int count = 0;
+    for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) ++count;
+    FigureObject **read = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
+    int ok = read != nullptr;
+    if (ok) {
+        int n = 0;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) read[n++] = o;
+        ok = remap_action_script_ids(read, n) == 1;
+    }
+    release_block(read);
+    if (ok && carrier) ok = read_object_action_text(carrier, &options->remapped_command) == 1;
+    if (carrier) delete_object_cascade(list, &carrier, handler, list->owner);
+    if (!ok && options) {
+        release_block(options->remapped_command);
+        options->remapped_command = nullptr;
+    }
+    return ok ? 1 : 0;
+}
+
+} // namespace
+
+int read_memory_source_byte(void *source, char *out) {
+    FigureMemorySource *memory = static_cast<FigureMemorySource *>(source);
+    if (!memory || !out || !memory->data || memory->position >= memory->size) return 0;
+    *out = memory->data[memory->position++];
+    return 1;
+}
+
+int count_arguments(const char *text) {
+    int count = 0;
+    for (const char *p = text; p && *p; ++p)
+        if (*p == ',') ++count;
+    return count;
+}
+
+int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSource source, void *source_data) {
+    if (options) options->remapped_command = nullptr;
+    if (!list || !source) return 0;
+    if (g_read_depth >= FIGURE_TEXT_MAX_DEPTH) return 0;
+    ++g_read_depth;
+
+    ReadContext context;
+    zero_block(sizeof context, &context);
+    context.list = list;
+    FigureObject *last_before = list->last;
+    int result = 0;
+    // A buffer that got no memory reports success with no data.
+    if (init_string_buffer(&context.statement, 256) && context.statement.data) {
+        int found = find_start_tag(source, source_data, &context.statement);
+        if (found == 0) {
+            result = 1;
+        } else if (found == 1) {
+            for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+            context.statement.length = 0;
+            context.statement.data[0] = '\0';
+            result = read_statements(&context, source, source_data);
+            if (result == 1) {
+                finish_read(&context);
+                result = renumber_action_references(list, last_before, options);
+            }
+            if (result == 1) {
+                make_object_ids_unique(list);
+                for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
+            } else {
+                roll_back(list, last_before);
+                for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+            }
+        }
+    }
+    free_string_buffer(&context.statement);
+    release_block(context.ids.objects);
+    release_block(context.macros.items);
+    release_block(context.containers.items);
+    --g_read_depth;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Macros: the definition's figure text read into the macro's private list.
+
+namespace {
+
+FigureObject **locate_by_file_ids(FigureObject *const *by_id, int highest, const int *ids, int count) {
+    FigureObject **found = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)count));
+    if (!found) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        found[i] = ids[i] > 0 && ids[i] <= highest ? by_id[ids[i]] : nullptr;
+        if (!found[i]) {
+            release_block(found);
+            return nullptr;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+int evaluate_macro(MacroData *data) {
+    if (!data) return 0;
+    free_macro_private_objects(data);
+    if (!data->text || data->initial_count < 1 || data->final_count < 1 || !data->initial_ids || !data->final_ids)
+        return 0;
+    ObjectList *list = create_object_list();
+    if (!list) return 0;
+    FigureMemorySource source = {0, data->text_length > 0 ? data->text_length : (int)strlen(data->text), data->text};
+    int highest = 0;
+    FigureObject **by_id = nullptr;
+    if (read_figure_text(list, nullptr, read_memory_source_byte, &source) == 1) {
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o->file_id > highest) highest = o->file_id;
+        by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
+        if (by_id)
+            for (FigureObject *o = list->first; o; o = o->next)
+                if (o->file_id > 0) by_id[o->file_id] = o;
+    }
+    FigureObject **initials = by_id ? locate_by_file_ids(by_id, highest, data->initial_ids, data->initial_count) : nullptr;
+    FigureObject **finals = initials ? locate_by_file_ids(by_id, highest, data->final_ids, data->final_count) : nullptr;
+    release_block(by_id);
+    if (!finals) {
+        release_block(initials);
+        free_object_list(&list, nullptr, nullptr);
+        return 0;
+    }
+    evaluate_all_objects(list, nullptr);
+    data->objects = list;
+    data->initial_objects = initials;
+    data->final_objects = finals;
+    return 1;
+}

@@ -1,0 +1,63 @@
+// The figure text reader: adds the objects of a figure text (format in
+// figure_text_writer.h and figure_keywords.h) to an object list. It reads its
+// input one byte at a time, so that the same code reads a figure text
+// embedded in a document, an undo snapshot, the clipboard or a macro.
+//
+// Invariants of a read:
+//  (1) on any failure every object the read created is deleted again (an
+//      existing object a builder handed back keeps the attributes already
+//      read onto it);
+//  (2) a file id names the object its create statement gave, found through
+//      a table indexed by id; a builder that returns an object an earlier
+//      statement named makes both ids name it;
+//  (3) numbers are finite (texts holding "nan", "inf" or overflowing values
+//      are refused) and counts are checked against the arguments present
+//      and their caps before any builder allocates by them;
+//  (4) figure texts nested in statements (macro definitions) are read at
+//      most FIGURE_TEXT_MAX_DEPTH deep, and a definition is cut at its own
+//      end tag outside quotes, so that it writes back whole;
+//  (5) after the end tag a macro equal to an earlier one hands its
+//      dependants to it and goes, container tokens come before their
+//      container, and runtime ids are made unique.
+#pragma once
+
+struct ObjectList;
+
+// Delivers the next byte into *out and returns 1, anything else at the end.
+typedef int (*FigureByteSource)(void *data, char *out);
+
+// A memory text read from position on.
+struct FigureMemorySource {
+    int position;
+    int size;
+    const char *data;
+};
+int read_memory_source_byte(void *source, char *out);
+
+enum {
+    FIGURE_TEXT_MAX_DEPTH = 16,
+    // Above it a trace length or a file id is refused as damage.
+    FIGURE_TEXT_MAX_TRACE_LENGTH = 100000,
+    // A file id may run this far ahead of the statements read so far.
+    FIGURE_TEXT_FILE_ID_SLACK = 1024,
+    FIGURE_TEXT_MAX_SLIDER_TICKS = 10000,
+    FIGURE_TEXT_MAX_GRID = 1000
+};
+
+// What a caller hands a read besides the text: a button command (a page's
+// action text) whose object references are renumbered with the objects read,
+// and the command so renumbered (a new text the caller frees; none when no
+// command was given or the read failed).
+struct FigureReadOptions {
+    const char *button_command;
+    char *remapped_command;
+};
+
+// 1 when the figure text was read to its end tag, or when the input held no
+// start tag at all; 0 otherwise, with the list as before. Every object of the
+// list has file id 0 afterwards except the objects the text named. Options
+// may be none.
+int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSource source, void *source_data);
+
+// The number of commas of a text.
+int count_arguments(const char *text);

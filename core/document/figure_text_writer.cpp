@@ -1,0 +1,787 @@
+// The figure text writer (see figure_text_writer.h): the walk that orders the
+// objects, and the create, set_links, set_attributes and set_properties
+// statements of each object.
+#include "core/document/figure_text_writer.h"
+
+#include "core/document/c_locale_numbers.h"
+#include "core/document/figure_keywords.h"
+#include "core/document/figure_numbers.h"
+#include "core/geometry/angle_marks.h"
+#include "core/geometry/circles.h"
+#include "core/geometry/facets.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/net_text.h"
+#include "core/geometry/solid_objects.h"
+#include "core/geometry/groups.h"
+#include "core/geometry/intersection_points.h"
+#include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
+#include "core/geometry/polygons.h"
+#include "core/geometry/traces.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/object_styles.h"
+#include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/expression_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
+#include "core/objects/macro_objects.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/property_list.h"
+#include "core/model/object_accessors.h"
+
+#include <string.h>
+
+namespace {
+
+const char kFigureStartTag[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">";
+const char kFigureEndTag[] = "</de_figure>";
+// The file id of an object whose prerequisites are being written.
+const int FILE_ID_IN_PROGRESS = -1;
+// The words of the regular polyhedron types 3..7.
+const char *const kPolyhedronWords[5] = {"regular_tetrahedron", "cube", "regular_octahedron", "regular_dodecahedron",
+                                         "regular_icosahedron"};
+// The point-shape names of codes 1..8.
+const char *const kPointShapeNames[8] = {"vct", "vcl", "dct", "dcl", "sqt", "sql", "dit", "dil"};
+
+struct WriteContext {
+    FigureTextSink sink;
+    void *sink_data;
+    ObjectList *list;
+    const ObjectFilter *filter;
+    int short_keywords;
+    int timer_values;
+    int user_change_values;
+    int selection_copy;
+    int next_file_id;
+    StringBuffer statement;
+};
+
+int accepts(const WriteContext *context, FigureObject *object) {
+    const ObjectFilter *filter = context->filter;
+    if (!filter || !filter->callback) return 1;
+    return filter->callback(object, filter->user_data) ? 1 : 0;
+}
+
+// The kind whose statement an object takes when written free; 0 when it
+// cannot be written without its parents.
+int free_kind_of(const FigureObject *object) {
+    int kind = object->kind;
+    if ((kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) || kind == KIND_MACRO_INSTANCE_POINT)
+        return KIND_POINT_FREE;
+    if (kind == KIND_NUMBER_FREE || kind == KIND_NUMBER_BUILT || kind == KIND_MACRO_INSTANCE_NUMBER)
+        return KIND_NUMBER_FREE;
+    if (kind == KIND_NUMBER_FREE_SYMBOLIC) return kind;
+    if (kind == KIND_GROUP && get_group_member_count(const_cast<FigureObject *>(object)) == 0) return kind;
+    return 0;
+}
+
+// Numbers, whose value stands for them when a parent is not written.
+int is_number_kind(int kind) {
+    return kind == KIND_NUMBER_FREE || kind == KIND_NUMBER_FREE_SYMBOLIC || kind == KIND_NUMBER_BUILT ||
+           kind == KIND_MACRO_INSTANCE_NUMBER;
+}
+
+int decide_written_free(const WriteContext *context, FigureObject *object) {
+    if (!free_kind_of(object)) return 0;
+    if (!accepts(context, object)) return 1;
+    // A number, or in a copy of chosen objects a point, taken without what it
+    // is built on keeps only its value or position.
+    if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
+        for (int i = 0; i < object->parent_count; ++i)
+            if (!accepts(context, object->parents[i])) return 1;
+        if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
+            for (int i = 0; i < object->link_count; ++i)
+                if (!accepts(context, object->links[i].target)) return 1;
+    }
+    return 0;
+}
+
+// Appending to the statement under construction; each gives 0 on a memory failure.
+int put(WriteContext *c, const char *text) { return append_to_string_buffer(text, &c->statement); }
+
+int put_int(WriteContext *c, int value) {
+    char text[16];
+    format_c_locale(text, sizeof text, "%d", value);
+    return put(c, text);
+}
+
+int put_number(WriteContext *c, double value, const char *format) {
+    char text[FIGURE_NUMBER_SIZE];
+    return format_figure_number(value, format, text) && put(c, text);
+}
+
+// ",", then the quoted, escaped text.
+int put_quoted(WriteContext *c, const char *text) {
+    char *escaped = nullptr;
+    if (!escape_figure_string(text, &escaped)) return 0;
+    int ok = put(c, "\"") && put(c, escaped ? escaped : "") && put(c, "\"");
+    release_block(escaped);
+    return ok;
+}
+
+int put_arg_int(WriteContext *c, int value) { return put(c, ",") && put_int(c, value); }
+int put_arg_number(WriteContext *c, double value) { return put(c, ",") && put_number(c, value, nullptr); }
+
+int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
+    const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
+    if (!keyword) return 0;
+    c->statement.length = 0;
+    if (c->statement.data) c->statement.data[0] = '\0';
+    return put(c, keyword) && put(c, "(") && put_int(c, file_id);
+}
+
+int flush_statement(WriteContext *c) {
+    return put(c, ");") && c->sink(c->statement.data, c->sink_data) == 1;
+}
+
+int put_position(WriteContext *c, FigureObject *object) {
+    Point2D at = {0.0, 0.0};
+    read_point_position(object, &at);
+    return put_arg_number(c, at.x) && put_arg_number(c, at.y);
+}
+
+int put_parents(WriteContext *c, FigureObject *object) {
+    for (int i = 0; i < object->parent_count; ++i) {
+        int id = object->parents[i] ? object->parents[i]->file_id : 0;
+        if (id <= 0) return 0;
+        if (!put_arg_int(c, id)) return 0;
+    }
+    return 1;
+}
+
+// The value and the quoted unit text of a number written as a free number.
+int put_number_value(WriteContext *c, FigureObject *object) {
+    const NumberValue *value = get_number_data(object);
+    NumberValue zero = {0.0, 0, 0, 0, 0, 0, 0.0};
+    if (!value) value = &zero;
+    char unit[UNIT_SUFFIX_SIZE];
+    format_unit_suffix(unit, value);
+    if (!put_arg_number(c, value->value)) return 0;
+    return !unit[0] || (put(c, ",") && put_quoted(c, unit));
+}
+
+int vertex_index_of(FigureObject *object) {
+    const VertexPointData *data = static_cast<const VertexPointData *>(get_object_payload(object));
+    return data ? data->vertex_index : 0;
+}
+
+int put_create_values(WriteContext *c, FigureObject *object, int shape) {
+    switch (shape) {
+    case SHAPE_FREE_POSITION: {
+        if (object->kind != KIND_CALCULATOR) return put_position(c, object);
+        const CalculatorData *calculator = get_calculator_data(object);
+        return calculator && put_arg_number(c, calculator->position.x) && put_arg_number(c, calculator->position.y);
+    }
+    case SHAPE_BOX_TEXT:
+    case SHAPE_GLUED_TEXT: {
+        Point2D at = {0, 0};
+        double width = 0, height = 0;
+        const char *text = nullptr;
+        if (object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) {
+            const ButtonData *button = get_button_data(object);
+            if (!button) return 0;
+            at = button->position;
+            width = button->width;
+            height = button->height;
+            text = object->kind == KIND_BUTTON_TEXT ? button->label.markup : button->icon_name;
+        } else if (object->kind == KIND_MEDIA_FREE) {
+            const FreeMediaData *media = static_cast<const FreeMediaData *>(get_object_payload(object));
+            at = media->centre;
+            width = media->media.width;
+            height = media->media.height;
+            text = media->media.file_name;
+        } else {
+            const TextData *data = get_text_data(object);
+            if (!data) return 0;
+            at = data->position;
+            width = data->width;
+            height = data->height;
+            text = data->markup;
+        }
+        if (!put_arg_number(c, at.x) || !put_arg_number(c, at.y) || !put_arg_number(c, width) ||
+            !put_arg_number(c, height))
+            return 0;
+        if (shape == SHAPE_GLUED_TEXT) {
+            const GluedTextData *glued = get_glued_text_data(object);
+            if (!glued || !put_arg_int(c, glued->detached ? 1 : 0)) return 0;
+        }
+        return put(c, ",") && put_quoted(c, text ? text : "");
+    }
+    case SHAPE_ATTACHED_MEDIA: {
+        const MediaData *media = get_media_object_data(object);
+        return media && put_arg_number(c, media->width) && put_arg_number(c, media->height) && put(c, ",") &&
+               put_quoted(c, media->file_name ? media->file_name : "");
+    }
+    case SHAPE_CONTAINER: {
+        const ContainerData *container = get_container_data(object);
+        if (!container || !put_arg_number(c, container->position.x) || !put_arg_number(c, container->position.y) ||
+            !put_arg_number(c, container->width) || !put_arg_number(c, container->height))
+            return 0;
+        for (int i = 0; i < container->member_count; ++i)
+            if (container->members[i]->file_id > 0 && !put_arg_int(c, container->members[i]->file_id)) return 0;
+        return 1;
+    }
+    case SHAPE_ACTION: {
+        char *script = nullptr;
+        int ok = read_action_object_script(object, &script) && put(c, ",") && put_quoted(c, script ? script : "");
+        release_block(script);
+        return ok;
+    }
+    case SHAPE_SLIDER: {
+        const SliderData *slider = get_slider_data(object);
+        if (!slider) return 0;
+        char unit[UNIT_SUFFIX_SIZE];
+        format_unit_suffix(unit, &slider->value);
+        return put_arg_number(c, slider->position.x) && put_arg_number(c, slider->position.y) &&
+               put_arg_number(c, slider->width) && put_arg_number(c, slider->height) &&
+               put_arg_number(c, slider->minimum) && put_arg_number(c, slider->maximum) &&
+               put_arg_number(c, slider->value.value) && (!unit[0] || (put(c, ",") && put_quoted(c, unit)));
+    }
+    case SHAPE_POINT_ON: {
+        const PointOnData *data = static_cast<const PointOnData *>(get_object_payload(object));
+        return put_position(c, object) && put_arg_number(c, data->parameter);
+    }
+    case SHAPE_POINT_IN: {
+        const PointInData *data = static_cast<const PointInData *>(get_object_payload(object));
+        return put_position(c, object) && put_arg_number(c, data->first) && put_arg_number(c, data->second);
+    }
+    case SHAPE_INTERSECTION: {
+        int index = -1;
+        read_intersection_index(object, &index);
+        return put_position(c, object) && put_arg_int(c, index);
+    }
+    case SHAPE_INDEXED: {
+        int index = 0;
+        if (object->kind == KIND_LINE_EDGE_OF_POLYGON)
+            get_polygon_edge_index(&index, object);
+        else if (is_point_kind(object->kind))
+            index = vertex_index_of(object);
+        else if (!get_facet_index(object, &index))
+            return 0;
+        return put_arg_int(c, index);
+    }
+    case SHAPE_QUOTED_TEXT: {
+        char *text = nullptr;
+        int ok = object->kind == KIND_EXPRESSION ? read_expression_text(object, &text) : write_net_text(object, &text);
+        ok = ok && put(c, ",") && put_quoted(c, text ? text : "");
+        release_block(text);
+        return ok;
+    }
+    case SHAPE_POLYHEDRON: {
+        int type = 0;
+        read_polyhedron_type(object, &type);
+        // Other types have no word: such a solid cannot be saved.
+        if (type < 3 || type > 7) return 0;
+        return put(c, ",") && put(c, kPolyhedronWords[type - 3]);
+    }
+    case SHAPE_FREE_MODEL:
+    case SHAPE_ATTACHED_MODEL: {
+        double width = 0, height = 0, scale = 0;
+        char *key = nullptr;
+        read_model3_size(object, &width, &height);
+        read_model3_parameter(object, &scale);
+        read_model3_file_name(&key, object);
+        int ok = 1;
+        if (shape == SHAPE_FREE_MODEL) {
+            Point2D at = {0, 0};
+            read_free_model3_position(object, &at);
+            ok = put_arg_number(c, at.x) && put_arg_number(c, at.y);
+        }
+        ok = ok && put_arg_number(c, width) && put_arg_number(c, height) && put_arg_number(c, scale) &&
+             put(c, ",") && put_quoted(c, key ? key : "");
+        release_core_text(key);
+        return ok;
+    }
+    case SHAPE_MACRO: {
+        const MacroData *data = get_macro_data(object);
+        if (!data || !data->text || data->initial_count < 1 || data->final_count < 1) return 0;
+        if (!put_arg_int(c, data->initial_count)) return 0;
+        for (int i = 0; i < data->initial_count; ++i)
+            if (!put_arg_int(c, data->initial_ids[i])) return 0;
+        if (!put_arg_int(c, data->final_count)) return 0;
+        for (int i = 0; i < data->final_count; ++i)
+            if (!put_arg_int(c, data->final_ids[i])) return 0;
+        return put(c, ",") && put(c, data->text);
+    }
+    case SHAPE_DIRECTION: {
+        Point2D direction = {0.0, 0.0};
+        read_line_direction(object, &direction);
+        return put_arg_number(c, direction.x) && put_arg_number(c, direction.y);
+    }
+    case SHAPE_RADIUS: {
+        const CircleData *circle = get_circle_data(object);
+        return circle && put_arg_number(c, circle->radius);
+    }
+    case SHAPE_REGULAR_POLYGON: {
+        int step = 0, count = 0;
+        read_regular_polygon_shape(object, &step, &count);
+        return put_arg_int(c, count) && put_arg_int(c, step);
+    }
+    case SHAPE_COUNTED: {
+        int count = 0;
+        if (object->kind == KIND_TRACE ? !read_trace_length(object, &count)
+                                       : !read_macro_instance_output(object, &count))
+            return 0;
+        return put_arg_int(c, count);
+    }
+    case SHAPE_FREE_NUMBER: return put_number_value(c, object);
+    case SHAPE_SYMBOLIC_NUMBER: {
+        const SymbolicNumberData *data = static_cast<const SymbolicNumberData *>(get_object_payload(object));
+        return put(c, ",") && put_quoted(c, data->name ? data->name : "");
+    }
+    case SHAPE_MEMBERS: {
+        int count = 0;
+        FigureObject *const *members = get_group_members(object, &count);
+        for (int i = 0; i < count; ++i)
+            if (members[i]->file_id > 0 && !put_arg_int(c, members[i]->file_id)) return 0;
+        return 1;
+    }
+    case SHAPE_PARENTS:
+    case SHAPE_ALL_PARENTS:
+    case SHAPE_BUILT: return 1;
+    default: return 0;
+    }
+}
+
+int write_create_statement(WriteContext *c, FigureObject *object, int written_free) {
+    int kind = written_free ? free_kind_of(object) : object->kind;
+    FigureStatementForm form = get_figure_statement_form(kind);
+    if (form.shape == SHAPE_NONE) return 0;
+    int build_code = 0;
+    if (form.shape == SHAPE_BUILT) {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        build_code = parameters.build_code;
+        int wanted = get_build_code_parent_count(build_code);
+        if (wanted == 0 || (wanted > 0 && wanted != object->parent_count)) return 0;
+    }
+    if (!begin_statement(c, build_code, kind, object->file_id)) return 0;
+    if (!written_free && !put_parents(c, object)) return 0;
+    if (written_free && kind == KIND_NUMBER_FREE) {
+        if (!put_number_value(c, object)) return 0;
+    } else if (written_free && kind == KIND_POINT_FREE) {
+        if (!put_position(c, object)) return 0;
+    } else if (!put_create_values(c, object, form.shape)) {
+        return 0;
+    }
+    return flush_statement(c);
+}
+
+int write_links_statement(WriteContext *c, FigureObject *object) {
+    int written = 0;
+    for (int i = 0; i < object->link_count; ++i) {
+        const ObjectLink &link = object->links[i];
+        if (!link.target || link.target->file_id <= 0) continue;
+        if (!written && !begin_statement(c, 0, STATEMENT_SET_LINKS, object->file_id)) return 0;
+        written = 1;
+        if (!put_arg_int(c, link.slot) || !put_arg_int(c, link.target->file_id)) return 0;
+    }
+    return !written || flush_statement(c);
+}
+
+// One attribute: ",key=\"value\"" with the value already formed.
+struct AttributeWriter {
+    WriteContext *context;
+    int object_file_id;
+    int started;
+};
+
+int open_attribute(AttributeWriter *w, int key) {
+    WriteContext *c = w->context;
+    if (!w->started) {
+        if (!begin_statement(c, 0, STATEMENT_SET_ATTRIBUTES, w->object_file_id)) return 0;
+        w->started = 1;
+    }
+    return put(c, ",") && put(c, get_attribute_key(key, c->short_keywords)) && put(c, "=");
+}
+
+int put_plain_attribute(AttributeWriter *w, int key, const char *value) {
+    return open_attribute(w, key) && put(w->context, "\"") && put(w->context, value) && put(w->context, "\"");
+}
+
+int put_quoted_attribute(AttributeWriter *w, int key, const char *value) {
+    return open_attribute(w, key) && put_quoted(w->context, value);
+}
+
+int put_color_attribute(AttributeWriter *w, int key, const double *rgba) {
+    if (!open_attribute(w, key) || !put(w->context, "\"")) return 0;
+    for (int i = 0; i < 4; ++i)
+        if ((i > 0 && !put(w->context, ",")) || !put_number(w->context, rgba[i], "%.6lf")) return 0;
+    return put(w->context, "\"");
+}
+
+int put_number_attribute(AttributeWriter *w, int key, double value) {
+    char text[FIGURE_NUMBER_SIZE];
+    return format_figure_number(value, "%.6lf", text) && put_plain_attribute(w, key, text);
+}
+
+int put_int_attribute(AttributeWriter *w, int key, int value) {
+    char text[16];
+    format_c_locale(text, sizeof text, "%d", value);
+    return put_plain_attribute(w, key, text);
+}
+
+int put_style_attributes(AttributeWriter *w, FigureObject *object) {
+    const StoredStyle *style = object->style;
+    if (!style) return 1;
+    int mask = get_kind_style_mask(object);
+    if (mask & STYLE_POINT_SHAPE) {
+        char text[16];
+        if (style->point_shape >= 1 && style->point_shape <= 8)
+            format_c_locale(text, sizeof text, "%s", kPointShapeNames[style->point_shape - 1]);
+        else
+            format_c_locale(text, sizeof text, "%d", style->point_shape);
+        if (!put_plain_attribute(w, ATTRIBUTE_POINT_SHAPE, text)) return 0;
+    }
+    if ((mask & STYLE_PEN_SIZE) && !put_number_attribute(w, ATTRIBUTE_PEN_SIZE, style->pen_size)) return 0;
+    if ((mask & STYLE_PEN_COLOR) && !put_color_attribute(w, ATTRIBUTE_PEN_COLOR, style->pen_color)) return 0;
+    if (mask & STYLE_FILL_COLOR) {
+        int filled = (mask & STYLE_FILLED) ? (style->filled ? 1 : 0) : 1;
+        if (!put_int_attribute(w, ATTRIBUTE_FILLED, filled) ||
+            !put_color_attribute(w, ATTRIBUTE_FILL_COLOR, style->fill_color))
+            return 0;
+    }
+    if ((mask & STYLE_ALPHA_VARIANT) && !put_int_attribute(w, ATTRIBUTE_ALPHA_VARIANT, style->alpha_variant ? 1 : 0))
+        return 0;
+    return 1;
+}
+
+int put_layer_attribute(AttributeWriter *w, FigureObject *object) {
+    if (object->layer_count <= 0) return 1;
+    if (!open_attribute(w, ATTRIBUTE_LAYER) || !put(w->context, "\"")) return 0;
+    for (int i = 0; i < object->layer_count; ++i)
+        if ((i > 0 && !put(w->context, ",")) || !put_int(w->context, object->layer_ids[i])) return 0;
+    return put(w->context, "\"");
+}
+
+// Lines and rays carry their smart-line settings; segments and edges do not.
+int put_smart_line_attribute(AttributeWriter *w, FigureObject *object) {
+    if (object->kind < KIND_LINE_BY_POINT_AND_DIRECTION || object->kind > KIND_LINE_BUILT) return 1;
+    const LineData *line = get_line_data(object);
+    if (!line || (line->type != LINE_TYPE_LINE && line->type != LINE_TYPE_RAY)) return 1;
+    char start[FIGURE_NUMBER_SIZE], end[FIGURE_NUMBER_SIZE], text[3 * FIGURE_NUMBER_SIZE];
+    if (!format_figure_number(line->start_minimum, "%.6lf", start) ||
+        !format_figure_number(line->end_minimum, "%.6lf", end))
+        return 0;
+    format_c_locale(text, sizeof text, "%d,%s,%d,%s,%d", line->smart ? 1 : 0, start, line->start_follows ? 1 : 0,
+                    end, line->end_follows ? 1 : 0);
+    return put_plain_attribute(w, ATTRIBUTE_SMART_LINE, text);
+}
+
+int put_angle_mark_attributes(AttributeWriter *w, FigureObject *object) {
+    const AngleMarkData *mark = get_anglemark_data(object);
+    if (!mark) return 1;
+    return put_number_attribute(w, ATTRIBUTE_ANGLE_MARK_SIZE, mark->size) &&
+           put_int_attribute(w, ATTRIBUTE_ANGLE_MARK_IS_180, mark->at_most_180 ? 1 : 0);
+}
+
+int put_number_attributes(AttributeWriter *w, FigureObject *object) {
+    if (object->kind == KIND_NUMBER_BUILT) {
+        const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
+        if (data->facet && *data->facet && !put_quoted_attribute(w, ATTRIBUTE_FACET, data->facet)) return 0;
+        if (data->random_sequence && *data->random_sequence &&
+            !put_quoted_attribute(w, ATTRIBUTE_RANDOM_SEQUENCE, data->random_sequence))
+            return 0;
+    }
+    if (object->kind == KIND_NUMBER_FREE_SYMBOLIC) {
+        const SymbolicNumberData *data = static_cast<const SymbolicNumberData *>(get_object_payload(object));
+        const char *name = data->name ? data->name : "";
+        if (!w->context->timer_values && strcmp(name, "timer") == 0) return 1;
+        if (!w->context->user_change_values && strcmp(name, "object_user_change") == 0) return 1;
+        char value[FIGURE_NUMBER_SIZE], unit[UNIT_SUFFIX_SIZE], text[FIGURE_NUMBER_SIZE + UNIT_SUFFIX_SIZE + 2];
+        if (!format_figure_number(data->value.value, nullptr, value)) return 0;
+        format_unit_suffix(unit, &data->value);
+        format_c_locale(text, sizeof text, unit[0] ? "%s,%s" : "%s%s", value, unit);
+        return put_plain_attribute(w, ATTRIBUTE_NUMBER_SYMBOL_VALUE, text);
+    }
+    return 1;
+}
+
+// Buttons' style and state, sliders' ticks and constraint, text zones'
+// minimum size, an action's last reason.
+int put_activity_attributes(AttributeWriter *w, FigureObject *object) {
+    const ButtonData *button = get_button_data(object);
+    if (button) {
+        const char *text = "default";
+        if (button->style == BUTTON_PUSH) text = "push_button";
+        if (button->style == BUTTON_AUTO_UP_TOGGLE) text = "auto_up_toggle_button";
+        if (button->style == BUTTON_TOGGLE)
+            text = button->state == BUTTON_PUSHED ? "toggle_button|pushed" : "toggle_button|released";
+        if (!put_plain_attribute(w, ATTRIBUTE_BUTTON_STYLE_STATE, text)) return 0;
+    }
+    const SliderData *slider = get_slider_data(object);
+    if (slider && (!put_int_attribute(w, ATTRIBUTE_SLIDER_NTICKS, slider->tick_count) ||
+                   !put_int_attribute(w, ATTRIBUTE_SLIDER_CONSTRAINT, slider->constraint ? 1 : 0)))
+        return 0;
+    const TextZoneData *zone = get_text_zone_data(object);
+    if (zone) {
+        char a[FIGURE_NUMBER_SIZE], b[FIGURE_NUMBER_SIZE], text[2 * FIGURE_NUMBER_SIZE + 2];
+        if (!format_figure_number(zone->min_width, nullptr, a) || !format_figure_number(zone->min_height, nullptr, b))
+            return 0;
+        format_c_locale(text, sizeof text, "%s,%s", a, b);
+        if (!put_plain_attribute(w, ATTRIBUTE_TEXT_ZONE_MIN_SIZE, text)) return 0;
+    }
+    const ContainerData *container = get_container_data(object);
+    if (container) {
+        char text[64] = "";
+        if (container->closed) strcat(text, "closed");
+        if (container->iconized) strcat(text, text[0] ? "|iconized" : "iconized");
+        if (container->opaque) strcat(text, text[0] ? "|opaque" : "opaque");
+        char grid[32];
+        format_c_locale(grid, sizeof grid, "%d,%d", container->grid_rows > 0 ? container->grid_rows : 0,
+                        container->grid_columns > 0 ? container->grid_columns : 0);
+        if (!put_plain_attribute(w, ATTRIBUTE_CONTAINER_STATE, text[0] ? text : "default") ||
+            !put_plain_attribute(w, ATTRIBUTE_CONTAINER_GRID, grid))
+            return 0;
+    }
+    const CalculatorData *calculator = get_calculator_data(object);
+    if (calculator) {
+        char text[96];
+        format_c_locale(text, sizeof text, "%s%s%s%s", calculator->config.cellphone_keyboard ? "kbd_cellphone" : "kbd_standard",
+                        calculator->config.automatic_evaluation ? "" : "|manual_eval",
+                        calculator->config.value_display ? "" : "|symbols_dpy",
+                        calculator->config.expression_mode_button ? "" : "|no_expr_mode_button");
+        if (!put_plain_attribute(w, ATTRIBUTE_CALCULATOR_CONFIG, text)) return 0;
+    }
+    const ActionTable *table = get_action_data(object);
+    // Written as stored: the reason is one of the event names.
+    if (table && table->reason && *table->reason &&
+        !put_plain_attribute(w, ATTRIBUTE_ACTION_EXECUTED_REASON, table->reason))
+        return 0;
+    return 1;
+}
+
+int write_attributes_statement(WriteContext *c, FigureObject *object) {
+    AttributeWriter w = {c, object->file_id, 0};
+    if (!put_style_attributes(&w, object)) return 0;
+    if (object->id != 0 && !put_int_attribute(&w, ATTRIBUTE_IDENTIFIER, object->id)) return 0;
+    if (!put_layer_attribute(&w, object)) return 0;
+    if (object->generic_command && *object->generic_command &&
+        !put_quoted_attribute(&w, ATTRIBUTE_COMMAND_GENERIC, object->generic_command))
+        return 0;
+    const ButtonData *button = get_button_data(object);
+    if (button && button->command && *button->command &&
+        !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
+        return 0;
+    if (!put_smart_line_attribute(&w, object)) return 0;
+    if (!put_angle_mark_attributes(&w, object)) return 0;
+    if (!put_number_attributes(&w, object)) return 0;
+    if (!put_activity_attributes(&w, object)) return 0;
+    if (object->comment && *object->comment && !put_quoted_attribute(&w, ATTRIBUTE_COMMENTS, object->comment))
+        return 0;
+    return !w.started || flush_statement(c);
+}
+
+int write_properties_statement(WriteContext *c, FigureObject *object) {
+    char *text = nullptr;
+    if (!get_property_list_text(object, &text)) return 0;
+    int ok = !text || !*text ||
+             (begin_statement(c, 0, STATEMENT_SET_PROPERTIES, object->file_id) && put(c, ",") &&
+              put_quoted(c, text) && flush_statement(c));
+    release_block(text);
+    text = nullptr;
+    const ContainerData *container = get_container_data(object);
+    if (ok && container && container->properties && write_property_list(container->properties, &text) && text &&
+        *text)
+        ok = begin_statement(c, 0, STATEMENT_SET_C_PROPERTIES, object->file_id) && put(c, ",") &&
+             put_quoted(c, text) && flush_statement(c);
+    release_block(text);
+    return ok;
+}
+
+// The prerequisites of an object, in the order they are written: its
+// parents (unless written free), the objects it holds links to, a group's
+// members. Links may form cycles: a link target already in progress is
+// left out (set_links then leaves it out too).
+FigureObject *prerequisite(FigureObject *object, int written_free, int index, int *out_may_cycle) {
+    *out_may_cycle = 0;
+    if (!written_free) {
+        if (index < object->parent_count) return object->parents[index];
+        index -= object->parent_count;
+    }
+    int skip_links = written_free && object->kind == KIND_NUMBER_FREE_SYMBOLIC;
+    if (!skip_links) {
+        if (index < object->link_count) {
+            *out_may_cycle = 1;
+            return object->links[index].target;
+        }
+        index -= object->link_count;
+    }
+    if (object->kind == KIND_GROUP) {
+        int count = 0;
+        FigureObject *const *members = get_group_members(object, &count);
+        if (index < count) return members[index];
+    }
+    const ContainerData *container = get_container_data(object);
+    if (container && index < container->member_count) return container->members[index];
+    return nullptr;
+}
+
+struct WriteFrame {
+    FigureObject *object;
+    int written_free;
+    int next;   // index of the next prerequisite to visit
+};
+
+struct WriteStack {
+    WriteFrame *frames;
+    int count;
+    int capacity;
+};
+
+int push_frame(WriteStack *stack, WriteContext *c, FigureObject *object) {
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity ? stack->capacity * 2 : 64;
+        void *grown = reallocate_block(sizeof(WriteFrame) * (size_t)capacity, stack->frames);
+        if (!grown) return 0;
+        stack->frames = static_cast<WriteFrame *>(grown);
+        stack->capacity = capacity;
+    }
+    WriteFrame &frame = stack->frames[stack->count++];
+    frame.object = object;
+    frame.written_free = decide_written_free(c, object);
+    frame.next = 0;
+    object->file_id = FILE_ID_IN_PROGRESS;
+    return 1;
+}
+
+int finish_object(WriteContext *c, FigureObject *object, int written_free) {
+    object->file_id = c->next_file_id++;
+    return write_create_statement(c, object, written_free) && write_links_statement(c, object) &&
+           write_attributes_statement(c, object) && write_properties_statement(c, object);
+}
+
+// Writes the object and whatever it needs first, without recursion.
+int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) {
+    if (root->file_id != 0) return 1;
+    stack->count = 0;
+    if (!push_frame(stack, c, root)) return 0;
+    while (stack->count > 0) {
+        WriteFrame *frame = &stack->frames[stack->count - 1];
+        int may_cycle = 0;
+        FigureObject *next = prerequisite(frame->object, frame->written_free, frame->next, &may_cycle);
+        if (next) {
+            ++frame->next;
+            if (next->file_id > 0) continue;
+            if (next->file_id == FILE_ID_IN_PROGRESS) {
+                if (may_cycle) continue;
+                return 0;
+            }
+            if (!push_frame(stack, c, next)) return 0;
+            continue;
+        }
+        FigureObject *object = frame->object;
+        int written_free = frame->written_free;
+        --stack->count;
+        if (!finish_object(c, object, written_free)) return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
+    if (!sink || !list) return 0;
+    if (sink(kFigureStartTag, sink_data) != 1) return 0;
+    for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+
+    WriteContext context;
+    zero_block(sizeof context, &context);
+    context.sink = sink;
+    context.sink_data = sink_data;
+    context.list = list;
+    context.filter = filter;
+    context.short_keywords = list->writer_switches[WRITER_SHORT_KEYWORDS] ? 1 : 0;
+    context.timer_values = list->writer_switches[WRITER_TIMER_VALUES] ? 1 : 0;
+    context.user_change_values = list->writer_switches[WRITER_USER_CHANGE_VALUES] ? 1 : 0;
+    context.selection_copy = list->writer_switches[WRITER_SELECTION_COPY] ? 1 : 0;
+    context.next_file_id = 1;
+    WriteStack stack = {nullptr, 0, 0};
+    int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
+    for (FigureObject *object = list->first; ok && object; object = object->next)
+        if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+    release_block(stack.frames);
+    free_string_buffer(&context.statement);
+    if (!ok) {
+        // Objects left in progress by the failure get no file id.
+        for (FigureObject *object = list->first; object; object = object->next)
+            if (object->file_id < 0) object->file_id = 0;
+        return 0;
+    }
+    return sink(kFigureEndTag, sink_data) == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Macro definitions: the construction from the initials to the finals as
+// figure text. The finals are written with what they are built on; the
+// initials, rejected by the filter, are written free where their kind can
+// be, so that the text starts from them.
+
+namespace {
+
+struct MacroFilterData {
+    FigureObject *const *finals;
+    int final_count;
+};
+
+int accept_macro_final(FigureObject *object, void *user_data) {
+    const MacroFilterData *data = static_cast<const MacroFilterData *>(user_data);
+    for (int i = 0; i < data->final_count; ++i)
+        if (data->finals[i] == object) return 1;
+    return 0;
+}
+
+int append_piece(const char *piece, void *buffer) {
+    return append_to_string_buffer(piece, static_cast<StringBuffer *>(buffer));
+}
+
+int *collect_file_ids(FigureObject *const *objects, int count) {
+    int *ids = static_cast<int *>(allocate_block(sizeof(int) * (size_t)count));
+    if (!ids) return nullptr;
+    for (int i = 0; i < count; ++i) {
+        ids[i] = objects[i] ? objects[i]->file_id : 0;
+        if (ids[i] <= 0) {
+            release_block(ids);
+            return nullptr;
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList *list,
+                              FigureObject *const *initials, int final_count, FigureObject *const *finals) {
+    MacroData *data = get_macro_data(macro);
+    if (!data) return 0;
+    clear_macro_data(data);
+    if (!list || !initials || !finals || initial_count < 1 || final_count < 1) return 0;
+    MacroFilterData filter_data = {finals, final_count};
+    ObjectFilter filter = {accept_macro_final, &filter_data};
+    StringBuffer text;
+    if (!init_string_buffer(&text, 1024) || !text.data) return 0;
+    int saved[FIGURE_WRITER_SWITCH_COUNT];
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
+    const int macro_switches[FIGURE_WRITER_SWITCH_COUNT] = {0, 1, 1, 0};
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = macro_switches[i];
+    int ok = write_figure_text(append_piece, &text, list, &filter);
+    for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
+    int *initial_ids = ok ? collect_file_ids(initials, initial_count) : nullptr;
+    int *final_ids = initial_ids ? collect_file_ids(finals, final_count) : nullptr;
+    if (!final_ids) {
+        release_block(initial_ids);
+        free_string_buffer(&text);
+        return 0;
+    }
+    data->text_length = text.length;
+    data->text = text.data;
+    data->initial_count = initial_count;
+    data->initial_ids = initial_ids;
+    data->final_count = final_count;
+    data->final_ids = final_ids;
+    return 1;
+}

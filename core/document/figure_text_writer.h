@@ -1,0 +1,40 @@
+// The figure text writer: one create statement per object, parents before
+// the objects built on them, each followed by the statements that restore its
+// links, attributes and named properties. The format's vocabulary is in
+// figure_keywords.h; its numbers and quoted texts in figure_numbers.h.
+//
+// Invariants of a write:
+//  (1) an object's file id is 0 before the write reaches it, -1 while its
+//      prerequisites are written, and its position in the text (1, 2, ...)
+//      once its create statement is written;
+//  (2) a statement is built whole before it reaches the sink, so that a
+//      failed write never hands out half an object;
+//  (3) the walk keeps its own stack: a chain of any length is written without
+//      recursion, and meeting an object whose prerequisites are being written
+//      (a cycle through parents or group members) ends the write with 0.
+#pragma once
+
+struct FigureObject;
+struct ObjectList;
+struct ObjectFilter;
+
+// Receives one NUL-terminated piece per call (the header, each statement, the
+// end tag); 1 goes on.
+typedef int (*FigureTextSink)(const char *piece, void *data);
+
+// The switches the writer reads from the object list (ObjectList::writer_switches).
+enum FigureWriterSwitch {
+    WRITER_SHORT_KEYWORDS = 0,
+    WRITER_TIMER_VALUES = 1,
+    WRITER_USER_CHANGE_VALUES = 2,
+    // A copy of chosen objects: a point whose supports are not chosen is
+    // written free at its position (a macro keeps its finals' construction).
+    WRITER_SELECTION_COPY = 3,
+    FIGURE_WRITER_SWITCH_COUNT = 4
+};
+
+// Writes every object the filter accepts (none: all), with the parents and
+// attached objects it needs, between the start and end tags of de_figure.
+// 1 when the end tag was accepted; 0 on a refused sink, an object whose
+// statement cannot be written, a cycle or a memory failure.
+int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter);

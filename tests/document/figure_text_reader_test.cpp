@@ -1,0 +1,457 @@
+// The figure text reader: the round trip of every kind the builders make, the
+// edge cases of finding, splitting and parsing statements, the attribute scan,
+// and the table of damaged texts, each of which leaves the figure as it was.
+#include "core/document/figure_text_reader.h"
+#include "core/document/view_text.h"
+#include "core/geometry/point_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
+#include "core/model/figure.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "tests/support/figure_fixture.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct OwnedFigure {
+    Figure *figure = create_figure();
+    ObjectList *list() { return figure->objects; }
+    ~OwnedFigure() { free_figure(&figure); }
+};
+
+std::string write_buffer(Figure *figure, const FigureWriteOptions *options = nullptr) {
+    char *text = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, write_figure_buffer(figure, options, &length, &text));
+    std::string written = text ? std::string(text, (size_t)length) : std::string();
+    release_block(text);
+    return written;
+}
+
+int read_text(Figure *figure, const std::string &text, PasteOptions *options = nullptr) {
+    return read_figure_buffer(text.data(), (int)text.size(), figure, options);
+}
+
+// The objects of a list in file-id order (the text's order).
+std::vector<FigureObject *> by_file_id(ObjectList *list) {
+    std::vector<FigureObject *> objects((size_t)list->count + 1, nullptr);
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->file_id > 0 && o->file_id <= list->count) objects[(size_t)o->file_id] = o;
+    return objects;
+}
+
+int file_id_of(const FigureObject *object) { return object ? object->file_id : -1; }
+
+// The style attributes the kind's mask says the text carries.
+void expect_same_style(FigureObject *x, FigureObject *y) {
+    ASSERT_EQ(x->style != nullptr, y->style != nullptr);
+    if (!x->style) return;
+    int mask = get_kind_style_mask(x);
+    const StoredStyle &a = *x->style, &b = *y->style;
+    struct Field {
+        int bit;
+        double x, y;
+    } fields[] = {
+        {STYLE_POINT_SHAPE, (double)a.point_shape, (double)b.point_shape},
+        {STYLE_PEN_SIZE, a.pen_size, b.pen_size},
+        {STYLE_ALPHA_VARIANT, (double)a.alpha_variant, (double)b.alpha_variant},
+        {STYLE_FILL_COLOR, (mask & STYLE_FILLED) ? (double)a.filled : 1.0, (double)b.filled},
+        {STYLE_PEN_COLOR, a.pen_color[0], b.pen_color[0]}, {STYLE_PEN_COLOR, a.pen_color[3], b.pen_color[3]},
+        {STYLE_FILL_COLOR, a.fill_color[2], b.fill_color[2]}, {STYLE_FILL_COLOR, a.fill_color[3], b.fill_color[3]},
+    };
+    for (const Field &field : fields)
+        if (mask & field.bit) {
+            EXPECT_EQ(field.x, field.y) << field.bit;
+        }
+}
+
+// Compares two figures object by object in text order: kind, build code and
+// kind parameters, parents, positions, attributes, states.
+void expect_same_objects(ObjectList *a, ObjectList *b) {
+    ASSERT_EQ(a->count, b->count);
+    std::vector<FigureObject *> xs = by_file_id(a), ys = by_file_id(b);
+    for (size_t i = 1; i < xs.size(); ++i) {
+        SCOPED_TRACE(i);
+        FigureObject *x = xs[i], *y = ys[i];
+        ASSERT_TRUE(x && y);
+        ASSERT_EQ(x->kind, y->kind);
+        ObjectKindParameters px, py;
+        read_object_kind_parameters(x, &px);
+        read_object_kind_parameters(y, &py);
+        EXPECT_EQ(px.build_code, py.build_code);
+        EXPECT_EQ(px.intersection_index, py.intersection_index);
+        ASSERT_EQ(x->parent_count, y->parent_count);
+        for (int p = 0; p < x->parent_count; ++p) EXPECT_EQ(file_id_of(x->parents[p]), file_id_of(y->parents[p]));
+        EXPECT_EQ(x->defined, y->defined);
+        Point2D at_x = {0, 0}, at_y = {0, 0};
+        if (read_point_position(x, &at_x) && read_point_position(y, &at_y) && x->defined) {
+            EXPECT_NEAR(at_x.x, at_y.x, 1e-9);
+            EXPECT_NEAR(at_x.y, at_y.y, 1e-9);
+        }
+        EXPECT_EQ(x->flags, y->flags);
+        EXPECT_EQ(x->id, y->id);
+        EXPECT_STREQ(x->comment, y->comment);
+        EXPECT_STREQ(x->generic_command, y->generic_command);
+        ASSERT_EQ(x->layer_count, y->layer_count);
+        for (int l = 0; l < x->layer_count; ++l) EXPECT_EQ(x->layer_ids[l], y->layer_ids[l]);
+        ASSERT_EQ(x->link_count, y->link_count);
+        for (int l = 0; l < x->link_count; ++l) {
+            EXPECT_EQ(x->links[l].slot, y->links[l].slot);
+            EXPECT_EQ(file_id_of(x->links[l].target), file_id_of(y->links[l].target));
+        }
+        expect_same_style(x, y);
+        char *props_x = nullptr, *props_y = nullptr;
+        get_property_list_text(x, &props_x);
+        get_property_list_text(y, &props_y);
+        EXPECT_STREQ(props_x, props_y);
+        release_block(props_x);
+        release_block(props_y);
+    }
+}
+
+} // namespace
+
+TEST(FigureTextRoundTrip, EveryKindReadsBackAndWritesTheSameText) {
+    const char *locales[] = {"C", "de_DE.UTF-8"};
+    for (const char *locale : locales) {
+        // The German locale may be missing: then the C locale runs twice.
+        setlocale(LC_ALL, locale);
+        for (int short_keywords = 0; short_keywords <= 1; ++short_keywords) {
+            SCOPED_TRACE(std::string(locale) + (short_keywords ? " short" : " long"));
+            OwnedFigure source;
+            FigureFixture fixture = {source.figure, {}};
+            build_every_kind_figure(&fixture);
+            const FigureWriteOptions options = {short_keywords, 1, 1, 0, 1, 0};
+            std::string text = write_buffer(source.figure, &options);
+            // The first statement after the start tag (a macro keeps its own text).
+            size_t first = text.find('>') + 1;
+            while (text[first] == '\r' || text[first] == '\n') ++first;
+            EXPECT_EQ(short_keywords ? "k00(1," : "create_freepoint(1,", text.substr(first, short_keywords ? 6 : 19));
+            // Numbers keep the decimal point in every locale.
+            EXPECT_NE(std::string::npos, text.find("=\"2.5\""));
+
+            OwnedFigure copy;
+            ASSERT_EQ(1, read_text(copy.figure, text));
+            evaluate_all_objects(copy.list(), nullptr);
+            expect_same_objects(source.list(), copy.list());
+            FigureObject *animated = copy.list()->first;
+            while (animated && !(animated->flags & STATE_ANIMATED)) animated = animated->next;
+            ASSERT_NE(nullptr, animated);
+            AnimationParameters parameters;
+            get_animation_parameters(&parameters, animated, copy.figure);
+            EXPECT_EQ(1.5, parameters.speed);
+            EXPECT_EQ(1, parameters.unit);
+            EXPECT_EQ(1, parameters.direction);
+            EXPECT_EQ(text, write_buffer(copy.figure, &options));
+            // Every kind of the fixture is in the text.
+            for (FigureObject *o : fixture.made) EXPECT_GT(o->file_id, 0);
+        }
+    }
+    setlocale(LC_ALL, "C");
+}
+
+TEST(FigureTextReader, EdgeCasesOfFindingAndSplitting) {
+    struct Case {
+        const char *name;
+        const char *text;
+        int result;
+        int objects;
+    } cases[] = {
+        {"no tag at all", "create_freepoint(1,0,0);", 1, 0},
+        {"document before the figure",
+         "<?xml version=\"1.0\"?><vuv_data><properties a=\"b\"/><![CDATA[<de_figure version=\"1.0.1.228\" "
+         "format=\"1.0\">create_freepoint(1,0,0);</de_figure>",
+         1, 1},
+        {"older start tag and backslash end tag", "<cg_figure version=\"1.0.1\">k00(1,1,2);<\\cg_figure>", 1, 1},
+        {"quoted \");\" is not a statement end",
+         "<de_figure>create_freepoint(1,0,0);set_attributes(1,comments=\"a); b(\");</de_figure>", 1, 1},
+        {"line ends and blanks between statements", "<de_figure>\r\n  k00(1,0,0);\r\n\tk00(2,1,0); \r\n</de_figure>",
+         1, 2},
+        {"segment naming unread points", "<de_figure>create_segment(3,1,2);</de_figure>", 0, 0},
+        {"set_links without pairs", "<de_figure>k00(1,0,0);set_links(1);</de_figure>", 0, 0},
+        {"ended inside a tag", "<de_fig", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedFigure f;
+        EXPECT_EQ(c.result, read_text(f.figure, c.text));
+        EXPECT_EQ(c.objects, f.list()->count);
+    }
+}
+
+TEST(FigureTextReader, AttributesAreScannedOnceOutsideQuotes) {
+    OwnedFigure f;
+    const std::string text =
+        "<de_figure>k00(1,0,0);k00(2,1,0);k14(3,1,2);"
+        // A comment holding what looks like keys, a command ending in a backslash.
+        "kat(3,a05=\"4\",comments=\"a05 =\\\"9\\\", pensize=\\\"7\\\"\",commandgeneric=\"C:\\\\\",layer =\"8\","
+        "a01=\"3\",pensize=\"5\");"
+        "kat(1,pointshape=\"sql\",pencolor=\"2,-1,0.5,1\",identifier=\"77\");"
+        "</de_figure>";
+    ASSERT_EQ(1, read_text(f.figure, text));
+    FigureObject *segment = f.list()->last;
+    ASSERT_EQ(1, segment->layer_count);  // the short key wins over the long one
+    EXPECT_EQ(4, segment->layer_ids[0]);
+    EXPECT_STREQ("a05 =\"9\", pensize=\"7\"", segment->comment);
+    EXPECT_STREQ("C:\\", segment->generic_command);
+    ASSERT_NE(nullptr, segment->style);
+    EXPECT_EQ(3, segment->style->pen_size);
+    FigureObject *point = f.list()->first;
+    ASSERT_NE(nullptr, point->style);
+    EXPECT_EQ(6, point->style->point_shape);
+    EXPECT_EQ(1, point->style->pen_color[0]);  // clamped to 0..1
+    EXPECT_EQ(0, point->style->pen_color[1]);
+    EXPECT_EQ(77, point->id);
+}
+
+TEST(FigureTextReader, SmartLineAndAngleMarkSettings) {
+    OwnedFigure f;
+    ASSERT_EQ(1, read_text(f.figure,
+                           "<de_figure>k00(1,0,0);k00(2,1,0);k00(3,0,1);k11(4,1,2);kat(4,a08=\"0,0.25,1,2,0\");"
+                           "k14(5,1,3);kat(5,a08=\"1,1,1,1,1\");k48(6,2,1,3);kat(6,a10=\"0.5\",a11=\"7\");</de_figure>"));
+    FigureObject *line = f.list()->first->next->next->next;
+    const LineData *data = get_line_data(line);
+    EXPECT_EQ(0, data->smart);
+    EXPECT_EQ(0.25, data->start_minimum);
+    EXPECT_EQ(2, data->end_minimum);
+    // Segments keep no smart-line settings.
+    EXPECT_EQ(0, get_line_data(line->next)->start_minimum);
+    const AngleMarkData *mark = get_anglemark_data(f.list()->last);
+    EXPECT_EQ(0.5, mark->size);
+    EXPECT_EQ(0, mark->at_most_180);  // stored as 0 or 1: anything but 1 is 0
+}
+
+TEST(FigureTextReader, AnIdKeepsNamingTheObjectABuilderReturnsAgain) {
+    OwnedFigure f;
+    // Statement 4 builds the midpoint statement 3 built; both ids name it.
+    ASSERT_EQ(1, read_text(f.figure, "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);kpt00(4,1,2);"
+                                     "kat(3,a07=\"three\");kat(4,a15=\"44\");k14(5,4,1);</de_figure>"));
+    EXPECT_EQ(4, f.list()->count);
+    FigureObject *midpoint = f.list()->first->next->next;
+    EXPECT_EQ(midpoint, f.list()->last->parents[0]);
+    EXPECT_STREQ("three", midpoint->comment);
+    EXPECT_EQ(44, midpoint->id);
+}
+
+TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
+    const char *bad[] = {
+        "<de_figure>k00(1,0,0);",                                  // cut after a statement
+        "<de_figure>k00(1,0,0);k00(2,1",                           // cut inside one
+        "<de_figure>k00(1,0,0);create_nothing(2);</de_figure>",    // unknown keyword
+        "<de_figure>kmi(1,5);</de_figure>",                        // macro instance of nothing
+        "<de_figure>k00(1,0);</de_figure>",                        // too few arguments
+        "<de_figure>k00(1,0,0,0);</de_figure>",                    // too many
+        "<de_figure>k00(1,0,0);k00(1,1,1);</de_figure>",           // duplicate id
+        "<de_figure>k00(1,0,0);k14(2,1,7);</de_figure>",           // unread id
+        "<de_figure>k00(1,0,0);k40(2,1,9);</de_figure>",           // group listing an unread object
+        "<de_figure>k00(1,nan,0);</de_figure>",
+        "<de_figure>k00(1,inf,0);</de_figure>",
+        "<de_figure>k00(1,1e999,0);</de_figure>",
+        "<de_figure>k00(2147483647,0,0);</de_figure>",             // huge id
+        "<de_figure>k00(99999999999,0,0);</de_figure>",
+        "<de_figure>k00(1,0,0);k00(2,1,0);k25(3,1,2,2000000000,1);</de_figure>",  // huge count
+        "<de_figure>k00(1,0,0);k00(2,1,0);k25(3,1,2,-5,1);</de_figure>",
+        "<de_figure>k00(1,0,0);k45(2,1,-1);</de_figure>",          // negative trace length
+        "<de_figure>k00(1,0,0);k45(2,1,999999999);</de_figure>",
+        "<de_figure>k00(1,0,0);kat(1,a01=\"nan\");</de_figure>",
+        "<de_figure>k00(1,0,0);kat(1,a01=\"1);</de_figure>",      // unclosed quote
+        "<de_figure>k00(1,0,0);k00(2<de_figure>);</de_figure>",    // "<" inside a statement
+        "<de_figure>k00(1,0,0);k00(2,1,1));</de_figure>",          // depth below 0
+        "<de_figure>k00(1,0,0);</other>",
+        "<de_figure>k00(1,0,0);klk(1,1,5);</de_figure>",           // link to an unread object
+        "<de_figure>k00(1,0,0);</de_figure><cg_view>s01(1,);</cg_view>",         // unparsable view statement
+        "<de_figure>k00(1,0,0);</de_figure><cg_view>set_scale(nan);</cg_view>",
+        "<de_figure>k00(1,0,0);</de_figure><cg_view>s03(1,1,knots,0);</cg_view>",
+        "<de_figure>k00(1,0,0);</de_figure><cg_view>s01(1);",       // view text cut
+        "<de_figure>k00(1,0,0);</de_figure><other_view>",
+    };
+    OwnedFigure f;
+    FigureFixture fixture = {f.figure, {}};
+    build_every_kind_figure(&fixture);
+    const std::string before = write_buffer(f.figure);
+    for (const char *text : bad) {
+        SCOPED_TRACE(text);
+        PasteOptions options;
+        zero_block(sizeof options, &options);
+        EXPECT_EQ(0, read_text(f.figure, text, &options));
+        EXPECT_EQ(before, write_buffer(f.figure));
+        // An undo snapshot that does not read leaves the construction alone.
+        EXPECT_EQ(0, restore_figure_text(f.figure, text, (int)strlen(text)));
+        EXPECT_EQ(0, load_figure_text(f.figure, (int)strlen(text), text));
+        EXPECT_EQ(before, write_buffer(f.figure));
+    }
+}
+
+namespace {
+// Figure texts nested in figure texts: each byte source, at its first byte,
+// reads the next level's text as a macro definition would.
+struct NestedSource {
+    ObjectList *list;
+    int level;
+    int levels;
+    FigureMemorySource memory;
+    int inner_result;
+};
+
+int nested_byte(void *data, char *out) {
+    NestedSource *source = static_cast<NestedSource *>(data);
+    if (source->memory.position == 0 && source->level < source->levels) {
+        NestedSource inner = {source->list, source->level + 1, source->levels, source->memory, 1};
+        inner.memory.position = 0;
+        source->inner_result = read_figure_text(source->list, nullptr, nested_byte, &inner) && inner.inner_result;
+    }
+    return read_memory_source_byte(&source->memory, out);
+}
+} // namespace
+
+TEST(FigureTextReader, NestedTextsAreReadSixteenDeepAtMost) {
+    const char text[] = "<de_figure></de_figure>";
+    struct Case {
+        int levels;
+        int result;
+    } cases[] = {{16, 1}, {17, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.levels);
+        OwnedFigure f;
+        NestedSource outer = {f.list(), 1, c.levels, {0, (int)strlen(text), text}, 1};
+        int result = read_figure_text(f.list(), nullptr, nested_byte, &outer);
+        EXPECT_EQ(c.result, result && outer.inner_result);
+    }
+}
+
+TEST(FigureTextReader, PasteGoesOnTheActiveLayerAndMovesOnScreen) {
+    struct Case {
+        int y_flip;
+        double expected_y;
+    } cases[] = {{1, 2.5}, {0, 1.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y_flip);
+        OwnedFigure f;
+        f.figure->y_flip = c.y_flip;
+        set_layer_flags(3, f.figure, LAYER_PICKABLE | LAYER_DRAWABLE);
+        activate_layer(f.figure, 3, nullptr);
+        FigureObject *existing = create_free_point(f.list(), 9, 9);
+        PasteOptions options;
+        zero_block(sizeof options, &options);
+        options.place_on_active_layer = 1;
+        options.offset_given = 1;
+        options.offset_x = options.offset_y = 0.5;
+        ASSERT_EQ(1, read_text(f.figure, "<de_figure>k00(1,1,2);kat(1,a05=\"1,2\");</de_figure>", &options));
+        FigureObject *pasted = f.list()->last;
+        Point2D at = {0, 0};
+        read_point_position(pasted, &at);
+        EXPECT_EQ(1.5, at.x);
+        EXPECT_EQ(c.expected_y, at.y);
+        ASSERT_EQ(1, pasted->layer_count);
+        EXPECT_EQ(3, pasted->layer_ids[0]);
+        read_point_position(existing, &at);
+        EXPECT_EQ(9, at.x);
+        EXPECT_EQ(0, existing->file_id);
+    }
+}
+
+TEST(FigureTextReader, EqualMacrosMergeAndSolidInstancesRead) {
+    OwnedFigure f;
+    const std::string definition = "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>";
+    const std::string text = "<de_figure>k00(1,0,0);k00(2,2,0);k27(3,2,1,2,1,3," + definition + ");k27(4,2,1,2,1,3," +
+                             definition + ");kmi(5,4,1,2,0);</de_figure>";
+    ASSERT_EQ(1, read_text(f.figure, text));
+    std::vector<FigureObject *> macros;
+    FigureObject *instance = nullptr;
+    for (FigureObject *o = f.list()->first; o; o = o->next) {
+        if (o->kind == KIND_MACRO) macros.push_back(o);
+        if (o->kind == KIND_MACRO_INSTANCE_POINT) instance = o;
+    }
+    ASSERT_EQ(1u, macros.size());
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(macros[0], instance->parents[0]);
+
+    // A macro whose output is a solid: its instance (kind 52) reads back.
+    OwnedFigure source;
+    FigureFixture fixture = {source.figure, {}};
+    build_every_kind_figure(&fixture);
+    std::string written = write_buffer(source.figure);
+    OwnedFigure copy;
+    ASSERT_EQ(1, read_text(copy.figure, written));
+    int solid_instances = 0;
+    for (FigureObject *o = copy.list()->first; o; o = o->next) solid_instances += o->kind == KIND_MACRO_INSTANCE_PRISM;
+    EXPECT_EQ(1, solid_instances);
+}
+
+TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
+    OwnedFigure f;
+    PasteOptions options;
+    zero_block(sizeof options, &options);
+    options.offset_given = 1;
+    options.offset_x = options.offset_y = 0.5;
+    ASSERT_EQ(1, read_text(f.figure,
+                           "<de_figure>k34(1,1,2,1,1,\"t\");k38(2,3,4,1,1,\"b\");k43(3,5,6,1,1,\"m.png\");"
+                           "k00(4,0,0);k00(5,1,0);k14(6,4,5);k35(7,6,7,8,1,1,0,\"glued\");</de_figure>",
+                           &options));
+    FigureObject *text = f.list()->first;
+    FigureObject *button = text->next;
+    FigureObject *media = button->next;
+    EXPECT_EQ(1.5, get_text_data(text)->position.x);
+    EXPECT_EQ(2.5, get_text_data(text)->position.y);
+    EXPECT_EQ(3.5, get_button_data(button)->position.x);
+    EXPECT_EQ(5.5, static_cast<FreeMediaData *>(get_object_payload(media))->centre.x);
+    // A text glued at its carrier follows the carrier, not the offset.
+    EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
+}
+
+TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
+    struct Case {
+        const char *name;
+        int (*read)(Figure *figure, const std::string &text);
+    } cases[] = {
+        {"undo snapshot",
+         [](Figure *figure, const std::string &text) { return restore_figure_text(figure, text.data(), (int)text.size()); }},
+        {"file", [](Figure *figure, const std::string &text) { return load_figure_text(figure, (int)text.size(), text.data()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedFigure f;
+        create_free_point(f.list(), 9, 9);
+        create_free_point(f.list(), 8, 8);
+        // Whole: the figure holds exactly what the text holds.
+        ASSERT_EQ(1, c.read(f.figure, "<de_figure>k00(1,1,2);</de_figure>"));
+        ASSERT_EQ(1, f.list()->count);
+        Point2D at = {0, 0};
+        read_point_position(f.list()->first, &at);
+        EXPECT_EQ(1, at.x);
+        // Cut short after a good statement: nothing is replaced.
+        EXPECT_EQ(0, c.read(f.figure, "<de_figure>k00(1,5,5);k00(2,6"));
+        ASSERT_EQ(1, f.list()->count);
+        read_point_position(f.list()->first, &at);
+        EXPECT_EQ(1, at.x);
+    }
+}
+
+TEST(FigureTextReader, ACallersCommandIsRemappedWithTheObjectsRead) {
+    OwnedFigure f;
+    FigureObject *existing = create_free_point(f.list(), 0, 0);
+    existing->id = 500;
+    PasteOptions options;
+    zero_block(sizeof options, &options);
+    options.caller_text = duplicate_string("onClick(hide($500))");
+    // The pasted point carries id 500 too, and a script naming itself.
+    ASSERT_EQ(1, read_text(f.figure,
+                           "<de_figure>k00(1,1,1);kat(1,a15=\"500\",a06b=\"onClick(show($500))\");</de_figure>",
+                           &options));
+    FigureObject *pasted = f.list()->last;
+    EXPECT_EQ(500, existing->id);
+    ASSERT_NE(500, pasted->id);
+    const std::string reference = "$" + std::to_string(pasted->id);
+    ASSERT_NE(nullptr, options.result_text);
+    EXPECT_NE(std::string::npos, std::string(options.result_text).find("hide(" + reference + ")"));
+    EXPECT_NE(std::string::npos, std::string(pasted->generic_command).find("show(" + reference + ")"));
+    // The button that carried the command is gone again.
+    EXPECT_EQ(2, f.list()->count);
+    free_paste_options(&options);
+}

@@ -1,0 +1,201 @@
+// The view text: object states with their long, short and older names, the
+// view statements, the document and clipboard forms, and the clipboard
+// between two documents.
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/view_text.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/number_objects.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+
+namespace {
+
+struct ViewFigure {
+    Figure *figure = create_figure();
+    ObjectList *list() { return figure->objects; }
+    ~ViewFigure() { free_figure(&figure); }
+};
+
+std::string write_buffer(Figure *figure, const FigureWriteOptions *options) {
+    char *text = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, write_figure_buffer(figure, options, &length, &text));
+    std::string written = text ? std::string(text, (size_t)length) : std::string();
+    release_block(text);
+    return written;
+}
+
+std::string view_part(const std::string &text) { return text.substr(text.find("<cg_view")); }
+
+// Points 1..count with file ids 1..count, as after reading a figure text.
+void add_points(ViewFigure *f, int count) {
+    for (int i = 1; i <= count; ++i) create_free_point(f->list(), i, 0)->file_id = i;
+}
+
+FigureObject *object_with_file_id(ViewFigure *f, int id) {
+    for (FigureObject *o = f->list()->first; o; o = o->next)
+        if (o->file_id == id) return o;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ViewText, StateNamesLongShortAndOlder) {
+    struct Case {
+        const char *statement;
+        uint32_t flag;
+        int on;
+    } cases[] = {
+        {"movelock(2)", STATE_MOVE_LOCKED, 1}, {"lock(2)", STATE_MOVE_LOCKED, 1}, {"s04a(2)", STATE_MOVE_LOCKED, 1},
+        {"s01(2)", STATE_HIDDEN, 1},           {"mask(2)", STATE_HIDDEN, 1},     {"s05(2)", STATE_UNIFORM, 1},
+        {"shrink(2)", STATE_UNIFORM, 1},       {"s00(2)", STATE_SELECTED, 1},    {"editlock(2)", STATE_EDIT_LOCKED, 1},
+        {"s06(2)", STATE_TEMPLATE, 1},         {"s12(2)", STATE_SCORE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        ViewFigure f;
+        add_points(&f, 3);
+        ASSERT_EQ(1, apply_view_statement(c.statement, f.figure));
+        EXPECT_EQ(c.on ? c.flag : 0u, object_with_file_id(&f, 2)->flags & c.flag);
+        EXPECT_EQ(0u, object_with_file_id(&f, 1)->flags & c.flag);
+    }
+    ViewFigure f;
+    add_points(&f, 2);
+    ASSERT_EQ(1, apply_view_statement("lock(1)", f.figure));
+    ASSERT_EQ(1, apply_view_statement("unlock(1)", f.figure));
+    EXPECT_EQ(0u, f.list()->first->flags & STATE_MOVE_LOCKED);
+    // An object the text did not read changes nothing.
+    EXPECT_EQ(1, apply_view_statement("mask(9)", f.figure));
+    EXPECT_EQ(0, apply_view_statement("mask(x)", f.figure));
+    EXPECT_EQ(0, apply_view_statement("no_such_statement(1)", f.figure));
+}
+
+TEST(ViewText, FreezeTimerOnlyTakesTheTimerNumber) {
+    struct Case {
+        const char *symbol;
+        uint32_t expected;
+    } cases[] = {{"timer", STATE_TIMER_FROZEN}, {"clock", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        ViewFigure f;
+        FigureObject *number = make_test_object(f.list(), KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
+        store_symbolic_number_name(number, c.symbol);
+        number->file_id = 1;
+        EXPECT_EQ(1, apply_view_statement("freeze_timer(1)", f.figure));
+        EXPECT_EQ(c.expected, number->flags & STATE_TIMER_FROZEN);
+    }
+}
+
+TEST(ViewText, ModeStatementsAndTheirOlderSpellings) {
+    struct Case {
+        const char *statement;
+        int FigureModes::*field;
+        int expected;
+    } cases[] = {
+        {"set_pickinterior_mode(top)", &FigureModes::pick_interior, 2},
+        {"set_pickinterior_mode(none)", &FigureModes::pick_interior, 0},
+        // A number is read as such; the figure's setter keeps its range 0..2.
+        {"set_pickinterior_mode(1)", &FigureModes::pick_interior, 1},
+        {"set_pickinterior_mode(3)", &FigureModes::pick_interior, 2},
+        {"set_pickinteriormode(all)", &FigureModes::pick_interior, 1},
+        {"set_pickhollowmode(0)", &FigureModes::pick_hollow, 0},
+        {"set_dragfigure_mode(1)", &FigureModes::drag_figure, 1},
+        {"set_calc_exp_togglebtn_mode(0)", &FigureModes::calc_toggle_button, 0},
+        {"set_calc_exp_dpyvalues_mode(0)", &FigureModes::calc_values_in_expressions, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        ViewFigure f;
+        EXPECT_EQ(1, apply_view_statement(c.statement, f.figure));
+        EXPECT_EQ(c.expected, f.figure->modes.*c.field);
+    }
+    ViewFigure f;
+    EXPECT_EQ(1, apply_view_statement("set_animationmode(1)", f.figure));
+    EXPECT_EQ(1, f.figure->animation_mode);
+    EXPECT_EQ(1, apply_view_statement("set_trackingmode(1)", f.figure));
+    EXPECT_EQ(0, apply_view_statement("set_pickinterior_mode(sideways)", f.figure));
+}
+
+TEST(ViewText, ViewStatementsRoundTrip) {
+    ViewFigure source;
+    FigureObject *a = create_free_point(source.list(), 1, 2);
+    set_object_selected(source.figure, a, 1);
+    set_object_move_locked(source.figure, a, 1);
+    set_layer_flags(4, source.figure, LAYER_DRAWABLE);
+    set_layer_flags(7, source.figure, LAYER_PICKABLE | LAYER_DRAWABLE);
+    activate_layer(source.figure, 7, nullptr);
+    set_figure_scale(source.figure, 1.5);
+    set_figure_origin(source.figure, 30, -40);
+    set_figure_size(source.figure, 800, 600);
+    set_figure_backcolor(0.5, 0.25, 1, 1, source.figure);
+    set_figure_mode_by_statement(source.figure, "set_dragfigure_mode", 1);
+    set_figure_mode_by_statement(source.figure, "set_calc_exp_dpyvalues_mode", 0);
+
+    // The document form: states only, no selection, no view statements.
+    EXPECT_EQ("<cg_view version=\"1.0.1\" format=\"1.0\">\r\nmovelock(1);\r\n</cg_view>\r\n",
+              view_part(write_buffer(source.figure, nullptr)));
+    // The clipboard form: short names and the selection.
+    const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
+    EXPECT_EQ("<cg_view version=\"1.0.1\" format=\"1.0\">s00(1);s04a(1);</cg_view>",
+              view_part(write_buffer(source.figure, &clipboard)));
+
+    const FigureWriteOptions with_view = {0, 1, 1, 0, 1, 1};
+    std::string text = write_buffer(source.figure, &with_view);
+    EXPECT_NE(std::string::npos, text.find("add_layer(4,drawable);\r\nadd_layer(7,active|pickable|drawable);"));
+    EXPECT_NE(std::string::npos, text.find("set_backcolor(0.5,0.25,1,1);"));
+    EXPECT_NE(std::string::npos, text.find("set_pickinterior_mode(top);"));
+    ViewFigure copy;
+    ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), copy.figure, nullptr));
+    EXPECT_EQ(text, write_buffer(copy.figure, &with_view));
+    EXPECT_EQ(1.5, copy.figure->zoom);
+    EXPECT_EQ(800, copy.figure->width);
+    int active = 0;
+    get_active_layer(copy.figure, &active);
+    EXPECT_EQ(7, active);
+}
+
+TEST(Clipboard, PasteElsewhereThenBesideTheFirstPaste) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    CoreDocument *source = create_document();
+    CoreDocument *target = create_document();
+    ASSERT_TRUE(source && target);
+    store_string_copy("source", &source->uid);
+    store_string_copy("target", &target->uid);
+    FigureObject *a = create_free_point(source->figure->objects, 1, 2);
+    int layer = 0;
+    ASSERT_EQ(1, get_active_layer(source->figure, &layer));
+    add_object_layer(a, layer);
+    set_object_selected(source->figure, a, 1);
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+    EXPECT_STREQ("source", application->clip_source.document_uid);
+
+    struct Step {
+        const char *name;
+        double x, y;
+    } steps[] = {{"elsewhere: no offset", 1, 2}, {"in place: beside it", 1.5, 2.5}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, read_point_position(target->figure->objects->last, &at));
+        EXPECT_EQ(step.x, at.x);
+        EXPECT_EQ(step.y, at.y);
+        // The first paste makes the target the clipboard's source.
+        EXPECT_STREQ("target", application->clip_source.document_uid);
+    }
+    free_document(source);
+    free_document(target);
+}
