@@ -4,6 +4,11 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/md5.h"
+#include "core/geometry/model3_objects.h"
+#include "core/model/figure.h"
+#include "core/model/object_record.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/text_payloads.h"
 #include "core/model/core_memory.h"
 #include "core/render/model3d.h"
 
@@ -124,5 +129,32 @@ int free_document_media(CoreDocument *document) {
         free_media_entry(static_cast<MediaEntry *>(pop_back_ptr_array(document->media)));
     free_ptr_array(document->media);
     document->media = nullptr;
+    return 1;
+}
+
+static int names_key(const char *text, const char *key) { return text && strcmp(text, key) == 0; }
+
+static int object_uses_media(FigureObject *object, int type, const char *key) {
+    if (type == MEDIA_IMAGE) {
+        const MediaData *media = get_media_object_data(object);
+        if (media && names_key(media->file_name, key)) return 1;
+        const ButtonData *button = get_button_data(object);
+        return button && (names_key(button->icon_name, key) || (button->icon_name && names_key(button->command, key)));
+    }
+    const Model3Data *model = get_model3_data(object);
+    return model && names_key(model->media_key, key);
+}
+
+int is_media_unused(CoreDocument *document, int type, int groups, const char *key) {
+    if (!document || !key) return 0;
+    if (groups != 0 && !(groups & (MEDIA_GROUP_IMAGES | MEDIA_GROUP_OBJECTS))) return 0;
+    if (type == 0) {
+        const MediaEntry *entry = find_media(document, key);
+        type = entry ? entry->type : 0;
+    }
+    if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return 0;
+    if (!document->figure || !document->figure->objects) return 1;
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        if (object_uses_media(object, type, key)) return 0;
     return 1;
 }

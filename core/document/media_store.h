@@ -48,3 +48,8 @@ Model3D *get_media_model(CoreDocument *document, const char *key);
 void release_media(CoreDocument *document, int type, int groups, const char *key);
 // Frees every entry and the list.
 int free_document_media(CoreDocument *document);
+// 1 when no object of the figure uses the key: images (and icon buttons) for
+// type 1, 3D-model objects for type 2; type 0 takes the entry's own type.
+// 0 for other types, and for groups given that hold neither the images nor
+// the 3D-objects bit (a background is never asked about objects).
+int is_media_unused(CoreDocument *document, int type, int groups, const char *key);

@@ -1,16 +1,47 @@
-// Placeholder undo history (see undo_history.h).
+// The undo history (see undo_history.h): the stacks of steps, the
+// registration of a step when its state differs, undo and redo, the saved
+// position, and the document's three channels.
 #include "core/document/undo_history.h"
 
+#include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/pages.h"
+#include "core/document/view_text.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/model/figure_tools.h"
+#include "core/model/pending_services.h"
+#include "core/model/timers.h"
 
-// Figure text, document structure and page view.
-static const int UNDO_CHANNEL_COUNT = 3;
+#include <string.h>
+
+// A history of more channels than this is a caller's mistake.
+static const int MAX_UNDO_CHANNELS = 16;
+// Current page, background editing, azimuth, elevation.
+static const int PAGE_VIEW_SNAPSHOT_SIZE = 2 * (int)sizeof(int) + 2 * (int)sizeof(double);
+// The elevation a page view without a page records: seen from above.
+static const double NO_PAGE_ELEVATION = 90.0;
+
+UndoHistory *create_undo_history_with_channels(int channel_count, UndoCaptureFunction capture,
+                                               UndoRestoreFunction restore, UndoReleaseFunction release) {
+    if (channel_count < 1 || channel_count > MAX_UNDO_CHANNELS || !capture || !restore || !release) return nullptr;
+    UndoHistory *history = static_cast<UndoHistory *>(allocate_zeroed(sizeof(UndoHistory)));
+    if (!history) return nullptr;
+    history->channel_count = channel_count;
+    history->capture = capture;
+    history->restore = restore;
+    history->release = release;
+    return history;
+}
 
 UndoHistory *create_undo_history(void) {
-    UndoHistory *history = static_cast<UndoHistory *>(allocate_zeroed(sizeof(UndoHistory)));
-    if (history) history->channel_count = UNDO_CHANNEL_COUNT;
-    return history;
+    return create_undo_history_with_channels(UNDO_DOCUMENT_CHANNELS, capture_undo_channel, restore_undo_channel,
+                                             release_undo_channel);
 }
 
 void free_undo_history(UndoHistory **history) {
@@ -20,8 +51,318 @@ void free_undo_history(UndoHistory **history) {
     *history = nullptr;
 }
 
-int clear_undo_history(UndoHistory *history) { return history ? 1 : 0; }
+void free_undo_step(UndoHistory *history, UndoStep *step) {
+    if (!history || !step) return;
+    if (step->snapshots)
+        for (int channel = 0; channel < history->channel_count; ++channel)
+            history->release(&step->snapshots[channel], channel);
+    if (history->saved_position == step) {
+        history->saved_position = nullptr;
+        history->saved_position_lost = 1;
+    }
+    release_block(step->snapshots);
+    release_block(step);
+}
 
-int begin_undo_point(CoreDocument *document, int mode) { return 0; }
+void free_undo_steps(UndoHistory *history, UndoStep **stack) {
+    if (!history || !stack) return;
+    while (*stack) {
+        UndoStep *step = *stack;
+        *stack = step->next;
+        free_undo_step(history, step);
+    }
+}
 
-int commit_undo_point(CoreDocument *document) { return document && document->undo_history ? 1 : 0; }
+static void drop_pending(UndoHistory *history) {
+    free_undo_step(history, history->pending);
+    history->pending = nullptr;
+    history->point_open = 0;
+}
+
+int clear_undo_history(UndoHistory *history) {
+    if (!history) return 0;
+    free_undo_steps(history, &history->undo_stack);
+    free_undo_steps(history, &history->redo_stack);
+    drop_pending(history);
+    history->saved_position = nullptr;
+    history->saved_position_lost = 0;
+    return 1;
+}
+
+UndoStep *capture_undo_step(UndoHistory *history, int mode, UndoContext *context) {
+    if (!history) return nullptr;
+    UndoStep *step = static_cast<UndoStep *>(allocate_zeroed(sizeof(UndoStep)));
+    if (!step) return nullptr;
+    step->mode = mode;
+    step->snapshots = static_cast<UndoSnapshot *>(allocate_zeroed(sizeof(UndoSnapshot) * (size_t)history->channel_count));
+    int ok = step->snapshots != nullptr;
+    for (int channel = 0; ok && channel < history->channel_count; ++channel)
+        ok = history->capture(&step->snapshots[channel], channel, mode, context) == 1;
+    if (!ok) {
+        // The step was never the saved position: freeing it touches nothing else.
+        free_undo_step(history, step);
+        return nullptr;
+    }
+    return step;
+}
+
+int undo_steps_equal(const UndoHistory *history, const UndoStep *a, const UndoStep *b) {
+    if (!history || !a || !b) return 0;
+    for (int channel = 0; channel < history->channel_count; ++channel)
+        if (a->snapshots[channel].size != b->snapshots[channel].size) return 0;
+    for (int channel = 0; channel < history->channel_count; ++channel) {
+        const UndoSnapshot *x = &a->snapshots[channel], *y = &b->snapshots[channel];
+        if (x->size > 0 && memcmp(x->data, y->data, (size_t)x->size) != 0) return 0;
+    }
+    return 1;
+}
+
+int push_undo_step(UndoHistory *history, UndoContext *context) {
+    if (!history || !history->pending) return 0;
+    UndoStep *after = capture_undo_step(history, history->pending->mode, context);
+    if (after && !undo_steps_equal(history, history->pending, after)) {
+        history->pending->next = history->undo_stack;
+        history->undo_stack = history->pending;
+        history->pending = nullptr;
+        free_undo_steps(history, &history->redo_stack);
+    }
+    drop_pending(history);
+    free_undo_step(history, after);
+    return 1;
+}
+
+static void restore_step(UndoHistory *history, const UndoStep *step, int from_current, UndoContext *context) {
+    for (int channel = 0; channel < history->channel_count; ++channel)
+        if (step->snapshots[channel].restore_from_current == from_current)
+            history->restore(&step->snapshots[channel], channel, context);
+}
+
+// The step holding the current state: the pending one after an undo or a
+// redo, else a new capture (an open point's "before" is not the current state).
+static UndoStep *current_state(UndoHistory *history, int reuse_pending, int mode, UndoContext *context) {
+    if (reuse_pending && history->pending && !history->point_open) {
+        UndoStep *current = history->pending;
+        history->pending = nullptr;
+        return current;
+    }
+    UndoStep *current = capture_undo_step(history, mode, context);
+    if (current) drop_pending(history);
+    return current;
+}
+
+int pop_undo_step(UndoHistory *history, UndoContext *context) {
+    if (!history || !history->undo_stack) return 0;
+    UndoStep *current = current_state(history, history->redo_stack != nullptr, 1, context);
+    if (!current) return 0;
+    UndoStep *before = history->undo_stack;
+    history->undo_stack = before->next;
+    for (int channel = 0; channel < history->channel_count; ++channel)
+        history->restore(&before->snapshots[channel], channel, context);
+    current->next = history->redo_stack;
+    history->redo_stack = current;
+    if (history->saved_position == before) history->saved_position = current;
+    before->next = nullptr;
+    history->pending = before;
+    return 1;
+}
+
+int pop_redo_step(UndoHistory *history, UndoContext *context) {
+    if (!history || !history->redo_stack) return 0;
+    // Always the live state: the page and view may have moved since the last
+    // undo, and redo must leave them where they are now.
+    UndoStep *current = current_state(history, 0, 0, context);
+    if (!current) return 0;
+    UndoStep *redo = history->redo_stack;
+    history->redo_stack = redo->next;
+    restore_step(history, redo, 0, context);
+    restore_step(history, current, 1, context);
+    current->next = history->undo_stack;
+    history->undo_stack = current;
+    if (history->saved_position == redo) history->saved_position = current;
+    redo->next = nullptr;
+    history->pending = redo;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Document entries.
+
+static UndoHistory *history_of(CoreDocument *document) { return document ? document->undo_history : nullptr; }
+
+int begin_undo_point(CoreDocument *document, int mode) {
+    UndoHistory *history = history_of(document);
+    if (!history) return 0;
+    drop_pending(history);
+    UndoContext context = {document, 0};
+    history->pending = capture_undo_step(history, mode, &context);
+    history->point_open = history->pending != nullptr;
+    return history->pending ? 1 : 0;
+}
+
+int commit_undo_point(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history) return 0;
+    UndoContext context = {document, 0};
+    push_undo_step(history, &context);
+    return 1;
+}
+
+int has_open_undo_point(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    return history && history->point_open ? 1 : 0;
+}
+
+int can_undo(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    return history && history->undo_stack ? 1 : 0;
+}
+
+int can_redo(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    return history && history->redo_stack ? 1 : 0;
+}
+
+static int locked_setting(const CoreDocument *document) {
+    const Figure *figure = document->figure;
+    return figure && figure->modes.move_lock_active && figure->modes.edit_lock_active;
+}
+
+static int step_document(CoreDocument *document, int redo) {
+    UndoHistory *history = history_of(document);
+    if (!history || !(redo ? history->redo_stack : history->undo_stack)) return 0;
+    abort_figure_tool(document->figure);
+    const int animated = document->animated;
+    const int locked = locked_setting(document);
+    UndoContext context = {document, 0};
+    int result = redo ? pop_redo_step(history, &context) : pop_undo_step(history, &context);
+    document->changes |= context.changes;
+    set_document_animated(document, animated);
+    set_document_locked(document, locked);
+    document->modified = 1;
+    return result;
+}
+
+int undo_document(CoreDocument *document) { return step_document(document, 0); }
+
+int redo_document(CoreDocument *document) { return step_document(document, 1); }
+
+UndoHistory *mark_document_saved(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!document) return nullptr;
+    document->settings_modified = 0;
+    document->modified = 0;
+    if (history) {
+        history->saved_position = history->undo_stack;
+        history->saved_position_lost = 0;
+    }
+    return history;
+}
+
+static int undo_captures_nothing(const CoreDocument *document) {
+    return document->player_mode && !document->undo_enabled;
+}
+
+int is_document_modified(CoreDocument *document) {
+    if (!document) return 0;
+    if (document->settings_modified) return 1;
+    UndoHistory *history = history_of(document);
+    if (undo_captures_nothing(document) || !history) return document->modified ? 1 : 0;
+    return history->saved_position_lost || history->saved_position != history->undo_stack ? 1 : 0;
+}
+
+void reset_document_undo(CoreDocument *document) {
+    if (!document) return;
+    clear_undo_history(document->undo_history);
+    document->modified = 0;
+    document->settings_modified = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The document's channels.
+
+static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
+    // Timer values and user-change counters are left out: undo never rewinds them.
+    const FigureWriteOptions options = {1, 0, 0, 0, 0, mode == 1 ? 1 : 0};
+    return write_figure_buffer(document->figure, &options, &out->size, &out->data);
+}
+
+static int capture_page_view(UndoSnapshot *out, CoreDocument *document) {
+    char *data = static_cast<char *>(allocate_zeroed((size_t)PAGE_VIEW_SNAPSHOT_SIZE));
+    if (!data) return 0;
+    const Page *page = get_current_page_record(document);
+    const int numbers[2] = {document->current_page, document->background_editing};
+    const double angles[2] = {page ? page->azimuth : 0.0, page ? page->elevation : NO_PAGE_ELEVATION};
+    memcpy(data, numbers, sizeof numbers);
+    memcpy(data + sizeof numbers, angles, sizeof angles);
+    out->data = data;
+    out->size = PAGE_VIEW_SNAPSHOT_SIZE;
+    out->restore_from_current = 1;
+    return 1;
+}
+
+int capture_undo_channel(UndoSnapshot *out, int channel, int mode, UndoContext *context) {
+    if (!out || !context || !context->document) return 0;
+    zero_block(sizeof *out, out);
+    CoreDocument *document = context->document;
+    if (undo_captures_nothing(document)) {
+        out->restore_from_current = channel == UNDO_CHANNEL_PAGE_VIEW;
+        return 1;
+    }
+    switch (channel) {
+    case UNDO_CHANNEL_FIGURE: return capture_figure(out, document, mode);
+    case UNDO_CHANNEL_STRUCTURE: return write_structure_snapshot(document, &out->size, &out->data);
+    case UNDO_CHANNEL_PAGE_VIEW: return capture_page_view(out, document);
+    default: return 0;
+    }
+}
+
+// The figure is read again from its text; its timers and user-change
+// counters keep their current values.
+static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) {
+    Figure *figure = document->figure;
+    char *timers = nullptr, *counters = nullptr;
+    write_timer_state(figure, &timers);
+    write_user_change_counters(&counters, figure);
+    int result = restore_figure_text(figure, snapshot->data, snapshot->size);
+    load_figure_timer_state(figure, &timers);
+    load_user_change_counters(figure, &counters);
+    release_block(timers);
+    release_block(counters);
+    return result;
+}
+
+static int restore_page_view(const UndoSnapshot *snapshot, CoreDocument *document) {
+    if (snapshot->size != PAGE_VIEW_SNAPSHOT_SIZE) return 0;
+    int numbers[2];
+    double angles[2];
+    memcpy(numbers, snapshot->data, sizeof numbers);
+    memcpy(angles, snapshot->data + sizeof numbers, sizeof angles);
+    int result = set_current_page(document, numbers[0], 0);
+    if (numbers[1] != document->background_editing) set_background_editing(document, numbers[1]);
+    set_page_elevation(document, angles[1]);
+    set_page_azimuth(document, angles[0]);
+    return result;
+}
+
+int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext *context) {
+    if (!snapshot || !context || !context->document) return 0;
+    CoreDocument *document = context->document;
+    if (undo_captures_nothing(document) || !snapshot->data) return 0;
+    switch (channel) {
+    case UNDO_CHANNEL_FIGURE:
+        context->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
+        return restore_figure(snapshot, document);
+    case UNDO_CHANNEL_STRUCTURE:
+        context->changes |= CHANGE_PAGE_STRUCTURE;
+        return read_document_elements(document, snapshot->size, snapshot->data, 1);
+    case UNDO_CHANNEL_PAGE_VIEW: return restore_page_view(snapshot, document);
+    default: return 0;
+    }
+}
+
+void release_undo_channel(UndoSnapshot *snapshot, int channel) {
+    if (!snapshot) return;
+    release_block(snapshot->data);
+    snapshot->data = nullptr;
+    snapshot->size = 0;
+}

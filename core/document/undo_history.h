@@ -1,22 +1,101 @@
-// The undo history of a document: snapshots of the document before each edit,
-// restored by undo and redo.
-// Placeholder until the history lands: a history exists and can be emptied,
-// but undo points capture nothing, so no step is ever registered.
+// The undo history of a document: snapshots of the whole document state taken
+// before each edit, in channels (the figure text, the structure XML and the
+// page view), restored by undo and redo. The history itself only calls its
+// three channel callbacks; the document's channels are in undo_history.cpp.
+// Invariants: (1) only "before" states are stacked: the state after the top
+// step of the undo stack is the live document; (2) a step is registered only
+// when its snapshots differ from the state after the edit, channel by
+// channel, in size or in bytes; (3) after an undo or a redo the pending step
+// holds the current state; (4) a failed capture changes nothing.
 #pragma once
+
+#include <stdint.h>
 
 struct CoreDocument;
 
-struct UndoHistory {
-    int channel_count;   // figure, structure, page view
+struct UndoSnapshot {
+    char *data;                 // owned by the step; none for an empty snapshot
+    int size;                   // bytes
+    int restore_from_current;   // redo restores this channel from the current state
 };
 
-// A new empty history; none when memory runs out.
+struct UndoStep {
+    UndoSnapshot *snapshots;    // channel_count entries
+    int mode;                   // 1: the figure's selection is part of the state
+    UndoStep *next;             // the step below
+};
+
+// What the restore callbacks report: DocumentChange bits for the document.
+struct UndoContext {
+    CoreDocument *document;
+    uint32_t changes;
+};
+
+// Fills the snapshot of one channel; 1, 0 when it cannot be captured.
+typedef int (*UndoCaptureFunction)(UndoSnapshot *out, int channel, int mode, UndoContext *context);
+// Brings one channel back; ORs change bits into the context.
+typedef int (*UndoRestoreFunction)(const UndoSnapshot *snapshot, int channel, UndoContext *context);
+// Frees what a capture put into the snapshot.
+typedef void (*UndoReleaseFunction)(UndoSnapshot *snapshot, int channel);
+
+struct UndoHistory {
+    UndoStep *undo_stack;       // top first
+    UndoStep *redo_stack;       // top first
+    UndoStep *pending;          // "before" of the open point, or the current state after undo/redo
+    int point_open;             // an undo point was begun and not yet committed
+    UndoStep *saved_position;   // top of the undo stack at the last save
+    int saved_position_lost;    // the saved state's step was freed: no state is the saved one
+    int channel_count;
+    UndoCaptureFunction capture;
+    UndoRestoreFunction restore;
+    UndoReleaseFunction release;
+};
+
+enum { UNDO_CHANNEL_FIGURE = 0, UNDO_CHANNEL_STRUCTURE = 1, UNDO_CHANNEL_PAGE_VIEW = 2, UNDO_DOCUMENT_CHANNELS = 3 };
+
+// History operations.
+// A history over the document's three channels; none when memory runs out.
 UndoHistory *create_undo_history(void);
+// A history over any channels (1..16); none for bad arguments or no memory.
+UndoHistory *create_undo_history_with_channels(int channel_count, UndoCaptureFunction capture,
+                                               UndoRestoreFunction restore, UndoReleaseFunction release);
 // Frees the history and clears the caller's pointer.
 void free_undo_history(UndoHistory **history);
 // Frees both stacks and the pending step; the saved position becomes none.
 int clear_undo_history(UndoHistory *history);
-// Opens an undo point; 1 when a "before" step was captured (never, for now).
+// A new step of every channel; none when a capture or memory fails.
+UndoStep *capture_undo_step(UndoHistory *history, int mode, UndoContext *context);
+// 1 when both steps exist and every channel has the same size and bytes.
+int undo_steps_equal(const UndoHistory *history, const UndoStep *a, const UndoStep *b);
+// Commits the pending step: 1 (a step is registered only when the state
+// changed), 0 without a pending step.
+int push_undo_step(UndoHistory *history, UndoContext *context);
+int pop_undo_step(UndoHistory *history, UndoContext *context);
+int pop_redo_step(UndoHistory *history, UndoContext *context);
+void free_undo_step(UndoHistory *history, UndoStep *step);
+void free_undo_steps(UndoHistory *history, UndoStep **stack);
+
+// Document entries.
+// Frees any pending step and captures a new "before" step; 1 when captured.
 int begin_undo_point(CoreDocument *document, int mode);
-// Commits the undo point; 1, or 0 without a history.
+// 1, or 0 without a history.
 int commit_undo_point(CoreDocument *document);
+// 1 between begin_undo_point and the next commit.
+int has_open_undo_point(CoreDocument *document);
+int can_undo(CoreDocument *document);
+int can_redo(CoreDocument *document);
+// Undo and redo abort the tool in progress, keep the animated and locked
+// settings, OR the restored channels' change bits into the change word and
+// mark the content modified; 0 when there is nothing to undo (redo).
+int undo_document(CoreDocument *document);
+int redo_document(CoreDocument *document);
+// Clears both modified flags; the current state becomes the saved one.
+UndoHistory *mark_document_saved(CoreDocument *document);
+int is_document_modified(CoreDocument *document);
+// Empties the history and clears both modified flags.
+void reset_document_undo(CoreDocument *document);
+
+// The document's channels, as create_undo_history installs them.
+int capture_undo_channel(UndoSnapshot *out, int channel, int mode, UndoContext *context);
+int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext *context);
+void release_undo_channel(UndoSnapshot *snapshot, int channel);

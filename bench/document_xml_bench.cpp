@@ -1,0 +1,117 @@
+// The document file's hot paths: loading a document of 10,000 objects over 10
+// pages with a few images, against expat's XML_Parse alone over the same
+// bytes (goal: the load within 2x of the parse), and one undo point (begin
+// and commit) at 10,000 objects (goal: 10 ms per capture, so that a click's
+// two fit one 33 ms tick). Until the figure text can be written, the document
+// text holds its structure, settings and media only, and the undo point
+// reports that nothing could be captured.
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int OBJECT_COUNT = 10000;
+const int PAGE_COUNT = 10;
+const int IMAGE_COUNT = 3;
+const int IMAGE_BYTES = 64 * 1024;
+
+CoreDocument *BuildDocument() {
+    CoreDocument *document = create_document();
+    while (get_page_count(document) < PAGE_COUNT) add_page_after_current(document);
+    for (int i = 0; i < OBJECT_COUNT; ++i) create_free_point(document->figure->objects, i % 100, i / 100);
+    for (int image = 0; image < IMAGE_COUNT; ++image) {
+        std::vector<unsigned char> bytes(IMAGE_BYTES);
+        for (int i = 0; i < IMAGE_BYTES; ++i) bytes[i] = (unsigned char)(i * 31 + image * 7 + (i >> 8));
+        add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "image.png", IMAGE_BYTES, bytes.data(), nullptr);
+    }
+    return document;
+}
+
+std::string DocumentText(CoreDocument *document, int *whole) {
+    char *text = nullptr;
+    int length = 0;
+    *whole = save_document_xml(document, &length, &text, 0, 0, 0);
+    if (!*whole) write_structure_snapshot(document, &length, &text);
+    std::string out(text ? text : "", (size_t)length);
+    release_block(text);
+    return out;
+}
+
+void LoadDocument(benchmark::State &state) {
+    CoreDocument *source = BuildDocument();
+    int whole = 0;
+    const std::string text = DocumentText(source, &whole);
+    free_document(source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CoreDocument *document = create_document();
+        state.ResumeTiming();
+        int loaded = whole ? load_document_xml(document, (int)text.size(), text.data())
+                           : read_document_elements(document, (int)text.size(), text.data(), DOCUMENT_READ_STRUCTURE);
+        benchmark::DoNotOptimize(loaded);
+        state.PauseTiming();
+        free_document(document);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = (double)text.size();
+    state.counters["whole_document"] = whole;
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(LoadDocument)->Unit(benchmark::kMillisecond);
+
+void XmlParseAlone(benchmark::State &state) {
+    CoreDocument *source = BuildDocument();
+    int whole = 0;
+    const std::string text = DocumentText(source, &whole);
+    free_document(source);
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), (int)text.size(), XML_TRUE));
+        XML_ParserFree(parser);
+    }
+    state.counters["bytes"] = (double)text.size();
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(XmlParseAlone)->Unit(benchmark::kMillisecond);
+
+void UndoPoint(benchmark::State &state) {
+    CoreDocument *document = BuildDocument();
+    int captured = begin_undo_point(document, 0);
+    commit_undo_point(document);
+    if (!captured) {
+        state.SkipWithError("the figure text cannot be written yet: no undo point is captured");
+        free_document(document);
+        return;
+    }
+    UndoContext context = {document, 0};
+    UndoStep *step = capture_undo_step(document->undo_history, 0, &context);
+    double bytes = 0;
+    for (int channel = 0; step && channel < document->undo_history->channel_count; ++channel)
+        bytes += step->snapshots[channel].size;
+    free_undo_step(document->undo_history, step);
+    for (auto _ : state) {
+        begin_undo_point(document, 0);
+        commit_undo_point(document);
+    }
+    state.counters["bytes_per_capture"] = bytes;
+    free_document(document);
+}
+BENCHMARK(UndoPoint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

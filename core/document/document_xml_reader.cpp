@@ -1,0 +1,1115 @@
+// The document XML reader (see document_xml_reader.h): the tag pass over
+// expat, its staging record, the checks of stored values, the figure read and
+// the commit that moves the staged content into the document; the author's
+// stored copy.
+#include "core/document/document_xml_reader.h"
+
+#include "core/document/base64.h"
+#include "core/document/c_locale_numbers.h"
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_keywords.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/model/pending_services.h"
+
+#include <errno.h>
+#include <expat.h>
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Where the pass is: the element whose children are being read.
+enum Context {
+    CTX_IGNORE, CTX_TOP, CTX_VUV_DATA, CTX_DOCUMENT, CTX_PROPERTIES, CTX_STRUCTURE, CTX_SETTINGS,
+    CTX_TOOLBAR, CTX_MEDIA_LIST, CTX_LAYOUT, CTX_LAYER_LIST, CTX_PAGE_LIST, CTX_PAGE, CTX_APPEARANCE,
+    CTX_SHEET, CTX_BACKGROUND, CTX_IMAGE, CTX_PAGE_LAYERS, CTX_GRID, CTX_ATTRIBUTES, CTX_TOOL_SET,
+    CTX_IMAGE_ENTRY, CTX_MODEL_ENTRY, CTX_SCENE, CTX_COPY, CTX_TEXT
+};
+
+// What a start tag does besides entering its context.
+enum StartEffect {
+    START_NONE, START_COLLECT, START_COPY, START_SCORE, START_LAYER_LIST, START_PAGE_LIST, START_SIZE,
+    START_LAYER, START_PAGE, START_CALCULATOR, START_PALETTE, START_ANGLE, START_PAGE_LAYER,
+    START_APPEARANCE_IMAGE, START_SWITCH, START_BLOCKS, START_MEDIA_ENTRY, START_VALUE, START_SCENE,
+    START_STRUCTURE_ONLY, START_SETTINGS_ONLY, START_TOOLBAR, START_TOOL_SET
+};
+
+struct StartRow {
+    int context;
+    int tag;
+    int effect;
+    int next;
+};
+
+// The start tags the pass understands; any other pair is skipped whole.
+const StartRow START_ROWS[] = {
+    {CTX_TOP, DOC_VUV_DATA, START_NONE, CTX_VUV_DATA},
+    {CTX_TOP, DOC_CPS_DOCUMENT, START_NONE, CTX_DOCUMENT},
+    {CTX_VUV_DATA, DOC_CPS_DOCUMENT, START_NONE, CTX_DOCUMENT},
+    {CTX_VUV_DATA, DOC_CPS_DOCUMENT_COPY, START_COPY, CTX_COPY},
+    {CTX_VUV_DATA, DOC_CPS_DOCUMENT_STRUCTURE, START_STRUCTURE_ONLY, CTX_STRUCTURE},
+    {CTX_VUV_DATA, DOC_CPS_SETTINGS, START_SETTINGS_ONLY, CTX_SETTINGS},
+    {CTX_DOCUMENT, DOC_CPS_PROPERTIES, START_NONE, CTX_PROPERTIES},
+    {CTX_DOCUMENT, DOC_CPS_DOCUMENT_STRUCTURE, START_NONE, CTX_STRUCTURE},
+    {CTX_DOCUMENT, DOC_CPS_SETTINGS, START_NONE, CTX_SETTINGS},
+    {CTX_DOCUMENT, DOC_CPS_TOOLBAR, START_TOOLBAR, CTX_TOOLBAR},
+    {CTX_DOCUMENT, DOC_CPS_MEDIALIST, START_NONE, CTX_MEDIA_LIST},
+    {CTX_TOOLBAR, DOC_TOOLSET, START_TOOL_SET, CTX_TOOL_SET},
+    {CTX_TOOL_SET, DOC_TOOL, START_COLLECT, CTX_TEXT},
+    {CTX_PROPERTIES, DOC_TITLE, START_COLLECT, CTX_TEXT},
+    {CTX_PROPERTIES, DOC_DESCRIPTION, START_COLLECT, CTX_TEXT},
+    {CTX_PROPERTIES, DOC_KEYWORDS, START_COLLECT, CTX_TEXT},
+    {CTX_PROPERTIES, DOC_SCORE, START_SCORE, CTX_IGNORE},
+    {CTX_PROPERTIES, DOC_ELAPSED_TIME, START_COLLECT, CTX_TEXT},
+    {CTX_STRUCTURE, DOC_LAYOUT, START_NONE, CTX_LAYOUT},
+    {CTX_STRUCTURE, DOC_LAYERLIST, START_LAYER_LIST, CTX_LAYER_LIST},
+    {CTX_STRUCTURE, DOC_PAGELIST, START_PAGE_LIST, CTX_PAGE_LIST},
+    {CTX_LAYOUT, DOC_SIZE, START_SIZE, CTX_IGNORE},
+    {CTX_LAYER_LIST, DOC_LAYER, START_LAYER, CTX_IGNORE},
+    {CTX_PAGE_LIST, DOC_PAGE, START_PAGE, CTX_PAGE},
+    {CTX_PAGE, DOC_NAME, START_COLLECT, CTX_TEXT},
+    {CTX_PAGE, DOC_ACTION, START_COLLECT, CTX_TEXT},
+    {CTX_PAGE, DOC_COLOR, START_COLLECT, CTX_TEXT},
+    {CTX_PAGE, DOC_APPEARANCE, START_NONE, CTX_APPEARANCE},
+    {CTX_PAGE, DOC_CALCULATOR, START_CALCULATOR, CTX_IGNORE},
+    {CTX_PAGE, DOC_STYLE_PALETTE, START_PALETTE, CTX_IGNORE},
+    {CTX_PAGE, DOC_AZIMUTH, START_ANGLE, CTX_IGNORE},
+    {CTX_PAGE, DOC_ELEVATION, START_ANGLE, CTX_IGNORE},
+    {CTX_PAGE, DOC_LAYERS, START_NONE, CTX_PAGE_LAYERS},
+    {CTX_PAGE, DOC_GRID, START_NONE, CTX_GRID},
+    {CTX_PAGE_LAYERS, DOC_LAYER, START_PAGE_LAYER, CTX_IGNORE},
+    {CTX_APPEARANCE, DOC_SHEET, START_NONE, CTX_SHEET},
+    {CTX_APPEARANCE, DOC_BACKGROUND, START_NONE, CTX_BACKGROUND},
+    {CTX_SHEET, DOC_COLOR, START_COLLECT, CTX_TEXT},
+    {CTX_BACKGROUND, DOC_COLOR, START_COLLECT, CTX_TEXT},
+    {CTX_SHEET, DOC_IMAGE, START_APPEARANCE_IMAGE, CTX_IMAGE},
+    {CTX_BACKGROUND, DOC_IMAGE, START_APPEARANCE_IMAGE, CTX_IMAGE},
+    {CTX_IMAGE, DOC_MD5, START_COLLECT, CTX_TEXT},
+    {CTX_GRID, DOC_VISIBLE, START_COLLECT, CTX_TEXT},
+    {CTX_GRID, DOC_MAGNETIC, START_COLLECT, CTX_TEXT},
+    {CTX_GRID, DOC_SHAPE, START_COLLECT, CTX_TEXT},
+    {CTX_GRID, DOC_SIZE, START_COLLECT, CTX_TEXT},
+    {CTX_GRID, DOC_COLOR, START_COLLECT, CTX_TEXT},
+    {CTX_SETTINGS, DOC_TOOLTIPS, START_SWITCH, CTX_IGNORE},
+    {CTX_SETTINGS, DOC_UNDOREDO, START_SWITCH, CTX_IGNORE},
+    {CTX_SETTINGS, DOC_PAGESBROWSER, START_SWITCH, CTX_IGNORE},
+    {CTX_SETTINGS, DOC_BLOCKS, START_BLOCKS, CTX_IGNORE},
+    {CTX_SETTINGS, DOC_DISPLAYTOOLTIPS, START_COLLECT, CTX_TEXT},
+    {CTX_SETTINGS, DOC_DISPLAYBEVELBLOCKS, START_COLLECT, CTX_TEXT},
+    {CTX_SETTINGS, DOC_ANIMATED, START_COLLECT, CTX_TEXT},
+    {CTX_SETTINGS, DOC_LOCKED, START_COLLECT, CTX_TEXT},
+    {CTX_SETTINGS, DOC_ATTRIBUTES, START_NONE, CTX_ATTRIBUTES},
+    {CTX_ATTRIBUTES, DOC_ID, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_PENCOLOR, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_PENSIZE, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_FILLED, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_FILLCOLOR, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_POINTSHAPE, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_FONTFACE, START_COLLECT, CTX_TEXT},
+    {CTX_ATTRIBUTES, DOC_FONTSIZE, START_COLLECT, CTX_TEXT},
+    {CTX_MEDIA_LIST, DOC_IMAGE, START_MEDIA_ENTRY, CTX_IMAGE_ENTRY},
+    {CTX_MEDIA_LIST, DOC_MODEL3D, START_MEDIA_ENTRY, CTX_MODEL_ENTRY},
+    {CTX_IMAGE_ENTRY, DOC_MD5, START_COLLECT, CTX_TEXT},
+    {CTX_IMAGE_ENTRY, DOC_NAME, START_COLLECT, CTX_TEXT},
+    {CTX_IMAGE_ENTRY, DOC_VALUE, START_VALUE, CTX_TEXT},
+    {CTX_MODEL_ENTRY, DOC_MD5, START_COLLECT, CTX_TEXT},
+    {CTX_MODEL_ENTRY, DOC_NAME, START_COLLECT, CTX_TEXT},
+    {CTX_MODEL_ENTRY, DOC_SCENE, START_SCENE, CTX_SCENE},
+};
+
+struct Frame {
+    int context;   // the context of the parent, given back at the end tag
+    int tag;
+    int effect;
+};
+
+enum { UNSET = -1 };
+
+// What the text holds, kept aside until everything has been read and checked.
+struct Stage {
+    CoreDocument *document;
+    int mode;
+    XML_Parser parser;
+    const char *input;           // the whole text, for the scene tags taken as they stand
+    int error;
+
+    // The pass.
+    Frame frames[DOCUMENT_XML_MAX_DEPTH];
+    int depth;
+    int context;
+    TextBuffer text;
+    int collecting;
+    int base64;                  // of the image value being read
+    int in_cdata;
+    TextBuffer figure_text;
+
+    // Properties.
+    char *properties[3];         // title, description, keywords
+    int properties_read[3];
+    int score_max;               // UNSET when not read
+    int elapsed_read;
+    int64_t elapsed_seconds;
+
+    // Structure.
+    int size_read;
+    double page_width, page_height;
+    PtrArray *layers;            // of DocumentLayer, when a layer list was read
+    PtrArray *pages;             // of Page, when a page list was read
+    Page *page;                  // the page being read
+    PageAppearance *appearance;  // the sheet or background being read
+    int current_to_make;         // 1-based; the page list's current attribute
+
+    // Settings and palette.
+    int tooltips, undo, pages_browser, blocks, animated, locked, display_tooltips;
+    StylePaletteEntry palette[STYLE_KIND_COUNT];
+    int palette_entry;           // the entry of the attributes tag, or UNSET
+    char *font_name;
+    int font_name_read;
+    int font_size;
+
+    // The document's own tool bars, when the text has them.
+    ToolbarLayout *toolbar;
+
+    // Media, staged in a record of their own so that the store's rules apply.
+    CoreDocument media;
+    int entry_type, entry_groups;
+    char entry_key[36];
+    char *entry_name;
+    long scene_start;
+
+    // The author's copy.
+    PtrArray *copy_lines;
+    int copy_read;
+    int copy_base64;
+    int copy_differs;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Values.
+
+static void fail(Stage *stage, int error) {
+    if (stage->error == DOC_READ_OK) stage->error = error;
+    XML_StopParser(stage->parser, XML_FALSE);
+}
+
+static const char *attribute(const XML_Char **attributes, const char *name) {
+    for (int i = 0; attributes && attributes[i]; i += 2)
+        if (strcmp(attributes[i], name) == 0) return attributes[i + 1];
+    return nullptr;
+}
+
+static int is_true(const char *text) { return text && strcmp(text, "true") == 0; }
+
+// A leading decimal integer as "%d" reads it, refused when out of range.
+static int parse_int(const char *text, int *out) {
+    if (!text) return 0;
+    char *end = nullptr;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
+    *out = (int)value;
+    return 1;
+}
+
+static int parse_int64(const char *text, int64_t *out) {
+    if (!text) return 0;
+    char *end = nullptr;
+    errno = 0;
+    long long value = strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE) return 0;
+    *out = (int64_t)value;
+    return 1;
+}
+
+// A leading number: 1 read, 0 none (the field stays), -1 read but not
+// finite (the file is refused).
+static int parse_double(const char *text, double *out) {
+    if (!text) return 0;
+    char *end = nullptr;
+    double value = parse_c_locale_double(text, &end);
+    if (end == text) return 0;
+    if (!isfinite(value)) return -1;
+    *out = value;
+    return 1;
+}
+
+static int read_number(Stage *stage, const char *text, double *field) {
+    int read = parse_double(text, field);
+    if (read < 0) fail(stage, DOC_READ_BAD_NUMBER);
+    return read > 0;
+}
+
+// "(r, g, b, a)"; fewer than four numbers leave the colour as it is.
+static void read_colour(Stage *stage, const char *text, double *colour) {
+    double c[4];
+    if (scan_c_locale(text, " (%lf ,%lf ,%lf ,%lf", &c[0], &c[1], &c[2], &c[3]) != 4) return;
+    for (double value : c)
+        if (!isfinite(value)) {
+            fail(stage, DOC_READ_BAD_NUMBER);
+            return;
+        }
+    memcpy(colour, c, sizeof c);
+}
+
+static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+static int is_base64_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+// Only the alphabet and blanks, and a text the decoder accepts.
+static int is_strict_base64(const char *text, int length) {
+    int letters = 0;
+    for (int i = 0; i < length; ++i) {
+        if (is_blank(text[i])) continue;
+        if (!is_base64_char(text[i])) return 0;
+        ++letters;
+    }
+    return letters > 0 && base64_decoded_length(text) >= 0;
+}
+
+// 32 hexadecimal digits, or empty where none is allowed.
+static int is_media_key(const char *text) {
+    size_t n = strlen(text);
+    if (n == 0) return 1;
+    if (n != 32) return 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return 0;
+    }
+    return 1;
+}
+
+static const char *collected(Stage *stage) {
+    // The buffer always keeps room for its terminator (see on_text).
+    if (!stage->text.data) return "";
+    stage->text.data[stage->text.length] = '\0';
+    return stage->text.data;
+}
+
+static int take_collected(Stage *stage, char **out) {
+    *out = duplicate_string(collected(stage));
+    if (!*out) fail(stage, DOC_READ_NO_MEMORY);
+    return *out != nullptr;
+}
+
+static void replace_string(char **field, char *text) {
+    release_block(*field);
+    *field = text;
+}
+
+// ---------------------------------------------------------------------------
+// Structure.
+
+static PtrArray *layers_seen(Stage *stage) { return stage->layers ? stage->layers : stage->document->layers; }
+
+static DocumentLayer *find_layer_in(PtrArray *layers, int id) {
+    for (int i = 0; i < get_ptr_array_count(layers); ++i) {
+        DocumentLayer *layer = static_cast<DocumentLayer *>(get_ptr_array_item(layers, i));
+        if (layer->id == id) return layer;
+    }
+    return nullptr;
+}
+
+static void free_staged_layers(PtrArray **layers) {
+    while (get_ptr_array_count(*layers) > 0)
+        free_document_layer(static_cast<DocumentLayer *>(pop_back_ptr_array(*layers)));
+    free_ptr_array(*layers);
+    *layers = nullptr;
+}
+
+static void free_staged_pages(PtrArray **pages) {
+    while (get_ptr_array_count(*pages) > 0) free_page(static_cast<Page *>(pop_back_ptr_array(*pages)));
+    free_ptr_array(*pages);
+    *pages = nullptr;
+}
+
+static void start_layer_list(Stage *stage) {
+    free_staged_layers(&stage->layers);
+    if (!(stage->layers = create_ptr_array(4))) fail(stage, DOC_READ_NO_MEMORY);
+    // Pages read before point at the layers just dropped.
+    if (stage->pages) fail(stage, DOC_READ_BAD_STRUCTURE);
+}
+
+static void add_layer(Stage *stage, const XML_Char **attributes) {
+    int id = 0;
+    if (!parse_int(attribute(attributes, "id"), &id) || id < 1 || find_layer_in(stage->layers, id)) {
+        fail(stage, DOC_READ_BAD_STRUCTURE);
+        return;
+    }
+    DocumentLayer *layer = static_cast<DocumentLayer *>(allocate_zeroed(sizeof(DocumentLayer)));
+    const char *name = attribute(attributes, "name");
+    if (layer) {
+        layer->id = id;
+        layer->flags = DOCUMENT_LAYER_PICKABLE;
+    }
+    if (!layer || (name && !(layer->name = duplicate_string(name))) || append_ptr_array(stage->layers, layer) != 0) {
+        free_document_layer(layer);
+        fail(stage, DOC_READ_NO_MEMORY);
+    }
+}
+
+static void start_page_list(Stage *stage, const XML_Char **attributes) {
+    free_staged_pages(&stage->pages);
+    stage->page = nullptr;
+    stage->current_to_make = 1;
+    int current = 0;
+    if (parse_int(attribute(attributes, "current"), &current)) stage->current_to_make = current;
+    if (!(stage->pages = create_ptr_array(4))) fail(stage, DOC_READ_NO_MEMORY);
+}
+
+static void add_page(Stage *stage) {
+    Page *page = create_page();
+    if (!page || append_ptr_array(stage->pages, page) != 0) {
+        free_page(page);
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    stage->page = page;
+}
+
+static void add_page_layer_reference(Stage *stage, const XML_Char **attributes) {
+    int id = 0;
+    DocumentLayer *layer = parse_int(attribute(attributes, "id"), &id) ? find_layer_in(layers_seen(stage), id) : nullptr;
+    if (!layer) {
+        fail(stage, DOC_READ_BAD_STRUCTURE);
+        return;
+    }
+    if (append_ptr_array(stage->page->layers, layer) != 0) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    if (is_true(attribute(attributes, "main"))) stage->page->own_layer_id = id;
+}
+
+static void read_angle(Stage *stage, int tag, const XML_Char **attributes) {
+    Page *page = stage->page;
+    double *current = tag == DOC_AZIMUTH ? &page->azimuth : &page->elevation;
+    double *initial = tag == DOC_AZIMUTH ? &page->initial_azimuth : &page->initial_elevation;
+    int *locked = tag == DOC_AZIMUTH ? &page->azimuth_locked : &page->elevation_locked;
+    int current_read = 0;
+    for (int i = 0; attributes[i]; i += 2) {
+        const char *name = attributes[i], *value = attributes[i + 1];
+        if (strcmp(name, "value") == 0) {
+            double angle = 0;
+            if (read_number(stage, value, &angle)) {
+                *initial = angle;
+                if (!current_read) *current = angle;
+            }
+        } else if (strcmp(name, "current") == 0) {
+            current_read = read_number(stage, value, current) || current_read;
+        } else if (strcmp(name, "locked") == 0 && is_true(value)) {
+            *locked = 1;
+        }
+    }
+}
+
+static void read_appearance_image(Stage *stage, const XML_Char **attributes) {
+    PageAppearance *appearance = stage->appearance;
+    read_number(stage, attribute(attributes, "alleviation"), &appearance->alleviation);
+    const char *position = attribute(attributes, "position");
+    static const char *const POSITIONS[3] = {"stretch", "tile", "center"};
+    for (int i = 0; position && i < 3; ++i)
+        if (strcmp(position, POSITIONS[i]) == 0) appearance->position_mode = i;
+    const char *key = attribute(attributes, "md5");
+    if (key) {
+        char *copy = nullptr;
+        if (!is_media_key(key)) fail(stage, DOC_READ_BAD_KEY);
+        else if (*key && !(copy = duplicate_string(key))) fail(stage, DOC_READ_NO_MEMORY);
+        else replace_string(&appearance->image_key, copy);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Media.
+
+static void start_media_entry(Stage *stage, int tag, const XML_Char **attributes) {
+    stage->entry_type = tag == DOC_IMAGE ? MEDIA_IMAGE : MEDIA_MODEL;
+    stage->entry_groups = stage->entry_type;
+    stage->entry_key[0] = '\0';
+    replace_string(&stage->entry_name, nullptr);
+    const char *groups = attribute(attributes, "group");
+    if (groups) {
+        stage->entry_groups = 0;
+        if (strstr(groups, "images")) stage->entry_groups |= MEDIA_GROUP_IMAGES;
+        if (strstr(groups, "objects")) stage->entry_groups |= MEDIA_GROUP_OBJECTS;
+        if (strstr(groups, "backgrounds")) stage->entry_groups |= MEDIA_GROUP_BACKGROUNDS;
+    }
+}
+
+static void store_staged_media(Stage *stage, const char *key, int length, const void *bytes) {
+    if (length < 1) return;
+    if (!store_media(bytes, nullptr, &stage->media, stage->entry_type, stage->entry_groups, key, stage->entry_name,
+                     length, nullptr))
+        fail(stage, DOC_READ_NO_MEMORY);
+}
+
+static void end_image_value(Stage *stage) {
+    const char *text = collected(stage);
+    if (!stage->base64) {
+        store_staged_media(stage, nullptr, stage->text.length, text);
+        return;
+    }
+    if (!is_strict_base64(text, stage->text.length)) {
+        fail(stage, DOC_READ_BAD_BASE64);
+        return;
+    }
+    unsigned char *bytes = nullptr;
+    int length = base64_decode_alloc(&bytes, text);
+    if (length < 1) fail(stage, DOC_READ_NO_MEMORY);
+    // Stored under the digest of its bytes, whatever key the file gives.
+    else store_staged_media(stage, nullptr, length, bytes);
+    release_block(bytes);
+}
+
+static void end_scene(Stage *stage, const char *text) {
+    long end = (long)XML_GetCurrentByteIndex(stage->parser) + XML_GetCurrentByteCount(stage->parser);
+    if (stage->scene_start < 0 || end <= stage->scene_start) return;
+    store_staged_media(stage, stage->entry_key[0] ? stage->entry_key : nullptr, (int)(end - stage->scene_start),
+                       text + stage->scene_start);
+}
+
+// ---------------------------------------------------------------------------
+// The stored copy: the joined text split at its line breaks (the parser's
+// chunks may cut a line in two), blank lines dropped, indentation kept.
+
+static void end_copy(Stage *stage) {
+    const char *text = collected(stage);
+    if (!is_strict_base64(text, stage->text.length)) {
+        fail(stage, DOC_READ_BAD_BASE64);
+        return;
+    }
+    free_string_list(&stage->copy_lines);
+    if (!(stage->copy_lines = create_ptr_array(16))) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    stage->copy_read = 1;
+    for (const char *line = text; *line;) {
+        const char *end = strchr(line, '\n');
+        size_t n = end ? (size_t)(end - line) : strlen(line);
+        int blank = 1;
+        for (size_t i = 0; i < n && blank; ++i) blank = is_blank(line[i]);
+        if (!blank) {
+            char *copy = static_cast<char *>(allocate_block(n + 1));
+            if (copy) {
+                memcpy(copy, line, n);
+                copy[n] = '\0';
+            }
+            if (!copy || append_ptr_array(stage->copy_lines, copy) != 0) {
+                release_block(copy);
+                fail(stage, DOC_READ_NO_MEMORY);
+                return;
+            }
+        }
+        line += n + (end ? 1 : 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The handlers.
+
+static void start_toolbar(Stage *stage) {
+    free_toolbar_layout(stage->toolbar);
+    stage->toolbar = static_cast<ToolbarLayout *>(allocate_zeroed(sizeof(ToolbarLayout)));
+    if (stage->toolbar && !(stage->toolbar->groups = create_ptr_array(4))) {
+        release_block(stage->toolbar);
+        stage->toolbar = nullptr;
+    }
+    if (!stage->toolbar) fail(stage, DOC_READ_NO_MEMORY);
+}
+
+static const StartRow *find_start_row(int context, int tag) {
+    for (const StartRow &row : START_ROWS)
+        if (row.context == context && row.tag == tag) return &row;
+    return nullptr;
+}
+
+static void start_effect(Stage *stage, const StartRow *row, const XML_Char **attributes) {
+    switch (row->effect) {
+    case START_COLLECT: stage->collecting = 1; break;
+    case START_COPY: {
+        const char *encoding = attribute(attributes, "encoding");
+        stage->copy_base64 = encoding && strcmp(encoding, "base64") == 0;
+        stage->copy_differs = is_true(attribute(attributes, "different"));
+        stage->collecting = 1;
+        break;
+    }
+    case START_SCORE: {
+        int max = 0;
+        if (parse_int(attribute(attributes, "max"), &max)) stage->score_max = max;
+        break;
+    }
+    case START_LAYER_LIST: start_layer_list(stage); break;
+    case START_PAGE_LIST: start_page_list(stage, attributes); break;
+    case START_SIZE:
+        stage->size_read |= read_number(stage, attribute(attributes, "width"), &stage->page_width);
+        stage->size_read |= read_number(stage, attribute(attributes, "height"), &stage->page_height) << 1;
+        break;
+    case START_LAYER: add_layer(stage, attributes); break;
+    case START_PAGE: add_page(stage); break;
+    case START_CALCULATOR: {
+        const char *mode = attribute(attributes, "mode");
+        if (mode) stage->page->calc_values_mode = strcmp(mode, "alg") != 0;
+        stage->page->calc_toggle_mode = is_true(attribute(attributes, "settable_mode"));
+        break;
+    }
+    case START_PALETTE: stage->page->style_palette_shown = is_true(attribute(attributes, "displayed")); break;
+    case START_ANGLE: read_angle(stage, row->tag, attributes); break;
+    case START_PAGE_LAYER: add_page_layer_reference(stage, attributes); break;
+    case START_APPEARANCE_IMAGE: read_appearance_image(stage, attributes); break;
+    case START_SWITCH: {
+        int on = is_true(attribute(attributes, "enabled"));
+        if (row->tag == DOC_TOOLTIPS) stage->tooltips = on;
+        else if (row->tag == DOC_UNDOREDO) stage->undo = on;
+        else stage->pages_browser = on;
+        break;
+    }
+    case START_BLOCKS: stage->blocks = is_true(attribute(attributes, "realistic")); break;
+    case START_MEDIA_ENTRY: start_media_entry(stage, row->tag, attributes); break;
+    case START_VALUE:
+        stage->base64 = attributes[0] && strcmp(attributes[0], "encoding") == 0 && strcmp(attributes[1], "base64") == 0;
+        stage->collecting = 1;
+        break;
+    case START_TOOLBAR: start_toolbar(stage); break;
+    case START_TOOL_SET: {
+        ToolbarGroup *group = new_toolbar_group();
+        if (!group || append_ptr_array(stage->toolbar->groups, group) != 0) {
+            free_toolbar_group(group);
+            fail(stage, DOC_READ_NO_MEMORY);
+        }
+        break;
+    }
+    case START_SCENE: stage->scene_start = (long)XML_GetCurrentByteIndex(stage->parser); break;
+    default: break;
+    }
+}
+
+static int next_context(Stage *stage, int tag, const XML_Char **attributes, int *out_effect) {
+    *out_effect = START_NONE;
+    if (stage->context == CTX_SCENE) return CTX_SCENE;
+    const StartRow *row = find_start_row(stage->context, tag);
+    if (!row) return CTX_IGNORE;
+    if ((row->effect == START_STRUCTURE_ONLY || row->effect == START_SETTINGS_ONLY) && stage->mode != DOCUMENT_READ_STRUCTURE)
+        return CTX_IGNORE;
+    // A snapshot restores the structure alone.
+    if (stage->mode == DOCUMENT_READ_STRUCTURE && row->next != CTX_VUV_DATA && row->context == CTX_TOP)
+        return CTX_IGNORE;
+    *out_effect = row->effect;
+    start_effect(stage, row, attributes);
+    if (row->next == CTX_SHEET) stage->appearance = &stage->page->sheet;
+    if (row->next == CTX_BACKGROUND) stage->appearance = &stage->page->background;
+    return row->next;
+}
+
+void XMLCALL on_start(void *data, const XML_Char *name, const XML_Char **attributes) {
+    Stage *stage = static_cast<Stage *>(data);
+    if (stage->error) return;
+    for (int i = 0; attributes[i]; i += 2)
+        if (strlen(attributes[i + 1]) > DOCUMENT_XML_MAX_ATTRIBUTE) {
+            fail(stage, DOC_READ_ATTRIBUTE_TOO_LONG);
+            return;
+        }
+    if (stage->depth >= DOCUMENT_XML_MAX_DEPTH) {
+        fail(stage, DOC_READ_TOO_DEEP);
+        return;
+    }
+    Frame *frame = &stage->frames[stage->depth++];
+    frame->context = stage->context;
+    frame->tag = stage->context == CTX_SCENE ? 0 : find_document_keyword(name);
+    stage->text.length = 0;
+    stage->collecting = 0;
+    int effect = START_NONE;
+    if (stage->context == CTX_IGNORE || stage->context == CTX_TEXT) {
+        frame->effect = START_NONE;
+        stage->context = CTX_IGNORE;
+        return;
+    }
+    stage->context = next_context(stage, frame->tag, attributes, &effect);
+    frame->effect = effect;
+}
+
+static void end_palette_value(Stage *stage, int tag, const char *text) {
+    if (tag == DOC_ID) {
+        stage->palette_entry = style_kind_from_name(text);
+        return;
+    }
+    if (tag == DOC_FONTFACE) {
+        char *copy = nullptr;
+        if (take_collected(stage, &copy)) {
+            replace_string(&stage->font_name, copy);
+            stage->font_name_read = 1;
+        }
+        return;
+    }
+    if (tag == DOC_FONTSIZE) {
+        int size = 0;
+        if (parse_int(text, &size)) stage->font_size = size;
+        return;
+    }
+    if (stage->palette_entry < 0) return;
+    StylePaletteEntry *entry = &stage->palette[stage->palette_entry];
+    int value = 0;
+    switch (tag) {
+    case DOC_PENCOLOR: read_colour(stage, text, entry->pen_color); break;
+    case DOC_FILLCOLOR: read_colour(stage, text, entry->fill_color); break;
+    case DOC_PENSIZE:
+        if (parse_int(text, &value)) entry->pen_size = value;
+        break;
+    case DOC_FILLED: entry->filled = is_true(text); break;
+    case DOC_POINTSHAPE:
+        if ((value = point_shape_from_name(text)) != 0) entry->point_shape = value;
+        break;
+    default: break;
+    }
+}
+
+static void end_page_text(Stage *stage, int tag, int context, const char *text) {
+    Page *page = stage->page;
+    char *copy = nullptr;
+    switch (tag) {
+    case DOC_NAME:
+        if (take_collected(stage, &copy)) replace_string(&page->name, copy);
+        break;
+    case DOC_ACTION:
+        if (take_collected(stage, &copy)) replace_string(&page->action, copy);
+        break;
+    case DOC_COLOR:
+        read_colour(stage, text, context == CTX_GRID ? page->grid.further
+                                 : context == CTX_PAGE ? page->sheet.color
+                                                      : stage->appearance->color);
+        break;
+    case DOC_VISIBLE: page->grid.visible = is_true(text); break;
+    case DOC_MAGNETIC: page->grid.magnetic = is_true(text); break;
+    case DOC_SIZE: read_number(stage, text, &page->grid.spacing); break;
+    case DOC_SHAPE: {
+        static const char *const SHAPES[3] = {"square", "triangular_horizontal", "triangular_vertical"};
+        for (int i = 0; i < 3; ++i)
+            if (strcmp(text, SHAPES[i]) == 0) page->grid.shape = i;
+        break;
+    }
+    case DOC_MD5:
+        if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
+        else if (!*text) replace_string(&stage->appearance->image_key, nullptr);
+        else if (take_collected(stage, &copy)) replace_string(&stage->appearance->image_key, copy);
+        break;
+    default: break;
+    }
+}
+
+static void end_text(Stage *stage, const Frame *frame, const char *text) {
+    const int tag = frame->tag, context = frame->context;
+    char *copy = nullptr;
+    switch (context) {
+    case CTX_PROPERTIES:
+        if (tag == DOC_ELAPSED_TIME) {
+            stage->elapsed_read = parse_int64(text, &stage->elapsed_seconds) || stage->elapsed_read;
+        } else if (take_collected(stage, &copy)) {
+            const int i = tag - DOC_TITLE;
+            replace_string(&stage->properties[i], copy);
+            stage->properties_read[i] = 1;
+        }
+        break;
+    case CTX_PAGE: case CTX_SHEET: case CTX_BACKGROUND: case CTX_IMAGE: case CTX_GRID:
+        end_page_text(stage, tag, context, text);
+        break;
+    case CTX_SETTINGS:
+        if (tag == DOC_DISPLAYTOOLTIPS) stage->display_tooltips = is_true(text);
+        else if (tag == DOC_DISPLAYBEVELBLOCKS) stage->blocks = is_true(text);
+        else if (tag == DOC_ANIMATED) stage->animated = is_true(text);
+        else if (tag == DOC_LOCKED) stage->locked = is_true(text);
+        break;
+    case CTX_ATTRIBUTES: end_palette_value(stage, tag, text); break;
+    case CTX_TOOL_SET:
+        if (*text && !append_toolbar_entry(stage->toolbar, text)) fail(stage, DOC_READ_NO_MEMORY);
+        break;
+    case CTX_IMAGE_ENTRY: case CTX_MODEL_ENTRY:
+        if (tag == DOC_MD5) {
+            if (!is_media_key(text)) fail(stage, DOC_READ_BAD_KEY);
+            else strcpy(stage->entry_key, text);
+        } else if (tag == DOC_NAME) {
+            if (take_collected(stage, &copy)) replace_string(&stage->entry_name, copy);
+        } else if (tag == DOC_VALUE) {
+            end_image_value(stage);
+        }
+        break;
+    default: break;
+    }
+}
+
+void XMLCALL on_end(void *data, const XML_Char *name) {
+    Stage *stage = static_cast<Stage *>(data);
+    if (stage->error || stage->depth == 0) return;
+    const Frame *frame = &stage->frames[--stage->depth];
+    const int inner = stage->context;
+    stage->context = frame->context;
+    if (inner == CTX_TEXT && stage->collecting) end_text(stage, frame, collected(stage));
+    else if (inner == CTX_COPY && stage->copy_base64) end_copy(stage);
+    else if (inner == CTX_COPY) fail(stage, DOC_READ_BAD_BASE64);
+    else if (inner == CTX_SCENE && frame->context == CTX_MODEL_ENTRY) end_scene(stage, stage->input);
+    else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
+    else if (inner == CTX_PAGE && get_ptr_array_count(stage->page->layers) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
+    else if (inner == CTX_LAYOUT && stage->size_read &&
+             !(stage->page_width > 0 && stage->page_height > 0))
+        fail(stage, DOC_READ_BAD_NUMBER);
+    stage->collecting = 0;
+    stage->text.length = 0;
+}
+
+void XMLCALL on_text(void *data, const XML_Char *text, int length) {
+    Stage *stage = static_cast<Stage *>(data);
+    if (stage->error) return;
+    if (stage->in_cdata && stage->context == CTX_DOCUMENT) {
+        if (append_text_bytes(&stage->figure_text, length, text) != 1) fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    if (!stage->collecting) return;
+    // One byte more than the text, for the terminator collected() writes.
+    if (reserve_text_buffer(length + 1, &stage->text) != 1 || append_text_bytes(&stage->text, length, text) != 1)
+        fail(stage, DOC_READ_NO_MEMORY);
+}
+
+void XMLCALL on_cdata_start(void *data) { static_cast<Stage *>(data)->in_cdata = 1; }
+void XMLCALL on_cdata_end(void *data) { static_cast<Stage *>(data)->in_cdata = 0; }
+
+void XMLCALL on_declaration(void *data, const XML_Char *version, const XML_Char *encoding, int standalone) {
+    if (encoding && strcasecmp(encoding, "UTF-8") != 0 && strcasecmp(encoding, "UTF8") != 0)
+        fail(static_cast<Stage *>(data), DOC_READ_NOT_UTF8);
+}
+
+void XMLCALL on_doctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int) {
+    fail(static_cast<Stage *>(data), DOC_READ_DOCTYPE);
+}
+
+void XMLCALL on_entity(void *data, const XML_Char *, int, const XML_Char *, int, const XML_Char *, const XML_Char *,
+                       const XML_Char *, const XML_Char *) {
+    fail(static_cast<Stage *>(data), DOC_READ_DOCTYPE);
+}
+
+// ---------------------------------------------------------------------------
+// The pass.
+
+static void *expat_allocate(size_t size) { return allocate_block(size); }
+static void *expat_reallocate(void *block, size_t size) { return reallocate_block(size, block); }
+static void expat_release(void *block) { release_block(block); }
+
+// Expat allocates through the core, so that it runs out of memory with it.
+static const XML_Memory_Handling_Suite CORE_MEMORY = {expat_allocate, expat_reallocate, expat_release};
+
+static void init_stage(Stage *stage, CoreDocument *document, int mode, const char *text) {
+    zero_block(sizeof *stage, stage);
+    stage->document = document;
+    stage->mode = mode;
+    stage->input = text;
+    stage->context = CTX_TOP;
+    stage->score_max = UNSET;
+    stage->tooltips = stage->undo = stage->pages_browser = stage->blocks = UNSET;
+    stage->animated = stage->locked = stage->display_tooltips = UNSET;
+    memcpy(stage->palette, document->style_palette, sizeof stage->palette);
+    stage->palette_entry = UNSET;
+    stage->font_size = UNSET;
+    stage->current_to_make = 1;
+    stage->scene_start = -1;
+}
+
+static void free_stage(Stage *stage) {
+    free_text_buffer(&stage->text);
+    free_text_buffer(&stage->figure_text);
+    for (char *text : stage->properties) release_block(text);
+    free_staged_layers(&stage->layers);
+    free_staged_pages(&stage->pages);
+    release_block(stage->font_name);
+    free_toolbar_layout(stage->toolbar);
+    free_document_media(&stage->media);
+    release_block(stage->entry_name);
+    free_string_list(&stage->copy_lines);
+}
+
+static int run_tag_pass(Stage *stage, int length, const char *text) {
+    XML_Parser parser = XML_ParserCreate_MM("UTF-8", &CORE_MEMORY, nullptr);
+    if (!parser) {
+        stage->error = DOC_READ_NO_MEMORY;
+        return 0;
+    }
+    stage->parser = parser;
+    XML_SetUserData(parser, stage);
+    XML_SetElementHandler(parser, on_start, on_end);
+    XML_SetCharacterDataHandler(parser, on_text);
+    XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
+    XML_SetXmlDeclHandler(parser, on_declaration);
+    XML_SetStartDoctypeDeclHandler(parser, on_doctype);
+    XML_SetEntityDeclHandler(parser, on_entity);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    const int parsed = XML_Parse(parser, text, length, XML_TRUE) == XML_STATUS_OK;
+    if (!parsed && stage->error == DOC_READ_OK) {
+        const XML_Error code = XML_GetErrorCode(parser);
+        stage->error = code == XML_ERROR_NO_MEMORY ? DOC_READ_NO_MEMORY
+                       : !is_xml_text(text, length) ? DOC_READ_NOT_UTF8
+                                                    : DOC_READ_NOT_WELL_FORMED;
+    }
+    XML_ParserFree(parser);
+    stage->parser = nullptr;
+    return stage->error == DOC_READ_OK;
+}
+
+// Pages kept while the layers are replaced must find their layers again.
+static int relink_kept_pages(Stage *stage, int apply) {
+    if (!stage->layers || stage->pages) return 1;
+    for (int i = 0; i < get_page_count(stage->document); ++i) {
+        Page *page = static_cast<Page *>(get_ptr_array_item(stage->document->pages, i));
+        for (int cell = 0; cell < get_ptr_array_count(page->layers); ++cell) {
+            const DocumentLayer *old = static_cast<const DocumentLayer *>(page->layers->items[cell]);
+            DocumentLayer *layer = find_layer_in(stage->layers, old->id);
+            if (!layer) return 0;
+            if (apply) page->layers->items[cell] = layer;
+        }
+    }
+    return 1;
+}
+
+// Everything the commit needs is allocated here, so that the commit itself
+// cannot fail half-way.
+static int prepare_commit(Stage *stage) {
+    if (!relink_kept_pages(stage, 0)) {
+        stage->error = DOC_READ_BAD_STRUCTURE;
+        return 0;
+    }
+    PtrArray *media = stage->document->media;
+    const int needed = get_ptr_array_count(media) + get_ptr_array_count(stage->media.media);
+    while (media && stage->media.media && media->capacity < needed)
+        if (grow_ptr_array(media) != 0) {
+            stage->error = DOC_READ_NO_MEMORY;
+            return 0;
+        }
+    return 1;
+}
+
+static void swap_arrays(PtrArray **a, PtrArray **b) {
+    PtrArray *held = *a;
+    *a = *b;
+    *b = held;
+}
+
+static void commit_media(Stage *stage) {
+    CoreDocument *document = stage->document;
+    if (!stage->media.media) return;
+    if (!document->media) {
+        swap_arrays(&document->media, &stage->media.media);
+        return;
+    }
+    while (get_ptr_array_count(stage->media.media) > 0) {
+        MediaEntry *entry = static_cast<MediaEntry *>(pop_front_ptr_array(stage->media.media));
+        MediaEntry *held = find_media(document, entry->key);
+        if (!held) {
+            append_ptr_array(document->media, entry);  // room was made in prepare_commit
+            continue;
+        }
+        held->groups |= entry->groups;
+        if (!held->file_name) {
+            held->file_name = entry->file_name;
+            entry->file_name = nullptr;
+        }
+        free_media_entry(entry);
+    }
+}
+
+static void commit_stage(Stage *stage) {
+    CoreDocument *document = stage->document;
+    char **properties[3] = {&document->title, &document->description, &document->keywords};
+    for (int i = 0; i < 3; ++i)
+        if (stage->properties_read[i]) {
+            replace_string(properties[i], stage->properties[i]);
+            stage->properties[i] = nullptr;
+        }
+    if (stage->score_max != UNSET) document->score_max = stage->score_max;
+    if (stage->elapsed_read) document->elapsed_seconds = stage->elapsed_seconds;
+    if (stage->size_read & 1) document->page_width = stage->page_width;
+    if (stage->size_read & 2) document->page_height = stage->page_height;
+
+    relink_kept_pages(stage, 1);
+    if (stage->layers) swap_arrays(&document->layers, &stage->layers);
+    if (stage->pages) {
+        swap_arrays(&document->pages, &stage->pages);
+        document->current_page = get_page_count(document);
+    }
+
+    if (stage->tooltips != UNSET) set_document_tooltips(document, stage->tooltips);
+    if (stage->display_tooltips != UNSET) set_document_tooltips(document, stage->display_tooltips);
+    if (stage->undo != UNSET) set_document_undo_enabled(document, stage->undo);
+    if (stage->pages_browser != UNSET) set_document_pages_browser(document, stage->pages_browser);
+    if (stage->blocks != UNSET) set_document_bevel_blocks(document, stage->blocks);
+    if (stage->animated != UNSET) set_document_animated(document, stage->animated);
+    if (stage->locked != UNSET) set_document_locked(document, stage->locked);
+    memcpy(document->style_palette, stage->palette, sizeof stage->palette);
+    if (stage->font_name_read) {
+        replace_string(&document->default_font_name, stage->font_name);
+        stage->font_name = nullptr;
+    }
+    if (stage->font_size != UNSET) document->default_font_size = stage->font_size;
+
+    if (stage->toolbar) {
+        free_toolbar_layout(document->toolbar_layout);
+        document->toolbar_layout = stage->toolbar;
+        stage->toolbar = nullptr;
+    }
+    commit_media(stage);
+    if (stage->copy_read) {
+        free_string_list(&document->stored_copy);
+        document->stored_copy = stage->copy_lines;
+        stage->copy_lines = nullptr;
+        document->copy_differs = stage->copy_differs;
+    }
+    document->changes |= CHANGE_CONTENT | CHANGE_MEDIA;
+}
+
+// The figure text of the document's character-data section; a document
+// without one has an empty figure.
+static int read_figure(Stage *stage) {
+    Figure *figure = stage->document->figure;
+    const TextBuffer *text = &stage->figure_text;
+    static const char START_TAG[] = "<de_figure";
+    int holds_figure = 0;
+    for (int i = 0; !holds_figure && i + (int)sizeof START_TAG - 1 <= text->length; ++i)
+        holds_figure = memcmp(text->data + i, START_TAG, sizeof START_TAG - 1) == 0;
+    if (!holds_figure) {
+        clear_figure(figure);
+        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        return 1;
+    }
+    if (load_figure_text(figure, text->length, text->data) == 1) return 1;
+    stage->error = DOC_READ_BAD_FIGURE;
+    return 0;
+}
+
+static int make_read_page_current(Stage *stage) {
+    CoreDocument *document = stage->document;
+    int n = stage->current_to_make;
+    if (n < 1 || n > get_page_count(document)) n = 1;
+    if (get_page_count(document) == 0) return 1;
+    if (set_current_page(document, n, 1) == 1) return 1;
+    stage->error = DOC_READ_NO_MEMORY;
+    return 0;
+}
+
+static int read_document(CoreDocument *document, int length, const char *text, int mode, int with_figure,
+                         int *out_error) {
+    if (out_error) *out_error = DOC_READ_BAD_ARGUMENT;
+    if (!document || !document->figure || !text || length < 1 ||
+        (mode != DOCUMENT_READ_FILE && mode != DOCUMENT_READ_STRUCTURE))
+        return 0;
+    Stage stage;
+    init_stage(&stage, document, mode, text);
+    int ok = run_tag_pass(&stage, length, text) && prepare_commit(&stage) && (!with_figure || read_figure(&stage));
+    if (ok) {
+        commit_stage(&stage);
+        if (mode == DOCUMENT_READ_FILE) ok = make_read_page_current(&stage);
+    }
+    free_stage(&stage);
+    if (out_error) *out_error = stage.error;
+    return ok ? 1 : 0;
+}
+
+int load_document_xml_reason(CoreDocument *document, int length, const char *text, int *out_error) {
+    if (!read_document(document, length, text, DOCUMENT_READ_FILE, 1, out_error)) return 0;
+    clear_undo_history(document->undo_history);
+    document->modified = 0;
+    document->settings_modified = 0;
+    return 1;
+}
+
+int load_document_xml(CoreDocument *document, int length, const char *text) {
+    return load_document_xml_reason(document, length, text, nullptr);
+}
+
+int read_document_elements_reason(CoreDocument *document, int length, const char *text, int mode,
+                                  int *out_error) {
+    return read_document(document, length, text, mode, 0, out_error);
+}
+
+int read_document_elements(CoreDocument *document, int length, const char *text, int mode) {
+    return read_document(document, length, text, mode, 0, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The author's copy.
+
+int get_document_copy(CoreDocument *document, int *out_length, char **out_bytes) {
+    if (out_length) *out_length = 0;
+    if (out_bytes) *out_bytes = nullptr;
+    if (!document || !out_length || !out_bytes || get_ptr_array_count(document->stored_copy) == 0) return 0;
+    TextBuffer joined = {0, 0, nullptr};
+    int ok = 1;
+    for (int i = 0; ok && i < document->stored_copy->count; ++i)
+        ok = append_text(&joined, static_cast<const char *>(document->stored_copy->items[i])) == 1 &&
+             append_text_bytes(&joined, 1, "\n") == 1;
+    ok = ok && append_text_bytes(&joined, 1, "") == 1 && reserve_text_buffer(1, &joined) == 1;
+    unsigned char *bytes = nullptr;
+    int length = 0;
+    if (ok) {
+        joined.data[joined.length] = '\0';
+        length = base64_decode_alloc(&bytes, joined.data);
+    }
+    free_text_buffer(&joined);
+    if (length < 1) return 0;
+    *out_length = length;
+    *out_bytes = reinterpret_cast<char *>(bytes);
+    return 1;
+}
+
+int rebuild_document_from_copy(const char *base64_text, int *out_length, char **out_text) {
+    if (out_length) *out_length = 0;
+    if (out_text) *out_text = nullptr;
+    if (!base64_text || !out_length || !out_text || !is_strict_base64(base64_text, (int)strlen(base64_text)))
+        return 0;
+    unsigned char *bytes = nullptr;
+    const int length = base64_decode_alloc(&bytes, base64_text);
+    if (length < 1) return 0;
+    TextBuffer text = {0, 0, nullptr};
+    int ok = append_text(&text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data>\n") == 1 &&
+             append_text_bytes(&text, length, reinterpret_cast<const char *>(bytes)) == 1 &&
+             append_text(&text, "<cps_document_copy encoding=\"base64\" different=\"false\">") == 1 &&
+             append_text(&text, base64_text) == 1 && append_text(&text, "</cps_document_copy>\n</vuv_data>\n") == 1;
+    release_block(bytes);
+    if (!ok) {
+        free_text_buffer(&text);
+        return 0;
+    }
+    *out_length = text.length;
+    *out_text = text.data;
+    return 1;
+}
+
+int take_document_copy(CoreDocument *target, CoreDocument *source) {
+    if (!target || !source) return 0;
+    free_string_list(&target->stored_copy);
+    target->stored_copy = source->stored_copy;
+    source->stored_copy = nullptr;
+    return 1;
+}
+
+int style_kind_from_name(const char *text) {
+    for (int kind = 0; text && kind < STYLE_KIND_COUNT; ++kind)
+        if (strcmp(get_style_kind_name(kind), text) == 0) return kind;
+    return -1;
+}
+
+int point_shape_from_name(const char *text) {
+    for (int code = 1; text && code <= 8; ++code)
+        if (strcmp(get_point_shape_name(code), text) == 0) return code;
+    return 0;
+}

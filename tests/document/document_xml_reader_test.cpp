@@ -1,0 +1,369 @@
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "support/document_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+std::string Corpus(const char *name) { return read_source_file(std::string("tests/data/documents/") + name); }
+
+Page *PageAt(CoreDocument *document, int index) {
+    return static_cast<Page *>(get_ptr_array_item(document->pages, index));
+}
+
+std::string Text(const char *text) { return text ? text : "(none)"; }
+
+// Everything a load may change, as one text: the structure snapshot and the
+// other records of the document.
+std::string HeldState(CoreDocument *document) {
+    char *snapshot = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, write_structure_snapshot(document, &length, &snapshot));
+    std::string state(snapshot ? snapshot : "", (size_t)length);
+    release_block(snapshot);
+    state += Text(document->title) + Text(document->description) + Text(document->keywords);
+    state += std::to_string(document->score_max) + "/" + std::to_string(document->elapsed_seconds);
+    state += std::to_string(document->tooltips_enabled) + std::to_string(document->undo_enabled) +
+             std::to_string(document->pages_browser_enabled) + std::to_string(document->blocks_realistic) +
+             std::to_string(document->animated) + std::to_string(document->current_page);
+    state.append(reinterpret_cast<const char *>(document->style_palette), sizeof document->style_palette);
+    state += Text(document->default_font_name) + std::to_string(document->default_font_size);
+    for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
+        const MediaEntry *entry = static_cast<const MediaEntry *>(document->media->items[i]);
+        state += std::string(entry->key) + std::to_string(entry->groups) + std::to_string(entry->size);
+    }
+    for (int i = 0; i < get_ptr_array_count(document->stored_copy); ++i)
+        state += static_cast<const char *>(document->stored_copy->items[i]);
+    return state;
+}
+
+int Load(CoreDocument *document, const std::string &text, int *error = nullptr) {
+    return load_document_xml_reason(document, (int)text.size(), text.data(), error);
+}
+
+}  // namespace
+
+TEST(DocumentXmlReader, ReadsEveryPartOfAGoodDocument) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    int error = -1;
+    ASSERT_EQ(1, Load(document, Corpus("good_document.rida"), &error));
+    EXPECT_EQ(DOC_READ_OK, error);
+    EXPECT_STREQ("a & b", document->title);
+    EXPECT_EQ(5, document->score_max);
+    EXPECT_EQ(42, document->elapsed_seconds);
+    EXPECT_DOUBLE_EQ(24, document->page_width);
+    EXPECT_DOUBLE_EQ(18, document->page_height);
+
+    ASSERT_EQ(3, get_ptr_array_count(document->layers));
+    EXPECT_STREQ("Back & <ground> \"x\"", static_cast<DocumentLayer *>(document->layers->items[0])->name);
+    ASSERT_EQ(2, get_page_count(document));
+    EXPECT_EQ(2, document->current_page);
+    const Page *one = PageAt(document, 0);
+    EXPECT_STREQ("One <1>", one->name);
+    EXPECT_EQ(PAGE_IMAGE_TILE, one->sheet.position_mode);
+    EXPECT_DOUBLE_EQ(0.5, one->sheet.alleviation);
+    ASSERT_NE(nullptr, one->sheet.image_key);
+    EXPECT_EQ(nullptr, one->background.image_key);
+    EXPECT_DOUBLE_EQ(0.8, one->background.color[1]);
+    EXPECT_EQ(0, one->calc_values_mode);
+    EXPECT_EQ(1, one->calc_toggle_mode);
+    EXPECT_EQ(1, one->style_palette_shown);
+    EXPECT_DOUBLE_EQ(30, one->initial_azimuth);
+    EXPECT_DOUBLE_EQ(45, one->azimuth);
+    EXPECT_EQ(1, one->elevation_locked);
+    EXPECT_DOUBLE_EQ(60, one->initial_elevation);
+    EXPECT_EQ(2, one->own_layer_id);
+    ASSERT_EQ(2, get_ptr_array_count(one->layers));
+    EXPECT_STREQ("onEnter(show_objects(\"a, b\"))", one->action);
+    EXPECT_EQ(1, one->grid.visible);
+    EXPECT_EQ(0, one->grid.magnetic);
+    EXPECT_EQ(2, one->grid.shape);
+    EXPECT_DOUBLE_EQ(0.75, one->grid.spacing);
+    EXPECT_DOUBLE_EQ(0.25, one->grid.further[1]);
+    EXPECT_EQ(1, PageAt(document, 1)->calc_values_mode);
+
+    EXPECT_EQ(0, document->tooltips_enabled);
+    EXPECT_EQ(1, document->pages_browser_enabled);
+    EXPECT_EQ(0, document->blocks_realistic);
+    EXPECT_DOUBLE_EQ(0.92, document->style_palette[STYLE_KIND_POINT].pen_color[0]);
+    EXPECT_EQ(5, document->style_palette[STYLE_KIND_POINT].point_shape);
+    EXPECT_STREQ("Serif & Co", document->default_font_name);
+    EXPECT_EQ(24, document->default_font_size);
+
+    ASSERT_NE(nullptr, document->toolbar_layout);
+    ASSERT_EQ(2, get_toolbar_group_count(document->toolbar_layout));
+    EXPECT_EQ(2, get_toolbar_group_size(document->toolbar_layout, 0));
+    EXPECT_STREQ("segment_tool", get_toolbar_entry_name(document->toolbar_layout, 1, 0));
+
+    ASSERT_EQ(2, get_ptr_array_count(document->media));
+    const MediaEntry *image = static_cast<const MediaEntry *>(document->media->items[0]);
+    EXPECT_EQ(MEDIA_IMAGE, image->type);
+    EXPECT_EQ(MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, image->groups);
+    EXPECT_STREQ(one->sheet.image_key, image->key);
+    EXPECT_STREQ("dot.png", image->file_name);
+    EXPECT_EQ(22, image->size);
+    const MediaEntry *model = static_cast<const MediaEntry *>(document->media->items[1]);
+    EXPECT_STREQ("0123456789abcdef0123456789abcdef", model->key);
+    EXPECT_EQ(std::string("<scene><mesh a=\"1\"><v>0 0 0</v></mesh></scene>"), std::string(model->data, model->size));
+
+    EXPECT_EQ(1, document->copy_differs);
+    ASSERT_EQ(2, get_ptr_array_count(document->stored_copy));
+    EXPECT_EQ('\t', static_cast<const char *>(document->stored_copy->items[0])[0]);
+    char *bytes = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, get_document_copy(document, &length, &bytes));
+    EXPECT_EQ(std::string("<cps_document version=\"1.0.0 (0)\" platform=\"Windows\">\n</cps_document>\n"),
+              std::string(bytes, length));
+    release_block(bytes);
+    EXPECT_EQ(0, document->modified);
+    EXPECT_EQ(0, document->settings_modified);
+    free_document(document);
+}
+
+TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
+    const struct Case {
+        const char *file;
+        int error;
+    } cases[] = {
+        {"cut_in_properties.rida", DOC_READ_NOT_WELL_FORMED},
+        {"cut_in_structure.rida", DOC_READ_NOT_WELL_FORMED},
+        {"cut_in_media.rida", DOC_READ_NOT_WELL_FORMED},
+        {"cut_before_end.rida", DOC_READ_NOT_WELL_FORMED},
+        {"wrong_nesting.rida", DOC_READ_NOT_WELL_FORMED},
+        {"unclosed_section.rida", DOC_READ_NOT_WELL_FORMED},
+        {"not_xml.rida", DOC_READ_NOT_WELL_FORMED},
+        {"empty.rida", DOC_READ_BAD_ARGUMENT},
+        {"billion_laughs.rida", DOC_READ_DOCTYPE},
+        {"external_entity.rida", DOC_READ_DOCTYPE},
+        {"doctype_alone.rida", DOC_READ_DOCTYPE},
+        {"nested_1000.rida", DOC_READ_TOO_DEEP},
+        {"bad_base64_image.rida", DOC_READ_BAD_BASE64},
+        {"bad_base64_copy.rida", DOC_READ_BAD_BASE64},
+        {"copy_not_base64_encoded.rida", DOC_READ_BAD_BASE64},
+        {"malformed_page_key.rida", DOC_READ_BAD_KEY},
+        {"malformed_media_key.rida", DOC_READ_BAD_KEY},
+        {"utf16.rida", DOC_READ_NOT_UTF8},
+        {"latin1.rida", DOC_READ_NOT_UTF8},
+        {"latin1_declared.rida", DOC_READ_NOT_UTF8},
+        {"invalid_utf8.rida", DOC_READ_NOT_UTF8},
+        {"control_character.rida", DOC_READ_NOT_UTF8},
+        {"broken_figure.rida", DOC_READ_BAD_FIGURE},
+        {"empty_pagelist.rida", DOC_READ_BAD_STRUCTURE},
+        {"unknown_page_layer.rida", DOC_READ_BAD_STRUCTURE},
+        {"duplicate_layer_id.rida", DOC_READ_BAD_STRUCTURE},
+        {"zero_layer_id.rida", DOC_READ_BAD_STRUCTURE},
+        {"page_without_layers.rida", DOC_READ_BAD_STRUCTURE},
+        {"zero_page_size.rida", DOC_READ_BAD_NUMBER},
+        {"infinite_page_size.rida", DOC_READ_BAD_NUMBER},
+        {"nan_angle.rida", DOC_READ_BAD_NUMBER},
+        {"nan_colour.rida", DOC_READ_BAD_NUMBER},
+    };
+    CoreDocument *held = create_document();
+    ASSERT_NE(nullptr, held);
+    ASSERT_EQ(1, Load(held, Corpus("good_document.rida")));
+    const std::string before = HeldState(held);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string text = Corpus(c.file);
+        ASSERT_TRUE(text.size() > 0 || c.error == DOC_READ_BAD_ARGUMENT);
+        int error = -1;
+        EXPECT_EQ(0, Load(held, text, &error));
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(before, HeldState(held));
+        CoreDocument *fresh = create_document();
+        EXPECT_EQ(0, Load(fresh, text));
+        free_document(fresh);
+    }
+    free_document(held);
+}
+
+TEST(DocumentXmlReader, RefusesAttributesAboveTheLimit) {
+    const std::string good = Corpus("good_document.rida");
+    const struct Case {
+        size_t size;
+        int result;
+    } cases[] = {{DOCUMENT_XML_MAX_ATTRIBUTE, 1}, {DOCUMENT_XML_MAX_ATTRIBUTE + 1, 0}, {10u << 20, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string text = good;
+        const std::string mark = "name=\"Second\"";
+        text.replace(text.find(mark), mark.size(), "name=\"" + std::string(c.size, 'n') + "\"");
+        CoreDocument *document = create_document();
+        int error = -1;
+        EXPECT_EQ(c.result, Load(document, text, &error));
+        EXPECT_EQ(c.result ? DOC_READ_OK : DOC_READ_ATTRIBUTE_TOO_LONG, error);
+        free_document(document);
+    }
+}
+
+TEST(DocumentXmlReader, CurrentPageComesFromThePageListWithinItsRange) {
+    const std::string good = Corpus("good_document.rida");
+    const struct Case {
+        const char *attribute;
+        int current;
+    } cases[] = {{" current=\"2\"", 2}, {"", 1}, {" current=\"7\"", 1}, {" current=\"0\"", 1}, {" current=\"-3\"", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        std::string text = good;
+        text.replace(text.find("<pagelist current=\"2\">"), 22, std::string("<pagelist") + c.attribute + ">");
+        CoreDocument *document = create_document();
+        ASSERT_EQ(1, Load(document, text));
+        EXPECT_EQ(c.current, document->current_page);
+        free_document(document);
+    }
+}
+
+TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
+    const std::string good = Corpus("good_document.rida");
+    struct Case {
+        const char *name;
+        const char *from;
+        const char *to;
+        int (*check)(CoreDocument *);
+    };
+    const Case cases[] = {
+        {"document at the top", "<vuv_data>\n<cps_document", "<cps_document",
+         [](CoreDocument *d) { return d->score_max == 5 ? 1 : 0; }},
+        {"azimuth without current", "<azimuth value=\"30\" current=\"45\"/>", "<azimuth value=\"30\"/>",
+         [](CoreDocument *d) { return PageAt(d, 0)->azimuth == 30 && PageAt(d, 0)->initial_azimuth == 30 ? 1 : 0; }},
+        {"point shape as a number", "<pointshape>sqt</pointshape>", "<pointshape>3</pointshape>",
+         [](CoreDocument *d) { return d->style_palette[STYLE_KIND_POINT].point_shape == 8 ? 1 : 0; }},
+        {"older tool tips setting", "<tooltips enabled=\"false\"/>", "<displaytooltips>true</displaytooltips>",
+         [](CoreDocument *d) { return d->tooltips_enabled; }},
+        {"older bevel blocks setting", "<blocks realistic=\"false\"/>", "<displaybevelblocks>true</displaybevelblocks>",
+         [](CoreDocument *d) { return d->blocks_realistic; }},
+        {"animated setting", "<animated>false</animated>", "<animated>true</animated>",
+         [](CoreDocument *d) { return d->animated; }},
+        {"unknown tags are skipped", "<cps_settings format=\"0.2\">", "<cps_settings format=\"0.2\"><future a=\"1\"><tooltips enabled=\"true\"/></future>",
+         [](CoreDocument *d) { return d->tooltips_enabled == 0 ? 1 : 0; }},
+        {"a colour of three numbers is ignored", "(0.9, 0.8, 0.7, 1)", "(0.1, 0.1, 0.1)",
+         [](CoreDocument *d) { return PageAt(d, 0)->background.color[1] != 0.1 ? 1 : 0; }},
+        {"an image keyed wrongly is stored under its digest",
+         "<md5>0123456789abcdef0123456789abcdef</md5>\n\t\t<name>cube", "<md5>0123456789abcdef0123456789abcdef</md5>\n\t\t<name>cube",
+         [](CoreDocument *d) { return find_media(d, PageAt(d, 0)->sheet.image_key) ? 1 : 0; }},
+        {"copy split at line breaks, not at the parser's chunks", "different=\"true\">\n", "different=\"true\">\nAB&#67;D\n",
+         [](CoreDocument *d) {
+             return get_ptr_array_count(d->stored_copy) == 3 &&
+                    strcmp(static_cast<const char *>(d->stored_copy->items[0]), "ABCD") == 0 ? 1 : 0;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        size_t at = text.find(c.from);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, strlen(c.from), c.to);
+        if (std::string(c.name) == "document at the top") text.replace(text.find("</vuv_data>"), 11, "");
+        if (std::string(c.name) == "document at the top") {
+            size_t copy = text.find("<cps_document_copy");
+            text.erase(copy, text.find("</cps_document_copy>") + 21 - copy);
+        }
+        if (std::string(c.name) == "an image keyed wrongly is stored under its digest") {
+            const std::string image_key = "<md5>" + text.substr(text.find("<md5>") + 5, 32) + "</md5>\n\t\t<name>dot";
+            text.replace(text.find(image_key), 5 + 32, "<md5>ffffffffffffffffffffffffffffffff");
+        }
+        CoreDocument *document = create_document();
+        int error = -1;
+        ASSERT_EQ(1, Load(document, text, &error)) << error;
+        EXPECT_EQ(1, c.check(document));
+        free_document(document);
+    }
+}
+
+TEST(DocumentXmlReader, StructureSnapshotsRestoreLayersAndPagesOnly) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, Load(document, Corpus("good_document.rida")));
+    char *snapshot = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_structure_snapshot(document, &length, &snapshot));
+
+    CoreDocument *other = create_document();
+    ASSERT_NE(nullptr, other);
+    const double width = other->page_width;
+    // Mode 0 ignores a structure outside cps_document.
+    ASSERT_EQ(1, read_document_elements(other, length, snapshot, DOCUMENT_READ_FILE));
+    EXPECT_EQ(3, get_page_count(other));
+    ASSERT_EQ(1, read_document_elements(other, length, snapshot, DOCUMENT_READ_STRUCTURE));
+    EXPECT_EQ(2, get_page_count(other));
+    EXPECT_DOUBLE_EQ(24, other->page_width);
+    EXPECT_NE(width, other->page_width);
+    EXPECT_EQ(nullptr, other->title);
+    char *again = nullptr;
+    int again_length = 0;
+    ASSERT_EQ(1, write_structure_snapshot(other, &again_length, &again));
+    EXPECT_EQ(std::string(snapshot, length), std::string(again, again_length));
+    release_block(snapshot);
+    release_block(again);
+    free_document(other);
+    free_document(document);
+}
+
+TEST(DocumentXmlReader, AuthorsCopyRebuildsAndMoves) {
+    CoreDocument *document = create_document();
+    ASSERT_EQ(1, Load(document, Corpus("good_document.rida")));
+    const struct Case {
+        const char *base64;
+        int result;
+    } cases[] = {{"PGNwc19kb2N1bWVudC8+Cg==", 1}, {"PGNwc19k<b2N1bWVudC8+Cg==", 0}, {"", 0}, {nullptr, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.base64 ? c.base64 : "none");
+        char *text = nullptr;
+        int length = -1;
+        EXPECT_EQ(c.result, rebuild_document_from_copy(c.base64, &length, &text));
+        if (c.result) {
+            EXPECT_NE(std::string::npos, std::string(text, length).find("<vuv_data>\n<cps_document/>\n<cps_document_copy"));
+            CoreDocument *rebuilt = create_document();
+            EXPECT_EQ(1, Load(rebuilt, std::string(text, length)));
+            EXPECT_EQ(1, get_ptr_array_count(rebuilt->stored_copy));
+            free_document(rebuilt);
+        } else {
+            EXPECT_EQ(nullptr, text);
+            EXPECT_EQ(0, length);
+        }
+        release_block(text);
+    }
+    CoreDocument *target = create_document();
+    EXPECT_EQ(1, take_document_copy(target, document));
+    EXPECT_EQ(2, get_ptr_array_count(target->stored_copy));
+    EXPECT_EQ(nullptr, document->stored_copy);
+    EXPECT_EQ(0, take_document_copy(target, nullptr));
+    free_document(target);
+    free_document(document);
+}
+
+TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
+    const std::string text = Corpus("good_document.rida");
+    CoreDocument *reference = create_document();
+    ASSERT_EQ(1, Load(reference, text));
+    const std::string expected = HeldState(reference);
+    free_document(reference);
+    int loaded = 0;
+    for (long countdown = 0; countdown < 2000 && !loaded; ++countdown) {
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        set_allocation_failure_countdown(countdown);
+        int result = Load(document, text);
+        set_allocation_failure_countdown(-1);
+        SCOPED_TRACE(countdown);
+        if (result == 1) {
+            EXPECT_EQ(expected, HeldState(document));
+            loaded = 1;
+        }
+        free_document(document);
+    }
+    EXPECT_EQ(1, loaded);
+}
