@@ -11,6 +11,7 @@
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/core_clock.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -400,7 +401,7 @@ int update_document_elapsed_time(CoreDocument *document) {
         document->elapsed_seconds = 0;
         return 1;
     }
-    const int64_t now = (int64_t)time(nullptr);
+    const int64_t now = (int64_t)get_core_time_seconds();
     document->elapsed_seconds += now - document->clock_start;
     document->clock_start = now;
     return 1;

@@ -6,7 +6,9 @@
 // step of the undo stack is the live document; (2) a step is registered only
 // when its snapshots differ from the state after the edit, channel by
 // channel, in size or in bytes; (3) after an undo or a redo the pending step
-// holds the current state; (4) a failed capture changes nothing.
+// holds the current state; (4) a failed capture changes nothing; (5) redo
+// restores content and structure from the redone step and the page view from
+// the live state, so that the user stays on the page and view where they are.
 #pragma once
 
 #include <stdint.h>
