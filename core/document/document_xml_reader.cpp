@@ -608,8 +608,7 @@ static int next_context(Stage *stage, int tag, const XML_Char **attributes, int 
     if ((row->effect == START_STRUCTURE_ONLY || row->effect == START_SETTINGS_ONLY) && stage->mode != DOCUMENT_READ_STRUCTURE)
         return CTX_IGNORE;
     // A snapshot restores the structure alone.
-    if (stage->mode == DOCUMENT_READ_STRUCTURE && row->next != CTX_VUV_DATA && row->context == CTX_TOP)
-        return CTX_IGNORE;
+    if (stage->mode == DOCUMENT_READ_STRUCTURE && row->next == CTX_DOCUMENT) return CTX_IGNORE;
     *out_effect = row->effect;
     start_effect(stage, row, attributes);
     if (row->next == CTX_SHEET) stage->appearance = &stage->page->sheet;
@@ -764,8 +763,8 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     else if (inner == CTX_SCENE && frame->context == CTX_MODEL_ENTRY) end_scene(stage, stage->input);
     else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
     else if (inner == CTX_PAGE && get_ptr_array_count(stage->page->layers) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
-    else if (inner == CTX_LAYOUT && stage->size_read &&
-             !(stage->page_width > 0 && stage->page_height > 0))
+    else if (inner == CTX_LAYOUT && (((stage->size_read & 1) && !(stage->page_width > 0)) ||
+                                     ((stage->size_read & 2) && !(stage->page_height > 0))))
         fail(stage, DOC_READ_BAD_NUMBER);
     stage->collecting = 0;
     stage->text.length = 0;
@@ -974,7 +973,7 @@ static void commit_stage(Stage *stage) {
         stage->copy_lines = nullptr;
         document->copy_differs = stage->copy_differs;
     }
-    document->changes |= CHANGE_CONTENT | CHANGE_MEDIA;
+    if (stage->mode == DOCUMENT_READ_FILE) document->changes |= CHANGE_CONTENT | CHANGE_MEDIA;
 }
 
 // The figure text of the document's character-data section; a document
@@ -1057,7 +1056,7 @@ int get_document_copy(CoreDocument *document, int *out_length, char **out_bytes)
     for (int i = 0; ok && i < document->stored_copy->count; ++i)
         ok = append_text(&joined, static_cast<const char *>(document->stored_copy->items[i])) == 1 &&
              append_text_bytes(&joined, 1, "\n") == 1;
-    ok = ok && append_text_bytes(&joined, 1, "") == 1 && reserve_text_buffer(1, &joined) == 1;
+    ok = ok && reserve_text_buffer(1, &joined) == 1;
     unsigned char *bytes = nullptr;
     int length = 0;
     if (ok) {

@@ -337,7 +337,10 @@ static int restore_page_view(const UndoSnapshot *snapshot, CoreDocument *documen
     double angles[2];
     memcpy(numbers, snapshot->data, sizeof numbers);
     memcpy(angles, snapshot->data + sizeof numbers, sizeof angles);
-    int result = set_current_page(document, numbers[0], 0);
+    // A page view taken before pages were removed names a page within the
+    // restored structure.
+    const int count = get_page_count(document);
+    int result = set_current_page(document, numbers[0] > count ? count : numbers[0] < 1 ? 1 : numbers[0], 0);
     if (numbers[1] != document->background_editing) set_background_editing(document, numbers[1]);
     set_page_elevation(document, angles[1]);
     set_page_azimuth(document, angles[0]);
