@@ -73,6 +73,25 @@ void LoadDocument(benchmark::State &state) {
 }
 BENCHMARK(LoadDocument)->Unit(benchmark::kMillisecond);
 
+// The tag pass alone (structure, settings, media), without the figure text.
+void TagPassAlone(benchmark::State &state) {
+    CoreDocument *source = BuildDocument();
+    int whole = 0;
+    const std::string text = DocumentText(source, &whole);
+    free_document(source);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CoreDocument *document = create_document();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(read_document_elements(document, (int)text.size(), text.data(), DOCUMENT_READ_FILE));
+        state.PauseTiming();
+        free_document(document);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(TagPassAlone)->Unit(benchmark::kMillisecond);
+
 void XmlParseAlone(benchmark::State &state) {
     CoreDocument *source = BuildDocument();
     int whole = 0;

@@ -153,6 +153,7 @@ struct Stage {
     int collecting;
     int base64;                  // of the image value being read
     int in_cdata;
+    int with_figure;             // the figure text is collected for reading
     TextBuffer figure_text;
 
     // Properties.
@@ -272,15 +273,20 @@ static int is_base64_char(char c) {
            c == '=';
 }
 
-// Only the alphabet and blanks, and a text the decoder accepts.
-static int is_strict_base64(const char *text, int length) {
+// Only the alphabet and blanks (the decoder itself would skip anything else).
+static int holds_base64_only(const char *text, int length) {
     int letters = 0;
     for (int i = 0; i < length; ++i) {
         if (is_blank(text[i])) continue;
         if (!is_base64_char(text[i])) return 0;
         ++letters;
     }
-    return letters > 0 && base64_decoded_length(text) >= 0;
+    return letters > 0;
+}
+
+// Only the alphabet and blanks, and a text the decoder accepts.
+static int is_strict_base64(const char *text, int length) {
+    return holds_base64_only(text, length) && base64_decoded_length(text) >= 0;
 }
 
 // 32 hexadecimal digits, or empty where none is allowed.
@@ -465,14 +471,15 @@ static void end_image_value(Stage *stage) {
         store_staged_media(stage, nullptr, stage->text.length, text);
         return;
     }
-    if (!is_strict_base64(text, stage->text.length)) {
+    const int length = holds_base64_only(text, stage->text.length) ? base64_decoded_length(text) : -1;
+    if (length < 1) {
         fail(stage, DOC_READ_BAD_BASE64);
         return;
     }
-    unsigned char *bytes = nullptr;
-    int length = base64_decode_alloc(&bytes, text);
-    if (length < 1) fail(stage, DOC_READ_NO_MEMORY);
+    char *bytes = static_cast<char *>(allocate_block((size_t)length));
+    if (!bytes) fail(stage, DOC_READ_NO_MEMORY);
     // Stored under the digest of its bytes, whatever key the file gives.
+    else if (base64_decode(text, length, bytes) != length) fail(stage, DOC_READ_BAD_BASE64);
     else store_staged_media(stage, nullptr, length, bytes);
     release_block(bytes);
 }
@@ -774,7 +781,13 @@ void XMLCALL on_text(void *data, const XML_Char *text, int length) {
     Stage *stage = static_cast<Stage *>(data);
     if (stage->error) return;
     if (stage->in_cdata && stage->context == CTX_DOCUMENT) {
-        if (append_text_bytes(&stage->figure_text, length, text) != 1) fail(stage, DOC_READ_NO_MEMORY);
+        if (!stage->with_figure) return;
+        // Grown by doubling: the figure text arrives a line at a time.
+        TextBuffer *figure = &stage->figure_text;
+        const int room = figure->capacity - figure->length;
+        if ((room < length && reserve_text_buffer(length > figure->capacity ? length : figure->capacity, figure) != 1) ||
+            append_text_bytes(figure, length, text) != 1)
+            fail(stage, DOC_READ_NO_MEMORY);
         return;
     }
     if (!stage->collecting) return;
@@ -1013,6 +1026,7 @@ static int read_document(CoreDocument *document, int length, const char *text, i
         return 0;
     Stage stage;
     init_stage(&stage, document, mode, text);
+    stage.with_figure = with_figure;
     int ok = run_tag_pass(&stage, length, text) && prepare_commit(&stage) && (!with_figure || read_figure(&stage));
     if (ok) {
         commit_stage(&stage);
