@@ -70,7 +70,7 @@ TEST(DocumentXmlFuzz, SeedCorpusNeverBreaksTheReader) {
     ASSERT_GT(corpus.size(), 20u);
     for (const auto &entry : corpus) {
         SCOPED_TRACE(entry.first);
-        EXPECT_EQ(entry.first == "good_document.rida" ? 1 : 0, run(entry.second));
+        EXPECT_EQ(entry.first.rfind("good", 0) == 0 ? 1 : 0, run(entry.second));
     }
 }
 

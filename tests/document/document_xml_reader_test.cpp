@@ -5,6 +5,7 @@
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "core/model/core_clock.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "support/document_fixtures.h"
@@ -47,6 +48,23 @@ std::string HeldState(CoreDocument *document) {
     for (int i = 0; i < get_ptr_array_count(document->stored_copy); ++i)
         state += static_cast<const char *>(document->stored_copy->items[i]);
     return state;
+}
+
+const long long FIXED_SECONDS = 1700000000;
+long long fixed_clock() { return FIXED_SECONDS; }
+
+// The whole saved text, the figure included; the elapsed time stays as it is
+// while the clock stands at its start.
+std::string SavedText(CoreDocument *document) {
+    set_core_clock(fixed_clock);
+    document->clock_start = FIXED_SECONDS;
+    char *text = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+    std::string saved(text ? text : "", (size_t)length);
+    release_block(text);
+    set_core_clock(nullptr);
+    return saved;
 }
 
 int Load(CoreDocument *document, const std::string &text, int *error = nullptr) {
@@ -173,8 +191,8 @@ TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
     };
     CoreDocument *held = create_document();
     ASSERT_NE(nullptr, held);
-    ASSERT_EQ(1, Load(held, Corpus("good_document.rida")));
-    const std::string before = HeldState(held);
+    ASSERT_EQ(1, Load(held, Corpus("good_figure_document.vuv")));
+    const std::string before = HeldState(held) + SavedText(held);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const std::string text = Corpus(c.file);
@@ -182,7 +200,7 @@ TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
         int error = -1;
         EXPECT_EQ(0, Load(held, text, &error));
         EXPECT_EQ(c.error, error);
-        EXPECT_EQ(before, HeldState(held));
+        EXPECT_EQ(before, HeldState(held) + SavedText(held));
         CoreDocument *fresh = create_document();
         EXPECT_EQ(0, Load(fresh, text));
         free_document(fresh);
@@ -346,13 +364,14 @@ TEST(DocumentXmlReader, AuthorsCopyRebuildsAndMoves) {
 }
 
 TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
-    const std::string text = Corpus("good_document.rida");
+    const std::string text = Corpus("good_figure_document.vuv");
     CoreDocument *reference = create_document();
     ASSERT_EQ(1, Load(reference, text));
-    const std::string expected = HeldState(reference);
+    const std::string expected = HeldState(reference) + SavedText(reference);
     free_document(reference);
     int loaded = 0;
-    for (long countdown = 0; countdown < 2000 && !loaded; ++countdown) {
+    // Every early allocation, then ever sparser ones up to the whole load.
+    for (long countdown = 0; countdown < 1000000 && !loaded; countdown += 1 + countdown / 64) {
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
         set_allocation_failure_countdown(countdown);
@@ -360,7 +379,7 @@ TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
         set_allocation_failure_countdown(-1);
         SCOPED_TRACE(countdown);
         if (result == 1) {
-            EXPECT_EQ(expected, HeldState(document));
+            EXPECT_EQ(expected, HeldState(document) + SavedText(document));
             loaded = 1;
         }
         free_document(document);

@@ -1,6 +1,13 @@
 #include "core/document/core_document.h"
+#include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_record.h"
+#include "core/model/object_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -202,5 +209,109 @@ TEST(UndoHistory, SavedPositionFollowsUndoAndRedo) {
     EXPECT_EQ(0, is_document_modified(document));
     EXPECT_EQ(0, can_undo(document));
     document->undo_history = nullptr;
+    free_document(document);
+}
+
+namespace {
+
+// The state of a document as the undo history sees it.
+UndoStep *Capture(CoreDocument *document) {
+    UndoContext context = {document, 0};
+    return capture_undo_step(document->undo_history, 0, &context);
+}
+
+int ChannelsEqual(CoreDocument *document, const UndoStep *a, const UndoStep *b, int channels) {
+    for (int channel = 0; channel < channels; ++channel) {
+        const UndoSnapshot *x = &a->snapshots[channel], *y = &b->snapshots[channel];
+        if (x->size != y->size || (x->size > 0 && memcmp(x->data, y->data, (size_t)x->size) != 0)) return 0;
+    }
+    return 1;
+}
+
+FigureObject *FirstFreePoint(CoreDocument *document) {
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        if (object->kind == 1) return object;
+    return nullptr;
+}
+
+int MovePoint(CoreDocument *document) {
+    begin_undo_point(document, 0);
+    const Point2D to = {3.25, -1.5};
+    change_point_position(FirstFreePoint(document), &to);
+    return commit_undo_point(document);
+}
+
+int ChangeStyle(CoreDocument *document) {
+    begin_undo_point(document, 0);
+    FigureObject *point = FirstFreePoint(document);
+    StyleAttributes style;
+    get_object_style(point, document->figure, &style);
+    style.pen_size += 3;
+    set_object_style(document->figure, &style, point);
+    return commit_undo_point(document);
+}
+
+int DeletePoint(CoreDocument *document) {
+    begin_undo_point(document, 0);
+    FigureObject *point = FirstFreePoint(document);
+    delete_object_cascade(document->figure->objects, &point, nullptr, nullptr);
+    return commit_undo_point(document);
+}
+
+}  // namespace
+
+TEST(UndoHistory, EachEditIsOneStepThatUndoAndRedoRestore) {
+    const struct Case {
+        const char *name;
+        int (*edit)(CoreDocument *);
+    } cases[] = {
+        {"move a point", MovePoint},
+        {"change a style", ChangeStyle},
+        {"delete with dependants", DeletePoint},
+        {"insert a page", insert_page},
+        {"duplicate a page", duplicate_page},
+        {"remove a page", remove_current_page},
+        {"move a page", [](CoreDocument *d) { return move_current_page(d, 3); }},
+        {"page action", [](CoreDocument *d) { return set_page_action(d, "onEnter(goto_page(2))"); }},
+        {"background layer off", [](CoreDocument *d) { return set_page_background_layer(d, 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        for (int i = 0; i < 5; ++i) create_free_point(document->figure->objects, i, -i);
+        reset_document_undo(document);
+        UndoStep *before = Capture(document);
+        ASSERT_NE(nullptr, before);
+        c.edit(document);
+        UndoStep *after = Capture(document);
+        EXPECT_EQ(1, can_undo(document));
+        EXPECT_EQ(nullptr, document->undo_history->undo_stack->next);
+        EXPECT_FALSE(undo_steps_equal(document->undo_history, before, after));
+        ASSERT_EQ(1, undo_document(document));
+        UndoStep *undone = Capture(document);
+        EXPECT_EQ(1, ChannelsEqual(document, before, undone, 3));
+        ASSERT_EQ(1, redo_document(document));
+        UndoStep *redone = Capture(document);
+        // Redo brings back content and structure; the page view stays where it is.
+        EXPECT_EQ(1, ChannelsEqual(document, after, redone, 2));
+        for (UndoStep *step : {before, after, undone, redone}) free_undo_step(document->undo_history, step);
+        free_document(document);
+    }
+}
+
+TEST(UndoHistory, NothingChangedRegistersNoStepAndPlayersWithoutUndoNever) {
+    CoreDocument *document = create_document();
+    create_free_point(document->figure->objects, 1, 1);
+    reset_document_undo(document);
+    EXPECT_EQ(1, begin_undo_point(document, 0));
+    EXPECT_EQ(1, commit_undo_point(document));
+    EXPECT_EQ(0, can_undo(document));
+    document->player_mode = 1;
+    document->undo_enabled = 0;
+    MovePoint(document);
+    EXPECT_EQ(0, can_undo(document));
+    document->modified = 1;
+    EXPECT_EQ(1, is_document_modified(document));
     free_document(document);
 }

@@ -1,0 +1,200 @@
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/model/core_clock.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_record.h"
+#include "support/document_fixtures.h"
+#include "support/figure_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <locale.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+const long long FIXED_SECONDS = 1700000000;
+long long fixed_clock() { return FIXED_SECONDS; }
+
+Page *PageAt(CoreDocument *document, int index) {
+    return static_cast<Page *>(get_ptr_array_item(document->pages, index));
+}
+
+void SetText(char **field, const char *text) {
+    release_block(*field);
+    *field = duplicate_string(text);
+}
+
+// A document using every part of the file: pages with names, appearances
+// and images, locked and turned view angles, grids, calculator modes, the
+// palette shown, actions with quoted arguments, named layers holding markup,
+// settings, palette, own tool bars, images and a model, properties holding
+// "]]>", score, elapsed time and the objects of every kind.
+CoreDocument *BuildRichDocument() {
+    CoreDocument *document = create_document();
+    FigureFixture fixture = {document->figure, {}};
+    build_every_kind_figure(&fixture);
+    SetText(&document->title, "Fractions ]]> & <more>");
+    SetText(&document->description, "say \"hello\"\tthen\nbye");
+    SetText(&document->keywords, "k1, k2");
+    document->score_max = 5;
+    document->elapsed_seconds = 3600;
+    document->clock_start = FIXED_SECONDS;
+
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 1, 2, 3, 4, 5, 6, 7, 200, 255};
+    char image_key[40] = "";
+    add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, nullptr, "dot & co.png",
+              (int)sizeof png, png, image_key);
+    const char scene[] = "<scene><mesh name=\"cube\"><vertices>0 0 0 1 1 1</vertices></mesh></scene>";
+    add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, "cube.3ds", (int)strlen(scene), scene, nullptr);
+
+    SetText(&static_cast<DocumentLayer *>(document->layers->items[0])->name, "A & <B> \"C\"");
+    Page *one = PageAt(document, 0);
+    SetText(&one->name, "First <page>");
+    SetText(&one->sheet.image_key, image_key);
+    one->sheet.position_mode = PAGE_IMAGE_TILE;
+    one->sheet.alleviation = 0.25;
+    one->background.color[0] = 0.5;
+    one->azimuth_locked = 1;
+    one->grid.visible = 1;
+    one->grid.shape = 2;
+    one->grid.spacing = 0.75;
+    one->style_palette_shown = 1;
+    one->calc_values_mode = 0;
+    SetText(&one->action, "onEnter(open_url(\"http://a/?b=1&c=2\");show_objects(\"x, y\"))");
+    Page *two = PageAt(document, 1);
+    two->initial_azimuth = 30;
+    two->azimuth = 45;
+    two->calc_toggle_mode = 0;
+    document->tooltips_enabled = 0;
+    document->pages_browser_enabled = 1;
+    document->blocks_realistic = 0;
+    document->style_palette[STYLE_KIND_POINT].pen_color[0] = 0.92;
+    const char *tools[] = {"pointer_tool", "point_tool", "--", "segment_tool"};
+    free_toolbar_layout(document->toolbar_layout);
+    document->toolbar_layout = build_toolbar_layout(tools, 4);
+    return document;
+}
+
+std::string Save(CoreDocument *document, int make_copy, int keep_copy, int drop_unused) {
+    char *text = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, save_document_xml(document, &length, &text, make_copy, keep_copy, drop_unused));
+    std::string out(text ? text : "", (size_t)length);
+    release_block(text);
+    return out;
+}
+
+}  // namespace
+
+TEST(DocumentXmlRoundTrip, SaveLoadSaveGivesTheSameBytesInAnyLocale) {
+    set_core_clock(fixed_clock);
+    const char *previous = setlocale(LC_ALL, nullptr);
+    const std::string saved_locale = previous ? previous : "C";
+    const char *locales[] = {"C", "de_DE.UTF-8"};
+    for (const char *locale : locales) {
+        if (!setlocale(LC_ALL, locale)) continue;
+        SCOPED_TRACE(locale);
+        CoreDocument *document = BuildRichDocument();
+        const std::string first = Save(document, 0, 0, 0);
+        EXPECT_NE(std::string::npos, first.find("<title>Fractions ]]&gt; &amp; &lt;more&gt;</title>"));
+        EXPECT_NE(std::string::npos, first.find("<score min=\"0\" max=\"5\""));
+        EXPECT_NE(std::string::npos, first.find("<elapsed_time>3600</elapsed_time>"));
+        EXPECT_NE(std::string::npos, first.find("<azimuth value=\"30\" current=\"45\"/>"));
+        CoreDocument *loaded = create_document();
+        int error = -1;
+        ASSERT_EQ(1, load_document_xml_reason(loaded, (int)first.size(), first.data(), &error)) << error;
+        loaded->clock_start = FIXED_SECONDS;
+        // As the host's first drawing does.
+        evaluate_all_objects(loaded->figure->objects, nullptr);
+        EXPECT_EQ(first, Save(loaded, 0, 0, 0));
+        free_document(loaded);
+        free_document(document);
+    }
+    setlocale(LC_ALL, saved_locale.c_str());
+    set_core_clock(nullptr);
+}
+
+TEST(DocumentXmlRoundTrip, AuthorsCopyDecodesToTheDocumentPartAndPlayersWriteItBack) {
+    set_core_clock(fixed_clock);
+    CoreDocument *author = BuildRichDocument();
+    const std::string file = Save(author, 1, 1, 0);
+    const size_t start = file.find("<cps_document ");
+    const size_t end = file.find("</cps_document>\n") + strlen("</cps_document>\n");
+    EXPECT_NE(std::string::npos, file.find("<cps_document_copy encoding=\"base64\" different=\"false\">"));
+
+    CoreDocument *player = create_document();
+    ASSERT_EQ(1, load_document_xml(player, (int)file.size(), file.data()));
+    char *bytes = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, get_document_copy(player, &length, &bytes));
+    EXPECT_EQ(file.substr(start, end - start), std::string(bytes, length));
+    release_block(bytes);
+
+    set_current_page(player, 2, 0);
+    const std::string saved = Save(player, 0, 1, 0);
+    EXPECT_NE(std::string::npos, saved.find("<pagelist current=\"2\">"));
+    EXPECT_NE(std::string::npos, saved.find("different=\"true\""));
+    const size_t copy = file.find("<cps_document_copy");
+    const std::string lines = file.substr(file.find('\n', copy) + 1, file.find("</cps_document_copy>") - file.find('\n', copy) - 1);
+    const size_t saved_copy = saved.find("<cps_document_copy");
+    EXPECT_EQ(lines, saved.substr(saved.find('\n', saved_copy) + 1,
+                                  saved.find("</cps_document_copy>") - saved.find('\n', saved_copy) - 1));
+    free_document(player);
+    free_document(author);
+    set_core_clock(nullptr);
+}
+
+TEST(DocumentXmlRoundTrip, SaveUnderAllocationFailureIsWholeOrNothing) {
+    set_core_clock(fixed_clock);
+    CoreDocument *document = BuildRichDocument();
+    const std::string expected = Save(document, 1, 1, 0);
+    int complete = 0;
+    for (long countdown = 0; countdown < 100000 && !complete; ++countdown) {
+        char *text = nullptr;
+        int length = -1;
+        set_allocation_failure_countdown(countdown);
+        const int result = save_document_xml(document, &length, &text, 1, 1, 0);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) {
+            SCOPED_TRACE(countdown);
+            EXPECT_EQ(expected, std::string(text, length));
+            CoreDocument *loaded = create_document();
+            EXPECT_EQ(1, load_document_xml(loaded, length, text));
+            free_document(loaded);
+            complete = 1;
+        } else {
+            ASSERT_EQ(nullptr, text);
+            ASSERT_EQ(0, length);
+        }
+        release_block(text);
+    }
+    EXPECT_EQ(1, complete);
+    free_document(document);
+    set_core_clock(nullptr);
+}
+
+TEST(DocumentXmlRoundTrip, UnusedMediaAreDroppedButBackgroundsStay) {
+    CoreDocument *document = create_document();
+    const char a[] = "image-a", b[] = "image-b", c[] = "<scene/>";
+    char key_a[40], key_b[40], key_c[40];
+    add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 7, a, key_a);
+    add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, nullptr, nullptr, 7, b, key_b);
+    add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, nullptr, 8, c, key_c);
+    const std::string kept = Save(document, 0, 0, 0);
+    const std::string dropped = Save(document, 0, 0, 1);
+    EXPECT_NE(std::string::npos, kept.find(key_a));
+    EXPECT_NE(std::string::npos, kept.find(key_c));
+    EXPECT_EQ(std::string::npos, dropped.find(key_a));
+    EXPECT_EQ(std::string::npos, dropped.find(key_c));
+    EXPECT_NE(std::string::npos, dropped.find(key_b));
+    free_document(document);
+}
