@@ -2,9 +2,9 @@
 // pages with a few images, against expat's XML_Parse alone over the same
 // bytes (goal: the load within 2x of the parse), and one undo point (begin
 // and commit) at 10,000 objects (goal: 10 ms per capture, so that a click's
-// two fit one 33 ms tick). Until the figure text can be written, the document
-// text holds its structure, settings and media only, and the undo point
-// reports that nothing could be captured.
+// two fit one 33 ms tick). The tag pass alone (structure, settings, media:
+// base64 decoding and the digest of the images included) is measured apart
+// from the figure text.
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
