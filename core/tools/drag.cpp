@@ -676,9 +676,8 @@ static int is_selected(const FigureObject *object) { return (object->flags & STA
 // The selection grab: every selected object, a vertex standing for its
 // polygon, each replaced by the leaf members of its outermost group.
 static int collect_selection(Figure *figure, FigureObject *target, DragSet *out) {
-    for (int i = 0; i < figure->selection.count; ++i) {
-        FigureObject *object = figure->selection.objects[i];
-        if (!object) continue;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!is_selected(object) || object->kind == KIND_LINE_EDGE_OF_POLYGON) continue;
         if (object->kind == KIND_POINT_VERTEX_OF_POLYGON && object != target && parent_at(object, 0))
             object = parent_at(object, 0);
         FigureObject *group = get_outermost_group(object);
@@ -741,10 +740,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     drag->start_y = drag->last_y = drag->start_screen_y = drag->last_screen_y = position->y;
     drag->rotation_grab_x = drag->piece_start_x = position->x;
     drag->rotation_grab_y = drag->piece_start_y = position->y;
-    int selected = 0;
-    for (int i = 0; i < figure->selection.count; ++i)
-        if (figure->selection.objects[i] && figure->selection.objects[i]->kind != KIND_LINE_EDGE_OF_POLYGON)
-            ++selected;
+    int selected = figure->counters[COUNT_SELECTED] - figure->counters[COUNT_SELECTED_EDGES];
 
     int count = 0;
     FigureObject **picks = nullptr;

@@ -283,7 +283,12 @@ int drop_coincident_hits(FigureObject **objects, int *count) {
     int kept = 0;
     for (int j = 0; j < *count; ++j) {
         int duplicate = 0;
-        for (int i = 0; i < kept && !duplicate; ++i) duplicate = coincides(objects[i], objects[j]);
+        // Only lines and circles can coincide: a pick of many points stays linear.
+        int line = is_line_object(objects[j]);
+        int circle = !line && is_circle_object(objects[j]);
+        for (int i = 0; i < kept && !duplicate && (line || circle); ++i)
+            if (line ? is_line_object(objects[i]) : is_circle_object(objects[i]))
+                duplicate = coincides(objects[i], objects[j]);
         if (!duplicate) objects[kept++] = objects[j];
     }
     *count = kept;
