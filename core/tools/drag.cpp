@@ -492,6 +492,14 @@ int collect_moved_objects(Figure *figure, int depth, int count, FigureObject *co
 // ---------------------------------------------------------------------------
 // Cleaning the sets.
 
+// Uniform blocks are rare: one pass over the list spares every walk that
+// looks for them when the figure has none.
+static int has_uniform_objects(Figure *figure) {
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        if (object->flags & STATE_UNIFORM) return 1;
+    return 0;
+}
+
 static int keep_unless_edited_text(Figure *figure, DragSet *set, FigureObject *object) {
     return !(object->flags & STATE_TEXT_EDITED);
 }
@@ -576,12 +584,13 @@ int finish_drag_sets(Figure *figure) {
     if (!figure) return 0;
     DragState *drag = &figure->drag;
     DragSet *sets[4] = {&drag->moved, &drag->rotation, &drag->templates, &drag->pieces};
+    int uniform = has_uniform_objects(figure);
     for (int s = 0; s < 4; ++s) {
         DragSet *set = sets[s];
         if (set->count == 0) continue;
         if (s != 0) filter_set(set, keep_unless_edited_text, figure);
         filter_set(set, keep_turnable_vertex, figure);
-        if (s != 2) add_uniform_blocks(figure, set, s == 3 && set->count > 0 ? set->objects[0] : nullptr);
+        if (s != 2 && uniform) add_uniform_blocks(figure, set, s == 3 && set->count > 0 ? set->objects[0] : nullptr);
         if (s == 0) filter_set(set, keep_unless_carried, figure);
         if (set->count == 0) release_drag_set(set);
     }
@@ -768,7 +777,8 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     release_block(picks);
 
     FigureObject *target = outline ? choose_drag_target(figure, candidates.objects, candidates.count) : nullptr;
-    if (target && target->kind == KIND_POINT_FREE) add_uniform_candidates(figure, &candidates);
+    int uniform = has_uniform_objects(figure);
+    if (uniform && target && target->kind == KIND_POINT_FREE) add_uniform_candidates(figure, &candidates);
 
     int all_selected = candidates.count > 0;
     int any_template = 0;

@@ -252,45 +252,84 @@ static const double COINCIDENT_COS = 0.9998476951563913;  // cos 1 degree
 static const double COINCIDENT_SIN = 0.0174524064372835;  // sin 1 degree
 static const double COINCIDENT_CIRCLE = 0.1;
 
-static int read_unit_line(FigureObject *object, Point2D *origin, Point2D *direction) {
-    if (!is_line_object(object) || !query_line_origin_direction(object, origin, direction)) return 0;
-    double length = hypot(direction->x, direction->y);
-    if (!(length > 0.0)) return 0;
-    direction->x /= length;
-    direction->y /= length;
-    return 1;
+// What a hit is compared by: a line's point and unit direction, or a
+// circle's centre and radius.
+struct HitShape {
+    int type;  // 0 neither, 1 line, 2 circle
+    int bin;
+    Point2D point, direction;
+    double radius;
+};
+
+// Lines are binned by whole degrees of direction (mod 180), circles by tenths
+// of radius, so that a hit is compared only with kept hits of its own and the
+// neighbouring bins: a pick of many distinct lines stays near linear.
+enum { LINE_BINS = 180, CIRCLE_BINS = 1024 };
+
+static void read_hit_shape(FigureObject *object, HitShape *shape) {
+    zero_block(sizeof *shape, shape);
+    if (is_line_object(object) && query_line_origin_direction(object, &shape->point, &shape->direction)) {
+        double length = hypot(shape->direction.x, shape->direction.y);
+        if (!(length > 0.0)) return;
+        shape->direction.x /= length;
+        shape->direction.y /= length;
+        double degrees = atan2(shape->direction.y, shape->direction.x) * (180.0 / 3.141592653589793);
+        if (degrees < 0.0) degrees += 180.0;
+        int bin = (int)degrees;
+        shape->bin = bin >= LINE_BINS ? 0 : bin < 0 ? 0 : bin;
+        shape->type = 1;
+    } else if (is_circle_object(object) && query_circle_center_radius(object, &shape->point, &shape->radius) &&
+               isfinite(shape->radius)) {
+        double tenth = floor(shape->radius / COINCIDENT_CIRCLE);
+        shape->bin = (int)fmod(tenth < 0 ? -tenth : tenth, (double)CIRCLE_BINS);
+        shape->type = 2;
+    }
 }
 
-static int coincides(FigureObject *first, FigureObject *later) {
-    Point2D o1, d1, o2, d2;
-    if (read_unit_line(first, &o1, &d1) && read_unit_line(later, &o2, &d2)) {
-        if (fabs(d1.x * d2.x + d1.y * d2.y) < COINCIDENT_COS) return 0;
-        Point2D to = {o2.x - o1.x, o2.y - o1.y};
+static int shapes_coincide(const HitShape *first, const HitShape *later) {
+    if (first->type == 1) {
+        const Point2D &d1 = first->direction;
+        if (fabs(d1.x * later->direction.x + d1.y * later->direction.y) < COINCIDENT_COS) return 0;
+        Point2D to = {later->point.x - first->point.x, later->point.y - first->point.y};
         double length = hypot(to.x, to.y);
         if (length == 0.0) return 1;
         return fabs((to.x * d1.y - to.y * d1.x) / length) <= COINCIDENT_SIN;
     }
-    Point2D c1, c2;
-    double r1 = 0.0, r2 = 0.0;
-    if (is_circle_object(first) && is_circle_object(later) && query_circle_center_radius(first, &c1, &r1) &&
-        query_circle_center_radius(later, &c2, &r2))
-        return fabs(r1 - r2) <= COINCIDENT_CIRCLE && hypot(c1.x - c2.x, c1.y - c2.y) <= COINCIDENT_CIRCLE;
-    return 0;
+    return fabs(first->radius - later->radius) <= COINCIDENT_CIRCLE &&
+           hypot(first->point.x - later->point.x, first->point.y - later->point.y) <= COINCIDENT_CIRCLE;
 }
 
 int drop_coincident_hits(FigureObject **objects, int *count) {
     if (!count || (*count > 0 && !objects)) return 0;
+    int n = *count;
+    if (n <= 1) return 1;
+    // One block: the shapes, the chain of kept hits per bin, the bin heads.
+    size_t size = sizeof(HitShape) * (size_t)n + sizeof(int) * ((size_t)n + LINE_BINS + CIRCLE_BINS);
+    HitShape *shapes = static_cast<HitShape *>(allocate_block(size));
+    if (!shapes) return 0;
+    int *next = reinterpret_cast<int *>(shapes + n);
+    int *heads[3] = {nullptr, next + n, next + n + LINE_BINS};
+    int bins[3] = {0, LINE_BINS, CIRCLE_BINS};
+    for (int b = 0; b < LINE_BINS + CIRCLE_BINS; ++b) heads[1][b] = -1;
     int kept = 0;
-    for (int j = 0; j < *count; ++j) {
+    for (int j = 0; j < n; ++j) {
+        HitShape shape;
+        read_hit_shape(objects[j], &shape);
         int duplicate = 0;
-        // Only lines and circles can coincide: a pick of many points stays linear.
-        int line = is_line_object(objects[j]);
-        int circle = !line && is_circle_object(objects[j]);
-        for (int i = 0; i < kept && !duplicate && (line || circle); ++i)
-            if (line ? is_line_object(objects[i]) : is_circle_object(objects[i]))
-                duplicate = coincides(objects[i], objects[j]);
-        if (!duplicate) objects[kept++] = objects[j];
+        for (int k = -1; k <= 1 && shape.type && !duplicate; ++k) {
+            int bin = (shape.bin + k + bins[shape.type]) % bins[shape.type];
+            for (int i = heads[shape.type][bin]; i >= 0 && !duplicate; i = next[i])
+                duplicate = shapes_coincide(&shapes[i], &shape);
+        }
+        if (duplicate) continue;
+        shapes[kept] = shape;
+        if (shape.type) {
+            next[kept] = heads[shape.type][shape.bin];
+            heads[shape.type][shape.bin] = kept;
+        }
+        objects[kept++] = objects[j];
     }
+    release_block(shapes);
     *count = kept;
     return 1;
 }
