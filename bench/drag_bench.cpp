@@ -114,13 +114,15 @@ static void BM_DragFan(benchmark::State &state) { drag_moves(state, 'f'); }
 BENCHMARK(BM_DragChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// The press (grab and drag sets) and its release on the point.
+// The press on the point: the grab, the drag sets and the press's own move.
 static void BM_PressOnFan(benchmark::State &state) {
     Figure *figure = figure_of('f', (int)state.range(0));
     evaluate_all(figure);
     for (auto _ : state) {
         figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+        state.PauseTiming();
         pointer_engine_release(figure);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PressOnFan)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -580,11 +580,9 @@ static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject 
     }
 }
 
-int finish_drag_sets(Figure *figure) {
-    if (!figure) return 0;
+static int finish_sets(Figure *figure, int uniform) {
     DragState *drag = &figure->drag;
     DragSet *sets[4] = {&drag->moved, &drag->rotation, &drag->templates, &drag->pieces};
-    int uniform = has_uniform_objects(figure);
     for (int s = 0; s < 4; ++s) {
         DragSet *set = sets[s];
         if (set->count == 0) continue;
@@ -596,6 +594,11 @@ int finish_drag_sets(Figure *figure) {
     }
     drag->container_drop = 0;
     return 1;
+}
+
+int finish_drag_sets(Figure *figure) {
+    if (!figure) return 0;
+    return finish_sets(figure, has_uniform_objects(figure));
 }
 
 int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects) {
@@ -764,8 +767,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     drop_coincident_hits(picks, &count);
     if (count == 0) {
         release_block(picks);
-        finish_drag_sets(figure);
-        return 1;
+        return finish_drag_sets(figure);
     }
     drag->grabbed = 1;
     DragSet candidates = {0, 0, nullptr, 0, nullptr};
@@ -828,8 +830,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     release_drag_set(&from);
     release_drag_set(&candidates);
     engage_widget(figure, position);
-    finish_drag_sets(figure);
-    return 1;
+    return finish_sets(figure, uniform);
 }
 
 // ---------------------------------------------------------------------------
