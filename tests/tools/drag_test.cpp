@@ -1,6 +1,7 @@
 // Grabbing and dragging by the pointer: what a press grabs, what a
 // translation moves, how each kind follows the pointer, and that dependants
 // always equal a construction built afresh where the dragged point is.
+#include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -321,6 +322,52 @@ TEST_F(DragTest, TurningAndResizingDrags) {
     double angle = atan2(turned.y, turned.x + 20);
     EXPECT_NEAR(0, fmod(angle + 1e-12, M_PI / 12), 1e-9);
     EXPECT_NEAR(hypot(3, 0.4), hypot(turned.x + 20, turned.y), 1e-9);
+}
+
+TEST_F(DragTest, HandlesPointsOnAndGroups) {
+    {
+        SCOPED_TRACE("smart-line end: extended past the pointer");
+        FigureObject *origin = point(-30, -30);
+        FigureObject *line = keep(create_line_by_point_and_direction(list, origin));
+        Point2D along_x = {1, 0};
+        store_line_direction(&along_x, line);
+        invalidate_dependants(line);
+        evaluate_object(line);
+        Point2D handle;
+        ASSERT_EQ(1, read_smart_line_handle(line, &handle, 2));
+        drag(handle, {{handle.x + 3, handle.y}});
+        Point2D end;
+        ASSERT_EQ(1, query_smartline_extremity(line, &end, 2));
+        EXPECT_GT(end.x, handle.x + 3);  // the end goes 1.5 beyond the pointer
+        EXPECT_NEAR(-30, where(origin).x, 1e-12);
+    }
+    {
+        SCOPED_TRACE("point on a circle: stays on it");
+        FigureObject *centre = point(30, 30);
+        FigureObject *circle = keep(create_circle_by_center_and_point(list, centre, point(32, 30)));
+        FigureObject *on = keep(create_point_on_object(list, circle));
+        ASSERT_EQ(1, place(on, {32, 30}));
+        drag({32, 30}, {{33, 32}});
+        Point2D at = where(on);
+        EXPECT_NEAR(2, hypot(at.x - 30, at.y - 30), 1e-9);
+        EXPECT_NEAR(atan2(2, 3), atan2(at.y - 30, at.x - 30), 1e-6);
+        EXPECT_NEAR(30, where(centre).x, 1e-12);
+    }
+    {
+        SCOPED_TRACE("selection with a group: the whole group moves");
+        FigureObject *a = point(-30, 30), *b = point(-26, 30), *c = point(-30, 34), *d = point(-20, 20);
+        FigureObject *seg = keep(create_segment(list, a, b));
+        FigureObject *group = keep(create_group(list));
+        ASSERT_EQ(1, add_object_to_group(group, seg));
+        ASSERT_EQ(1, add_object_to_group(group, d));
+        set_object_selected(figure, seg, 1);
+        set_object_selected(figure, c, 1);
+        drag({-28, 30}, {{-27, 31}});
+        EXPECT_NEAR(-29, where(a).x, 1e-9);
+        EXPECT_NEAR(-29, where(c).x, 1e-9);
+        EXPECT_NEAR(-19, where(d).x, 1e-9);
+        EXPECT_NEAR(21, where(d).y, 1e-9);
+    }
 }
 
 TEST_F(DragTest, LonePointsPointsInAndLocks) {
