@@ -1034,6 +1034,13 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
         }
         if (result == 1) changed = 1;
     }
+    // A rotation handle follows what it turns.
+    if (changed && drag->rotation.count > 0) {
+        drag->rotation_reference_x += d.x;
+        drag->rotation_reference_y += d.y;
+        drag->rotation_grab_x += d.x;
+        drag->rotation_grab_y += d.y;
+    }
     return changed;
 }
 

@@ -2,6 +2,7 @@
 // pointer: the three-point preview, the compass picks, the sector's reach and
 // the hint keys of each step.
 #include "core/model/object_kinds.h"
+#include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 
 #include <vector>
@@ -134,6 +135,53 @@ TEST_F(CircleToolsTest, SectorTakesPointsOnlyNearItsCircle) {
     EXPECT_EQ(2, tool()->step);
     click(0, 3);
     EXPECT_EQ(1, built(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS));
+}
+
+TEST_F(CircleToolsTest, MeasurementTransferInEitherOrder) {
+    FigureObject *length = keep(create_free_number(list, 2.0));
+    FigureObject *o = point(0, 0), *e = point(5, 0);
+    FigureObject *ray = keep(create_ray_by_two_points(list, o, e));
+    FigureObject *line = keep(create_line_by_two_points(list, point(0, 3), point(5, 3)));
+    (void)line;
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> picks;
+        std::vector<const char *> hints;
+        int complete;
+    } cases[] = {
+        {"number, then ray", {length, ray}, {"measurement_transfer_transfer_of_x", "measurement_transfer_onto_x"}, 1},
+        {"ray, then number", {ray, length}, {"measurement_transfer_transfer_onto_x", "measurement_transfer_of_x"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(TRANSFER_TOOL);
+        for (size_t i = 0; i < c.picks.size(); ++i) {
+            // Through the state machine with the object alone under the pointer.
+            ToolEvent event = {};
+            FigureObject *picks[1] = {c.picks[i]};
+            event.pick_count = 1;
+            event.picks = picks;
+            ASSERT_GE(run_tool_machine(list, tool(), &event), 1);
+            EXPECT_STREQ(c.hints[i], hint());
+            if (i + 1 < c.picks.size()) {
+                commit_tool_step(list, nullptr, tool());
+                ASSERT_EQ(1, tool()->picked.count);
+            }
+        }
+        EXPECT_EQ(c.complete + 1, tool()->step);
+        FigureObject *made = nullptr;
+        ASSERT_EQ(1, commit_tool_step(list, &made, tool()));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, get_object_build_code(made));
+    }
+    // A plain line is no carrier.
+    use(TRANSFER_TOOL);
+    ToolEvent event = {};
+    FigureObject *picks[1] = {line};
+    event.pick_count = 1;
+    event.picks = picks;
+    run_tool_machine(list, tool(), &event);
+    EXPECT_EQ(nullptr, tool()->hovered);
 }
 
 }  // namespace
