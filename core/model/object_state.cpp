@@ -15,6 +15,7 @@
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
+#include "core/tools/drag.h"
 #include "core/tools/tool_state.h"
 
 // ---------------------------------------------------------------------------
@@ -431,21 +432,14 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     return 1;
 }
 
-static void forget_in_drag_set(DragSet *set, const FigureObject *object) {
-    for (int i = 0; i < set->count; ++i)
-        if (set->objects[i] == object) {
-            set->count = 0;
-            return;
-        }
-}
-
 // Every reference of the pointer engine to the object.
 static void forget_in_pointer_engine(Figure *figure, const FigureObject *object) {
     DragState *drag = &figure->drag;
-    forget_in_drag_set(&drag->moved, object);
-    forget_in_drag_set(&drag->rotation, object);
-    forget_in_drag_set(&drag->templates, object);
-    forget_in_drag_set(&drag->pieces, object);
+    remove_drag_set_object(&drag->moved, object);
+    remove_drag_set_object(&drag->rotation, object);
+    remove_drag_set_object(&drag->templates, object);
+    remove_drag_set_object(&drag->pieces, object);
+    if (drag->text_drop_target == object) drag->text_drop_target = nullptr;
     if (drag->pending_object == object) {
         drag->pending_object = nullptr;
         drag->pending_object_deleted = 1;

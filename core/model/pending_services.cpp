@@ -32,10 +32,8 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/tools/click_actions.h"
-#include "core/tools/dragging.h"
 #include "core/tools/hover_hints.h"
 #include "core/tools/pieces.h"
-#include "core/tools/snapping.h"
 #include "core/tools/tool_state.h"
 
 #include <limits.h>
@@ -268,17 +266,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 // has a frame and none can be placed.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
 
-// The pointer engine's uniform blocks: the first dependant of the point that
-// carries the uniform flag, else the point or a parent that carries it.
-FigureObject *pending_find_uniform_block(FigureObject *point) {
-    for (int i = 0; i < point->dependant_count && point->dependants; ++i)
-        if (point->dependants[i] && (point->dependants[i]->flags & STATE_UNIFORM)) return point->dependants[i];
-    if (point->flags & STATE_UNIFORM) return point;
-    for (int i = 0; i < point->parent_count && point->parents; ++i)
-        if (point->parents[i] && (point->parents[i]->flags & STATE_UNIFORM)) return point->parents[i];
-    return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
@@ -359,14 +346,9 @@ int change_media_file(FigureObject *object, const char *key) { return 0; }
 int change_button_icon(FigureObject *button, const char *key) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Grabbing and dragging, snapping, hover hints, pieces and click actions
-// (core/tools/dragging.h, snapping.h, hover_hints.h, pieces.h,
-// click_actions.h): nothing is grabbed, snapped, described or clicked yet.
+// Hover hints, pieces and click actions (core/tools/hover_hints.h, pieces.h,
+// click_actions.h): nothing is described, turned or clicked yet.
 
-int grab_objects_at_press(Figure *figure, const Point2D *position) { return 0; }
-int drag_grabbed_objects(Figure *figure) { return 0; }
-int finish_dragged_drop(Figure *figure) { return 0; }
-int snap_position_to_grid(Figure *figure, int modifiers, Point2D *position) { return 0; }
 int update_pointer_hover(Figure *figure) { return CURSOR_DEFAULT; }
 int outline_calculator_variables(Figure *figure) { return 0; }
 int duplicate_grabbed_template(Figure *figure) { return 0; }

@@ -90,7 +90,6 @@ int pending_change_object_position(FigureObject *object, Point2D position);
 
 // Called from selection_arrangement.cpp.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
-FigureObject *pending_find_uniform_block(FigureObject *point);
 
 // Called from object_graph.cpp.
 int pending_remove_container_member(FigureObject *container, FigureObject *object);

@@ -17,6 +17,7 @@
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
+#include "core/tools/graph_walk.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -549,7 +550,8 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
     int moved = 0;
     move_objects_by(figure, 1, &object, offset, &moved);
     if (object->kind == KIND_POINT_FREE) {
-        FigureObject *block = pending_find_uniform_block(object);
+        FigureObject *block = nullptr;
+        if (!find_uniform_dependant(object, figure, &block)) find_uniform_parent(object, figure, &block);
         for (int p = 0; block && p < block->parent_count && block->parents; ++p) {
             FigureObject *partner = block->parents[p];
             if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;

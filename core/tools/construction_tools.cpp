@@ -6,8 +6,10 @@
 #include "core/model/core_memory.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/tools/circle_tools.h"
 #include "core/tools/line_tools.h"
 #include "core/tools/point_tools.h"
+#include "core/tools/shape_tools.h"
 #include "core/tools/tool_state.h"
 
 // Handlers by family; an empty row is a family whose tools are not built
@@ -30,6 +32,22 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_midpoint_tool,                // 14 perpendicular bisector
     run_angle_bisector_tool,          // 15
     run_two_point_line_tool,          // 16 circle by centre and point
+    run_three_point_circle_tool,      // 17 circle through three points
+    run_centre_compass_tool,          // 18 centre and radius in any order
+    run_radius_compass_tool,          // 19 radius first, then the centre
+    run_measurement_transfer_tool,    // 20
+    run_three_point_circle_tool,      // 21 arc through three points
+    run_circle_sector_tool,           // 22
+    run_polygon_tool,                 // 23 triangle
+    run_polygon_tool,                 // 24 quadrilateral
+    run_polygon_tool,                 // 25 polygon
+    run_regular_polygon_tool,         // 26
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 27 to 33
+    run_locus_tool,                   // 34
+    run_conic_five_points_tool,       // 35
+    run_conic_foci_tool,              // 36 ellipse
+    run_conic_foci_tool,              // 37 hyperbola
+    run_parabola_tool,                // 38
 };
 
 // A tool-made object that is a candidate or an auxiliary object is the

@@ -1,14 +1,20 @@
 // Depth-first walk over an object's ancestors or dependants (see
 // graph_walk.h). The walk keeps its own stack of frames, so that a deep chain
 // of constructions cannot exhaust the call stack, and takes its visited list
-// from the figure's walk cache; a walk started from a visitor finds the cache
-// borrowed and uses a list of its own.
+// from the figure's walk cache as a hashed set; a walk started from a visitor
+// finds the cache borrowed and uses a set of its own.
 #include "core/tools/graph_walk.h"
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
 
-enum { VISITED_GROWTH = 128 };
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+
+enum { VISITED_FIRST_CAPACITY = 128 };
 
 struct WalkFrame {
     FigureObject *object;
@@ -16,28 +22,82 @@ struct WalkFrame {
     int next_index;     // next parent or dependant to go to
 };
 
-struct VisitedList {
-    int count;
-    int capacity;
-    FigureObject **objects;
+// The objects met so far: open addressing over the object addresses, kept at
+// most half full. Only the first `capacity` slots of the block are in use;
+// `allocated` is the size of the block, which may be the figure's cache.
+struct VisitedSet {
+    size_t count;
+    size_t capacity;    // a power of two
+    size_t allocated;
+    FigureObject **slots;
 };
 
-static int was_visited(const VisitedList *visited, const FigureObject *object) {
-    for (int i = 0; i < visited->count; ++i)
-        if (visited->objects[i] == object) return 1;
-    return 0;
+static size_t visited_slot(const FigureObject *object, size_t capacity) {
+    uint64_t v = (uint64_t)(uintptr_t)object;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (size_t)v & (capacity - 1);
 }
 
-static int mark_visited(VisitedList *visited, FigureObject *object) {
-    if (visited->count == visited->capacity) {
-        int capacity = visited->capacity + VISITED_GROWTH;
-        FigureObject **grown = static_cast<FigureObject **>(
-            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, visited->objects));
-        if (!grown) return 0;
-        visited->objects = grown;
-        visited->capacity = capacity;
+static size_t find_slot(const VisitedSet *visited, const FigureObject *object) {
+    size_t i = visited_slot(object, visited->capacity);
+    while (visited->slots[i] && visited->slots[i] != object) i = (i + 1) & (visited->capacity - 1);
+    return i;
+}
+
+static int was_visited(const VisitedSet *visited, const FigureObject *object) {
+    return visited->slots[find_slot(visited, object)] == object;
+}
+
+// Takes a block of at least the first capacity; its used part is zeroed.
+static int open_visited(VisitedSet *visited, FigureObject **block, size_t allocated) {
+    visited->count = 0;
+    visited->capacity = VISITED_FIRST_CAPACITY;
+    if (!block || allocated < visited->capacity) {
+        release_block(block);
+        allocated = visited->capacity;
+        block = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * allocated));
+        if (!block) {
+            zero_block(sizeof *visited, visited);
+            return 0;
+        }
     }
-    visited->objects[visited->count++] = object;
+    visited->slots = block;
+    visited->allocated = allocated;
+    zero_block(sizeof(FigureObject *) * visited->capacity, visited->slots);
+    return 1;
+}
+
+static int grow_visited(VisitedSet *visited) {
+    size_t capacity = visited->capacity * 2;
+    FigureObject **old_slots = visited->slots;
+    size_t old_capacity = visited->capacity;
+    FigureObject **slots = old_slots;
+    size_t allocated = visited->allocated;
+    if (allocated < capacity) {
+        slots = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * capacity));
+        if (!slots) return 0;
+        allocated = capacity;
+    } else {
+        // The block is large enough: rehash through a copy of the used part.
+        old_slots = static_cast<FigureObject **>(allocate_copy(slots, sizeof(FigureObject *) * old_capacity));
+        if (!old_slots) return 0;
+    }
+    zero_block(sizeof(FigureObject *) * capacity, slots);
+    visited->slots = slots;
+    visited->capacity = capacity;
+    visited->allocated = allocated;
+    for (size_t i = 0; i < old_capacity; ++i)
+        if (old_slots[i]) visited->slots[find_slot(visited, old_slots[i])] = old_slots[i];
+    release_block(old_slots);
+    return 1;
+}
+
+static int mark_visited(VisitedSet *visited, FigureObject *object) {
+    if ((visited->count + 1) * 2 > visited->capacity && !grow_visited(visited)) return 0;
+    visited->slots[find_slot(visited, object)] = object;
+    ++visited->count;
     return 1;
 }
 
@@ -59,7 +119,7 @@ static int push_frame(WalkFrame **stack, int *count, int *capacity, FigureObject
 
 // Visits an object: 1 to go on, the visitor's other result to stop, or 0 when
 // memory runs out.
-static int visit(GraphVisitor visitor, void *user_data, VisitedList *visited, FigureObject *object,
+static int visit(GraphVisitor visitor, void *user_data, VisitedSet *visited, FigureObject *object,
                  int depth) {
     if (!mark_visited(visited, object)) return 0;
     return visitor(object, depth, user_data);
@@ -68,13 +128,16 @@ static int visit(GraphVisitor visitor, void *user_data, VisitedList *visited, Fi
 int walk_object_graph(GraphVisitor visitor, void *user_data, Figure *figure,
                       FigureObject *start, int direction) {
     if (!visitor || !start) return -1;
-    VisitedList visited = {0, 0, nullptr};
+    VisitedSet visited;
+    FigureObject **block = nullptr;
+    size_t allocated = 0;
     if (figure && figure->walk_cache) {
-        visited.objects = figure->walk_cache;
-        visited.capacity = figure->walk_cache_capacity;
+        block = figure->walk_cache;
+        allocated = (size_t)figure->walk_cache_capacity;
         figure->walk_cache = nullptr;
         figure->walk_cache_capacity = 0;
     }
+    if (!open_visited(&visited, block, allocated)) return 0;
 
     WalkFrame *stack = nullptr;
     int stack_count = 0;
@@ -102,12 +165,171 @@ int walk_object_graph(GraphVisitor visitor, void *user_data, Figure *figure,
     release_block(stack);
 
     // Give the list back when it is larger than what the figure holds now.
-    if (figure && visited.capacity > figure->walk_cache_capacity) {
+    if (figure && visited.allocated > (size_t)figure->walk_cache_capacity && visited.allocated <= INT_MAX) {
         release_block(figure->walk_cache);
-        figure->walk_cache = visited.objects;
-        figure->walk_cache_capacity = visited.capacity;
+        figure->walk_cache = visited.slots;
+        figure->walk_cache_capacity = (int)visited.allocated;
     } else {
-        release_block(visited.objects);
+        release_block(visited.slots);
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Walks the grab uses.
+
+struct UniformSearch {
+    FigureObject *found;
+    int skip_start;
+};
+
+static int note_uniform(FigureObject *object, int depth, void *user_data) {
+    UniformSearch *search = static_cast<UniformSearch *>(user_data);
+    if (depth == 0 && search->skip_start) return 1;
+    if (!(object->flags & STATE_UNIFORM)) return 1;
+    search->found = object;
+    return 2;
+}
+
+static int find_uniform(FigureObject *object, Figure *figure, FigureObject **out_object, int direction) {
+    if (out_object) *out_object = nullptr;
+    if (!object || !out_object) return 0;
+    UniformSearch search = {nullptr, direction == WALK_DEPENDANTS};
+    walk_object_graph(note_uniform, &search, figure, object, direction);
+    *out_object = search.found;
+    return search.found ? 1 : 0;
+}
+
+int find_uniform_parent(FigureObject *object, Figure *figure, FigureObject **out_object) {
+    return find_uniform(object, figure, out_object, WALK_PARENTS);
+}
+
+int find_uniform_dependant(FigureObject *object, Figure *figure, FigureObject **out_object) {
+    return find_uniform(object, figure, out_object, WALK_DEPENDANTS);
+}
+
+struct PointCollection {
+    int count;
+    int capacity;
+    FigureObject **array;
+};
+
+static int collect_point(FigureObject *object, int depth, void *user_data) {
+    if (!is_point_kind(object->kind)) return 1;
+    PointCollection *points = static_cast<PointCollection *>(user_data);
+    if (points->count == points->capacity) {
+        int capacity = points->capacity < 16 ? 16 : points->capacity * 2;
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, points->array));
+        if (!grown) return 0;
+        points->array = grown;
+        points->capacity = capacity;
+    }
+    points->array[points->count++] = object;
+    return 1;
+}
+
+int collect_dependent_points(Figure *figure, FigureObject *object, int *count, FigureObject ***array) {
+    if (!count || !array) return 0;
+    if (*count < 0 || (*count > 0 && !*array)) *count = 0;
+    // The array was grown in powers of two from 16 here or handed in exact.
+    PointCollection points = {*count, *count, *array};
+    int result = object ? walk_object_graph(collect_point, &points, figure, object, WALK_DEPENDANTS) : 0;
+    if (result != 1 || points.count == 0) {
+        release_block(points.array);
+        *array = nullptr;
+        *count = 0;
+        return 0;
+    }
+    *array = points.array;
+    *count = points.count;
+    return 1;
+}
+
+// Two lines count as one hit within this angle, and two circles within this
+// distance of centre and radius.
+static const double COINCIDENT_COS = 0.9998476951563913;  // cos 1 degree
+static const double COINCIDENT_SIN = 0.0174524064372835;  // sin 1 degree
+static const double COINCIDENT_CIRCLE = 0.1;
+
+// What a hit is compared by: a line's point and unit direction, or a
+// circle's centre and radius.
+struct HitShape {
+    int type;  // 0 neither, 1 line, 2 circle
+    int bin;
+    Point2D point, direction;
+    double radius;
+};
+
+// Lines are binned by whole degrees of direction (mod 180), circles by tenths
+// of radius, so that a hit is compared only with kept hits of its own and the
+// neighbouring bins: a pick of many distinct lines stays near linear.
+enum { LINE_BINS = 180, CIRCLE_BINS = 1024 };
+
+static void read_hit_shape(FigureObject *object, HitShape *shape) {
+    zero_block(sizeof *shape, shape);
+    if (is_line_object(object) && query_line_origin_direction(object, &shape->point, &shape->direction)) {
+        double length = hypot(shape->direction.x, shape->direction.y);
+        if (!(length > 0.0)) return;
+        shape->direction.x /= length;
+        shape->direction.y /= length;
+        double degrees = atan2(shape->direction.y, shape->direction.x) * (180.0 / 3.141592653589793);
+        if (degrees < 0.0) degrees += 180.0;
+        int bin = (int)degrees;
+        shape->bin = bin >= LINE_BINS ? 0 : bin < 0 ? 0 : bin;
+        shape->type = 1;
+    } else if (is_circle_object(object) && query_circle_center_radius(object, &shape->point, &shape->radius) &&
+               isfinite(shape->radius)) {
+        double tenth = floor(shape->radius / COINCIDENT_CIRCLE);
+        shape->bin = (int)fmod(tenth < 0 ? -tenth : tenth, (double)CIRCLE_BINS);
+        shape->type = 2;
+    }
+}
+
+static int shapes_coincide(const HitShape *first, const HitShape *later) {
+    if (first->type == 1) {
+        const Point2D &d1 = first->direction;
+        if (fabs(d1.x * later->direction.x + d1.y * later->direction.y) < COINCIDENT_COS) return 0;
+        Point2D to = {later->point.x - first->point.x, later->point.y - first->point.y};
+        double length = hypot(to.x, to.y);
+        if (length == 0.0) return 1;
+        return fabs((to.x * d1.y - to.y * d1.x) / length) <= COINCIDENT_SIN;
+    }
+    return fabs(first->radius - later->radius) <= COINCIDENT_CIRCLE &&
+           hypot(first->point.x - later->point.x, first->point.y - later->point.y) <= COINCIDENT_CIRCLE;
+}
+
+int drop_coincident_hits(FigureObject **objects, int *count) {
+    if (!count || (*count > 0 && !objects)) return 0;
+    int n = *count;
+    if (n <= 1) return 1;
+    // One block: the shapes, the chain of kept hits per bin, the bin heads.
+    size_t size = sizeof(HitShape) * (size_t)n + sizeof(int) * ((size_t)n + LINE_BINS + CIRCLE_BINS);
+    HitShape *shapes = static_cast<HitShape *>(allocate_block(size));
+    if (!shapes) return 0;
+    int *next = reinterpret_cast<int *>(shapes + n);
+    int *heads[3] = {nullptr, next + n, next + n + LINE_BINS};
+    int bins[3] = {0, LINE_BINS, CIRCLE_BINS};
+    for (int b = 0; b < LINE_BINS + CIRCLE_BINS; ++b) heads[1][b] = -1;
+    int kept = 0;
+    for (int j = 0; j < n; ++j) {
+        HitShape shape;
+        read_hit_shape(objects[j], &shape);
+        int duplicate = 0;
+        for (int k = -1; k <= 1 && shape.type && !duplicate; ++k) {
+            int bin = (shape.bin + k + bins[shape.type]) % bins[shape.type];
+            for (int i = heads[shape.type][bin]; i >= 0 && !duplicate; i = next[i])
+                duplicate = shapes_coincide(&shapes[i], &shape);
+        }
+        if (duplicate) continue;
+        shapes[kept] = shape;
+        if (shape.type) {
+            next[kept] = heads[shape.type][shape.bin];
+            heads[shape.type][shape.bin] = kept;
+        }
+        objects[kept++] = objects[j];
+    }
+    release_block(shapes);
+    *count = kept;
+    return 1;
 }

@@ -16,3 +16,19 @@ enum { WALK_DEPENDANTS = 0, WALK_PARENTS = 1 };
 // the figure's walk cache (the figure may be none) and given back grown.
 int walk_object_graph(GraphVisitor visitor, void *user_data, Figure *figure,
                       FigureObject *start, int direction);
+
+// The first object carrying the uniform flag among the object and its
+// ancestors (find_uniform_parent) or among its dependants
+// (find_uniform_dependant); 1 with it, 0 with none.
+int find_uniform_parent(FigureObject *object, Figure *figure, FigureObject **out_object);
+int find_uniform_dependant(FigureObject *object, Figure *figure, FigureObject **out_object);
+// Appends the points among the object and its dependants to the array
+// (growing it; the caller frees it), each once however it is reached. 1 when
+// the array holds points; 0, with the array freed and the count 0, when there
+// are none or memory runs out.
+int collect_dependent_points(Figure *figure, FigureObject *object, int *count, FigureObject ***array);
+// Compacts a pick list in place: a later line parallel to an earlier one
+// within 1 degree and through its line, or a later circle within 0.1 of an
+// earlier one's centre and radius, counts as the same hit. 1 (0 for bad
+// arguments).
+int drop_coincident_hits(FigureObject **objects, int *count);

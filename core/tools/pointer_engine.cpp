@@ -27,7 +27,7 @@
 #include "core/objects/text_payloads.h"
 #include "core/tools/click_actions.h"
 #include "core/tools/construction_tools.h"
-#include "core/tools/dragging.h"
+#include "core/tools/drag.h"
 #include "core/tools/hover_hints.h"
 #include "core/tools/pieces.h"
 #include "core/tools/snapping.h"
@@ -108,7 +108,7 @@ int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y
         figure->drag.start_y = figure->drag.last_y = position.y;
         figure->drag.start_screen_x = figure->drag.last_screen_x = position.x;
         figure->drag.start_screen_y = figure->drag.last_screen_y = position.y;
-        figure->drag.grabbed = grab_objects_at_press(figure, &position) == 1;
+        grab_objects_at_press(figure, &position);
     }
     p->in_press = 1;
     pointer_engine_move(figure, modifiers, x, y);
@@ -163,7 +163,7 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
     if (pointer_tool || p->moved) {
         if ((p->modifiers & POINTER_MODIFIER_CTRL) || drag->rotation_handle) applied = rotate_grabbed_piece(figure);
         if (!applied) applied = drag_grabbed_piece(figure);
-        if (!applied) applied = drag_grabbed_objects(figure);
+        if (!applied) applied = drag_objects(figure, p->modifiers, position);
         drag->last_x = drag->last_screen_x = position->x;
         drag->last_y = drag->last_screen_y = position->y;
     }
@@ -387,8 +387,8 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
         for (int i = 0; i < event.pick_count; ++i)
             if (is_facet_object(event.picks[i]) && event.picks[i]->parent_count > 0 && event.picks[i]->parents)
                 event.picks[i] = event.picks[i]->parents[0];
-    snap_position_to_grid(figure, figure->pointer.modifiers, &event.position);
-    snap_position_to_grid(figure, figure->pointer.modifiers, &event.screen_position);
+    snap_to_grid(figure, &event.position, figure->pointer.modifiers);
+    snap_to_grid(figure, &event.screen_position, figure->pointer.modifiers);
 
     int marks = family == 48 || family == TOOL_FAMILY_NUMBER_COPY;
     int mark_before = 0;
@@ -646,19 +646,12 @@ int reset_pointer_state(Figure *figure, int keep) {
     return 1;
 }
 
-static void free_drag_set(DragSet *set) {
-    release_block(set->objects);
-    set->objects = nullptr;
-    set->count = 0;
-    set->capacity = 0;
-}
-
 int clear_drag_state(Figure *figure) {
     if (!figure) return 0;
-    free_drag_set(&figure->drag.moved);
-    free_drag_set(&figure->drag.rotation);
-    free_drag_set(&figure->drag.templates);
-    free_drag_set(&figure->drag.pieces);
+    release_drag_set(&figure->drag.moved);
+    release_drag_set(&figure->drag.rotation);
+    release_drag_set(&figure->drag.templates);
+    release_drag_set(&figure->drag.pieces);
     clear_hover_info(figure);
     zero_block(sizeof figure->drag, &figure->drag);
     return 1;

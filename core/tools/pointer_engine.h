@@ -66,11 +66,28 @@ struct PointerState {
     int refresh;                  // the next move re-runs at the stored position
 };
 
-// A growable set of distinct objects (borrowed references).
+// A growable set of distinct objects (borrowed references), in the order
+// they joined; `slots` hashes them (open addressing, at most half full) so
+// that a join never scans the array.
 struct DragSet {
     int count;
     int capacity;
     FigureObject **objects;
+    int slot_capacity;            // a power of two, or 0 before the first join
+    FigureObject **slots;
+};
+
+// The grab offset of a widget kind: anchor minus press position, taken at the
+// first drag step.
+struct GrabOffset {
+    int set;
+    double x, y;
+};
+
+// Widget kinds that keep a grab offset (DragState::grab_offsets).
+enum {
+    GRAB_TEXT = 0, GRAB_MEDIA, GRAB_BUTTON, GRAB_SLIDER, GRAB_MCQ, GRAB_CONTAINER, GRAB_CALCULATOR,
+    GRAB_KIND_COUNT
 };
 
 // What a press grabbed and how the drag goes on.
@@ -89,6 +106,19 @@ struct DragState {
     DragSet rotation;
     DragSet templates;
     DragSet pieces;
+    double rotation_reference_x, rotation_reference_y;
+    double rotation_grab_x, rotation_grab_y;
+    double rotation_angle;        // turned so far, radians
+    double piece_start_x, piece_start_y;
+    GrabOffset grab_offsets[GRAB_KIND_COUNT];
+    FigureObject *text_drop_target;
+    int media_resize;
+    int media_aspect_set;
+    double media_aspect;
+    int handle_which;             // the smart-line end (1 before the start, 2 beyond the end)
+    int solid_height;
+    double solid_height_start;
+    int container_drop;
     FigureObject *pending_object;     // object the engine is about to create or place
     int pending_object_deleted;
     FigureObject *widget_object;      // the button, slider ... a press engaged

@@ -1,4 +1,6 @@
 // The object-graph walk: order, single visits, stopping and the borrowed cache.
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -106,6 +108,79 @@ TEST_F(GraphWalkTest, LongChainsNeedNoDeepRecursion) {
     ASSERT_EQ(1, walk_object_graph(record, &visit, figure, b, WALK_DEPENDANTS));
     EXPECT_EQ(5000u + 4u, visit.seen.size());  // b, ab, m, top and the chain
     EXPECT_EQ(5000, visit.seen.back().second);
+}
+
+}  // namespace
+
+namespace {
+
+class GrabWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override { figure = create_figure(); }
+    void TearDown() override { free_figure(&figure); }
+    Figure *figure = nullptr;
+};
+
+TEST_F(GrabWalkTest, UniformObjectsAndDependentPoints) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    FigureObject *b = create_free_point(list, 2, 0);
+    FigureObject *c = create_free_point(list, 0, 2);
+    FigureObject *seg = create_segment(list, a, b);
+    FigureObject *mid = create_segment_midpoint(list, seg);
+    FigureObject *triangle[3] = {a, b, c};
+    FigureObject *polygon = create_polygon(list, triangle, 3);
+    polygon->flags |= STATE_UNIFORM;
+    struct Case {
+        const char *name;
+        FigureObject *from;
+        FigureObject *parent, *dependant;
+    } cases[] = {
+        {"a point of the block", a, nullptr, polygon},
+        {"the block itself", polygon, polygon, nullptr},
+        {"a point beside it", mid, nullptr, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *found = a;
+        EXPECT_EQ(k.parent != nullptr, find_uniform_parent(k.from, figure, &found));
+        EXPECT_EQ(k.parent, found);
+        EXPECT_EQ(k.dependant != nullptr, find_uniform_dependant(k.from, figure, &found));
+        EXPECT_EQ(k.dependant, found);
+    }
+    int count = 0;
+    FigureObject **points = nullptr;
+    ASSERT_EQ(1, collect_dependent_points(figure, a, &count, &points));
+    std::vector<FigureObject *> got(points, points + count);
+    EXPECT_EQ((std::vector<FigureObject *>{a, mid}), got);
+    // Appends; a start without points empties the list.
+    ASSERT_EQ(1, collect_dependent_points(figure, c, &count, &points));
+    EXPECT_EQ(3, count);
+    int none = 0;
+    FigureObject **empty = nullptr;
+    EXPECT_EQ(0, collect_dependent_points(figure, polygon, &none, &empty));
+    EXPECT_EQ(nullptr, empty);
+    release_block(points);
+}
+
+TEST_F(GrabWalkTest, CoincidentHitsCountOnce) {
+    ObjectList *list = figure->objects;
+    FigureObject *p = create_free_point(list, 0, 0), *q = create_free_point(list, 4, 0);
+    FigureObject *line = create_line_by_two_points(list, p, q);
+    FigureObject *r = create_free_point(list, 2, 0.01), *s = create_free_point(list, 6, 0.02);
+    FigureObject *near_line = create_line_by_two_points(list, r, s);  // 0.14 degrees off, on the line
+    FigureObject *t = create_free_point(list, 0, 1), *u = create_free_point(list, 4, 1);
+    FigureObject *parallel = create_line_by_two_points(list, t, u);  // parallel, 1 cm away
+    FigureObject *c1 = create_circle_by_center_and_point(list, p, create_free_point(list, 1, 0));
+    FigureObject *c2 = create_circle_by_center_and_point(list, create_free_point(list, 0.05, 0),
+                                                         create_free_point(list, 1.1, 0));
+    FigureObject *c3 = create_circle_by_center_and_point(list, p, create_free_point(list, 1.2, 0));
+    FigureObject *hits[] = {line, p, near_line, parallel, c1, c2, c3, q};
+    int count = 8;
+    ASSERT_EQ(1, drop_coincident_hits(hits, &count));
+    std::vector<FigureObject *> kept(hits, hits + count);
+    EXPECT_EQ((std::vector<FigureObject *>{line, p, parallel, c1, c3, q}), kept);
+    EXPECT_EQ(0, drop_coincident_hits(hits, nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// Cost of dragging: one pointer move that drags a free point with 1,000 to
+// 100,000 dependants, followed by the evaluation of every object as the next
+// frame does, on a chain (each point the image of the one before by the step
+// between the two before it) and on a fan (mixed points, lines and circles,
+// each with the dragged point as its second parent); the press on that
+// point; and a move of 10,000 selected points. Figures are built once and
+// kept for the process's life.
+#include <benchmark/benchmark.h>
+
+#include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/figure_settings.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_state.h"
+#include "core/tools/pointer_engine.h"
+
+#include <map>
+
+static const int ORIGIN = 2000;
+static const double PIXELS_PER_CM = 20.0;
+
+static FigureObject *keep(Figure *figure, FigureObject *object) {
+    init_object_runtime(object, figure);
+    add_object_layer(object, 1);
+    return object;
+}
+
+static Figure *empty_figure() {
+    Figure *figure = create_figure();
+    figure->pixels_per_cm_x = figure->pixels_per_cm_y = PIXELS_PER_CM;
+    figure->width = figure->height = 4000;
+    set_figure_origin(figure, ORIGIN, ORIGIN);
+    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
+    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    return figure;
+}
+
+// The dragged point stands at (0, 0); the rest lies away from it.
+static Figure *make_chain(int count) {
+    Figure *figure = empty_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *before = keep(figure, create_free_point(list, 0, 0));
+    FigureObject *last = keep(figure, create_free_point(list, 0.5, 100));
+    for (int i = 0; i < count; ++i) {
+        FigureObject *next = keep(figure, create_point_two_point_translation(list, last, before, last));
+        before = last;
+        last = next;
+    }
+    return figure;
+}
+
+static Figure *make_fan(int count) {
+    Figure *figure = empty_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = keep(figure, create_free_point(list, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        FigureObject *q = keep(figure, create_free_point(list, 50 + (i % 300), 50 + (i / 300)));
+        switch (i % 3) {
+        case 0: keep(figure, create_midpoint(list, q, a)); break;
+        case 1: keep(figure, create_perpendicular_bisector(list, q, a)); break;
+        default: keep(figure, create_circle_by_center_and_point(list, q, a)); break;
+        }
+    }
+    return figure;
+}
+
+static Figure *make_selection(int count) {
+    Figure *figure = empty_figure();
+    ObjectList *list = figure->objects;
+    for (int i = 0; i < count; ++i) {
+        FigureObject *p = keep(figure, create_free_point(list, (i % 100) * 0.5, (i / 100) * 0.5));
+        set_object_selected(figure, p, 1);
+    }
+    return figure;
+}
+
+static Figure *figure_of(char shape, int count) {
+    static std::map<std::pair<char, int>, Figure *> figures;
+    Figure *&figure = figures[{shape, count}];
+    if (!figure) figure = shape == 'c' ? make_chain(count) : shape == 'f' ? make_fan(count) : make_selection(count);
+    return figure;
+}
+
+static void evaluate_all(Figure *figure) {
+    for (FigureObject *object = figure->objects->first; object; object = object->next) evaluate_object(object);
+}
+
+// Moves between two pixels so that every move drags.
+static void drag_moves(benchmark::State &state, char shape) {
+    Figure *figure = figure_of(shape, (int)state.range(0));
+    evaluate_all(figure);
+    figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+    figure_pointer_move(figure, ORIGIN + 10, ORIGIN, 0);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        figure_pointer_move(figure, ORIGIN + 10 + (step & 1) * 3, ORIGIN - (step & 2), 0);
+        evaluate_all(figure);
+    }
+    state.counters["moved"] = figure->drag.moved.count;
+    state.counters["changed"] = figure->pointer.changed;
+    figure_pointer_move(figure, ORIGIN, ORIGIN, 0);  // the point goes back for the next run
+    pointer_engine_release(figure);
+    state.counters["ns_per_dependant"] = benchmark::Counter(
+        (double)state.iterations() * (double)state.range(0),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+static void BM_DragChain(benchmark::State &state) { drag_moves(state, 'c'); }
+static void BM_DragFan(benchmark::State &state) { drag_moves(state, 'f'); }
+BENCHMARK(BM_DragChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragFan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The press on the point: the grab, the drag sets and the press's own move.
+static void BM_PressOnFan(benchmark::State &state) {
+    Figure *figure = figure_of('f', (int)state.range(0));
+    evaluate_all(figure);
+    for (auto _ : state) {
+        figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+        state.PauseTiming();
+        pointer_engine_release(figure);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PressOnFan)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+static void BM_DragSelection(benchmark::State &state) {
+    Figure *figure = figure_of('s', (int)state.range(0));
+    evaluate_all(figure);
+    figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+    figure_pointer_move(figure, ORIGIN + 10, ORIGIN, 0);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        figure_pointer_move(figure, ORIGIN + 10 + (step & 1) * 3, ORIGIN, 0);
+    }
+    state.counters["moved"] = figure->drag.moved.count;
+    figure_pointer_move(figure, ORIGIN, ORIGIN, 0);
+    pointer_engine_release(figure);
+}
+BENCHMARK(BM_DragSelection)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1054 @@
+// Grabbing and dragging (see drag.h): the grab at a press, the rules that say
+// what a translation moves, the cleaning of the drag sets, and the drag step
+// that moves each member by its kind.
+#include "core/tools/drag.h"
+
+#include "core/geometry/point_objects.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/pending_services.h"
+#include "core/model/picking.h"
+#include "core/model/shape_records.h"
+#include "core/model/text_editing.h"
+#include "core/tools/graph_walk.h"
+#include "core/tools/pointer_engine.h"
+#include "core/tools/snapping.h"
+
+#include <math.h>
+#include <stdint.h>
+
+// A circle by centre and radius smaller than this on screen is grabbed
+// rather than its centre.
+static const double SMALL_CIRCLE_PIXELS = 3.0;
+// The smallest radius a radius drag leaves when it snaps to the grid.
+static const double MIN_SNAPPED_RADIUS = 0.5;
+// A smart line's end is dragged this far beyond the pointer along the line.
+static const double SMART_LINE_OVERSHOOT = 1.5;
+// Points on objects under one constraint must slide along one direction.
+static const double CONSTRAINT_CROSS = 0.01;
+// A point in a region that reaches less than this share of the asked squared
+// step stops at the border: the step is cancelled rather than slid along it.
+static const double POINT_IN_REACH = 0.99;
+
+// ---------------------------------------------------------------------------
+// Drag sets.
+
+static size_t set_slot(const FigureObject *object, int capacity) {
+    uint64_t v = (uint64_t)(uintptr_t)object;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (size_t)v & (size_t)(capacity - 1);
+}
+
+static size_t find_set_slot(const DragSet *set, const FigureObject *object) {
+    size_t i = set_slot(object, set->slot_capacity);
+    while (set->slots[i] && set->slots[i] != object) i = (i + 1) & (size_t)(set->slot_capacity - 1);
+    return i;
+}
+
+int drag_set_contains(const DragSet *set, const FigureObject *object) {
+    if (!set || !object || set->slot_capacity == 0) return 0;
+    return set->slots[find_set_slot(set, object)] == object;
+}
+
+static int rehash_set(DragSet *set, int slot_capacity) {
+    FigureObject **slots =
+        static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)slot_capacity));
+    if (!slots) return 0;
+    release_block(set->slots);
+    set->slots = slots;
+    set->slot_capacity = slot_capacity;
+    for (int i = 0; i < set->count; ++i) set->slots[find_set_slot(set, set->objects[i])] = set->objects[i];
+    return 1;
+}
+
+// 1 added, 0 held already, -1 no memory.
+static int add_to_set(DragSet *set, FigureObject *object) {
+    if (drag_set_contains(set, object)) return 0;
+    if ((set->count + 1) * 2 > set->slot_capacity &&
+        !rehash_set(set, set->slot_capacity ? set->slot_capacity * 2 : 16))
+        return -1;
+    if (set->count == set->capacity) {
+        int capacity = set->capacity ? set->capacity * 2 : 8;
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)capacity, set->objects));
+        if (!grown) return -1;
+        set->objects = grown;
+        set->capacity = capacity;
+    }
+    set->objects[set->count++] = object;
+    set->slots[find_set_slot(set, object)] = object;
+    return 1;
+}
+
+int append_unique_objects(DragSet *set, int count, FigureObject *const *objects) {
+    if (!set || count < 0 || (count > 0 && !objects)) return -1;
+    int added = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!objects[i]) continue;
+        int result = add_to_set(set, objects[i]);
+        if (result < 0) return -1;
+        added |= result;
+    }
+    return added;
+}
+
+void remove_drag_set_object(DragSet *set, const FigureObject *object) {
+    if (!drag_set_contains(set, object)) return;
+    int kept = 0;
+    for (int i = 0; i < set->count; ++i)
+        if (set->objects[i] != object) set->objects[kept++] = set->objects[i];
+    set->count = kept;
+    // Open addressing cannot simply empty a slot: the others are placed again.
+    zero_block(sizeof(FigureObject *) * (size_t)set->slot_capacity, set->slots);
+    for (int i = 0; i < set->count; ++i) set->slots[find_set_slot(set, set->objects[i])] = set->objects[i];
+}
+
+void release_drag_set(DragSet *set) {
+    if (!set) return;
+    release_block(set->objects);
+    release_block(set->slots);
+    zero_block(sizeof *set, set);
+}
+
+// Keeps the members the test accepts, in order.
+static void filter_set(DragSet *set, int (*keep)(Figure *, DragSet *, FigureObject *), Figure *figure) {
+    int kept = 0;
+    for (int i = 0; i < set->count; ++i)
+        if (keep(figure, set, set->objects[i])) set->objects[kept++] = set->objects[i];
+    if (kept == set->count) return;
+    set->count = kept;
+    if (set->count == 0) {
+        release_drag_set(set);
+        return;
+    }
+    zero_block(sizeof(FigureObject *) * (size_t)set->slot_capacity, set->slots);
+    for (int i = 0; i < set->count; ++i) set->slots[find_set_slot(set, set->objects[i])] = set->objects[i];
+}
+
+// ---------------------------------------------------------------------------
+// Kinds of members.
+
+static FigureObject *parent_at(const FigureObject *object, int i) {
+    return object && object->parents && i < object->parent_count ? object->parents[i] : nullptr;
+}
+
+static int is_free_point(const FigureObject *object) { return object && object->kind == KIND_POINT_FREE; }
+
+static int is_regular_polygon(const FigureObject *object) {
+    return object && object->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT;
+}
+
+// A vertex of a regular polygon whose defining point is free: dragging it
+// turns the polygon.
+static int is_turning_vertex(const FigureObject *object) {
+    if (!object || object->kind != KIND_POINT_VERTEX_OF_POLYGON) return 0;
+    FigureObject *polygon = parent_at(object, 0);
+    return is_regular_polygon(polygon) && is_free_point(parent_at(polygon, 1));
+}
+
+// The regular polygon a free point defines (its second parent), if any.
+static FigureObject *polygon_defined_by(FigureObject *point) {
+    for (int i = 0; i < point->dependant_count; ++i) {
+        FigureObject *dependant = point->dependants[i];
+        if (is_regular_polygon(dependant) && parent_at(dependant, 1) == point) return dependant;
+    }
+    return nullptr;
+}
+
+static int is_line_by_direction(const FigureObject *object) {
+    return object && (object->kind == KIND_LINE_BY_POINT_AND_DIRECTION ||
+                      object->kind == KIND_LINE_RAY_BY_POINT_AND_DIRECTION);
+}
+
+static int is_radius_circle(const FigureObject *object) {
+    return object && object->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS;
+}
+
+static int is_move_blocked(Figure *figure, const FigureObject *object) {
+    return is_move_lock_active(figure) && is_object_move_locked(figure, object);
+}
+
+static int is_widget_kind(const FigureObject *object) {
+    return is_button_object(object) || is_mcq_object(object) || is_slider_object(object);
+}
+
+// ---------------------------------------------------------------------------
+// Drag target.
+
+enum {
+    CLASS_FREE_POINT, CLASS_POINT_ON, CLASS_POINT_IN, CLASS_REGULAR_VERTEX, CLASS_LINE, CLASS_CIRCLE,
+    CLASS_CALCULATOR, CLASS_BUTTON, CLASS_TEXT, CLASS_SLIDER, CLASS_MCQ, CLASS_COUNT
+};
+
+static int target_class(const FigureObject *object) {
+    if (object->kind == KIND_POINT_FREE) return CLASS_FREE_POINT;
+    if (object->kind == KIND_POINT_ON) return CLASS_POINT_ON;
+    if (object->kind == KIND_POINT_IN) return CLASS_POINT_IN;
+    if (object->kind == KIND_POINT_VERTEX_OF_POLYGON && is_regular_polygon(parent_at(object, 0)))
+        return CLASS_REGULAR_VERTEX;
+    if (is_line_by_direction(object)) return CLASS_LINE;
+    if (is_radius_circle(object)) return CLASS_CIRCLE;
+    if (is_calculator_object(object)) return CLASS_CALCULATOR;
+    if (is_button_object(object)) return CLASS_BUTTON;
+    if (is_text_object(object)) return CLASS_TEXT;
+    if (is_slider_object(object)) return CLASS_SLIDER;
+    if (is_mcq_object(object)) return CLASS_MCQ;
+    return -1;
+}
+
+FigureObject *choose_drag_target(Figure *figure, FigureObject *const *objects, int count) {
+    if (!figure || !objects || count <= 0) return nullptr;
+    int counts[CLASS_COUNT] = {0};
+    FigureObject *first[CLASS_COUNT] = {nullptr};
+    for (int i = 0; i < count; ++i) {
+        FigureObject *object = objects[i];
+        if (!object || is_move_blocked(figure, object)) continue;
+        int c = target_class(object);
+        if (c < 0) continue;
+        ++counts[c];
+        // The last regular-polygon vertex, the first of every other class.
+        if (!first[c] || c == CLASS_REGULAR_VERTEX) first[c] = object;
+    }
+    if (!counts[CLASS_FREE_POINT] && !counts[CLASS_LINE] && !counts[CLASS_CIRCLE]) {
+        static const int order[] = {CLASS_POINT_IN, CLASS_POINT_ON, CLASS_REGULAR_VERTEX, CLASS_CALCULATOR,
+                                    CLASS_BUTTON, CLASS_TEXT, CLASS_SLIDER, CLASS_MCQ};
+        for (int c : order)
+            if (first[c]) return first[c];
+        return nullptr;
+    }
+    if (counts[CLASS_CIRCLE]) {
+        Point2D centre;
+        double radius = 0.0;
+        if (query_circle_center_radius(first[CLASS_CIRCLE], &centre, &radius) &&
+            radius * figure->pixels_per_cm_x < SMALL_CIRCLE_PIXELS)
+            return first[CLASS_CIRCLE];
+    }
+    if (counts[CLASS_FREE_POINT] > 1) return first[CLASS_FREE_POINT];
+    if (counts[CLASS_POINT_IN]) return first[CLASS_POINT_IN];
+    if (counts[CLASS_POINT_ON]) return first[CLASS_POINT_ON];
+    if (counts[CLASS_FREE_POINT]) return first[CLASS_FREE_POINT];
+    if (counts[CLASS_REGULAR_VERTEX]) return first[CLASS_REGULAR_VERTEX];
+    if (counts[CLASS_LINE]) return first[CLASS_LINE];
+    return first[CLASS_CIRCLE];
+}
+
+// ---------------------------------------------------------------------------
+// Moved set.
+
+int clear_drag_marks(Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        object->flags &= ~(uint32_t)STATE_DELETE_MARK;
+    return 1;
+}
+
+static int is_marked(const FigureObject *object) { return (object->flags & STATE_DELETE_MARK) != 0; }
+static void mark(FigureObject *object) {
+    if (object) object->flags |= STATE_DELETE_MARK;
+}
+
+// Objects a drag adds themselves: they carry their own position.
+static int moves_itself(const FigureObject *object) {
+    switch (object->kind) {
+    case KIND_POINT_FREE:
+    case KIND_POINT_IN:
+    case KIND_MEDIA_FREE:
+    case KIND_MODEL3_FREE:
+    case KIND_NET_FREE:
+    case KIND_CONTAINER:
+    case KIND_SLIDER:
+    case KIND_MCQ:
+    case KIND_CALCULATOR: return 1;
+    default: return is_text_object(object) || is_button_object(object);
+    }
+}
+
+// Objects a drag never moves: it never changes a number.
+static int is_never_moved(const FigureObject *object) {
+    if (is_slider_object(object) || is_text_object(object)) return 0;
+    return is_macro_object(object) || is_number_object(object) || is_expression_object(object);
+}
+
+static int is_rotation_or_dilation(int code) {
+    if (code < BUILD_POINT_BUILT_CENTRAL_SYMETRY) return 0;
+    if (code == BUILD_POINT_BUILT_ROTATE || code == BUILD_POINT_BUILT_DILATE) return 1;
+    if (code < BUILD_LINE_BUILT_CENTRAL_SYMETRY || code > BUILD_CIRCLESECTOR_BUILT_DILATE) return 0;
+    if (code >= BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS && code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER) return 0;
+    // From the central symmetry of lines on, six transformations per family.
+    int base = code >= BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY ? BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY
+                                                          : BUILD_LINE_BUILT_CENTRAL_SYMETRY;
+    int offset = (code - base) % 6;
+    return offset == 4 || offset == 5;
+}
+
+// Writes the indices of the parents a translation of the object moves; the
+// count of them.
+static int movable_parents(const FigureObject *object, int *out) {
+    int n = object->parent_count;
+    if (!object->parents || n <= 0) return 0;
+    int code = get_object_build_code(object);
+    FigureObject *p0 = parent_at(object, 0);
+    FigureObject *p1 = parent_at(object, 1);
+    FigureObject *p2 = parent_at(object, 2);
+    if (code == BUILD_POINT_BUILT_BY_TWO_NUMBERS || is_trace_object(object)) return 0;
+    if (object->kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS && n == 3) {
+        int k = 0;
+        out[k++] = 0;
+        Point2D start, end, origin;
+        for (int i = 1; i < 3; ++i)
+            if (query_vector_points(object->parents[i], &start, &end) && query_point_position(p0, &origin) &&
+                start.x == origin.x && start.y == origin.y)
+                out[k++] = i;
+        return k;
+    }
+    int solid_by_number = object->kind == KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER ||
+                          object->kind == KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER ||
+                          object->kind == KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER ||
+                          object->kind == KIND_CONE_BY_CIRCLE_AND_A_NUMBER ||
+                          object->kind == KIND_SPHERE_BY_POINT_AND_A_NUMBER;
+    if ((object->kind == KIND_LOCUS || solid_by_number) && n == 2) {
+        out[0] = 0;
+        return 1;
+    }
+    if (object->kind == KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER) {
+        out[0] = 0;
+        out[1] = 1;
+        return n < 2 ? n : 2;
+    }
+    if (code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER && n == 2) {
+        out[0] = 1;
+        return 1;
+    }
+    if ((code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT ||
+         code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT) &&
+        n == 2 && !is_descendant_of(p0, p1) && !is_descendant_of(p1, p0)) {
+        out[0] = is_point_object(p0) ? 0 : 1;
+        return 1;
+    }
+    if (is_rotation_or_dilation(code) && n >= 2) {
+        out[0] = 0;
+        out[1] = 1;
+        return 2;
+    }
+    if (code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS && n == 3) {
+        // The centre alone when distinct from both points, else the points.
+        if (p2 != p0 && p2 != p1) {
+            out[0] = 2;
+            return 1;
+        }
+        out[0] = 0;
+        out[1] = 1;
+        return 2;
+    }
+    if (code == BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT && n == 2) {
+        FigureObject *segment = is_point_object(p0) ? p1 : p0;
+        FigureObject *centre = is_point_object(p0) ? p0 : p1;
+        int related = is_descendant_of(segment, centre) || is_descendant_of(centre, segment);
+        out[0] = (centre->kind != KIND_POINT_ON && related) ? (segment == p0 ? 0 : 1) : (centre == p0 ? 0 : 1);
+        return 1;
+    }
+    if ((code == BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE || code == BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER) && n == 2) {
+        out[0] = is_point_object(p0) ? 0 : 1;
+        return 1;
+    }
+    for (int i = 0; i < n; ++i) out[i] = i;
+    return n;
+}
+
+struct MoveFrame {
+    FigureObject *object;
+    int depth;
+};
+
+struct MoveStack {
+    int count;
+    int capacity;
+    MoveFrame *frames;
+};
+
+static int push_move(MoveStack *stack, FigureObject *object, int depth) {
+    if (!object) return 1;
+    if (stack->count == stack->capacity) {
+        int capacity = stack->capacity ? stack->capacity * 2 : 64;
+        MoveFrame *grown = static_cast<MoveFrame *>(
+            reallocate_block(sizeof(MoveFrame) * (size_t)capacity, stack->frames));
+        if (!grown) return 0;
+        stack->frames = grown;
+        stack->capacity = capacity;
+    }
+    stack->frames[stack->count].object = object;
+    stack->frames[stack->count].depth = depth;
+    ++stack->count;
+    return 1;
+}
+
+// A point on an object under the constraint: 1 when it slides along the
+// constraint's direction (the first one fixes it).
+static int fits_constraint(FigureObject *point, TranslationConstraint *constraint) {
+    Point2D tangent;
+    if (!query_point_on_tangent(point, &tangent)) return 0;
+    double length = hypot(tangent.x, tangent.y);
+    if (!(length > 0.0)) return 0;
+    tangent.x /= length;
+    tangent.y /= length;
+    if (!constraint->set) {
+        constraint->set = 1;
+        constraint->direction = tangent;
+        return 1;
+    }
+    return fabs(tangent.x * constraint->direction.y - tangent.y * constraint->direction.x) < CONSTRAINT_CROSS;
+}
+
+// Pushes the leaf members of the outermost group, then the movable parents,
+// so that the parents are taken first, in their order.
+static int push_followers(MoveStack *stack, Figure *figure, FigureObject *object, int depth, int skip_parents) {
+    FigureObject *group = get_outermost_group(object);
+    if (group) {
+        FigureObject **members = nullptr;
+        int count = 0;
+        if (get_group_leaf_objects(group, &members, &count, figure)) {
+            for (int i = count - 1; i >= 0; --i)
+                if (!push_move(stack, members[i], depth + 1)) {
+                    release_block(members);
+                    return 0;
+                }
+        }
+        release_block(members);
+    }
+    if (skip_parents) return 1;
+    int indices[64];
+    FigureObject *const *parents = object->parents;
+    if (object->parent_count > 64) {
+        // Long lists (polygons of many vertices) move all their parents.
+        for (int i = object->parent_count - 1; i >= 0; --i)
+            if (!push_move(stack, parents[i], depth + 1)) return 0;
+        return 1;
+    }
+    int n = movable_parents(object, indices);
+    for (int i = n - 1; i >= 0; --i)
+        if (!push_move(stack, parents[indices[i]], depth + 1)) return 0;
+    return 1;
+}
+
+int collect_moved_objects(Figure *figure, int depth, int count, FigureObject *const *objects, DragSet *moved,
+                          TranslationConstraint *constraint) {
+    if (!figure || !moved || count < 0 || (count > 0 && !objects)) return 0;
+    if (depth == 0) {
+        clear_drag_marks(figure);
+        for (int i = 0; i < count; ++i)
+            if (is_turning_vertex(objects[i])) {
+                FigureObject *polygon = parent_at(objects[i], 0);
+                mark(polygon);
+                mark(parent_at(polygon, 0));
+                mark(parent_at(polygon, 1));
+            }
+    }
+    MoveStack stack = {0, 0, nullptr};
+    int result = 1;
+    for (int i = count - 1; i >= 0 && result; --i) result = push_move(&stack, objects[i], depth);
+    while (result == 1 && stack.count > 0) {
+        MoveFrame frame = stack.frames[--stack.count];
+        FigureObject *object = frame.object;
+        if (!is_widget_kind(object) && is_move_blocked(figure, object)) {
+            result = 0;
+            break;
+        }
+        if (is_marked(object)) continue;
+        mark(object);
+        if (is_never_moved(object)) continue;
+        int added = 0;
+        int skip_parents = 0;
+        if (moves_itself(object)) {
+            added = 1;
+        } else if (object->kind == KIND_POINT_ON && constraint) {
+            if (!fits_constraint(object, constraint)) {
+                result = 0;
+                break;
+            }
+            added = 1;
+        } else if (object->kind == KIND_POINT_VERTEX_OF_POLYGON && frame.depth == 0 && is_turning_vertex(object)) {
+            added = 1;
+        }
+        if (added) {
+            if (add_to_set(moved, object) < 0) result = 0;
+            skip_parents = 1;
+        }
+        if (result && !push_followers(&stack, figure, object, frame.depth, skip_parents)) result = 0;
+    }
+    release_block(stack.frames);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Cleaning the sets.
+
+// Uniform blocks are rare: one pass over the list spares every walk that
+// looks for them when the figure has none.
+static int has_uniform_objects(Figure *figure) {
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        if (object->flags & STATE_UNIFORM) return 1;
+    return 0;
+}
+
+static int keep_unless_edited_text(Figure *figure, DragSet *set, FigureObject *object) {
+    return !(object->flags & STATE_TEXT_EDITED);
+}
+
+// A regular-polygon vertex whose centre depends on the polygon's defining
+// point cannot be turned by it.
+static int keep_turnable_vertex(Figure *figure, DragSet *set, FigureObject *object) {
+    if (object->kind != KIND_POINT_VERTEX_OF_POLYGON) return 1;
+    FigureObject *polygon = parent_at(object, 0);
+    if (!is_regular_polygon(polygon)) return 1;
+    FigureObject *centre = parent_at(polygon, 0);
+    FigureObject *point = parent_at(polygon, 1);
+    return !(centre && point && is_descendant_of(centre, point));
+}
+
+static int carries_dependants(const FigureObject *object) {
+    return object->kind == KIND_POINT_FREE || object->kind == KIND_CONTAINER || is_slider_object(object) ||
+           is_mcq_object(object);
+}
+
+struct AncestorSearch {
+    const DragSet *set;
+    const FigureObject *start;
+};
+
+// Stops (2) at an ancestor that is a member moving its dependants.
+static int stop_at_carrying_member(FigureObject *object, int depth, void *user_data) {
+    AncestorSearch *search = static_cast<AncestorSearch *>(user_data);
+    if (depth > 0 && carries_dependants(object) && drag_set_contains(search->set, object)) return 2;
+    return 1;
+}
+
+// In the moved set: a point that another member carries, a label that
+// follows its object, an object whose container moves.
+static int keep_unless_carried(Figure *figure, DragSet *set, FigureObject *object) {
+    if (object->kind == KIND_TEXT_GLUE && !has_glued_text_free_offset(object)) return 0;
+    if (object->owner_container && drag_set_contains(set, object->owner_container)) return 0;
+    if (object->kind != KIND_POINT_ON && object->kind != KIND_POINT_IN &&
+        object->kind != KIND_POINT_VERTEX_OF_POLYGON)
+        return 1;
+    AncestorSearch search = {set, object};
+    return walk_object_graph(stop_at_carrying_member, &search, figure, object, WALK_PARENTS) != 2;
+}
+
+struct UniformCollection {
+    DragSet *set;
+    const FigureObject *piece;
+    int failed;
+};
+
+// Adds the parents of every uniform object met (they move as one block).
+static int add_uniform_parents(FigureObject *object, int depth, void *user_data) {
+    UniformCollection *collection = static_cast<UniformCollection *>(user_data);
+    if (!(object->flags & STATE_UNIFORM) || object == collection->piece) return 1;
+    if (append_unique_objects(collection->set, object->parent_count, object->parents) < 0) {
+        collection->failed = 1;
+        return 0;
+    }
+    return 1;
+}
+
+// The uniform blocks hanging on the members join the set. One walk per
+// member over its dependants finds each uniform object that depends on a
+// point depending on the member (a polygon member is walked from its parents).
+static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject *piece) {
+    int original = set->count;
+    for (int i = 0; i < original && i < set->count; ++i) {
+        FigureObject *member = set->objects[i];
+        UniformCollection collection = {set, piece, 0};
+        if (is_polygon_object(member)) {
+            for (int p = 0; p < member->parent_count; ++p)
+                if (member->parents[p] && is_point_object(member->parents[p]))
+                    walk_object_graph(add_uniform_parents, &collection, figure, member->parents[p], WALK_DEPENDANTS);
+        } else if (is_point_object(member)) {
+            walk_object_graph(add_uniform_parents, &collection, figure, member, WALK_DEPENDANTS);
+        }
+        if (collection.failed) return;
+    }
+}
+
+static int finish_sets(Figure *figure, int uniform) {
+    DragState *drag = &figure->drag;
+    DragSet *sets[4] = {&drag->moved, &drag->rotation, &drag->templates, &drag->pieces};
+    for (int s = 0; s < 4; ++s) {
+        DragSet *set = sets[s];
+        if (set->count == 0) continue;
+        if (s != 0) filter_set(set, keep_unless_edited_text, figure);
+        filter_set(set, keep_turnable_vertex, figure);
+        if (s != 2 && uniform) add_uniform_blocks(figure, set, s == 3 && set->count > 0 ? set->objects[0] : nullptr);
+        if (s == 0) filter_set(set, keep_unless_carried, figure);
+        if (set->count == 0) release_drag_set(set);
+    }
+    drag->container_drop = 0;
+    return 1;
+}
+
+int finish_drag_sets(Figure *figure) {
+    if (!figure) return 0;
+    return finish_sets(figure, has_uniform_objects(figure));
+}
+
+int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects) {
+    if (!figure || count < 0 || (count > 0 && !objects)) return 0;
+    int all = 1;
+    for (int i = 0; i < count; ++i) {
+        FigureObject *object = objects[i];
+        if (!object || !is_point_object(object)) continue;
+        Point2D at;
+        if (!object->runtime || !query_point_position(object, &at)) {
+            all = 0;
+            continue;
+        }
+        ObjectRuntimeState *state = object->runtime;
+        if (state->drag_point_count < 1) {
+            Point2D *start = static_cast<Point2D *>(allocate_block(sizeof(Point2D)));
+            if (!start) {
+                all = 0;
+                continue;
+            }
+            release_block(state->drag_points);
+            state->drag_points = start;
+            state->drag_point_count = 1;
+        }
+        state->drag_points[0] = at;
+    }
+    return all;
+}
+
+// ---------------------------------------------------------------------------
+// Grab.
+
+static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array) {
+    PickRequest request;
+    zero_block(sizeof request, &request);
+    request.point = position;
+    request.mode = mode;
+    request.skip_tool_picks = 1;
+    request.respect_hidden = 1;
+    request.exclude_media = 1;
+    return pick_figure_objects(figure, &request, out_count, out_array);
+}
+
+// A template joined to a picked point (a parent first, else a dependant).
+static FigureObject *find_template_of(FigureObject *const *objects, int count) {
+    for (int i = 0; i < count; ++i) {
+        FigureObject *object = objects[i];
+        if (!is_point_object(object)) continue;
+        for (int p = 0; p < object->parent_count; ++p)
+            if (object->parents[p] && (object->parents[p]->flags & STATE_TEMPLATE)) return object->parents[p];
+        for (int d = 0; d < object->dependant_count; ++d)
+            if (object->dependants[d]->flags & STATE_TEMPLATE) return object->dependants[d];
+    }
+    return nullptr;
+}
+
+// Candidates linked to the target through uniform objects bring their
+// point parents, until nothing new is added.
+static int add_uniform_candidates(Figure *figure, DragSet *candidates) {
+    for (int i = 0; i < candidates->count; ++i) {
+        FigureObject *uniform = nullptr;
+        FigureObject *object = candidates->objects[i];
+        if (!find_uniform_parent(object, figure, &uniform)) find_uniform_dependant(object, figure, &uniform);
+        if (!uniform) continue;
+        for (int p = 0; p < uniform->parent_count; ++p)
+            if (uniform->parents[p] && is_point_object(uniform->parents[p]) &&
+                add_to_set(candidates, uniform->parents[p]) < 0)
+                return 0;
+    }
+    return 1;
+}
+
+// A smart line's end handle under the press: the line alone moves.
+static int grab_handle(Figure *figure, FigureObject *object, const Point2D *position) {
+    if (!object || !is_smartline(object) || is_move_blocked(figure, object)) return 0;
+    Box2D box;
+    make_pick_box(&box, position);
+    PickPart part;
+    if (!pick_object_part(&box, &part, object) || part.code != PART_LINE_HANDLE) return 0;
+    figure->drag.widget_part = WIDGET_HANDLE;
+    figure->drag.handle_which = part.index;
+    return add_to_set(&figure->drag.moved, object) >= 0;
+}
+
+static int is_selected(const FigureObject *object) { return (object->flags & STATE_SELECTED) != 0; }
+
+// The selection grab: every selected object, a vertex standing for its
+// polygon, each replaced by the leaf members of its outermost group.
+static int collect_selection(Figure *figure, FigureObject *target, DragSet *out) {
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!is_selected(object) || object->kind == KIND_LINE_EDGE_OF_POLYGON) continue;
+        if (object->kind == KIND_POINT_VERTEX_OF_POLYGON && object != target && parent_at(object, 0))
+            object = parent_at(object, 0);
+        FigureObject *group = get_outermost_group(object);
+        if (!group) {
+            if (add_to_set(out, object) < 0) return 0;
+            continue;
+        }
+        FigureObject **members = nullptr;
+        int count = 0;
+        if (get_group_leaf_objects(group, &members, &count, figure)) {
+            int result = append_unique_objects(out, count, members);
+            release_block(members);
+            if (result < 0) return 0;
+        }
+    }
+    return 1;
+}
+
+// Buttons, sliders, questions and calculators engage their part when the
+// press holds one of them alone, without Ctrl and unselected.
+static void engage_widget(Figure *figure, const Point2D *position) {
+    DragState *drag = &figure->drag;
+    if (drag->moved.count != 1 || drag->widget_part != WIDGET_NONE) return;
+    FigureObject *object = drag->moved.objects[0];
+    if (figure->pointer.button != 1 || (figure->pointer.press_modifiers & POINTER_MODIFIER_CTRL) ||
+        is_selected(object))
+        return;
+    if (is_button_object(object)) {
+        if (!is_button_active_in_tool(object, figure)) return;
+        drag->widget_object = object;
+        drag->widget_part = WIDGET_BUTTON;
+        drag->widget_on_part = 1;
+        return;
+    }
+    Box2D box;
+    make_pick_box(&box, position);
+    PickPart part;
+    if (!pick_object_part(&box, &part, object)) return;
+    if (is_calculator_object(object) && part.code == PART_CALCULATOR_KEY) {
+        drag->widget_part = WIDGET_CALCULATOR_KEY;
+        drag->widget_index = part.index;
+    } else if (is_slider_object(object) && part.code == PART_SLIDER_DRAWN_PART && part.index == 1) {
+        drag->widget_part = WIDGET_SLIDER_THUMB;
+    } else if (is_mcq_object(object) && part.code == PART_MCQ_RESPONSE_PART &&
+               (part.index == 2 || part.index == 3)) {
+        drag->widget_part = WIDGET_MCQ_ANSWER;
+        drag->widget_index = part.extra;
+    } else {
+        return;
+    }
+    drag->widget_object = object;
+    drag->widget_on_part = 1;
+}
+
+int grab_objects_at_press(Figure *figure, const Point2D *position) {
+    if (!figure || !position || !figure->objects) return 0;
+    DragState *drag = &figure->drag;
+    clear_drag_state(figure);
+    drag->start_x = drag->last_x = drag->start_screen_x = drag->last_screen_x = position->x;
+    drag->start_y = drag->last_y = drag->start_screen_y = drag->last_screen_y = position->y;
+    drag->rotation_grab_x = drag->piece_start_x = position->x;
+    drag->rotation_grab_y = drag->piece_start_y = position->y;
+    int selected = figure->counters[COUNT_SELECTED] - figure->counters[COUNT_SELECTED_EDGES];
+
+    int count = 0;
+    FigureObject **picks = nullptr;
+    int outline = 1;
+    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks) != 1) return 1;
+    if (count == 0) {
+        release_block(picks);
+        picks = nullptr;
+        outline = 0;
+        if (pick_at(figure, position, PICK_MODE_INTERIOR, &count, &picks) != 1) return 1;
+    }
+    drop_coincident_hits(picks, &count);
+    if (count == 0) {
+        release_block(picks);
+        return finish_drag_sets(figure);
+    }
+    drag->grabbed = 1;
+    DragSet candidates = {0, 0, nullptr, 0, nullptr};
+    FigureObject *template_object = find_template_of(picks, count);
+    if (template_object)
+        add_to_set(&candidates, template_object);
+    else
+        append_unique_objects(&candidates, count, picks);
+    release_block(picks);
+
+    FigureObject *target = outline ? choose_drag_target(figure, candidates.objects, candidates.count) : nullptr;
+    int uniform = has_uniform_objects(figure);
+    if (uniform && target && target->kind == KIND_POINT_FREE) add_uniform_candidates(figure, &candidates);
+
+    int all_selected = candidates.count > 0;
+    int any_template = 0;
+    for (int i = 0; i < candidates.count; ++i) {
+        if (!is_selected(candidates.objects[i])) all_selected = 0;
+        if (candidates.objects[i]->flags & STATE_TEMPLATE) any_template = 1;
+    }
+    int selection_grab = selected > 1 && ((target && is_selected(target) && !(target->flags & STATE_TEMPLATE)) ||
+                                          (!target && all_selected && !any_template));
+    int use_constraint = 0;
+    DragSet from = {0, 0, nullptr, 0, nullptr};
+    if (!selection_grab) {
+        int handled = grab_handle(figure, target, position);
+        for (int i = 0; !handled && i < candidates.count; ++i)
+            handled = grab_handle(figure, candidates.objects[i], position);
+        if (!handled && target) {
+            add_to_set(&drag->moved, target);
+            drag->grabbed_directly = 1;
+        } else if (!handled) {
+            FigureObject *first_template = nullptr;
+            for (int i = 0; i < candidates.count && !first_template; ++i)
+                if (candidates.objects[i]->flags & STATE_TEMPLATE) first_template = candidates.objects[i];
+            if (first_template) {
+                add_to_set(&drag->templates, first_template);
+            } else {
+                append_unique_objects(&from, candidates.count, candidates.objects);
+                use_constraint = 1;
+            }
+        }
+    } else {
+        collect_selection(figure, target, &from);
+        if (from.count == 1 && (from.objects[0]->kind == KIND_POINT_ON || from.objects[0]->kind == KIND_POINT_IN)) {
+            add_to_set(&drag->moved, from.objects[0]);
+            drag->grabbed_directly = 1;
+            from.count = 0;
+        }
+    }
+    if (drag->moved.count == 0 && from.count > 0) {
+        TranslationConstraint constraint = {0, {0.0, 0.0}};
+        if (!collect_moved_objects(figure, 0, from.count, from.objects, &drag->moved,
+                                   use_constraint ? &constraint : nullptr)) {
+            release_drag_set(&drag->moved);
+            if (use_constraint) collect_moved_objects(figure, 0, from.count, from.objects, &drag->moved, nullptr);
+        }
+        clear_drag_marks(figure);
+    }
+    release_drag_set(&from);
+    release_drag_set(&candidates);
+    engage_widget(figure, position);
+    return finish_sets(figure, uniform);
+}
+
+// ---------------------------------------------------------------------------
+// Drag step.
+
+static int read_point(FigureObject *point, Point2D *out) {
+    const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return 0;
+    *out = *at;
+    return 1;
+}
+
+// Where a point on or in an object gets to when asked to move by d; the
+// point is put back where it was.
+static int try_constrained_step(FigureObject *point, const Point2D *d, Point2D *achieved) {
+    Point2D from;
+    if (!read_point(point, &from)) return 0;
+    Point2D asked = {from.x + d->x, from.y + d->y};
+    Point2D reached = from;
+    if (change_point_position(point, &asked) == 1) read_point(point, &reached);
+    change_point_position(point, &from);
+    achieved->x = reached.x - from.x;
+    achieved->y = reached.y - from.y;
+    return 1;
+}
+
+// Pass 0: the constrained points shrink the displacement for everything, or
+// cancel the step (a point in stopped by its border). 0 when cancelled.
+static int limit_displacement(DragSet *moved, Point2D *d) {
+    for (int i = 0; i < moved->count; ++i) {
+        FigureObject *object = moved->objects[i];
+        if (object->kind != KIND_POINT_ON && object->kind != KIND_POINT_IN) continue;
+        Point2D achieved;
+        if (!try_constrained_step(object, d, &achieved)) continue;
+        if (object->kind == KIND_POINT_IN && d->x != 0.0 && d->y != 0.0 &&
+            achieved.x * achieved.x + achieved.y * achieved.y < POINT_IN_REACH * (d->x * d->x + d->y * d->y))
+            return 0;
+        if (fabs(achieved.x) < fabs(d->x)) d->x = achieved.x;
+        if (fabs(achieved.y) < fabs(d->y)) d->y = achieved.y;
+    }
+    return 1;
+}
+
+static int translate_point(FigureObject *point, const Point2D *d) {
+    Point2D at;
+    if (!read_point(point, &at)) return 0;
+    at.x += d->x;
+    at.y += d->y;
+    return change_point_position(point, &at);
+}
+
+// Turns a regular polygon so that the vertex comes under the pointer: its
+// defining point turns about the centre by the vertex's angle to the pointer
+// and takes the pointer's distance from the centre.
+static int turn_regular_polygon(Figure *figure, FigureObject *polygon, FigureObject *vertex, const Point2D *pointer,
+                                int snap, int modifiers) {
+    FigureObject *centre_point = parent_at(polygon, 0);
+    FigureObject *defining = parent_at(polygon, 1);
+    Point2D centre, from, at;
+    if (!read_point(centre_point, &centre) || !read_point(vertex ? vertex : defining, &from) ||
+        !read_point(defining, &at))
+        return 0;
+    double turn = atan2(pointer->y - centre.y, pointer->x - centre.x) - atan2(from.y - centre.y, from.x - centre.x);
+    double angle = atan2(at.y - centre.y, at.x - centre.x) + turn;
+    if (snap) snap_angle(&angle, figure, modifiers);
+    double distance = hypot(pointer->x - centre.x, pointer->y - centre.y);
+    Point2D placed = {centre.x + distance * cos(angle), centre.y + distance * sin(angle)};
+    return change_point_position(defining, &placed);
+}
+
+static int turn_line(Figure *figure, FigureObject *line, const Point2D *pointer, int modifiers) {
+    Point2D origin, old_direction;
+    if (!query_line_origin_direction(line, &origin, &old_direction)) return 0;
+    Point2D direction = {pointer->x - origin.x, pointer->y - origin.y};
+    double length = hypot(direction.x, direction.y);
+    if (!(length > 0.0)) return 0;
+    direction.x /= length;
+    direction.y /= length;
+    if (line->kind == KIND_LINE_BY_POINT_AND_DIRECTION &&
+        direction.x * old_direction.x + direction.y * old_direction.y < 0.0) {
+        direction.x = -direction.x;
+        direction.y = -direction.y;
+    }
+    double angle = atan2(direction.y, direction.x);
+    if (snap_angle(&angle, figure, modifiers)) direction = Point2D{cos(angle), sin(angle)};
+    return change_line_direction(line, &direction);
+}
+
+static int resize_circle(Figure *figure, FigureObject *circle, const Point2D *pointer, int modifiers) {
+    Point2D centre;
+    if (!read_point(parent_at(circle, 0), &centre)) return 0;
+    double radius = hypot(pointer->x - centre.x, pointer->y - centre.y);
+    if (snap_length_to_grid(figure, &radius, modifiers) && radius < MIN_SNAPPED_RADIUS) radius = MIN_SNAPPED_RADIUS;
+    return change_circle_radius(circle, radius);
+}
+
+static int extend_smart_line(Figure *figure, FigureObject *line, const Point2D *pointer, int which, int modifiers) {
+    Point2D direction;
+    if (!query_line_direction(line, &direction)) return 0;
+    double length = hypot(direction.x, direction.y);
+    if (!(length > 0.0)) return 0;
+    double sign = which == 1 ? -1.0 : 1.0;
+    Point2D end = {pointer->x + sign * SMART_LINE_OVERSHOOT * direction.x / length,
+                   pointer->y + sign * SMART_LINE_OVERSHOOT * direction.y / length};
+    snap_to_grid(figure, &end, modifiers);
+    return extend_smartline_to_point(line, &end, which);
+}
+
+// A box object (text, button, slider, question, container, calculator)
+// placed at the pointer plus its grab offset, or translated.
+static int move_box_object(Figure *figure, FigureObject *object, int grab_kind, int alone, const Point2D *pointer,
+                           const Point2D *d, int modifiers) {
+    Point2D at;
+    double width = 0.0, height = 0.0;
+    if (!read_box_object_frame(object, &at, &width, &height)) return 0;
+    if (!alone) {
+        Point2D moved_to = {at.x + d->x, at.y + d->y};
+        return pending_change_object_frame_position(object, &moved_to);
+    }
+    GrabOffset *offset = &figure->drag.grab_offsets[grab_kind];
+    if (!offset->set) {
+        offset->set = 1;
+        offset->x = at.x - figure->drag.start_x;
+        offset->y = at.y - figure->drag.start_y;
+    }
+    Point2D placed = {pointer->x + offset->x, pointer->y + offset->y};
+    snap_to_grid(figure, &placed, modifiers);
+    return pending_change_object_frame_position(object, &placed);
+}
+
+static int grab_kind_of(const FigureObject *object) {
+    if (is_button_object(object)) return GRAB_BUTTON;
+    if (is_text_object(object)) return GRAB_TEXT;
+    if (is_slider_object(object)) return GRAB_SLIDER;
+    if (is_mcq_object(object)) return GRAB_MCQ;
+    if (is_container_object(object)) return GRAB_CONTAINER;
+    if (is_calculator_object(object)) return GRAB_CALCULATOR;
+    return -1;
+}
+
+// Move locks stop the whole step: a locked member, or the free point that
+// defines the regular polygon of a member vertex.
+static int is_step_locked(Figure *figure, const DragSet *moved) {
+    if (!is_move_lock_active(figure)) return 0;
+    for (int i = 0; i < moved->count; ++i) {
+        FigureObject *object = moved->objects[i];
+        if (is_object_move_locked(figure, object)) return 1;
+        if (is_turning_vertex(object) && is_object_move_locked(figure, parent_at(parent_at(object, 0), 1)))
+            return 1;
+    }
+    return 0;
+}
+
+int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
+    if (!figure || !pointer) return 0;
+    DragState *drag = &figure->drag;
+    DragSet *moved = &drag->moved;
+    int refresh = figure->pointer.refresh;
+    Point2D d = {pointer->x - drag->last_x, pointer->y - drag->last_y};
+    if (moved->count == 0 || (d.x == 0.0 && d.y == 0.0 && !refresh)) return 0;
+    if (is_step_locked(figure, moved)) return 0;
+    if (drag->widget_part != WIDGET_NONE && drag->widget_part != WIDGET_HANDLE) return 0;
+    if (!limit_displacement(moved, &d)) return 0;
+    if (d.x == 0.0 && d.y == 0.0 && !refresh) return 0;
+
+    int points = 0;
+    int counts[GRAB_KIND_COUNT] = {0};
+    for (int i = 0; i < moved->count; ++i) {
+        if (is_point_object(moved->objects[i])) ++points;
+        int kind = grab_kind_of(moved->objects[i]);
+        if (kind >= 0) ++counts[kind];
+    }
+    int shift = (modifiers & POINTER_MODIFIER_SHIFT) != 0;
+    int changed = 0;
+    for (int i = 0; i < moved->count; ++i) {
+        FigureObject *object = moved->objects[i];
+        FigureObject *defined = object->kind == KIND_POINT_FREE ? polygon_defined_by(object) : nullptr;
+        int kind = grab_kind_of(object);
+        int result = 0;
+        if (drag->widget_part == WIDGET_HANDLE && is_smartline(object)) {
+            result = extend_smart_line(figure, object, pointer, drag->handle_which, modifiers);
+        } else if (is_turning_vertex(object)) {
+            result = turn_regular_polygon(figure, parent_at(object, 0), object, pointer, 0, modifiers);
+        } else if (defined && moved->count == 1 && shift) {
+            result = turn_regular_polygon(figure, defined, nullptr, pointer, 1, modifiers);
+        } else if (object->kind == KIND_POINT_FREE && points == 1 && drag->grabbed_directly && !shift) {
+            Point2D placed = *pointer;
+            snap_to_grid(figure, &placed, modifiers);
+            result = change_point_position(object, &placed);
+        } else if (is_point_object(object)) {
+            result = translate_point(object, &d);
+        } else if (is_radius_circle(object)) {
+            result = resize_circle(figure, object, pointer, modifiers);
+        } else if (is_line_by_direction(object)) {
+            result = turn_line(figure, object, pointer, modifiers);
+        } else if (kind >= 0) {
+            if (kind == GRAB_BUTTON && !(figure->pointer.press_modifiers & POINTER_MODIFIER_CTRL) &&
+                !is_selected(object))
+                continue;
+            result = move_box_object(figure, object, kind, counts[kind] == 1, pointer, &d, modifiers);
+        }
+        if (result == 1) changed = 1;
+    }
+    // A rotation handle follows what it turns.
+    if (changed && drag->rotation.count > 0) {
+        drag->rotation_reference_x += d.x;
+        drag->rotation_reference_y += d.y;
+        drag->rotation_grab_x += d.x;
+        drag->rotation_grab_y += d.y;
+    }
+    return changed;
+}
+
+int finish_dragged_drop(Figure *figure) {
+    if (!figure) return 0;
+    DragState *drag = &figure->drag;
+    if (!drag->text_drop_target) return 0;
+    end_text_edit(figure);
+    drag->text_drop_target = nullptr;
+    return 1;
+}

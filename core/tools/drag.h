@@ -1,0 +1,54 @@
+// Grabbing and dragging: what a press grabs (the drag target, the moved set,
+// a handle or a widget part), how the grabbed objects follow the pointer, and
+// what a release drops. The drag sets live in the figure's DragState; every
+// object they name is borrowed and forgotten when it is deleted
+// (remove_drag_set_object). Pieces, templates and rotations are the pieces
+// module's; this one only fills their sets.
+#pragma once
+
+#include "core/geometry/geometry_types.h"
+
+struct Figure;
+struct FigureObject;
+struct DragSet;
+
+// A drag that slides points on objects: the first such point fixes the
+// direction, the others must lie along it.
+struct TranslationConstraint {
+    int set;
+    Point2D direction;
+};
+
+// Grabs what a drag from the press position (cm) would move and engages the
+// widget part under it. 1; 0 for a missing figure, position or object list.
+int grab_objects_at_press(Figure *figure, const Point2D *position);
+// The object a press on these candidates drags, or none.
+FigureObject *choose_drag_target(Figure *figure, FigureObject *const *objects, int count);
+// Adds to the set what must move so that the candidates follow a
+// translation: the candidates themselves or the parents their construction
+// lets move, and the members of their outermost groups. Walks with its own
+// stack (a chain of constructions of any length) and the mark 0x10000. 1, or
+// 0 when a move lock forbids the drag or the constraint cannot hold.
+int collect_moved_objects(Figure *figure, int depth, int count, FigureObject *const *objects, DragSet *moved,
+                          TranslationConstraint *constraint);
+// Cleans the four drag sets after a grab (see drag.cpp); 1.
+int finish_drag_sets(Figure *figure);
+// One drag step toward the pointer (cm) with the current modifiers; 1 when
+// something moved or changed.
+int drag_objects(Figure *figure, int modifiers, const Point2D *pointer);
+// Remembers each point's position as its drag start; 1 when all could be.
+int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects);
+// Appends the objects the set does not hold yet: 1 added, 0 nothing to add,
+// -1 bad arguments or no memory (the set keeps what joined so far).
+int append_unique_objects(DragSet *set, int count, FigureObject *const *objects);
+// 1 when the set holds the object.
+int drag_set_contains(const DragSet *set, const FigureObject *object);
+// Takes the object out of the set, keeping the others in order.
+void remove_drag_set_object(DragSet *set, const FigureObject *object);
+// Frees the set's arrays and empties it.
+void release_drag_set(DragSet *set);
+// Clears the mark 0x10000 on every object of the figure.
+int clear_drag_marks(Figure *figure);
+// The end of a pressed release: the text drop target ends the text edit; 1
+// when something was dropped.
+int finish_dragged_drop(Figure *figure);

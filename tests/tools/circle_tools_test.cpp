@@ -1,0 +1,187 @@
+// Circle, arc, compass, measurement-transfer and sector tools driven by the
+// pointer: the three-point preview, the compass picks, the sector's reach and
+// the hint keys of each step.
+#include "core/model/object_kinds.h"
+#include "core/tools/construction_tools.h"
+#include "support/tool_fixtures.h"
+
+#include <vector>
+
+namespace {
+
+enum {
+    CIRCLE_THREE_TOOL = 50, CENTRE_COMPASS_TOOL = 51, RADIUS_COMPASS_TOOL = 52, TRANSFER_TOOL = 53,
+    ARC_TOOL = 54, SECTOR_TOOL = 55
+};
+
+class CircleToolsTest : public ToolFigureTest {
+protected:
+    int built(int kind) {
+        int n = 0;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o->kind == kind && o->tool_use_count == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(CircleToolsTest, ThreePointPreviewWaitsForTheFirstSide) {
+    struct Case {
+        int tool;
+        const char *hints[3];
+    } cases[] = {
+        {CIRCLE_THREE_TOOL, {"circle_three_points_circle_by_x", "circle_three_points_x", "circle_three_points_and_x"}},
+        {ARC_TOOL,
+         {"arc_circle_three_points_arc_defined_by_x", "arc_circle_three_points_x", "arc_circle_three_points_and_x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        use(c.tool);
+        move(0, 0);
+        EXPECT_STREQ(c.hints[0], hint());
+        click(0, 0);
+        move(0.1, 0);  // 2 pixels: nothing yet
+        EXPECT_EQ(0, tool()->candidates.count);
+        move(3, 0);
+        EXPECT_STREQ(c.hints[1], hint());
+        ASSERT_EQ(2, tool()->candidates.count);
+        EXPECT_EQ(1, tool()->preview_point_placed);
+        EXPECT_NEAR(0.2, tool()->preview_point.x, 1e-9);
+        move(3, 1);  // the preview point stays, the curve bends
+        EXPECT_NEAR(0.2, tool()->preview_point.x, 1e-9);
+        EXPECT_NEAR(0.0, tool()->preview_point.y, 1e-9);
+        EXPECT_TRUE(is_object_defined(candidate(0)));
+        click(3, 1);
+        move(1, 4);
+        EXPECT_STREQ(c.hints[2], hint());
+        EXPECT_EQ(2, tool()->step);
+        click(1, 4);
+        EXPECT_EQ(1, built(c.tool == ARC_TOOL ? KIND_CIRCLE_ARC_BY_THREE_POINTS : KIND_CIRCLE_BY_THREE_POINTS));
+    }
+}
+
+TEST_F(CircleToolsTest, RadiusCompassTakesItsFirstPointAgainAsCentre) {
+    FigureObject *a = point(0, 0), *b = point(3, 0);
+    use(RADIUS_COMPASS_TOOL);
+    move(0, 0);
+    EXPECT_STREQ("compass_circle_circle_centered_at_x", hint());
+    click(0, 0);
+    // A second click on A is no centre: the circle would have radius 0.
+    move(0, 0);
+    EXPECT_EQ(nullptr, tool()->hovered);
+    click(0, 0);
+    EXPECT_EQ(1, tool()->picked.count);
+    move(3, 0);
+    EXPECT_STREQ("compass_circle_with_radius_the_distance_from_x", hint());
+    click(3, 0);
+    move(0, 0);
+    EXPECT_STREQ("compass_circle_with_radius_the_distance_to_x", hint());
+    EXPECT_EQ(2, tool()->step);
+    click(0, 0);
+    FigureObject *circle = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (get_object_build_code(o) == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) circle = o;
+    ASSERT_NE(nullptr, circle);
+    Point2D centre;
+    double radius = 0;
+    ASSERT_EQ(1, query_circle_center_radius(circle, &centre, &radius));
+    EXPECT_DOUBLE_EQ(0, centre.x);
+    EXPECT_DOUBLE_EQ(3, radius);
+    (void)a, (void)b;
+}
+
+TEST_F(CircleToolsTest, CentreCompassPicksAndHints) {
+    FigureObject *p = point(0, 5), *q = point(4, 5);
+    FigureObject *segment = keep(create_segment(list, p, q));
+    (void)segment;
+    use(CENTRE_COMPASS_TOOL);
+    move(2, 5);
+    EXPECT_STREQ("compass_circle_circle_with_radius_the_length_of_x", hint());
+    // With Ctrl from the start the segment is no radius: a free point is made.
+    move(2, 5.05, POINTER_MODIFIER_CTRL);
+    ASSERT_NE(nullptr, tool()->hovered);
+    EXPECT_EQ(KIND_POINT_FREE, tool()->hovered->kind);
+    // Without Ctrl: the segment, then a centre.
+    move(2, 5);
+    click(2, 5);
+    move(-3, -3);
+    EXPECT_STREQ("compass_circle_centered_at_x", hint());
+    EXPECT_EQ(2, tool()->step);
+    click(-3, -3);
+    EXPECT_EQ(1, built(KIND_CIRCLE_BUILT));
+    // A centre, then nothing under the pointer: radius to the pointer.
+    click(-6, 0);
+    move(-6, 2.5);
+    EXPECT_STREQ("circle_and_x", hint());
+    (void)q;
+}
+
+TEST_F(CircleToolsTest, SectorTakesPointsOnlyNearItsCircle) {
+    FigureObject *centre = point(0, 0);
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, centre, point(3, 0)));
+    FigureObject *far_point = point(7, 7);
+    (void)far_point;
+    use(SECTOR_TOOL);
+    move(0, 3);
+    EXPECT_STREQ("circle_sector_of_x", hint());
+    click(0, 3);
+    ASSERT_EQ(circle, get_tool_pick(tool(), 0));
+    move(7, 7);  // far from the circle: the point there is not taken
+    EXPECT_EQ(nullptr, tool()->hovered);
+    move(3, 0);
+    EXPECT_STREQ("circle_sector_from_x", hint());
+    click(3, 0);
+    move(0, 3);
+    EXPECT_STREQ("circle_sector_to_x", hint());
+    EXPECT_EQ(2, tool()->step);
+    click(0, 3);
+    EXPECT_EQ(1, built(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS));
+}
+
+TEST_F(CircleToolsTest, MeasurementTransferInEitherOrder) {
+    FigureObject *length = keep(create_free_number(list, 2.0));
+    FigureObject *o = point(0, 0), *e = point(5, 0);
+    FigureObject *ray = keep(create_ray_by_two_points(list, o, e));
+    FigureObject *line = keep(create_line_by_two_points(list, point(0, 3), point(5, 3)));
+    (void)line;
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> picks;
+        std::vector<const char *> hints;
+        int complete;
+    } cases[] = {
+        {"number, then ray", {length, ray}, {"measurement_transfer_transfer_of_x", "measurement_transfer_onto_x"}, 1},
+        {"ray, then number", {ray, length}, {"measurement_transfer_transfer_onto_x", "measurement_transfer_of_x"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(TRANSFER_TOOL);
+        for (size_t i = 0; i < c.picks.size(); ++i) {
+            // Through the state machine with the object alone under the pointer.
+            ToolEvent event = {};
+            FigureObject *picks[1] = {c.picks[i]};
+            event.pick_count = 1;
+            event.picks = picks;
+            ASSERT_GE(run_tool_machine(list, tool(), &event), 1);
+            EXPECT_STREQ(c.hints[i], hint());
+            if (i + 1 < c.picks.size()) {
+                commit_tool_step(list, nullptr, tool());
+                ASSERT_EQ(1, tool()->picked.count);
+            }
+        }
+        EXPECT_EQ(c.complete + 1, tool()->step);
+        FigureObject *made = nullptr;
+        ASSERT_EQ(1, commit_tool_step(list, &made, tool()));
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, get_object_build_code(made));
+    }
+    // A plain line is no carrier.
+    use(TRANSFER_TOOL);
+    ToolEvent event = {};
+    FigureObject *picks[1] = {line};
+    event.pick_count = 1;
+    event.picks = picks;
+    run_tool_machine(list, tool(), &event);
+    EXPECT_EQ(nullptr, tool()->hovered);
+}
+
+}  // namespace

@@ -1,0 +1,470 @@
+// Grabbing and dragging by the pointer: what a press grabs, what a
+// translation moves, how each kind follows the pointer, and that dependants
+// always equal a construction built afresh where the dragged point is.
+#include "core/geometry/groups.h"
+#include "core/geometry/lines.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure_settings.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/picking.h"
+#include "core/tools/drag.h"
+#include "support/tool_fixtures.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+int forget_object(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+int place(FigureObject *point, Point2D at) { return change_point_position(point, &at); }
+
+class DragTest : public ToolFigureTest {
+protected:
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        // Lines are clipped to the view.
+        figure->width = figure->height = 1000;
+        use(POINTER_TOOL);
+    }
+    // Press at a, move through the steps, release.
+    void drag(Point2D a, std::vector<Point2D> steps, int modifiers = 0) {
+        move(a.x, a.y, modifiers);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(a.x), py(a.y), 1, modifiers));
+        for (const Point2D &s : steps) move(s.x, s.y, modifiers);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+    FigureObject *moved_first() const { return figure->drag.moved.count ? figure->drag.moved.objects[0] : nullptr; }
+    static double distance(Point2D a, Point2D b) { return hypot(a.x - b.x, a.y - b.y); }
+};
+
+// Distances from a few probes describe an object's place for any kind.
+std::vector<double> signature(FigureObject *object) {
+    evaluate_object(object);
+    std::vector<double> s;
+    s.push_back(is_object_defined(object) ? 1.0 : 0.0);
+    if (!is_object_defined(object)) return s;
+    static const Point2D probes[] = {{-7.3, 2.1}, {4.4, -6.2}, {9.1, 8.7}, {0.3, 0.2}};
+    for (const Point2D &p : probes) {
+        double d = -1.0;
+        compute_object_distance(&p, object, &d);
+        s.push_back(d);
+    }
+    return s;
+}
+
+struct Construction {
+    std::vector<FigureObject *> objects;
+    std::vector<const char *> names;
+};
+
+// A free point A (with B, C, D, E) and dependants of every family built so
+// far: segment, circle, line, intersection that exists only for some A,
+// polygon, conic, sector, locus and an image by translation.
+Construction build_on(ObjectList *list, FigureObject *a) {
+    FigureObject *b = create_free_point(list, 3, 0);
+    FigureObject *c = create_free_point(list, 0, 3);
+    FigureObject *d = create_free_point(list, 5, 5);
+    FigureObject *e = create_free_point(list, 5.5, 5);
+    FigureObject *f = create_free_point(list, -2, 4);
+    FigureObject *seg = create_segment(list, a, b);
+    FigureObject *circle = create_circle_by_center_and_point(list, a, b);
+    FigureObject *line = create_line_by_two_points(list, c, a);
+    FigureObject *small = create_circle_by_center_and_point(list, d, e);
+    FigureObject *horizontal = create_line_by_two_points(list, d, e);
+    FigureObject *crossing = create_intersection_point(list, line, horizontal, nullptr);
+    FigureObject *triangle[3] = {a, b, c};
+    FigureObject *polygon = create_polygon(list, triangle, 3);
+    FigureObject *conic = create_conic_by_five_points(list, a, b, c, d, f);
+    FigureObject *sector = create_circle_sector_by_two_points(list, circle, b, c);
+    FigureObject *driver = create_point_on_object(list, small);
+    FigureObject *traced = create_midpoint(list, driver, a);
+    FigureObject *locus = create_locus(list, traced, driver);
+    FigureObject *vector = create_vector_by_two_points(list, d, e);
+    FigureObject *image = create_point_vector_translation(list, a, vector);
+    return {{seg, circle, line, crossing, polygon, conic, sector, locus, image},
+            {"segment", "circle", "line", "intersection", "polygon", "conic", "sector", "locus", "image"}};
+}
+
+TEST_F(DragTest, DependantsEqualAFreshConstructionAtEveryStep) {
+    FigureObject *a = point(0, 0);
+    Construction dragged = build_on(list, a);
+    for (FigureObject *object : dragged.objects) ASSERT_NE(nullptr, object);
+    // At (7, 3) the line CA is parallel to DE and their intersection is gone.
+    std::vector<Point2D> path = {{1, 0.5}, {4, 2}, {7, 3}, {6, 4}, {0.5, -1}};
+    move(0, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(0), 1, 0));
+    int was_defined = 0, was_undefined = 0;
+    for (const Point2D &p : path) {
+        SCOPED_TRACE(testing::Message() << "A at " << p.x << "," << p.y);
+        move(p.x, p.y);
+        ASSERT_DOUBLE_EQ(p.x, where(a).x);
+        ASSERT_DOUBLE_EQ(p.y, where(a).y);
+        Figure *fresh = create_figure();
+        Construction built = build_on(fresh->objects, create_free_point(fresh->objects, p.x, p.y));
+        for (size_t i = 0; i < built.objects.size(); ++i) {
+            SCOPED_TRACE(built.names[i]);
+            std::vector<double> want = signature(built.objects[i]);
+            std::vector<double> got = signature(dragged.objects[i]);
+            ASSERT_EQ(want.size(), got.size());
+            for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(want[k], got[k], 1e-9);
+        }
+        (is_object_defined(dragged.objects[3]) ? was_defined : was_undefined) = 1;
+        free_figure(&fresh);
+    }
+    EXPECT_EQ(1, was_defined);
+    EXPECT_EQ(1, was_undefined);  // the intersection left and came back with the point
+    ASSERT_EQ(1, pointer_engine_release(figure));
+}
+
+TEST_F(DragTest, DragTargetAmongThePicks) {
+    FigureObject *f1 = point(0, 0);
+    FigureObject *f2 = point(0, 0);
+    FigureObject *b = point(4, 0);
+    FigureObject *seg = keep(create_segment(list, f1, b));
+    FigureObject *on = keep(create_point_on_object(list, seg));
+    FigureObject *centre = point(8, 8);
+    FigureObject *tiny = keep(create_circle_by_center_and_radius(list, centre));
+    change_circle_radius(tiny, 0.1);  // 2 pixels
+    FigureObject *big = keep(create_circle_by_center_and_radius(list, centre));
+    change_circle_radius(big, 2.0);
+    FigureObject *square = keep(create_regular_polygon(list, point(-5, -5), point(-4, -5), 4, 1));
+    FigureObject *v1 = keep(create_polygon_vertex(list, square, 1));
+    FigureObject *v2 = keep(create_polygon_vertex(list, square, 2));
+    FigureObject *dir_line = keep(create_line_by_point_and_direction(list, point(9, -9)));
+    FigureObject *in_region = keep(create_point_in_region(list, square));
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> picks;
+        FigureObject *target;
+    } cases[] = {
+        {"two free points: the first", {f2, f1}, f2},
+        {"free point and point on: the point on", {f1, on}, on},
+        {"two free points and a point on: the first free point", {f1, f2, on}, f1},
+        {"tiny radius circle beats its centre", {centre, tiny}, tiny},
+        {"radius circle of 40 pixels loses to its centre", {centre, big}, centre},
+        {"point in", {seg, in_region}, in_region},
+        {"regular-polygon vertex: the last", {v1, v2}, v2},
+        {"line by point and direction", {seg, dir_line}, dir_line},
+        {"a segment alone: none", {seg}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.target, choose_drag_target(figure, c.picks.data(), (int)c.picks.size()));
+    }
+    // Move-locked objects are ignored while the locks are active.
+    set_object_move_locked(figure, on, 1);
+    figure->modes.move_lock_active = 1;
+    FigureObject *picks[2] = {f1, on};
+    EXPECT_EQ(f1, choose_drag_target(figure, picks, 2));
+    EXPECT_EQ(nullptr, choose_drag_target(nullptr, picks, 2));
+}
+
+TEST_F(DragTest, MovedSetFollowsTheConstructionRules) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(3, 0);
+    FigureObject *c = point(0, 3);
+    FigureObject *n = keep(create_free_number(list, 2.0));
+    FigureObject *seg = keep(create_segment(list, a, b));
+    FigureObject *line_ab = keep(create_line_by_two_points(list, a, b));
+    FigureObject *perp = keep(create_perpendicular_line(list, line_ab, c));
+    FigureObject *by_numbers = keep(create_point_from_numbers(list, n, n));
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, a, b));
+    FigureObject *sector = keep(create_circle_sector_by_point_and_number(list, circle, b, n));
+    FigureObject *rotated = keep(create_point_rotation(list, b, c, n));
+    FigureObject *compass_pts = keep(create_compass_circle_by_two_points(list, a, b, c));
+    FigureObject *compass_num = keep(create_compass_circle_by_number(list, n, c));
+    FigureObject *on = keep(create_point_on_object(list, circle));
+    FigureObject *traced = keep(create_midpoint(list, on, c));
+    FigureObject *locus = keep(create_locus(list, traced, on));
+    FigureObject *vector = keep(create_vector_by_two_points(list, b, c));
+    FigureObject *image = keep(create_point_vector_translation(list, a, vector));
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        std::vector<FigureObject *> moved;
+    } cases[] = {
+        {"segment: both ends", seg, {a, b}},
+        {"perpendicular by a point: the point only", perp, {c}},
+        {"point from two numbers: nothing", by_numbers, {}},
+        {"sector by circle, point and number: circle and point", sector, {a, b}},
+        {"rotation: object and centre, not the angle", rotated, {b, c}},
+        {"compass by two points and a distinct centre: the centre", compass_pts, {c}},
+        {"compass by a number: the centre", compass_num, {c}},
+        {"locus: the traced point only", locus, {a, b, c}},
+        {"image by a vector: the point and the vector", image, {a, b, c}},
+        {"number: never", n, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DragSet set = {};
+        ASSERT_EQ(1, collect_moved_objects(figure, 0, 1, &c.object, &set, nullptr));
+        std::vector<FigureObject *> got(set.objects, set.objects + set.count);
+        std::vector<FigureObject *> want = c.moved;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(want, got);
+        release_drag_set(&set);
+        clear_drag_marks(figure);
+    }
+    // A move lock on a parent forbids the translation while locks are active.
+    set_object_move_locked(figure, b, 1);
+    figure->modes.move_lock_active = 1;
+    DragSet set = {};
+    EXPECT_EQ(0, collect_moved_objects(figure, 0, 1, &seg, &set, nullptr));
+    release_drag_set(&set);
+}
+
+TEST_F(DragTest, DragsByPart) {
+    figure->grid_step = 1.0;
+    struct Result {
+        Point2D a, b;
+    };
+    // Each case builds its own figure part, presses, drags and checks.
+    {
+        SCOPED_TRACE("segment: translated");
+        FigureObject *a = point(0, 0), *b = point(4, 0);
+        keep(create_segment(list, a, b));
+        drag({2, 0}, {{2.5, 1}, {3, 2}});
+        EXPECT_NEAR(1, where(a).x, 1e-9);
+        EXPECT_NEAR(2, where(a).y, 1e-9);
+        EXPECT_NEAR(5, where(b).x, 1e-9);
+        EXPECT_NEAR(2, where(b).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("segment with an end on a line: slides along it");
+        FigureObject *p = point(0, -10), *q = point(10, -10);
+        FigureObject *carrier = keep(create_line_by_two_points(list, p, q));
+        FigureObject *on = keep(create_point_on_object(list, carrier));
+        ASSERT_EQ(1, place(on, {2, -10}));
+        FigureObject *free_end = point(2, -6);
+        keep(create_segment(list, on, free_end));
+        drag({2, -8}, {{3, -7}, {4, -6}});
+        EXPECT_NEAR(4, where(on).x, 1e-9);
+        EXPECT_NEAR(-10, where(on).y, 1e-9);
+        EXPECT_NEAR(4, where(free_end).x, 1e-9);
+        EXPECT_NEAR(-6, where(free_end).y, 1e-9);  // the step kept the constrained y
+        EXPECT_NEAR(-10, where(p).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("ends on two crossing lines: the constraint is dropped, the lines move");
+        FigureObject *p1 = point(20, 0), *p2 = point(30, 0), *q1 = point(20, 0), *q2 = point(20, 10);
+        FigureObject *h = keep(create_line_by_two_points(list, p1, p2));
+        FigureObject *v = keep(create_line_by_two_points(list, q1, q2));
+        FigureObject *e1 = keep(create_point_on_object(list, h));
+        FigureObject *e2 = keep(create_point_on_object(list, v));
+        place(e1, {26, 0});
+        place(e2, {20, 6});
+        keep(create_segment(list, e1, e2));
+        drag({23, 3}, {{24, 4}});
+        EXPECT_NEAR(31, where(p2).x, 1e-9);
+        EXPECT_NEAR(1, where(q2).y - 10, 1e-9);
+    }
+}
+
+TEST_F(DragTest, TurningAndResizingDrags) {
+    figure->grid_step = 1.0;
+    struct Case {
+        const char *name;
+        int modifiers;
+        Point2D to;
+        double expect;
+    };
+    FigureObject *origin = point(0, 0);
+    FigureObject *line = keep(create_line_by_point_and_direction(list, origin));
+    Case line_cases[] = {{"line turns to the pointer", 0, {3, 3.4}, atan2(3.4, 3)},
+                         {"with Shift the angle snaps to 15 degrees", POINTER_MODIFIER_SHIFT, {3, 3.4}, M_PI / 4}};
+    for (const Case &c : line_cases) {
+        SCOPED_TRACE(c.name);
+        Point2D along_x = {1, 0};
+        store_line_direction(&along_x, line);
+        invalidate_dependants(line);
+        evaluate_object(line);
+        drag({0.6, 0}, {{c.to.x, c.to.y}}, c.modifiers);  // on the drawn part
+        Point2D o, d;
+        ASSERT_EQ(1, query_line_origin_direction(line, &o, &d));
+        EXPECT_NEAR(c.expect, atan2(d.y, d.x), 1e-9);
+    }
+    FigureObject *centre = point(20, 20);
+    FigureObject *circle = keep(create_circle_by_center_and_radius(list, centre));
+    Case circle_cases[] = {{"radius follows", 0, {23.3, 20}, 3.3},
+                           {"with Shift a multiple of the step", POINTER_MODIFIER_SHIFT, {23.3, 20}, 3.0},
+                           {"with Shift at least 0.5", POINTER_MODIFIER_SHIFT, {20.3, 20}, 0.5}};
+    for (const Case &c : circle_cases) {
+        SCOPED_TRACE(c.name);
+        change_circle_radius(circle, 2.0);
+        drag({22, 20}, {{c.to.x, c.to.y}}, c.modifiers);
+        Point2D at;
+        double r = 0;
+        ASSERT_EQ(1, query_circle_center_radius(circle, &at, &r));
+        EXPECT_NEAR(c.expect, r, 1e-9);
+        EXPECT_NEAR(20, where(centre).x, 1e-12);
+    }
+    // A regular polygon by a vertex: the vertex comes under the pointer.
+    FigureObject *c0 = point(-20, 0);
+    FigureObject *p0 = point(-18, 0);
+    FigureObject *square = keep(create_regular_polygon(list, c0, p0, 4, 1));
+    FigureObject *v1 = keep(create_polygon_vertex(list, square, 1));
+    Point2D start = where(v1);
+    drag(start, {{-20, -3}});
+    EXPECT_NEAR(-20, where(v1).x, 1e-9);
+    EXPECT_NEAR(-3, where(v1).y, 1e-9);
+    EXPECT_NEAR(-20, where(c0).x, 1e-12);
+    // By its defining point with Shift: the direction snaps to 15 degrees.
+    drag(where(p0), {{-17, 0.4}}, POINTER_MODIFIER_SHIFT);
+    Point2D turned = where(p0);
+    double angle = atan2(turned.y, turned.x + 20);
+    EXPECT_NEAR(0, fmod(angle + 1e-12, M_PI / 12), 1e-9);
+    EXPECT_NEAR(hypot(3, 0.4), hypot(turned.x + 20, turned.y), 1e-9);
+}
+
+TEST_F(DragTest, HandlesPointsOnAndGroups) {
+    {
+        SCOPED_TRACE("smart-line end: extended past the pointer");
+        FigureObject *origin = point(-30, -30);
+        FigureObject *line = keep(create_line_by_point_and_direction(list, origin));
+        Point2D along_x = {1, 0};
+        store_line_direction(&along_x, line);
+        invalidate_dependants(line);
+        evaluate_object(line);
+        Point2D handle;
+        ASSERT_EQ(1, read_smart_line_handle(line, &handle, 2));
+        drag(handle, {{handle.x + 3, handle.y}});
+        Point2D end;
+        ASSERT_EQ(1, query_smartline_extremity(line, &end, 2));
+        EXPECT_GT(end.x, handle.x + 3);  // the end goes 1.5 beyond the pointer
+        EXPECT_NEAR(-30, where(origin).x, 1e-12);
+    }
+    {
+        SCOPED_TRACE("point on a circle: stays on it");
+        FigureObject *centre = point(30, 30);
+        FigureObject *circle = keep(create_circle_by_center_and_point(list, centre, point(32, 30)));
+        FigureObject *on = keep(create_point_on_object(list, circle));
+        ASSERT_EQ(1, place(on, {32, 30}));
+        drag({32, 30}, {{33, 32}});
+        Point2D at = where(on);
+        EXPECT_NEAR(2, hypot(at.x - 30, at.y - 30), 1e-9);
+        EXPECT_NEAR(atan2(2, 3), atan2(at.y - 30, at.x - 30), 1e-6);
+        EXPECT_NEAR(30, where(centre).x, 1e-12);
+    }
+    {
+        SCOPED_TRACE("selection with a group: the whole group moves");
+        FigureObject *a = point(-30, 30), *b = point(-26, 30), *c = point(-30, 34), *d = point(-20, 20);
+        FigureObject *seg = keep(create_segment(list, a, b));
+        FigureObject *group = keep(create_group(list));
+        ASSERT_EQ(1, add_object_to_group(group, seg));
+        ASSERT_EQ(1, add_object_to_group(group, d));
+        set_object_selected(figure, seg, 1);
+        set_object_selected(figure, c, 1);
+        drag({-28, 30}, {{-27, 31}});
+        EXPECT_NEAR(-29, where(a).x, 1e-9);
+        EXPECT_NEAR(-29, where(c).x, 1e-9);
+        EXPECT_NEAR(-19, where(d).x, 1e-9);
+        EXPECT_NEAR(21, where(d).y, 1e-9);
+    }
+}
+
+TEST_F(DragTest, LonePointsPointsInAndLocks) {
+    figure->grid_step = 1.0;
+    {
+        SCOPED_TRACE("magnetism: the lone free point lands on the grid");
+        figure->grid_magnetism = 1;
+        FigureObject *a = point(0, 0);
+        drag({0, 0}, {{1.3, 2.8}});
+        EXPECT_DOUBLE_EQ(1, where(a).x);
+        EXPECT_DOUBLE_EQ(3, where(a).y);
+        SCOPED_TRACE("with Shift it is translated, not snapped");
+        drag(where(a), {{2.35, 3.6}}, POINTER_MODIFIER_SHIFT);
+        EXPECT_NEAR(2.35, where(a).x, 1e-9);
+        EXPECT_NEAR(3.6, where(a).y, 1e-9);
+        figure->grid_magnetism = 0;
+        place(a, {-40, -40});
+    }
+    {
+        SCOPED_TRACE("a point in pushed diagonally against its border stays");
+        FigureObject *q[4] = {point(10, 10), point(12, 10), point(12, 12), point(10, 12)};
+        FigureObject *square = keep(create_polygon(list, q, 4));
+        FigureObject *in = keep(create_point_in_region(list, square));
+        evaluate_object(in);
+        ASSERT_EQ(1, place(in, {11.8, 11}));
+        Point2D before = where(in);
+        move(before.x, before.y);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(before.x), py(before.y), 1, 0));
+        ASSERT_EQ(in, moved_first());
+        move(before.x + 0.5, before.y + 0.5);
+        EXPECT_NEAR(before.x, where(in).x, 1e-9);
+        EXPECT_NEAR(before.y, where(in).y, 1e-9);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+    {
+        SCOPED_TRACE("selection with a move-locked member under active locks: nothing moves");
+        FigureObject *a = point(30, 0), *b = point(34, 0), *c = point(30, 4);
+        FigureObject *seg = keep(create_segment(list, a, b));
+        set_object_selected(figure, seg, 1);
+        set_object_selected(figure, c, 1);
+        set_object_move_locked(figure, c, 1);
+        figure->modes.move_lock_active = 1;
+        drag({32, 0}, {{33, 1}});
+        EXPECT_DOUBLE_EQ(30, where(a).x);
+        EXPECT_DOUBLE_EQ(30, where(c).x);
+        SCOPED_TRACE("unlocked, the whole selection moves");
+        set_object_move_locked(figure, c, 0);
+        drag({32, 0}, {{33, 1}});
+        EXPECT_NEAR(31, where(a).x, 1e-9);
+        EXPECT_NEAR(31, where(c).x, 1e-9);
+        EXPECT_NEAR(5, where(c).y, 1e-9);
+    }
+}
+
+TEST_F(DragTest, DeletionMidDragAndLongChains) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(3, 0);
+    FigureObject *seg = keep(create_segment(list, a, b));
+    move(1.5, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1.5), py(0), 1, 0));
+    ASSERT_EQ(2, figure->drag.moved.count);
+    FigureObject *doomed = b;
+    delete_object_cascade(list, &doomed, forget_object, figure);
+    EXPECT_EQ(1, figure->drag.moved.count);
+    EXPECT_EQ(a, moved_first());
+    EXPECT_EQ(0, drag_set_contains(&figure->drag.moved, b));
+    move(2.5, 1);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(1, where(a).x, 1e-9);
+    (void)seg;
+
+    // A press on the last of a long chain of translated images walks no
+    // deeper than the heap: each point is the one before translated by the
+    // step between the two before it.
+    FigureObject *root = point(-10, -10);
+    FigureObject *second = point(-10, -9.99999);
+    FigureObject *before = root, *last = second;
+    const int chain = 100000;
+    for (int i = 0; i < chain; ++i) {
+        FigureObject *next = keep(create_point_two_point_translation(list, last, before, last));
+        ASSERT_NE(nullptr, next);
+        before = last;
+        last = next;
+    }
+    evaluate_object(last);
+    Point2D at = where(last);
+    EXPECT_NEAR(-8.99999, at.y, 1e-6);
+    DragSet set = {};
+    ASSERT_EQ(1, collect_moved_objects(figure, 0, 1, &last, &set, nullptr));
+    EXPECT_EQ(2, set.count);
+    EXPECT_TRUE(drag_set_contains(&set, root));
+    EXPECT_TRUE(drag_set_contains(&set, second));
+    release_drag_set(&set);
+    clear_drag_marks(figure);
+    ASSERT_EQ(1, grab_objects_at_press(figure, &at));
+    EXPECT_EQ(2, figure->drag.moved.count);
+    clear_drag_state(figure);
+}
+
+}  // namespace
