@@ -87,6 +87,25 @@ void DeleteConstruction(benchmark::State &state, bool chain) {
     state.SetComplexityN(state.range(0));
 }
 
+// Clearing the whole list, as closing or reloading a document does.
+void ClearConstruction(benchmark::State &state, bool chain) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ObjectList *list = create_object_list();
+        FigureObject *last = nullptr;
+        Build(list, (int)state.range(0), chain, &last);
+        state.ResumeTiming();
+        delete_all_objects(nullptr, list, nullptr);
+        state.PauseTiming();
+        free_object_list(&list, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ClearChain(benchmark::State &state) { ClearConstruction(state, true); }
+void BM_ClearFan(benchmark::State &state) { ClearConstruction(state, false); }
+
 void BM_DeleteChain(benchmark::State &state) { DeleteConstruction(state, true); }
 void BM_DeleteFan(benchmark::State &state) { DeleteConstruction(state, false); }
 
@@ -96,6 +115,8 @@ BENCHMARK(BM_DragChain)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(be
 BENCHMARK(BM_DragFan)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_DragChainFromLast)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_DeleteChain)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ClearChain)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ClearFan)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 BENCHMARK(BM_DeleteFan)->RangeMultiplier(10)->Range(1000, 10000)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

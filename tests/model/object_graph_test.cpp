@@ -887,3 +887,22 @@ TEST(PolygonInteriorDrag, FreeUnlockedVerticesOnly) {
 }
 
 }  // namespace
+
+// Clearing a whole list hands every object over exactly once, in list order,
+// and leaves no tie behind: a free point shared by a fan of objects that also
+// stand on points of their own.
+TEST_F(ObjectGraphTest, DeletingAllObjectsHandsEachOverOnceInListOrder) {
+    FigureObject *shared = make(KIND_POINT_FREE);
+    std::vector<const FigureObject *> made{shared};
+    for (int i = 0; i < 50; ++i) {
+        FigureObject *own = make(KIND_POINT_FREE);
+        FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {own, shared});
+        FigureObject *label = make(KIND_NUMBER_BUILT, {line, shared, line}, sizeof(BuiltNumberData));
+        made.insert(made.end(), {own, line, label});
+    }
+    ASSERT_EQ(1, delete_all_objects(record_deletion, list, nullptr));
+    EXPECT_EQ(0, list_count());
+    EXPECT_EQ(nullptr, list->first);
+    EXPECT_EQ(nullptr, list->last);
+    EXPECT_EQ(made, g_deleted);
+}
