@@ -16,9 +16,13 @@
 //     not a decimal integer, a value is not a finite number, a text is longer
 //     than MCQ_MAX_TEXT_LENGTH bytes, there are more than MCQ_MAX_RESPONSES
 //     responses, or no statement at all is found.
-//     Unknown statements and attributes are skipped; missing attributes take
-//     their defaults (font "Arial", size 18, empty style, off, value 0), and a
-//     type or button that is missing or unknown keeps the payload's.
+//     Unknown statements and attributes are skipped, and of several config or
+//     question statements the first counts; missing attributes take their
+//     defaults (font "Arial", size 18, empty style, off, value 0; without a
+//     question statement the question is empty), and a type or button that is
+//     missing or unknown keeps the payload's.
+// (3) A single-choice question read with several checked responses keeps
+//     only the first checked.
 #pragma once
 
 #include "core/objects/activity_payloads.h"
