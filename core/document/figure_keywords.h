@@ -72,7 +72,8 @@ enum FigureStatementShape {
     SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
     SHAPE_ACTION,            // the number; the quoted script
     SHAPE_SLIDER,            // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
-    SHAPE_CONTAINER          // x, y, w, h, the tokens' file ids
+    SHAPE_CONTAINER,         // x, y, w, h, the tokens' file ids
+    SHAPE_MCQ                // x, y, the quoted definition text
 };
 
 struct FigureStatementForm {

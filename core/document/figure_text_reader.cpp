@@ -29,6 +29,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
@@ -535,6 +536,25 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             }
         }
         release_block(unit);
+        break;
+    }
+    case SHAPE_MCQ: {
+        char *definition = nullptr;
+        if (n != 3 || !read_values_at(args, 1, 2, v) || !parse_quoted(args->items[3], &definition)) {
+            release_block(definition);
+            break;
+        }
+        // A definition that does not read fails the statement.
+        object = create_mcq(list);
+        McqData *question = object ? get_mcq_data(object) : nullptr;
+        if (question) {
+            question->position = Point2D{v[0], v[1]};
+            if (!parse_mcq_config(question, definition ? definition : "")) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
+        }
+        release_block(definition);
         break;
     }
     case SHAPE_POINT_ON:

@@ -25,6 +25,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
@@ -240,6 +241,14 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
                put_arg_number(c, slider->width) && put_arg_number(c, slider->height) &&
                put_arg_number(c, slider->minimum) && put_arg_number(c, slider->maximum) &&
                put_arg_number(c, slider->value.value) && (!unit[0] || (put(c, ",") && put_quoted(c, unit)));
+    }
+    case SHAPE_MCQ: {
+        const McqData *question = get_mcq_data(object);
+        char *definition = nullptr;
+        int ok = question && write_mcq_config(question, &definition) && put_arg_number(c, question->position.x) &&
+                 put_arg_number(c, question->position.y) && put(c, ",") && put_quoted(c, definition);
+        release_block(definition);
+        return ok;
     }
     case SHAPE_POINT_ON: {
         const PointOnData *data = static_cast<const PointOnData *>(get_object_payload(object));

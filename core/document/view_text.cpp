@@ -584,6 +584,7 @@ void shift_own_position(FigureObject *object, double dx, double dy) {
     }
     case KIND_CONTAINER: at = &get_container_data(object)->position; break;
     case KIND_SLIDER: at = &get_slider_data(object)->position; break;
+    case KIND_MCQ: at = &get_mcq_data(object)->position; break;
     default: return;
     }
     if (at) {

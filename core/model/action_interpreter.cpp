@@ -22,6 +22,7 @@
 #include "core/model/visual_effects.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
@@ -498,7 +499,7 @@ static void run_valuate(Figure *figure, const int *ids, char *const *values, int
             stored = store_expression_text(object, values[i]);
             if (stored) invalidate_dependants(object);
         } else if (object->kind == KIND_MCQ) {
-            stored = pending_change_mcq_config_text(object, values[i]);
+            stored = apply_mcq_config_text(object, values[i]);
         } else {
             stored = valuate_number(figure, object, values[i]);
         }
@@ -709,7 +710,7 @@ static int append_value(StringBuffer *value, FigureObject *object) {
         return ok;
     }
     if (object->kind == KIND_MCQ) {
-        if (pending_read_mcq_config_text(object, &text) == 1 && text) ok = append_to_string_buffer(text, value);
+        if (read_mcq_config_text(object, &text) == 1 && text) ok = append_to_string_buffer(text, value);
         release_block(text);
         return ok;
     }

@@ -23,6 +23,7 @@
 #include "core/model/timers.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
@@ -299,7 +300,7 @@ static int read_sections(Figure *figure, FigureObject *object, ObjectProperties 
     McqData *mcq = get_mcq_data(object);
     if ((mask & PROPERTY_QUESTION) && mcq) {
         r->question_editable = is_editable(figure, object);
-        pending_read_mcq_config_text(object, &r->question_config);
+        if (read_mcq_config_text(object, &r->question_config) != 1) return 0;
     }
     if ((mask & PROPERTY_QUESTION_FONT) && mcq) {
         r->font_editable = is_editable(figure, object);
@@ -561,7 +562,7 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     }
     McqData *mcq = get_mcq_data(object);
     if ((mask & PROPERTY_QUESTION) && mcq) {
-        if (pending_change_mcq_config_text(object, r->question_config) != 1) return 0;
+        if (apply_mcq_config_text(object, r->question_config) != 1) return 0;
         for (int i = 0; i < mcq->response_count; ++i) mcq->responses[i].checked = 0;
         if (FigureObject *counter = find_user_change_counter(object)) adjust_number_value(counter, 0, 0.0);
         *changed = 1;

@@ -56,16 +56,6 @@ int query_container_position(FigureObject *object, Point2D *out_position) {
 int change_text_position(FigureObject *object, const Point2D *position) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Multiple-choice questions: replaced when their configuration texts land.
-
-int pending_change_mcq_config_text(FigureObject *question, const char *text) { return 0; }
-
-int pending_read_mcq_config_text(FigureObject *question, char **out_text) {
-    if (out_text) *out_text = nullptr;
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Containers: replaced when the containers' behaviour lands. No token is
 // arranged yet.
 

@@ -40,10 +40,6 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // for an object that is not a container.
 int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
-// Multiple-choice questions: the configuration text; none is parsed yet (0).
-int pending_change_mcq_config_text(FigureObject *question, const char *text);
-int pending_read_mcq_config_text(FigureObject *question, char **out_text);
-
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
 

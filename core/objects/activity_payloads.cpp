@@ -4,6 +4,7 @@
 
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/property_list.h"
 
 #include <math.h>
@@ -213,27 +214,6 @@ static void free_mcq_response(McqResponse *response) {
     free_string_buffer(&response->font_style);
 }
 
-// Appends a response in the default font; 0 with nothing appended when
-// memory runs out.
-static int add_default_response(McqData *question, const char *text, int correct) {
-    McqResponse response;
-    zero_block(sizeof response, &response);
-    response.font_size = kMcqDefaultFontSize;
-    response.correct = correct;
-    response.value = correct ? 1.0 : 0.0;
-    McqResponse *grown = nullptr;
-    if (assign_string_buffer(&response.text, text) && assign_string_buffer(&response.font_name, kMcqDefaultFont))
-        grown = static_cast<McqResponse *>(reallocate_block(
-            sizeof(McqResponse) * (size_t)(question->response_count + 1), question->responses));
-    if (!grown) {
-        free_mcq_response(&response);
-        return 0;
-    }
-    grown[question->response_count++] = response;
-    question->responses = grown;
-    return 1;
-}
-
 static void release_mcq_payload(McqData *question) {
     for (int i = 0; i < question->response_count && question->responses; ++i)
         free_mcq_response(&question->responses[i]);
@@ -256,8 +236,8 @@ int init_mcq_data(FigureObject *object) {
     question->button_width = question->button_height = 0.6;
     int made = assign_string_buffer(&question->question, "Question...") &&
                assign_string_buffer(&question->font_name, kMcqDefaultFont) &&
-               add_default_response(question, "Choix 1...", 1) && add_default_response(question, "Choix 2...", 0) &&
-               add_default_response(question, "Choix 3...", 0);
+               add_mcq_response(question, "Choix 1...", 1) && add_mcq_response(question, "Choix 2...", 0) &&
+               add_mcq_response(question, "Choix 3...", 0);
     if (made) return 1;
     release_mcq_payload(question);
     return 0;

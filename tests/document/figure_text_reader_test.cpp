@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/geometry/point_objects.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/figure.h"
@@ -270,6 +271,10 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>k00(1,0,0);</de_figure><cg_view>s03(1,1,knots,0);</cg_view>",
         "<de_figure>k00(1,0,0);</de_figure><cg_view>s01(1);",       // view text cut
         "<de_figure>k00(1,0,0);</de_figure><other_view>",
+        "<de_figure>k00(1,0,0);k57(2,1,1,\"question(text=\\\"open);\");</de_figure>",  // damaged question
+        "<de_figure>k00(1,0,0);k57(2,1,1,\"\");</de_figure>",                          // question without a definition
+        "<de_figure>k00(1,0,0);k57(2,1,1);</de_figure>",
+        "<de_figure>k00(1,0,0);k57(2,nan,1,\"config(type=\\\"unique\\\");\");</de_figure>",
     };
     OwnedFigure f;
     FigureFixture fixture = {f.figure, {}};
@@ -403,6 +408,28 @@ TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     EXPECT_EQ(5.5, static_cast<FreeMediaData *>(get_object_payload(media))->centre.x);
     // A text glued at its carrier follows the carrier, not the offset.
     EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
+}
+
+TEST(FigureTextReader, QuestionsReadTheirDefinitionAndMoveWithAPaste) {
+    const std::string text = "<de_figure>k57(1,2,3,\"config(type=\\\"multiple\\\");question(text=\\\"Q \\\\\\\"x\\\\\\\"\\\");"
+                             "response(text=\\\"a\\\",correct=\\\"on\\\",value=\\\"0.5\\\");\");</de_figure>";
+    for (int offset = 0; offset <= 1; ++offset) {
+        SCOPED_TRACE(offset);
+        OwnedFigure f;
+        PasteOptions options;
+        zero_block(sizeof options, &options);
+        options.offset_given = offset;
+        options.offset_x = options.offset_y = 0.5;
+        ASSERT_EQ(1, read_text(f.figure, text, &options));
+        const McqData *question = get_mcq_data(f.list()->first);
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ(2 + 0.5 * offset, question->position.x);
+        EXPECT_EQ(MCQ_MULTIPLE, question->type);
+        EXPECT_STREQ("Q \"x\"", question->question.data);
+        ASSERT_EQ(1, question->response_count);
+        EXPECT_EQ(1, question->responses[0].correct);
+        EXPECT_EQ(0.5, question->responses[0].value);
+    }
 }
 
 TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {

@@ -22,6 +22,7 @@
 #include "core/geometry/nets.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
 #include "core/objects/property_list.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
@@ -42,7 +43,7 @@ inline FigureObject *fixture_keep(FigureFixture *f, FigureObject *object) {
 // Objects of every kind and build code reachable with points, lines,
 // vectors, circles, polygons, loci, conics, traces, angle marks, sectors,
 // numbers, expressions, solids, facets, nets, 3D models, macros, texts,
-// buttons, images, actions, sliders and groups.
+// buttons, images, actions, sliders, questions and groups.
 inline void build_every_kind_figure(FigureFixture *f) {
     ObjectList *list = f->figure->objects;
     auto keep = [f](FigureObject *object) { return fixture_keep(f, object); };
@@ -280,6 +281,15 @@ inline void build_every_kind_figure(FigureFixture *f) {
     store_slider_number_value(slider, &slider_value);
     store_slider_tick_count(slider, 6);
     keep(create_slider_value_number(list, slider));
+    // A multiple-choice question whose texts hold quotes, backslashes and
+    // non-ASCII letters, and its result.
+    FigureObject *question = keep(create_mcq(list));
+    get_mcq_data(question)->position = Point2D{6, -3};
+    apply_mcq_config_text(question,
+                          "config(type=\"multiple\",button=\"checkbox\");question(text=\"Is \\\"it\\\" C:\\\\?\","
+                          "font_name=\"Courier\",font_style=\"bold\",font_size=\"14\");"
+                          "response(text=\"été\",check=\"on\",correct=\"on\",value=\"2.5\");response(text=\"no\");");
+    keep(create_mcq_result_number(list, question));
 
     // A macro whose output is a solid: its instances are of kinds 52 to 57.
     FigureObject *solid_initials[2] = {polygon, length};
