@@ -316,6 +316,7 @@ static void set_starting_modes(Figure *figure) {
     set_figure_move_lock_active_mode(figure, 1);
     set_figure_edit_lock_active_mode(figure, 1);
     figure->modes.player_restrictions = 0;
+    figure->modes.text_editing = 1;
 }
 
 CoreDocument *create_document(void) {

@@ -203,6 +203,18 @@ int set_document_player_restrictions(CoreDocument *document, int on) {
     return 1;
 }
 
+int set_document_text_editing(CoreDocument *document, int on) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    figure->modes.text_editing = on ? 1 : 0;
+    return 1;
+}
+
+int get_document_text_editing(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    return figure ? figure->modes.text_editing : 0;
+}
+
 int get_document_tooltip_display(CoreDocument *document) {
     Figure *figure = figure_of(document);
     return figure ? figure->modes.display_tooltip : 0;

@@ -52,6 +52,9 @@ int get_document_page_pixel_size(CoreDocument *document, int *out_width, int *ou
 int set_document_edit_text_one_click(CoreDocument *document, int on);
 int set_document_qcm_uncheck_on_click(CoreDocument *document, int on);
 int set_document_player_restrictions(CoreDocument *document, int on);
+// Whether texts may be edited in place (off in the player); not saved.
+int set_document_text_editing(CoreDocument *document, int on);
+int get_document_text_editing(CoreDocument *document);
 int get_document_tooltip_display(CoreDocument *document);
 int set_document_tooltip_display(CoreDocument *document, int on);
 // Locked: both the move and the edit lock.

@@ -46,6 +46,7 @@ static void set_default_modes(FigureModes *modes) {
     modes->edit_lock_active = 1;
     modes->auto_lock = 1;
     modes->player_restrictions = 0;
+    modes->text_editing = 1;
 }
 
 static int init_runtime_visitor(FigureObject *object, void *figure) {

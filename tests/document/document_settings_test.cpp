@@ -151,6 +151,15 @@ TEST(DocumentSettings, ModesAndSavedSettings) {
     ASSERT_EQ(1, clear_document_grid_override(document));
     EXPECT_EQ(nullptr, document->grid_override);
 
+    // Editing texts in place starts allowed; the switch is the session's own
+    // and never marks the document.
+    EXPECT_EQ(1, get_document_text_editing(document));
+    document->settings_modified = 0;
+    ASSERT_EQ(1, set_document_text_editing(document, 0));
+    EXPECT_EQ(0, get_document_text_editing(document));
+    EXPECT_EQ(0, document->settings_modified);
+    EXPECT_EQ(0, set_document_text_editing(nullptr, 1));
+
     double x = 0, y = 0;
     pixels_to_page_cm(document, 378, 75.6, &x, &y);
     EXPECT_NEAR(10.0, x, 1e-12);
