@@ -116,9 +116,9 @@ struct FigureModes {
     int edit_lock_active;            // [1]
     int auto_lock;                   // [1] new objects get their default locks
     int player_restrictions;         // [0]
-    int text_editing;                // [1] texts may be edited in place; never saved
     int calc_toggle_button;          // [1]
     int calc_values_in_expressions;  // [1]
+    int text_editing;                // [1] texts may be edited in place; never saved
 };
 
 // Indices of Figure::counters: the number of objects carrying each counted

@@ -89,7 +89,7 @@ TEST_F(FigureTest, NewFigureHasItsDefaults) {
     EXPECT_EQ(1, f->timer_mode);
     EXPECT_EQ(0, f->animation_mode);
     EXPECT_EQ(CURSOR_DEFAULT, f->pointer.cursor);
-    const FigureModes expected = {2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1};
+    const FigureModes expected = {2, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1};
     EXPECT_EQ(0, memcmp(&expected, &f->modes, sizeof expected));
     EXPECT_EQ(-1, f->hover.number_subtype);
     EXPECT_EQ(-1, f->hover.line_subtype);
