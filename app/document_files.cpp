@@ -167,9 +167,11 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
 
 bool Document::writeFile(const QString *name, const QString *publishTarget) {
     const bool publishing = publishTarget != nullptr;
-    if (!publishing && readOnly) return false;
-    setWaitCursor();
     const QString target = name ? *name : currentFileName;
+    // The read-only state is that of the document's own file: saving under
+    // another name is how a read-only document is kept.
+    if (!publishing && readOnly && target == currentFileName) return false;
+    setWaitCursor();
     const bool vuv = isVuvName(target);
     int length = 0;
     char *text = nullptr;

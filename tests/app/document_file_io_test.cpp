@@ -38,11 +38,12 @@ void writeBytes(const QString &path, const QByteArray &bytes) {
 }
 
 // Starts this test program as a save child.
-QProcess *startChild(const char *job, const QString &target) {
+QProcess *startChild(const char *job, const QString &target, int first = 0) {
     QProcess *child = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("APP_TEST_CHILD"), QLatin1String(job));
     environment.insert(QStringLiteral("APP_TEST_TARGET"), target);
+    environment.insert(QStringLiteral("APP_TEST_FIRST"), QString::number(first));
     child->setProcessEnvironment(environment);
     child->setProcessChannelMode(QProcess::ForwardedChannels);
     child->start(QCoreApplication::applicationFilePath(), QStringList());
@@ -175,7 +176,7 @@ TEST(DocumentFileIo, KilledSavesLeaveAWholeFile) {
     const int delays_ms[] = {0, 5, 20, 45, 80, 120, 170};
     for (int delay : delays_ms) {
         SCOPED_TRACE(delay);
-        QProcess *child = startChild("generations", path);
+        QProcess *child = startChild("generations", path, newest + 1);
         ASSERT_TRUE(child->waitForStarted(5000));
         QThread::msleep(150 + delay);
         child->kill();   // SIGKILL

@@ -68,7 +68,8 @@ int runSaveChild() {
     const QByteArray job = qgetenv("APP_TEST_CHILD");
     const QString target = QString::fromLocal8Bit(qgetenv("APP_TEST_TARGET"));
     if (job == "generations") {
-        for (int n = 1;; ++n) writeFileSafely(target, makeGeneration(n, GENERATION_SIZE));
+        for (int n = qEnvironmentVariableIntValue("APP_TEST_FIRST");; ++n)
+            writeFileSafely(target, makeGeneration(n, GENERATION_SIZE));
     }
     if (job == "bytes-limit") {
         limitFileSize(FSIZE_LIMIT);

@@ -1,7 +1,7 @@
 // The child processes of the safe-save tests (APP_TEST_CHILD names the job,
 // APP_TEST_TARGET the file):
-//  - "generations": writes generations 1, 2, 3 ... of a large file until it is
-//    killed; generation n is GENERATION_SIZE bytes of the byte n % 251 between
+//  - "generations": writes generations APP_TEST_FIRST, +1, +2 ... of a large
+//    file until it is killed; generation n is GENERATION_SIZE bytes of the byte n % 251 between
 //    a header and a trailer naming n;
 //  - "bytes-limit": with a file-size limit of FSIZE_LIMIT bytes and SIGXFSZ
 //    ignored, writes one generation larger than the limit; exit code 3 when
