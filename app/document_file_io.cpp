@@ -5,9 +5,10 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include <errno.h>
+#include <expat.h>
+#include <string.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,42 +106,64 @@ bool inflateDocumentXml(const QByteArray &block, QByteArray *out_xml) {
     return true;
 }
 
+// The checks read the tags with expat, the core's own parser: a stream reader
+// of Qt's costs several times a parse for the same answer.
+struct VuvScan {
+    XML_Parser parser;
+    VuvFacts *facts;
+    bool withCopyText;
+    int depth;
+    bool rootIsVuv;
+    bool inCopy;
+};
+
+static void XMLCALL scanStart(void *data, const XML_Char *name, const XML_Char **attributes) {
+    VuvScan *scan = static_cast<VuvScan *>(data);
+    ++scan->depth;
+    if (scan->depth == 1) scan->rootIsVuv = strcmp(name, "vuv_data") == 0;
+    if (scan->depth != 2 || !scan->rootIsVuv) return;
+    const bool document = strcmp(name, "cps_document") == 0;
+    const bool copy = strcmp(name, "cps_document_copy") == 0;
+    if (copy && ++scan->facts->copyCount != 1) return;
+    for (int i = 0; attributes[i]; i += 2) {
+        if (document && strcmp(attributes[i], "version") == 0) ++scan->facts->versionCount;
+        if (copy && strcmp(attributes[i], "different") == 0)
+            scan->facts->copyDifferent = QString::fromUtf8(attributes[i + 1]);
+    }
+    if (copy) scan->inCopy = scan->withCopyText;
+}
+
+static void XMLCALL scanEnd(void *data, const XML_Char *) {
+    VuvScan *scan = static_cast<VuvScan *>(data);
+    if (scan->depth == 2) scan->inCopy = false;
+    --scan->depth;
+}
+
+static void XMLCALL scanText(void *data, const XML_Char *text, int length) {
+    VuvScan *scan = static_cast<VuvScan *>(data);
+    if (scan->inCopy) scan->facts->copyText.append(text, length);
+}
+
+// Document files declare no types and no entities: a DOCTYPE ends the scan.
+static void XMLCALL scanDoctype(void *data, const XML_Char *, const XML_Char *, const XML_Char *, int) {
+    XML_StopParser(static_cast<VuvScan *>(data)->parser, XML_FALSE);
+}
+
 VuvFacts inspectVuvXml(const QByteArray &xml, bool withCopyText) {
     VuvFacts facts;
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    bool rootIsVuv = false;
-    bool inCopy = false;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            if (depth == 1) rootIsVuv = reader.name() == QLatin1String("vuv_data");
-            if (depth == 2 && rootIsVuv) {
-                bool readInside = false;
-                if (reader.name() == QLatin1String("cps_document") &&
-                    reader.attributes().hasAttribute(QLatin1String("version")))
-                    ++facts.versionCount;
-                if (reader.name() == QLatin1String("cps_document_copy") && ++facts.copyCount == 1) {
-                    facts.copyDifferent = reader.attributes().value(QLatin1String("different")).toString();
-                    readInside = inCopy = withCopyText;
-                }
-                if (!readInside) {
-                    // Nothing inside the parts matters to the checks but
-                    // their being well formed.
-                    reader.skipCurrentElement();
-                    --depth;
-                }
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2) inCopy = false;
-            --depth;
-        } else if (token == QXmlStreamReader::Characters && inCopy) {
-            facts.copyText += reader.text().toUtf8();
-        }
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    if (!parser) return facts;
+    VuvScan scan = {parser, &facts, withCopyText, 0, false, false};
+    XML_SetUserData(parser, &scan);
+    XML_SetElementHandler(parser, scanStart, scanEnd);
+    if (withCopyText) XML_SetCharacterDataHandler(parser, scanText);
+    XML_SetStartDoctypeDeclHandler(parser, scanDoctype);
+    facts.wellFormed = XML_Parse(parser, xml.constData(), xml.size(), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    if (!facts.wellFormed) {
+        facts.versionCount = 0;
+        facts.copyText.clear();
     }
-    facts.wellFormed = !reader.hasError();
-    if (!facts.wellFormed) facts.versionCount = 0;
     return facts;
 }
 

@@ -103,6 +103,7 @@ TEST(DocumentFileIo, VuvChecksCountVersionsUnderTheRoot) {
         {"<other><cps_document version=\"1\"/></other>", 0, 0, ""},
         {"<vuv_data><x><cps_document version=\"1\"/></x></vuv_data>", 0, 0, ""},
         {"<vuv_data><cps_document version=\"1\">", 0, 0, ""},
+        {"<!DOCTYPE vuv_data><vuv_data><cps_document version=\"1\"/></vuv_data>", 0, 0, ""},
         {"<vuv_data><cps_document version=\"1\"/><cps_document_copy different=\"true\">QUJD</cps_document_copy>"
          "</vuv_data>", 1, 1, "true"},
     };
