@@ -15,6 +15,7 @@
 #include "core/document/document_settings.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
+#include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
 
@@ -271,4 +272,20 @@ TEST(Document, SetUpForCreatorAndPlayer) {
         EXPECT_EQ(0, is_document_modified(core));
         EXPECT_EQ(c.player, core->clock_start != 0);
     }
+}
+
+// With the calculator tool current, a change of the figure's calculator mode
+// is copied into the page and signalled as a page-state change.
+TEST(Document, CalculatorModeReachesThePage) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    ASSERT_EQ(1, set_current_tool(core, 33, 0, nullptr));
+    document.processChanges();
+    const int pageMode = get_page_calc_values_mode(core);
+    core->figure->modes.calc_values_in_expressions = !pageMode;
+    SignalLog log(&document);
+    core->changes = CHANGE_CONTENT;
+    document.processChanges();
+    EXPECT_EQ((Names{"changed", "states"}), log.names);
+    EXPECT_EQ(!pageMode, get_page_calc_values_mode(core));
 }
