@@ -15,10 +15,11 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure_settings.h"
-#include "core/model/pending_services.h"
 
 static const char VUV_EXTENSION[] = ".vuv";
 

@@ -5,8 +5,6 @@
 // its block is deleted here. The bodies do the least that keeps the figure
 // consistent and its memory sound: nothing here builds, evaluates, animates
 // or edits anything the later modules are responsible for.
-#include "core/document/core_application.h"
-#include "core/document/core_arrays.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
@@ -38,7 +36,6 @@
 #include "core/tools/pieces.h"
 #include "core/tools/tool_state.h"
 
-#include <stdio.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -304,36 +301,6 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return figure ? 1 : 0; }
 
 int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
-
-int save_document_xml(CoreDocument *document, int *out_length, char **out_text, int make_copy, int keep_copy,
-                      int drop_unused_media) {
-    if (out_length) *out_length = 0;
-    if (out_text) *out_text = nullptr;
-    if (!document || !out_length || !out_text) return 0;
-    int major = 0, minor = 0, revision = 0, build = 0;
-    get_application_version(&major, &minor, &revision, &build);
-    char text[160];
-    const int length = snprintf(text, sizeof text,
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data><cps_document "
-                                "version=\"%d.%d.%d (%d)\"/></vuv_data>\n",
-                                major, minor, revision, build);
-    if (length <= 0 || length >= (int)sizeof text) return 0;
-    *out_text = core_strdup(text);
-    if (!*out_text) return 0;
-    *out_length = length;
-    return 1;
-}
-
-int load_document_xml(CoreDocument *document, int length, const char *text) { return 0; }
-
-int rebuild_document_from_copy(const char *base64_text, int *out_length, char **out_text) {
-    if (out_length) *out_length = 0;
-    if (out_text) *out_text = nullptr;
-    return 0;
-}
-
-int take_document_copy(CoreDocument *target, CoreDocument *source) { return 0; }
-
 
 // ---------------------------------------------------------------------------
 // Virtual instruments: replaced when the instruments land. No previews yet.

@@ -109,17 +109,6 @@ int flip_selection_set_polygon(Figure *figure, int axis);
 // layer; no container holds tokens yet, so 1 with nothing moved.
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
 
-// The document file's writer and reader, until they land (the host's loading
-// and saving call them). The writer gives only the envelope that names the
-// writing version: vuv_data holding an empty cps_document; the caller frees the
-// text with core_free. The reader refuses every text (0), leaving the
-// document as it was; so do the copy entries.
-int save_document_xml(CoreDocument *document, int *out_length, char **out_text, int make_copy, int keep_copy,
-                      int drop_unused_media);
-int load_document_xml(CoreDocument *document, int length, const char *text);
-int rebuild_document_from_copy(const char *base64_text, int *out_length, char **out_text);
-int take_document_copy(CoreDocument *target, CoreDocument *source);
-
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.
 

@@ -114,7 +114,7 @@ TEST(DocumentFiles, ReadOnlyRules) {
 }
 
 // Revert asks only when the document differs from its file and never in a
-// write-back window.
+// write-back window; Yes reads the file again.
 TEST(DocumentFiles, RevertRules) {
     QTemporaryDir dir;
     struct Case {
@@ -123,15 +123,15 @@ TEST(DocumentFiles, RevertRules) {
         QMessageBox::StandardButton answer;
         bool result;
         std::vector<std::string> keys;
+        int pagesAfter;
     } cases[] = {
-        {0, false, QMessageBox::Yes, false, {}},
-        {WINDOW_WRITE_BACK, true, QMessageBox::Yes, false, {}},
-        {0, true, QMessageBox::No, false, {"file_revert_text"}},
-        // The reload itself is refused by the reader for now: its message.
-        {0, true, QMessageBox::Yes, true, {"file_revert_text", "file_parse_error"}},
+        {0, false, QMessageBox::Yes, false, {}, 3},
+        {WINDOW_WRITE_BACK, true, QMessageBox::Yes, false, {}, 4},
+        {0, true, QMessageBox::No, false, {"file_revert_text"}, 4},
+        {0, true, QMessageBox::Yes, true, {"file_revert_text"}, 3},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.keys.size() + 10 * c.flags);
+        SCOPED_TRACE(c.keys.size() + 10 * c.flags + 100 * c.answer);
         Document document(c.flags, nullptr);
         Prompts prompts({c.answer});
         EXPECT_FALSE(document.revertFile()) << "a new document";
@@ -141,6 +141,8 @@ TEST(DocumentFiles, RevertRules) {
         prompts.keys.clear();
         EXPECT_EQ(c.result, document.revertFile());
         EXPECT_EQ(c.keys, prompts.keys);
+        EXPECT_EQ(c.pagesAfter, get_page_count(document.coreDocument()));
+        EXPECT_EQ(c.pagesAfter == 4, is_document_modified(document.coreDocument()) == 1);
     }
 }
 
