@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,4 +191,81 @@ TEST(DocumentFiles, NamesOfTheDocument) {
     EXPECT_EQ(QString(), document.documentDir());
     document.setFileName(QStringLiteral("/tmp/a/b.c.vuv"));
     EXPECT_EQ(QStringLiteral("b.c"), document.documentName());
+}
+
+// Documents opened by scripts chain their parents; opening one of the chain
+// again ends the chain there, and close() goes back to the parent at the page
+// it showed.
+TEST(DocumentFiles, ParentChainOfOpenedDocuments) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char *name : {"a.rida", "b.rida", "c.rida"}) {
+        Document author(0, nullptr);
+        Prompts prompts;
+        prompts.choice = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(author.saveasFile());
+        files << prompts.choice;
+    }
+    const int byScript = 0x01 | OPEN_OFFER_RESET | OPEN_PUSH_PARENT;
+    Document document(0, nullptr);
+    Prompts prompts;
+    int parentSignals = 0;
+    QObject::connect(&document, &Document::parentDocumentsChanged, [&] { ++parentSignals; });
+    auto chain = [&] {
+        QStringList names;
+        for (const Document::ParentDocument &p : document.parentDocumentList())
+            names << QFileInfo(p.fileName).fileName() + QLatin1Char(':') + QString::number(p.page);
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_TRUE(document.loadFile(files[0], OPEN_CLEAR_PARENTS | OPEN_OFFER_RESET));
+    ASSERT_TRUE(document.loadFile(files[1], byScript));
+    document.gotoPage(2);
+    ASSERT_TRUE(document.loadFile(files[2], byScript));
+    EXPECT_EQ("a.rida:1 b.rida:2", chain());
+    EXPECT_TRUE(document.close());
+    EXPECT_EQ(files[1], document.fileName());
+    EXPECT_EQ(2, get_current_page_number(document.coreDocument()));
+    EXPECT_EQ("a.rida:1", chain());
+    ASSERT_TRUE(document.loadFile(files[2], byScript));
+    EXPECT_EQ("a.rida:1 b.rida:2", chain());
+    ASSERT_TRUE(document.loadFile(files[0], byScript));
+    EXPECT_EQ("", chain()) << "A -> B -> C -> A leaves no parent";
+    EXPECT_EQ(6, parentSignals);
+    EXPECT_TRUE(prompts.keys.empty());
+}
+
+// A player's .vuv whose copy differs offers to start again from the author's
+// original, only with option 0x04.
+TEST(DocumentFiles, ResetOfferOfAChangedCopy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
+    {
+        Document author(0, nullptr);
+        Prompts prompts;
+        prompts.choice = path;
+        ASSERT_TRUE(author.saveasFile());
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_TRUE(prompts.keys.empty());
+    }
+    struct Case {
+        int options;
+        QMessageBox::StandardButton answer;
+        std::vector<std::string> keys;
+        int pages;
+    } cases[] = {
+        {0x01, QMessageBox::Yes, {}, 4},
+        {0x05, QMessageBox::No, {"file_reset"}, 4},
+        {0x05, QMessageBox::Yes, {"file_reset"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options * 10 + (c.answer == QMessageBox::Yes));
+        Document document(WINDOW_PLAYER, nullptr);
+        Prompts prompts({c.answer});
+        ASSERT_TRUE(document.loadFile(path, c.options));
+        EXPECT_EQ(c.keys, prompts.keys);
+        EXPECT_EQ(c.pages, get_page_count(document.coreDocument()));
+    }
 }
