@@ -1,6 +1,10 @@
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/object_record.h"
+#include "core/model/selection_arrangement.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
@@ -188,4 +192,75 @@ TEST_F(DocumentInputTest, SelectionCommandsCloseTheirUndoPoints) {
     EXPECT_EQ(0, can_align_selection(document, 1));
     EXPECT_EQ(0, can_reorder_selection(document, 1));
     EXPECT_EQ(0, can_paste_dynamic(document));
+}
+
+namespace {
+
+int UndoSteps(CoreDocument *document) {
+    int n = 0;
+    for (UndoStep *step = document->undo_history->undo_stack; step; step = step->next) ++n;
+    return n;
+}
+
+}  // namespace
+
+// One press-to-release that builds is one step; so is a Delete that deletes;
+// a modifier key alone and an alignment that moves nothing are none.
+TEST_F(DocumentInputTest, InputMakesOneUndoStepPerEdit) {
+    struct Case {
+        const char *name;
+        void (*run)(CoreDocument *);
+        int steps;
+        int objectsAdded;
+    } cases[] = {
+        {"shift alone",
+         [](CoreDocument *d) {
+             document_key_press(d, FIGURE_KEY_SHIFT);
+             document_key_release(d, FIGURE_KEY_SHIFT);
+         },
+         0, 0},
+        {"ctrl alone",
+         [](CoreDocument *d) {
+             document_key_press(d, FIGURE_KEY_CTRL);
+             document_key_release(d, FIGURE_KEY_CTRL);
+         },
+         0, 0},
+        {"point built by a click",
+         [](CoreDocument *d) {
+             ASSERT_EQ(1, set_current_tool(d, find_tool_id("point_tool"), 0, nullptr));
+             document_pointer_move(d, 1, 0, 120, 80);
+             document_pointer_press(d, 1, 0, 120, 80);
+             document_pointer_release(d, 1, 0, 120, 80);
+         },
+         1, 1},
+        {"click on nothing with the pointer",
+         [](CoreDocument *d) {
+             set_current_tool(d, POINTER_TOOL, 0, nullptr);
+             document_pointer_press(d, 1, 0, 300, 300);
+             document_pointer_release(d, 1, 0, 300, 300);
+         },
+         0, 0},
+        {"alignment of one object moves nothing",
+         [](CoreDocument *d) {
+             select_all(d);
+             align_selection(d, ALIGN_LEFT);
+         },
+         0, 0},
+        {"delete key",
+         [](CoreDocument *d) {
+             select_all(d);
+             document_key_press(d, FIGURE_KEY_DELETE);
+             document_key_release(d, FIGURE_KEY_DELETE);
+         },
+         1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = UndoSteps(document);
+        const int objects = figure->objects->count;
+        c.run(document);
+        EXPECT_EQ(c.steps, UndoSteps(document) - steps);
+        EXPECT_EQ(c.objectsAdded, figure->objects->count - objects);
+        EXPECT_EQ(0, has_open_undo_point(document));
+    }
 }
