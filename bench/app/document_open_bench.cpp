@@ -1,7 +1,6 @@
-// Opening a .vuv file of 10,000 objects: the host's part (reading, bounded
-// inflating and the version check) against expat alone parsing the same XML,
-// the floor of any reader. The core's read of the document joins the host's
-// part once the document reader is built.
+// Opening a .vuv file of 10,000 objects: the host's checks (reading, bounded
+// inflating, the version check) and the core's read, against expat alone
+// parsing the same XML, the floor of any reader.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -11,30 +10,35 @@
 #include <expat.h>
 
 #include "app/document_file_io.h"
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/object_record.h"
 
 namespace {
 
 const int OBJECT_COUNT = 10000;
 
-// A document-shaped XML: the figure text of free points and segments in its
-// character-data section, a page list and a base64 copy, as a creator writes.
+// A real document: 5,000 free points and 5,000 segments between them, written
+// by the core's writer.
 QByteArray makeDocumentXml() {
-    QByteArray figure;
-    for (int i = 0; i < OBJECT_COUNT; ++i) {
-        if (i % 2 == 0)
-            figure += "p" + QByteArray::number(i) + " = create_freepoint(" + QByteArray::number(i * 0.25, 'f', 2) +
-                      ", " + QByteArray::number(i * 0.5, 'f', 2) + ");\nset_attributes(p" + QByteArray::number(i) +
-                      ", 1, 0, 0, 0, 1, 2);\n";
-        else
-            figure += "s" + QByteArray::number(i) + " = create_segment(p" + QByteArray::number(i - 1) + ", p" +
-                      QByteArray::number(i - 1) + ");\n";
+    CoreDocument *document = create_document();
+    ObjectList *list = document->figure->objects;
+    FigureObject *previous = create_free_point(list, 0, 0);
+    for (int i = 1; i < OBJECT_COUNT / 2; ++i) {
+        FigureObject *point = create_free_point(list, (i % 100) * 0.25, (i / 100) * 0.25);
+        create_segment(list, previous, point);
+        previous = point;
     }
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data><cps_document version=\"1.0.0 (1)\">"
-                     "<figure><![CDATA[" + figure + "]]></figure><pages>";
-    for (int page = 1; page <= 3; ++page)
-        xml += "<page name=\"Page " + QByteArray::number(page) + "\" layer=\"" + QByteArray::number(page) + "\"/>";
-    xml += "</pages></cps_document><cps_document_copy different=\"false\">" + figure.left(200000).toBase64() +
-           "</cps_document_copy></vuv_data>\n";
+    int length = 0;
+    char *text = nullptr;
+    save_document_xml(document, &length, &text, 0, 1, 0);
+    const QByteArray xml(text ? text : "", length);
+    core_free(text);
+    free_document(document);
     return xml;
 }
 
@@ -86,9 +90,35 @@ void BM_InflateOnly(benchmark::State &state) {
     }
 }
 
+// What opening costs before the Document swaps its core: the checks, then the
+// core's read into a fresh document.
+void BM_OpenWhole(benchmark::State &state) {
+    const QString &path = fixture().path;
+    for (auto _ : state) {
+        QByteArray xml;
+        readDocumentBytes(path, &xml);
+        const VuvFacts facts = inspectVuvXml(xml, false);
+        CoreDocument *fresh = create_document();
+        const int read = facts.versionCount == 1 && load_document_xml(fresh, xml.size(), xml.constData());
+        free_document(fresh);
+        if (!read) state.SkipWithError("the document was not read");
+    }
+}
+
+void BM_CoreReadOnly(benchmark::State &state) {
+    const QByteArray &xml = fixture().xml;
+    for (auto _ : state) {
+        CoreDocument *fresh = create_document();
+        benchmark::DoNotOptimize(load_document_xml(fresh, xml.size(), xml.constData()));
+        free_document(fresh);
+    }
+}
+
 BENCHMARK(BM_ExpatParseAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenChecks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
