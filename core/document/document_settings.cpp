@@ -30,6 +30,12 @@ int set_document_host(CoreDocument *document, void *host) {
     return 1;
 }
 
+int set_document_image_hit_test(CoreDocument *document, ImageHitTestFunction test) {
+    if (!document) return 0;
+    document->image_hit_test = test;
+    return 1;
+}
+
 int set_document_player_mode(CoreDocument *document, int flag) {
     if (!document) return 0;
     document->player_mode = flag ? 1 : 0;

@@ -22,6 +22,9 @@ struct DocumentProperties {
 
 // Identity and properties.
 int set_document_host(CoreDocument *document, void *host);
+// The host's image test (lent; none: every image is opaque).
+int set_document_image_hit_test(CoreDocument *document,
+                                int (*test)(CoreDocument *, const char *, double, double));
 int set_document_player_mode(CoreDocument *document, int flag);
 int set_document_uid(CoreDocument *document, const char *text);
 // A new copy of the id (none when unset).

@@ -290,6 +290,7 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
 
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return figure ? 1 : 0; }
 
+int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Virtual instruments: replaced when the instruments land. No previews yet.

@@ -97,6 +97,10 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
 // modules land (core_document.cpp, core_application.cpp, pages.cpp).
 struct CoreDocument;
 
+// Tangram and block-pattern pieces: flips the first polygon piece of the
+// selection set (axis 0 horizontal, 1 vertical); no piece can be flipped yet: 0.
+int flip_selection_set_polygon(Figure *figure, int axis);
+
 // Containers: moves the tokens of the containers on a layer to the active
 // layer; no container holds tokens yet, so 1 with nothing moved.
 int move_container_tokens_to_active_layer(Figure *figure, int layer_id);

@@ -1,0 +1,90 @@
+// The Document's clock, activation and change dispatch: the tick that steps
+// the core while the window is active, pausing the animation of an inactive
+// window, and the one pass that turns the core's change word into signals.
+#include "app/document.h"
+
+#include "app/application_services.h"
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
+#include "core/document/document_settings.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/model/figure_tools.h"
+
+enum { BUTTON_TOOL_FIRST = 101, BUTTON_TOOL_LAST = 102 };
+
+double Document::clockTime() const { return double(clock.elapsed()); }
+
+void Document::timerEvent(QTimerEvent *) { advanceClock(); }
+
+void Document::advanceClock() {
+    if (!active) return;
+    if (advance_document_clock(core, clockTime()) == 1) processChanges();
+}
+
+void Document::pauseAnimation() {
+    if (get_document_animated(core) == 1) {
+        animationPaused = true;
+        set_figure_animation(core, 0);
+    }
+}
+
+void Document::resumeAnimation() {
+    if (animationPaused) {
+        set_figure_animation(core, 1);
+        animationPaused = false;
+    }
+}
+
+void Document::setActive(bool a) {
+    if (a && !active) resumeAnimation();
+    if (!a && active) pauseAnimation();
+    active = a;
+}
+
+// Host actions and sounds come with the application; until then a queued
+// action is taken and dropped, and no sound plays.
+static void stopAllSounds() {}
+static void runHostAction(ActionScript *) {}
+
+void Document::processChanges() {
+    uint32_t c = take_document_changes(core);
+    if (c & CHANGE_PAGES) stopAllSounds();
+    if (c & CHANGE_HOST_ACTIONS) {
+        if (PtrArray *list = take_pending_host_actions(core, 1)) {
+            while (get_ptr_array_count(list) > 0) {
+                ActionScript *script = static_cast<ActionScript *>(pop_front_ptr_array(list));
+                runHostAction(script);
+                free_action_script(script);
+            }
+            free_ptr_array(list);
+        }
+    }
+    // A page turned by an action is signalled in this same pass.
+    if (application_services::turnPageEnabled()) c |= take_document_changes(core);
+    if (c & CHANGE_NEXT_PAGE) Q_EMIT documentNextPage();
+    if (c & CHANGE_PREVIOUS_PAGE) Q_EMIT documentPreviousPage();
+    if (c & (CHANGE_CONTENT | CHANGE_PAGE_STRUCTURE | CHANGE_SELECTION | CHANGE_SELECTION_VALUES)) {
+        const int tool = get_current_tool(core, nullptr);
+        const bool keepsEditButtons = tool == POINTER_TOOL || tool == BUTTON_TOOL_FIRST ||
+                                      tool == BUTTON_TOOL_LAST ||
+                                      (tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL);
+        if (editButtonsMode && !keepsEditButtons) {
+            editButtonsMode = false;
+            Q_EMIT toolbarChanged();
+            Q_EMIT documentChanged();
+        } else {
+            if (tool == VIRTUAL_CALCULATOR_TOOL && sync_page_calc_values_mode(core) == 1) c |= CHANGE_PAGE_STATE;
+            Q_EMIT documentChanged();
+        }
+    }
+    if (c & CHANGE_TOOLS) Q_EMIT toolsChanged();
+    if (c & CHANGE_CURSOR) Q_EMIT cursorChanged();
+    if (c & CHANGE_SELECTION) Q_EMIT selectionChanged();
+    if (c & CHANGE_SELECTION_VALUES) Q_EMIT selectionValuesChanged();
+    if (c & (CHANGE_PAGE_STRUCTURE | CHANGE_PAGES)) Q_EMIT documentPagesChanged();
+    if (c & (CHANGE_PAGE_STRUCTURE | CHANGE_PAGE_STATE | CHANGE_PAGES)) Q_EMIT pageStatesChanged();
+    if (c & CHANGE_MEDIA) Q_EMIT mediaListChanged();
+}

@@ -1,0 +1,355 @@
+// The Document's file: opening with its options and checks, replacing the
+// core document, saving (safely: the old file stays whole until the new one
+// is), saving under a new name, publishing, reverting, closing back to a
+// parent document, the file name and the read-only state.
+#include "app/document.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QWidget>
+
+#include "app/application_services.h"
+#include "app/document_file_io.h"
+#include "core/document/core_arrays.h"
+#include "core/document/core_document.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure_settings.h"
+
+static const char VUV_EXTENSION[] = ".vuv";
+
+// A filter text with "*" and the extension for its "%1" (a key without one,
+// before the translator, stays as it is).
+static QString fileFilter(const char *key, const QString &extension) {
+    const QString text = QCoreApplication::translate("Document", key);
+    return text.contains(QLatin1String("%1")) ? text.arg(QLatin1String("*") + extension) : text;
+}
+static const char RIDA_EXTENSION[] = ".rida";
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+void Document::setWaitCursor() {
+    if (waitCursorSet) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursorSet = true;
+}
+
+void Document::restoreCursor() {
+    if (!waitCursorSet) return;
+    QApplication::restoreOverrideCursor();
+    waitCursorSet = false;
+}
+
+void Document::warning(const char *key) {
+    restoreCursor();
+    DocumentPrompts::ask(parentWindow, QMessageBox::Critical, QString::fromLatin1(key), QMessageBox::Ok,
+                         QMessageBox::Ok);
+}
+
+int Document::askSaveChanges(bool withCancel) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel) buttons |= QMessageBox::Cancel;
+    return DocumentPrompts::ask(parentWindow, QMessageBox::Critical, QStringLiteral("file_not_recorded_error"),
+                                buttons, QMessageBox::Yes);
+}
+
+static void activateWindowOf(QWidget *window) {
+    if (window && !window->isActiveWindow()) {
+        window->activateWindow();
+        window->raise();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+bool Document::loadFile(const QString &path, int options) {
+    activateWindowOf(parentWindow);
+    if (!QFileInfo::exists(path)) {
+        warning(FILE_OPEN_ERROR);
+        return false;
+    }
+    if ((options & OPEN_SET_CURRENT_DIR) && !application_services::workingDirectoryFixed())
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+    if (options & OPEN_PUSH_PARENT) {
+        for (int i = 0; i < parentDocuments.size(); ++i) {
+            if (parentDocuments[i].fileName != path) continue;
+            // Back to a document of the chain: the chain ends there.
+            while (parentDocuments.size() > i) parentDocuments.removeLast();
+            options = 0x01;
+            break;
+        }
+    }
+
+    QByteArray xml;
+    if (const char *error = readDocumentBytes(path, &xml)) {
+        warning(error);
+        return false;
+    }
+    if (isVuvName(path)) {
+        const VuvFacts facts = inspectVuvXml(xml, false);
+        if (facts.versionCount != 1) {
+            warning(FILE_FORMAT_ERROR);
+            return false;
+        }
+        if ((options & OPEN_OFFER_RESET) && facts.copyCount == 1 && facts.copyDifferent == QLatin1String("true") &&
+            DocumentPrompts::ask(parentWindow, QMessageBox::Question, QStringLiteral("file_reset"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+            setWaitCursor();
+            const VuvFacts copy = inspectVuvXml(xml, true);
+            int length = 0;
+            char *rebuilt = nullptr;
+            if (copy.copyCount == 1 && !copy.copyText.isEmpty())
+                rebuild_document_from_copy(copy.copyText.constData(), &length, &rebuilt);
+            restoreCursor();
+            if (!rebuilt) {
+                warning("file_reset_error");
+                return false;
+            }
+            xml = QByteArray(rebuilt, length);
+            core_free(rebuilt);
+        }
+    }
+
+    const int previousPage = get_current_page_number(core);
+    if (!finishLoading(xml.size(), xml.constData(), false)) return false;
+    if (options & OPEN_PUSH_PARENT)
+        parentDocuments.append(ParentDocument{currentFileName, previousPage});
+    else if (options & OPEN_CLEAR_PARENTS)
+        parentDocuments.clear();
+    Q_EMIT parentDocumentsChanged();
+    setFileName(path);
+    updateReadOnly();
+    application_services::addRecentFile(path);
+    return true;
+}
+
+bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
+    setWaitCursor();
+    if (!parseDocument(size, xml, keepCopy)) {
+        restoreCursor();
+        return false;
+    }
+    untitled = false;
+    Q_EMIT documentLoaded();
+    Q_EMIT toolbarChanged();
+    restoreCursor();
+    return true;
+}
+
+bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
+    CoreDocument *fresh = create_document();
+    if (!fresh) return false;
+    activateWindowOf(parentWindow);
+    if (isPlayerMode()) set_document_pages_browser(fresh, 1);
+    if (load_document_xml(fresh, size, xml) <= 0) {
+        free_document(fresh);
+        warning("file_parse_error");
+        return false;
+    }
+    if (keepCopy) take_document_copy(fresh, core);
+    free_document(core);
+    core = fresh;
+    configureCore(true);
+    int width = 0, height = 0;
+    get_document_page_pixel_size(core, &width, &height);
+    set_figure_origin(get_document_figure(core), width / 2, height / 2);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Saving.
+
+bool Document::writeFile(const QString *name, const QString *publishTarget) {
+    const bool publishing = publishTarget != nullptr;
+    const QString target = name ? *name : currentFileName;
+    // The read-only state is that of the document's own file: saving under
+    // another name is how a read-only document is kept.
+    if (!publishing && readOnly && target == currentFileName) return false;
+    setWaitCursor();
+    const bool vuv = isVuvName(target);
+    int length = 0;
+    char *text = nullptr;
+    if (save_document_xml(core, &length, &text, vuv && !isPlayerMode(), vuv, publishing) != 1 || !text) {
+        restoreCursor();
+        return false;
+    }
+    const QByteArray xml = QByteArray::fromRawData(text, length);
+    const bool written = writeFileSafely(target, vuv ? compressDocumentXml(xml) : xml);
+    core_free(text);
+    if (written) {
+        if (!isPlayerMode()) store_pages_view_angles(core);
+        if (!publishing) {
+            mark_document_saved(core);
+            untitled = false;
+        }
+        application_services::addRecentFile(target);
+    }
+    restoreCursor();
+    return written;
+}
+
+bool Document::saveFile() {
+    if (!currentFileName.isEmpty() && !untitled) {
+        if (writeFile(nullptr, nullptr)) return true;
+        if (askSaveChanges(false) != QMessageBox::Yes) return false;
+    }
+    return saveasFile();
+}
+
+bool Document::saveasFile() {
+    // The clock stops while the dialog is open.
+    const bool wasActive = active;
+    if (active) pauseAnimation();
+    active = false;
+
+    const bool player = application_services::editionFlags() & WINDOW_PLAYER;
+    const QString extension = QLatin1String(player ? VUV_EXTENSION : RIDA_EXTENSION);
+    const QString filter = fileFilter(player ? "vuv_file_filter" : "rida_file_filter", extension);
+    QString proposed = untitled ? QDir::currentPath() + QLatin1Char('/') + currentFileName + extension
+                                : currentFileName;
+    bool saved = false;
+    for (;;) {
+        const QString choice =
+            DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_saveas_title"), proposed, filter);
+        if (choice.isEmpty()) break;
+        if (!application_services::workingDirectoryFixed()) QDir::setCurrent(QFileInfo(choice).absolutePath());
+        if (writeFile(&choice, nullptr)) {
+            setFileName(choice);
+            updateReadOnly();
+            saved = true;
+            break;
+        }
+        if (askSaveChanges(false) != QMessageBox::Yes) break;
+        proposed = choice;
+    }
+
+    // Resumed on every way out, a cancelled dialog too.
+    if (wasActive) {
+        resumeAnimation();
+        active = true;
+    }
+    return saved;
+}
+
+bool Document::publishFile(QString targetProductID) {
+    const QString filter = fileFilter("vuv_file_filter", QLatin1String(VUV_EXTENSION));
+    QSettings settings;
+    for (;;) {
+        QString proposed;
+        if (untitled) {
+            QString folder = settings.value(QStringLiteral("publishDir")).toString();
+            if (folder.isEmpty()) folder = QDir::currentPath();
+            proposed = folder + QLatin1Char('/') + currentFileName + QLatin1String(VUV_EXTENSION);
+        } else {
+            const QFileInfo info(currentFileName);
+            proposed = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(VUV_EXTENSION);
+        }
+        const QString choice =
+            DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_publish_title"), proposed, filter);
+        if (choice.isEmpty()) return false;
+        if (writeFile(&choice, &targetProductID)) {
+            settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
+            return true;
+        }
+        if (askSaveChanges(true) != QMessageBox::Yes) return false;
+    }
+}
+
+bool Document::revertFile(int openOptions) {
+    if (untitled || currentFileName.isEmpty()) return false;
+    activateWindowOf(parentWindow);
+    if ((flags & WINDOW_WRITE_BACK) || check_document_differs(core) != 1) return false;
+    // "%1" of the text is the file's name; the key stands for the text until
+    // the translator is built.
+    if (DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("file_revert_text"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    loadFile(currentFileName, openOptions);
+    return true;
+}
+
+bool Document::revertFile() { return revertFile(OPEN_OFFER_RESET | 0x01); }
+
+bool Document::close() {
+    if (parentDocuments.isEmpty()) {
+        if (!parentWindow) return false;
+        parentWindow->close();
+        return true;
+    }
+    const ParentDocument entry = parentDocuments.takeLast();
+    if (application_services::openFile(entry.fileName, 0x01, this) && get_current_page_number(core) != entry.page)
+        gotoPage(entry.page);
+    return true;
+}
+
+bool Document::confirmClose() {
+    const bool modified = is_document_modified(core) == 1;
+    const bool hasFile = !untitled && !currentFileName.isEmpty();
+    if (modified && !(flags & WINDOW_NEVER_ASK)) {
+        if ((flags & WINDOW_WRITE_BACK) && hasFile) {
+            // Written back without a question; but a write that fails (not a
+            // read-only document, meant to stay unwritten) must not lose the
+            // pupil's work without a word.
+            if (writeFile(nullptr, nullptr) || readOnly) return true;
+            switch (DocumentPrompts::ask(parentWindow, QMessageBox::Critical,
+                                         QStringLiteral("file_not_recorded_error"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                         QMessageBox::Cancel)) {
+            case QMessageBox::Yes: return saveasFile();
+            case QMessageBox::No: return true;
+            default: return false;
+            }
+        }
+        switch (DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Cancel)) {
+        case QMessageBox::Save: return saveFile();
+        case QMessageBox::Discard: return true;
+        default: return false;
+        }
+    }
+    if (!hasFile) return true;
+    if (flags & WINDOW_WRITE_BACK) writeFile(nullptr, nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Name and read-only state.
+
+void Document::setFileName(const QString &name) {
+    currentFileName = name;
+    if (name.isEmpty()) parentDocuments.clear();
+    Q_EMIT documentNameChanged();
+}
+
+QString Document::documentName() const {
+    if (currentFileName.isEmpty()) return QString();
+    return QFileInfo(currentFileName).completeBaseName();
+}
+
+QString Document::documentDir() const {
+    if (untitled || currentFileName.isEmpty()) return QString();
+    return QFileInfo(currentFileName).absolutePath();
+}
+
+void Document::updateReadOnly() {
+    bool state = false;
+    if (!currentFileName.isEmpty() && !untitled) {
+        if (isPlayerMode() && !isVuvName(currentFileName)) {
+            state = true;   // a player never writes .rida files
+        } else {
+            const QFileInfo info(currentFileName);
+            state = info.exists() && !info.isWritable();
+        }
+    }
+    if (state == readOnly) return;
+    readOnly = state;
+    Q_EMIT documentNameChanged();
+}

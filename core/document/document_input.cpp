@@ -1,0 +1,373 @@
+// The document's input, clock and whole-selection entries (see
+// document_input.h): thin rules over the figure's own entries, the undo
+// history and the change word.
+#include "core/document/document_input.h"
+
+#include <time.h>
+
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/listed_objects.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_properties.h"
+#include "core/model/object_record.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/model/pending_services.h"
+#include "core/model/picking.h"
+#include "core/model/selection_arrangement.h"
+#include "core/model/selection_sets.h"
+#include "core/model/text_editing.h"
+#include "core/model/timers.h"
+#include "core/render/hover_description.h"
+#include "core/tools/pointer_engine.h"
+
+// Undo modes: 0 leaves the selection out of the compared snapshot (a click
+// that only selects is no step), 1 keeps it in (an alignment moves what is
+// selected, and undoing it should select it again).
+enum { UNDO_WITHOUT_SELECTION = 0, UNDO_WITH_SELECTION = 1 };
+
+// Tools that carry an item over the page until a click places it.
+enum { MEDIA_TOOL = 99, MODEL3_TOOL = 100 };
+
+// Tools a double click on a text switches to.
+enum {
+    TEXT_TOOL = 24,
+    FREE_NUMBER_TOOL = 26,
+    FREE_TIMER_TOOL = 27,
+    EXPRESSION_TOOL = 28
+};
+
+// Object classes a double click acts on.
+enum {
+    CLASS_POLYGON = 26,
+    CLASS_REGULAR_POLYGON = 27,
+    CLASS_TEXT = 39,
+    CLASS_TEXT_ZONE = 40,
+    CLASS_GLUED_TEXT = 41,
+    LAST_POINT_CLASS = 9
+};
+
+// Label kinds of a glued text (the general properties): what it displays.
+enum { LABEL_EXPRESSION = 1, LABEL_FREE_NUMBER = 2, LABEL_CALCULATOR_RESULT = 5, LABEL_TIMER = 6 };
+
+// Flip axes of flip_selection_set_polygon.
+enum { FLIP_HORIZONTAL_AXIS = 0, FLIP_VERTICAL_AXIS = 1 };
+
+static Figure *figure_of(CoreDocument *document) { return document ? document->figure : nullptr; }
+
+static int is_text_edited(CoreDocument *document) {
+    return document->figure && document->figure->edited_text != nullptr;
+}
+
+int is_item_placement_pending(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    const ToolParameters *p = &figure->tool_parameters;
+    if (figure->current_tool == MEDIA_TOOL) return p->media_key && p->media_key[0];
+    if (figure->current_tool == MODEL3_TOOL) return p->model_key && p->model_key[0];
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Pointer and keys.
+
+int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
+    if (!document) return 0;
+    if (!is_text_edited(document) && !is_item_placement_pending(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
+    if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    return result;
+}
+
+int document_pointer_move(CoreDocument *document, int button, int modifiers, int x, int y) {
+    if (!document) return 0;
+    // The first move of an item dragged in from the media panel opens the
+    // step that its placement completes.
+    if (!is_text_edited(document) && is_item_placement_pending(document) && !has_open_undo_point(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    const int result = figure_pointer_move(document->figure, x, y, modifiers);
+    if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    return result;
+}
+
+int document_pointer_release(CoreDocument *document, int button, int modifiers, int x, int y) {
+    if (!document) return 0;
+    // The release takes no position: it ends the press whether or not the
+    // pixel meets the page, or the engine would stay pressed and refuse the
+    // next press.
+    const int result = pointer_engine_release(document->figure);
+    figure_pointer_move(document->figure, x, y, modifiers);
+    if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    if (!is_text_edited(document)) commit_undo_point(document);
+    return result;
+}
+
+// The tool that edits what a glued text displays.
+static int glued_text_tool(int label_kind, int *out_one_shot) {
+    *out_one_shot = 1;
+    switch (label_kind) {
+    case LABEL_EXPRESSION: return EXPRESSION_TOOL;
+    case LABEL_FREE_NUMBER: return FREE_NUMBER_TOOL;
+    case LABEL_TIMER: return FREE_TIMER_TOOL;
+    case LABEL_CALCULATOR_RESULT: {
+        const ToolTableEntry *row = find_tool_table_entry(VIRTUAL_CALCULATOR_TOOL);
+        *out_one_shot = row ? row->default_one_shot : 1;
+        return VIRTUAL_CALCULATOR_TOOL;
+    }
+    default: return TEXT_TOOL;
+    }
+}
+
+// Runs the double click on the listed objects; 1 when one of them acted.
+static int act_on_listed_objects(CoreDocument *document, int modifiers) {
+    Figure *figure = document->figure;
+    for (int i = 0; i < figure->selection.count; ++i) {
+        FigureObject *object = figure->selection.objects[i];
+        ObjectProperties properties;
+        reset_object_properties(&properties, 0);
+        properties.request_mask = 0x1;
+        if (!get_object_properties(figure, object, &properties)) continue;
+        const int object_class = properties.object_class;
+        const int label_kind = properties.label_kind;
+        free_object_properties_strings(&properties);
+        if (object_class == CLASS_POLYGON || object_class == CLASS_REGULAR_POLYGON) {
+            const int axis = (modifiers & POINTER_MODIFIER_SHIFT) ? FLIP_HORIZONTAL_AXIS : FLIP_VERTICAL_AXIS;
+            if (flip_selection_set_polygon(figure, axis) == 1) return 1;
+        } else if (object_class >= CLASS_TEXT && object_class <= CLASS_GLUED_TEXT) {
+            if (is_edit_lock_active(figure) && is_object_edit_locked(figure, object)) continue;
+            int one_shot = 1;
+            const int tool = object_class == CLASS_GLUED_TEXT ? glued_text_tool(label_kind, &one_shot) : TEXT_TOOL;
+            set_current_tool(document, tool, one_shot, nullptr);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int document_pointer_double_click(CoreDocument *document, int button, int modifiers, int x, int y) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    int listed = 0;
+    if (figure->current_tool == POINTER_TOOL && select_objects_at_point(figure, x, y)) {
+        listed = 1;
+        if (act_on_listed_objects(document, modifiers))
+            document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;
+    }
+    figure_pointer_press(figure, x, y, button, modifiers);
+    return listed;
+}
+
+int document_key_press(CoreDocument *document, int key) {
+    if (!document) return 0;
+    document->key_undo_open = 0;
+    // Modifier keys only change what the pointer would do: never a step.
+    if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+        document->key_undo_open = 1;
+    }
+    const int result = figure_key_press(document->figure, key);
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    return result == 1;
+}
+
+int document_key_release(CoreDocument *document, int key) {
+    if (!document) return 0;
+    const int result = figure_key_release(document->figure, key);
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;
+    if (document->key_undo_open) commit_undo_point(document);
+    document->key_undo_open = 0;
+    return result == 1;
+}
+
+int cancel_document_tool(CoreDocument *document) {
+    if (!document) return 0;
+    const int result = cancel_figure_tool(document->figure);
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS;
+    return result == 1;
+}
+
+int get_document_cursor(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    return figure ? figure->pointer.cursor : 0;
+}
+
+int set_document_hover_elapsed(CoreDocument *document, int on) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    const int flag = on ? 1 : 0;
+    if (figure->modes.hover_delay_elapsed != flag) {
+        figure->modes.hover_delay_elapsed = flag;
+        document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    }
+    return 1;
+}
+
+int repeat_document_drag_step(CoreDocument *document) {
+    if (!document) return 0;
+    repeat_figure_drag_step(document->figure);
+    document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    return 1;
+}
+
+int repeat_document_pointer_move(CoreDocument *document) {
+    if (!document) return 0;
+    repeat_figure_pointer_move(document->figure);
+    document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    return 1;
+}
+
+int clear_hover(CoreDocument *document) {
+    if (!document) return 0;
+    if (document->figure) {
+        set_all_objects_hovered(document->figure, 0);
+        clear_hover_info(document->figure);
+    }
+    document->changes |= CHANGE_CONTENT;
+    return 1;
+}
+
+int commit_document_text_edit(CoreDocument *document) {
+    if (!document || !is_text_edited(document)) return 0;
+    commit_text_edit(document->figure);
+    end_text_edit(document->figure);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Clock.
+
+int advance_document_clock(CoreDocument *document, double t) {
+    if (!document) return 0;
+    document->clock_ms = t;
+    Figure *figure = document->figure;
+    if (!figure) return 1;
+    int moved = 0;
+    if (figure->animation_mode && figure->animated_count > 0 && advance_figure_animation(t, figure) == 1)
+        moved = 1;
+    if (figure->timer_mode && has_drawable_timers(figure) == 1 && advance_figure_timers(t, figure) == 1)
+        moved = 1;
+    if ((figure->effect_count > 0 && advance_figure_effects(t, figure) == 1) || moved)
+        document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    // A running document is redrawn at least every redraw interval.
+    if (t - document->last_redraw > document->redraw_interval) document->changes |= CHANGE_CONTENT;
+    return 1;
+}
+
+double get_document_clock(CoreDocument *document) { return document ? document->clock_ms : 0.0; }
+
+int set_document_clock_running(CoreDocument *document, int on) {
+    if (!document) return 0;
+    document->clock_start = on == 1 ? (int64_t)time(nullptr) : 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Whole-selection commands.
+
+int is_selection_empty(CoreDocument *document) {
+    if (!document) return 1;
+    if (!document->figure) return 0;
+    return document->figure->counters[COUNT_SELECTED] <= 0;
+}
+
+int copy_selection(CoreDocument *document) {
+    if (!document) return 0;
+    copy_selection_to_clipboard(get_core_application(), document);
+    return 1;
+}
+
+static int paste_as(CoreDocument *document, int dynamic) {
+    if (!document) return 0;
+    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    paste_from_clipboard(get_core_application(), document, dynamic);
+    commit_undo_point(document);
+    document->changes |= CHANGE_CONTENT | CHANGE_MEDIA | CHANGE_SELECTION;
+    return 1;
+}
+
+int paste_clipboard(CoreDocument *document) { return paste_as(document, 0); }
+
+int paste_clipboard_dynamic(CoreDocument *document) { return paste_as(document, 1); }
+
+int can_paste_dynamic(CoreDocument *document) {
+    Figure *figure = figure_of(document);
+    if (!figure || !figure->objects || figure->objects->count <= 0) return 0;
+    return figure->reference_paste.source_id != 0;
+}
+
+int delete_selection(CoreDocument *document) {
+    if (!document) return 0;
+    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    delete_selected_objects(document->figure);
+    commit_undo_point(document);
+    document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
+    return 1;
+}
+
+// Selects the listed objects of one pass (points or the others).
+static void select_pass(Figure *figure, int points, int stop_at_first) {
+    for (int i = 0; i < figure->selection.count; ++i) {
+        if (stop_at_first && figure->counters[COUNT_SELECTED] > 0) return;
+        FigureObject *object = figure->selection.objects[i];
+        const int object_class = get_kind_class(object->kind);
+        const int is_point = object_class >= 1 && object_class <= LAST_POINT_CLASS;
+        if (is_point == points) set_object_selected(figure, object, 1);
+    }
+}
+
+int pick_objects_at_point(CoreDocument *document, int x, int y, int stop_at_first) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    set_all_objects_selected(figure, 0, 0);
+    document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
+    if (!select_objects_at_point(figure, x, y)) return 0;
+    select_pass(figure, 1, stop_at_first);
+    select_pass(figure, 0, stop_at_first);
+    return 1;
+}
+
+int clear_highlight_marks(CoreDocument *document) {
+    if (!document) return 0;
+    if (document->figure) set_all_objects_highlighted(0, document->figure);
+    document->changes |= CHANGE_CONTENT | CHANGE_TOOLS;
+    return 1;
+}
+
+int can_reorder_selection(CoreDocument *document, int mode) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    ArrangeOperation dry = {0, 0};
+    return reorder_selected_objects(figure, mode, &dry) && dry.would_change;
+}
+
+int reorder_selection(CoreDocument *document, int mode) {
+    if (!document) return 0;
+    ArrangeOperation run = {1, 0};
+    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    reorder_selected_objects(document->figure, mode, &run);
+    commit_undo_point(document);
+    document->changes |= CHANGE_CONTENT;
+    return 1;
+}
+
+int can_align_selection(CoreDocument *document, int mode) {
+    Figure *figure = figure_of(document);
+    if (!figure) return 0;
+    ArrangeOperation dry = {0, 0};
+    return align_selected_objects(figure, mode, &dry) && dry.would_change;
+}
+
+int align_selection(CoreDocument *document, int mode) {
+    if (!document) return 0;
+    ArrangeOperation run = {1, 0};
+    begin_undo_point(document, UNDO_WITH_SELECTION);
+    align_selected_objects(document->figure, mode, &run);
+    commit_undo_point(document);
+    document->changes |= CHANGE_CONTENT;
+    return 1;
+}

@@ -1,0 +1,14 @@
+// The Qt layer's tests run inside one QApplication. The same program also
+// serves as the child process of the safe-save tests: with APP_TEST_CHILD set
+// it runs that child's job instead of the tests.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "tests/app/save_child.h"
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet("APP_TEST_CHILD")) return runSaveChild();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

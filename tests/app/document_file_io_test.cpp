@@ -1,0 +1,215 @@
+#include "app/document_file_io.h"
+#include "tests/app/save_child.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray bigEndian(quint32 n) {
+    QByteArray bytes(4, 0);
+    bytes[0] = char(n >> 24);
+    bytes[1] = char(n >> 16);
+    bytes[2] = char(n >> 8);
+    bytes[3] = char(n);
+    return bytes;
+}
+
+QByteArray zlibStream(const QByteArray &data) { return qCompress(data).mid(4); }
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(bytes.size(), file.write(bytes));
+}
+
+// Starts this test program as a save child.
+QProcess *startChild(const char *job, const QString &target, int first = 0) {
+    QProcess *child = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("APP_TEST_CHILD"), QLatin1String(job));
+    environment.insert(QStringLiteral("APP_TEST_TARGET"), target);
+    environment.insert(QStringLiteral("APP_TEST_FIRST"), QString::number(first));
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(), QStringList());
+    return child;
+}
+
+}  // namespace
+
+// The .vuv block inflates only whole and within its claimed length, whatever
+// the bytes claim.
+TEST(DocumentFileIo, InflateRefusesBadBlocks) {
+    const QByteArray xml = QByteArray("<vuv_data>") + QByteArray(5000, 'x') + "</vuv_data>";
+    const QByteArray stream = zlibStream(xml);
+    struct Case {
+        const char *name;
+        QByteArray block;
+        bool ok;
+    } cases[] = {
+        {"whole", qCompress(xml), true},
+        {"qCompress format", compressDocumentXml(xml), true},
+        {"three bytes", QByteArray("\0\0\1", 3), false},
+        {"claims nothing", bigEndian(0) + stream, false},
+        {"claims 3 GB", bigEndian(3000000000u) + stream, false},
+        {"claims above the cap", bigEndian(quint32(MAX_DOCUMENT_XML_SIZE + 1)) + stream, false},
+        {"claims less than the stream holds", bigEndian(quint32(xml.size() - 1)) + stream, false},
+        {"claims more than the stream holds", bigEndian(quint32(xml.size() + 1)) + stream, false},
+        {"stream cut", bigEndian(quint32(xml.size())) + stream.left(stream.size() / 2), false},
+        {"not a stream", bigEndian(quint32(xml.size())) + QByteArray(40, 'z'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out = "left over";
+        EXPECT_EQ(c.ok, inflateDocumentXml(c.block, &out));
+        EXPECT_EQ(c.ok ? xml : QByteArray(), out);
+    }
+}
+
+// A block that claims the cap but inflates to little never makes the reader
+// hold the claimed size.
+TEST(DocumentFileIo, InflateOfAHugeClaimStaysSmall) {
+    const QByteArray stream = zlibStream(QByteArray(1000, 'a'));
+    QByteArray out;
+    EXPECT_FALSE(inflateDocumentXml(bigEndian(quint32(MAX_DOCUMENT_XML_SIZE)) + stream, &out));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(DocumentFileIo, VuvChecksCountVersionsUnderTheRoot) {
+    struct Case {
+        const char *xml;
+        int versions;
+        int copies;
+        const char *different;
+    } cases[] = {
+        {"<vuv_data><cps_document version=\"1\"/></vuv_data>", 1, 0, ""},
+        {"<vuv_data><cps_document/></vuv_data>", 0, 0, ""},
+        {"<vuv_data><cps_document version=\"1\"/><cps_document version=\"2\"/></vuv_data>", 2, 0, ""},
+        {"<other><cps_document version=\"1\"/></other>", 0, 0, ""},
+        {"<vuv_data><x><cps_document version=\"1\"/></x></vuv_data>", 0, 0, ""},
+        {"<vuv_data><cps_document version=\"1\">", 0, 0, ""},
+        {"<!DOCTYPE vuv_data><vuv_data><cps_document version=\"1\"/></vuv_data>", 0, 0, ""},
+        {"<vuv_data><cps_document version=\"1\"/><cps_document_copy different=\"true\">QUJD</cps_document_copy>"
+         "</vuv_data>", 1, 1, "true"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml);
+        const VuvFacts facts = inspectVuvXml(c.xml, true);
+        EXPECT_EQ(c.versions, facts.versionCount);
+        EXPECT_EQ(c.copies, facts.copyCount);
+        EXPECT_EQ(QString::fromLatin1(c.different), facts.copyDifferent);
+        EXPECT_EQ(c.copies ? QByteArray("QUJD") : QByteArray(), facts.copyText);
+    }
+}
+
+// Only regular files are read; nothing blocks on a FIFO.
+TEST(DocumentFileIo, ReadsRegularFilesOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe.rida"));
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    const QString folder = dir.filePath(QStringLiteral("folder.vuv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString empty = dir.filePath(QStringLiteral("empty.rida"));
+    writeBytes(empty, QByteArray());
+    const QString plain = dir.filePath(QStringLiteral("plain.rida"));
+    writeBytes(plain, "<vuv_data/>");
+    struct Case {
+        QString path;
+        const char *error;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.rida")), FILE_OPEN_ERROR},
+        {fifo, FILE_OPEN_ERROR},
+        {folder, FILE_OPEN_ERROR},
+        {QStringLiteral("/dev/zero"), FILE_OPEN_ERROR},
+        {empty, FILE_READ_ERROR},
+        {plain, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes = "left over";
+        const char *error = readDocumentBytes(c.path, &bytes);
+        EXPECT_STREQ(c.error, error);
+        EXPECT_EQ(c.error ? QByteArray() : QByteArray("<vuv_data/>"), bytes);
+    }
+}
+
+TEST(DocumentFileIo, SafeWriteKeepsThePermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.rida"));
+    writeBytes(path, "old");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(0, chmod(native.constData(), 0640));
+    ASSERT_TRUE(writeFileSafely(path, "new"));
+    EXPECT_EQ("new", fileBytes(path));
+    struct stat info;
+    ASSERT_EQ(0, stat(native.constData(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 0777u);
+    // A new file gets the usual permissions.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.rida"));
+    ASSERT_TRUE(writeFileSafely(fresh, "x"));
+    EXPECT_TRUE(QFile::permissions(fresh) & QFileDevice::ReadOwner);
+    // A folder that is gone: false, nothing created.
+    EXPECT_FALSE(writeFileSafely(dir.filePath(QStringLiteral("gone/x.rida")), "x"));
+}
+
+// A saving process killed at any moment leaves the old or the new file, whole.
+TEST(DocumentFileIo, KilledSavesLeaveAWholeFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.vuv"));
+    ASSERT_TRUE(writeFileSafely(path, makeGeneration(0, GENERATION_SIZE)));
+    int newest = 0;
+    const int delays_ms[] = {0, 5, 20, 45, 80, 120, 170};
+    for (int delay : delays_ms) {
+        SCOPED_TRACE(delay);
+        QProcess *child = startChild("generations", path, newest + 1);
+        ASSERT_TRUE(child->waitForStarted(5000));
+        QThread::msleep(150 + delay);
+        child->kill();   // SIGKILL
+        child->waitForFinished(5000);
+        delete child;
+        const int generation = readGeneration(fileBytes(path), GENERATION_SIZE);
+        ASSERT_GE(generation, newest) << "the file is a whole generation, no older than the last seen";
+        newest = generation;
+    }
+    EXPECT_GT(newest, 0) << "the children did write";
+}
+
+// A full disk (a file-size limit) fails the save and leaves the old file.
+TEST(DocumentFileIo, AFullDiskFailsTheSaveAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limited.vuv"));
+    const QByteArray old = makeGeneration(1, 1000);
+    writeBytes(path, old);
+    QProcess *child = startChild("bytes-limit", path);
+    ASSERT_TRUE(child->waitForFinished(20000));
+    EXPECT_EQ(QProcess::NormalExit, child->exitStatus());
+    EXPECT_EQ(3, child->exitCode()) << "the write reports its failure";
+    delete child;
+    EXPECT_EQ(old, fileBytes(path));
+    EXPECT_EQ(QStringList{QStringLiteral("limited.vuv")}, QDir(dir.path()).entryList(QDir::Files))
+        << "no temporary file is left";
+}
+
+TEST(DocumentFileIo, AFullDiskLeavesTheDocumentModifiedAndAsks) {
+    QTemporaryDir dir;
+    QProcess *child = startChild("document-limit", dir.filePath(QStringLiteral("pupil.vuv")));
+    ASSERT_TRUE(child->waitForFinished(20000));
+    EXPECT_EQ(3, child->exitCode());
+    delete child;
+}

@@ -1,0 +1,271 @@
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/document_file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+
+namespace {
+
+// Answers every box with the next of the given buttons (the last one again
+// when they run out) and records the keys asked; the save dialog answers
+// with `choice`.
+class Prompts {
+public:
+    explicit Prompts(std::vector<QMessageBox::StandardButton> answers = {QMessageBox::Ok}) : answers(answers) {
+        DocumentPrompts::ask = [this](QWidget *, QMessageBox::Icon, const QString &key,
+                                      QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            keys.push_back(key.toStdString());
+            const size_t i = std::min(keys.size() - 1, this->answers.size() - 1);
+            return this->answers[i];
+        };
+        DocumentPrompts::saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return choice;
+        };
+    }
+    ~Prompts() { DocumentPrompts::restoreDefaults(); }
+    std::vector<std::string> keys;
+    std::vector<QMessageBox::StandardButton> answers;
+    QString choice;
+};
+
+QString dataFile(const char *name) { return QStringLiteral(SOURCE_DIR "/tests/data/app/") + QLatin1String(name); }
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// Each bad file gives its key, and the window keeps its core document, file
+// name and modified state.
+TEST(DocumentFiles, BadFilesGiveTheirKeyAndChangeNothing) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.vuv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.vuv"));
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    struct Case {
+        QString path;
+        const char *key;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.vuv")), "file_open_error"},
+        {folder, "file_open_error"},
+        {fifo, "file_open_error"},
+        {dataFile("empty.vuv"), "file_read_error"},
+        {dataFile("truncated.vuv"), "file_format_error"},
+        {dataFile("garbage.vuv"), "file_format_error"},
+        {dataFile("claims_3gb.vuv"), "file_format_error"},
+        {dataFile("no_version.vuv"), "file_format_error"},
+        {dataFile("two_versions.vuv"), "file_format_error"},
+        {dataFile("broken.rida"), "file_parse_error"},
+    };
+    Document document(0, nullptr);
+    Prompts prompts;
+    prompts.choice = dir.filePath(QStringLiteral("kept.rida"));
+    ASSERT_TRUE(document.saveasFile());
+    insert_page(document.coreDocument());
+    CoreDocument *core = document.coreDocument();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        prompts.keys.clear();
+        EXPECT_FALSE(document.loadFile(c.path, 0x16 & ~OPEN_SET_CURRENT_DIR));
+        EXPECT_EQ((std::vector<std::string>{c.key}), prompts.keys);
+        EXPECT_EQ(core, document.coreDocument());
+        EXPECT_EQ(prompts.choice, document.fileName());
+        EXPECT_EQ(1, is_document_modified(core));
+        EXPECT_EQ(4, get_page_count(core));
+    }
+}
+
+// A read-only document is never written; saving it asks, and Yes leads to the
+// save-as dialog. A player never writes .rida files.
+TEST(DocumentFiles, ReadOnlyRules) {
+    QTemporaryDir dir;
+    Document document(WINDOW_PLAYER, nullptr);
+    Prompts prompts({QMessageBox::Yes});
+    prompts.choice = dir.filePath(QStringLiteral("player.rida"));
+    ASSERT_TRUE(document.saveasFile()) << "the first write of a new document";
+    EXPECT_TRUE(document.isReadOnly());
+    const QByteArray before = fileBytes(prompts.choice);
+    EXPECT_FALSE(document.writeFile(nullptr, nullptr));
+    prompts.keys.clear();
+    prompts.choice = dir.filePath(QStringLiteral("player.vuv"));
+    EXPECT_TRUE(document.saveFile());
+    EXPECT_EQ((std::vector<std::string>{"file_not_recorded_error"}), prompts.keys);
+    EXPECT_EQ(prompts.choice, document.fileName());
+    EXPECT_FALSE(document.isReadOnly());
+    EXPECT_EQ(before, fileBytes(dir.filePath(QStringLiteral("player.rida"))));
+    // A .vuv file is checked and compressed.
+    QByteArray xml;
+    ASSERT_EQ(nullptr, readDocumentBytes(prompts.choice, &xml));
+    EXPECT_EQ(1, inspectVuvXml(xml, false).versionCount);
+}
+
+// Revert asks only when the document differs from its file and never in a
+// write-back window; Yes reads the file again.
+TEST(DocumentFiles, RevertRules) {
+    QTemporaryDir dir;
+    struct Case {
+        int flags;
+        bool change;
+        QMessageBox::StandardButton answer;
+        bool result;
+        std::vector<std::string> keys;
+        int pagesAfter;
+    } cases[] = {
+        {0, false, QMessageBox::Yes, false, {}, 3},
+        {WINDOW_WRITE_BACK, true, QMessageBox::Yes, false, {}, 4},
+        {0, true, QMessageBox::No, false, {"file_revert_text"}, 4},
+        {0, true, QMessageBox::Yes, true, {"file_revert_text"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.size() + 10 * c.flags + 100 * c.answer);
+        Document document(c.flags, nullptr);
+        Prompts prompts({c.answer});
+        EXPECT_FALSE(document.revertFile()) << "a new document";
+        prompts.choice = dir.filePath(QStringLiteral("revert.rida"));
+        ASSERT_TRUE(document.saveasFile());
+        if (c.change) insert_page(document.coreDocument());
+        prompts.keys.clear();
+        EXPECT_EQ(c.result, document.revertFile());
+        EXPECT_EQ(c.keys, prompts.keys);
+        EXPECT_EQ(c.pagesAfter, get_page_count(document.coreDocument()));
+        EXPECT_EQ(c.pagesAfter == 4, is_document_modified(document.coreDocument()) == 1);
+    }
+}
+
+// Closing a write-back window writes silently; when the write fails (not for a
+// read-only document) it asks, and the answer decides.
+TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
+    struct Case {
+        const char *name;
+        bool modified;
+        bool breakFolder;
+        QMessageBox::StandardButton answer;
+        bool closes;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"written back", true, false, QMessageBox::Cancel, true, {}},
+        {"unmodified, written back", false, false, QMessageBox::Cancel, true, {}},
+        {"failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}},
+        {"failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("work"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        Document document(WINDOW_WRITE_BACK, nullptr);
+        Prompts prompts({c.answer});
+        prompts.choice = folder + QStringLiteral("/pupil.vuv");
+        ASSERT_TRUE(document.saveasFile());
+        QFile::remove(prompts.choice);
+        if (c.modified) insert_page(document.coreDocument());
+        if (c.breakFolder) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        prompts.keys.clear();
+        EXPECT_EQ(c.closes, document.confirmClose());
+        EXPECT_EQ(c.keys, prompts.keys);
+        EXPECT_EQ(!c.breakFolder, QFile::exists(prompts.choice)) << "written back without a question";
+        EXPECT_EQ(c.breakFolder && c.modified, is_document_modified(document.coreDocument()) == 1);
+    }
+}
+
+TEST(DocumentFiles, NamesOfTheDocument) {
+    Document document(0, nullptr);
+    EXPECT_EQ(QString(), document.documentName());
+    EXPECT_EQ(QString(), document.documentDir());
+    document.setFileName(QStringLiteral("/tmp/a/b.c.vuv"));
+    EXPECT_EQ(QStringLiteral("b.c"), document.documentName());
+}
+
+// Documents opened by scripts chain their parents; opening one of the chain
+// again ends the chain there, and close() goes back to the parent at the page
+// it showed.
+TEST(DocumentFiles, ParentChainOfOpenedDocuments) {
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char *name : {"a.rida", "b.rida", "c.rida"}) {
+        Document author(0, nullptr);
+        Prompts prompts;
+        prompts.choice = dir.filePath(QLatin1String(name));
+        ASSERT_TRUE(author.saveasFile());
+        files << prompts.choice;
+    }
+    const int byScript = 0x01 | OPEN_OFFER_RESET | OPEN_PUSH_PARENT;
+    Document document(0, nullptr);
+    Prompts prompts;
+    int parentSignals = 0;
+    QObject::connect(&document, &Document::parentDocumentsChanged, [&] { ++parentSignals; });
+    auto chain = [&] {
+        QStringList names;
+        for (const Document::ParentDocument &p : document.parentDocumentList())
+            names << QFileInfo(p.fileName).fileName() + QLatin1Char(':') + QString::number(p.page);
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_TRUE(document.loadFile(files[0], OPEN_CLEAR_PARENTS | OPEN_OFFER_RESET));
+    ASSERT_TRUE(document.loadFile(files[1], byScript));
+    document.gotoPage(2);
+    ASSERT_TRUE(document.loadFile(files[2], byScript));
+    EXPECT_EQ("a.rida:1 b.rida:2", chain());
+    EXPECT_TRUE(document.close());
+    EXPECT_EQ(files[1], document.fileName());
+    EXPECT_EQ(2, get_current_page_number(document.coreDocument()));
+    EXPECT_EQ("a.rida:1", chain());
+    ASSERT_TRUE(document.loadFile(files[2], byScript));
+    EXPECT_EQ("a.rida:1 b.rida:2", chain());
+    ASSERT_TRUE(document.loadFile(files[0], byScript));
+    EXPECT_EQ("", chain()) << "A -> B -> C -> A leaves no parent";
+    EXPECT_EQ(6, parentSignals);
+    EXPECT_TRUE(prompts.keys.empty());
+}
+
+// A player's .vuv whose copy differs offers to start again from the author's
+// original, only with option 0x04.
+TEST(DocumentFiles, ResetOfferOfAChangedCopy) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
+    {
+        Document author(0, nullptr);
+        Prompts prompts;
+        prompts.choice = path;
+        ASSERT_TRUE(author.saveasFile());
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_TRUE(prompts.keys.empty());
+    }
+    struct Case {
+        int options;
+        QMessageBox::StandardButton answer;
+        std::vector<std::string> keys;
+        int pages;
+    } cases[] = {
+        {0x01, QMessageBox::Yes, {}, 4},
+        {0x05, QMessageBox::No, {"file_reset"}, 4},
+        {0x05, QMessageBox::Yes, {"file_reset"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options * 10 + (c.answer == QMessageBox::Yes));
+        Document document(WINDOW_PLAYER, nullptr);
+        Prompts prompts({c.answer});
+        ASSERT_TRUE(document.loadFile(path, c.options));
+        EXPECT_EQ(c.keys, prompts.keys);
+        EXPECT_EQ(c.pages, get_page_count(document.coreDocument()));
+    }
+}

@@ -1,0 +1,291 @@
+#include "app/application_services.h"
+#include "app/document.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
+#include "core/document/document_settings.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+
+namespace {
+
+// Records the signals of a document in the order they come.
+struct SignalLog {
+    explicit SignalLog(Document *document) {
+        const std::pair<void (Document::*)(), const char *> signals_[] = {
+            {&Document::documentLoaded, "loaded"},
+            {&Document::documentChanged, "changed"},
+            {&Document::documentNameChanged, "name"},
+            {&Document::parentDocumentsChanged, "parents"},
+            {&Document::selectionChanged, "selection"},
+            {&Document::selectionValuesChanged, "values"},
+            {&Document::documentPagesChanged, "pages"},
+            {&Document::documentNextPage, "next"},
+            {&Document::documentPreviousPage, "previous"},
+            {&Document::pageStatesChanged, "states"},
+            {&Document::toolbarChanged, "toolbar"},
+            {&Document::toolsChanged, "tools"},
+            {&Document::mediaListChanged, "media"},
+            {&Document::cursorChanged, "cursor"},
+        };
+        for (const auto &s : signals_) {
+            const std::string name = s.second;
+            QObject::connect(document, s.first, [this, name] { names.push_back(name); });
+        }
+    }
+    std::vector<std::string> names;
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+// The change word becomes signals in one fixed order, each at most once.
+TEST(Document, ChangeBitsBecomeSignalsInOrder) {
+    Document document(0, nullptr);
+    struct Case {
+        uint32_t bits;
+        Names names;
+    } cases[] = {
+        {0x001, {"changed"}},
+        {0x002, {"tools"}},
+        {0x004, {"cursor"}},
+        {0x008, {"changed", "pages", "states"}},
+        {0x010, {"states"}},
+        {0x020, {"pages", "states"}},
+        {0x040, {"media"}},
+        {0x100, {"changed", "selection"}},
+        {0x200, {"changed", "values"}},
+        {0x400, {"next"}},
+        {0x800, {"previous"}},
+        {0xF7F, {"next", "previous", "changed", "tools", "cursor", "selection", "values", "pages", "states", "media"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bits);
+        SignalLog log(&document);
+        document.coreDocument()->changes = c.bits;
+        document.processChanges();
+        EXPECT_EQ(c.names, log.names);
+        EXPECT_EQ(0u, document.coreDocument()->changes);
+        document.disconnect();
+    }
+}
+
+// Queued host actions are taken; the core runs a queued goto_page itself.
+TEST(Document, HostActionsAreTakenFromTheQueue) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    ASSERT_EQ(1, add_pending_host_action(core, "onClick", "goto_page", "2"));
+    ASSERT_TRUE(core->changes & CHANGE_HOST_ACTIONS);
+    document.processChanges();
+    EXPECT_EQ(nullptr, core->pending_host_actions) << "the queue was taken";
+    EXPECT_EQ(2, get_current_page_number(core));
+    SignalLog log(&document);
+    document.processChanges();
+    EXPECT_EQ((Names{"changed", "tools", "cursor", "selection", "pages", "states"}), log.names)
+        << "the page change is signalled at the next pass";
+}
+
+// The clock only runs while the window is active, and then jumps to the real
+// time since construction; it is monotonic.
+TEST(Document, TicksWhileInactiveDoNothing) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    QThread::msleep(30);
+    document.advanceClock();
+    EXPECT_EQ(0.0, core->clock_ms);
+    document.setActive(true);
+    document.advanceClock();
+    const double first = core->clock_ms;
+    EXPECT_GE(first, 30.0);
+    QThread::msleep(5);
+    document.advanceClock();
+    EXPECT_GT(core->clock_ms, first);
+}
+
+// Deactivation pauses an animated document and activation resumes it; a
+// document that is not animated is left alone.
+TEST(Document, DeactivationPausesTheAnimation) {
+    struct Case {
+        int animated;
+        int whileInactive;
+        int afterwards;
+    } cases[] = {{1, 0, 1}, {0, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.animated);
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        set_document_animated(core, c.animated);
+        document.setActive(true);
+        document.setActive(false);
+        EXPECT_EQ(c.whileInactive, core->figure->animation_mode);
+        document.setActive(true);
+        EXPECT_EQ(c.afterwards, core->figure->animation_mode);
+    }
+}
+
+// The save-as dialog stops the clock and the animation while it is open and
+// gives both back on every way out, a cancelled dialog too.
+TEST(Document, SaveAsDialogPausesAndResumes) {
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QString choice;
+        bool saved;
+    } cases[] = {
+        {"cancelled", QString(), false},
+        {"saved", dir.filePath(QStringLiteral("saved.rida")), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        set_document_animated(core, 1);
+        document.setActive(true);
+        int animationDuringDialog = -1;
+        bool activeDuringDialog = true;
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            animationDuringDialog = core->figure->animation_mode;
+            activeDuringDialog = document.isActive();
+            return c.choice;
+        };
+        EXPECT_EQ(c.saved, document.saveasFile());
+        EXPECT_EQ(0, animationDuringDialog);
+        EXPECT_FALSE(activeDuringDialog);
+        EXPECT_EQ(1, document.coreDocument()->figure->animation_mode);
+        EXPECT_TRUE(document.isActive());
+        EXPECT_EQ(c.saved ? c.choice : QString(), document.fileName());
+        EXPECT_EQ(!c.saved, document.isUntitled());
+    }
+    DocumentPrompts::restoreDefaults();
+}
+
+// Alpha 15 lets a click through; 16 does not. x runs left to right, y bottom
+// to top.
+TEST(Document, ImageHitTestByAlpha) {
+    Document document(0, nullptr);
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 15));    // top left
+    image.setPixel(1, 0, qRgba(0, 0, 0, 16));    // top right
+    image.setPixel(0, 1, qRgba(0, 0, 0, 255));   // bottom left
+    image.setPixel(1, 1, qRgba(0, 0, 0, 0));     // bottom right
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    char key[33] = {};
+    ASSERT_EQ(1, add_media(document.coreDocument(), 1, 1, nullptr, "a.png", png.size(), png.constData(), key));
+    struct Case {
+        double x, y;
+        int opaque;
+    } cases[] = {{0, 1, 0}, {1, 1, 1}, {0, 0, 1}, {1, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x * 10 + c.y);
+        EXPECT_EQ(c.opaque, Document::imageHitTestCallback(document.coreDocument(), key, c.x, c.y));
+    }
+    EXPECT_EQ(0, Document::imageHitTestCallback(document.coreDocument(), nullptr, 0, 0));
+}
+
+TEST(Document, QtKeysMapToCoreKeyCodes) {
+    struct Case {
+        int qtKey;
+        int code;
+    } cases[] = {
+        {Qt::Key_Escape, 1}, {Qt::Key_Return, 2}, {Qt::Key_Enter, 2}, {Qt::Key_Backspace, 3},
+        {Qt::Key_Delete, 4}, {Qt::Key_Clear, 4}, {Qt::Key_Control, 5}, {Qt::Key_Shift, 6},
+        {Qt::Key_Plus, 7}, {Qt::Key_Minus, 8}, {Qt::Key_Asterisk, 9}, {Qt::Key_Slash, 10},
+        {Qt::Key_Comma, 11}, {Qt::Key_Period, 11}, {Qt::Key_0, 12}, {Qt::Key_9, 21}, {Qt::Key_F1, 0},
+        {Qt::Key_A, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.qtKey);
+        EXPECT_EQ(c.code, Document::coreKeyCode(c.qtKey));
+    }
+    // A key without a code still reaches the core.
+    Document document(0, nullptr);
+    document.coreDocument()->changes = 0;
+    document.keyPress(Qt::Key_F1);
+    EXPECT_EQ(0x107u, document.coreDocument()->changes);
+    EXPECT_EQ(1, has_open_undo_point(document.coreDocument()));
+    document.keyRelease(Qt::Key_F1);
+    EXPECT_EQ(0, has_open_undo_point(document.coreDocument()));
+}
+
+TEST(Document, CommentsAreStoredEscaped) {
+    struct Case {
+        QString typed, stored;
+    } cases[] = {
+        {QStringLiteral("a < b & c"), QStringLiteral("a &lt; b &amp; c")},
+        {QStringLiteral("&lt;"), QStringLiteral("&amp;lt;")},
+        {QStringLiteral("x > 1"), QStringLiteral("x &gt; 1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString text = c.typed;
+        Document::escapeXmlText(text);
+        EXPECT_EQ(c.stored, text);
+        Document::unescapeXmlText(text);
+        EXPECT_EQ(c.typed, text);
+    }
+}
+
+TEST(Document, GotoPageDeselectsAndTurns) {
+    Document document(0, nullptr);
+    SignalLog log(&document);
+    document.gotoPage(3);
+    EXPECT_EQ(3, get_current_page_number(document.coreDocument()));
+    document.gotoPage(9);
+    EXPECT_EQ(3, get_current_page_number(document.coreDocument()));
+    EXPECT_EQ("changed", log.names.front());
+}
+
+// The set-up for each behaviour, and that it leaves the document unmodified.
+TEST(Document, SetUpForCreatorAndPlayer) {
+    struct Case {
+        int flags;
+        int locked;
+        int animated;
+        int player;
+    } cases[] = {{0, 0, 0, 0}, {WINDOW_PLAYER, 1, 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        Document document(c.flags, nullptr);
+        CoreDocument *core = document.coreDocument();
+        int locked = -1;
+        get_document_locked(core, &locked);
+        EXPECT_EQ(c.locked, locked);
+        EXPECT_EQ(c.animated, get_document_animated(core));
+        EXPECT_EQ(c.player, core->player_mode);
+        EXPECT_EQ(&document, core->host);
+        EXPECT_EQ(0, is_document_modified(core));
+        EXPECT_EQ(c.player, core->clock_start != 0);
+    }
+}
+
+// With the calculator tool current, a change of the figure's calculator mode
+// is copied into the page and signalled as a page-state change.
+TEST(Document, CalculatorModeReachesThePage) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    ASSERT_EQ(1, set_current_tool(core, 33, 0, nullptr));
+    document.processChanges();
+    const int pageMode = get_page_calc_values_mode(core);
+    core->figure->modes.calc_values_in_expressions = !pageMode;
+    SignalLog log(&document);
+    core->changes = CHANGE_CONTENT;
+    document.processChanges();
+    EXPECT_EQ((Names{"changed", "states"}), log.names);
+    EXPECT_EQ(!pageMode, get_page_calc_values_mode(core));
+}

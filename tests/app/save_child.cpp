@@ -1,0 +1,80 @@
+#include "tests/app/save_child.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/document_file_io.h"
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+
+QByteArray makeGeneration(int n, int size) {
+    const QByteArray header = "GEN " + QByteArray::number(n) + "\n";
+    const QByteArray trailer = "\nEND " + QByteArray::number(n) + "\n";
+    return header + QByteArray(size, char(n % 251)) + trailer;
+}
+
+int readGeneration(const QByteArray &bytes, int size) {
+    if (!bytes.startsWith("GEN ")) return -1;
+    const int newline = bytes.indexOf('\n');
+    bool ok = false;
+    const int n = bytes.mid(4, newline - 4).toInt(&ok);
+    if (!ok || n < 0) return -1;
+    return bytes == makeGeneration(n, size) ? n : -1;
+}
+
+static void limitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+static int runDocumentLimit(const QString &target) {
+    QString asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked = key;
+        return QMessageBox::Cancel;
+    };
+    DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return target;
+    };
+    Document document(WINDOW_WRITE_BACK, nullptr);
+    if (!document.saveasFile()) return 10;
+    const QByteArray saved = [&] {
+        QFile file(target);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    insert_page(document.coreDocument());
+    if (is_document_modified(document.coreDocument()) != 1) return 11;
+    limitFileSize(saved.size() / 2);
+    if (document.writeFile(nullptr, nullptr)) return 12;
+    if (is_document_modified(document.coreDocument()) != 1) return 13;
+    if (document.confirmClose()) return 14;   // Cancel keeps the window
+    if (asked != QLatin1String("file_not_recorded_error")) return 15;
+    QFile file(target);
+    file.open(QIODevice::ReadOnly);
+    if (file.readAll() != saved) return 16;
+    return 3;
+}
+
+int runSaveChild() {
+    const QByteArray job = qgetenv("APP_TEST_CHILD");
+    const QString target = QString::fromLocal8Bit(qgetenv("APP_TEST_TARGET"));
+    if (job == "generations") {
+        for (int n = qEnvironmentVariableIntValue("APP_TEST_FIRST");; ++n)
+            writeFileSafely(target, makeGeneration(n, GENERATION_SIZE));
+    }
+    if (job == "bytes-limit") {
+        limitFileSize(FSIZE_LIMIT);
+        return writeFileSafely(target, makeGeneration(9, FSIZE_LIMIT * 4)) ? 4 : 3;
+    }
+    if (job == "document-limit") return runDocumentLimit(target);
+    return 2;
+}

@@ -1,0 +1,23 @@
+// The child processes of the safe-save tests (APP_TEST_CHILD names the job,
+// APP_TEST_TARGET the file):
+//  - "generations": writes generations APP_TEST_FIRST, +1, +2 ... of a large
+//    file until it is killed; generation n is GENERATION_SIZE bytes of the byte n % 251 between
+//    a header and a trailer naming n;
+//  - "bytes-limit": with a file-size limit of FSIZE_LIMIT bytes and SIGXFSZ
+//    ignored, writes one generation larger than the limit; exit code 3 when
+//    the write reported failure, 4 when it claimed success;
+//  - "document-limit": a Document saved once, then changed and saved again
+//    under a limit smaller than its file; exit code 3 when the second save
+//    failed, left the document modified, and confirmClose of a write-back
+//    window asked "file_not_recorded_error"; another code names what differed.
+#pragma once
+
+#include <QByteArray>
+
+const int GENERATION_SIZE = 4 * 1024 * 1024;
+const int FSIZE_LIMIT = 64 * 1024;
+
+QByteArray makeGeneration(int n, int size);
+// n of a whole generation, -1 for anything else.
+int readGeneration(const QByteArray &bytes, int size);
+int runSaveChild();

@@ -1,0 +1,266 @@
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/object_record.h"
+#include "core/model/selection_arrangement.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_kinds.h"
+#include "core/tools/pointer_engine.h"
+#include "tests/support/object_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document = create_document();
+        ASSERT_NE(nullptr, document);
+        figure = document->figure;
+    }
+    void TearDown() override { free_document(document); }
+    CoreDocument *document = nullptr;
+    Figure *figure = nullptr;
+};
+
+// A view ray parallel to the page: the pixel has no page position.
+int ray_along_page(Figure *, int, int, Point3D *near_point, Point3D *far_point) {
+    *near_point = Point3D{0, 0, 5};
+    *far_point = Point3D{10, 0, 5};
+    return 1;
+}
+
+}  // namespace
+
+TEST(DocumentInputNull, EveryEntryRefusesANullDocument) {
+    EXPECT_EQ(0, document_pointer_press(nullptr, 1, 0, 1, 1));
+    EXPECT_EQ(0, document_pointer_move(nullptr, 1, 0, 1, 1));
+    EXPECT_EQ(0, document_pointer_release(nullptr, 1, 0, 1, 1));
+    EXPECT_EQ(0, document_pointer_double_click(nullptr, 1, 0, 1, 1));
+    EXPECT_EQ(0, document_key_press(nullptr, FIGURE_KEY_DELETE));
+    EXPECT_EQ(0, document_key_release(nullptr, FIGURE_KEY_DELETE));
+    EXPECT_EQ(0, advance_document_clock(nullptr, 10));
+    EXPECT_EQ(0.0, get_document_clock(nullptr));
+    EXPECT_EQ(1, is_selection_empty(nullptr));
+    EXPECT_EQ(0, delete_selection(nullptr));
+    EXPECT_EQ(0, align_selection(nullptr, 1));
+    EXPECT_EQ(0, pick_objects_at_point(nullptr, 0, 0, 1));
+}
+
+// Which key presses open an undo point, and that only their own release
+// commits it: modifier keys alone never make a step.
+TEST_F(DocumentInputTest, KeysOpenAnUndoPointExceptModifiers) {
+    struct Case {
+        int key;
+        int opens;
+    } cases[] = {
+        {FIGURE_KEY_CTRL, 0}, {FIGURE_KEY_SHIFT, 0}, {FIGURE_KEY_DELETE, 1},
+        {FIGURE_KEY_ESCAPE, 1}, {FIGURE_KEY_DIGIT_0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        document->changes = 0;
+        document_key_press(document, c.key);
+        EXPECT_EQ(c.opens, has_open_undo_point(document));
+        EXPECT_EQ(0x107u, document->changes);
+        document->changes = 0;
+        document_key_release(document, c.key);
+        EXPECT_EQ(0, has_open_undo_point(document));
+        EXPECT_EQ(0x7u, document->changes);
+    }
+    // A key pressed while a press holds a point leaves that point to the press.
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 10, 10));
+    document_key_press(document, FIGURE_KEY_DELETE);
+    document_key_release(document, FIGURE_KEY_DELETE);
+    EXPECT_EQ(1, has_open_undo_point(document));
+    document_pointer_release(document, 1, 0, 10, 10);
+    EXPECT_EQ(0, has_open_undo_point(document));
+}
+
+// The press opens a point unless a text is edited in place or an item waits
+// to be placed; the first move with an item held opens it, the release
+// commits it.
+TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 10, 10));
+    EXPECT_EQ(1, has_open_undo_point(document));
+    EXPECT_EQ(0x5u, document->changes & 0x5u);
+    document->changes = 0;
+    EXPECT_EQ(1, document_pointer_release(document, 1, 0, 10, 10));
+    EXPECT_EQ(0x107u, document->changes);
+    EXPECT_EQ(0, has_open_undo_point(document));
+
+    // An item carried from the media panel.
+    figure->current_tool = 99;
+    figure->tool_parameters.media_key = duplicate_string("0123456789abcdef0123456789abcdef");
+    ASSERT_EQ(1, is_item_placement_pending(document));
+    document_pointer_press(document, 1, 0, 10, 10);
+    EXPECT_EQ(0, has_open_undo_point(document));
+    document_pointer_release(document, 1, 0, 10, 10);
+    document_pointer_move(document, 1, 0, 20, 20);
+    EXPECT_EQ(1, has_open_undo_point(document));
+    document_pointer_release(document, 1, 0, 20, 20);
+    EXPECT_EQ(0, has_open_undo_point(document));
+    figure->current_tool = POINTER_TOOL;
+    EXPECT_EQ(0, is_item_placement_pending(document));
+
+    // A text edited in place: the press opens nothing, the release commits
+    // nothing (a point opened elsewhere stays open).
+    FigureObject *text = make_test_point(figure->objects, 0, 0);
+    figure->edited_text = text;
+    document_pointer_press(document, 1, 0, 10, 10);
+    EXPECT_EQ(0, has_open_undo_point(document));
+    begin_undo_point(document, 0);
+    document_pointer_release(document, 1, 0, 10, 10);
+    EXPECT_EQ(1, has_open_undo_point(document));
+    figure->edited_text = nullptr;
+    commit_undo_point(document);
+}
+
+// A release above the horizon of the 3D view still ends the press, so the
+// next press is accepted.
+TEST_F(DocumentInputTest, ReleaseWithoutAPagePositionEndsThePress) {
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 10, 10));
+    ASSERT_EQ(1, figure->pointer.pressed);
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_along_page;
+    EXPECT_EQ(0, document_pointer_press(document, 1, 0, 10, 10)) << "no page position";
+    EXPECT_EQ(1, document_pointer_release(document, 1, 0, 10, 10));
+    EXPECT_EQ(0, figure->pointer.pressed);
+    EXPECT_EQ(0, has_open_undo_point(document));
+    figure->view_3d = 0;
+    EXPECT_EQ(1, document_pointer_press(document, 1, 0, 30, 30)) << "the next press is not refused";
+    document_pointer_release(document, 1, 0, 30, 30);
+}
+
+// The clock stores its time and asks for a redraw once the redraw interval has
+// passed since the last draw.
+TEST_F(DocumentInputTest, ClockAsksForARedrawAfterTheInterval) {
+    struct Case {
+        double last_drawn, t;
+        unsigned bits;
+    } cases[] = {
+        {1000, 1050, 0}, {1000, 1100, 0}, {1000, 1101, 0x1}, {0, 50, 0}, {0, 101, 0x1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.t);
+        document->last_redraw = c.last_drawn;
+        document->changes = 0;
+        EXPECT_EQ(1, advance_document_clock(document, c.t));
+        EXPECT_EQ(c.t, get_document_clock(document));
+        EXPECT_EQ(c.bits, document->changes);
+    }
+}
+
+TEST_F(DocumentInputTest, ElapsedClockStartsOnlyForOne) {
+    struct Case {
+        int on;
+        int running;
+    } cases[] = {{1, 1}, {0, 0}, {1, 1}, {2, 0}, {-1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.on);
+        EXPECT_EQ(1, set_document_clock_running(document, c.on));
+        EXPECT_EQ(c.running, document->clock_start != 0);
+    }
+}
+
+// Menu commands each bracket one undo point and leave none open; the dry runs
+// of an empty selection say nothing would change.
+TEST_F(DocumentInputTest, SelectionCommandsCloseTheirUndoPoints) {
+    struct Case {
+        const char *name;
+        int (*run)(CoreDocument *);
+        unsigned bits;
+    } cases[] = {
+        {"delete", delete_selection, 0x101},
+        {"paste", paste_clipboard, 0x141},
+        {"front", [](CoreDocument *d) { return reorder_selection(d, 1); }, 0x1},
+        {"top", [](CoreDocument *d) { return align_selection(d, 1); }, 0x1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        document->changes = 0;
+        EXPECT_EQ(1, c.run(document));
+        EXPECT_EQ(0, has_open_undo_point(document));
+        EXPECT_EQ(c.bits, document->changes);
+    }
+    EXPECT_EQ(1, is_selection_empty(document));
+    EXPECT_EQ(0, can_align_selection(document, 1));
+    EXPECT_EQ(0, can_reorder_selection(document, 1));
+    EXPECT_EQ(0, can_paste_dynamic(document));
+}
+
+namespace {
+
+int UndoSteps(CoreDocument *document) {
+    int n = 0;
+    for (UndoStep *step = document->undo_history->undo_stack; step; step = step->next) ++n;
+    return n;
+}
+
+}  // namespace
+
+// One press-to-release that builds is one step; so is a Delete that deletes;
+// a modifier key alone and an alignment that moves nothing are none.
+TEST_F(DocumentInputTest, InputMakesOneUndoStepPerEdit) {
+    struct Case {
+        const char *name;
+        void (*run)(CoreDocument *);
+        int steps;
+        int objectsAdded;
+    } cases[] = {
+        {"shift alone",
+         [](CoreDocument *d) {
+             document_key_press(d, FIGURE_KEY_SHIFT);
+             document_key_release(d, FIGURE_KEY_SHIFT);
+         },
+         0, 0},
+        {"ctrl alone",
+         [](CoreDocument *d) {
+             document_key_press(d, FIGURE_KEY_CTRL);
+             document_key_release(d, FIGURE_KEY_CTRL);
+         },
+         0, 0},
+        {"point built by a click",
+         [](CoreDocument *d) {
+             ASSERT_EQ(1, set_current_tool(d, find_tool_id("point_tool"), 0, nullptr));
+             document_pointer_move(d, 1, 0, 120, 80);
+             document_pointer_press(d, 1, 0, 120, 80);
+             document_pointer_release(d, 1, 0, 120, 80);
+         },
+         1, 1},
+        {"click on nothing with the pointer",
+         [](CoreDocument *d) {
+             set_current_tool(d, POINTER_TOOL, 0, nullptr);
+             document_pointer_press(d, 1, 0, 300, 300);
+             document_pointer_release(d, 1, 0, 300, 300);
+         },
+         0, 0},
+        {"alignment of one object moves nothing",
+         [](CoreDocument *d) {
+             select_all(d);
+             align_selection(d, ALIGN_LEFT);
+         },
+         0, 0},
+        {"delete key",
+         [](CoreDocument *d) {
+             select_all(d);
+             document_key_press(d, FIGURE_KEY_DELETE);
+             document_key_release(d, FIGURE_KEY_DELETE);
+         },
+         1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = UndoSteps(document);
+        const int objects = figure->objects->count;
+        c.run(document);
+        EXPECT_EQ(c.steps, UndoSteps(document) - steps);
+        EXPECT_EQ(c.objectsAdded, figure->objects->count - objects);
+        EXPECT_EQ(0, has_open_undo_point(document));
+    }
+}
