@@ -145,13 +145,16 @@ static int is_being_deleted(const FigureObject *object) { return object->owner =
 
 // The first steps of a deletion: out of the list and out of every parent
 // that survives.
-static void detach_for_deletion(ObjectList *list, FigureObject *object) {
+// When the whole list goes, no parent survives: its arrays are not searched
+// (a point shared by a large fan made that quadratic) but walked later, which
+// is safe because nothing is released before the last object is finished.
+static void detach_for_deletion(ObjectList *list, FigureObject *object, int whole_list) {
     unlink_object_from_list(object, list);
     object->owner = nullptr;
     for (int i = 0; i < object->parent_count && object->parents; ++i) {
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
-        if (!parent || is_being_deleted(parent)) continue;
+        if (!parent || is_being_deleted(parent) || whole_list) continue;
         remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
         invalidate_smart_line_extent(parent);
     }
@@ -225,7 +228,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 // on. A dependant met again (a repeated parent, or reached through another
 // parent first) is already on its way and is passed over.
 static void delete_detached_cascade(ObjectList *list, FigureObject *root, ObjectDeletionHandler handler,
-                                    void *user_data, FigureObject **graveyard) {
+                                    void *user_data, FigureObject **graveyard, int whole_list) {
     DeletionStack stack;
     stack.frames = stack.inline_frames;
     stack.count = 0;
@@ -237,9 +240,9 @@ static void delete_detached_cascade(ObjectList *list, FigureObject *root, Object
         if (top->dependants && frame->next_dependant < top->dependant_count) {
             FigureObject *dependant = top->dependants[frame->next_dependant++];
             if (!dependant || is_being_deleted(dependant)) continue;
-            detach_for_deletion(list, dependant);
+            detach_for_deletion(list, dependant, whole_list);
             if (!push_deletion(&stack, dependant))
-                delete_detached_cascade(list, dependant, handler, user_data, graveyard);
+                delete_detached_cascade(list, dependant, handler, user_data, graveyard, whole_list);
             continue;
         }
         --stack.count;
@@ -248,19 +251,35 @@ static void delete_detached_cascade(ObjectList *list, FigureObject *root, Object
     if (stack.frames != stack.inline_frames) release_block(stack.frames);
 }
 
-int delete_object_cascade(ObjectList *list, FigureObject **object_address,
-                          ObjectDeletionHandler handler, void *user_data) {
-    if (!list || !object_address || !*object_address) return 0;
-    FigureObject *object = *object_address;
-    FigureObject *graveyard = nullptr;
-    detach_for_deletion(list, object);
-    delete_detached_cascade(list, object, handler, user_data, &graveyard);
+static void release_graveyard(FigureObject *graveyard) {
     while (graveyard) {
         FigureObject *dead = graveyard;
         graveyard = dead->next;
         release_block(dead);
     }
+}
+
+int delete_object_cascade(ObjectList *list, FigureObject **object_address,
+                          ObjectDeletionHandler handler, void *user_data) {
+    if (!list || !object_address || !*object_address) return 0;
+    FigureObject *object = *object_address;
+    FigureObject *graveyard = nullptr;
+    detach_for_deletion(list, object, 0);
+    delete_detached_cascade(list, object, handler, user_data, &graveyard, 0);
+    release_graveyard(graveyard);
     *object_address = nullptr;
+    return 1;
+}
+
+int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data) {
+    if (!list) return 0;
+    FigureObject *graveyard = nullptr;
+    while (list->first) {
+        FigureObject *object = list->first;
+        detach_for_deletion(list, object, 1);
+        delete_detached_cascade(list, object, handler, user_data, &graveyard, 1);
+    }
+    release_graveyard(graveyard);
     return 1;
 }
 

@@ -32,28 +32,6 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
     return 1;
 }
 
-int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data) {
-    if (!list) return 0;
-    // Every object goes, so no survivor needs its ties unpicked: the graph's
-    // arrays are dropped first and each deletion then costs its own data only.
-    // Taking each dependant out of a shared parent's array made a figure with
-    // one much-used point quadratic to clear. List order, as before, so that
-    // members go before their group and tokens before their container.
-    for (FigureObject *object = list->first; object; object = object->next) {
-        release_block(object->parents);
-        object->parents = nullptr;
-        object->parent_count = 0;
-        release_block(object->dependants);
-        object->dependants = nullptr;
-        object->dependant_count = 0;
-    }
-    while (list->first) {
-        FigureObject *object = list->first;
-        if (!delete_object_cascade(list, &object, handler, user_data)) return 0;
-    }
-    return 1;
-}
-
 int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor) {
     if (!list || !visitor) return 0;
     for (FigureObject *object = list->first; object; object = object->next)

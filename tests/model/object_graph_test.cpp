@@ -888,12 +888,12 @@ TEST(PolygonInteriorDrag, FreeUnlockedVerticesOnly) {
 
 }  // namespace
 
-// Clearing a whole list hands every object over exactly once, in list order,
-// and leaves no tie behind: a free point shared by a fan of objects that also
-// stand on points of their own.
-TEST_F(ObjectGraphTest, DeletingAllObjectsHandsEachOverOnceInListOrder) {
+// Clearing a whole list hands every object over exactly once, what was built
+// on an object before it, and leaves no tie behind: a free point shared by a
+// fan of objects that also stand on points of their own.
+TEST_F(ObjectGraphTest, DeletingAllObjectsHandsEachOverOnceDependantsFirst) {
     FigureObject *shared = make(KIND_POINT_FREE);
-    std::vector<const FigureObject *> made{shared};
+    std::vector<FigureObject *> made{shared};
     for (int i = 0; i < 50; ++i) {
         FigureObject *own = make(KIND_POINT_FREE);
         FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {own, shared});
@@ -904,5 +904,14 @@ TEST_F(ObjectGraphTest, DeletingAllObjectsHandsEachOverOnceInListOrder) {
     EXPECT_EQ(0, list_count());
     EXPECT_EQ(nullptr, list->first);
     EXPECT_EQ(nullptr, list->last);
-    EXPECT_EQ(made, g_deleted);
+    ASSERT_EQ(made.size(), g_deleted.size());
+    std::map<const FigureObject *, size_t> position;
+    for (size_t i = 0; i < g_deleted.size(); ++i) position[g_deleted[i]] = i;
+    EXPECT_EQ(made.size(), position.size());
+    for (size_t i = 1; i < made.size(); i += 3) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(position[made[i + 1]], position[made[i]]);      // line before its own point
+        EXPECT_LT(position[made[i + 2]], position[made[i + 1]]);  // label before its line
+        EXPECT_LT(position[made[i + 2]], position[shared]);
+    }
 }
