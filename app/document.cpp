@@ -48,6 +48,7 @@ void Document::configureCore(bool reloaded) {
     set_document_qcm_uncheck_on_click(core, !player);
     set_document_clock_running(core, player);
     set_document_player_restrictions(core, player);
+    set_document_text_editing(core, !player);
     clear_document_grid_override(core);
     double gridSize = 0;
     if (!player && application_services::creatorGridSize(&gridSize)) set_document_grid_override(core, gridSize);

@@ -271,6 +271,7 @@ TEST(Document, SetUpForCreatorAndPlayer) {
         EXPECT_EQ(&document, core->host);
         EXPECT_EQ(0, is_document_modified(core));
         EXPECT_EQ(c.player, core->clock_start != 0);
+        EXPECT_EQ(!c.player, get_document_text_editing(core));
     }
 }
 
