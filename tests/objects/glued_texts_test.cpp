@@ -244,3 +244,36 @@ TEST_F(GluedTextsTest, RefusalsLeaveTheTextUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// An angle label slides along the bisector of the measured angle, and leaves
+// it by at most 0.1 before detaching.
+TEST_F(GluedTextsTest, AngleLabelOnTheBisector) {
+    FigureObject *a = point(2, 0), *vertex = point(0, 0), *c = point(0, 2);
+    FigureObject *angle = create_three_point_angle_number(list, a, vertex, c);
+    ASSERT_NE(nullptr, angle);
+    FigureObject *text = label({a, vertex, c, angle});
+    GluedTextData *glued = get_glued_text_data(text);
+    const double r = sqrt(0.5);
+    struct Case {
+        Point2D dropped;
+        Point2D expected;
+        int detached;
+    };
+    const Case cases[] = {
+        {{1, 1}, {1, 1}, 0},
+        {{1.05, 0.95}, {1.05, 0.95}, 0},
+        {{1.5, 0.5}, {1 + 0.1 * r, 1 - 0.1 * r}, 0},
+        {{3, -1}, {3, -1}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.dropped.x);
+        glued->detached = 0;
+        ASSERT_EQ(1, store_text_position(text, &k.dropped));
+        EXPECT_EQ(k.detached, glued->detached);
+        expect_near_point(k.expected, position_of(text));
+    }
+}
+
+}  // namespace
