@@ -42,6 +42,7 @@ void expect_near_point(Point2D expected, Point2D actual) {
 TEST_F(GluedTextsTest, GluePointOnEachCarrierFamily) {
     FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(4, 3);
     FigureObject *triangle_points[3] = {a, b, c};
+    FigureObject *top = point(0, 4), *left = point(-4, 0);
     struct Case {
         const char *name;
         FigureObject *carrier;
@@ -55,6 +56,8 @@ TEST_F(GluedTextsTest, GluePointOnEachCarrierFamily) {
         {"line", create_line_by_two_points(list, a, b), {-3, 0.25}, {-3, 0}},
         {"circle", create_circle_by_center_and_point(list, a, b), {0, 4.5}, {0, 4}},
         {"polygon", create_polygon(list, triangle_points, 3), {4.5, 1}, {4, 1}},
+        {"arc", create_arc_by_three_points(list, b, top, left), {-3, 3}, {-4 / sqrt(2.0), 4 / sqrt(2.0)}},
+        {"off the arc", create_arc_by_three_points(list, b, top, left), {4.5, -0.5}, {4, 0}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
