@@ -27,6 +27,7 @@
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
+#include "core/objects/glued_texts.h"
 #include "core/objects/text_zones.h"
 #include "core/document/tool_settings.h"
 #include "core/objects/macro_objects.h"
@@ -243,9 +244,13 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 // Called from selection_arrangement.cpp.
 
 // Frames of texts, buttons, images, 3D models, containers, sliders and
-// questions: position and size. Their payloads are not built yet, so none
-// has a frame and none can be placed.
-int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
+// questions: texts are placed (a glued text that follows its carrier has no
+// frame of its own to place); the others are not built yet.
+int pending_change_object_frame_position(FigureObject *object, const Point2D *position) {
+    if (is_text_object(object) && !is_button_object(object) && !has_glued_text_offset(object))
+        return change_text_position(object, position);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.

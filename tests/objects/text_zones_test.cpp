@@ -158,6 +158,15 @@ TEST_F(TextZonesTest, PositionsAndFramesOfTexts) {
         EXPECT_EQ(1.5, read.x);
         EXPECT_EQ(get_text_data(text)->width, width);
     }
+    // Arranging places a text's frame; a label that follows its carrier has none.
+    Point2D corner = {4, 5};
+    ASSERT_EQ(1, pending_change_object_frame_position(free_text, &corner));
+    EXPECT_EQ(4, get_text_data(free_text)->position.x);
+    FigureObject *carrier = create_free_point(list, 1, 1);
+    FigureObject *label = create_glued_text(list, &carrier, 1);
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(0, pending_change_object_frame_position(label, &corner));
+    EXPECT_EQ(0, get_text_data(label)->position.x);
     // A button's label is placed by its button, not as a text.
     Point2D at = {1, 1};
     EXPECT_EQ(0, store_text_position(button, &at));
