@@ -12,6 +12,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/pending_services.h"
 #include "core/model/core_memory.h"
+#include "core/objects/glued_texts.h"
 #include "core/objects/number_objects.h"
 
 #include <stdint.h>
@@ -189,7 +190,7 @@ static int survives_undefined(FigureObject *object) {
         return 1;
     }
     if (is_text_kind(object->kind))
-        return object->kind != KIND_TEXT_GLUE || !has_glued_text_free_offset(object);
+        return object->kind != KIND_TEXT_GLUE || !has_glued_text_offset(object);
     return is_trace_kind(object->kind);
 }
 

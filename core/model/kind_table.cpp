@@ -32,6 +32,8 @@
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/text_zones.h"
 
 #include <string.h>
 
@@ -444,8 +446,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),
     // Texts and buttons.
     PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, pending_evaluate, read_no_parameters, free_text_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, pending_evaluate, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, free_text_data, PICKABLE_SLOTS),
     PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, pending_evaluate, read_no_parameters, free_button_data, PICKABLE_SLOTS),
     PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, PICKABLE_SLOTS),
     // Images.

@@ -239,8 +239,9 @@ int change_text_size(FigureObject *object, double width, double height);
 // Expressions (kind 63): a new formula text; the parsed form goes with the old.
 int change_expression_text(FigureObject *object, const char *text);
 
-// Positions of texts and containers: their payloads are not built yet, so no
-// position reads and none can be set (provisional bodies).
+// Positions of texts (text_zones.cpp): the lower-left corner of the box of a
+// defined text; the setter places a glued text on its carrier (0 when it
+// refuses) and invalidates the dependants. Containers: provisional.
 int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
 int change_text_position(FigureObject *object, const Point2D *position);

@@ -11,6 +11,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/pending_services.h"
+#include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"
 
@@ -519,7 +520,7 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         if (owner->flags & STATE_TANGRAM) flags |= DISPLAY_TANGRAM;
         if (owner->flags & STATE_BLOCK_PATTERN) flags |= DISPLAY_BLOCK_PATTERN;
     }
-    if (object->kind == KIND_TEXT_GLUE && has_glued_text_free_offset(object))
+    if (object->kind == KIND_TEXT_GLUE && has_glued_text_offset(object))
         flags |= DISPLAY_FREE_GLUE_OFFSET;
     if (object->kind == KIND_TEXT_FREE_TEXT_ZONE) flags |= DISPLAY_TEXT_ZONE;
     if ((object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) &&

@@ -27,6 +27,8 @@
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/text_zones.h"
 #include "core/document/tool_settings.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
@@ -43,17 +45,10 @@
 // ---------------------------------------------------------------------------
 // Object accessors of kinds whose payloads are not built yet.
 
-int query_text_position(FigureObject *object, Point2D *out_position) {
-    if (out_position) *out_position = Point2D{0, 0};
-    return 0;
-}
-
 int query_container_position(FigureObject *object, Point2D *out_position) {
     if (out_position) *out_position = Point2D{0, 0};
     return 0;
 }
-
-int change_text_position(FigureObject *object, const Point2D *position) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Containers: replaced when the containers' behaviour lands. No token is
@@ -76,8 +71,10 @@ int read_container_state(FigureObject *container, int *out_closed, int *out_icon
     return 0;
 }
 
+// Texts have their box; the buttons, calculators, sliders and questions none yet.
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
                           double *out_height) {
+    if (is_text_object(object) && !is_button_object(object)) return read_text_box_frame(object, out_position, out_width, out_height);
     if (out_position) *out_position = Point2D{0, 0};
     if (out_width) *out_width = 0;
     if (out_height) *out_height = 0;
@@ -96,11 +93,6 @@ int read_container_box(FigureObject *container, Point2D out_corners[4]) {
         for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
     return 0;
 }
-
-// ---------------------------------------------------------------------------
-// Glued texts: replaced when the text objects land. None keeps a free offset.
-
-int has_glued_text_free_offset(const FigureObject *text) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Placeholder slots of the kind table.
@@ -252,9 +244,13 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 // Called from selection_arrangement.cpp.
 
 // Frames of texts, buttons, images, 3D models, containers, sliders and
-// questions: position and size. Their payloads are not built yet, so none
-// has a frame and none can be placed.
-int pending_change_object_frame_position(FigureObject *object, const Point2D *position) { return 0; }
+// questions: texts are placed (a glued text that follows its carrier has no
+// frame of its own to place); the others are not built yet.
+int pending_change_object_frame_position(FigureObject *object, const Point2D *position) {
+    if (is_text_object(object) && !is_button_object(object) && !has_glued_text_offset(object))
+        return change_text_position(object, position);
+    return 0;
+}
 
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.

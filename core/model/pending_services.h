@@ -40,9 +40,6 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // for an object that is not a container.
 int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
-// Glued texts: 1 when the text keeps a free offset from its anchor.
-int has_glued_text_free_offset(const FigureObject *text);
-
 // ---------------------------------------------------------------------------
 // Slots of the placeholder rows of the kind table: a kind whose module is not
 // built yet is undefined, carries no parameters, owns nothing and is found

@@ -15,6 +15,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/pending_services.h"
+#include "core/objects/glued_texts.h"
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
@@ -535,7 +536,7 @@ static int stop_at_carrying_member(FigureObject *object, int depth, void *user_d
 // In the moved set: a point that another member carries, a label that
 // follows its object, an object whose container moves.
 static int keep_unless_carried(Figure *figure, DragSet *set, FigureObject *object) {
-    if (object->kind == KIND_TEXT_GLUE && !has_glued_text_free_offset(object)) return 0;
+    if (object->kind == KIND_TEXT_GLUE && !has_glued_text_offset(object)) return 0;
     if (object->owner_container && drag_set_contains(set, object->owner_container)) return 0;
     if (object->kind != KIND_POINT_ON && object->kind != KIND_POINT_IN &&
         object->kind != KIND_POINT_VERTEX_OF_POLYGON)

@@ -12,6 +12,8 @@
 #include "core/tools/tool_state.h"
 #include "support/played_kinds.h"
 
+#include "core/objects/text_payloads.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -355,6 +357,7 @@ TEST_F(ObjectStylesTest, DisplayFlagsOfTimersEffectsAndTheDragHint) {
     FigureObject *timer = make(KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
     ASSERT_EQ(1, store_symbolic_number_name(timer, "timer"));
     FigureObject *label = make(KIND_TEXT_GLUE, {timer});
+    ASSERT_EQ(1, init_glued_text_data(label));  // a number's label starts detached
     EXPECT_EQ(DISPLAY_TIMER, style_of(label).display_flags);
     ASSERT_EQ(1, set_timer_frozen(figure, timer, 1));
     EXPECT_EQ(DISPLAY_TIMER | DISPLAY_TIMER_FROZEN, style_of(label).display_flags);

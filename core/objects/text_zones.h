@@ -1,0 +1,25 @@
+// The box of free texts, text zones and glued texts: position and size
+// setters, the text zone's minimum size, and its value when the text is a
+// numeric expression.
+#pragma once
+
+#include "core/geometry/geometry_types.h"
+
+struct FigureObject;
+
+// Glued texts are placed on their carrier; other texts take the position.
+// 0 for a non-finite position or an object without text data.
+int store_text_position(FigureObject *object, const Point2D *position);
+// Refused (0) for negative or non-finite sizes; a text zone never goes below
+// its minimum size.
+int store_text_box_size(FigureObject *object, double width, double height);
+// The minimum becomes at least the smallest text zone, then the box is sized
+// again to respect it. Refused for negative or non-finite sizes.
+int store_text_zone_min_size(FigureObject *object, double width, double height);
+// The zone's value: its text read as an expression without variables.
+// Always 1: a text zone is defined whether or not it holds a number.
+int evaluate_text_free_text_zone(FigureObject *object);
+// The lower-left corner and size of a text's box; 0 with them cleared for an
+// object without text data.
+int read_text_box_frame(FigureObject *object, Point2D *out_position, double *out_width,
+                        double *out_height);
