@@ -21,13 +21,6 @@ struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
 
-// Containers: lays the token points of a container out again (grid cells or
-// inside the box); the token and figure may be none.
-int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure);
-// Containers: the closed, iconized and opaque flags; 0 with them cleared
-// for an object that is not a container.
-int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
-                         int *out_opaque);
 // Texts, buttons, calculators, sliders and questions: the anchor corner and
 // the size of the box; 0 with them cleared for other objects.
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
@@ -35,10 +28,6 @@ int read_box_object_frame(FigureObject *object, Point2D *out_position, double *o
 // Images: the four corners of the drawn image and a new copy of the media
 // key (release_core_text); 0 with them cleared for other objects.
 int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
-// Containers: the corners of the box, (x, y), (x, y - h), (x + w, y - h),
-// (x + w, y) from the anchor corner and the size; 0 with four zero points
-// for an object that is not a container.
-int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
 // Glued texts: 1 when the text keeps a free offset from its anchor.
 int has_glued_text_free_offset(const FigureObject *text);
@@ -87,8 +76,6 @@ int pending_change_object_position(FigureObject *object, Point2D position);
 // Called from selection_arrangement.cpp.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
 
-// Called from object_graph.cpp.
-int pending_remove_container_member(FigureObject *container, FigureObject *object);
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
 

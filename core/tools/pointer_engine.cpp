@@ -5,6 +5,7 @@
 // chooses the cursor. The press remembers the press and grabs; the release
 // commits the tool step, carries out clicks and widget presses, and fires the
 // clicked object's onClick last.
+#include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
 
 #include "core/model/behaviour_predicates.h"
