@@ -239,8 +239,8 @@ int change_text_size(FigureObject *object, double width, double height);
 // Expressions (kind 63): a new formula text; the parsed form goes with the old.
 int change_expression_text(FigureObject *object, const char *text);
 
-// Positions of texts and containers: their payloads are not built yet, so no
-// position reads and none can be set (provisional bodies).
+// Positions of texts: their payloads are not built yet, so no position reads
+// and none can be set (provisional bodies). Containers: their top-left corner.
 int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
 int change_text_position(FigureObject *object, const Point2D *position);

@@ -51,7 +51,7 @@ int query_text_position(FigureObject *object, Point2D *out_position) {
 int change_text_position(FigureObject *object, const Point2D *position) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Frames and states of the interactive families: replaced when containers,
+// Frames and states of the interactive families: replaced when the
 // texts, buttons, calculators, sliders, questions and images land.
 // None is read yet.
 
@@ -273,7 +273,7 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 
 // ---------------------------------------------------------------------------
 // Called from the pointer engine and the tool state: replaced by the buttons,
-// the questions, the containers and the media objects.
+// the questions and the media objects.
 
 int pending_change_button_state(FigureObject *button, int state) { return 0; }
 
@@ -281,7 +281,6 @@ int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; 
 
 int pending_clear_mcq_responses(FigureObject *question) { return 0; }
 
-int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque) { return 0; }
 
 int change_media_size(FigureObject *object, double width, double height) { return 0; }
 

@@ -110,8 +110,6 @@ int pending_change_button_state(FigureObject *button, int state);
 // Questions: toggles the response of an answer; 1 when it changed.
 int pending_toggle_mcq_response(FigureObject *question, int answer);
 int pending_clear_mcq_responses(FigureObject *question);
-// Containers: stores the three flags; 1 when they changed.
-int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque);
 // Media objects and icon buttons: the pending media a media tool applies.
 int change_media_size(FigureObject *object, double width, double height);
 int change_media_file(FigureObject *object, const char *key);

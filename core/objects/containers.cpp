@@ -460,3 +460,16 @@ int store_container_properties(FigureObject *container, const char *text) {
     data->properties = parsed;
     return 1;
 }
+
+int store_container_state(FigureObject *container, int closed, int iconized, int opaque) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    closed = closed ? 1 : 0;
+    iconized = iconized ? 1 : 0;
+    opaque = opaque ? 1 : 0;
+    int changed = data->closed != closed || data->iconized != iconized || data->opaque != opaque;
+    data->closed = closed;
+    data->iconized = iconized;
+    data->opaque = opaque;
+    return changed;
+}

@@ -53,3 +53,5 @@ int read_container_properties(FigureObject *container, char **out);
 // yields nothing, removes them. The parse is made aside: a memory failure
 // answers 0 and keeps the old properties.
 int store_container_properties(FigureObject *container, const char *text);
+// Stores the closed, iconized and opaque flags (as 0 or 1); 1 when one changed.
+int store_container_state(FigureObject *container, int closed, int iconized, int opaque);

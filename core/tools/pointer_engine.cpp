@@ -542,7 +542,7 @@ static void release_container_button(Figure *figure) {
     if (drag->widget_part == WIDGET_CONTAINER_REDUCE) iconized = !iconized;
     if (drag->widget_part == WIDGET_CONTAINER_OPEN) closed = !closed;
     if (drag->widget_part == WIDGET_CONTAINER_OPACIFY) opaque = !opaque;
-    pending_change_container_state(container, closed, iconized, opaque);
+    store_container_state(container, closed, iconized, opaque);
     if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
 }
 

@@ -205,6 +205,24 @@ TEST_F(ContainersTest, BoxHeaderAndSizes) {
     EXPECT_EQ(0, closed + iconized + opaque);
 }
 
+TEST_F(ContainersTest, StateFlagsReportAChange) {
+    FigureObject *c = container(0, 0, 2, 2);
+    struct Case {
+        int closed, iconized, opaque;
+        int changed;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {7, 0, 0, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.closed * 100 + k.iconized * 10 + k.opaque);
+        EXPECT_EQ(k.changed, store_container_state(c, k.closed, k.iconized, k.opaque));
+        int closed = -1, iconized = -1, opaque = -1;
+        ASSERT_EQ(1, read_container_state(c, &closed, &iconized, &opaque));
+        EXPECT_EQ(k.closed ? 1 : 0, closed);
+        EXPECT_EQ(k.iconized, iconized);
+        EXPECT_EQ(k.opaque, opaque);
+    }
+    EXPECT_EQ(0, store_container_state(create_free_point(list, 0, 0), 1, 1, 1));
+}
+
 TEST_F(ContainersTest, GridCellsTakeTokensInMemberOrder) {
     FigureObject *c = container(10, 20, 3, 2);
     ASSERT_EQ(1, store_container_grid(c, 2, 3));
