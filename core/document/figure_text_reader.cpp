@@ -20,6 +20,7 @@
 #include "core/geometry/traces.h"
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
+#include "core/objects/containers.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -335,13 +336,8 @@ FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, in
 // A token joins the container: one container per object, none twice.
 int add_container_token(FigureObject *container, FigureObject *token) {
     ContainerData *data = get_container_data(container);
-    if (!data || !token || token == container || token->owner_container) return 0;
-    void *grown = reallocate_block(sizeof(FigureObject *) * (size_t)(data->member_count + 1), data->members);
-    if (!grown) return 0;
-    data->members = static_cast<FigureObject **>(grown);
-    data->members[data->member_count++] = token;
-    token->owner_container = container;
-    return 1;
+    if (!data || !token || token->owner_container) return 0;
+    return add_container_member(container, token);
 }
 
 // `count` finite numbers from argument `first` on.

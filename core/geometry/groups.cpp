@@ -14,6 +14,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/objects/containers.h"
 
 // The outline collector grows by this many segments when full.
 static const int OUTLINE_GROWTH = 32;
@@ -64,19 +65,12 @@ int get_group_member_count(FigureObject *group) {
     return data ? data->member_count : 0;
 }
 
-// 1 when the group lies inside the object: the object is the group or one of
-// the groups that hold it. Membership never closes a cycle, so the walk up
-// the owners ends.
-static int holds_group(FigureObject *object, FigureObject *group) {
-    for (FigureObject *outer = group; outer; outer = get_owner_group(outer))
-        if (outer == object) return 1;
-    return 0;
-}
-
 int add_group_member(FigureObject *group, FigureObject *object) {
     GroupData *data = get_group_data(group);
-    if (!data || !object || holds_group(object, group)) return 0;
+    if (!data || !object) return 0;
     if (is_group_member(group, object)) return 1;
+    // The group must not lie inside the object, through groups or containers.
+    if (object_holds_object(object, group)) return 0;
     FigureObject **grown = static_cast<FigureObject **>(
         reallocate_block(sizeof(FigureObject *) * static_cast<size_t>(data->member_count + 1), data->members));
     if (!grown) return 0;

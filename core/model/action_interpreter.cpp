@@ -2,6 +2,7 @@
 // hook, and the action editor's preselection and argument lists. The commands
 // act on objects named by runtime id; everything they change goes through the
 // objects' own setters, which invalidate the dependants.
+#include "core/objects/containers.h"
 #include "core/model/action_interpreter.h"
 
 #include "core/document/c_locale_numbers.h"
@@ -465,7 +466,7 @@ static void run_locate(Figure *figure, const int *ids, char *const *values, int 
         int inside = 0;
         if (!read_container_box(container, corners) || !query_point_position(point, &position)) continue;
         if (test_point_in_polygon(&position, corners, 4, 0, &inside) && !inside)
-            pending_remove_container_member(container, point);
+            remove_container_member(point, container);
     }
     for (int i = 0; i < moved_count; ++i)
         if (moved[i]->kind == KIND_CONTAINER) arrange_container_tokens(moved[i], nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Animated points (see animation.h): the figure's list of animated objects and
 // the clock step that moves them along their paths. The effects and timers
 // that the same clock steps live in visual_effects.cpp and timers.cpp.
+#include "core/objects/containers.h"
 #include "core/model/animation.h"
 
 #include "core/model/core_memory.h"

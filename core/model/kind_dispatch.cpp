@@ -1,5 +1,6 @@
 // The per-kind dispatch (see kind_dispatch.h): the drawing phases, trace
 // stamps, picks, distances and animation steps, through the kind rows.
+#include "core/objects/containers.h"
 #include "core/model/kind_dispatch.h"
 
 #include "core/geometry/point_objects.h"

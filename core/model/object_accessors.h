@@ -241,7 +241,7 @@ int change_expression_text(FigureObject *object, const char *text);
 
 // Positions of texts (text_zones.cpp): the lower-left corner of the box of a
 // defined text; the setter places a glued text on its carrier (0 when it
-// refuses) and invalidates the dependants. Containers: provisional.
+// refuses) and invalidates the dependants. Containers: their top-left corner.
 int query_text_position(FigureObject *object, Point2D *out_position);
 int query_container_position(FigureObject *object, Point2D *out_position);
 int change_text_position(FigureObject *object, const Point2D *position);

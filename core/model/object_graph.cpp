@@ -1,6 +1,7 @@
 // The object graph (see object_graph.h): creation and cascading deletion,
 // the equivalence search and merging, incidence by construction, relation
 // keys, groups seen from the graph, and the requests to the figure's hooks.
+#include "core/objects/containers.h"
 #include "core/model/object_graph.h"
 
 #include "core/geometry/circles.h"
@@ -189,7 +190,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     }
     if (object->owner_container) {
         FigureObject *container = object->owner_container;
-        pending_remove_container_member(container, object);
+        remove_container_member(object, container);
         invalidate_dependants(container);
         object->owner_container = nullptr;
     }

@@ -26,6 +26,7 @@
 #include "core/objects/mcq_config.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/containers.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_payloads.h"
 
@@ -520,17 +521,7 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     }
     ContainerData *container = get_container_data(object);
     if ((mask & PROPERTY_CONTAINER_RULES) && container && container->member_count == 0) {
-        if (r->container_properties && *r->container_properties) {
-            if (!container->properties) {
-                container->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
-                if (!container->properties) return 0;
-            }
-            if (!parse_property_list(container->properties, r->container_properties)) return 0;
-        } else if (container->properties) {
-            clear_property_list(container->properties);
-            release_block(container->properties);
-            container->properties = nullptr;
-        }
+        if (!store_container_properties(object, r->container_properties)) return 0;
         *changed = 1;
     }
     if ((mask & PROPERTY_CONTAINER_STATE) && container) {

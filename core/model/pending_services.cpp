@@ -43,33 +43,9 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Object accessors of kinds whose payloads are not built yet.
-
-int query_container_position(FigureObject *object, Point2D *out_position) {
-    if (out_position) *out_position = Point2D{0, 0};
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Containers: replaced when the containers' behaviour lands. No token is
-// arranged yet.
-
-int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure) {
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Frames and states of the interactive families: replaced when containers,
+// Frames and states of the interactive families: replaced when the
 // texts, buttons, calculators, sliders, questions and images land.
 // None is read yet.
-
-int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
-                         int *out_opaque) {
-    if (out_closed) *out_closed = 0;
-    if (out_iconized) *out_iconized = 0;
-    if (out_opaque) *out_opaque = 0;
-    return 0;
-}
 
 // Texts have their box; the buttons, calculators, sliders and questions none yet.
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
@@ -85,12 +61,6 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
     if (out_corners)
         for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
     if (out_key) *out_key = nullptr;
-    return 0;
-}
-
-int read_container_box(FigureObject *container, Point2D out_corners[4]) {
-    if (out_corners)
-        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
     return 0;
 }
 
@@ -255,25 +225,6 @@ int pending_change_object_frame_position(FigureObject *object, const Point2D *po
 // ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
-// Containers: the member array is the payload's; every occurrence of the
-// object leaves it (a deleted token must not stay behind as a dangling
-// member) and the object loses its container link.
-int pending_remove_container_member(FigureObject *container, FigureObject *object) {
-    if (!object) return 0;
-    if (object->owner_container == container) object->owner_container = nullptr;
-    ContainerData *data = get_container_data(container);
-    if (!data) return 0;
-    int kept = 0;
-    for (int i = 0; i < data->member_count; ++i)
-        if (data->members[i] != object) data->members[kept++] = data->members[i];
-    data->member_count = kept;
-    if (kept == 0) {
-        release_block(data->members);
-        data->members = nullptr;
-    }
-    return 1;
-}
-
 // Calculators: keys are not built yet, so no key can be applied.
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
     return 0;
@@ -316,7 +267,7 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 
 // ---------------------------------------------------------------------------
 // Called from the pointer engine and the tool state: replaced by the buttons,
-// the questions, the containers and the media objects.
+// the questions and the media objects.
 
 int pending_change_button_state(FigureObject *button, int state) { return 0; }
 
@@ -324,7 +275,6 @@ int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; 
 
 int pending_clear_mcq_responses(FigureObject *question) { return 0; }
 
-int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque) { return 0; }
 
 int change_media_size(FigureObject *object, double width, double height) { return 0; }
 

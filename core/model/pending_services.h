@@ -21,13 +21,6 @@ struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
 
-// Containers: lays the token points of a container out again (grid cells or
-// inside the box); the token and figure may be none.
-int arrange_container_tokens(FigureObject *container, FigureObject *token, Figure *figure);
-// Containers: the closed, iconized and opaque flags; 0 with them cleared
-// for an object that is not a container.
-int read_container_state(FigureObject *container, int *out_closed, int *out_iconized,
-                         int *out_opaque);
 // Texts, buttons, calculators, sliders and questions: the anchor corner and
 // the size of the box; 0 with them cleared for other objects.
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
@@ -35,10 +28,6 @@ int read_box_object_frame(FigureObject *object, Point2D *out_position, double *o
 // Images: the four corners of the drawn image and a new copy of the media
 // key (release_core_text); 0 with them cleared for other objects.
 int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
-// Containers: the corners of the box, (x, y), (x, y - h), (x + w, y - h),
-// (x + w, y) from the anchor corner and the size; 0 with four zero points
-// for an object that is not a container.
-int read_container_box(FigureObject *container, Point2D out_corners[4]);
 
 // ---------------------------------------------------------------------------
 // Slots of the placeholder rows of the kind table: a kind whose module is not
@@ -84,8 +73,6 @@ int pending_change_object_position(FigureObject *object, Point2D position);
 // Called from selection_arrangement.cpp.
 int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
 
-// Called from object_graph.cpp.
-int pending_remove_container_member(FigureObject *container, FigureObject *object);
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
 
@@ -124,8 +111,6 @@ int pending_change_button_state(FigureObject *button, int state);
 // Questions: toggles the response of an answer; 1 when it changed.
 int pending_toggle_mcq_response(FigureObject *question, int answer);
 int pending_clear_mcq_responses(FigureObject *question);
-// Containers: stores the three flags; 1 when they changed.
-int pending_change_container_state(FigureObject *container, int closed, int iconized, int opaque);
 // Media objects and icon buttons: the pending media a media tool applies.
 int change_media_size(FigureObject *object, double width, double height);
 int change_media_file(FigureObject *object, const char *key);

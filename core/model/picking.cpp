@@ -3,6 +3,7 @@
 // solids, then the plane pass over everything else. The test for hidden
 // containers visits each object at most once per pick, however many paths
 // lead to it through shared parents.
+#include "core/objects/containers.h"
 #include "core/model/picking.h"
 
 #include "core/geometry/model3_objects.h"

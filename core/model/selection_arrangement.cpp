@@ -2,6 +2,7 @@
 // selection_arrangement.h). An object moves as a unit with what it is built
 // from: a segment with its two points, a polygon of free points with its
 // vertices, a grouped object with its outermost group.
+#include "core/objects/containers.h"
 #include "core/model/selection_arrangement.h"
 
 #include "core/model/pending_services.h"
@@ -624,8 +625,8 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
             if (!list[i]) continue;
-            if (list[i]->kind == KIND_CONTAINER) arrange_container_tokens(list[i], nullptr, figure);
-            if (list[i]->owner_container) arrange_container_tokens(list[i]->owner_container, nullptr, figure);
+            if (list[i]->kind == KIND_CONTAINER) arrange_container_tokens(list[i], nullptr, nullptr);
+            if (list[i]->owner_container) arrange_container_tokens(list[i]->owner_container, nullptr, nullptr);
         }
     }
     if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);

@@ -175,3 +175,24 @@ int read_property_value(const PropertyList *list, const char *name, char **out) 
     }
     return 1;
 }
+
+int get_list_item(int index, const char *text, char **out) {
+    if (!out) return 0;
+    *out = nullptr;
+    if (!text || index < 0) return 0;
+    const char *item = text;
+    for (int i = 0; i < index; ++i) {
+        item = strchr(item, ',');
+        if (!item) return 0;
+        ++item;
+    }
+    const char *end = strchr(item, ',');
+    size_t length = end ? (size_t)(end - item) : strlen(item);
+    if (length == 0) return 1;
+    char *copy = static_cast<char *>(allocate_block(length + 1));
+    if (!copy) return 0;
+    memcpy(copy, item, length);
+    copy[length] = '\0';
+    *out = copy;
+    return 1;
+}

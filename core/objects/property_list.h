@@ -30,3 +30,6 @@ int write_property_list(const PropertyList *list, char **out);
 // A new copy of the value of the first entry named exactly name, or none when
 // there is no such entry (still 1); 0 for a missing or empty name.
 int read_property_value(const PropertyList *list, const char *name, char **out);
+// A new copy of the index-th ","-separated item of text (from 0), none when
+// that item is empty; 0 when the text has fewer items.
+int get_list_item(int index, const char *text, char **out);

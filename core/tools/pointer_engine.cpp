@@ -5,6 +5,7 @@
 // chooses the cursor. The press remembers the press and grabs; the release
 // commits the tool step, carries out clicks and widget presses, and fires the
 // clicked object's onClick last.
+#include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
 
 #include "core/model/behaviour_predicates.h"
@@ -541,7 +542,7 @@ static void release_container_button(Figure *figure) {
     if (drag->widget_part == WIDGET_CONTAINER_REDUCE) iconized = !iconized;
     if (drag->widget_part == WIDGET_CONTAINER_OPEN) closed = !closed;
     if (drag->widget_part == WIDGET_CONTAINER_OPACIFY) opaque = !opaque;
-    pending_change_container_state(container, closed, iconized, opaque);
+    store_container_state(container, closed, iconized, opaque);
     if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
 }
 

@@ -1,0 +1,475 @@
+// Containers (see containers.h): box, state, membership, acceptance and the
+// arrangement of tokens.
+#include "core/objects/containers.h"
+
+#include "core/geometry/groups.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/property_list.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+// ---------------------------------------------------------------------------
+// Box and state.
+
+int read_container_position(FigureObject *container, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    const ContainerData *data = get_container_data(container);
+    if (!data || !out_position) return 0;
+    *out_position = data->position;
+    return 1;
+}
+
+static void current_size(const ContainerData *data, double *width, double *height) {
+    *width = data->iconized ? data->min_width : data->width;
+    *height = data->iconized ? data->min_height : data->height;
+}
+
+static void box_corners(const Point2D *p, double w, double h, Point2D out[4]) {
+    out[0] = Point2D{p->x, p->y};
+    out[1] = Point2D{p->x, p->y - h};
+    out[2] = Point2D{p->x + w, p->y - h};
+    out[3] = Point2D{p->x + w, p->y};
+}
+
+int compute_container_box(Point2D out_corners[4], const ContainerData *data) {
+    if (!out_corners) return 0;
+    for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    if (!data) return 0;
+    double w, h;
+    current_size(data, &w, &h);
+    box_corners(&data->position, w, h, out_corners);
+    return 1;
+}
+
+int read_container_box(FigureObject *container, Point2D out_corners[4]) {
+    return compute_container_box(out_corners, get_container_data(container));
+}
+
+int read_container_size(FigureObject *container, double *out_width, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    const ContainerData *data = get_container_data(container);
+    if (!data || !out_width || !out_height) return 0;
+    current_size(data, out_width, out_height);
+    return 1;
+}
+
+int store_container_size(FigureObject *container, double width, double height) {
+    ContainerData *data = get_container_data(container);
+    if (!data || data->iconized || !isfinite(width) || !isfinite(height)) return 0;
+    data->width = width < data->min_width ? data->min_width : width;
+    data->height = height < data->min_height ? data->min_height : height;
+    return 1;
+}
+
+int read_container_state(FigureObject *container, int *out_closed, int *out_iconized, int *out_opaque) {
+    if (out_closed) *out_closed = 0;
+    if (out_iconized) *out_iconized = 0;
+    if (out_opaque) *out_opaque = 0;
+    const ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    if (out_closed) *out_closed = data->closed;
+    if (out_iconized) *out_iconized = data->iconized;
+    if (out_opaque) *out_opaque = data->opaque;
+    return 1;
+}
+
+int read_container_grid(FigureObject *container, int *out_columns, int *out_rows) {
+    if (out_columns) *out_columns = 0;
+    if (out_rows) *out_rows = 0;
+    const ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    if (out_columns) *out_columns = data->grid_columns;
+    if (out_rows) *out_rows = data->grid_rows;
+    return 1;
+}
+
+int read_container_header_quad(const ContainerData *data, Point2D out_corners[4], int button) {
+    if (!out_corners) return 0;
+    for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    if (!data || button < 0 || button > 2) return 0;
+    Point2D corner{data->position.x + data->header_button_width * button, data->position.y};
+    box_corners(&corner, data->header_button_width, data->header_button_height, out_corners);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Membership. Containers and groups nest; the walk keeps its own stack and a
+// set of the objects already seen, so a deep or shared nesting costs each
+// set once.
+
+struct SeenSet {
+    FigureObject **slots;
+    size_t capacity;       // a power of two
+    size_t count;
+};
+
+static size_t hash_pointer(const FigureObject *object, size_t capacity) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(object);
+    v ^= v >> 17;
+    v *= 0x9E3779B97F4A7C15ull & UINTPTR_MAX;
+    return static_cast<size_t>(v ^ (v >> 29)) & (capacity - 1);
+}
+
+static int seen_insert_slot(FigureObject **slots, size_t capacity, FigureObject *object) {
+    size_t i = hash_pointer(object, capacity);
+    while (slots[i]) {
+        if (slots[i] == object) return 0;
+        i = (i + 1) & (capacity - 1);
+    }
+    slots[i] = object;
+    return 1;
+}
+
+// 1 when newly added, 0 when already there, -1 on memory failure.
+static int seen_add(SeenSet *set, FigureObject *object) {
+    if ((set->count + 1) * 2 > set->capacity) {
+        size_t capacity = set->capacity ? set->capacity * 2 : 64;
+        FigureObject **slots = static_cast<FigureObject **>(allocate_zeroed(capacity * sizeof(FigureObject *)));
+        if (!slots) return -1;
+        for (size_t i = 0; i < set->capacity; ++i)
+            if (set->slots[i]) seen_insert_slot(slots, capacity, set->slots[i]);
+        release_block(set->slots);
+        set->slots = slots;
+        set->capacity = capacity;
+    }
+    if (!seen_insert_slot(set->slots, set->capacity, object)) return 0;
+    ++set->count;
+    return 1;
+}
+
+// Walks up from inner through its owner containers and groups. 1 when outer
+// is met; a memory failure answers 1 too, so that no cycle slips through.
+int object_holds_object(FigureObject *outer, FigureObject *inner) {
+    if (!outer || !inner) return 0;
+    if (outer == inner) return 1;
+    SeenSet seen{nullptr, 0, 0};
+    FigureObject **stack = nullptr;
+    size_t depth = 0, capacity = 0;
+    int found = 0;
+    FigureObject *next = inner;
+    for (;;) {
+        if (next) {
+            int added = seen_add(&seen, next);
+            if (added < 0) { found = 1; break; }
+            if (added) {
+                if (next == outer) { found = 1; break; }
+                if (depth + 2 > capacity) {
+                    size_t grown_capacity = capacity ? capacity * 2 : 32;
+                    FigureObject **grown = static_cast<FigureObject **>(
+                        reallocate_block(grown_capacity * sizeof(FigureObject *), stack));
+                    if (!grown) { found = 1; break; }
+                    stack = grown;
+                    capacity = grown_capacity;
+                }
+                if (next->owner_container) stack[depth++] = next->owner_container;
+                if (next->owner_group) stack[depth++] = next->owner_group;
+            }
+        }
+        if (depth == 0) break;
+        next = stack[--depth];
+    }
+    release_block(stack);
+    release_block(seen.slots);
+    return found;
+}
+
+int remove_container_member(FigureObject *object, FigureObject *container) {
+    if (!object) return 0;
+    if (object->owner_container == container) object->owner_container = nullptr;
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    int kept = 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (data->members[i] != object) data->members[kept++] = data->members[i];
+    data->member_count = kept;
+    if (kept == 0) {
+        release_block(data->members);
+        data->members = nullptr;
+    }
+    return 1;
+}
+
+int add_container_member(FigureObject *container, FigureObject *object) {
+    ContainerData *data = get_container_data(container);
+    if (!data || !object) return 0;
+    if (object->owner_container == container) return 1;
+    if (object_holds_object(object, container)) return 0;
+    FigureObject **grown = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * static_cast<size_t>(data->member_count + 1), data->members));
+    if (!grown) return 0;
+    data->members = grown;
+    if (FigureObject *old = object->owner_container) {
+        remove_container_member(object, old);
+        invalidate_dependants(old);
+    }
+    data->members[data->member_count++] = object;
+    object->owner_container = container;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Acceptance.
+
+// 1 when the comma-separated list holds the item exactly.
+static int list_holds(const char *list, const char *item) {
+    if (!list || !item) return 0;
+    size_t length = strlen(item);
+    for (const char *p = list;;) {
+        const char *comma = strchr(p, ',');
+        size_t piece = comma ? static_cast<size_t>(comma - p) : strlen(p);
+        if (piece == length && strncmp(p, item, length) == 0) return 1;
+        if (!comma) return 0;
+        p = comma + 1;
+    }
+}
+
+static const char *class_list(const FigureObject *object) {
+    const PropertyList *list = object ? object->properties : nullptr;
+    if (!list) return nullptr;
+    for (int i = 0; i < list->count; ++i)
+        if (strcmp(list->entries[i].name, "class") == 0) return list->entries[i].value;
+    return nullptr;
+}
+
+static const char *property_value(const PropertyList *list, const char *name) {
+    if (!list) return nullptr;
+    for (int i = 0; i < list->count; ++i)
+        if (strcmp(list->entries[i].name, name) == 0) return list->entries[i].value;
+    return nullptr;
+}
+
+int count_container_class(FigureObject *container, const char *class_name, int *out_count) {
+    if (out_count) *out_count = 0;
+    const ContainerData *data = get_container_data(container);
+    if (!data || !class_name || !out_count) return 0;
+    for (int i = 0; i < data->member_count; ++i)
+        if (list_holds(class_list(data->members[i]), class_name)) ++*out_count;
+    return 1;
+}
+
+// One limit item "name[N]": the name and N; 0 when it does not read.
+static int read_limit_item(const char *begin, const char *end, char *name, size_t name_size, long *out) {
+    const char *open = static_cast<const char *>(memchr(begin, '[', static_cast<size_t>(end - begin)));
+    if (!open || end[-1] != ']' || open == begin) return 0;
+    size_t length = static_cast<size_t>(open - begin);
+    if (length + 1 > name_size) return 0;
+    long n = 0;
+    const char *p = open + 1;
+    if (p == end - 1) return 0;
+    for (; p < end - 1; ++p) {
+        if (*p < '0' || *p > '9' || n > 100000000) return 0;
+        n = n * 10 + (*p - '0');
+    }
+    memcpy(name, begin, length);
+    name[length] = '\0';
+    *out = n;
+    return 1;
+}
+
+int container_accepts_object(Figure *figure, FigureObject *token, FigureObject *container) {
+    (void)figure;
+    const ContainerData *data = get_container_data(container);
+    if (!data || !token || token == container || token->kind != KIND_POINT_FREE || !token->properties ||
+        token->properties->count == 0)
+        return 0;
+    if (container->defined && data->closed) return 0;
+    const char *classes = class_list(token);
+    if (!classes || !*classes) return 0;
+    const char *accept = property_value(data->properties, "accept");
+    if (!accept) return 0;
+    int accepted = list_holds(accept, "*");
+    for (const char *p = classes; !accepted;) {
+        const char *comma = strchr(p, ',');
+        size_t length = comma ? static_cast<size_t>(comma - p) : strlen(p);
+        char item[256];
+        if (length < sizeof item) {
+            memcpy(item, p, length);
+            item[length] = '\0';
+            accepted = list_holds(accept, item);
+        }
+        if (!comma) break;
+        p = comma + 1;
+    }
+    if (!accepted) return 0;
+    const char *limit = property_value(data->properties, "limit");
+    if (!limit) return 1;
+    long all_limit = -1;
+    for (const char *p = limit;;) {
+        const char *comma = strchr(p, ',');
+        const char *end = comma ? comma : p + strlen(p);
+        char name[256];
+        long n = 0;
+        if (end > p && read_limit_item(p, end, name, sizeof name, &n)) {
+            if (strcmp(name, "*") == 0) {
+                all_limit = n;
+            } else if (list_holds(classes, name)) {
+                int held = 0;
+                count_container_class(container, name, &held);
+                if (held >= n) return 0;
+            }
+        }
+        if (!comma) break;
+        p = comma + 1;
+    }
+    return all_limit < 0 || data->member_count < all_limit;
+}
+
+// ---------------------------------------------------------------------------
+// Arrangement.
+
+int find_nearest_free_cell(const Point2D *point, int cell_count, const Point2D *cells, const int *taken) {
+    if (!point || !cells || cell_count <= 0) return -1;
+    int best_free = -1, best = -1;
+    double best_free_distance = 0, best_distance = 0;
+    for (int i = 0; i < cell_count; ++i) {
+        double dx = cells[i].x - point->x, dy = cells[i].y - point->y;
+        double d = dx * dx + dy * dy;
+        if (best < 0 || d < best_distance) best = i, best_distance = d;
+        if ((!taken || !taken[i]) && (best_free < 0 || d < best_free_distance)) best_free = i, best_free_distance = d;
+    }
+    return best_free >= 0 ? best_free : best;
+}
+
+static void move_token(FigureObject *point, const Point2D *target, ContainerMoveCallback move, void *user_data) {
+    if (move && move(point, target, user_data) == 1) return;
+    change_point_position(point, target);
+}
+
+static int is_placed_member(FigureObject *object) {
+    return object && object->kind == KIND_POINT_FREE && object->defined;
+}
+
+// The parameter in (0, 1] at which the way from the centre to the point first
+// meets the box outline; 0 when it meets none.
+static double outline_crossing(const Point2D *centre, const Point2D *point, const Point2D corners[4]) {
+    double dx = point->x - centre->x, dy = point->y - centre->y;
+    double left = corners[0].x, right = corners[2].x, top = corners[0].y, bottom = corners[1].y;
+    double best = 0;
+    auto consider = [&](double t) {
+        if (t > 0 && t <= 1 && (best == 0 || t < best)) best = t;
+    };
+    if (dx != 0) {
+        consider((left - centre->x) / dx);
+        consider((right - centre->x) / dx);
+    }
+    if (dy != 0) {
+        consider((top - centre->y) / dy);
+        consider((bottom - centre->y) / dy);
+    }
+    return best;
+}
+
+int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move, void *user_data) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    // The full size, whatever the iconized flag.
+    Point2D corners[4];
+    box_corners(&data->position, data->width, data->height, corners);
+    double w = data->width, h = data->height;
+    int rows = data->grid_rows, columns = data->grid_columns;
+    if (rows > 0 && columns > 0) {
+        size_t cell_count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+        if (cell_count > 1000000) return 0;
+        Point2D *cells = static_cast<Point2D *>(allocate_block(cell_count * sizeof(Point2D)));
+        int *taken = static_cast<int *>(allocate_zeroed(cell_count * sizeof(int)));
+        if (!cells || !taken) {
+            release_block(cells);
+            release_block(taken);
+            return 0;
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                cells[r * columns + c] = Point2D{data->position.x + w / columns * (c + 0.5),
+                                                 data->position.y - h / rows * (r + 0.5)};
+        for (int i = 0; i < data->member_count; ++i) {
+            FigureObject *point = data->members[i];
+            Point2D position;
+            if (!is_placed_member(point) || query_point_position(point, &position) != 1) continue;
+            int cell = find_nearest_free_cell(&position, static_cast<int>(cell_count), cells, taken);
+            if (cell < 0) continue;
+            taken[cell] = 1;
+            if (hypot(position.x - cells[cell].x, position.y - cells[cell].y) > 0.001)
+                move_token(point, &cells[cell], move, user_data);
+        }
+        release_block(cells);
+        release_block(taken);
+        return 1;
+    }
+    const double half = 0.0005;
+    Point2D centre{data->position.x + w / 2, data->position.y - h / 2};
+    for (int i = 0; i < data->member_count; ++i) {
+        FigureObject *point = data->members[i];
+        Point2D position;
+        if (!is_placed_member(point) || query_point_position(point, &position) != 1) continue;
+        if (position.x + half >= corners[0].x && position.x - half <= corners[2].x &&
+            position.y + half >= corners[1].y && position.y - half <= corners[0].y)
+            continue;
+        double t = outline_crossing(&centre, &position, corners);
+        Point2D target{centre.x + 0.75 * t * (position.x - centre.x), centre.y + 0.75 * t * (position.y - centre.y)};
+        move_token(point, &target, move, user_data);
+    }
+    return 1;
+}
+
+int query_container_position(FigureObject *object, Point2D *out_position) {
+    return read_container_position(object, out_position);
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+int read_container_properties(FigureObject *container, char **out) {
+    if (!out) return 0;
+    *out = nullptr;
+    const ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    return data->properties ? write_property_list(data->properties, out) : 1;
+}
+
+static void free_properties(PropertyList *list) {
+    if (!list) return;
+    clear_property_list(list);
+    release_block(list);
+}
+
+int store_container_properties(FigureObject *container, const char *text) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    PropertyList *parsed = nullptr;
+    if (text && *text) {
+        parsed = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        if (!parsed) return 0;
+        if (!parse_property_list(parsed, text)) {
+            free_properties(parsed);
+            return 0;
+        }
+        if (parsed->count == 0) {
+            free_properties(parsed);
+            parsed = nullptr;
+        }
+    }
+    free_properties(data->properties);
+    data->properties = parsed;
+    return 1;
+}
+
+int store_container_state(FigureObject *container, int closed, int iconized, int opaque) {
+    ContainerData *data = get_container_data(container);
+    if (!data) return 0;
+    closed = closed ? 1 : 0;
+    iconized = iconized ? 1 : 0;
+    opaque = opaque ? 1 : 0;
+    int changed = data->closed != closed || data->iconized != iconized || data->opaque != opaque;
+    data->closed = closed;
+    data->iconized = iconized;
+    data->opaque = opaque;
+    return changed;
+}

@@ -1,0 +1,57 @@
+// Containers (kind 91): the box, its state and size, membership with the
+// refusal of nesting cycles, acceptance of tokens by class and limit, and the
+// arrangement of the tokens on the grid or inside the box.
+#pragma once
+
+#include "core/geometry/geometry_types.h"
+
+struct Figure;
+struct FigureObject;
+struct ContainerData;
+
+// Moves a token to a position; 1 when it moved. Other answers leave the move
+// to the figure's point mover.
+typedef int (*ContainerMoveCallback)(FigureObject *point, const Point2D *position, void *user_data);
+
+int read_container_position(FigureObject *container, Point2D *out_position);
+// The corners (x, y), (x, y - h), (x + w, y - h), (x + w, y) at the current size.
+int read_container_box(FigureObject *container, Point2D out_corners[4]);
+int compute_container_box(Point2D out_corners[4], const ContainerData *data);
+// Width and height; the minimum size while iconized.
+int read_container_size(FigureObject *container, double *out_width, double *out_height);
+// 0 while iconized or for a non-finite size; each side at least the minimum.
+int store_container_size(FigureObject *container, double width, double height);
+int read_container_state(FigureObject *container, int *out_closed, int *out_iconized, int *out_opaque);
+int read_container_grid(FigureObject *container, int *out_columns, int *out_rows);
+// Corners of header button 0..2, at the top-left inside the box.
+int read_container_header_quad(const ContainerData *data, Point2D out_corners[4], int button);
+
+// 1 when inner lies in outer: outer itself, or reached through the members
+// of nested containers and groups. Each set is walked once, without recursion.
+int object_holds_object(FigureObject *outer, FigureObject *inner);
+// 1 when the object is now a member; 0 for a non-container, the container
+// itself, an object holding the container (a cycle), or a memory failure,
+// each leaving the membership as it was.
+int add_container_member(FigureObject *container, FigureObject *object);
+// Every occurrence leaves the members; the object's link is cleared when it
+// pointed at this container.
+int remove_container_member(FigureObject *object, FigureObject *container);
+
+int count_container_class(FigureObject *container, const char *class_name, int *out_count);
+int container_accepts_object(Figure *figure, FigureObject *token, FigureObject *container);
+
+// Index of the nearest free cell, else of the nearest cell; -1 without cells.
+int find_nearest_free_cell(const Point2D *point, int cell_count, const Point2D *cells, const int *taken);
+// Places the defined free-point members on the grid cells, or pulls those
+// outside the box in; moves go through move (when given and it agrees) or
+// the point mover.
+int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move, void *user_data);
+
+// A new copy of the property text in *out, none when the container has none.
+int read_container_properties(FigureObject *container, char **out);
+// Replaces the properties by the parse of text; an empty text, or one that
+// yields nothing, removes them. The parse is made aside: a memory failure
+// answers 0 and keeps the old properties.
+int store_container_properties(FigureObject *container, const char *text);
+// Stores the closed, iconized and opaque flags (as 0 or 1); 1 when one changed.
+int store_container_state(FigureObject *container, int closed, int iconized, int opaque);
