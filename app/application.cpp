@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "app/app_style.h"
+#include "app/document.h"
 #include "app/pending_main_window.h"
 #include "app/resource_provider.h"
 #include "app/translator.h"

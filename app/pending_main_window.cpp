@@ -1,40 +1,15 @@
-// The stand-in main window and document.
+// The stand-in main window.
 #include "app/pending_main_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
-#include "core/document/core_document.h"
-
-PendingDocument::PendingDocument(int flags, QObject *parent) : QObject(parent), flags(flags) {
-    core = create_document();
-}
-
-PendingDocument::~PendingDocument() {
-    if (core)
-        free_document(core);
-}
-
-void PendingDocument::setFileName(const QString &name) {
-    currentFileName = name;
-    Q_EMIT documentNameChanged();
-}
-
-bool PendingDocument::loadFile(const QString &path, int) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    untitled = false;
-    ++loads;
-    setFileName(QFileInfo(path).absoluteFilePath());
-    return true;
-}
+#include "app/document.h"
 
 PendingMainWindow::PendingMainWindow(int flags, const QString &, QWidget *parent)
-    : QMainWindow(parent), flags(flags), doc(new PendingDocument(flags, this)) {
+    : QMainWindow(parent), flags(flags), doc(new Document(flags, this)) {
     setObjectName(QStringLiteral("DorvoOvraPlayer.app"));
     auto *page = new QLabel(this);
     page->setAlignment(Qt::AlignCenter);
@@ -44,9 +19,13 @@ PendingMainWindow::PendingMainWindow(int flags, const QString &, QWidget *parent
     page->setPalette(sheet);
     setCentralWidget(page);
     resize(800, 600);
-    connect(doc, &PendingDocument::documentNameChanged, this, &PendingMainWindow::updateTitle);
+    connect(doc, &Document::documentNameChanged, this, &PendingMainWindow::updateTitle);
+    connect(doc, &Document::documentLoaded, this, &PendingMainWindow::updateTitle);
     updateTitle();
 }
+
+// The Document has no QObject parent: the window deletes it.
+PendingMainWindow::~PendingMainWindow() { delete doc; }
 
 void PendingMainWindow::updateTitle() {
     const QString name = doc->fileName().isEmpty() ? QString() : QFileInfo(doc->fileName()).fileName();
@@ -63,4 +42,10 @@ void PendingMainWindow::closeEvent(QCloseEvent *event) {
     }
     event->accept();
     Q_EMIT closed();
+}
+
+void PendingMainWindow::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange)
+        doc->setActive(isActiveWindow());
+    QMainWindow::changeEvent(event);
 }

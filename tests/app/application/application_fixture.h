@@ -17,6 +17,9 @@ inline bool makePrivateFolder(const QString &path) {
            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A new document saved under path: a file the Document loads.
+inline bool writeDocumentFile(const QString &path);
+
 inline bool writeTextFile(const QString &path, const QByteArray &text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
@@ -24,3 +27,10 @@ inline bool writeTextFile(const QString &path, const QByteArray &text) {
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+#include "app/document.h"
+
+inline bool writeDocumentFile(const QString &path) {
+    Document document(0, nullptr);
+    return document.writeFile(&path, nullptr);
+}

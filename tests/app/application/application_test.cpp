@@ -210,7 +210,7 @@ TEST(ApplicationRecentFiles, KeepsTheFifteenMostRecentRidaFilesAndDropsDeletedOn
     QStringList files;
     for (int i = 0; i < 16; ++i) {
         files << folder.path() + QStringLiteral("/f%1.rida").arg(i);
-        ASSERT_TRUE(writeTextFile(files.last(), "x"));
+        ASSERT_TRUE(writeTextFile(files.last(), "x"));  // only its name matters
     }
     const QString vuv = folder.path() + QLatin1String("/g.vuv");
     ASSERT_TRUE(writeTextFile(vuv, "x"));
@@ -252,13 +252,13 @@ TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
 
     QTemporaryDir folder;
     const QString a = folder.path() + QLatin1String("/a.rida");
-    ASSERT_TRUE(writeTextFile(a, "x"));
+    ASSERT_TRUE(writeDocumentFile(a));
     EXPECT_TRUE(app()->openFile(a, 6, nullptr));
     ASSERT_EQ(app()->windows().size(), 2);  // loaded into the first untouched window
     EXPECT_EQ(app()->windows()[0]->document()->fileName(), QFileInfo(a).canonicalFilePath());
     // The same file again raises its window and stops a list of files there.
     EXPECT_FALSE(app()->openFile(a, 6, nullptr));
-    EXPECT_EQ(app()->windows()[1]->document()->loadCount(), 0);
+    EXPECT_TRUE(app()->windows()[1]->document()->isUntitled());
     // A missing file in a new window leaves no window behind.
     closeAllWindows();
     EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String("/missing.rida"), 6, nullptr));
@@ -269,7 +269,7 @@ TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) 
     closeAllWindows();
     QTemporaryDir folder;
     const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
-    ASSERT_TRUE(writeTextFile(a, "x") && writeTextFile(b, "x"));
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(b));
     app()->handleMessage(a + QLatin1String(";;") + b);
     ASSERT_EQ(app()->windows().size(), 2);
     EXPECT_EQ(app()->windows()[0]->document()->fileName(), QFileInfo(a).canonicalFilePath());

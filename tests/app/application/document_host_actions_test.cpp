@@ -68,7 +68,8 @@ TEST(DocumentHostActions, CommandsRunThroughTheDocument) {
         // Without a printer the user is told; with one the view is asked to print.
         EXPECT_EQ(printed + warnings.count(QStringLiteral("invalid_default_printer_error")), 1);
     }
-    DocumentPrompts::restoreDefaults();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
     QDir::setCurrent(start);
 }
 

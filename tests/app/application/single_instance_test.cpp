@@ -94,8 +94,8 @@ struct SingleInstance : ::testing::Test {
 }  // namespace
 
 TEST_F(SingleInstance, LaterStartHandsItsFilesToTheFirstAndEnds) {
-    ASSERT_TRUE(writeTextFile(home.path() + QLatin1String("/a.rida"), "a"));
-    ASSERT_TRUE(writeTextFile(home.path() + QLatin1String("/b.rida"), "b"));
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/b.rida")));
     listenHere();
     QProcess later;
     QElapsedTimer clock;
@@ -151,7 +151,7 @@ TEST_F(SingleInstance, KilledFirstCopyLeavesAStaleSocketThatTheNextStartReplaces
 }
 
 TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
-    ASSERT_TRUE(writeTextFile(home.path() + QLatin1String("/a.rida"), "a"));
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
     listenHere();
     QProcess later;
     int handledDuringBox = -1;

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/application/application_fixture.h"
 
 int main(int argc, char **argv) {
@@ -18,5 +19,9 @@ int main(int argc, char **argv) {
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     Application application(argc, argv, CREATOR_EDITION, QLatin1String(PROGRAM_DIR "/resources"));
+    // A document's boxes answer with their default button: no test waits for
+    // a user. Tests that look at a box open their own.
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
     return RUN_ALL_TESTS();
 }
