@@ -313,7 +313,7 @@ TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
 TEST_F(SettingsFixture, CommaLocaleOfTheDesktopKeepsDecimalPoints) {
     // QApplication sets the C library's locale from the environment: a
     // desktop in German writes decimal commas with printf.
-    const std::string saved = setlocale(LC_ALL, nullptr);
+    const std::string savedLocale = setlocale(LC_ALL, nullptr);
     if (!setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no de_DE.UTF-8 locale";
     char text[32];
@@ -323,7 +323,16 @@ TEST_F(SettingsFixture, CommaLocaleOfTheDesktopKeepsDecimalPoints) {
     Application::readDefaultSettings(write("[Creator]\ngrid_size=0.5\n"), CREATOR_EDITION, settings);
     EXPECT_TRUE(settings.gridSizeSet);
     EXPECT_DOUBLE_EQ(settings.gridSize, 0.5);
-    setlocale(LC_ALL, saved.c_str());
+    // A saved document writes its numbers (page size, view, styles) with
+    // decimal points all the same.
+    const QString path = folder.path() + QLatin1String("/saved.rida");
+    ASSERT_TRUE(writeDocumentFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))));
+    EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("\\d,\\d{2,}")))) << xml.left(2000).toStdString();
+    setlocale(LC_ALL, savedLocale.c_str());
 }
 
 TEST(ApplicationResources, BuiltInResourcesHoldTheVersionAndEveryModelOfTheSourceTree) {
