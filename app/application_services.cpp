@@ -5,24 +5,44 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "app/application.h"
 #include "app/document.h"
+#include "app/pending_main_window.h"
 
 namespace application_services {
 
-int editionFlags() { return 0; }
+// Without an application object (a Document on its own, as in tests) the
+// answers are those of a creator with no default-settings file.
+int editionFlags() { return Application::instance() ? Application::instance()->editionFlags() : 0; }
 
-bool turnPageEnabled() { return false; }
+bool turnPageEnabled() { return Application::instance() && Application::instance()->defaultSettings().enableTurnPage; }
 
 bool creatorGridSize(double *out_cm) {
     if (out_cm) *out_cm = 0;
-    return false;
+    Application *application = Application::instance();
+    if (!application || !application->defaultSettings().gridSizeSet) return false;
+    if (out_cm) *out_cm = application->defaultSettings().gridSize;
+    return true;
 }
 
-bool workingDirectoryFixed() { return false; }
+bool workingDirectoryFixed() {
+    return Application::instance() && Application::instance()->defaultSettings().workingDirectoryApplied;
+}
 
-void addRecentFile(const QString &) {}
+void addRecentFile(const QString &path) {
+    if (Application::instance()) Application::instance()->addRecentFile(path);
+}
 
 bool openFile(const QString &path, int options, Document *document) {
+    if (Application *application = Application::instance()) {
+        // The application chooses the window; the requester is the one that
+        // owns this document.
+        MainWindow *requester = nullptr;
+        for (MainWindow *window : application->windows()) {
+            if (window->document() == document) requester = window;
+        }
+        return application->openFile(path, options, requester);
+    }
     return document && document->loadFile(path, options);
 }
 

@@ -17,6 +17,8 @@
 #include <QVector>
 #include <QColor>
 
+#include "app/host_actions.h"
+
 class QPrinter;
 class QWidget;
 struct CoreDocument;
@@ -70,6 +72,12 @@ public:
 
     // Change dispatch: after every core call that can change the document.
     void processChanges();
+    // Runs one queued host action (open a URL or a document, close or reset
+    // this one, print the page, play or stop a sound).
+    void runHostAction(ActionScript *script);
+    QByteArray originalCopy();
+    void stopAllSounds() { sounds.stopAllSounds(); }
+    SoundMap &soundMap() { return sounds; }
 
     // Image hit test installed into the core.
     static int imageHitTestCallback(CoreDocument *document, const char *mediaKey, double x, double y);
@@ -226,6 +234,7 @@ private:
     bool readOnly = false;
     QPrinter *printer = nullptr;
     QImage *missingImage = nullptr;
+    SoundMap sounds;   // the playing sounds by the name their script gave
     int flags;
     CoreDocument *core = nullptr;
     bool untitled = true;

@@ -44,11 +44,6 @@ void Document::setActive(bool a) {
     active = a;
 }
 
-// Host actions and sounds come with the application; until then a queued
-// action is taken and dropped, and no sound plays.
-static void stopAllSounds() {}
-static void runHostAction(ActionScript *) {}
-
 void Document::processChanges() {
     uint32_t c = take_document_changes(core);
     if (c & CHANGE_PAGES) stopAllSounds();

@@ -137,6 +137,8 @@ bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
         return false;
     }
     untitled = false;
+    // A new document starts in silence.
+    sounds.stopAllSounds();
     Q_EMIT documentLoaded();
     Q_EMIT toolbarChanged();
     restoreCursor();

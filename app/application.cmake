@@ -1,0 +1,57 @@
+# The application shell's entry, single instance, translator, resources and
+# sounds: two programs from one source, the creator and the player, differing
+# only in their edition word. The resources folder is copied beside them.
+find_package(Qt5 REQUIRED COMPONENTS Network Multimedia Test)
+
+# The built-in resources (":/resources/..."): the version and whatever 3D
+# models resources/opengl holds. The list is made when CMake runs, so models
+# added there join without editing a resource file.
+file(GLOB app_builtin_models CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
+  ${CMAKE_SOURCE_DIR}/resources/opengl/*.xml)
+set(app_qrc_entries "")
+foreach(entry settings/version.ini ${app_builtin_models})
+  string(APPEND app_qrc_entries "    <file alias=\"${entry}\">${CMAKE_SOURCE_DIR}/resources/${entry}</file>\n")
+endforeach()
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new
+  "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/resources\">\n${app_qrc_entries}  </qresource>\n</RCC>\n")
+configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc COPYONLY)
+
+# The application's own sources join the Qt library of app/ (its glob takes
+# the app/ files); the sound player and action parameters come from panels/.
+target_sources(app_core PRIVATE
+  ${CMAKE_SOURCE_DIR}/panels/action_parameters.cpp
+  ${CMAKE_SOURCE_DIR}/panels/sound_clip.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
+set_target_properties(app_core PROPERTIES AUTORCC ON)
+target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
+
+# The resources folder beside the programs, refreshed at every build.
+add_custom_target(app_resources ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${CMAKE_CURRENT_BINARY_DIR}/resources
+  COMMENT "Copying the resources beside the programs")
+
+add_executable(mathactivities ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_compile_definitions(mathactivities PRIVATE EDITION_WORD=0x00)
+add_executable(mathactivities-player ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_compile_definitions(mathactivities-player PRIVATE EDITION_WORD=0x4F)
+foreach(program mathactivities mathactivities-player)
+  target_link_libraries(${program} PRIVATE app_core)
+  add_dependencies(${program} app_resources)
+endforeach()
+
+if(BUILD_TESTS)
+  file(GLOB app_shell_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/app/application/*.cpp)
+  if(app_shell_tests)
+    add_executable(tests_application ${app_shell_tests})
+    target_link_libraries(tests_application PRIVATE app_core Qt5::Test GTest::gtest)
+    set_target_properties(tests_application PROPERTIES AUTOMOC ON)
+    target_include_directories(tests_application PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(tests_application PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      PROGRAM_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    add_dependencies(tests_application mathactivities mathactivities-player app_resources)
+    # The tests make a QApplication, which needs a display: list them when
+    # ctest runs (under Xvfb), not at build time.
+    gtest_discover_tests(tests_application TEST_PREFIX "application." DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endif()

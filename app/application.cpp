@@ -1,0 +1,456 @@
+// The application object: start-up, settings, resources, recent files and the
+// choice of the window a document opens in.
+#include "app/application.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "app/app_style.h"
+#include "app/document.h"
+#include "app/pending_main_window.h"
+#include "app/resource_provider.h"
+#include "app/translator.h"
+#include "core/document/core_application.h"
+#include "core/model/core_memory.h"
+
+const char Application::PLAYER_ID[] = "VEVEDDorvoOvraPlayer.app";
+const char Application::CREATOR_ID_SUFFIX[] = ".creator";
+
+namespace {
+const char ORGANIZATION_NAME[] = "Telvanor";
+const char APPLICATION_NAME[] = "Dorvo Ovra";
+// A new window needs room for its document and views: when this much cannot
+// be had, the user is told before anything half-built appears.
+const size_t MEMORY_PROBE_BYTES = 33554432;
+// Load options of the files the application opens itself.
+const int OPEN_OPTIONS_DEFAULT = 6;
+const int NEW_WINDOW_OFFSET = 20;
+const int FIRST_WINDOW_POSITION = 30;
+
+struct NamedCursor {
+    int id;
+    Qt::CursorShape shape;      // used when there is no picture key
+    const char *pictureKey;
+    const char *hotSpotKey;     // none: the picture key
+};
+
+const NamedCursor CURSOR_ROWS[] = {
+    {0, Qt::ArrowCursor, nullptr, nullptr},
+    {1, Qt::ArrowCursor, nullptr, nullptr},
+    {2, Qt::WhatsThisCursor, nullptr, nullptr},
+    {3, Qt::ArrowCursor, nullptr, nullptr},
+    {4, Qt::ArrowCursor, "panning_cursor", nullptr},
+    {5, Qt::ArrowCursor, "pen_cursor_24", nullptr},
+    {6, Qt::ArrowCursor, "finger_cursor_24", nullptr},
+    {7, Qt::ArrowCursor, "finger_cursor_24", nullptr},
+    {8, Qt::ArrowCursor, "finger_rotation_cursor_24", "finger_cursor_24"},
+    {9, Qt::ArrowCursor, "drag_cursor_24", nullptr},
+    {10, Qt::IBeamCursor, nullptr, nullptr},
+    {11, Qt::IBeamCursor, nullptr, nullptr},
+    {12, Qt::OpenHandCursor, nullptr, nullptr},
+    {13, Qt::ArrowCursor, "drag_cursor_24", nullptr},
+    {14, Qt::ArrowCursor, "cristal_ball_cursor", nullptr},
+    {15, Qt::ArrowCursor, "cristal_ball_h_cursor", "cristal_ball_cursor"},
+    {16, Qt::ArrowCursor, "cristal_ball_v_cursor", "cristal_ball_cursor"},
+    {17, Qt::ArrowCursor, "eraser_cursor_24", nullptr},
+    {18, Qt::ArrowCursor, "show_hide_cursor_24", nullptr},
+    {19, Qt::ArrowCursor, "brush_cursor_24", nullptr},
+};
+
+QByteArray readWholeFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QString applicationId(int editionWord) {
+    QString id = QLatin1String(Application::PLAYER_ID);
+    if (!(editionWord & EDITION_PLAYER))
+        id += QLatin1String(Application::CREATOR_ID_SUFFIX);
+    return id;
+}
+}  // namespace
+
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+Application::Application(int &argc, char **argv, int editionWord, const QString &resources)
+    : SingleApplication(applicationId(editionWord), argc, argv), edition(editionWord) {
+    initResources();
+    resourcesDir = resources.isEmpty() ? applicationDirPath() + QLatin1String("/resources") : resources;
+    setStyle(new AppStyle);
+    setOrganizationName(QLatin1String(ORGANIZATION_NAME));
+    setApplicationName(QLatin1String(APPLICATION_NAME));
+    core = create_core_application();
+    set_core_application(core);
+    readVersion();
+    loadSettings(resourcesDir + QLatin1String("/default_settings.ini"));
+    loadResources();
+    loadRecentFiles();
+    uiTranslator = new Translator(this);
+    if (core)
+        uiTranslator->setResourceProvider(get_application_ui_strings(core));
+    installTranslator(uiTranslator);
+    setEffectEnabled(Qt::UI_FadeMenu, false);
+    connect(this, &QGuiApplication::lastWindowClosed, this, &QCoreApplication::quit);
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::onAboutToQuit);
+    // The menus of the window-less menu bar join with the menu handler.
+    menuBar = new QMenuBar;
+}
+
+Application::~Application() {
+    saveRecentFiles();
+    const QList<MainWindow *> open = windowList;
+    windowList.clear();
+    qDeleteAll(open);
+    delete menuBar;
+    removeTranslator(uiTranslator);
+    if (core) {
+        set_core_application(nullptr);
+        free_core_application(core);
+    }
+}
+
+Application *Application::instance() { return qobject_cast<Application *>(QCoreApplication::instance()); }
+
+QString Application::documentsPath() {
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return path.isEmpty() ? QStringLiteral(".") : path;
+}
+
+void Application::readVersion() {
+    QSettings version(QStringLiteral(":/resources/settings/version.ini"), QSettings::IniFormat);
+    const int major = version.value(QStringLiteral("version/major"), 0).toInt();
+    const int minor = version.value(QStringLiteral("version/minor"), 0).toInt();
+    const int revision = version.value(QStringLiteral("version/revision"), 0).toInt();
+    const int build = version.value(QStringLiteral("version/build"), 0).toInt();
+    const bool showBuild = version.value(QStringLiteral("version/build_display"), false).toBool();
+    QString text = QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision);
+    if (showBuild)
+        text += QStringLiteral(" (%1)").arg(build);
+    set_application_version(major, minor, revision, build);
+    setApplicationVersion(text);
+}
+
+void Application::loadSettings(const QString &settingsFile) {
+    edition = readDefaultSettings(settingsFile, edition, settings);
+}
+
+int Application::readDefaultSettings(const QString &settingsFile, int edition, DefaultSettings &settings) {
+    settings = DefaultSettings();
+    edition &= ~EDITION_OPEN_DISABLED;
+    QSettings ini(settingsFile, QSettings::IniFormat);
+    settings.language = ini.value(QStringLiteral("language"), QStringLiteral("en_US")).toString();
+    settings.displayFps = ini.value(QStringLiteral("display_fps"), false).toBool();
+    settings.enableTurnPage = ini.value(QStringLiteral("enable_turn_page"), false).toBool();
+    settings.enableTextView = ini.value(QStringLiteral("Creator/enable_text_view"), false).toBool();
+    if (!(edition & EDITION_PLAYER)) {
+        const QString grid = ini.value(QStringLiteral("Creator/grid_size")).toString();
+        bool ok = false;
+        const double size = grid.toDouble(&ok);
+        // qIsFinite: "inf" converts, but no grid is infinitely wide.
+        if (!grid.isEmpty() && ok && qIsFinite(size) && size > 0) {
+            settings.gridSize = size;
+            settings.gridSizeSet = true;
+        }
+    }
+    if (ini.value(QStringLiteral("Player/disable_open_file"), false).toBool() && (edition & EDITION_PLAYER))
+        edition |= EDITION_OPEN_DISABLED;
+
+    const QString working = ini.value(QStringLiteral("working_directory")).toString();
+    if (!working.isEmpty()) {
+        QString folder;
+        if (QDir::isRelativePath(working)) {
+            QDir dir(QCoreApplication::applicationDirPath());
+            if (!dir.cd(working))
+                dir = QDir(QCoreApplication::applicationDirPath());
+            folder = dir.absolutePath();
+        } else {
+            folder = working;
+        }
+        if (QFileInfo(folder).isDir() && QDir::setCurrent(folder))
+            settings.workingDirectoryApplied = true;
+    }
+    if (!settings.workingDirectoryApplied) {
+        QSettings user;
+        const QString current = user.value(QStringLiteral("currentDir")).toString();
+        QDir::setCurrent(current.isEmpty() ? documentsPath() : current);
+    }
+    const QString defaultFile = ini.value(QStringLiteral("default_file")).toString();
+    if (!defaultFile.isEmpty()) {
+        const QDir base = settings.workingDirectoryApplied ? QDir::current() : QDir(QCoreApplication::applicationDirPath());
+        settings.defaultFile = QDir::cleanPath(base.absoluteFilePath(defaultFile));
+    }
+    ini.beginGroup(QStringLiteral("Shortcuts"));
+    for (const QString &key : ini.childKeys()) {
+        const QString value = ini.value(key).toString();
+        if (!value.isEmpty())
+            settings.shortcuts.insert(key, QKeySequence(value));
+    }
+    ini.endGroup();
+    return edition;
+}
+
+bool Application::loadLanguage(const QString &stringTableFile) {
+    QFile file(stringTableFile);
+    if (!core || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray xml = file.readAll();
+    if (load_ui_strings(core, xml.constData(), xml.size()) != 1)
+        return false;
+    const QString name = QFileInfo(stringTableFile).fileName();
+    const QString prefix = QStringLiteral("strings_"), suffix = QStringLiteral(".xml");
+    if (name.startsWith(prefix) && name.endsWith(suffix))
+        QLocale::setDefault(QLocale(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size())));
+    return true;
+}
+
+bool Application::loadIcons(const QString &iconsFile) {
+    QFile file(iconsFile);
+    if (!core || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray xml = file.readAll();
+    return load_resource_strings(core, xml.constData(), xml.size()) == 1;
+}
+
+void Application::loadResources() {
+    loadLanguage(resourcesDir + QLatin1String("/languages/strings_") + settings.language + QLatin1String(".xml"));
+    loadIcons(resourcesDir + QLatin1String("/icons.xml"));
+    buildCursors();
+    const QString models = QStringLiteral(":/resources/opengl/");
+    const QByteArray lights = readWholeFile(models + QLatin1String("lights.xml"));
+    const QByteArray compass = readWholeFile(models + QLatin1String("compasses.xml"));
+    const QByteArray notFound = readWholeFile(models + QLatin1String("model-not-found.xml"));
+    const QByteArray ruler = readWholeFile(models + QLatin1String("ruler.xml"));
+    const QByteArray setSquare = readWholeFile(models + QLatin1String("draft.xml"));
+    const QByteArray protractor = readWholeFile(models + QLatin1String("protractor.xml"));
+    if (core)
+        load_opengl_resources(core, compass.constData(), compass.size(), ruler.constData(), ruler.size(),
+                              setSquare.constData(), setSquare.size(), protractor.constData(),
+                              protractor.size(), notFound.constData(), notFound.size(), lights.constData(),
+                              lights.size());
+}
+
+void Application::buildCursors() {
+    const ResourceProvider provider(core ? core->resource_strings : nullptr);
+    for (const NamedCursor &row : CURSOR_ROWS) {
+        cursors[row.id] = row.pictureKey ? provider.cursor(row.pictureKey, row.hotSpotKey ? row.hotSpotKey : row.pictureKey)
+                                         : QCursor(row.shape);
+    }
+}
+
+QCursor Application::cursor(int id) const {
+    if (id >= 1 && id <= 13)
+        return cursors[id];
+    return QCursor(Qt::ArrowCursor);
+}
+
+bool Application::loadRecentFiles() {
+    recent.clear();
+    if (edition & EDITION_PLAYER)
+        return false;
+    QSettings user;
+    const int count = user.value(QStringLiteral("recentFiles/number"), 0).toInt();
+    for (int i = 0; i < count; ++i)
+        addRecentFile(user.value(QStringLiteral("recentFiles/file_%1").arg(i, 2, 10, QLatin1Char('0'))).toString());
+    return true;
+}
+
+bool Application::addRecentFile(const QString &path) {
+    if ((edition & EDITION_PLAYER) || path.isEmpty() || !path.endsWith(QLatin1String(".rida"), Qt::CaseInsensitive) ||
+        !QFileInfo::exists(path))
+        return false;
+    recent.removeAll(path);
+    recent.append(path);
+    while (recent.size() > RECENT_FILES_MAX)
+        recent.removeFirst();
+    return true;
+}
+
+bool Application::saveRecentFiles() {
+    if (edition & EDITION_PLAYER)
+        return false;
+    QSettings user;
+    user.remove(QStringLiteral("recentFiles"));
+    if (!recent.isEmpty()) {
+        user.setValue(QStringLiteral("recentFiles/number"), recent.size());
+        for (int i = 0; i < recent.size(); ++i)
+            user.setValue(QStringLiteral("recentFiles/file_%1").arg(i, 2, 10, QLatin1Char('0')), recent[i]);
+    }
+    return true;
+}
+
+bool Application::createMainWindow(int windowFlags, const QString &fileName) {
+    void *probe = allocate_block(MEMORY_PROBE_BYTES);
+    if (!probe) {
+        QMessageBox::warning(nullptr, applicationName(), tr("not_enough_memory"), QMessageBox::Ok);
+        return false;
+    }
+    release_block(probe);
+    auto *window = new MainWindow(windowFlags, applicationDirPath());
+    QWidget *active = activeWindow();
+    window->move(active ? active->pos() + QPoint(NEW_WINDOW_OFFSET, NEW_WINDOW_OFFSET)
+                        : QPoint(FIRST_WINDOW_POSITION, FIRST_WINDOW_POSITION));
+    connect(window, &MainWindow::closed, this, &Application::onMainWindowClosed);
+    windowList.append(window);
+    if (!fileName.isEmpty()) {
+        if (!window->document()->loadFile(fileName, OPEN_OPTIONS_DEFAULT)) {
+            windowList.removeAll(window);
+            delete window;
+            return false;
+        }
+        window->showInitialState();
+    } else {
+        window->show();
+        if (windowFlags & EDITION_PLAYER)
+            openFileDialog(window);
+        else
+            newFileName(window);
+    }
+    // The dialog may have closed the window meanwhile.
+    if (windowList.contains(window)) {
+        setActivationWindow(window);
+        activateWindow();
+    }
+    return true;
+}
+
+void Application::newFileName(MainWindow *window) {
+    const QString pattern = tr("new_file_name");
+    if (pattern == QLatin1String("new_file_name"))
+        return;
+    for (int n = 1;; ++n) {
+        const QString candidate = pattern.arg(n);
+        bool taken = false;
+        for (MainWindow *other : windowList) {
+            if (other != window && QFileInfo(other->document()->fileName()).completeBaseName() == candidate) {
+                taken = true;
+                break;
+            }
+        }
+        if (!taken) {
+            window->document()->setFileName(candidate);
+            return;
+        }
+    }
+}
+
+bool Application::openFile(QString fileName, int options, MainWindow *requester) {
+    const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
+    MainWindow *target = requester;
+    if (!target && reuse && !windowList.isEmpty())
+        target = windowList.first();
+    if (!(target && (target->windowFlags() & SUBORDINATE_WINDOW_FLAGS))) {
+        if (!fileName.isEmpty()) {
+            const QString canonical = QFileInfo(fileName).canonicalFilePath();
+            if (!canonical.isEmpty())
+                fileName = canonical;
+            for (MainWindow *window : windowList) {
+                auto *document = window->document();
+                if (!document->isUntitled() && document->fileName() == fileName) {
+                    window->raise();
+                    document->revertFile(7);
+                    return false;
+                }
+                if (!target && document->isUntitled() && !document->canUndo() && !document->canRedo())
+                    target = window;
+            }
+        }
+    }
+    if (!target)
+        return createMainWindow(edition, fileName);
+    if (fileName.isEmpty())
+        return false;
+    auto *document = target->document();
+    if (!document)
+        return false;
+    if (reuse) {
+        if (!document->confirmClose())
+            return false;
+        document->loadFile(fileName, options);
+        target->raise();
+        return true;
+    }
+    if (document->isUntitled() && !document->canUndo() && !document->canRedo()) {
+        document->loadFile(fileName, options);
+        target->raise();
+        return true;
+    }
+    return createMainWindow(edition, fileName);
+}
+
+void Application::openFileDialog(QWidget *parent) {
+    QString filter;
+    if (edition & EDITION_PLAYER) {
+        filter = tr("vuv_file_filter").arg(QStringLiteral("*%1 *%2").arg(QLatin1String(".vuv"), QLatin1String(".rida")));
+    } else {
+        filter = tr("rida_file_filter").arg(QLatin1String("*.rida")) + QLatin1String(";;") +
+                 tr("vuv_file_filter").arg(QLatin1String("*.vuv"));
+    }
+    const QString name = QFileDialog::getOpenFileName(parent, tr("file_open_title"), QDir::currentPath(), filter);
+    if (name.isEmpty())
+        return;
+    if (!settings.workingDirectoryApplied)
+        QDir::setCurrent(QFileInfo(name).absolutePath());
+    openFile(name, OPEN_OPTIONS_DEFAULT, qobject_cast<MainWindow *>(parent));
+}
+
+void Application::handleMessage(const QString &message) {
+    const QStringList parts = message.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        openFile(QString(), OPEN_OPTIONS_DEFAULT, nullptr);
+        return;
+    }
+    for (const QString &part : parts) {
+        if (!openFile(part, OPEN_OPTIONS_DEFAULT, nullptr))
+            break;
+    }
+}
+
+void Application::createNewDocument() { createMainWindow(edition, QString()); }
+
+void Application::onMainWindowClosed() {
+    auto *window = qobject_cast<MainWindow *>(sender());
+    if (!window)
+        return;
+    windowList.removeAll(window);
+    window->deleteLater();
+    if (activationWindow() == window)
+        setActivationWindow(windowList.isEmpty() ? nullptr : windowList.last());
+}
+
+void Application::closeAllAndQuit() {
+    closeAllWindows();
+    if (windowList.isEmpty())
+        quit();
+}
+
+void Application::onAboutToQuit() {
+    if (!settings.workingDirectoryApplied) {
+        QSettings user;
+        user.setValue(QStringLiteral("currentDir"), QDir::currentPath());
+    }
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->hasFocus()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Q || key->key() == Qt::Key_S))
+                return false;
+            event->accept();
+            return true;
+        }
+    }
+    return SingleApplication::eventFilter(watched, event);
+}

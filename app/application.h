@@ -1,0 +1,131 @@
+// The one application object of the run: edition flags, default settings and
+// per-user settings, version, string tables, icons and cursors (through the
+// core application record it owns), the translator, the main windows and the
+// recent files. It decides in which window a document opens and handles the
+// message of a later start.
+// The edition word is fixed when the object is made: 0 for the creator, 0x4F
+// for the player; the only later change is bit 0x10 (opening other files
+// disabled), set from the default settings in the player behaviour.
+#pragma once
+
+#include <QCursor>
+#include <QKeySequence>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include "app/single_application.h"
+
+class QMenuBar;
+class Translator;
+class PendingMainWindow;
+struct CoreApplication;
+
+// Until the main window joins the shell, windows are its stand-in.
+using MainWindow = PendingMainWindow;
+
+enum EditionFlag {
+    EDITION_PLAYER = 0x01,
+    EDITION_REUSE_FIRST_WINDOW = 0x04,
+    EDITION_OPEN_DISABLED = 0x10
+};
+
+// Edition words of the two programs.
+const int CREATOR_EDITION = 0x00;
+const int PLAYER_EDITION = 0x4F;
+
+// Window flags that make a window subordinate: it never takes another file.
+const int SUBORDINATE_WINDOW_FLAGS = 0x1F9;
+// Open options of openFile besides those of the document's load.
+const int OPEN_INTO_TARGET = 0x01;
+
+struct DefaultSettings {
+    QString language = QStringLiteral("en_US");
+    bool displayFps = false;
+    bool workingDirectoryApplied = false;
+    QString defaultFile;
+    bool enableTurnPage = false;
+    bool enableTextView = false;
+    bool gridSizeSet = false;
+    double gridSize = -1.0;
+    QMap<QString, QKeySequence> shortcuts;
+};
+
+class Application : public SingleApplication {
+    Q_OBJECT
+public:
+    // The id of the player; the creator's adds CREATOR_ID_SUFFIX, so that a
+    // player start never hands its files to a running creator.
+    static const char PLAYER_ID[];
+    static const char CREATOR_ID_SUFFIX[];
+    static const int RECENT_FILES_MAX = 15;
+    static const int CURSOR_COUNT = 20;
+
+    // resourcesDir: the folder of the default settings, string tables and
+    // icons; by default "resources" beside the program.
+    Application(int &argc, char **argv, int editionWord, const QString &resourcesDir = QString());
+    ~Application() override;
+
+    static Application *instance();
+
+    int editionFlags() const { return edition & EDITION_PLAYER; }
+    int editionWord() const { return edition; }
+    const DefaultSettings &defaultSettings() const { return settings; }
+    QString resourcesPath() const { return resourcesDir; }
+    const QList<MainWindow *> &windows() const { return windowList; }
+    CoreApplication *coreApplication() const { return core; }
+    Translator *translator() const { return uiTranslator; }
+
+    bool openFile(QString fileName, int options, MainWindow *requester);
+    void openFileDialog(QWidget *parent);
+    bool createMainWindow(int windowFlags, const QString &fileName);
+    void newFileName(MainWindow *window);
+
+    QVector<QString> recentFiles() const { return recent; }
+    bool addRecentFile(const QString &path);
+    void clearRecentFiles() { recent.clear(); }
+    bool loadRecentFiles();
+    bool saveRecentFiles();
+
+    QCursor cursor(int id) const;
+    QCursor cristalBallCursor() const { return cursors[14]; }
+    QCursor cristalBallHCursor() const { return cursors[15]; }
+    QCursor cristalBallVCursor() const { return cursors[16]; }
+    QCursor eraserCursor() const { return cursors[17]; }
+    QCursor brushCursor() const { return cursors[19]; }
+
+    static QString documentsPath();
+
+    // The start-up steps, also run again by the tests on other files.
+    void readVersion();
+    void loadSettings(const QString &settingsFile);
+    // Reads the default-settings file into the record and sets the current
+    // folder; returns the edition word with bit 0x10 as the file asks.
+    static int readDefaultSettings(const QString &settingsFile, int editionWord, DefaultSettings &settings);
+    bool loadLanguage(const QString &stringTableFile);
+    bool loadIcons(const QString &iconsFile);
+    void loadResources();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public Q_SLOTS:
+    void onMainWindowClosed();
+    void onAboutToQuit();
+    void createNewDocument();
+    void closeAllAndQuit();
+    void handleMessage(const QString &message);
+
+private:
+    void buildCursors();
+
+    int edition;
+    QString resourcesDir;
+    DefaultSettings settings;
+    QList<MainWindow *> windowList;
+    QVector<QString> recent;
+    QCursor cursors[CURSOR_COUNT];
+    CoreApplication *core = nullptr;
+    Translator *uiTranslator = nullptr;
+    QMenuBar *menuBar = nullptr;
+};

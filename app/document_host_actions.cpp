@@ -1,0 +1,65 @@
+// The Document's side of the host actions: what each queued command asks of
+// this document, its window and the application.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/host_actions.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/model/core_memory.h"
+
+namespace {
+// Print resolution of print_page, in dots per inch.
+const int PRINT_RESOLUTION = 300;
+
+class DocumentHostTarget : public HostActionTarget {
+public:
+    DocumentHostTarget(Document &document, QWidget *window) : document(document), window(window) {}
+
+    HostDocumentPlace documentPlace() const override { return {document.fileName(), document.isUntitled()}; }
+    QWidget *hostWindow() const override { return window; }
+    bool openDocument(const QString &name, int options) override {
+        return application_services::openFile(name, options, &document);
+    }
+    void closeDocument() override { document.close(); }
+    void resetDocument() override {
+        if (check_document_differs(document.coreDocument()) != 1)
+            return;
+        const QByteArray copy = document.originalCopy();
+        if (!copy.isEmpty())
+            document.finishLoading(copy.size(), copy.constData(), true);
+    }
+    void printPage(bool portrait) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(PRINT_RESOLUTION);
+        printer.setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+        if (printer.isValid())
+            Q_EMIT document.printRequest(&printer);
+        else
+            document.warning("invalid_default_printer_error");
+    }
+    SoundMap &soundMap() override { return document.soundMap(); }
+
+private:
+    Document &document;
+    QWidget *window;
+};
+}  // namespace
+
+QByteArray Document::originalCopy() {
+    int length = 0;
+    char *bytes = nullptr;
+    if (!get_document_copy(core, &length, &bytes) || !bytes)
+        return QByteArray();
+    QByteArray copy(bytes, length);
+    release_block(bytes);
+    return copy;
+}
+
+void Document::runHostAction(ActionScript *script) {
+    DocumentHostTarget target(*this, parentWindow);
+    ::runHostAction(script, target, QGuiApplication::queryKeyboardModifiers());
+}

@@ -1,0 +1,36 @@
+// Helpers of the application shell's tests: private folders per test and the
+// paths of the built programs and resources.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <ostream>
+
+#define APP_PROGRAM_DIR PROGRAM_DIR
+#define APP_SOURCE_DIR SOURCE_DIR
+
+// Makes a folder only its owner may enter, as the runtime folder must be.
+inline bool makePrivateFolder(const QString &path) {
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A new document saved under path: a file the Document loads.
+inline bool writeDocumentFile(const QString &path);
+
+inline bool writeTextFile(const QString &path, const QByteArray &text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+#include "app/document.h"
+
+inline bool writeDocumentFile(const QString &path) {
+    Document document(0, nullptr);
+    return document.writeFile(&path, nullptr);
+}

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/pending_main_window.h"
+#include "core/document/c_locale_numbers.h"
+#include "core/document/core_application.h"
+#include <clocale>
+#include "core/document/string_tables.h"
+
+namespace {
+Application *app() { return Application::instance(); }
+
+// Restores the current folder and the application's own settings after a test
+// that reads other files.
+struct SettingsFixture : ::testing::Test {
+    QTemporaryDir folder;
+    QString startFolder = QDir::currentPath();
+    QString write(const QByteArray &ini) {
+        const QString path = folder.path() + QLatin1String("/settings.ini");
+        EXPECT_TRUE(writeTextFile(path, ini));
+        return path;
+    }
+    void TearDown() override {
+        app()->loadSettings(app()->resourcesPath() + QLatin1String("/default_settings.ini"));
+        app()->loadResources();
+        QDir::setCurrent(startFolder);
+    }
+};
+
+void closeAllWindows() {
+    const QList<MainWindow *> open = app()->windows();
+    for (MainWindow *window : open)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+TEST_F(SettingsFixture, GridSizeIsReadOnlyInTheCreatorAndOnlyWhenPositive) {
+    struct Case {
+        const char *value;
+        int edition;
+        bool set;
+        double size;
+    } cases[] = {
+        {"0", CREATOR_EDITION, false, -1}, {"-2", CREATOR_EDITION, false, -1}, {"abc", CREATOR_EDITION, false, -1},
+        {"inf", CREATOR_EDITION, false, -1}, {"", CREATOR_EDITION, false, -1},  {"0.5", CREATOR_EDITION, true, 0.5},
+        {"0.5", PLAYER_EDITION, false, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.edition ? " player" : " creator"));
+        DefaultSettings settings;
+        Application::readDefaultSettings(write(QByteArray("[Creator]\ngrid_size=") + c.value + "\n"), c.edition, settings);
+        EXPECT_EQ(settings.gridSizeSet, c.set);
+        EXPECT_DOUBLE_EQ(settings.gridSize, c.size);
+    }
+}
+
+TEST_F(SettingsFixture, OpenFileIsDisabledOnlyInThePlayer) {
+    struct Case {
+        const char *ini;
+        int edition;
+        int expected;
+    } cases[] = {
+        {"[Player]\ndisable_open_file=true\n", PLAYER_EDITION, PLAYER_EDITION | EDITION_OPEN_DISABLED},
+        {"[Player]\ndisable_open_file=true\n", CREATOR_EDITION, CREATOR_EDITION},
+        {"[Player]\ndisable_open_file=false\n", PLAYER_EDITION, PLAYER_EDITION},
+        {"", PLAYER_EDITION | EDITION_OPEN_DISABLED, PLAYER_EDITION},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ini);
+        DefaultSettings settings;
+        EXPECT_EQ(Application::readDefaultSettings(write(c.ini), c.edition, settings), c.expected);
+    }
+}
+
+TEST_F(SettingsFixture, MissingFileGivesDefaultsAndTheWorkingFolderDecidesTheDefaultFile) {
+    DefaultSettings settings;
+    Application::readDefaultSettings(folder.path() + QLatin1String("/missing.ini"), CREATOR_EDITION, settings);
+    EXPECT_EQ(settings.language, QString("en_US"));
+    EXPECT_FALSE(settings.displayFps || settings.enableTurnPage || settings.enableTextView);
+    EXPECT_FALSE(settings.workingDirectoryApplied);
+    EXPECT_TRUE(settings.defaultFile.isNull());
+    EXPECT_TRUE(settings.shortcuts.isEmpty());
+
+    QDir(folder.path()).mkdir(QStringLiteral("work"));
+    const QString work = QFileInfo(folder.path() + QLatin1String("/work")).canonicalFilePath();
+    Application::readDefaultSettings(write("working_directory=" + work.toUtf8() +
+                                           "\ndefault_file=start.rida\ndisplay_fps=true\n"
+                                           "[Shortcuts]\npointer_tool=Ctrl+P\nline_tool=\n"),
+                                     CREATOR_EDITION, settings);
+    EXPECT_TRUE(settings.workingDirectoryApplied);
+    EXPECT_TRUE(settings.displayFps);
+    EXPECT_EQ(QDir::currentPath(), work);
+    EXPECT_EQ(settings.defaultFile, work + QLatin1String("/start.rida"));
+    EXPECT_EQ(settings.shortcuts.size(), 1);
+    EXPECT_EQ(settings.shortcuts.value(QStringLiteral("pointer_tool")), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    // A missing absolute folder is ignored: the folder of the last run is used,
+    // and the default file is taken in the program's folder.
+    QSettings().setValue(QStringLiteral("currentDir"), folder.path());
+    Application::readDefaultSettings(write("working_directory=" + work.toUtf8() + "/none\ndefault_file=start.rida\n"),
+                                     CREATOR_EDITION, settings);
+    EXPECT_FALSE(settings.workingDirectoryApplied);
+    EXPECT_EQ(QDir::currentPath(), QFileInfo(folder.path()).canonicalFilePath());
+    EXPECT_EQ(settings.defaultFile, QCoreApplication::applicationDirPath() + QLatin1String("/start.rida"));
+    QSettings().remove(QStringLiteral("currentDir"));
+}
+
+TEST_F(SettingsFixture, FrenchLanguageLoadsTheFrenchTableAndLocale) {
+    app()->loadSettings(write("language=fr_FR\n"));
+    app()->loadResources();
+    EXPECT_EQ(QLocale().name(), QString("fr_FR"));
+    EXPECT_EQ(QCoreApplication::translate("Application", "file_open_title"), QString::fromUtf8("Ouvrir une activité"));
+    // Qt's standard buttons take the texts of the yes and no keys.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                    QMessageBox::Save | QMessageBox::Discard);
+    EXPECT_EQ(box.button(QMessageBox::Save)->text(), QString("Oui"));
+    EXPECT_EQ(box.button(QMessageBox::Discard)->text(), QString("Non"));
+
+    app()->loadSettings(write("language=xx_XX\n"));  // no such table: nothing changes
+    app()->loadResources();
+    EXPECT_EQ(QLocale().name(), QString("fr_FR"));
+    app()->loadSettings(write("language=en_US\n"));
+    app()->loadResources();
+    EXPECT_EQ(QLocale().name(), QString("en_US"));
+    EXPECT_EQ(QCoreApplication::translate("Application", "file_open_title"), QString("Open an activity"));
+}
+
+TEST(ApplicationResources, EveryKeyTheCodeUsesHasATextInBothTables) {
+    // Keys the shell passes through tr() and the keys the core hands over or
+    // looks up: tool and page-action names, object kinds, pointer hints.
+    QSet<QString> keys;
+    const QRegularExpression trKey(QStringLiteral("\\b(?:tr|warning)\\(\"([a-z0-9_]+)\""));
+    const QRegularExpression remapKey(QStringLiteral("\"([a-z][a-z0-9_]+)\"\\}"));
+    // Figure-text statements ("create_action") are keywords of the file, not texts.
+    const QRegularExpression coreKey(QStringLiteral("\"(relation_[a-z0-9_]+|(?!create_)[a-z0-9_]+_(?:tool|action))\""));
+    const QRegularExpression hintKey(QStringLiteral("\"([a-z][a-z0-9]*_[a-z0-9_]*[a-z0-9])\""));
+    struct Source {
+        const char *folder;
+        const char *files;
+        const QRegularExpression *pattern;
+    } sources[] = {{"app", "*.cpp", &trKey},
+                   {"panels", "*.cpp", &trKey},
+                   {"app", "translator.cpp", &remapKey},
+                   {"core", "*.cpp", &coreKey},
+                   {"core/tools", "*.cpp", &hintKey}};
+    for (const Source &source : sources) {
+        QDirIterator files(QLatin1String(APP_SOURCE_DIR "/") + QLatin1String(source.folder),
+                           {QLatin1String(source.files)}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = source.pattern->globalMatch(text); match.hasNext();)
+                keys.insert(match.next().captured(1));
+        }
+    }
+    ASSERT_GT(keys.size(), 300);
+    for (const char *language : {"en_US", "fr_FR"}) {
+        SCOPED_TRACE(language);
+        QFile file(QLatin1String(APP_SOURCE_DIR "/resources/languages/strings_") + QLatin1String(language) +
+                   QLatin1String(".xml"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        StringTable *table = create_string_table(nullptr, 64);
+        ASSERT_EQ(load_string_table(table, xml.constData(), xml.size(), STRING_GROUP_STRING), STRING_TABLE_LOADED);
+        for (const QString &key : keys) {
+            const char *text = lookup_string(table, key.toUtf8().constData());
+            EXPECT_TRUE(text && *text) << key.toStdString();
+        }
+        free_string_table(&table);
+    }
+}
+
+TEST(ApplicationResources, IconTableGivesEveryNamedCursorAndTheVersionIsRead) {
+    for (int id : {4, 5, 6, 8, 9, 13}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(app()->cursor(id).shape(), Qt::BitmapCursor);
+    }
+    EXPECT_EQ(app()->cursor(10).shape(), Qt::IBeamCursor);
+    EXPECT_EQ(app()->cursor(12).shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(app()->cursor(14).shape(), Qt::ArrowCursor);  // beyond the page's ids
+    EXPECT_EQ(app()->cursor(0).shape(), Qt::ArrowCursor);
+    for (const QCursor &named : {app()->cristalBallCursor(), app()->cristalBallHCursor(), app()->cristalBallVCursor(),
+                                 app()->eraserCursor(), app()->brushCursor()})
+        EXPECT_EQ(named.shape(), Qt::BitmapCursor);
+    // The rotating finger keeps the finger's hot spot.
+    EXPECT_EQ(app()->cursor(8).hotSpot(), app()->cursor(6).hotSpot());
+    EXPECT_EQ(app()->editionFlags(), 0);
+    int major = -1, minor = -1, revision = -1, build = -1;
+    get_application_version(&major, &minor, &revision, &build);
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(revision));
+    EXPECT_GE(major, 1);
+}
+
+TEST(ApplicationRecentFiles, KeepsTheFifteenMostRecentRidaFilesAndDropsDeletedOnes) {
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 16; ++i) {
+        files << folder.path() + QStringLiteral("/f%1.rida").arg(i);
+        ASSERT_TRUE(writeTextFile(files.last(), "x"));  // only its name matters
+    }
+    const QString vuv = folder.path() + QLatin1String("/g.vuv");
+    ASSERT_TRUE(writeTextFile(vuv, "x"));
+    app()->clearRecentFiles();
+    for (const QString &file : files)
+        EXPECT_TRUE(app()->addRecentFile(file));
+    EXPECT_FALSE(app()->addRecentFile(vuv));
+    EXPECT_FALSE(app()->addRecentFile(folder.path() + QLatin1String("/missing.rida")));
+    EXPECT_FALSE(app()->addRecentFile(QString()));
+    QVector<QString> recent = app()->recentFiles();
+    ASSERT_EQ(recent.size(), 15);
+    EXPECT_EQ(recent.first(), files[1]);
+    EXPECT_EQ(recent.last(), files[15]);
+    EXPECT_TRUE(app()->addRecentFile(files[3]));  // moves to the end
+    recent = app()->recentFiles();
+    EXPECT_EQ(recent.size(), 15);
+    EXPECT_EQ(recent.last(), files[3]);
+    EXPECT_EQ(recent.count(files[3]), 1);
+
+    ASSERT_TRUE(app()->saveRecentFiles());
+    QFile::remove(files[5]);
+    ASSERT_TRUE(app()->loadRecentFiles());
+    recent = app()->recentFiles();
+    EXPECT_EQ(recent.size(), 14);
+    EXPECT_FALSE(recent.contains(files[5]));
+    EXPECT_EQ(QSettings().value(QStringLiteral("recentFiles/file_00")).toString(), files[1]);
+    app()->clearRecentFiles();
+    app()->saveRecentFiles();
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles/number")));
+}
+
+TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
+    closeAllWindows();
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_EQ(app()->windows().size(), 2);
+    EXPECT_EQ(app()->windows()[0]->document()->fileName(), QString("Untitled 1"));
+    EXPECT_EQ(app()->windows()[1]->document()->fileName(), QString("Untitled 2"));
+
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    EXPECT_TRUE(app()->openFile(a, 6, nullptr));
+    ASSERT_EQ(app()->windows().size(), 2);  // loaded into the first untouched window
+    EXPECT_EQ(app()->windows()[0]->document()->fileName(), QFileInfo(a).canonicalFilePath());
+    // The same file again raises its window and stops a list of files there.
+    EXPECT_FALSE(app()->openFile(a, 6, nullptr));
+    EXPECT_TRUE(app()->windows()[1]->document()->isUntitled());
+    // A missing file in a new window leaves no window behind.
+    closeAllWindows();
+    EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String("/missing.rida"), 6, nullptr));
+    EXPECT_TRUE(app()->windows().isEmpty());
+}
+
+TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(b));
+    app()->handleMessage(a + QLatin1String(";;") + b);
+    ASSERT_EQ(app()->windows().size(), 2);
+    EXPECT_EQ(app()->windows()[0]->document()->fileName(), QFileInfo(a).canonicalFilePath());
+    EXPECT_EQ(app()->windows()[1]->document()->fileName(), QFileInfo(b).canonicalFilePath());
+    app()->handleMessage(QStringLiteral(";"));
+    ASSERT_EQ(app()->windows().size(), 3);
+    EXPECT_TRUE(app()->windows()[2]->document()->isUntitled());
+    EXPECT_EQ(app()->activationWindow(), app()->windows()[2]);
+    closeAllWindows();
+    EXPECT_TRUE(app()->windows().isEmpty());
+    EXPECT_EQ(app()->activationWindow(), nullptr);
+}
+
+TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    QApplication::setActiveWindow(&field);
+    ASSERT_TRUE(field.hasFocus());
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool consumed;
+    } cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier, true},
+        {Qt::Key_S, Qt::ControlModifier, false},
+        {Qt::Key_Q, Qt::ControlModifier, false},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {Qt::Key_Delete, Qt::NoModifier, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        QKeyEvent event(QEvent::ShortcutOverride, c.key, c.modifiers);
+        EXPECT_EQ(app()->eventFilter(&field, &event), c.consumed);
+    }
+    QLineEdit unfocused;
+    QKeyEvent event(QEvent::ShortcutOverride, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(app()->eventFilter(&unfocused, &event));
+}
+
+TEST_F(SettingsFixture, CommaLocaleOfTheDesktopKeepsDecimalPoints) {
+    // QApplication sets the C library's locale from the environment: a
+    // desktop in German writes decimal commas with printf.
+    const std::string savedLocale = setlocale(LC_ALL, nullptr);
+    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    char text[32];
+    format_c_locale(text, sizeof text, "%.2f", 0.5);
+    EXPECT_STREQ(text, "0.50");
+    DefaultSettings settings;
+    Application::readDefaultSettings(write("[Creator]\ngrid_size=0.5\n"), CREATOR_EDITION, settings);
+    EXPECT_TRUE(settings.gridSizeSet);
+    EXPECT_DOUBLE_EQ(settings.gridSize, 0.5);
+    // A saved document writes its numbers (page size, view, styles) with
+    // decimal points all the same.
+    const QString path = folder.path() + QLatin1String("/saved.rida");
+    ASSERT_TRUE(writeDocumentFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(saved.readAll());
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))));
+    EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("\\d,\\d{2,}")))) << xml.left(2000).toStdString();
+    setlocale(LC_ALL, savedLocale.c_str());
+}
+
+TEST(ApplicationResources, BuiltInResourcesHoldTheVersionAndEveryModelOfTheSourceTree) {
+    QStringList expected{QStringLiteral("settings/version.ini")};
+    const QDir models(QLatin1String(APP_SOURCE_DIR "/resources/opengl"));
+    for (const QString &model : models.entryList({QStringLiteral("*.xml")}, QDir::Files))
+        expected << QLatin1String("opengl/") + model;
+    for (const QString &entry : expected) {
+        SCOPED_TRACE(entry.toStdString());
+        QFile builtIn(QLatin1String(":/resources/") + entry);
+        QFile source(QLatin1String(APP_SOURCE_DIR "/resources/") + entry);
+        ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_EQ(builtIn.readAll(), source.readAll());
+    }
+}

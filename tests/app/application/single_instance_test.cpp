@@ -1,0 +1,204 @@
+// Two real processes: this test program's Application listens as the first
+// copy (or the creator program does), and the creator program started again
+// is the later copy that hands its arguments over.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtEndian>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/pending_main_window.h"
+
+namespace {
+Application *app() { return Application::instance(); }
+
+// Each test has its own runtime and configuration folders, for this process
+// and the programs it starts.
+struct SingleInstance : ::testing::Test {
+    QTemporaryDir home;
+    QString runtime, startFolder = QDir::currentPath();
+    QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QStringList received;
+    QMetaObject::Connection receiving, handling;
+
+    void SetUp() override {
+        runtime = home.path() + QLatin1String("/runtime");
+        ASSERT_TRUE(makePrivateFolder(runtime));
+        ASSERT_TRUE(QDir().mkpath(home.path() + QLatin1String("/config")));
+        app()->stopListening();
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        QDir::setCurrent(home.path());
+    }
+    void TearDown() override {
+        QObject::disconnect(receiving);
+        QObject::disconnect(handling);
+        app()->stopListening();
+        const QList<MainWindow *> open = app()->windows();
+        for (MainWindow *window : open)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        QDir::setCurrent(startFolder);
+    }
+    void listenHere() {
+        app()->initialize(false);
+        ASSERT_TRUE(app()->isListening());
+        receiving = QObject::connect(app(), &SingleApplication::messageReceived,
+                                     [this](const QString &message) { received << message; });
+        handling = QObject::connect(app(), &SingleApplication::messageReceived, app(), &Application::handleMessage);
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QLatin1String("/config"));
+        return env;
+    }
+    void start(QProcess &process, const QStringList &arguments) {
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(home.path());
+        process.start(QLatin1String(APP_PROGRAM_DIR "/mathactivities"), arguments);
+        ASSERT_TRUE(process.waitForStarted(5000));
+    }
+    // Runs this process's event loop until the other one ends; false when it
+    // did not end in time.
+    static bool serveUntilFinished(QProcess &process, int timeout) {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                         &QEventLoop::quit);
+        loop.exec();
+        return process.state() == QProcess::NotRunning;
+    }
+    static void serveFor(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QStringList windowFiles() const {
+        QStringList names;
+        for (MainWindow *window : app()->windows())
+            names << window->document()->fileName();
+        return names;
+    }
+};
+}  // namespace
+
+TEST_F(SingleInstance, LaterStartHandsItsFilesToTheFirstAndEnds) {
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/b.rida")));
+    listenHere();
+    QProcess later;
+    QElapsedTimer clock;
+    clock.start();
+    start(later, {QStringLiteral("a.rida"), QStringLiteral("b.rida")});
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(received, QStringList{QStringLiteral("a.rida;b.rida")});
+    const QString folder = QFileInfo(home.path()).canonicalFilePath();
+    EXPECT_EQ(windowFiles(), (QStringList{folder + QLatin1String("/a.rida"), folder + QLatin1String("/b.rida")}));
+    EXPECT_EQ(app()->activationWindow(), app()->windows().value(1));
+}
+
+TEST_F(SingleInstance, LaterStartWithoutArgumentsSendsTheEmptyMessage) {
+    listenHere();
+    QProcess later;
+    start(later, {});
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(received, QStringList{QString()});
+    ASSERT_EQ(app()->windows().size(), 1);
+    EXPECT_TRUE(app()->windows()[0]->document()->isUntitled());
+}
+
+TEST_F(SingleInstance, KilledFirstCopyLeavesAStaleSocketThatTheNextStartReplaces) {
+    QProcess first;
+    start(first, {});
+    const QString socket = app()->serverName();
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFileInfo::exists(socket) && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(QFileInfo::exists(socket));  // nobody cleaned up
+
+    QProcess next;
+    start(next, {});
+    // The next start becomes the first copy: it keeps running with a window
+    // and answers a later message.
+    EXPECT_FALSE(next.waitForFinished(1500));
+    clock.restart();
+    bool running = false;
+    while (!(running = app()->isRunning()) && clock.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(app()->sendMessage(QString(), 5000));
+    next.kill();
+    next.waitForFinished(5000);
+}
+
+TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    listenHere();
+    QProcess later;
+    int handledDuringBox = -1;
+    QTimer::singleShot(0, [&]() {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("t"), QStringLiteral("box"));
+        QTimer::singleShot(0, [&]() { start(later, {QStringLiteral("a.rida")}); });
+        // Long enough for the message to arrive while the box is open.
+        QTimer::singleShot(2000, [&]() {
+            handledDuringBox = received.size();
+            box.accept();
+        });
+        box.exec();
+    });
+    serveFor(50);
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_EQ(handledDuringBox, 0);
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(received, QStringList{QStringLiteral("a.rida")});
+    EXPECT_EQ(app()->windows().size(), 1);
+}
+
+TEST_F(SingleInstance, LengthsBeyondTheCapOrOfOddBytesCloseTheConnection) {
+    listenHere();
+    struct Case {
+        quint32 length;
+        const char *name;
+    } cases[] = {{quint32(SingleApplication::MAX_MESSAGE_BYTES) + 2, "too long"}, {0xFFFFFFFFu, "huge"}, {3, "odd"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalSocket socket;
+        socket.connectToServer(app()->serverName());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        char head[4];
+        qToBigEndian<quint32>(c.length, head);
+        socket.write(head, 4);
+        socket.write("abc", 3);
+        socket.flush();
+        QElapsedTimer clock;
+        clock.start();
+        while (socket.state() == QLocalSocket::ConnectedState && clock.elapsed() < 3000)
+            serveFor(20);
+        EXPECT_EQ(socket.state(), QLocalSocket::UnconnectedState);
+    }
+    EXPECT_TRUE(received.isEmpty());
+    // A well-formed message still goes through afterwards.
+    QProcess later;
+    start(later, {});
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_EQ(received, QStringList{QString()});
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "app/application/application_fixture.h"
+#include "panels/sound_clip.h"
+
+namespace {
+// A tenth of a second of a quiet tone: 8 kHz, 8-bit mono PCM.
+QByteArray shortWave() {
+    const int rate = 8000, samples = rate / 10;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate) << quint16(1) << quint16(8);
+    out.writeRawData("data", 4);
+    out << quint32(samples);
+    for (int i = 0; i < samples; ++i)
+        out << quint8(128 + ((i / 8) % 2 ? 20 : -20));
+    return data;
+}
+
+struct SoundFixture : ::testing::Test {
+    QTemporaryDir folder;
+    QString wave;
+    void SetUp() override {
+        wave = folder.path() + QLatin1String("/tone.wav");
+        ASSERT_TRUE(writeTextFile(wave, shortWave()));
+    }
+    // Waits for the clip's end; false on time-out.
+    static bool waitForEnd(SoundClip &clip, int timeout = 10000) {
+        if (clip.isStopped())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&clip, &SoundClip::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        return clip.isStopped();
+    }
+};
+}  // namespace
+
+TEST_F(SoundFixture, OnlyWaveAndMp3NamesPlay) {
+    struct Case {
+        const char *name;
+        bool plays;
+    } cases[] = {{"/tone.WAV", true}, {"/tone.Mp3", true}, {"/tone.ogg", false}, {"/tone", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.path() + QLatin1String(c.name);
+        ASSERT_TRUE(writeTextFile(path, shortWave()));
+        SoundClip clip(path);
+        EXPECT_EQ(clip.play(), c.plays);
+        EXPECT_EQ(clip.isStopped(), !c.plays);
+        clip.stop();
+        EXPECT_TRUE(clip.isStopped());
+    }
+}
+
+TEST_F(SoundFixture, RepeatCountPlaysThatManyTimesThenStops) {
+    struct Case {
+        int repeat;
+        int expected;
+    } cases[] = {{0, 1}, {-4, 1}, {3, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.repeat);
+        SoundClip clip(wave);
+        clip.setRepeatCount(c.repeat);
+        EXPECT_EQ(clip.repeatCount(), c.expected);
+        QSignalSpy ended(&clip, &SoundClip::finished);
+        ASSERT_TRUE(clip.play());
+        ASSERT_TRUE(waitForEnd(clip));
+        EXPECT_EQ(clip.playCount(), c.expected);
+        EXPECT_EQ(ended.count(), 1);
+    }
+}
+
+TEST_F(SoundFixture, PlayingAgainRestartsWithoutTheOldEndNotice) {
+    SoundClip clip(wave);
+    clip.setRepeatCount(2);
+    QSignalSpy ended(&clip, &SoundClip::finished);
+    ASSERT_TRUE(clip.play());
+    // Let the first run get under way, then restart it.
+    QEventLoop loop;
+    QTimer::singleShot(150, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(clip.play());
+    EXPECT_EQ(clip.playCount(), 0);
+    ASSERT_TRUE(waitForEnd(clip));
+    EXPECT_EQ(clip.playCount(), 2);
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(SoundFixture, StopSilencesAtOnceAndVolumeIsKeptInRange) {
+    SoundClip clip(wave);
+    clip.stop();  // nothing to stop
+    EXPECT_TRUE(clip.isStopped());
+    clip.setRepeatCount(50);
+    QSignalSpy ended(&clip, &SoundClip::finished);
+    ASSERT_TRUE(clip.play());
+    clip.stop();
+    EXPECT_TRUE(clip.isStopped());
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ended.count(), 0);  // a stopped clip reports nothing later
+    EXPECT_EQ(clip.playCount(), 0);
+    struct Case {
+        int set, kept;
+    } volumes[] = {{-5, 0}, {0, 0}, {55, 55}, {100, 100}, {140, 100}};
+    for (const Case &v : volumes) {
+        clip.setVolume(v.set);
+        EXPECT_EQ(clip.volume(), v.kept) << v.set;
+    }
+}
