@@ -79,6 +79,7 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
     auto area = [this](FigureObject *o) { return create_area_number(list, o); };
     auto volume = [this](FigureObject *o) { return create_volume_number(list, o); };
     double hexagon_side = 2;
+    double star_inner = cos(2 * PI / 5) / cos(PI / 5);   // inner radius of a pentagram of radius 1
     std::vector<Measured> rows = {
         {"segment length", [&] { return length(create_segment(list, point(0, 0), point(3, 4))); }, 1, 5, 1},
         {"circle length", [&] { return length(circle(1, 1, 2)); }, 1, 4 * PI, 1},
@@ -107,6 +108,11 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
          6 * hexagon_side, 1},
         {"crossed quadrilateral fills two triangles",
          [&] { return area(polygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}})); }, 1, 2, 2},
+        // The drawn pentagram fills its five points; the centre, wound twice, is
+        // left empty as the fill draws it.
+        {"pentagram measures its filled points",
+         [&] { return area(create_regular_polygon(list, point(0, 0), point(0, 1), 5, 2)); }, 1,
+         5 * star_inner * sin(PI / 5) - 2.5 * star_inner * star_inner * sin(2 * PI / 5), 2},
         {"sphere d=2 area", [&] { return area(create_sphere(list, point(0, 0), number(2))); }, 1, 4 * PI, 2},
         {"sphere d=2 volume", [&] { return volume(create_sphere(list, point(0, 0), number(2))); }, 1, 4 * PI / 3, 3},
         {"sphere d=-2 area", [&] { return area(create_sphere(list, point(0, 0), number(-2))); }, 1, 4 * PI, 2},
@@ -119,6 +125,7 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
         {"cone r=3 h=4 area", [&] { return area(create_cone(list, circle(0, 0, 3), number(4))); }, 1, 24 * PI, 2},
         {"cone r=3 h=4 volume", [&] { return volume(create_cone(list, circle(0, 0, 3), number(4))); }, 1, 12 * PI,
          3},
+        // The cube stands on a face given by its centre and a vertex.
         {"cube of edge 2 area", [&] { return area(create_regular_polyhedron(list, point(0, 0), point(1, 1), 4)); },
          1, 24, 2},
         {"cube of edge 2 volume",
