@@ -20,7 +20,12 @@ namespace {
 class MeasurementsTest : public ::testing::Test {
 protected:
     void SetUp() override { list = create_object_list(); }
-    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
+    void TearDown() override {
+        // The members were listed by hand, without their back links: the
+        // list frees them in any order, so the containers forget them first.
+        for (FigureObject *box : containers) get_container_data(box)->member_count = 0;
+        free_object_list(&list, nullptr, nullptr);
+    }
     FigureObject *point(double x, double y) { return create_free_point(list, x, y); }
     FigureObject *number(double v) { return create_free_number(list, v); }
     FigureObject *polygon(std::vector<Point2D> vertices) {
@@ -33,6 +38,7 @@ protected:
     }
     FigureObject *container(std::vector<FigureObject *> members) {
         FigureObject *box = create_container(list);
+        containers.push_back(box);
         ContainerData *data = get_container_data(box);
         for (FigureObject *m : members) append_object_pointer(&data->members, &data->member_count, m);
         return box;
@@ -44,6 +50,7 @@ protected:
         return n;
     }
     ObjectList *list = nullptr;
+    std::vector<FigureObject *> containers;
 };
 
 const double PI = 3.14159265358979323846;
