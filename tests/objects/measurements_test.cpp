@@ -165,6 +165,22 @@ TEST_F(MeasurementsTest, DistancesSlopesAndAngles) {
         {"point-circle centre", [&] { return distance(point(0, 0), circle(0, 0, 2)); }, 1, 2, 1},
         {"slope 0.5", [&] { return create_slope_number(list, create_line_by_two_points(list, point(0, 0), point(2, 1))); },
          1, 0.5, 0},
+        {"arc angle",
+         [&] { return create_arc_angle_number(list, create_arc_by_three_points(list, point(1, 0), point(0, 1), point(-1, 0))); },
+         1, 180, 0},
+        {"sector angle",
+         [&] {
+             return create_circle_sector_angle_number(
+                 list, create_circle_sector_by_two_points(list, circle(0, 0, 2), point(0, 2), point(2, 0)));
+         },
+         1, 270, 0},
+        {"copy of a number", [&] { return create_number_copy(list, number(-2.5)); }, 1, -2.5, 0},
+        {"expression result waits for the expression engine",
+         [&] {
+             FigureObject *x = number(2);
+             return create_expression_result_number(list, create_expression(list, "x+1"), &x, 1);
+         },
+         0, 0, 0},
         {"angle 90", [&] { return angle({1, 0}, {0, 1}); }, 1, 90, 0},
         {"angle 90 other way", [&] { return angle({0, 1}, {1, 0}); }, 1, 90, 0},
         {"angle 135", [&] { return angle({1, 0}, {-1, 1}); }, 1, 135, 0},
