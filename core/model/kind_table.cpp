@@ -407,7 +407,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Numbers.
     KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, SIZE_OF(FreeNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, SIZE_OF(SymbolicNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
-    KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, SIZE_OF(BuiltNumberData), pending_evaluate, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_NUMBER_BUILT, "relation_number_built", FAMILY_NUMBER, SIZE_OF(BuiltNumberData), evaluate_number_built, read_built_number_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     // Loci.
     KIND_ROW(KIND_LOCUS, "relation_locus", FAMILY_LOCUS, SIZE_OF(LocusPayload), evaluate_locus, read_no_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),
     KIND_ROW(KIND_LOCUS_BUILT, "relation_locus_built", FAMILY_LOCUS, SIZE_OF(BuiltLocusData), evaluate_locus_built, read_built_locus_parameters, point_coords_nothing, copy_locus_object, release_locus_object, LOCUS_SLOTS),

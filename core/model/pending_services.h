@@ -115,3 +115,11 @@ int pending_clear_mcq_responses(FigureObject *question);
 int change_media_size(FigureObject *object, double width, double height);
 int change_media_file(FigureObject *object, const char *key);
 int change_button_icon(FigureObject *button, const char *key);
+
+// ---------------------------------------------------------------------------
+// Expressions: the value of an expression object with its variables named by
+// names bound to values, random numbers drawn from values_text. Until the
+// expression engine lands, 1 with the result indeterminate.
+struct NumberValue;
+int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
+                             const char *values_text, NumberValue *result);

@@ -8,6 +8,19 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/document/c_locale_numbers.h"
+#include "core/geometry/angle_marks.h"
+#include "core/geometry/circle_sectors.h"
+#include "core/geometry/groups.h"
+#include "core/geometry/nets.h"
+#include "core/geometry/polygons.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
+#include "core/model/object_accessors.h"
+#include "core/model/pending_services.h"
+#include "core/objects/property_list.h"
+
+#include <string.h>
 
 #include <math.h>
 
@@ -166,4 +179,670 @@ int read_defined_number(FigureObject *object, NumberValue *out) {
     if (!value || !out || value->state != NUMBER_DEFINED || !isfinite(value->value)) return 0;
     *out = *value;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The evaluator of built numbers: one measurement per build code.
+
+static const double DEGREES_PER_RADIAN = 57.29577951308232;
+static const double NUMBER_SIGN_BAND = 1e-8;
+
+static FigureObject *number_parent(FigureObject *object, int index) {
+    if (!object->parents || index >= object->parent_count) return nullptr;
+    return object->parents[index];
+}
+
+static int defined_point(FigureObject *object, Point2D *out) {
+    return is_point_object(object) && query_point_position(object, out);
+}
+
+// A full circle (not an arc) that is defined.
+static int defined_full_circle(FigureObject *object, CircleGeometry *out) {
+    return is_circle_object(object) && is_object_defined(object) && read_circle_geometry(object, out) &&
+           !out->is_arc;
+}
+
+static double distance_between(Point2D a, Point2D b) { return hypot(a.x - b.x, a.y - b.y); }
+
+static int distance_point_object(Point2D p, FigureObject *other, double *out) {
+    if (is_line_or_ray(other)) {
+        LineType type;
+        Point2D a, b;
+        if (!query_line_type(other, &type) || type != LINE_TYPE_LINE || !query_line_points(other, &a, &b))
+            return 0;
+        double length = distance_between(a, b);
+        if (length < GEOMETRY_EPSILON) return 0;
+        *out = fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+        return 1;
+    }
+    CircleGeometry circle;
+    if (!defined_full_circle(other, &circle)) return 0;
+    double to_centre = distance_between(p, circle.centre);
+    if (circle.radius <= 0) *out = to_centre;
+    else if (to_centre < GEOMETRY_EPSILON) *out = circle.radius;
+    else *out = fabs(to_centre - circle.radius);
+    return 1;
+}
+
+static int measure_distance(FigureObject *a, FigureObject *b, double *out) {
+    Point2D p, q;
+    int a_point = defined_point(a, &p), b_point = defined_point(b, &q);
+    if (a_point && b_point) {
+        *out = distance_between(p, q);
+        return 1;
+    }
+    if (a_point) return distance_point_object(p, b, out);
+    if (b_point) return distance_point_object(q, a, out);
+    return 0;
+}
+
+static double shoelace_area(const Point2D *v, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const Point2D &a = v[i], &b = v[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return fabs(sum) / 2;
+}
+
+static int segments_cross(Point2D a, Point2D b, Point2D c, Point2D d) {
+    double d1 = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    double d2 = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+    double d3 = (d.x - c.x) * (a.y - c.y) - (d.y - c.y) * (a.x - c.x);
+    double d4 = (d.x - c.x) * (b.y - c.y) - (d.y - c.y) * (b.x - c.x);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// No two edges that are not neighbours cross.
+static int is_simple_outline(const Point2D *v, int n) {
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            if (segments_cross(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n])) return 0;
+        }
+    return 1;
+}
+
+// The filled region: a crossed outline cancels in the shoelace sum, so its
+// triangles are summed instead; the shoelace remains when the fill fails.
+static int measure_polygon_area(FigureObject *polygon, double *out) {
+    const Point2D *vertices = nullptr;
+    int count = 0, convex = 0;
+    if (!is_object_defined(polygon) || !read_polygon_outline(polygon, &vertices, &count, &convex)) return 0;
+    if (count < 3 || !vertices) {
+        *out = 0;
+        return 1;
+    }
+    *out = shoelace_area(vertices, count);
+    if (convex || is_simple_outline(vertices, count)) return 1;
+    PolygonTriangle *triangles = nullptr;
+    int triangle_count = 0;
+    if (!query_polygon_triangles(polygon, &triangles, &triangle_count)) return 1;
+    double sum = 0;
+    for (int i = 0; i < triangle_count; ++i) sum += shoelace_area(triangles[i].corner, 3);
+    release_block(triangles);
+    *out = sum;
+    return 1;
+}
+
+static int measure_facet(FigureObject *facet, int area, double *out) {
+    Point3D *v = nullptr, normal;
+    int count = 0, convex = 0;
+    if (!query_facet_polygon(facet, &v, &count, &normal, &convex)) return 0;
+    double sum = 0;
+    if (area) {
+        Point3D c = {0, 0, 0};
+        for (int i = 0; i < count; ++i) {
+            const Point3D &a = v[i], &b = v[(i + 1) % count];
+            c.x += a.y * b.z - a.z * b.y;
+            c.y += a.z * b.x - a.x * b.z;
+            c.z += a.x * b.y - a.y * b.x;
+        }
+        sum = sqrt(c.x * c.x + c.y * c.y + c.z * c.z) / 2;
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const Point3D &a = v[i], &b = v[(i + 1) % count];
+            sum += sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        }
+    }
+    release_block(v);
+    *out = sum;
+    return 1;
+}
+
+static int measure_length(FigureObject *object, double *out) {
+    if (is_segment_object(object)) {
+        Point2D a, b;
+        if (!query_line_points(object, &a, &b)) return 0;
+        *out = distance_between(a, b);
+        return 1;
+    }
+    if (is_circlesector_object(object)) {
+        const CircleSectorData *sector = get_circlesector_data(object);
+        if (!is_object_defined(object) || !sector) return 0;
+        double r = sector->arc.circle.radius;
+        *out = fabs(r * sector->arc.sweep) + 2 * r;
+        return 1;
+    }
+    if (is_circle_object(object)) {
+        CircleGeometry circle;
+        if (!is_object_defined(object) || !read_circle_geometry(object, &circle)) return 0;
+        *out = circle.is_arc ? fabs(circle.radius * circle.sweep) : 2 * M_PI * circle.radius;
+        return 1;
+    }
+    if (is_polygon_object(object)) {
+        const Point2D *v = nullptr;
+        int count = 0, convex = 0;
+        if (!is_object_defined(object) || !read_polygon_outline(object, &v, &count, &convex)) return 0;
+        double sum = 0;
+        for (int i = 0; i < count && count > 1; ++i) sum += distance_between(v[i], v[(i + 1) % count]);
+        *out = sum;
+        return 1;
+    }
+    if (is_facet_object(object)) return measure_facet(object, 0, out);
+    return 0;
+}
+
+static int measure_polyhedron(FigureObject *object, int volume, double *out) {
+    if (!is_polyhedron_object(object) || !is_object_defined(object)) return 0;
+    PolyhedronData *data = get_polyhedron_solid(object);
+    if (!data || !data->solid) return 0;
+    return volume ? get_solid_volume(data->solid, out) : get_solid_area(data->solid, out);
+}
+
+static int measure_area(FigureObject *object, double *out) {
+    if (is_circlesector_object(object)) {
+        const CircleSectorData *sector = get_circlesector_data(object);
+        if (!is_object_defined(object) || !sector) return 0;
+        double r = sector->arc.circle.radius;
+        *out = r * r * fabs(sector->arc.sweep) / 2;
+        return 1;
+    }
+    CircleGeometry circle;
+    if (is_circle_object(object)) {
+        if (!defined_full_circle(object, &circle)) return 0;
+        *out = M_PI * circle.radius * circle.radius;
+        return 1;
+    }
+    if (is_polygon_object(object)) return measure_polygon_area(object, out);
+    if (is_facet_object(object)) return measure_facet(object, 1, out);
+    if (is_net_object(object)) {
+        NetGraph **graph = get_net_data(object);
+        return is_object_defined(object) && graph && *graph && compute_net_graph_area(*graph, out);
+    }
+    if (!is_object_defined(object)) return 0;
+    if (const CylinderData *cylinder = get_cylinder_data(object)) {
+        double r = cylinder->base.radius;
+        *out = 2 * M_PI * r * fabs(cylinder->height) + 2 * M_PI * r * r;
+        return 1;
+    }
+    if (const ConeData *cone = get_cone_data(object)) {
+        double r = cone->base.radius, h = cone->height;
+        *out = M_PI * r * sqrt(h * h + r * r) + M_PI * r * r;
+        return 1;
+    }
+    if (const SphereData *sphere = get_sphere_data(object)) {
+        *out = M_PI * sphere->diameter * sphere->diameter;
+        return 1;
+    }
+    return measure_polyhedron(object, 0, out);
+}
+
+static int measure_volume(FigureObject *object, double *out) {
+    if (!object || !is_object_defined(object)) return 0;
+    if (const CylinderData *cylinder = get_cylinder_data(object)) {
+        double r = cylinder->base.radius;
+        *out = M_PI * r * r * fabs(cylinder->height);
+        return 1;
+    }
+    if (const ConeData *cone = get_cone_data(object)) {
+        double r = cone->base.radius;
+        *out = M_PI * r * r * fabs(cone->height) / 3;
+        return 1;
+    }
+    if (const SphereData *sphere = get_sphere_data(object)) {
+        // A sphere below the page is as large as one above it.
+        double r = fabs(sphere->diameter) / 2;
+        *out = 4.0 / 3.0 * M_PI * r * r * r;
+        return 1;
+    }
+    return measure_polyhedron(object, 1, out);
+}
+
+static int measure_slope(FigureObject *line, NumberValue *out) {
+    Point2D a, b;
+    if (!is_line_object(line) || !query_line_points(line, &a, &b)) return 0;
+    double dx = b.x - a.x, dy = b.y - a.y;
+    if (fabs(dx) < GEOMETRY_EPSILON) {
+        if (fabs(dy) < GEOMETRY_EPSILON) return 0;
+        out->value = dy > 0 ? GEOMETRY_INFINITY : -GEOMETRY_INFINITY;
+        out->state = NUMBER_INFINITE;
+        return 1;
+    }
+    double slope = dy / dx;
+    out->value = fabs(slope) < GEOMETRY_EPSILON ? 0 : slope;
+    return 1;
+}
+
+static int measure_three_point_angle(FigureObject *object, double *out) {
+    Point2D a, o, b;
+    if (!defined_point(number_parent(object, 0), &a) || !defined_point(number_parent(object, 1), &o) ||
+        !defined_point(number_parent(object, 2), &b))
+        return 0;
+    if (distance_between(a, o) < GEOMETRY_EPSILON || distance_between(b, o) < GEOMETRY_EPSILON) return 0;
+    double angle = atan2(b.y - o.y, b.x - o.x) - atan2(a.y - o.y, a.x - o.x);
+    while (angle < 0) angle += 2 * M_PI;
+    while (angle >= 2 * M_PI) angle -= 2 * M_PI;
+    if (angle > M_PI) angle = 2 * M_PI - angle;
+    *out = angle * DEGREES_PER_RADIAN;
+    return 1;
+}
+
+static double reduced_degrees(double sweep) {
+    double angle = fabs(sweep);
+    while (angle > 2 * M_PI) angle -= 2 * M_PI;
+    return angle * DEGREES_PER_RADIAN;
+}
+
+static int measure_stored_angle(FigureObject *object, int code, double *out) {
+    if (!object || !is_object_defined(object)) return 0;
+    if (code == BUILD_NUMBER_BUILT_ANGLE_BY_ARCCIRCLE) {
+        CircleGeometry circle;
+        if (!is_arc_object(object) || !read_circle_geometry(object, &circle) || !circle.is_arc) return 0;
+        *out = reduced_degrees(circle.sweep);
+        return 1;
+    }
+    if (code == BUILD_NUMBER_BUILT_ANGLE_BY_ANGLEMARK) {
+        const AngleMarkData *mark = is_anglemark_object(object) ? get_anglemark_data(object) : nullptr;
+        if (!mark) return 0;
+        *out = reduced_degrees(mark->arc.sweep);
+        return 1;
+    }
+    const CircleSectorData *sector = is_circlesector_object(object) ? get_circlesector_data(object) : nullptr;
+    if (!sector) return 0;
+    *out = reduced_degrees(sector->arc.sweep);
+    return 1;
+}
+
+// Even-odd test: a ray to the right crosses the outline an odd number of times.
+static int inside_outline(Point2D p, const Point2D *v, int n) {
+    int inside = 0;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+            inside = !inside;
+    return inside;
+}
+
+static int count_inside(FigureObject *object, double *out) {
+    FigureObject *region = number_parent(object, 0);
+    if (object->parent_count < 2 || !region || !is_object_defined(region)) return 0;
+    const Point2D *v = nullptr;
+    int n = 0, convex = 0;
+    CircleGeometry circle;
+    int is_polygon = is_polygon_object(region) && read_polygon_outline(region, &v, &n, &convex) && n > 2;
+    int is_circle = !is_polygon && defined_full_circle(region, &circle);
+    if (!is_polygon && !is_circle) return 0;
+    int count = 0;
+    for (int i = 1; i < object->parent_count; ++i) {
+        FigureObject *point = object->parents[i];
+        Point2D p;
+        if (!defined_point(point, &p)) continue;
+        // Placed in the region or on it by construction.
+        int by_construction = point->parent_count > 0 && point->parents && point->parents[0] == region &&
+                              (point->kind == KIND_POINT_IN || point->kind == KIND_POINT_ON ||
+                               point->kind == KIND_POINT_VERTEX_OF_POLYGON || point->kind == KIND_POINT_VERTEX_OF_CIRCLE);
+        if (by_construction ||
+            (is_polygon ? inside_outline(p, v, n)
+                        : distance_between(p, circle.centre) - circle.radius <= NUMBER_SIGN_BAND))
+            ++count;
+    }
+    *out = count;
+    return 1;
+}
+
+static int band_sign(double x) { return x > NUMBER_SIGN_BAND ? 1 : (x < -NUMBER_SIGN_BAND ? -1 : 0); }
+
+static int compare_by_operator(const char *op, double a, double b, double *out) {
+    if (!op) return 0;
+    int s = band_sign(a - b);
+    int result;
+    if (!strcmp(op, "eq")) result = s == 0;
+    else if (!strcmp(op, "neq")) result = s != 0;
+    else if (!strcmp(op, "lt")) result = s < 0;
+    else if (!strcmp(op, "lte")) result = s <= 0;
+    else if (!strcmp(op, "gt")) result = s > 0;
+    else if (!strcmp(op, "gte")) result = s >= 0;
+    else if (!strcmp(op, "and")) result = band_sign(a) != 0 && band_sign(b) != 0;
+    else if (!strcmp(op, "or")) result = band_sign(a) != 0 || band_sign(b) != 0;
+    else if (!strcmp(op, "xor")) result = band_sign(a) != band_sign(b);
+    else return 0;
+    *out = result ? 1.0 : 0.0;
+    return 1;
+}
+
+// The members of a group or container, borrowed; none for other objects.
+static FigureObject *const *set_members(FigureObject *object, int *out_count) {
+    *out_count = 0;
+    if (is_group_object(object)) return get_group_members(object, out_count);
+    if (is_container_object(object)) {
+        ContainerData *data = get_container_data(object);
+        if (!data) return nullptr;
+        *out_count = data->member_count;
+        return data->members;
+    }
+    return nullptr;
+}
+
+// Nested sets are walked with an explicit stack, each set once (a figure may
+// nest many thousands of containers, and a damaged one may hold itself).
+struct SetWalk {
+    FigureObject **stack;
+    int depth;
+    int capacity;
+    FigureObject **seen;   // open addressing on the pointer, size a power of 2
+    int seen_size;
+    int seen_count;
+};
+
+static size_t pointer_slot(const FigureObject *object, int size) {
+    size_t h = reinterpret_cast<size_t>(object);
+    h ^= h >> 17;
+    h *= 0x9E3779B97F4A7C15ull;
+    return (h >> 20) & static_cast<size_t>(size - 1);
+}
+
+static int grow_seen(SetWalk *walk) {
+    int size = walk->seen_size ? 2 * walk->seen_size : 64;
+    FigureObject **table = static_cast<FigureObject **>(allocate_block(size * sizeof(FigureObject *)));
+    if (!table) return 0;
+    zero_block(size * sizeof(FigureObject *), table);
+    for (int i = 0; i < walk->seen_size; ++i) {
+        FigureObject *o = walk->seen[i];
+        if (!o) continue;
+        size_t slot = pointer_slot(o, size);
+        while (table[slot]) slot = (slot + 1) & static_cast<size_t>(size - 1);
+        table[slot] = o;
+    }
+    release_block(walk->seen);
+    walk->seen = table;
+    walk->seen_size = size;
+    return 1;
+}
+
+// Pushes a set not pushed before; 0 when memory runs out.
+static int push_set(SetWalk *walk, FigureObject *set) {
+    if (2 * (walk->seen_count + 1) > walk->seen_size && !grow_seen(walk)) return 0;
+    size_t slot = pointer_slot(set, walk->seen_size);
+    while (walk->seen[slot]) {
+        if (walk->seen[slot] == set) return 1;
+        slot = (slot + 1) & static_cast<size_t>(walk->seen_size - 1);
+    }
+    if (walk->depth == walk->capacity) {
+        int capacity = walk->capacity ? 2 * walk->capacity : 16;
+        FigureObject **stack = static_cast<FigureObject **>(allocate_block(capacity * sizeof(FigureObject *)));
+        if (!stack) return 0;
+        for (int i = 0; i < walk->depth; ++i) stack[i] = walk->stack[i];
+        release_block(walk->stack);
+        walk->stack = stack;
+        walk->capacity = capacity;
+    }
+    walk->seen[slot] = set;
+    ++walk->seen_count;
+    walk->stack[walk->depth++] = set;
+    return 1;
+}
+
+static void release_walk(SetWalk *walk) {
+    release_block(walk->stack);
+    release_block(walk->seen);
+}
+
+static int is_set_object(FigureObject *object) { return is_group_object(object) || is_container_object(object); }
+
+int count_cardinal(FigureObject *object, int nested) {
+    if (!object) return nested ? 0 : -1;
+    if (!is_set_object(object)) return nested ? 1 : -1;
+    SetWalk walk;
+    zero_block(sizeof walk, &walk);
+    int total = 0, ok = push_set(&walk, object);
+    while (ok && walk.depth > 0) {
+        int n = 0;
+        FigureObject *const *members = set_members(walk.stack[--walk.depth], &n);
+        for (int i = 0; i < n && ok; ++i) {
+            if (!members[i]) continue;
+            if (is_set_object(members[i])) ok = push_set(&walk, members[i]);
+            else ++total;
+        }
+    }
+    release_walk(&walk);
+    return ok ? total : -1;
+}
+
+// 1 when the comma-separated list holds name as one of its items.
+static int list_holds_name(const char *list, const char *name) {
+    size_t length = strlen(name);
+    for (const char *item = list; item;) {
+        while (*item == ' ') ++item;
+        const char *end = strchr(item, ',');
+        size_t item_length = end ? static_cast<size_t>(end - item) : strlen(item);
+        while (item_length > 0 && item[item_length - 1] == ' ') --item_length;
+        if (item_length == length && !strncmp(item, name, length)) return 1;
+        item = end ? end + 1 : nullptr;
+    }
+    return 0;
+}
+
+// A property value read as a decimal number, "," standing for the point; the
+// whole text must be the number and it must be finite.
+static int read_property_number(const char *text, double *out) {
+    char buffer[64];
+    size_t n = strlen(text);
+    if (n == 0 || n >= sizeof buffer) return 0;
+    for (size_t i = 0; i <= n; ++i) buffer[i] = text[i] == ',' ? '.' : text[i];
+    for (const char *c = buffer; *c; ++c)
+        if (!strchr("0123456789.+-eE ", *c)) return 0;   // no "nan", "inf", hex
+    char *end = nullptr;
+    double value = parse_c_locale_double(buffer, &end);
+    while (end && *end == ' ') ++end;
+    if (!end || end == buffer || *end || !isfinite(value)) return 0;
+    *out = value;
+    return 1;
+}
+
+// What one member that is not a container adds to the sum.
+static int member_property_value(FigureObject *member, const char *name, double *out) {
+    *out = 0;
+    char *text = nullptr;
+    if (!get_property_list_text(member, &text)) return 0;
+    if (!text) return 1;
+    PropertyList list;
+    zero_block(sizeof list, &list);
+    char *value = nullptr;
+    int ok = parse_property_list(&list, text) && read_property_value(&list, name, &value);
+    release_block(text);
+    clear_property_list(&list);
+    if (!ok) return 0;
+    if (value) {
+        read_property_number(value, out);
+        release_block(value);
+        return 1;
+    }
+    char *classes = nullptr;
+    if (get_class_property(member, &classes) && classes && list_holds_name(classes, name)) *out = 1;
+    release_block(classes);
+    return 1;
+}
+
+int sum_container_property(FigureObject *container, const char *name, double *out_value) {
+    if (!out_value) return 0;
+    *out_value = 0;
+    if (!is_container_object(container) || !name || !*name) return 0;
+    SetWalk walk;
+    zero_block(sizeof walk, &walk);
+    double sum = 0;
+    int ok = push_set(&walk, container);
+    while (ok && walk.depth > 0) {
+        int n = 0;
+        FigureObject *const *members = set_members(walk.stack[--walk.depth], &n);
+        for (int i = 0; i < n && ok; ++i) {
+            double value = 0;
+            if (!members[i]) continue;
+            if (is_container_object(members[i])) ok = push_set(&walk, members[i]);
+            else if ((ok = member_property_value(members[i], name, &value))) sum += value;
+        }
+    }
+    release_walk(&walk);
+    if (!ok || !isfinite(sum)) return 0;
+    *out_value = sum;
+    return 1;
+}
+
+// The property name in an expression's text, blanks trimmed; 0 when empty.
+static int trimmed_expression_text(FigureObject *expression, char **out) {
+    *out = nullptr;
+    char *text = nullptr;
+    if (!read_expression_text(expression, &text) || !text) return 0;
+    char *start = text;
+    while (*start == ' ' || *start == '\t') ++start;
+    size_t n = strlen(start);
+    while (n > 0 && (start[n - 1] == ' ' || start[n - 1] == '\t')) --n;
+    start[n] = 0;
+    if (n > 0) *out = duplicate_string(start);
+    release_block(text);
+    return *out ? 1 : 0;
+}
+
+// The container and the expression naming the property, in either order.
+static int measure_container_property(FigureObject *a, FigureObject *b, double *out) {
+    FigureObject *container = is_container_object(a) ? a : b;
+    FigureObject *expression = container == a ? b : a;
+    if (!is_container_object(container) || !is_expression_object(expression)) return 0;
+    char *name = nullptr;
+    if (!trimmed_expression_text(expression, &name)) return 0;
+    int ok = sum_container_property(container, name, out);
+    release_block(name);
+    return ok;
+}
+
+static int copy_number_of(FigureObject *source, NumberValue *out) {
+    if (!source || !is_object_defined(source)) return 0;
+    const NumberValue *value = get_number_data(source);
+    if (!value || value->state != NUMBER_DEFINED || !isfinite(value->value)) return 0;
+    *out = *value;
+    return 1;
+}
+
+// The facet's comma-separated names, one per number parent after the
+// expression, bound to the parents' values.
+static int compute_expression_result(FigureObject *object, BuiltNumberData *data, NumberValue *result) {
+    FigureObject *expression = number_parent(object, 0);
+    int count = object->parent_count - 1;
+    if (!is_expression_object(expression) || !is_object_defined(expression) || count < 0) return 0;
+    char **names = nullptr;
+    NumberValue *values = nullptr;
+    int name_count = 0, ok = 1;
+    if (count > 0) {
+        values = static_cast<NumberValue *>(allocate_block(count * sizeof(NumberValue)));
+        ok = values != nullptr && data->facet;
+        for (const char *start = data->facet; ok && start;) {
+            const char *end = strchr(start, ',');
+            size_t length = end ? static_cast<size_t>(end - start) : strlen(start);
+            char *name = static_cast<char *>(allocate_block(length + 1));
+            ok = name != nullptr;
+            if (ok) {
+                memcpy(name, start, length);
+                name[length] = 0;
+                ok = append_string_copy(name, &name_count, &names);
+                release_block(name);
+            }
+            start = end ? end + 1 : nullptr;
+        }
+        ok = ok && name_count == count;
+        for (int i = 0; ok && i < count; ++i) ok = copy_number_of(object->parents[i + 1], &values[i]);
+    }
+    const char *random_text = data->random_state ? data->random_state : data->random_sequence;
+    ok = ok && compute_expression_value(expression, count, names, values, random_text, result) &&
+         result->state == NUMBER_DEFINED;
+    free_string_array(name_count, names);
+    release_block(values);
+    return ok;
+}
+
+static int compute_built_value(FigureObject *object, BuiltNumberData *data, NumberValue *result) {
+    FigureObject *first = number_parent(object, 0), *second = number_parent(object, 1);
+    Point2D p;
+    NumberValue a, b;
+    double *v = &result->value;
+    switch (data->build_code) {
+    case BUILD_NUMBER_BUILT_COORDINATE_X:
+    case BUILD_NUMBER_BUILT_COORDINATE_Y:
+        if (!defined_point(first, &p)) return 0;
+        *v = data->build_code == BUILD_NUMBER_BUILT_COORDINATE_X ? p.x : p.y;
+        result->cm_power = 1;
+        return 1;
+    case BUILD_NUMBER_BUILT_DISTANCE:
+        result->cm_power = 1;
+        return first && second && measure_distance(first, second, v);
+    case BUILD_NUMBER_BUILT_LENGTH:
+        result->cm_power = 1;
+        return first && measure_length(first, v);
+    case BUILD_NUMBER_BUILT_AREA:
+        result->cm_power = 2;
+        return first && measure_area(first, v);
+    case BUILD_NUMBER_BUILT_VOLUME:
+        result->cm_power = 3;
+        return measure_volume(first, v);
+    case BUILD_NUMBER_BUILT_SLOPE:
+        return measure_slope(first, result);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS:
+        result->unit_class = UNIT_CLASS_DEGREE;
+        return measure_three_point_angle(object, v);
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ARCCIRCLE:
+    case BUILD_NUMBER_BUILT_ANGLE_BY_ANGLEMARK:
+    case BUILD_NUMBER_BUILT_ANGLE_BY_CIRCLESECTOR:
+        result->unit_class = UNIT_CLASS_DEGREE;
+        return measure_stored_angle(first, data->build_code, v);
+    case BUILD_NUMBER_BUILT_INSIDE_COUNTER:
+        return count_inside(object, v);
+    case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
+        return compute_expression_result(object, data, result);
+    case BUILD_NUMBER_BUILT_CONDITION_RESULT:
+        result->unit_class = UNIT_CLASS_BOOLEAN;
+        return copy_number_of(first, &a) && copy_number_of(second, &b) &&
+               compare_by_operator(data->facet, a.value, b.value, v);
+    case BUILD_NUMBER_BUILT_BOOLEAN_NOT:
+        result->unit_class = UNIT_CLASS_BOOLEAN;
+        if (!copy_number_of(first, &a)) return 0;
+        *v = fabs(a.value) <= NUMBER_SIGN_BAND ? 1.0 : 0.0;
+        return 1;
+    case BUILD_NUMBER_BUILT_CARDINAL: {
+        int count = count_cardinal(first, 0);
+        *v = count;
+        return count >= 0;
+    }
+    case BUILD_NUMBER_BUILT_CONTAINER_PROPERTY:
+        return measure_container_property(first, second, v);
+    case BUILD_NUMBER_BUILT_SLIDER_VALUE:
+        return is_slider_object(first) && copy_number_of(first, result);
+    case BUILD_NUMBER_BUILT_COPY_OF_NUMBER:
+        return copy_number_of(first, result);
+    default:
+        return 0;
+    }
+}
+
+int evaluate_number_built(FigureObject *object) {
+    if (!object || object->kind != KIND_NUMBER_BUILT) return 0;
+    BuiltNumberData *data = static_cast<BuiltNumberData *>(get_object_payload(object));
+    NumberValue result;
+    zero_block(sizeof result, &result);
+    int computed = compute_built_value(object, data, &result) &&
+                   (result.state != NUMBER_DEFINED || isfinite(result.value));
+    if (!computed) {
+        zero_block(sizeof result, &result);
+        result.state = NUMBER_INDETERMINATE;
+    }
+    data->value = result;
+    return computed;
 }

@@ -59,3 +59,16 @@ int read_number_facet(FigureObject *object, char **out_text);
 int store_number_facet(FigureObject *object, const char *text);
 // Frees the name (kind 30) or the three texts (kind 31); nothing for kind 29.
 int free_number_data(FigureObject *object);
+
+// The evaluator of built numbers: the value of the build code computed from
+// the parents; 1 when computed (a vertical slope is computed, infinite), 0
+// with the value indeterminate otherwise.
+int evaluate_number_built(FigureObject *object);
+// The number of members of a group or container, nested sets counted through
+// (each set once); an object that is no set counts 1 when nested, -1 at the
+// top; no object 0 nested, -1 at the top. -1 also when memory runs out.
+int count_cardinal(FigureObject *object, int nested);
+// The sum over the container's members (nested containers summed through):
+// the member's property name read as a decimal number (a "," is the point;
+// what does not read adds nothing), else 1 when its class lists name.
+int sum_container_property(FigureObject *container, const char *name, double *out_value);
