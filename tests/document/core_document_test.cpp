@@ -1,6 +1,7 @@
 #include "core/document/core_application.h"
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/render/gl_frame.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
@@ -304,6 +305,8 @@ TEST(CoreDocument, PointerPixelsReachTheFigureInThe3DView) {
     Figure *figure = document->figure;
     ASSERT_EQ(1, figure->view_3d);
     set_figure_size(figure, 800, 600);
+    // The page view's flat view of a page as large as the widget.
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 0);
     struct Case {
         int origin_x, origin_y;
         double zoom;
