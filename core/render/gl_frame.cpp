@@ -181,7 +181,9 @@ int project_gl_point(Figure *figure, double *out_x, double *out_y, double x, dou
     Point3D p = {x, y, 0};
     if (!project_point_to_clip(&p, &p)) return 0;
     *out_x = (view_width + (p.x * s.width + s.margin_right - s.margin_left) / s.zoom) / 2;
-    *out_y = view_height - (view_height + (p.y * s.height + s.margin_bottom - s.margin_top) / s.zoom) / 2;
+    // The page sits (T - B)/2 lower in the window than its centre: the view
+    // point is that much higher, whichever way the figure's y axis points.
+    *out_y = view_height - (view_height + (p.y * s.height + s.margin_top - s.margin_bottom) / s.zoom) / 2;
     return 1;
 }
 
@@ -193,9 +195,9 @@ int unproject_gl_point(double x, double y, Figure *figure, Point3D *out_far, Poi
     double scale_x = figure->pixels_per_cm_x * figure->zoom, scale_y = figure->pixels_per_cm_y * figure->zoom;
     if (!(scale_x != 0) || !(scale_y != 0) || !isfinite(scale_x) || !isfinite(scale_y)) return 0;
     double window_x = s.zoom * (x - figure->width / 2.0) + (s.margin_left + s.width - s.margin_right) / 2;
-    double window_y = s.zoom * (y - figure->height / 2.0) +
-                      (figure->y_flip ? s.margin_bottom + s.height - s.margin_top
-                                      : s.margin_top + s.height - s.margin_bottom) / 2;
+    // The window's y counts upwards like the view point's, and the page's
+    // place in the window does not depend on the figure's y flip.
+    double window_y = s.zoom * (y - figure->height / 2.0) + (s.margin_bottom + s.height - s.margin_top) / 2;
     Point3D far_point, near_point;
     if (!unproject_window_point(window_x, window_y, 1, &far_point) ||
         !unproject_window_point(window_x, window_y, 0, &near_point))

@@ -1,7 +1,6 @@
 #include "core/document/core_application.h"
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
-#include "core/render/gl_frame.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
@@ -11,6 +10,7 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
+#include "core/render/gl_frame.h"
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
