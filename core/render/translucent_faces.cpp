@@ -26,6 +26,9 @@ static int g_node_count;
 static int g_pending_node[TRANSPARENT_POOL_SIZE];
 static int g_pending_start[TRANSPARENT_POOL_SIZE];
 static int g_walk_stack[TRANSPARENT_POOL_SIZE];
+// The last node of each coplanar chain, by the chain's first node, so that a
+// long chain grows in constant time.
+static int g_chain_tail[TRANSPARENT_POOL_SIZE];
 static int g_order[TRANSPARENT_POOL_SIZE];
 
 int clear_transparent_queue(void) {
@@ -132,6 +135,7 @@ static int new_node(const TransparentTriangle *t) {
     TransparentNode &node = g_pool[g_node_count];
     node.triangle = *t;
     node.nearer = node.farther = node.next = -1;
+    g_chain_tail[g_node_count] = g_node_count;
     return g_node_count++;
 }
 
@@ -196,9 +200,8 @@ static void place_node(int index, int start) {
             else if (d[i] > PLANE_TOLERANCE) ++farther;
         }
         if (!nearer && !farther) {
-            int last = at;
-            while (g_pool[last].next >= 0) last = g_pool[last].next;
-            g_pool[last].next = index;
+            g_pool[g_chain_tail[at]].next = index;
+            g_chain_tail[at] = index;
             return;
         }
         if (!nearer || !farther) {
