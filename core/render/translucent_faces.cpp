@@ -29,6 +29,9 @@ static int g_walk_stack[TRANSPARENT_POOL_SIZE];
 // The last node of each coplanar chain, by the chain's first node, so that a
 // long chain grows in constant time.
 static int g_chain_tail[TRANSPARENT_POOL_SIZE];
+// Each node's plane as (normal, offset) beside the pool: a descent reads only
+// these and the links, which keeps a long descent within the cache.
+static double g_plane[TRANSPARENT_POOL_SIZE][4];
 static int g_order[TRANSPARENT_POOL_SIZE];
 
 int clear_transparent_queue(void) {
@@ -125,9 +128,8 @@ static int is_degenerate(const TransparentTriangle *t, double out_normal[3]) {
     return !(length_sq >= DEGENERATE_CROSS_SQ) || !isfinite(length_sq);
 }
 
-static double signed_distance(const TransparentTriangle *plane, const double *point) {
-    const double *n = plane->plane_normal, *origin = plane->vertices;
-    return n[0] * (point[0] - origin[0]) + n[1] * (point[1] - origin[1]) + n[2] * (point[2] - origin[2]);
+static double signed_distance(const double plane[4], const double *point) {
+    return plane[0] * point[0] + plane[1] * point[1] + plane[2] * point[2] + plane[3];
 }
 
 static int new_node(const TransparentTriangle *t) {
@@ -136,6 +138,12 @@ static int new_node(const TransparentTriangle *t) {
     node.triangle = *t;
     node.nearer = node.farther = node.next = -1;
     g_chain_tail[g_node_count] = g_node_count;
+    double *plane = g_plane[g_node_count];
+    const double *n = t->plane_normal, *origin = t->vertices;
+    plane[0] = n[0];
+    plane[1] = n[1];
+    plane[2] = n[2];
+    plane[3] = -(n[0] * origin[0] + n[1] * origin[1] + n[2] * origin[2]);
     return g_node_count++;
 }
 
@@ -195,7 +203,7 @@ static void place_node(int index, int start) {
         double d[3];
         int nearer = 0, farther = 0;
         for (int i = 0; i < 3; ++i) {
-            d[i] = signed_distance(&node.triangle, t->vertices + 3 * i);
+            d[i] = signed_distance(g_plane[at], t->vertices + 3 * i);
             if (d[i] < -PLANE_TOLERANCE) ++nearer;
             else if (d[i] > PLANE_TOLERANCE) ++farther;
         }
