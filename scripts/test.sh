@@ -25,11 +25,17 @@ run_ctest() {
 }
 run_ctest build
 
-# Benchmarks: built and run for a moment each, never judged on time.
-for b in build/bench_*; do
+# Benchmarks: built and run for a moment each, never judged on time. The GL
+# ones draw into a window, so the loop runs under an X server when it can.
+bench_loop='for b in build/bench_*; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.001 > /dev/null || { echo "benchmark smoke run failed: $b"; exit 1; }
-done
+done'
+if command -v xvfb-run > /dev/null; then
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$bench_loop"
+else
+  bash -c "$bench_loop"
+fi
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON \
   -DBUILD_BENCHMARKS=OFF -DBUILD_GUI=OFF > /dev/null

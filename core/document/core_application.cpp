@@ -14,6 +14,7 @@
 #include "core/model/object_properties.h"
 #include "core/model/pending_services.h"
 #include "core/objects/number_format_texts.h"
+#include "core/render/gl_frame.h"
 #include "core/render/model3d.h"
 
 #include <string.h>
@@ -137,9 +138,10 @@ int load_opengl_resources(CoreApplication *application, const char *compass, int
                           const char *not_found, int not_found_length, const char *lights,
                           int lights_length) {
     if (!application) return 0;
-    load_gl_resource_models(compass, compass_length, ruler, ruler_length, set_square, set_square_length,
-                            protractor, protractor_length, not_found, not_found_length, lights,
-                            lights_length);
+    const GlResourceTexts texts = {compass,    compass_length,    ruler,     ruler_length,
+                                   set_square, set_square_length, protractor, protractor_length,
+                                   not_found,  not_found_length,  lights,    lights_length};
+    load_gl_resource_models(&texts);
     return 1;
 }
 

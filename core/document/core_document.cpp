@@ -19,7 +19,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/selection_attributes.h"
 #include "core/render/model3d.h"
-#include "core/render/view_projection.h"
+#include "core/render/gl_frame.h"
 
 #include <math.h>
 #include <string.h>
@@ -264,8 +264,11 @@ static int pick_model_media(Figure *figure, const char *media_key, int value_cou
 
 static int screen_to_space(Figure *figure, int x, int y, Point3D *out_near, Point3D *out_far) {
     if (!document_of(figure) || !out_near || !out_far) return 0;
-    // The projection counts y upwards from the bottom of the view.
-    return unproject_gl_point(x, (double)figure->height - y, figure, out_far, out_near);
+    // The projection counts y upwards from the bottom of the view. The ray
+    // passes through the pixel's centre: the figure truncates the point where
+    // it meets the page back to a whole pixel, and a ray through the corner
+    // would land a rounding error short of it.
+    return unproject_gl_point(x + 0.5, (double)figure->height - y - 0.5, figure, out_far, out_near);
 }
 
 static int space_to_screen(Figure *figure, double x, double y, double *out_x, double *out_y) {

@@ -1,9 +1,7 @@
 // 3D models: the record the media store keeps for a model entry, the reader
-// of the <scene> text, the ray pick against a placed model and the built-in
-// models (instruments, the model-not-found placeholder and the lights).
+// of the <scene> text and the ray pick against a placed model.
 // Placeholder until the model modules land: the record holds only its bounds
-// and preview, no text reads into a model, no ray meets one and the built-in
-// models are not built.
+// and preview, no text reads into a model and no ray meets one.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
@@ -24,12 +22,3 @@ void free_model3d(Model3D *model);
 // model stands for the model-not-found model. No hit, for now.
 int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, double height,
                      const Point3D *b, const Point2D corners[4]);
-// Builds the built-in models and reads the lights once: compass, ruler, set
-// square, protractor, model-not-found, then the lights text; each a text and
-// its length. 1; builds nothing, for now.
-int load_gl_resource_models(const char *compass, int compass_length, const char *ruler,
-                            int ruler_length, const char *set_square, int set_square_length,
-                            const char *protractor, int protractor_length, const char *not_found,
-                            int not_found_length, const char *lights, int lights_length);
-// Frees the built-in models; nothing to free, for now.
-void free_gl_resource_models(void);

@@ -10,6 +10,7 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
+#include "core/render/gl_frame.h"
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -304,6 +305,8 @@ TEST(CoreDocument, PointerPixelsReachTheFigureInThe3DView) {
     Figure *figure = document->figure;
     ASSERT_EQ(1, figure->view_3d);
     set_figure_size(figure, 800, 600);
+    // The page view's flat view of a page as large as the widget.
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 0);
     struct Case {
         int origin_x, origin_y;
         double zoom;

@@ -1,0 +1,373 @@
+// Pixel tests of the GL frame in a small GL widget: the sheet and its image
+// layer, the tilted view, the passes' GL state and the translucent faces.
+// Pixels are read back with grabFrameBuffer (top row first). Needs an X
+// server; set GL_TEST_SNAPSHOT_DIR to keep a picture of the frames.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGLWidget>
+#include <QImage>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/render/drawing_bridge.h"
+#include "core/render/gl_frame.h"
+#include "core/render/gl_lights.h"
+#include "core/render/translucent_faces.h"
+
+namespace {
+
+const int kWidth = 1000, kHeight = 700;
+const double kPageWidth = 793, kPageHeight = 561;
+// Left, top, right, bottom.
+const double kMargins[4] = {18, 18, 8, 8};
+// What the harness clears to, so that untouched pixels are known.
+const QColor kClear(10, 20, 30);
+
+class GlHarness : public QGLWidget {
+public:
+    GlHarness() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel)) {
+        setAutoBufferSwap(false);
+        setFixedSize(kWidth, kHeight);
+    }
+    QSize surface_size() const { return surface_size_; }
+    QImage frame(const std::function<void()> &draw) {
+        draw_ = draw;
+        updateGL();
+        draw_ = nullptr;
+        return grabFrameBuffer();
+    }
+
+protected:
+    void resizeGL(int width, int height) override {
+        surface_size_ = QSize(width, height);
+        glViewport(0, 0, width, height);
+    }
+    void paintGL() override {
+        // The software rasteriser picks up a resized drawable at glViewport.
+        glViewport(0, 0, kWidth, kHeight);
+        glClearColor(kClear.redF(), kClear.greenF(), kClear.blueF(), 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (draw_) draw_();
+    }
+
+private:
+    std::function<void()> draw_;
+    QSize surface_size_;
+};
+
+QApplication *application() {
+    static int argc = 1;
+    static char name[] = "tests_render_gl";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = new QApplication(argc, argv);
+    return app;
+}
+
+class GlFrameGl : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        application();
+        harness_ = new GlHarness();
+        harness_->show();
+        // The widget paints only once the window system has mapped it.
+        for (int i = 0; i < 400 && !(harness_->testAttribute(Qt::WA_Mapped) &&
+                                     harness_->surface_size() == QSize(kWidth, kHeight));
+             ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        // The software rasteriser takes the window's new size at a buffer
+        // swap; frames are read back without swapping.
+        harness_->makeCurrent();
+        harness_->swapBuffers();
+    }
+    static void TearDownTestSuite() {
+        delete harness_;
+        harness_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(harness_->isValid()) << "no GL context";
+        ASSERT_TRUE(harness_->testAttribute(Qt::WA_Mapped)) << "the window was not mapped";
+        ASSERT_EQ(QSize(kWidth, kHeight), harness_->surface_size());
+        clear_gl_lighting();
+        clear_transparent_queue();
+    }
+    void TearDown() override {
+        harness_->makeCurrent();
+        for (GLuint texture : textures_) glDeleteTextures(1, &texture);
+        textures_.clear();
+    }
+
+    static SceneRecord scene(double r, double g, double b, double a) {
+        SceneRecord record = {};
+        record.page_width = kPageWidth;
+        record.page_height = kPageHeight;
+        record.sheet_texture = -1;
+        record.background_texture = -1;
+        record.sheet_color[0] = r;
+        record.sheet_color[1] = g;
+        record.sheet_color[2] = b;
+        record.sheet_color[3] = a;
+        record.sheet_opacity = 1;
+        return record;
+    }
+    static void view(double elevation = 90, int perspective = 0) {
+        setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, kMargins[0], kMargins[1], kMargins[2], kMargins[3],
+                      elevation, 0, 1, perspective);
+    }
+    // A 2 x 2 texture: red, green on the first row, blue, yellow on the second.
+    GLuint checker() {
+        const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        textures_.push_back(texture);
+        return texture;
+    }
+    // The window pixel (top row first) of a page point in the flat view.
+    static QPoint flat_pixel(double x, double y) {
+        return QPoint((int)(kWidth / 2 + x - kPageWidth / 2 + (kMargins[0] - kMargins[2]) / 2),
+                      (int)(kHeight / 2 + y - kPageHeight / 2 + (kMargins[1] - kMargins[3]) / 2));
+    }
+    static void snapshot(const QImage &image, const char *name) {
+        const char *dir = getenv("GL_TEST_SNAPSHOT_DIR");
+        if (dir) image.save(QString(dir) + "/" + name + ".png");
+    }
+
+    static GlHarness *harness_;
+    std::vector<GLuint> textures_;
+};
+
+GlHarness *GlFrameGl::harness_ = nullptr;
+
+void expect_color(const QImage &image, QPoint at, QColor expected, int tolerance = 2) {
+    QColor got = image.pixelColor(at);
+    SCOPED_TRACE(testing::Message() << "pixel " << at.x() << "," << at.y() << " got " << got.red() << " "
+                                    << got.green() << " " << got.blue() << ", expected " << expected.red() << " "
+                                    << expected.green() << " " << expected.blue());
+    EXPECT_NEAR(expected.red(), got.red(), tolerance);
+    EXPECT_NEAR(expected.green(), got.green(), tolerance);
+    EXPECT_NEAR(expected.blue(), got.blue(), tolerance);
+}
+
+QColor byte_color(double r, double g, double b) { return QColor::fromRgbF(r, g, b); }
+
+// The sheet colour laid over white by its alpha, just inside each page
+// corner; the pixels just outside are left as they were.
+TEST_F(GlFrameGl, SheetCoversThePageBetweenItsMargins) {
+    // An unreadable lights text leaves the lights off; the frame still draws.
+    EXPECT_EQ(0, read_gl_lights("<lighting>", 10));
+    SceneRecord record = scene(0.2, 0.4, 0.6, 0.5);
+    QImage image = harness_->frame([&] {
+        view();
+        begin_gl_frame(&record);
+    });
+    snapshot(image, "sheet");
+    const QColor sheet = byte_color(0.6, 0.7, 0.8);
+    const double inside[4][2] = {{1.5, 1.5}, {kPageWidth - 1.5, 1.5}, {1.5, kPageHeight - 1.5},
+                                 {kPageWidth - 1.5, kPageHeight - 1.5}};
+    const double outside[4][2] = {{-1.5, -1.5}, {kPageWidth + 1.5, -1.5}, {-1.5, kPageHeight + 1.5},
+                                  {kPageWidth + 1.5, kPageHeight + 1.5}};
+    for (int i = 0; i < 4; ++i) {
+        expect_color(image, flat_pixel(inside[i][0], inside[i][1]), sheet);
+        expect_color(image, flat_pixel(outside[i][0], outside[i][1]), kClear, 0);
+    }
+}
+
+TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
+    harness_->makeCurrent();
+    const int texture = (int)checker();
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), white(255, 255, 255);
+    struct Probe {
+        double x, y;
+        QColor color;
+    };
+    struct Case {
+        const char *name;
+        int texture, tiled;
+        double tile_width, tile_height;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"stretched", texture, 0, 0, 0,
+         {{100, 100, red}, {700, 100, green}, {100, 500, blue}, {700, 500, yellow}}},
+        {"tiled", texture, 1, 100, 80,
+         {{25, 20, red}, {75, 20, green}, {25, 60, blue}, {125, 20, red}, {775, 545, yellow}}},
+        {"texture 0", 0, 0, 0, 0, {{100, 100, white}, {700, 500, white}}},
+        {"tile of 0", texture, 1, 0, 80, {{25, 20, white}, {75, 60, white}}},
+        {"tile below a pixel", texture, 1, 100, 0.5, {{25, 20, white}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneRecord record = scene(1, 1, 1, 1);
+        record.sheet_texture = c.texture;
+        record.sheet_tiled = c.tiled;
+        record.sheet_s_extent = 1;
+        record.sheet_t_extent = 1;
+        record.sheet_tile_width = c.tile_width;
+        record.sheet_tile_height = c.tile_height;
+        QImage image = harness_->frame([&] {
+            view();
+            begin_gl_frame(&record);
+        });
+        if (std::string(c.name) == "tiled") snapshot(image, "tiled_sheet");
+        for (const Probe &probe : c.probes) expect_color(image, flat_pixel(probe.x, probe.y), probe.color);
+    }
+}
+
+// Seen at 45 degrees, the page's far (top) edge is narrower than its near edge.
+TEST_F(GlFrameGl, TiltedSheetNarrowsTowardsItsFarEdge) {
+    SceneRecord record = scene(0, 0, 0, 1);
+    QImage image = harness_->frame([&] {
+        view(45, 1);
+        begin_gl_frame(&record);
+    });
+    snapshot(image, "tilted_sheet");
+    auto is_sheet = [&](int x, int y) { return image.pixelColor(x, y).red() < 5 && image.pixelColor(x, y).blue() < 5; };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+        if (is_sheet(kWidth / 2, y)) {
+            if (top < 0) top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    ASSERT_GT(bottom, top + 10);
+    auto width_at = [&](int y) {
+        int count = 0;
+        for (int x = 0; x < kWidth; ++x) count += is_sheet(x, y);
+        return count;
+    };
+    EXPECT_LT(width_at(top + 2) + 20, width_at(bottom - 2));
+    EXPECT_LT(bottom - top, kPageHeight);  // foreshortened
+}
+
+// The GL state each pass sets, read back from GL.
+TEST_F(GlFrameGl, EachPassSetsItsGlState) {
+    struct Row {
+        int pass;
+        bool depth_test, depth_writes, lighting, culling, blending, stencil;
+    } rows[] = {
+        {0, false, false, false, false, true, false}, {1, true, true, true, true, false, false},
+        {2, true, true, true, true, false, false},     {3, true, true, true, true, false, false},
+        {4, false, false, false, false, true, false},
+    };
+    SceneRecord record = scene(1, 1, 1, 1);
+    harness_->frame([&] {
+        view(60, 1);
+        begin_gl_frame(&record);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.pass);
+            set_gl_pass_state(row.pass);
+            EXPECT_EQ(row.pass, get_gl_pass());
+            GLboolean depth_mask = GL_FALSE;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+            EXPECT_EQ(row.depth_test, (bool)glIsEnabled(GL_DEPTH_TEST));
+            EXPECT_EQ(row.depth_writes, (bool)depth_mask);
+            EXPECT_EQ(row.lighting, (bool)glIsEnabled(GL_LIGHTING));
+            EXPECT_EQ(row.culling, (bool)glIsEnabled(GL_CULL_FACE));
+            EXPECT_EQ(row.blending, (bool)glIsEnabled(GL_BLEND));
+            EXPECT_EQ(row.stencil, (bool)glIsEnabled(GL_STENCIL_TEST));
+            GLint value = 0;
+            if (row.depth_test) {
+                glGetIntegerv(GL_DEPTH_FUNC, &value);
+                EXPECT_EQ(GL_LEQUAL, value);
+                glGetIntegerv(GL_CULL_FACE_MODE, &value);
+                EXPECT_EQ(GL_BACK, value);
+            }
+            if (row.blending) {
+                glGetIntegerv(GL_BLEND_SRC, &value);
+                EXPECT_EQ(GL_SRC_ALPHA, value);
+                glGetIntegerv(GL_BLEND_DST, &value);
+                EXPECT_EQ(GL_ONE_MINUS_SRC_ALPHA, value);
+            }
+            EXPECT_EQ(GL_NO_ERROR, (int)glGetError());
+        }
+    });
+}
+
+// Translucent faces drawn in pass 4 after being queued in pass 1. With no
+// light on and a white ambient light model, a face shows its own colour, so
+// the blend order shows in the pixels.
+TEST_F(GlFrameGl, TranslucentFacesAreBlendedFarToNear) {
+    const double red[4] = {1, 0, 0, 0.5}, blue[4] = {0, 0, 1, 0.5};
+    auto style_of = [](const double *color) {
+        DrawStyle style = {};
+        for (int i = 0; i < 4; ++i) style.fill_color[i] = color[i];
+        return style;
+    };
+    // A quad over x 300..500, y 200..400 whose height runs from z0 at x = 300
+    // to z1 at x = 500.
+    auto quad = [](double z0, double z1, const DrawStyle &style) {
+        const double a[3] = {300, 200, z0}, b[3] = {500, 200, z1}, c[3] = {500, 400, z1}, d[3] = {300, 400, z0};
+        queue_transparent_triangle(nullptr, a, b, c, nullptr, nullptr, &style, 3);
+        queue_transparent_triangle(nullptr, a, c, d, nullptr, nullptr, &style, 3);
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> queue;
+        QPoint left_probe, right_probe;
+        QColor left, right;
+    } cases[] = {
+        // Red rises from 50 to 150 above the page, blue falls: blue is nearer
+        // on the left, red on the right.
+        {"crossing",
+         [&] {
+             quad(50, 150, style_of(red));
+             quad(150, 50, style_of(blue));
+         },
+         flat_pixel(330, 300), flat_pixel(470, 300), byte_color(0.5, 0.25, 0.75), byte_color(0.75, 0.25, 0.5)},
+        // The same plane: queue order, whatever the depth.
+        {"coplanar",
+         [&] {
+             quad(80, 80, style_of(blue));
+             quad(80, 80, style_of(red));
+         },
+         flat_pixel(330, 300), flat_pixel(470, 300), byte_color(0.75, 0.25, 0.5), byte_color(0.75, 0.25, 0.5)},
+        // Beyond 8,192 queued triangles nothing more is drawn.
+        {"full queue",
+         [&] {
+             DrawStyle faint = style_of(red);
+             faint.fill_color[3] = 0.001;
+             for (int i = 0; i < TRANSPARENT_QUEUE_SIZE; ++i) {
+                 const double a[3] = {10, 10, 5}, b[3] = {12, 10, 5}, c[3] = {10, 12, 5};
+                 queue_transparent_triangle(nullptr, a, b, c, nullptr, nullptr, &faint, 3);
+             }
+             quad(80, 80, style_of(blue));
+         },
+         flat_pixel(330, 300), flat_pixel(470, 300), QColor(255, 255, 255), QColor(255, 255, 255)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneRecord record = scene(1, 1, 1, 1);
+        QImage image = harness_->frame([&] {
+            view(90, 1);
+            begin_gl_frame(&record);
+            const float white[4] = {1, 1, 1, 1};
+            glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+            set_gl_pass_state(0);
+            set_gl_pass_state(1);
+            c.queue();
+            set_gl_pass_state(2);
+            set_gl_pass_state(3);
+            set_gl_pass_state(4);
+        });
+        if (std::string(c.name) == "crossing") snapshot(image, "translucent");
+        expect_color(image, c.left_probe, c.left, 3);
+        expect_color(image, c.right_probe, c.right, 3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
