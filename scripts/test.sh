@@ -27,7 +27,7 @@ run_ctest build
 
 # Benchmarks: built and run for a moment each, never judged on time. The GL
 # ones draw into a window, so the loop runs under an X server when it can.
-bench_loop='for b in build/bench_*; do
+bench_loop='for b in build/bench_* build/app/bench_*; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.001 > /dev/null || { echo "benchmark smoke run failed: $b"; exit 1; }
 done'
