@@ -17,6 +17,7 @@
 #include "core/model/object_state.h"
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
+#include "core/objects/widget_boxes.h"
 
 #include <vector>
 

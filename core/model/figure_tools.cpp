@@ -25,6 +25,7 @@
 #include "core/render/hover_description.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
+#include "core/objects/widget_boxes.h"
 
 #include <limits.h>
 #include <math.h>

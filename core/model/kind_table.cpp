@@ -30,6 +30,7 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/buttons.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/glued_texts.h"
@@ -297,6 +298,21 @@ static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, 
     return ray_pick_model3(object, part, out_hit, start, end, out_t);
 }
 
+// Buttons: the box family in the slots' order; the rectangle test is the
+// box's visibility test (a rectangle inside the box sees it).
+static int clip_button_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_button_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int button_meets_rect(FigureObject *object, const Box2D *rect) {
+    return rect ? clip_button_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, nullptr) : 0;
+}
+static int pick_button_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_button_part(rect, object, part);
+}
+static int button_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_button_distance(object, out_distance, position);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -331,6 +347,7 @@ static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, 
 #define SECTOR_SLOTS clip_circlesector_to_rect, test_circlesector_meets_rect, pick_circlesector_part, ray_pick_nothing, compute_circlesector_distance
 #define NET_SLOTS clip_net_object, meets_nothing, pick_nothing, ray_pick_net_object, distance_nothing
 #define MODEL3_SLOTS clip_model3_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_model3_pick_box, distance_nothing
+#define BUTTON_SLOTS clip_button_object, button_meets_rect, pick_button_object, ray_pick_nothing, button_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -448,8 +465,8 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, PICKABLE_SLOTS),
     PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, free_text_data, PICKABLE_SLOTS),
     PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, free_text_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, pending_evaluate, read_no_parameters, free_button_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, evaluate_button_text, read_no_parameters, free_button_data, BUTTON_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, BUTTON_SLOTS),
     // Images.
     PAYLOAD_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, FreeMediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),
     PAYLOAD_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, MediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),

@@ -25,7 +25,9 @@
 #include "core/model/object_styles.h"
 #include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/buttons.h"
 #include "core/objects/expression_objects.h"
+#include "core/objects/glued_texts.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_payloads.h"
@@ -822,6 +824,7 @@ int query_text_content(FigureObject *object, int unused, char **out_markup) {
 }
 
 int change_text_size(FigureObject *object, double width, double height) {
+    if (get_button_data(object)) return change_button_size(object, width, height);
     TextData *text = get_text_data(object);
     if (!text || !isfinite(width) || !isfinite(height) || width < 0 || height < 0) return 0;
     if (const TextZoneData *zone = get_text_zone_data(object)) {
@@ -832,6 +835,79 @@ int change_text_size(FigureObject *object, double width, double height) {
     text->height = height;
     invalidate_dependants(object);
     return 1;
+}
+
+// Buttons (kinds 67, 68).
+
+int query_button_position(FigureObject *object, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    const ButtonData *button = get_button_data(object);
+    if (!button || !out_position) return 0;
+    *out_position = button->position;
+    return 1;
+}
+
+int query_button_size(FigureObject *object, double *out_width, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    const ButtonData *button = get_button_data(object);
+    if (!button || !out_width || !out_height) return 0;
+    *out_width = button->width;
+    *out_height = button->height;
+    return 1;
+}
+
+int query_button_icon(FigureObject *object, char **out_name) { return read_button_icon_name(object, out_name); }
+int query_button_style(FigureObject *object, int *out_style) { return read_button_style(object, out_style); }
+int query_button_state(FigureObject *object, int *out_state) { return read_button_state(object, out_state); }
+int query_button_command(FigureObject *object, char **out_command) { return read_button_command(object, out_command); }
+
+int change_button_position(FigureObject *object, const Point2D *position) {
+    if (!store_button_position(object, position)) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_button_size(FigureObject *object, double width, double height) {
+    if (!store_button_size(object, width, height)) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_button_icon(FigureObject *object, const char *name) {
+    if (!store_button_icon_name(object, name)) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_button_command(FigureObject *object, const char *command) {
+    if (!store_button_command(object, command)) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+// Style and state are how the button looks, not what it computes: nothing is
+// invalidated. A push button and a button that springs back rest released.
+int change_button_style(FigureObject *object, int style) {
+    ButtonData *button = get_button_data(object);
+    if (!button || style < BUTTON_PUSH || style > BUTTON_AUTO_UP_TOGGLE) return 0;
+    button->style = style;
+    if (style != BUTTON_TOGGLE) button->state = BUTTON_RELEASED;
+    return 1;
+}
+
+int change_button_state(FigureObject *object, int state) {
+    ButtonData *button = get_button_data(object);
+    if (!button || state < BUTTON_RELEASED || state > BUTTON_PUSHED) return 0;
+    button->state = button->style == BUTTON_TOGGLE ? state : BUTTON_RELEASED;
+    return 1;
+}
+
+int change_object_frame_position(FigureObject *object, const Point2D *position) {
+    if (get_button_data(object)) return change_button_position(object, position);
+    // A glued text that follows its carrier has no frame of its own to place.
+    if (get_text_data(object) && !has_glued_text_offset(object)) return change_text_position(object, position);
+    return 0;
 }
 
 int change_expression_text(FigureObject *object, const char *text) {

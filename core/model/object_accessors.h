@@ -236,6 +236,25 @@ int append_object_pointer(FigureObject ***array, int *count, FigureObject *objec
 int query_text_size(double *out_height, FigureObject *object, double *out_width);
 int query_text_content(FigureObject *object, int unused, char **out_markup);
 int change_text_size(FigureObject *object, double width, double height);
+// Buttons (kinds 67, 68): position, size, icon file name (68, a new copy),
+// style (1 push, 2 toggle, 3 springing back), state (1 released, 2 pushed)
+// and command (a new copy). The style and state setters invalidate nothing;
+// under styles 1 and 3 the state stays released.
+int query_button_position(FigureObject *object, Point2D *out_position);
+int query_button_size(FigureObject *object, double *out_width, double *out_height);
+int query_button_icon(FigureObject *object, char **out_name);
+int query_button_style(FigureObject *object, int *out_style);
+int query_button_state(FigureObject *object, int *out_state);
+int query_button_command(FigureObject *object, char **out_command);
+int change_button_position(FigureObject *object, const Point2D *position);
+int change_button_size(FigureObject *object, double width, double height);
+int change_button_icon(FigureObject *object, const char *name);
+int change_button_command(FigureObject *object, const char *command);
+int change_button_style(FigureObject *object, int style);
+int change_button_state(FigureObject *object, int state);
+// Texts and buttons: moves the box's lower-left corner through the kind's
+// position setter; 0 for other objects.
+int change_object_frame_position(FigureObject *object, const Point2D *position);
 // Expressions (kind 63): a new formula text; the parsed form goes with the old.
 int change_expression_text(FigureObject *object, const char *text);
 

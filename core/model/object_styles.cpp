@@ -14,6 +14,8 @@
 #include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"
+#include "core/model/object_accessors.h"
+#include "core/objects/text_payloads.h"
 
 #include <stdlib.h>
 
@@ -523,8 +525,8 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
     if (object->kind == KIND_TEXT_GLUE && has_glued_text_offset(object))
         flags |= DISPLAY_FREE_GLUE_OFFSET;
     if (object->kind == KIND_TEXT_FREE_TEXT_ZONE) flags |= DISPLAY_TEXT_ZONE;
-    if ((object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON) &&
-        pending_query_button_state(object) == 2)
+    int button_state = 0;
+    if (query_button_state(object, &button_state) && button_state == BUTTON_PUSHED)
         flags |= DISPLAY_BUTTON_PUSHED;
 
     if (shows_drag_hint(figure, object)) flags |= DISPLAY_DRAG_HINT;

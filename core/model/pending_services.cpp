@@ -47,16 +47,6 @@
 // texts, buttons, calculators, sliders, questions and images land.
 // None is read yet.
 
-// Texts have their box; the buttons, calculators, sliders and questions none yet.
-int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
-                          double *out_height) {
-    if (is_text_object(object) && !is_button_object(object)) return read_text_box_frame(object, out_position, out_width, out_height);
-    if (out_position) *out_position = Point2D{0, 0};
-    if (out_width) *out_width = 0;
-    if (out_height) *out_height = 0;
-    return 0;
-}
-
 int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key) {
     if (out_corners)
         for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
@@ -107,9 +97,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) 
 
 // ---------------------------------------------------------------------------
 // Called from object_styles.cpp.
-
-// Button behaviour is not built: no button reads as pushed.
-int pending_query_button_state(FigureObject *button) { return button ? 1 : 0; }
 
 // The number a glued text shows: its single parent when that carries a number
 // that is neither a slider nor an internal result. Only timers matter here,
@@ -211,18 +198,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 }
 
 // ---------------------------------------------------------------------------
-// Called from selection_arrangement.cpp.
-
-// Frames of texts, buttons, images, 3D models, containers, sliders and
-// questions: texts are placed (a glued text that follows its carrier has no
-// frame of its own to place); the others are not built yet.
-int pending_change_object_frame_position(FigureObject *object, const Point2D *position) {
-    if (is_text_object(object) && !is_button_object(object) && !has_glued_text_offset(object))
-        return change_text_position(object, position);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Called from object_graph.cpp.
 
 // Calculators: keys are not built yet, so no key can be applied.
@@ -269,8 +244,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // Called from the pointer engine and the tool state: replaced by the buttons,
 // the questions and the media objects.
 
-int pending_change_button_state(FigureObject *button, int state) { return 0; }
-
 int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; }
 
 int pending_clear_mcq_responses(FigureObject *question) { return 0; }
@@ -279,8 +252,6 @@ int pending_clear_mcq_responses(FigureObject *question) { return 0; }
 int change_media_size(FigureObject *object, double width, double height) { return 0; }
 
 int change_media_file(FigureObject *object, const char *key) { return 0; }
-
-int change_button_icon(FigureObject *button, const char *key) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Hover hints, pieces and click actions (core/tools/hover_hints.h, pieces.h,

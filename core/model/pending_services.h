@@ -21,10 +21,6 @@ struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
 
-// Texts, buttons, calculators, sliders and questions: the anchor corner and
-// the size of the box; 0 with them cleared for other objects.
-int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
-                          double *out_height);
 // Images: the four corners of the drawn image and a new copy of the media
 // key (release_core_text); 0 with them cleared for other objects.
 int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
@@ -57,7 +53,6 @@ int pending_is_calculator_result_shown(const FigureObject *calculator);
 int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 
 // Called from object_styles.cpp.
-int pending_query_button_state(FigureObject *button);
 FigureObject *pending_get_displayed_number(FigureObject *text);
 
 // Called from figure_tools.cpp.
@@ -69,9 +64,6 @@ int pending_change_calculator_position(FigureObject *calculator, Point2D positio
 int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown);
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
-
-// Called from selection_arrangement.cpp.
-int pending_change_object_frame_position(FigureObject *object, const Point2D *position);
 
 int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
@@ -106,15 +98,12 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
 
-// Buttons: sets the state (1 released, 2 pushed); 1 when it changed.
-int pending_change_button_state(FigureObject *button, int state);
 // Questions: toggles the response of an answer; 1 when it changed.
 int pending_toggle_mcq_response(FigureObject *question, int answer);
 int pending_clear_mcq_responses(FigureObject *question);
-// Media objects and icon buttons: the pending media a media tool applies.
+// Media objects: the pending media a media tool applies.
 int change_media_size(FigureObject *object, double width, double height);
 int change_media_file(FigureObject *object, const char *key);
-int change_button_icon(FigureObject *button, const char *key);
 
 // ---------------------------------------------------------------------------
 // Expressions: the value of an expression object with its variables named by

@@ -19,6 +19,7 @@
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/graph_walk.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -406,7 +407,7 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             if (!read_box_object_frame(object, &position, &size.x, &size.y)) continue;
             position.x += offset->x;
             position.y += offset->y;
-            if (pending_change_object_frame_position(object, &position)) moved = 1;
+            if (change_object_frame_position(object, &position)) moved = 1;
             continue;
         }
         FigureObject **points = nullptr;

@@ -13,6 +13,7 @@
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 

@@ -22,6 +22,7 @@
 #include "core/tools/graph_walk.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/snapping.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -949,7 +950,7 @@ static int move_box_object(Figure *figure, FigureObject *object, int grab_kind, 
     if (!read_box_object_frame(object, &at, &width, &height)) return 0;
     if (!alone) {
         Point2D moved_to = {at.x + d->x, at.y + d->y};
-        return pending_change_object_frame_position(object, &moved_to);
+        return change_object_frame_position(object, &moved_to);
     }
     GrabOffset *offset = &figure->drag.grab_offsets[grab_kind];
     if (!offset->set) {
@@ -959,7 +960,7 @@ static int move_box_object(Figure *figure, FigureObject *object, int grab_kind, 
     }
     Point2D placed = {pointer->x + offset->x, pointer->y + offset->y};
     snap_to_grid(figure, &placed, modifiers);
-    return pending_change_object_frame_position(object, &placed);
+    return change_object_frame_position(object, &placed);
 }
 
 static int grab_kind_of(const FigureObject *object) {

@@ -511,7 +511,7 @@ static void release_button(Figure *figure) {
     int style = data->style;
     int state = data->state;
     if (figure->drag.widget_on_part) {
-        if (style == BUTTON_TOGGLE || style == BUTTON_AUTO_UP_TOGGLE) pending_change_button_state(button, state == BUTTON_PUSHED ? BUTTON_RELEASED : BUTTON_PUSHED);
+        if (style == BUTTON_TOGGLE || style == BUTTON_AUTO_UP_TOGGLE) change_button_state(button, state == BUTTON_PUSHED ? BUTTON_RELEASED : BUTTON_PUSHED);
     } else if (style != BUTTON_AUTO_UP_TOGGLE) {
         return;
     }

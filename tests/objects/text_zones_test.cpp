@@ -10,6 +10,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
+#include "core/objects/widget_boxes.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -160,12 +161,12 @@ TEST_F(TextZonesTest, PositionsAndFramesOfTexts) {
     }
     // Arranging places a text's frame; a label that follows its carrier has none.
     Point2D corner = {4, 5};
-    ASSERT_EQ(1, pending_change_object_frame_position(free_text, &corner));
+    ASSERT_EQ(1, change_object_frame_position(free_text, &corner));
     EXPECT_EQ(4, get_text_data(free_text)->position.x);
     FigureObject *carrier = create_free_point(list, 1, 1);
     FigureObject *label = create_glued_text(list, &carrier, 1);
     ASSERT_NE(nullptr, label);
-    EXPECT_EQ(0, pending_change_object_frame_position(label, &corner));
+    EXPECT_EQ(0, change_object_frame_position(label, &corner));
     EXPECT_EQ(0, get_text_data(label)->position.x);
     // A button's label is placed by its button, not as a text.
     Point2D at = {1, 1};
