@@ -657,9 +657,11 @@ TEST(SceneFormat, MutatedTextsAreRefusedOrKeepTheModelPromises) {
         ASSERT_EQ(1, fuzz_scene_model_once(reinterpret_cast<const unsigned char *>(seed.data()), seed.size()))
             << seed;
 
-    const char *env = getenv("SCENE_FUZZ_ITERATIONS");
-    const long iterations = env ? atol(env) : 4000;
-    std::mt19937 random(20261212);
+    // Longer runs: SCENE_FUZZ_ITERATIONS mutations from SCENE_FUZZ_SEED.
+    const char *iterations_text = getenv("SCENE_FUZZ_ITERATIONS");
+    const char *seed_text = getenv("SCENE_FUZZ_SEED");
+    const long iterations = iterations_text ? atol(iterations_text) : 4000;
+    std::mt19937 random(seed_text ? (unsigned)atol(seed_text) : 20261212u);
     long models = 0;
     for (long i = 0; i < iterations; ++i) {
         const std::string text = mutated(seeds[random() % seeds.size()], seeds, random);
