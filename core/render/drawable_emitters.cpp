@@ -503,7 +503,7 @@ static int emit_button(Figure *figure, FigureObject *button, int slot_index, con
     if (!slot) return 0;
     Point2D position = {0, 0};
     double width = 0, height = 0;
-    if (!read_box_object_frame(button, &position, &width, &height)) return 0;
+    if (!get_picking_object_services()->read_box_frame(button, &position, &width, &height)) return 0;
     char *text = nullptr, *command = nullptr;
     if (!query_button_texts(button, &text, &command)) return 0;
     position = drawn_position(figure, button, position);
@@ -520,7 +520,7 @@ static int emit_text_zone_frame(Figure *figure, FigureObject *text, const StyleA
     if (!slot || !is_text_zone_object(text)) return 0;
     Point2D position = {0, 0};
     double width = 0, height = 0;
-    if (!read_box_object_frame(text, &position, &width, &height)) return 0;
+    if (!get_picking_object_services()->read_box_frame(text, &position, &width, &height)) return 0;
     position = drawn_position(figure, text, position);
     const PixelMap m = pixel_map(figure);
     slot(figure->draw_user_data, px(m, position.x), py(m, position.y), width * m.length, height * m.length, style);
@@ -984,7 +984,7 @@ int emit_object_drawable(FigureObject *object, const DrawShape *shape, const Sty
         case DRAWABLE_IMAGE: {
             Point2D corners[4];
             char *key = nullptr;
-            if (!read_media_frame(object, corners, &key)) return 0;
+            if (!get_picking_object_services()->read_media_frame(object, corners, &key)) return 0;
             const int drawn = emit_image(figure, corners, key, style);
             release_block(key);
             return drawn;
@@ -1003,7 +1003,7 @@ int emit_object_drawable(FigureObject *object, const DrawShape *shape, const Sty
             Point2D corners[4];
             double scale = 0;
             char *key = nullptr;
-            if (!read_model3_frame(object, corners, &scale, &key)) return 0;
+            if (!get_picking_object_services()->read_model3_frame(object, corners, &scale, &key)) return 0;
             const int drawn = emit_model(figure, corners, key, scale, style);
             release_block(key);
             return drawn;

@@ -76,7 +76,8 @@ static int lies_in_hidden_container_chain(const FigureObject *object) {
     for (FigureObject *c = object->owner_container; c && steps < 4096; c = c->owner_container, ++steps) {
         if (!is_object_defined(c)) continue;
         int closed = 0, iconized = 0, opaque = 0;
-        if (read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized)) return 1;
+        if (get_picking_object_services()->read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized))
+            return 1;
     }
     return 0;
 }
@@ -276,8 +277,8 @@ static void adjust_depth_and_effect(FigureObject *object, DrawContext *context, 
     if (get_effect_visibility(object, &visible)) style->display_flags &= ~DISPLAY_HIDDEN;
 }
 
-// The style of phase 1, in the order the adjustments apply.
-static int drawing_style(FigureObject *object, DrawContext *context, StyleAttributes *style) {
+int get_drawing_style(FigureObject *object, DrawContext *context, StyleAttributes *style) {
+    if (!object || !context || !context->figure || !style) return 0;
     Figure *figure = context->figure;
     if (!get_object_style(object, figure, style)) return 0;
     if (style->display_flags & DISPLAY_HIGHLIGHTED) style->display_flags |= DISPLAY_SELECTED;
@@ -385,7 +386,7 @@ int draw_object(FigureObject *object, int phase, const DrawShape *shape, DrawCon
     if (phase == DRAW_PHASE_SHAPE) {
         if (!shape) return 1;
         StyleAttributes style;
-        if (!drawing_style(object, context, &style)) return 1;
+        if (!get_drawing_style(object, context, &style)) return 1;
         const int type = get_drawable_type(object->kind);
         if (type == DRAWABLE_CALCULATOR) {
             context->deferred = object;
@@ -521,7 +522,8 @@ static void draw_anchored_texts(Figure *figure, const StyleAttributes *base) {
         if (!t.text || !t.anchor) continue;
         Point2D position = {0, 0};
         double width = 0, height = 0;
-        if (!query_text_position(t.anchor, &position) && !read_box_object_frame(t.anchor, &position, &width, &height))
+        if (!query_text_position(t.anchor, &position) &&
+            !get_picking_object_services()->read_box_frame(t.anchor, &position, &width, &height))
             continue;
         if (!is_screen_aligned_object(t.anchor)) project_figure_point(&position, figure);
         draw_text_string(&style, position.x + t.dx, position.y + t.dy, t.text, figure);

@@ -16,6 +16,7 @@
 struct Figure;
 struct FigureObject;
 struct DrawShape;
+struct StyleAttributes;
 
 // The thirteen switches of one drawing pass, in this order.
 struct DrawFilter {
@@ -91,6 +92,11 @@ enum DrawPhase {
 // drawn (macro definitions, expressions, actions, numbers other than sliders
 // and texts, polygon edges unless shown by the pointer or the tool).
 int draw_object(FigureObject *object, int phase, const DrawShape *shape, DrawContext *context);
+// The style an object is drawn with in this pass: its own under the current
+// tool, then highlight, the flags that spread to linked texts, the pressed
+// button, picked edges, the depth offset (advancing the pass's depth
+// counter) and the effect's hidden look. 0 when the style cannot be read.
+int get_drawing_style(FigureObject *object, DrawContext *context, StyleAttributes *style);
 // Tests put a recording drawing in place of draw_object; none puts it back.
 typedef int (*DrawObjectFunction)(FigureObject *object, int phase, const DrawShape *shape,
                                   DrawContext *context);
