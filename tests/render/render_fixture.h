@@ -10,6 +10,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
+#include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
@@ -17,6 +18,7 @@
 #include "core/render/drawing_bridge.h"
 
 #include "render/recording_host.h"
+#include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
 
