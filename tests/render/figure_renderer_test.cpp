@@ -376,6 +376,27 @@ TEST_F(RendererTest, TheTwentyFirstSolidOfAPassHasDepthOffsetZeroAgain) {
     EXPECT_EQ(1, needs_depth_offset(spheres[0], figure()));
 }
 
+// Calculators wait for the end of the pass; of two, the later one is drawn.
+TEST_F(RendererTest, OnlyTheLastCalculatorOfThePassIsKept) {
+    FigureObject *first = bare(KIND_CALCULATOR), *second = bare(KIND_CALCULATOR);
+    DrawContext context = {};
+    context.figure = figure();
+    DrawShape shape;
+    clear_draw_shape(&shape);
+    for (FigureObject *calculator : {first, second}) {
+        ASSERT_EQ(1, draw_object(calculator, DRAW_PHASE_SHAPE, &shape, &context));
+        EXPECT_EQ(calculator, context.deferred);
+    }
+    EXPECT_TRUE(host.calls.empty()) << "nothing drawn during the walk";
+    // Numbers, expressions and macros are never drawn; sliders and texts are asked.
+    struct Case {
+        int kind;
+        int asked;
+    } cases[] = {{KIND_NUMBER_FREE, 0}, {KIND_EXPRESSION, 0}, {KIND_MACRO, 0}, {KIND_ACTION, 0},
+                 {KIND_SLIDER, 1},      {KIND_TEXT_FREE, 1},  {KIND_POINT_FREE, 1}};
+    for (const Case &c : cases) EXPECT_EQ(c.asked, draw_object(bare(c.kind), DRAW_PHASE_ASK, nullptr, &context)) << c.kind;
+}
+
 TEST_F(RendererTest, SelectionRectangleIsWhiteOnADarkBack) {
     struct Case {
         double back;
