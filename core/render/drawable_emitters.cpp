@@ -256,7 +256,8 @@ int emit_outline_runs(Figure *figure, int point_count, const double *points, con
         run.add(end);
         const int next = (i + 1) % pairs;
         const Point2D next_start = {points[4 * next], points[4 * next + 1]};
-        if (fabs(end.x - next_start.x) >= OUTLINE_JOIN_TOLERANCE || fabs(end.y - next_start.y) >= OUTLINE_JOIN_TOLERANCE) {
+        if (fabs(end.x - next_start.x) >= OUTLINE_JOIN_TOLERANCE ||
+            fabs(end.y - next_start.y) >= OUTLINE_JOIN_TOLERANCE) {
             if (run.failed) return 0;
             emit_polyline(figure, run.count, run.data, style);
             run.count = 0;
@@ -441,7 +442,8 @@ int emit_circle(Figure *figure, const Point2D *centre, double radius, const Styl
         slot(figure->draw_user_data, px(m, centre->x), py(m, centre->y), radius * m.length, style);
         return 1;
     }
-    if (!slot_of<FigurePolylineSlot>(figure, DRAW_SLOT_POLYLINE) && !slot_of<FigureSegmentSlot>(figure, DRAW_SLOT_SEGMENT))
+    if (!slot_of<FigurePolylineSlot>(figure, DRAW_SLOT_POLYLINE) &&
+        !slot_of<FigureSegmentSlot>(figure, DRAW_SLOT_SEGMENT))
         return 0;
     const double cx = centre->x, cy = centre->y;
     const ArcPiece quarter = {*centre, radius, {cx + radius, cy}, {cx, cy + radius}, 0.0, TWO_PI / 4};
@@ -795,9 +797,9 @@ int emit_mcq_parts(Figure *figure, FigureObject *mcq, const Point2D frame[4], in
     FigureMcqSlot slot = slot_of<FigureMcqSlot>(figure, DRAW_SLOT_MCQ);
     if (!slot) return 0;
     McqAreaDrawing local[MCQ_AREAS_ON_STACK];
-    McqAreaDrawing *areas = count <= MCQ_AREAS_ON_STACK
-                                ? local
-                                : static_cast<McqAreaDrawing *>(allocate_zeroed((size_t)count * sizeof(McqAreaDrawing)));
+    McqAreaDrawing *areas = local;
+    if (count > MCQ_AREAS_ON_STACK)
+        areas = static_cast<McqAreaDrawing *>(allocate_zeroed((size_t)count * sizeof(McqAreaDrawing)));
     if (!areas) return 0;
     zero_block((size_t)count * sizeof(McqAreaDrawing), areas);
     const PixelMap m = pixel_map(figure);
@@ -892,8 +894,9 @@ static int emit_circle_drawable(Figure *figure, FigureObject *object, const Draw
     Point2D centre = {0, 0};
     double radius = 0;
     const int mark = is_anglemark_object(object);
-    if (!(mark ? query_anglemark_geometry(object, &centre, &radius) : query_circle_center_radius(object, &centre, &radius)))
-        return 0;
+    const int found = mark ? query_anglemark_geometry(object, &centre, &radius)
+                           : query_circle_center_radius(object, &centre, &radius);
+    if (!found) return 0;
     int drawn = 0;
     if (style->filled && !is_arc_object(object)) drawn |= emit_disc(figure, &centre, radius, style);
     if (mark && shape->points_as_polyline) {
@@ -943,7 +946,8 @@ static int emit_sector_drawable(Figure *figure, FigureObject *object, const Draw
         const ArcData &arc = sector->arc;
         ArcPiece own = {centre, radius, arc.first_end, arc.second_end, arc.circle.phase, arc.circle.phase + arc.sweep};
         // A clockwise sector is the same region swept the other way.
-        if (arc.sweep < 0) own = ArcPiece{centre, radius, arc.second_end, arc.first_end, own.end_angle, own.start_angle};
+        if (arc.sweep < 0)
+            own = ArcPiece{centre, radius, arc.second_end, arc.first_end, own.end_angle, own.start_angle};
         drawn |= emit_arc(figure, &own, 1, triangulate, style);
     }
     for (int i = 0; i + 1 < shape->count && i + 1 < DRAW_SHAPE_POINTS; i += 2) {

@@ -76,8 +76,8 @@ static int lies_in_hidden_container_chain(const FigureObject *object) {
     for (FigureObject *c = object->owner_container; c && steps < 4096; c = c->owner_container, ++steps) {
         if (!is_object_defined(c)) continue;
         int closed = 0, iconized = 0, opaque = 0;
-        if (get_picking_object_services()->read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized))
-            return 1;
+        const PickingObjectServices *services = get_picking_object_services();
+        if (services->read_container_state(c, &closed, &iconized, &opaque) == 1 && (closed || iconized)) return 1;
     }
     return 0;
 }
@@ -256,7 +256,8 @@ static int links_to_tool_object(Figure *figure, const FigureObject *object) {
 static void spread_to_texts(Figure *figure, FigureObject *object, StyleAttributes *style) {
     if (!is_text_object(object)) return;
     const int calculator_tool = figure->current_tool == TOOL_VIRTUAL_CALCULATOR;
-    if (is_tool_in_progress(figure) && links_to_tool_object(figure, object)) style->display_flags |= DISPLAY_TOOL_RELATED;
+    if (is_tool_in_progress(figure) && links_to_tool_object(figure, object))
+        style->display_flags |= DISPLAY_TOOL_RELATED;
     if (calculator_tool && (links_to_calculator(figure, object) ||
                             (is_slider_or_zone(object) && is_bound_to_calculator(figure, object))))
         style->display_flags |= DISPLAY_TOOL_RELATED;

@@ -496,17 +496,16 @@ static int open_element(SceneReader *reader, int keyword, const XML_Char **attri
                              : keyword == SCENE_NORMALS ? &mesh->normals
                                                         : &mesh->uvs;
             if (!open_numbers(reader, attributes, width, count)) return 0;
-            if (*count > 0 && !(*array = static_cast<double *>(allocate_zeroed((size_t)*count * width * sizeof(double)))))
-                return 0;
+            const size_t bytes = (size_t)*count * width * sizeof(double);
+            if (*count > 0 && !(*array = static_cast<double *>(allocate_zeroed(bytes)))) return 0;
             start_reals(reader, *array);
             return 1;
         }
         case SCENE_TRIANGLES: {
             if (!mark_seen(&reader->mesh_seen[reader->mesh], keyword)) return 0;
             if (!open_numbers(reader, attributes, 3, &mesh->triangle_count)) return 0;
-            if (mesh->triangle_count > 0 &&
-                !(mesh->triangles = static_cast<int *>(allocate_zeroed((size_t)mesh->triangle_count * 3 * sizeof(int)))))
-                return 0;
+            const size_t bytes = (size_t)mesh->triangle_count * 3 * sizeof(int);
+            if (mesh->triangle_count > 0 && !(mesh->triangles = static_cast<int *>(allocate_zeroed(bytes)))) return 0;
             reader->text_kind = TEXT_INTEGERS;
             reader->integers = mesh->triangles;
             return 1;
@@ -719,10 +718,10 @@ static int write_materials(TextBuffer *buffer, const Model3D *model) {
     for (unsigned i = 0; i < model->material_count; ++i) {
         const ModelMaterial *material = &model->materials[i];
         if (append_text_format(buffer, "\t\t<material id=\"%d\">\n", (int)i) != 1) return 0;
-        if (material->texture &&
-            append_text_format(buffer, "\t\t\t<texture_id>%d</texture_id>\n", (int)(material->texture - model->textures)) != 1)
-            return 0;
-        if (!write_colour(buffer, "ambiant", material->ambiant) || !write_colour(buffer, "diffuse", material->diffuse) ||
+        const int texture = material->texture ? (int)(material->texture - model->textures) : -1;
+        if (texture >= 0 && append_text_format(buffer, "\t\t\t<texture_id>%d</texture_id>\n", texture) != 1) return 0;
+        if (!write_colour(buffer, "ambiant", material->ambiant) ||
+            !write_colour(buffer, "diffuse", material->diffuse) ||
             !write_colour(buffer, "specular", material->specular) ||
             append_text_format(buffer, "\t\t\t<shininess>%f</shininess>\n", (double)material->shininess) != 1 ||
             append_text(buffer, "\t\t</material>\n") != 1)
@@ -737,8 +736,8 @@ static int write_meshes(TextBuffer *buffer, const Model3D *model) {
     for (unsigned i = 0; i < model->mesh_count; ++i) {
         const ModelMesh *mesh = &model->meshes[i];
         if (append_text_format(buffer, "\t\t<object id=\"%d\">\n", (int)i) != 1) return 0;
-        if (mesh->material &&
-            append_text_format(buffer, "\t\t\t<material_id>%d</material_id>\n", (int)(mesh->material - model->materials)) != 1)
+        const int material = mesh->material ? (int)(mesh->material - model->materials) : -1;
+        if (material >= 0 && append_text_format(buffer, "\t\t\t<material_id>%d</material_id>\n", material) != 1)
             return 0;
         if (!write_number_lines(buffer, "vertices", mesh->vertex_count, 3, mesh->vertices, nullptr) ||
             !write_number_lines(buffer, "normals", mesh->normal_count, 3, mesh->normals, nullptr) ||
