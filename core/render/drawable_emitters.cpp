@@ -17,7 +17,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
-#include "core/objects/text_objects.h"
+#include "core/objects/text_layout.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/figure_renderer.h"
 

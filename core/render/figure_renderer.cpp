@@ -23,7 +23,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/shape_records.h"
 #include "core/model/visual_effects.h"
-#include "core/objects/text_objects.h"
+#include "core/objects/text_layout.h"
 #include "core/render/drawable_emitters.h"
 #include "core/render/drawing_bridge.h"
 #include "core/tools/graph_walk.h"
@@ -190,8 +190,9 @@ static int passes_filter(const DrawFilter *filter, Figure *figure, FigureObject 
     if (!figure || !object) return 0;
     if (filter && !category_switch(filter, object)) return 0;
     if (is_group_object(object) && object->owner_group) return 0;
-    if (is_tool_in_progress(figure) && pending_is_tool_related_object(figure, object) &&
-        !pending_is_object_picked(object) &&
+    if (is_tool_in_progress(figure) && is_redefinition_target(figure->tool_state, object)) return 0;
+    if (is_tool_in_progress(figure) && is_tool_related_object(0, figure->tool_state, object) &&
+        !is_object_picked(object) &&
         !((object->flags & STATE_GHOST) && figure->current_tool == VIRTUAL_COMPASS_TOOL && is_circle_object(object)))
         return 1;
     if (object->flags & STATE_GHOST) return 0;
@@ -247,7 +248,7 @@ static int links_to_calculator(const Figure *figure, const FigureObject *object)
 static int links_to_tool_object(Figure *figure, const FigureObject *object) {
     for (int i = 0; i < get_link_count(object); ++i) {
         FigureObject *target = get_link_target(i, object);
-        if (target && pending_is_tool_related_object(figure, target)) return 1;
+        if (target && is_tool_related_object(0, figure->tool_state, target)) return 1;
     }
     return 0;
 }
@@ -295,7 +296,7 @@ int get_drawing_style(FigureObject *object, DrawContext *context, StyleAttribute
 
 static int is_shown_polygon_edge(Figure *figure, FigureObject *edge) {
     if (is_pointer_tool(figure) && (edge->flags & (STATE_HOVERED | STATE_HIGHLIGHTED))) return 1;
-    return is_tool_in_progress(figure) && pending_is_tool_related_object(figure, edge);
+    return is_tool_in_progress(figure) && is_tool_related_object(0, figure->tool_state, edge);
 }
 
 static int ask_object(FigureObject *object, Figure *figure) {
