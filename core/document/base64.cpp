@@ -52,14 +52,16 @@ int base64_encode_lines(TextBuffer *buffer, const char *prefix, int count, const
     const int64_t need = lines * (77 + prefix_length) + 4 + prefix_length;
     if (need < INT_MAX) reserve_text_buffer((int)need, buffer);
 
-    append_text_bytes(buffer, prefix_length, prefix);
+    // A piece the buffer cannot grow for leaves a hole; the result says so and
+    // the caller drops the text.
+    int ok = append_text_bytes(buffer, prefix_length, prefix) == 1;
     char line[80];
     int used = 0;
     for (int g = 0; g < groups; ++g) {
         if (used > LINE_BREAK_AFTER) {
-            append_text_bytes(buffer, used, line);
-            append_text_bytes(buffer, 1, "\n");
-            append_text_bytes(buffer, prefix_length, prefix);
+            ok &= append_text_bytes(buffer, used, line) == 1;
+            ok &= append_text_bytes(buffer, 1, "\n") == 1;
+            ok &= append_text_bytes(buffer, prefix_length, prefix) == 1;
             used = 0;
         }
         encode_group(in + 3 * g, 3, line + used);
@@ -70,8 +72,8 @@ int base64_encode_lines(TextBuffer *buffer, const char *prefix, int count, const
         encode_group(in + 3 * groups, rest, line + used);
         used += 4;
     }
-    append_text_bytes(buffer, used, line);
-    return 1;
+    ok &= append_text_bytes(buffer, used, line) == 1;
+    return ok;
 }
 
 int base64_decoded_length(const char *text) {
@@ -134,3 +136,50 @@ int base64_decode_alloc(unsigned char **out, const char *text) {
     *out = block;
     return length;
 }
+
+int base64_decode_piece(Base64Stream *stream, const char *text, int length, unsigned char *out, int room) {
+    if (!stream || (length > 0 && !text) || length < 0 || room < 0) return -1;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *end = p + length;
+    int written = 0;
+    for (; p < end; ++p) {
+        // Whole groups of four letters, the bulk of any text, go at once.
+        while (stream->filled == 0 && !stream->ended && end - p >= 4 && room - written >= 3) {
+            const unsigned a = DECODE.value[p[0]], b = DECODE.value[p[1]], c = DECODE.value[p[2]],
+                           d = DECODE.value[p[3]];
+            if ((a | b | c | d) >= PAD) break;
+            const unsigned quad = a << 18 | b << 12 | c << 6 | d;
+            out[written] = (unsigned char)(quad >> 16);
+            out[written + 1] = (unsigned char)(quad >> 8);
+            out[written + 2] = (unsigned char)quad;
+            written += 3;
+            p += 4;
+        }
+        if (p == end) break;
+        const unsigned v = DECODE.value[*p];
+        if (v == SKIP) {
+            if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') continue;
+            return -1;
+        }
+        // "=" only in the last two places of a group, and nothing after a padded group.
+        if (stream->ended || (v == PAD ? stream->filled < 2 : stream->pads > 0)) return -1;
+        stream->quad = (stream->quad << 6) | (v == PAD ? 0u : v);
+        stream->pads += v == PAD;
+        if (++stream->filled < 4) continue;
+        const int bytes = 3 - stream->pads;
+        if (bytes > room - written) return -1;
+        const unsigned quad = stream->quad;
+        out[written] = (unsigned char)(quad >> 16);
+        if (bytes > 1) out[written + 1] = (unsigned char)(quad >> 8);
+        if (bytes > 2) out[written + 2] = (unsigned char)quad;
+        written += bytes;
+        stream->ended = stream->pads > 0;
+        stream->quad = 0;
+        stream->filled = 0;
+        stream->pads = 0;
+    }
+    return written;
+}
+
+int base64_stream_complete(const Base64Stream *stream) { return stream && stream->filled == 0; }
+

@@ -20,6 +20,7 @@
 #include "core/model/object_state.h"
 #include "core/model/pending_services.h"
 #include "core/objects/action_tables.h"
+#include "core/render/figure_renderer.h"
 
 #include <limits.h>
 #include <stdio.h>

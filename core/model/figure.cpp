@@ -110,6 +110,8 @@ static void drop_working_state(Figure *figure) {
     clear_selection_set(figure);
     clear_visual_effects(figure);
     clear_layer_draw_order(&figure->draw_order);
+    release_layer_draw_order(&figure->render_order);
+    clear_pointer_display(&figure->display);
     release_block(figure->layers);
     figure->layers = nullptr;
     figure->layer_count = 0;

@@ -163,6 +163,7 @@ struct Figure {
     FigureDrawCallbacks draw_callbacks;
     PointerState pointer;                // the pointer engine's
     DragState drag;                      // the pointer engine's
+    PointerDisplay display;              // the pointer engine's overlays; the renderer draws them
     FigureBlock *block_lists[2];         // owned
     int block_total;                     // running total of the blocks' sizes
     int y_flip;                          // 1: the y axis points up on screen
@@ -184,6 +185,9 @@ struct Figure {
     int layer_count;
     LayerEntry *layers;                  // owned
     LayerDrawOrder draw_order;           // owned rows
+    LayerDrawOrder render_order;         // owned rows: the renderer's copy, taken by a pass that
+                                         // rebuilds the order, released by one that ends the frame
+                                         // and by every deletion
     FigureObject *edited_text;           // text object being edited in place
     TextEditorCallbacks *text_editor;    // set by the view
     HoverDescription hover;              // owned strings

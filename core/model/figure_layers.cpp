@@ -4,6 +4,7 @@
 
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/tools/graph_walk.h"
 
 int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index) {
     if (out_index) *out_index = 0;
@@ -82,4 +83,38 @@ int is_object_in_drawable_layer(Figure *figure, const FigureObject *object) {
 
 int is_object_in_pickable_layer(Figure *figure, const FigureObject *object) {
     return lies_on_layer_with(figure, object, LAYER_PICKABLE);
+}
+
+struct LayerMove {
+    int layer_id;
+    int changed;
+    int failed;
+};
+
+// Reuses the object's id array when it has one, so that a move never fails
+// half way for an object that lies on some layer already.
+static int move_to_single_layer(FigureObject *object, int depth, void *user_data) {
+    LayerMove *move = static_cast<LayerMove *>(user_data);
+    if (object->layer_count == 1 && object->layer_ids && object->layer_ids[0] == move->layer_id) return 1;
+    if (object->layer_count < 1 || !object->layer_ids) {
+        int *ids = static_cast<int *>(allocate_block(sizeof(int)));
+        if (!ids) {
+            move->failed = 1;
+            return 0;
+        }
+        release_block(object->layer_ids);
+        object->layer_ids = ids;
+    }
+    object->layer_ids[0] = move->layer_id;
+    object->layer_count = 1;
+    move->changed = 1;
+    return 1;
+}
+
+int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure) {
+    if (!object) return 0;
+    LayerMove move = {layer_id, 0, 0};
+    const int walked = walk_object_graph(move_to_single_layer, &move, figure, object, WALK_DEPENDANTS);
+    if (move.failed || walked != 1) return -1;
+    return move.changed;
 }

@@ -28,3 +28,8 @@ int is_object_in_drawable_layer(Figure *figure, const FigureObject *object);
 int is_object_in_pickable_layer(Figure *figure, const FigureObject *object);
 // 1 with the index of the first entry with that id; 0 with index 0 when absent.
 int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index);
+// Puts the object and every object built on it on that one layer only; the
+// figure (may be none) lends its walk cache. 1 when an object changed layers,
+// 0 when none had to (or without an object), -1 when memory ran out part way
+// (the objects visited so far have moved).
+int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure);

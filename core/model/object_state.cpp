@@ -448,11 +448,14 @@ static void forget_in_pointer_engine(Figure *figure, const FigureObject *object)
     if (drag->container_target == object) drag->container_target = nullptr;
     if (drag->magnet_partners[0] == object || drag->magnet_partners[1] == object)
         drag->magnet_partners[0] = drag->magnet_partners[1] = nullptr;
+    forget_pointer_display_object(&figure->display, object);
 }
 
 int release_deleted_object(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
     invalidate_layer_draw_order(figure);
+    // The renderer's copy may hold the object until the end of the frame.
+    release_layer_draw_order(&figure->render_order);
     forget_in_pointer_engine(figure, object);
 
     // The object leaves the construction's lists before the reset lets go of

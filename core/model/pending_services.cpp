@@ -210,8 +210,6 @@ int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject
 // Services of the document layer: replaced by the action scripts, the action
 // objects, the containers and the tool-bar layouts.
 
-int move_container_tokens_to_active_layer(Figure *figure, int layer_id) { return figure ? 1 : 0; }
-
 int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
 
 // ---------------------------------------------------------------------------
@@ -276,3 +274,44 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
     result->state = NUMBER_INDETERMINATE;
     return expression && count >= 0 && (count == 0 || (names && values)) ? 1 : 0;
 }
+
+// ---------------------------------------------------------------------------
+// Objects the drawable emitters read.
+
+int query_button_texts(FigureObject *button, char **out_text, char **out_command) {
+    if (out_text) *out_text = nullptr;
+    if (out_command) *out_command = nullptr;
+    return 0;
+}
+
+int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]) {
+    if (out_quads) zero_block(sizeof(Point2D) * 12, out_quads);
+    return 0;
+}
+
+int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
+                             CalculatorPartBox *out_parts, char **out_expression, char **out_result) {
+    if (out_config) zero_block(sizeof(int) * 4, out_config);
+    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
+    if (out_count) *out_count = 0;
+    if (out_expression) *out_expression = nullptr;
+    if (out_result) *out_result = nullptr;
+    return 0;
+}
+
+int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
+                         int *out_count, SliderPartBox *out_parts) {
+    if (out_orientation) *out_orientation = 0;
+    if (out_tick_count) *out_tick_count = 0;
+    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
+    if (out_count) *out_count = 0;
+    return 0;
+}
+
+int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
+    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
+    if (out_count) *out_count = 0;
+    if (out_parts) *out_parts = nullptr;
+    return 0;
+}
+

@@ -77,10 +77,6 @@ struct CoreDocument;
 // selection set (axis 0 horizontal, 1 vertical); no piece can be flipped yet: 0.
 int flip_selection_set_polygon(Figure *figure, int axis);
 
-// Containers: moves the tokens of the containers on a layer to the active
-// layer; no container holds tokens yet, so 1 with nothing moved.
-int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
-
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.
 
@@ -112,3 +108,30 @@ int change_media_file(FigureObject *object, const char *key);
 struct NumberValue;
 int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
                              const char *values_text, NumberValue *result);
+
+
+// ---------------------------------------------------------------------------
+// What the drawable emitters read of the objects whose payloads are not built
+// yet (texts and buttons, containers, the calculator, sliders, questions):
+// each answers 0 with its outputs cleared until its module lands.
+struct CalculatorPartBox;
+struct SliderPartBox;
+struct McqPartBox;
+
+// Buttons: a new copy of the label (text button) or icon file name (icon
+// button), and of the action text; the caller frees both.
+int query_button_texts(FigureObject *button, char **out_text, char **out_command);
+// Containers: the header strip and the strips shifted by one and two button
+// widths, four corners each.
+int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]);
+// The calculator: its four switches, frame, parts (room for 30) and new copies
+// of its expression and result texts.
+int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
+                             CalculatorPartBox *out_parts, char **out_expression, char **out_result);
+// Sliders: orientation, tick count, frame and parts (room for 10).
+int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
+                         int *out_count, SliderPartBox *out_parts);
+// Questions: frame and a new array of parts (the caller frees it; its texts
+// are borrowed from the question).
+int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts);
+

@@ -47,6 +47,8 @@ int set_picking_object_services(const PickingObjectServices *services) {
     return 1;
 }
 
+const PickingObjectServices *get_picking_object_services(void) { return &g_services; }
+
 // ---------------------------------------------------------------------------
 // View transform.
 

@@ -88,3 +88,5 @@ struct PickingObjectServices {
 };
 // Installs a copy (every slot must be given); none puts the defaults back.
 int set_picking_object_services(const PickingObjectServices *services);
+// The services in use; the drawing reads the same objects through them.
+const PickingObjectServices *get_picking_object_services(void);

@@ -1,7 +1,14 @@
-// The figure renderer's entries that the figure calls.
-// Placeholder: draw_figure checks its arguments, remembers the view rectangle
-// of a pass that rebuilds the draw order and draws nothing until the renderer
-// lands; clear_figure_draw_callbacks is complete.
+// The figure renderer: what one drawing pass shows and in which order. It
+// walks the objects of the figure layer by layer through the pass's filter,
+// has each clipped by its kind, adjusts its style for the tool and pointer
+// and hands its drawables to the emitters; then it draws the pointer
+// engine's overlays, the instrument previews, the deferred calculator, the
+// tooltip and the selection rectangle.
+// Invariants: (1) the renderer's copy of the draw order (Figure::render_order)
+// is taken by a pass that rebuilds it and released by a pass that ends the
+// frame or by the deletion of any object, so that no pass walks an object
+// that is gone; (2) a pass that finds its copy released while it walks stops
+// walking and forgets its deferred calculator.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
@@ -9,6 +16,7 @@
 struct Figure;
 struct FigureObject;
 struct DrawShape;
+struct StyleAttributes;
 
 // The thirteen switches of one drawing pass, in this order.
 struct DrawFilter {
@@ -27,21 +35,48 @@ struct DrawFilter {
     int clip_widgets;         // 0x400
 };
 
-// Draws the figure through its drawing slots; 1 when drawn.
+// Draws the figure through its drawing slots; 1 when drawn, 0 for a missing
+// argument or object list.
 int draw_figure(Figure *figure, const DrawFilter *filter, const Box2D *rect);
-// Frees the drawing-slot record and clears the drawing slots, the drawing
-// user data and the drawing-in-progress flag.
+// Frees the drawing-slot record and the renderer's copy of the draw order and
+// clears the drawing slots, the drawing user data, the drawing-in-progress
+// flag and the remembered view rectangle.
 int clear_figure_draw_callbacks(Figure *figure);
+
+// 1 when the object is drawn in a pass with this filter (none: only the
+// rules that do not depend on the pass): its category's switch, groups in
+// groups, the tool in progress, ghosts, hidden objects and effects, the
+// calculator tool, and closed or iconized containers holding it or an object
+// it is built from.
+int passes_draw_filter(const DrawFilter *filter, Figure *figure, FigureObject *object);
+// Texts, buttons, calculators, sliders and questions: drawn upright on the screen.
+int is_screen_widget(const FigureObject *object);
+// Solids that take a depth offset: in the 3D view polyhedra, prisms,
+// pyramids, nets, facets and cylinders; tangram and block-pattern pieces always.
+int needs_depth_offset(const FigureObject *object, const Figure *figure);
+// 1 when a running timed show or hide decides whether the object shows, with
+// *out_visible its current visibility; 0 with it cleared otherwise.
+int get_effect_visibility(const FigureObject *object, int *out_visible);
+// Puts every token of the containers on the layer, with everything built on
+// it, onto the target layer alone; flags the draw order and tells the host
+// when anything moved. 1; 0 for a missing figure.
+int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id);
+// The same towards the figure's active layer.
+int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
 
 // The renderer's record of one drawing pass, handed unchanged through the
 // per-kind dispatch to draw_object.
+struct HiddenObjectSet;
+
 struct DrawContext {
     Figure *figure;
     Box2D view;                  // cm
     DrawFilter options;
-    int dash_counter;            // phase of dashed lines across pieces
-    double dash_offset;
-    FigureObject *deferred;      // one object to be drawn after the others
+    int dash_counter;            // depth counter of the pass: solids so far, modulo 20
+    double dash_offset;          // the running depth offset (pixels)
+    FigureObject *deferred;      // the last calculator met, drawn after the others
+    double depth_step;           // pixels: ppcm_x x zoom x 0.001
+    HiddenObjectSet *hidden;     // objects in closed or iconized containers; none: no container
 };
 
 // Phases of draw_object.
@@ -54,10 +89,14 @@ enum DrawPhase {
 };
 
 // Draws one object in one phase; 1, or 0 from phase 0 when the object is not
-// drawn. Placeholder until the drawing of objects lands: phase 0 declines
-// macro definitions, expressions, action objects and number-carrying objects
-// other than sliders and texts; the other phases draw nothing.
+// drawn (macro definitions, expressions, actions, numbers other than sliders
+// and texts, polygon edges unless shown by the pointer or the tool).
 int draw_object(FigureObject *object, int phase, const DrawShape *shape, DrawContext *context);
+// The style an object is drawn with in this pass: its own under the current
+// tool, then highlight, the flags that spread to linked texts, the pressed
+// button, picked edges, the depth offset (advancing the pass's depth
+// counter) and the effect's hidden look. 0 when the style cannot be read.
+int get_drawing_style(FigureObject *object, DrawContext *context, StyleAttributes *style);
 // Tests put a recording drawing in place of draw_object; none puts it back.
 typedef int (*DrawObjectFunction)(FigureObject *object, int phase, const DrawShape *shape,
                                   DrawContext *context);

@@ -1,15 +1,98 @@
-// Placeholder of the 3D model modules (see model3d.h).
+// The 3D model record: its bounds, extent and freeing (see model3d.h). The
+// <scene> text is read and written in scene_format.cpp.
 #include "core/render/model3d.h"
 
 #include "core/model/core_memory.h"
 
-Model3D *read_scene_model(const char *text, int length) { return nullptr; }
+// The largest float: the start of every box, so that the first vertex sets it
+// and a box without vertices stays empty (max < min).
+static const double EMPTY_BOX_EDGE = 3.4028234663852886e38;
+
+static void start_empty_box(double box[6]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        box[2 * axis] = EMPTY_BOX_EDGE;
+        box[2 * axis + 1] = -EMPTY_BOX_EDGE;
+    }
+}
+
+static void widen_box(double box[6], const double point[3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (point[axis] < box[2 * axis]) box[2 * axis] = point[axis];
+        if (point[axis] > box[2 * axis + 1]) box[2 * axis + 1] = point[axis];
+    }
+}
+
+// A box is held as xmin, xmax, ymin, ymax, zmin, zmax, as the records hold it.
+template <typename Record>
+static void store_box(const double box[6], Record *record) {
+    record->xmin = box[0];
+    record->xmax = box[1];
+    record->ymin = box[2];
+    record->ymax = box[3];
+    record->zmin = box[4];
+    record->zmax = box[5];
+}
+
+void compute_model3d_bounds(Model3D *model) {
+    if (!model) return;
+    double whole[6];
+    start_empty_box(whole);
+    for (unsigned int m = 0; m < model->mesh_count; ++m) {
+        ModelMesh *mesh = &model->meshes[m];
+        double box[6];
+        start_empty_box(box);
+        for (unsigned int v = 0; v < mesh->vertex_count && mesh->vertices; ++v)
+            widen_box(box, mesh->vertices + 3 * v);
+        store_box(box, mesh);
+        if (box[0] <= box[1]) {
+            const double low[3] = {box[0], box[2], box[4]};
+            const double high[3] = {box[1], box[3], box[5]};
+            widen_box(whole, low);
+            widen_box(whole, high);
+        }
+    }
+    store_box(whole, model);
+}
+
+static double box_size(double min, double max) { return max >= min ? max - min : 0.0; }
+
+void get_model3d_extent(const Model3D *model, double *dx, double *dy, double *dz) {
+    double sizes[3] = {0.0, 0.0, 0.0};
+    if (model) {
+        sizes[0] = box_size(model->xmin, model->xmax);
+        sizes[1] = box_size(model->ymin, model->ymax);
+        sizes[2] = box_size(model->zmin, model->zmax);
+    }
+    if (dx) *dx = sizes[0];
+    if (dy) *dy = sizes[1];
+    if (dz) *dz = sizes[2];
+}
 
 void free_model3d(Model3D *model) {
     if (!model) return;
+    for (unsigned int m = 0; m < model->mesh_count && model->meshes; ++m) {
+        ModelMesh *mesh = &model->meshes[m];
+        release_block(mesh->name);
+        release_block(mesh->normals);
+        release_block(mesh->triangles);
+        release_block(mesh->uvs);
+        release_block(mesh->vertices);
+    }
+    for (unsigned int t = 0; t < model->texture_count && model->textures; ++t) {
+        release_block(model->textures[t].file_name);
+        release_block(model->textures[t].data);
+    }
+    for (unsigned int i = 0; i < model->material_count && model->materials; ++i)
+        release_block(model->materials[i].name);
+    release_block(model->meshes);
+    release_block(model->materials);
+    release_block(model->textures);
     release_block(model->preview);
+    zero_block(sizeof *model, model);
     release_block(model);
 }
+
+// Placeholders of the placement and resource modules.
 
 int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, double height,
                      const Point3D *b, const Point2D corners[4]) {

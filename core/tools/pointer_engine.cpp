@@ -657,3 +657,24 @@ int clear_drag_state(Figure *figure) {
     zero_block(sizeof figure->drag, &figure->drag);
     return 1;
 }
+
+int clear_pointer_display(PointerDisplay *display) {
+    if (!display) return 0;
+    release_block(display->hint_key);
+    release_block(display->guide_segments);
+    for (int i = 0; i < display->anchored_count && display->anchored; ++i) release_block(display->anchored[i].text);
+    release_block(display->anchored);
+    zero_block(sizeof *display, display);
+    return 1;
+}
+
+int forget_pointer_display_object(PointerDisplay *display, const FigureObject *object) {
+    if (!display || !object) return 0;
+    for (int i = 0; i < display->anchored_count && display->anchored; ++i)
+        if (display->anchored[i].anchor == object) display->anchored[i].anchor = nullptr;
+    FigureObject **references[] = {&display->pressed_calculator, &display->hovered_slider, &display->pressed_slider,
+                                   &display->hovered_mcq, &display->pressed_mcq, &display->pressed_button};
+    for (FigureObject **reference : references)
+        if (*reference == object) *reference = nullptr;
+    return 1;
+}

@@ -5,6 +5,9 @@
 // figure and the hover description for the tooltip.
 #pragma once
 
+#include "core/geometry/geometry_types.h"
+#include "core/model/object_styles.h"
+
 struct Figure;
 struct FigureObject;
 
@@ -128,6 +131,80 @@ struct DragState {
     FigureObject *container_target;
     FigureObject *magnet_partners[2];
 };
+
+// What the engine shows over the figure while a tool works (cm), and the
+// parts of the widgets under the pointer; the renderer draws from it. The
+// hint key, the guide segments and the anchored texts are owned (freed by
+// clear_pointer_display); the object references are cleared when their
+// object is deleted.
+enum {
+    POINTER_PREVIEW_POINTS = 5,
+    POINTER_PREVIEW_SEGMENTS = 10,
+    POINTER_GUIDE_POINTS = 5
+};
+
+struct PreviewPoint {
+    double x, y;
+    int last_pass;            // drawn in the last pass through the overlay slot
+};
+
+struct PreviewSegment {
+    double x1, y1, x2, y2;
+    int last_pass;
+};
+
+struct AnchoredText {
+    char *text;               // owned
+    FigureObject *anchor;
+    double dx, dy;            // offset from the anchor's position
+};
+
+struct PointerDisplay {
+    int point_count;
+    PreviewPoint points[POINTER_PREVIEW_POINTS];
+    int segment_count;
+    PreviewSegment segments[POINTER_PREVIEW_SEGMENTS];
+    int quad_present;
+    int quad_filled;
+    Point2D quad[4];
+    char *hint_key;           // owned; none: no hint box
+    Point2D hint_centre;
+    double hint_width, hint_height;
+    int guide_point_count;
+    Point3D guide_points[POINTER_GUIDE_POINTS];
+    int guide_segment_count;
+    double *guide_segments;   // owned, six doubles (two points) per segment
+    int tube_present;
+    Point3D tube_point;
+    Point3D tube_direction;
+    double tube_radius;
+    int anchored_count;
+    AnchoredText *anchored;   // owned
+    StyleAttributes style;    // of every overlay
+    // Widgets: the part under the pointer and the part being pressed.
+    int hovered_calculator_part;
+    FigureObject *pressed_calculator;
+    int pressed_calculator_part;
+    int pressed_calculator_state;
+    FigureObject *hovered_slider;
+    int hovered_slider_part;
+    FigureObject *pressed_slider;
+    int pressed_slider_part;
+    int pressed_slider_state;
+    FigureObject *hovered_mcq;
+    int hovered_mcq_part;     // part type 1..3
+    int hovered_mcq_response;
+    FigureObject *pressed_mcq;
+    int pressed_mcq_part;
+    int pressed_mcq_response;
+    int pressed_mcq_state;
+    FigureObject *pressed_button;   // the button under a press right now
+};
+
+// Frees what the display owns and zeroes it.
+int clear_pointer_display(PointerDisplay *display);
+// Clears every reference of the display to the object.
+int forget_pointer_display_object(PointerDisplay *display, const FigureObject *object);
 
 // 0 for a null figure or while a press is in progress.
 int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y);

@@ -78,6 +78,15 @@ TEST(Base64, NothingAtAllForNoBytes) {
     free_text_buffer(&buffer);
 }
 
+TEST(Base64, ReportsAPieceTheBufferCannotGrowFor) {
+    TextBuffer buffer = {};
+    set_allocation_failure_countdown(0);
+    const int result = base64_encode_lines(&buffer, "\t", 300, Counting(300).data());
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(0, result);
+    free_text_buffer(&buffer);
+}
+
 TEST(Base64, KnownEncodings) {
     struct Case {
         const char *bytes;
@@ -214,4 +223,68 @@ TEST(Base64, LengthsOfHugeTextsAreCountedIn64Bits) {
         ASSERT_NE(nullptr, text.text());
         EXPECT_EQ(c.length, base64_decoded_length(text.text()));
     }
+}
+
+namespace {
+
+// Decodes text split into pieces at the given cut points; -1 on a refusal.
+int DecodeInPieces(const std::string &text, const std::vector<size_t> &cuts, int room, std::vector<unsigned char> *out,
+                   int *complete) {
+    Base64Stream stream = {};
+    out->assign(room, 0);
+    int written = 0;
+    size_t from = 0;
+    std::vector<size_t> points = cuts;
+    points.push_back(text.size());
+    for (size_t to : points) {
+        const int n = base64_decode_piece(&stream, text.data() + from, (int)(to - from), out->data() + written,
+                                          room - written);
+        if (n < 0) return -1;
+        written += n;
+        from = to;
+    }
+    out->resize(written);
+    *complete = base64_stream_complete(&stream);
+    return written;
+}
+
+}  // namespace
+
+TEST(Base64, StreamJoinsGroupsSplitBetweenPieces) {
+    const std::vector<unsigned char> bytes = Counting(40);
+    const std::string text = Encode(bytes, "\t\t");
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        std::vector<unsigned char> out;
+        int complete = 0;
+        ASSERT_EQ(40, DecodeInPieces(text, {cut}, 64, &out, &complete));
+        EXPECT_EQ(bytes, out);
+        EXPECT_EQ(1, complete);
+    }
+    std::vector<unsigned char> out;
+    int complete = 1;
+    EXPECT_EQ(3, DecodeInPieces("Zm9vYm", {}, 64, &out, &complete));
+    EXPECT_EQ(0, complete) << "a group left open";
+}
+
+TEST(Base64, StreamRefusesWhatIsNotWholeGroupsOfTheAlphabet) {
+    struct Case {
+        const char *text;
+        int room;
+        int result;
+    } cases[] = {
+        {"Zm9v\r\n Zm9v\t", 6, 6}, {"Zg==", 1, 1},    {"Zm8=", 2, 2},     {"Zm9v", 2, -1},   {"Zm*v", 6, -1},
+        {"Zg==Zm9v", 9, -1},       {"Zg=v", 6, -1},   {"Z===", 6, -1},    {"=Zm9", 6, -1},   {"Zm9v.", 6, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<unsigned char> out;
+        int complete = 0;
+        EXPECT_EQ(c.result, DecodeInPieces(c.text, {}, c.room, &out, &complete));
+    }
+    Base64Stream stream = {};
+    unsigned char area[4];
+    EXPECT_EQ(-1, base64_decode_piece(nullptr, "Zm9v", 4, area, 4));
+    EXPECT_EQ(-1, base64_decode_piece(&stream, nullptr, 4, area, 4));
+    EXPECT_EQ(0, base64_decode_piece(&stream, nullptr, 0, area, 4));
 }

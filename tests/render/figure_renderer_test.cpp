@@ -1,0 +1,501 @@
+// The figure renderer: the five passes of a frame over a figure of every
+// landed drawable type, the draw filter, the style adjustments, the view
+// inside a filled object, the overlays and the copy of the draw order that a
+// deletion releases.
+#include "core/render/figure_renderer.h"
+
+#include "core/model/behaviour_predicates.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
+#include "core/model/visual_effects.h"
+#include "core/objects/number_objects.h"
+#include "core/render/drawable_emitters.h"
+
+#include "render/render_fixture.h"
+
+#include <math.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// The passes of one frame of the page view.
+const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
+
+const std::set<int> kPlaneSlots = {2, 3, 4, 5, 6, 7, 8};
+const std::set<int> kSolidSlots = {17, 18, 19, 20, 21, 22, 23, 28};
+
+int release_object(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+class RendererTest : public RenderFixture {
+protected:
+    FigureObject *number(double value) { return make_test_number(list(), value, UNIT_CLASS_LENGTH_TIME, NUMBER_DEFINED); }
+    // Parents stay off the layers: only the objects under test are drawn.
+    FigureObject *free_point(double x, double y) { return create_free_point(list(), x, y); }
+    FigureObject *bare(int kind) {
+        return add(create_figure_object(list(), kind, sizeof(FigureObject) + TEST_PAYLOAD_SIZE, 0, nullptr));
+    }
+    void remove(FigureObject *object) { ASSERT_EQ(1, delete_object(list(), figure(), release_object, &object)); }
+    std::vector<int> slots_drawn() const {
+        std::vector<int> slots;
+        for (const HostCall &call : host.calls) slots.push_back(call.slot);
+        return slots;
+    }
+    // A frame's five passes; the host slots each pass called.
+    std::vector<std::vector<int>> frame() {
+        std::vector<std::vector<int>> passes;
+        for (int flags : kPassFlags) {
+            host.calls.clear();
+            EXPECT_EQ(1, draw(flags));
+            passes.push_back(slots_drawn());
+        }
+        return passes;
+    }
+};
+
+// One object of each landed drawable type; the ones on the second layer are
+// listed first but drawn after the one on the first.
+TEST_F(RendererTest, AFrameDrawsLayersInOrderAndEachPassItsObjects) {
+    ASSERT_EQ(1, set_layer_flags(1, figure(), LAYER_DRAWABLE | LAYER_PICKABLE));
+    add(create_free_point(list(), 1, 1));
+    add(create_segment(list(), free_point(0, 0), free_point(2, 1)));
+    add(create_vector_by_two_points(list(), free_point(0, -1), free_point(1, -1)));
+    FigureObject *circle = add(create_circle_by_center_and_radius(list(), free_point(-2, 0)));
+    change_circle_radius(circle, 1);
+    set_filled(circle, 1);
+    add(create_arc_by_three_points(list(), free_point(3, 0), free_point(4, 1), free_point(5, 0)));
+    FigureObject *square = polygon({{-4, -4}, {-3, -4}, {-3, -3}, {-4, -3}});
+    set_filled(square, 1);
+    add(create_angle_mark(list(), free_point(1, 3), free_point(0, 3), free_point(0, 4)));
+    FigureObject *prism = add(create_prism(list(), create_polygon(list(), std::vector<FigureObject *>{free_point(2, -3), free_point(3, -3), free_point(3, -2)}.data(), 3), number(1)));
+    add(create_sphere(list(), free_point(-1, 2), number(1)));
+    FigureObject *base = create_circle_by_center_and_radius(list(), free_point(4, 3));
+    change_circle_radius(base, 0.5);
+    add(create_cylinder(list(), base, number(2)));
+    for (int n = 0; n < 5; ++n) create_polyhedron_facet(list(), prism, n);
+    set_filled(prism, 1);
+    // The first layer's object, created last.
+    FigureObject *first = create_segment(list(), free_point(-5, 2), free_point(-5, 3));
+    init_object_runtime(first, figure());
+    add_object_layer(first, 1);
+
+    const std::vector<std::vector<int>> passes = frame();
+    // Pass 0: the plane objects, the first layer's segment before anything else.
+    ASSERT_FALSE(passes[0].empty());
+    const std::vector<HostCall> segments = calls_to(3);
+    host.calls.clear();
+    ASSERT_EQ(1, draw(kPassFlags[0]));
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(3, host.calls[0].slot);
+    EXPECT_NEAR(to_px_x(-5), host.calls[0].numbers[0], 1e-9);
+    EXPECT_NEAR(to_px_y(2), host.calls[0].numbers[1], 1e-9);
+    // Then the second layer in object order: point, segment, vector, disc ...
+    std::vector<int> order;
+    for (size_t i = 1; i < host.calls.size(); ++i)
+        if (order.empty() || order.back() != host.calls[i].slot) order.push_back(host.calls[i].slot);
+    // The square's vertices are drawn before it.
+    const std::vector<int> expected_start = {2, 3, 4, 8, 7, 5, 2, 6, 5};
+    ASSERT_GE(order.size(), expected_start.size());
+    EXPECT_EQ(expected_start, std::vector<int>(order.begin(), order.begin() + expected_start.size()));
+    for (int slot : passes[0]) EXPECT_EQ(0u, kSolidSlots.count(slot)) << "no solid in pass 0: " << slot;
+    // Passes 1 to 3 add the solids: faces of the prism's facets, the sphere, the cylinder.
+    for (int p = 1; p <= 3; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(passes[1], passes[p]);
+        for (int slot : {19, 17, 23}) EXPECT_NE(passes[p].end(), std::find(passes[p].begin(), passes[p].end(), slot));
+    }
+    // Pass 4: widgets and texts only; none here.
+    for (int slot : passes[4]) EXPECT_EQ(0u, kPlaneSlots.count(slot) + kSolidSlots.count(slot)) << slot;
+}
+
+TEST_F(RendererTest, PassesAfterTheReleasingOneDrawNoObjectsButThe3DOverlays) {
+    add(create_segment(list(), free_point(0, 0), free_point(1, 1)));
+    PointerDisplay &d = figure()->display;
+    d.guide_point_count = 1;
+    d.guide_points[0] = Point3D{1, 2, 3};
+    d.tube_present = 1;
+    d.tube_point = Point3D{0, 0, 1};
+    d.tube_direction = Point3D{0, 0, 2};
+    d.tube_radius = 0.5;
+    ASSERT_EQ(1, draw(0x1240));
+    EXPECT_EQ(1u, calls_to(3).size());
+    ASSERT_EQ(1, draw(0x203F));
+    host.calls.clear();
+    ASSERT_EQ(1, draw(0x3C0));
+    EXPECT_TRUE(calls_to(3).empty()) << "the order was released";
+    const std::vector<HostCall> points = calls_to(20), tubes = calls_to(22);
+    ASSERT_EQ(1u, points.size());
+    EXPECT_EQ((std::vector<double>{to_px_x(1), to_px_y(2), 3 * kRenderPixelsPerCm}), points[0].numbers);
+    EXPECT_EQ(0.8, points[0].style.pen_color[0]);
+    ASSERT_EQ(1u, tubes.size());
+    EXPECT_EQ((std::vector<double>{to_px_x(0), to_px_y(0), kRenderPixelsPerCm, 0, 0, 2, 0.5 * kRenderPixelsPerCm}),
+              tubes[0].numbers);
+}
+
+// Deleting an object releases the renderer's copy: a pass that reuses it draws
+// nothing, and a deletion in the middle of a walk stops the walk before any
+// object it could no longer trust.
+TEST_F(RendererTest, DeletingAnObjectReleasesTheCopyOfTheDrawOrder) {
+    FigureObject *a = add(create_segment(list(), free_point(0, 0), free_point(1, 0)));
+    FigureObject *b = add(create_segment(list(), free_point(0, 1), free_point(1, 1)));
+    add(create_segment(list(), free_point(0, 2), free_point(1, 2)));
+    ASSERT_EQ(1, draw(0x1240));
+    EXPECT_EQ(3u, calls_to(3).size());
+    remove(a);
+    host.calls.clear();
+    ASSERT_EQ(1, draw(0x3C0));
+    EXPECT_TRUE(calls_to(3).empty());
+
+    // An object's drawing deletes the next one, as an action run by its
+    // evaluation could.
+    static FigureObject *g_victim;
+    static Figure *g_figure;
+    static std::vector<FigureObject *> g_asked;
+    g_victim = b->next;
+    g_figure = figure();
+    g_asked.clear();
+    ASSERT_EQ(1, draw(0x1240));
+    set_draw_object_function([](FigureObject *object, int phase, const DrawShape *, DrawContext *) {
+        if (phase != DRAW_PHASE_ASK) return 1;
+        g_asked.push_back(object);
+        if (g_victim) {
+            FigureObject *victim = g_victim;
+            g_victim = nullptr;
+            delete_object(g_figure->objects, g_figure, release_object, &victim);
+        }
+        return 1;
+    });
+    const int drawn = draw(0x3C0);
+    set_draw_object_function(nullptr);
+    EXPECT_EQ(1, drawn);
+    EXPECT_EQ(std::vector<FigureObject *>{b}, g_asked) << "the walk stops at the deletion";
+    EXPECT_EQ(0, figure()->render_order.layer_count);
+}
+
+struct FilterCase {
+    const char *name;
+    std::function<void(Figure *, FigureObject *)> set;
+    int drawn;
+};
+
+TEST_F(RendererTest, DrawFilterRules) {
+    const DrawFilter all = {0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    const FilterCase cases[] = {
+        {"visible", [](Figure *, FigureObject *) {}, 1},
+        {"ghost", [](Figure *, FigureObject *o) { o->flags |= STATE_GHOST; }, 0},
+        {"hidden under the pointer", [](Figure *, FigureObject *o) { o->flags |= STATE_HIDDEN; }, 0},
+        {"hidden under the hide tool",
+         [](Figure *f, FigureObject *o) {
+             o->flags |= STATE_HIDDEN;
+             f->current_tool = TOOL_MASK;
+         },
+         1},
+        {"hidden and edit-locked under the hide-unlocked tool",
+         [](Figure *f, FigureObject *o) {
+             o->flags |= STATE_HIDDEN | STATE_EDIT_LOCKED;
+             f->current_tool = TOOL_MASK_UNLOCKED;
+         },
+         0},
+        {"hidden under the hide-unlocked tool",
+         [](Figure *f, FigureObject *o) {
+             o->flags |= STATE_HIDDEN;
+             f->current_tool = TOOL_MASK_UNLOCKED;
+         },
+         1},
+        {"hidden, highlighted from the panel", [](Figure *, FigureObject *o) { o->flags |= STATE_HIDDEN | STATE_HIGHLIGHTED; }, 1},
+        {"hidden, fading out",
+         [](Figure *f, FigureObject *o) {
+             o->flags |= STATE_HIDDEN;
+             VisualEffect hide = {};
+             hide.type = EFFECT_TIMED_HIDE;
+             hide.object = o;
+             hide.period = 100;
+             hide.period_count = 1;
+             EXPECT_EQ(1, add_visual_effect(f, &hide));
+         },
+         1},
+        {"shown, its fade-in not started",
+         [](Figure *f, FigureObject *o) {
+             VisualEffect show = {};
+             show.type = EFFECT_TIMED_SHOW;
+             show.object = o;
+             show.period = 100;
+             show.period_count = 1;
+             EXPECT_EQ(1, add_visual_effect(f, &show));
+         },
+         0},
+    };
+    for (const FilterCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *segment = add(create_segment(list(), free_point(0, 0), free_point(1, c.drawn + 0.5)));
+        figure()->current_tool = TOOL_POINTER;
+        c.set(figure(), segment);
+        EXPECT_EQ(c.drawn, passes_draw_filter(&all, figure(), segment));
+        host.calls.clear();
+        ASSERT_EQ(1, draw(0x1240));
+        EXPECT_EQ((size_t)c.drawn, calls_to(3).size());
+        clear_visual_effects(figure());
+        remove(segment);
+    }
+    // Categories and the kinds with rules of their own.
+    FigureObject *calculator = bare(KIND_CALCULATOR);
+    FigureObject *inner = bare(KIND_GROUP), *outer = bare(KIND_GROUP);
+    inner->owner_group = outer;
+    FigureObject *sphere = add(create_sphere(list(), free_point(0, 0), number(1)));
+    DrawFilter plane_only = all;
+    plane_only.solids = 0;
+    figure()->current_tool = TOOL_POINTER;
+    EXPECT_EQ(0, passes_draw_filter(&all, figure(), calculator));
+    figure()->current_tool = TOOL_VIRTUAL_CALCULATOR;
+    EXPECT_EQ(1, passes_draw_filter(&all, figure(), calculator));
+    DrawFilter no_calculator = all;
+    no_calculator.calculator = 0;
+    EXPECT_EQ(0, passes_draw_filter(&no_calculator, figure(), calculator));
+    EXPECT_EQ(0, passes_draw_filter(&all, figure(), inner)) << "its owner draws it";
+    EXPECT_EQ(1, passes_draw_filter(&all, figure(), outer));
+    EXPECT_EQ(1, passes_draw_filter(&all, figure(), sphere));
+    EXPECT_EQ(0, passes_draw_filter(&plane_only, figure(), sphere));
+    inner->owner_group = nullptr;
+}
+
+// Containers whose content is closed or iconized hide their tokens and what
+// is built on them, in a pass (marked once) as for a single object.
+std::map<const FigureObject *, int> g_container_state;   // 1 closed, 2 iconized, 3 opaque
+
+int read_played_container_state(FigureObject *container, int *closed, int *iconized, int *opaque) {
+    *closed = *iconized = *opaque = 0;
+    auto found = g_container_state.find(container);
+    if (found == g_container_state.end()) return 0;
+    *closed = found->second == 1;
+    *iconized = found->second == 2;
+    *opaque = found->second == 3;
+    return 1;
+}
+
+TEST_F(RendererTest, ClosedAndIconizedContainersHideTheirTokensAndDependants) {
+    PickingObjectServices services = *get_picking_object_services();
+    services.read_container_state = read_played_container_state;
+    set_picking_object_services(&services);
+    FigureObject *container = bare(KIND_CONTAINER);
+    figure()->container_count = 1;
+    FigureObject *token = point(1, 1);
+    token->owner_container = container;
+    FigureObject *built = add(create_segment(list(), token, free_point(2, 2)));
+    FigureObject *free_segment = add(create_segment(list(), free_point(0, -1), free_point(1, -1)));
+    struct Case {
+        int state;
+        int hidden;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 0}};
+    const DrawFilter plane = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.state);
+        g_container_state[container] = c.state;
+        EXPECT_EQ(!c.hidden, passes_draw_filter(&plane, figure(), token));
+        EXPECT_EQ(!c.hidden, passes_draw_filter(&plane, figure(), built));
+        EXPECT_EQ(1, passes_draw_filter(&plane, figure(), free_segment));
+        host.calls.clear();
+        ASSERT_EQ(1, draw(0x1240));
+        EXPECT_EQ(c.hidden ? 0u : 1u, calls_to(2).size());
+        EXPECT_EQ(c.hidden ? 1u : 2u, calls_to(3).size());
+    }
+    g_container_state.clear();
+    token->owner_container = nullptr;
+}
+
+TEST_F(RendererTest, StylesSpreadToLinkedTextsAndFollowThePointer) {
+    FigureObject *text = bare(KIND_TEXT_FREE);
+    FigureObject *target = point(0, 0);
+    FigureObject *slider = bare(KIND_SLIDER);
+    ASSERT_EQ(LINK_ADDED, add_object_link(text, target, nullptr));
+    DrawContext context = {};
+    context.figure = figure();
+    struct Case {
+        const char *name;
+        int tool;
+        uint32_t target_state;
+        int link_slider;
+        int expected;
+    } cases[] = {
+        {"hovered", TOOL_POINTER, STATE_HOVERED, 0, DISPLAY_HOVERED},
+        {"a hovered slider does not spread", TOOL_POINTER, 0, 1, 0},
+        {"a hovered slider spreads under the calculator tool", TOOL_VIRTUAL_CALCULATOR, 0, 1, DISPLAY_HOVERED},
+        {"chosen under a choose tool", TOOL_CHOOSE_FIRST, STATE_CHOSEN, 0, DISPLAY_CHOSEN},
+        {"chosen under the pointer", TOOL_POINTER, STATE_CHOSEN, 0, 0},
+        {"score under the score tool", STYLE_TOOL_SELECT_SCORE, STATE_SCORE, 0, DISPLAY_SCORE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure()->current_tool = c.tool;
+        target->flags = c.target_state;
+        slider->flags = c.link_slider ? STATE_HOVERED : 0;
+        if (c.link_slider) add_object_link(text, slider, nullptr);
+        StyleAttributes style;
+        ASSERT_EQ(1, get_drawing_style(text, &context, &style));
+        EXPECT_EQ(c.expected, style.display_flags & (DISPLAY_HOVERED | DISPLAY_CHOSEN | DISPLAY_SCORE));
+        remove_object_link(text, slider);
+    }
+    // The button being pressed shows the other pushed state; highlight selects.
+    figure()->current_tool = TOOL_POINTER;
+    target->flags = STATE_HIGHLIGHTED;
+    StyleAttributes style;
+    ASSERT_EQ(1, get_drawing_style(target, &context, &style));
+    EXPECT_TRUE(style.display_flags & DISPLAY_SELECTED);
+    EXPECT_FALSE(style.display_flags & DISPLAY_BUTTON_PUSHED);
+    figure()->display.pressed_button = target;
+    ASSERT_EQ(1, get_drawing_style(target, &context, &style));
+    EXPECT_TRUE(style.display_flags & DISPLAY_BUTTON_PUSHED);
+    figure()->display.pressed_button = nullptr;
+}
+
+// Solids in the 3D view step their depth offset and start again after twenty.
+TEST_F(RendererTest, TheTwentyFirstSolidOfAPassHasDepthOffsetZeroAgain) {
+    std::vector<FigureObject *> spheres;
+    for (int i = 0; i < 22; ++i) spheres.push_back(bare(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER));
+    FigureObject *flat = point(0, 0);
+    figure()->view_3d = 1;
+    figure()->zoom = 2;
+    DrawContext context = {};
+    context.figure = figure();
+    context.depth_step = kRenderPixelsPerCm * 2 * 0.001;
+    for (int k = 1; k <= 22; ++k) {
+        StyleAttributes style;
+        ASSERT_EQ(1, get_drawing_style(spheres[k - 1], &context, &style));
+        EXPECT_NEAR(((k - 1) % 20) * context.depth_step, style.stamp_value, 1e-12) << k;
+        ASSERT_EQ(1, get_drawing_style(flat, &context, &style));
+        EXPECT_EQ(0, style.stamp_value) << "plane objects take none";
+    }
+    figure()->view_3d = 0;
+    EXPECT_EQ(0, needs_depth_offset(spheres[0], figure()));
+    spheres[0]->flags |= STATE_TANGRAM;
+    EXPECT_EQ(1, needs_depth_offset(spheres[0], figure()));
+}
+
+// Calculators wait for the end of the pass; of two, the later one is drawn.
+TEST_F(RendererTest, OnlyTheLastCalculatorOfThePassIsKept) {
+    FigureObject *first = bare(KIND_CALCULATOR), *second = bare(KIND_CALCULATOR);
+    DrawContext context = {};
+    context.figure = figure();
+    DrawShape shape;
+    clear_draw_shape(&shape);
+    for (FigureObject *calculator : {first, second}) {
+        ASSERT_EQ(1, draw_object(calculator, DRAW_PHASE_SHAPE, &shape, &context));
+        EXPECT_EQ(calculator, context.deferred);
+    }
+    EXPECT_TRUE(host.calls.empty()) << "nothing drawn during the walk";
+    // Numbers, expressions and macros are never drawn; sliders and texts are asked.
+    struct Case {
+        int kind;
+        int asked;
+    } cases[] = {{KIND_NUMBER_FREE, 0}, {KIND_EXPRESSION, 0}, {KIND_MACRO, 0}, {KIND_ACTION, 0},
+                 {KIND_SLIDER, 1},      {KIND_TEXT_FREE, 1},  {KIND_POINT_FREE, 1}};
+    for (const Case &c : cases) EXPECT_EQ(c.asked, draw_object(bare(c.kind), DRAW_PHASE_ASK, nullptr, &context)) << c.kind;
+}
+
+TEST_F(RendererTest, SelectionRectangleIsWhiteOnADarkBack) {
+    struct Case {
+        double back;
+        double pen;
+    } cases[] = {{0.2, 1.0}, {0.5, 1.0}, {0.51, 0.0}, {1.0, 0.0}};
+    figure()->pointer.rectangle = 1;
+    figure()->pointer.press_x = 10;
+    figure()->pointer.press_y = 20;
+    figure()->pointer.x = 5;
+    figure()->pointer.y = 50;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.back);
+        for (int i = 0; i < 3; ++i) figure()->back_color[i] = c.back;
+        host.calls.clear();
+        ASSERT_EQ(1, draw(0x1240));
+        const std::vector<HostCall> rects = calls_to(1);
+        ASSERT_EQ(1u, rects.size());
+        EXPECT_EQ((std::vector<double>{5, 20, 5, 30}), rects[0].numbers);
+        EXPECT_EQ(c.pen, rects[0].style.pen_color[0]);
+        EXPECT_EQ(1, rects[0].style.pen_size);
+        EXPECT_EQ(1u, rects[0].style.flags);
+    }
+    host.calls.clear();
+    ASSERT_EQ(1, draw(0x203F));
+    EXPECT_TRUE(calls_to(1).empty()) << "only with the plane switch";
+    figure()->pointer.rectangle = 0;
+}
+
+// Zoomed in until the view lies inside a filled square: the outline is out of
+// sight and the view is filled.
+TEST_F(RendererTest, AViewInsideAFilledPolygonIsFilledWhole) {
+    FigureObject *square = polygon({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});
+    set_filled(square, 1);
+    figure()->zoom = 100;
+    struct Case {
+        int flags;
+        size_t triangles;
+    } cases[] = {{0x1240, 12}, {0x1040, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flags);
+        host_arrays().clear();
+        ASSERT_EQ(1, draw(c.flags));
+        ASSERT_EQ(1u, host_arrays().size());
+        const HostArrays &fill = host_arrays()[0];
+        EXPECT_EQ(6, fill.slot);
+        EXPECT_EQ((std::vector<double>{0, 600, 800, 600, 800, 600, 800, 0, 800, 0, 0, 0, 0, 0, 0, 600}), fill.points);
+        EXPECT_EQ(c.triangles, fill.triangles.size());
+        for (int flag : fill.flags) EXPECT_EQ(0, flag) << "the view's edges are no outline";
+    }
+}
+
+TEST_F(RendererTest, FilledSectorIsAFanThenItsArcAndRadii) {
+    FigureObject *circle = create_circle_by_center_and_radius(list(), free_point(0, 0));
+    change_circle_radius(circle, 2);
+    FigureObject *sector = add(create_circle_sector_by_two_points(list(), circle, free_point(2, 0), free_point(0, 2)));
+    ASSERT_NE(nullptr, sector);
+    set_filled(sector, 1);
+    ASSERT_EQ(1, draw(0x1240));
+    ASSERT_GE(host_arrays().size(), 2u);
+    const HostArrays &fan = host_arrays()[0];
+    ASSERT_EQ(6, fan.slot);
+    const size_t triangles = fan.flags.size() / 3;
+    ASSERT_GE(triangles, 2u);
+    EXPECT_EQ(1, fan.flags[0]);
+    EXPECT_EQ(0, fan.flags[2]);
+    EXPECT_EQ(1, fan.flags[3 * triangles - 1]);
+    EXPECT_EQ(5, host_arrays()[1].slot) << "then the arc";
+    EXPECT_EQ(2u, calls_to(3).size()) << "and the two radii";
+}
+
+TEST_F(RendererTest, ContainerTokensMoveToTheTargetLayerWithTheirDependants) {
+    FigureObject *container = bare(KIND_CONTAINER);
+    figure()->container_count = 1;
+    FigureObject *token = point(1, 1);
+    token->owner_container = container;
+    FigureObject *built = add(create_segment(list(), token, point(2, 2)));
+    add_object_layer(built, 7);
+    FigureObject *other = point(3, 3);
+    int notices = 0;
+    static int *g_notices;
+    g_notices = &notices;
+    figure()->callbacks.notices.states_changed = [](Figure *) {
+        ++*g_notices;
+        return 1;
+    };
+    ASSERT_EQ(1, move_container_tokens_to_layer(figure(), 99, 1));
+    EXPECT_EQ(0, notices) << "no container on that layer";
+    ASSERT_EQ(1, move_container_tokens_to_layer(figure(), layer, 1));
+    EXPECT_EQ(1, notices);
+    for (FigureObject *moved : {token, built}) {
+        EXPECT_EQ(1, get_object_layer_count(moved));
+        EXPECT_EQ(1, is_object_in_layer(moved, 1));
+    }
+    EXPECT_EQ(1, is_object_in_layer(other, layer));
+    EXPECT_EQ(0, figure()->draw_order.valid);
+    ASSERT_EQ(1, move_container_tokens_to_layer(figure(), layer, 1));
+    EXPECT_EQ(1, notices) << "nothing left to move";
+    token->owner_container = nullptr;
+    figure()->callbacks.notices.states_changed = nullptr;
+}
+
+}  // namespace

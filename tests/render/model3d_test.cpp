@@ -1,0 +1,55 @@
+#include "core/model/core_memory.h"
+#include "core/render/model3d.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Model3D *model_of_meshes(const std::vector<std::vector<double>> &meshes) {
+    Model3D *model = static_cast<Model3D *>(allocate_zeroed(sizeof(Model3D)));
+    model->mesh_count = (unsigned)meshes.size();
+    if (!meshes.empty()) model->meshes = static_cast<ModelMesh *>(allocate_zeroed(meshes.size() * sizeof(ModelMesh)));
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        model->meshes[i].vertex_count = (unsigned)(meshes[i].size() / 3);
+        if (meshes[i].empty()) continue;
+        model->meshes[i].vertices = static_cast<double *>(allocate_copy(meshes[i].data(), meshes[i].size() * sizeof(double)));
+    }
+    return model;
+}
+
+TEST(Model3D, BoundsAreTheUnionOfTheMeshBoxesAndAnEmptyBoxHasNoExtent) {
+    struct Case {
+        const char *name;
+        std::vector<std::vector<double>> meshes;
+        double extent[3];
+    } cases[] = {
+        {"no meshes", {}, {0, 0, 0}},
+        {"a mesh without vertices", {{}}, {0, 0, 0}},
+        {"one vertex", {{1, 2, 3}}, {0, 0, 0}},
+        {"two meshes and an empty one", {{-1, 0, 5, 2, 1, 5}, {}, {0, -3, 4}}, {3, 4, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Model3D *model = model_of_meshes(c.meshes);
+        compute_model3d_bounds(model);
+        double d[3] = {-1, -1, -1};
+        get_model3d_extent(model, &d[0], &d[1], &d[2]);
+        for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(c.extent[axis], d[axis]) << "axis " << axis;
+        free_model3d(model);
+    }
+    Model3D *model = model_of_meshes({{-1, 0, 5, 2, 1, 5}, {}, {0, -3, 4}});
+    compute_model3d_bounds(model);
+    EXPECT_EQ(-1, model->xmin);
+    EXPECT_EQ(-3, model->ymin);
+    EXPECT_EQ(5, model->zmax);
+    EXPECT_GT(model->meshes[1].xmin, model->meshes[1].xmax) << "a mesh without vertices keeps an empty box";
+    EXPECT_EQ(2, model->meshes[0].xmax);
+    free_model3d(model);
+
+    double d[3] = {1, 1, 1};
+    get_model3d_extent(nullptr, &d[0], &d[1], &d[2]);
+    EXPECT_EQ(0, d[0] + d[1] + d[2]);
+    free_model3d(nullptr);
+}
+
+}  // namespace
