@@ -5,64 +5,26 @@
 // build checks the first two).
 #include "tests/support/fuzz_figure_text.h"
 
+#include "support/seeded_mutator.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::map<std::string, std::string> load_corpus() {
-    std::map<std::string, std::string> corpus;
-    const std::filesystem::path folder = std::filesystem::path(SOURCE_DIR) / "tests/data/fuzz/figure_text";
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        corpus[entry.path().filename().string()] = text.str();
-    }
-    return corpus;
-}
+std::map<std::string, std::string> load_corpus() { return load_mutation_corpus("tests/data/fuzz/figure_text"); }
 
 int run(const std::string &bytes) {
     return fuzz_figure_text_once(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
-// A small deterministic generator, so that a failure names its case.
-struct Mutator {
-    uint32_t state;
-    uint32_t next() { return state = state * 1664525u + 1013904223u; }
-    size_t below(size_t n) { return n ? (next() >> 8) % n : 0; }
-
-    std::string mutate(std::string text, const std::vector<std::string> &others) {
-        static const char *const tokens[] = {"(", ")", ";", ",", "\"", "\\", "<", ">", "</de_figure>",
+// The format's own tokens, sprinkled into the mutants.
+const std::vector<std::string> kFigureTextTokens = {"(", ")", ";", ",", "\"", "\\", "<", ">", "</de_figure>",
                                              "nan", "1e999", "-1", "2147483647", "k00(", "kat(1,",
                                              "a05=\"", "s01(", "animate(1,", "]]>"};
-        int steps = 1 + (int)below(4);
-        for (int s = 0; s < steps; ++s) {
-            size_t at = below(text.size() + 1);
-            switch (below(6)) {
-            case 0:
-                if (!text.empty()) text[below(text.size())] = (char)next();
-                break;
-            case 1: text.insert(at, tokens[below(sizeof tokens / sizeof *tokens)]); break;
-            case 2: text.erase(at, below(16)); break;
-            case 3: text.insert(at, text.substr(below(text.size() + 1), below(64))); break;
-            case 4: {
-                const std::string &other = others[below(others.size())];
-                text.insert(at, other.substr(below(other.size() + 1), below(128)));
-                break;
-            }
-            default: text.resize(at); break;
-            }
-        }
-        return text;
-    }
-};
 
 } // namespace
 
@@ -88,7 +50,7 @@ TEST(FigureTextFuzz, SeededMutationsNeverBreakTheReaders) {
     const int rounds = getenv("FIGURE_TEXT_FUZZ_ROUNDS") ? atoi(getenv("FIGURE_TEXT_FUZZ_ROUNDS")) : 3000;
     int read = 0;
     for (int round = 0; round < rounds; ++round) {
-        Mutator mutator = {(uint32_t)round * 2654435761u + 1};
+        SeededMutator mutator = {(uint32_t)round * 2654435761u + 1, &kFigureTextTokens};
         std::string input = mutator.mutate(seeds[(size_t)round % seeds.size()], seeds);
         SCOPED_TRACE(round);
         int result = run(input);
