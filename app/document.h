@@ -47,6 +47,7 @@ struct LayerAppearance {
     QByteArray keyBytes;   // the key as 8-bit text while the core holds it
 };
 
+struct AttributeValue;
 class Document : public QObject {
     Q_OBJECT
 public:
@@ -143,6 +144,7 @@ public:
     bool setAnimated(bool on);
     bool isLocked();
     bool setLocked(bool on);
+    bool setSelectionAttribute(const AttributeValue &attribute, bool bracket);
 
     // Undo.
     bool canUndo();
@@ -159,6 +161,8 @@ public:
     bool setListedObjectComment(int index, const QString &text);
     QString listedObjectQcmConfig(int index);
     bool setListedObjectQcmConfig(int index, const QString &text);
+    QStringList tokenClassNames();
+    QStringList tokenPropertyNames();
     static void escapeXmlText(QString &text);
     static void unescapeXmlText(QString &text);
 

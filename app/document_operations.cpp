@@ -3,6 +3,7 @@
 // entry succeeded (unless a method says otherwise).
 #include "app/document.h"
 
+#include "core/model/selection_attributes.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -269,6 +270,10 @@ bool Document::setLocked(bool on) {
     return result == 1;
 }
 
+bool Document::setSelectionAttribute(const AttributeValue &attribute, bool bracket) {
+    return dispatchIfDone(set_current_attribute(core, &attribute, bracket ? 1 : 0));
+}
+
 // ---------------------------------------------------------------------------
 // Undo.
 
@@ -368,6 +373,17 @@ QString Document::listedObjectQcmConfig(int index) {
 bool Document::setListedObjectQcmConfig(int index, const QString &text) {
     return set_listed_object_mcq_config(core, index, text.toUtf8().constData()) == 1;
 }
+
+// A joined core text as a list: empty parts kept, no list for no text.
+static QStringList takeCoreList(char *coreText) {
+    QStringList list;
+    if (coreText) list = QString::fromUtf8(coreText).split(QLatin1Char(','));
+    release_core_text(coreText);
+    return list;
+}
+
+QStringList Document::tokenClassNames() { return takeCoreList(get_document_object_classes(core)); }
+QStringList Document::tokenPropertyNames() { return takeCoreList(get_document_property_names(core)); }
 
 void Document::escapeXmlText(QString &text) {
     text.replace(QLatin1String("&"), QLatin1String("&amp;"));

@@ -13,6 +13,7 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_attributes.h"
+#include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
 
 #include <limits.h>
@@ -219,6 +220,18 @@ int set_document_text_editing(CoreDocument *document, int on) {
 int get_document_text_editing(CoreDocument *document) {
     Figure *figure = figure_of(document);
     return figure ? figure->modes.text_editing : 0;
+}
+
+char *get_document_object_classes(CoreDocument *document) {
+    char *text = nullptr;
+    collect_token_classes(figure_of(document), &text);
+    return text;
+}
+
+char *get_document_property_names(CoreDocument *document) {
+    char *text = nullptr;
+    collect_property_names(figure_of(document), &text);
+    return text;
 }
 
 int get_document_tooltip_display(CoreDocument *document) {

@@ -58,6 +58,11 @@ int set_document_player_restrictions(CoreDocument *document, int on);
 // Whether texts may be edited in place (off in the player); not saved.
 int set_document_text_editing(CoreDocument *document, int on);
 int get_document_text_editing(CoreDocument *document);
+// New texts joined by ",": the class values of every token, and the names of
+// every object's properties, in object order with repeats kept; none when
+// there are none (release_core_text).
+char *get_document_object_classes(CoreDocument *document);
+char *get_document_property_names(CoreDocument *document);
 int get_document_tooltip_display(CoreDocument *document);
 int set_document_tooltip_display(CoreDocument *document, int on);
 // Locked: both the move and the edit lock.

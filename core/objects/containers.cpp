@@ -5,6 +5,7 @@
 #include "core/geometry/groups.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -277,9 +278,7 @@ static int read_limit_item(const char *begin, const char *end, char *name, size_
 int container_accepts_object(Figure *figure, FigureObject *token, FigureObject *container) {
     (void)figure;
     const ContainerData *data = get_container_data(container);
-    if (!data || !token || token == container || token->kind != KIND_POINT_FREE || !token->properties ||
-        token->properties->count == 0)
-        return 0;
+    if (!data || !token || token == container || !is_token_with_properties(token)) return 0;
     if (container->defined && data->closed) return 0;
     const char *classes = class_list(token);
     if (!classes || !*classes) return 0;
@@ -473,3 +472,69 @@ int store_container_state(FigureObject *container, int closed, int iconized, int
     data->opaque = opaque;
     return changed;
 }
+
+// ---------------------------------------------------------------------------
+// Tokens: free points that carry nothing but their labels, images and models.
+
+int is_token_point(const FigureObject *point) {
+    if (!point || point->kind != KIND_POINT_FREE) return 0;
+    for (int i = 0; i < point->dependant_count && point->dependants; ++i) {
+        const FigureObject *dependant = point->dependants[i];
+        if (!dependant) continue;
+        const int label = dependant->kind == KIND_TEXT_GLUE && dependant->parent_count == 1;
+        if (!label && dependant->kind != KIND_MEDIA_ATTACHED && dependant->kind != KIND_MODEL3_ATTACHED) return 0;
+    }
+    return 1;
+}
+
+int is_token_with_properties(const FigureObject *point) {
+    return is_token_point(point) && point->properties && point->properties->count > 0 ? 1 : 0;
+}
+
+// The pieces an object gives to a joined list: the class text of a token, or
+// the names of an object's properties.
+enum JoinedPieces { TOKEN_CLASSES, PROPERTY_NAMES };
+
+static int object_piece_count(const FigureObject *object, int what) {
+    if (what == TOKEN_CLASSES) {
+        const char *classes = is_token_point(object) ? class_list(object) : nullptr;
+        return classes && *classes ? 1 : 0;
+    }
+    return object->properties ? object->properties->count : 0;
+}
+
+static const char *object_piece(const FigureObject *object, int what, int index) {
+    if (what == TOKEN_CLASSES) return class_list(object);
+    const char *name = object->properties->entries[index].name;
+    return name ? name : "";
+}
+
+// Joins every piece of every object of the figure with ",", in object order
+// and repeats kept; none when there is none. The length first, then the copy.
+static int join_object_pieces(const Figure *figure, int what, char **out) {
+    if (out) *out = nullptr;
+    if (!figure || !out) return 0;
+    const FigureObject *first = figure->objects ? figure->objects->first : nullptr;
+    size_t length = 0;
+    for (const FigureObject *o = first; o; o = o->next)
+        for (int i = 0, n = object_piece_count(o, what); i < n; ++i) length += strlen(object_piece(o, what, i)) + 1;
+    if (length == 0) return 1;
+    char *text = static_cast<char *>(allocate_block(length));
+    if (!text) return 0;
+    char *at = text;
+    for (const FigureObject *o = first; o; o = o->next)
+        for (int i = 0, n = object_piece_count(o, what); i < n; ++i) {
+            if (at != text) *at++ = ',';
+            const char *piece = object_piece(o, what, i);
+            const size_t size = strlen(piece);
+            memcpy(at, piece, size);
+            at += size;
+        }
+    *at = '\0';
+    *out = text;
+    return 1;
+}
+
+int collect_token_classes(Figure *figure, char **out) { return join_object_pieces(figure, TOKEN_CLASSES, out); }
+
+int collect_property_names(Figure *figure, char **out) { return join_object_pieces(figure, PROPERTY_NAMES, out); }

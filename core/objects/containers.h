@@ -53,5 +53,14 @@ int read_container_properties(FigureObject *container, char **out);
 // yields nothing, removes them. The parse is made aside: a memory failure
 // answers 0 and keeps the old properties.
 int store_container_properties(FigureObject *container, const char *text);
+// A token is a free point whose only dependants are its labels, attached
+// images and attached 3D models; only one with properties is ever accepted.
+int is_token_point(const FigureObject *point);
+int is_token_with_properties(const FigureObject *point);
+// New texts, joined by "," in object order with repeats kept, none when
+// empty: the class values of every token, and the names of every object's
+// properties. 0 only when memory runs out.
+int collect_token_classes(Figure *figure, char **out);
+int collect_property_names(Figure *figure, char **out);
 // Stores the closed, iconized and opaque flags (as 0 or 1); 1 when one changed.
 int store_container_state(FigureObject *container, int closed, int iconized, int opaque);

@@ -18,6 +18,13 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/model/object_record.h"
+#include "core/objects/property_list.h"
+#include "core/model/core_memory.h"
+#include "core/model/builders.h"
+#include "core/model/selection_attributes.h"
 
 namespace {
 
@@ -289,4 +296,37 @@ TEST(Document, CalculatorModeReachesThePage) {
     document.processChanges();
     EXPECT_EQ((Names{"changed", "states"}), log.names);
     EXPECT_EQ(!pageMode, get_page_calc_values_mode(core));
+}
+
+// The panels' lists of token classes and property names, as lists: empty
+// parts kept, no list for a figure without tokens.
+TEST(Document, TokenClassesAndPropertyNamesAsLists) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    EXPECT_TRUE(document.tokenClassNames().isEmpty());
+    EXPECT_TRUE(document.tokenPropertyNames().isEmpty());
+    FigureObject *token = create_free_point(core->figure->objects, 1, 1);
+    ASSERT_NE(nullptr, token);
+    token->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+    ASSERT_EQ(1, parse_property_list(token->properties, "class=\"square,red\",mass=\"2\""));
+    EXPECT_EQ(QStringList({QStringLiteral("square"), QStringLiteral("red")}), document.tokenClassNames());
+    EXPECT_EQ(QStringList({QStringLiteral("class"), QStringLiteral("mass")}), document.tokenPropertyNames());
+}
+
+// An attribute from a panel goes to the selection with the pointer tool.
+TEST(Document, SelectionAttributeReachesTheSelectedObjects) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    FigureObject *point = create_free_point(core->figure->objects, 1, 1);
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(1, set_object_selected(core->figure, point, 1));
+    AttributeValue colour = {};
+    colour.id = 3;
+    colour.type = ATTRIBUTE_COLOR;
+    colour.color[0] = 1;
+    colour.color[3] = 1;
+    EXPECT_TRUE(document.setSelectionAttribute(colour, true));
+    StyleAttributes style = {};
+    ASSERT_EQ(1, get_object_style(point, core->figure, &style));
+    EXPECT_EQ(1.0, style.pen_color[0]);
 }

@@ -5,6 +5,7 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -342,3 +343,55 @@ TEST_F(ContainersTest, MemoryFailureLeavesTheContainerAsItWas) {
 }
 
 }  // namespace
+
+// Only a free point that carries nothing but its labels, images and models is
+// a token; the joined lists give classes and property names in object order,
+// repeats kept, and none for a figure without any.
+TEST(ContainerTokens, TokenRuleAndTheJoinedLists) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    ObjectList *list = figure->objects;
+    auto with_properties = [](FigureObject *object, const char *text) {
+        object->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        EXPECT_EQ(1, parse_property_list(object->properties, text));
+    };
+    char *text = nullptr;
+    EXPECT_EQ(1, collect_token_classes(figure, &text));
+    EXPECT_EQ(nullptr, text);
+
+    FigureObject *labelled = create_free_point(list, 0, 0);
+    FigureObject *label_parents[1] = {labelled};
+    ASSERT_NE(nullptr, create_glued_text(list, label_parents, 1));
+    with_properties(labelled, "class=\"square,red\",mass=\"2\"");
+    FigureObject *plain = create_free_point(list, 1, 0);
+    with_properties(plain, "class=\"square\"");
+    FigureObject *carrier = create_free_point(list, 2, 0);
+    with_properties(carrier, "class=\"circle\"");
+    ASSERT_NE(nullptr, create_segment(list, carrier, plain));  // a segment makes both ends no tokens
+    FigureObject *bare = create_free_point(list, 3, 0);
+
+    struct Case {
+        FigureObject *point;
+        int token, with_properties;
+    } cases[] = {{labelled, 1, 1}, {plain, 0, 0}, {carrier, 0, 0}, {bare, 1, 0}, {nullptr, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(c.token, is_token_point(c.point));
+        EXPECT_EQ(c.with_properties, is_token_with_properties(c.point));
+    }
+
+    ASSERT_EQ(1, collect_token_classes(figure, &text));
+    EXPECT_STREQ("square,red", text);
+    release_core_text(text);
+    ASSERT_EQ(1, collect_property_names(figure, &text));
+    EXPECT_STREQ("class,mass,class,class", text);
+    release_core_text(text);
+
+    set_allocation_failure_countdown(0);
+    text = reinterpret_cast<char *>(1);
+    EXPECT_EQ(0, collect_property_names(figure, &text));
+    EXPECT_EQ(nullptr, text);
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(0, collect_token_classes(nullptr, &text));
+    free_figure(&figure);
+}
