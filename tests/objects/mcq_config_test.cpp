@@ -54,20 +54,20 @@ void expect_same_question(const McqData *a, const McqData *b) {
     }
 }
 
-struct ResponseSpec {
+struct ResponseShape {
     const char *text, *font, *style;
     int size, checked, correct;
     double value;
 };
 
-void set_response(McqResponse *response, const ResponseSpec &spec) {
-    assign_string_buffer(&response->text, spec.text);
-    assign_string_buffer(&response->font_name, spec.font);
-    assign_string_buffer(&response->font_style, spec.style);
-    response->font_size = spec.size;
-    response->checked = spec.checked;
-    response->correct = spec.correct;
-    response->value = spec.value;
+void set_response(McqResponse *response, const ResponseShape &shape) {
+    assign_string_buffer(&response->text, shape.text);
+    assign_string_buffer(&response->font_name, shape.font);
+    assign_string_buffer(&response->font_style, shape.style);
+    response->font_size = shape.size;
+    response->checked = shape.checked;
+    response->correct = shape.correct;
+    response->value = shape.value;
 }
 
 // A multiple-choice question whose texts hold quotes, backslashes and
@@ -79,7 +79,7 @@ void dress_question(McqData *question) {
     assign_string_buffer(&question->font_name, "Times New Roman");
     assign_string_buffer(&question->font_style, "bold italic");
     question->font_size = 24;
-    const ResponseSpec specs[] = {
+    const ResponseShape specs[] = {
         {"a \\\"quoted\\\" one", "Courier", "", 12, 1, 1, 0.25},
         {"\\", "Arial", "italic", 18, 0, 1, -150},
         {"", "Verdana", "", 9, 1, 0, 1e-7},
@@ -128,7 +128,7 @@ TEST_F(McqConfigTest, TextsAsTheEditorWritesThemAreRead) {
         int type, button;
         const char *question, *font;
         int size;
-        std::vector<ResponseSpec> responses;
+        std::vector<ResponseShape> responses;
     } cases[] = {
         {"the editor's order, value before the flags",
          "config(type=\"unique\",button=\"radio\");question(text=\"Q?\",font_name=\"Arial\",font_style=\"\","
@@ -166,7 +166,7 @@ TEST_F(McqConfigTest, TextsAsTheEditorWritesThemAreRead) {
         ASSERT_EQ((int)c.responses.size(), question->response_count);
         for (int i = 0; i < question->response_count; ++i) {
             SCOPED_TRACE(i);
-            const ResponseSpec &want = c.responses[(size_t)i];
+            const ResponseShape &want = c.responses[(size_t)i];
             const McqResponse &got = question->responses[i];
             EXPECT_EQ(want.text, text_of(got.text));
             EXPECT_EQ(want.font, text_of(got.font_name));

@@ -30,7 +30,7 @@ struct MeshSpec {
     int triangles;
 };
 
-struct ModelSpec {
+struct ModelShape {
     int preview_bytes;
     std::vector<int> texture_sizes;
     std::vector<int> material_textures;  // per material: texture index or -1
@@ -49,36 +49,36 @@ T *cleared(size_t count) {
     return count ? static_cast<T *>(allocate_zeroed(count * sizeof(T))) : nullptr;
 }
 
-Model3D *build_model(const ModelSpec &spec) {
+Model3D *build_model(const ModelShape &shape) {
     Model3D *model = cleared<Model3D>(1);
     int seed = 1;
-    if (spec.preview_bytes) {
-        model->preview_size = spec.preview_bytes;
-        model->preview = cleared<unsigned char>(spec.preview_bytes);
-        for (int i = 0; i < spec.preview_bytes; ++i) model->preview[i] = (unsigned char)(i * 31 + 7);
+    if (shape.preview_bytes) {
+        model->preview_size = shape.preview_bytes;
+        model->preview = cleared<unsigned char>(shape.preview_bytes);
+        for (int i = 0; i < shape.preview_bytes; ++i) model->preview[i] = (unsigned char)(i * 31 + 7);
     }
-    model->texture_count = (unsigned)spec.texture_sizes.size();
+    model->texture_count = (unsigned)shape.texture_sizes.size();
     model->textures = cleared<ModelTexture>(model->texture_count);
-    for (size_t t = 0; t < spec.texture_sizes.size(); ++t) {
-        model->textures[t].size = spec.texture_sizes[t];
-        model->textures[t].data = cleared<unsigned char>(spec.texture_sizes[t]);
-        for (int i = 0; i < spec.texture_sizes[t]; ++i) model->textures[t].data[i] = (unsigned char)(i * 13 + t);
+    for (size_t t = 0; t < shape.texture_sizes.size(); ++t) {
+        model->textures[t].size = shape.texture_sizes[t];
+        model->textures[t].data = cleared<unsigned char>(shape.texture_sizes[t]);
+        for (int i = 0; i < shape.texture_sizes[t]; ++i) model->textures[t].data[i] = (unsigned char)(i * 13 + t);
     }
-    model->material_count = (unsigned)spec.material_textures.size();
+    model->material_count = (unsigned)shape.material_textures.size();
     model->materials = cleared<ModelMaterial>(model->material_count);
-    for (size_t m = 0; m < spec.material_textures.size(); ++m) {
+    for (size_t m = 0; m < shape.material_textures.size(); ++m) {
         ModelMaterial *material = &model->materials[m];
-        if (spec.material_textures[m] >= 0) material->texture = &model->textures[spec.material_textures[m]];
+        if (shape.material_textures[m] >= 0) material->texture = &model->textures[shape.material_textures[m]];
         for (int c = 0; c < 3; ++c) {
             material->ambiant[c] = (seed++ % 256) / 255.0;
             material->diffuse[c] = (seed++ % 256) / 255.0;
             material->specular[c] = (seed++ % 256) / 255.0;
         }
     }
-    model->mesh_count = (unsigned)spec.meshes.size();
+    model->mesh_count = (unsigned)shape.meshes.size();
     model->meshes = cleared<ModelMesh>(model->mesh_count);
-    for (size_t i = 0; i < spec.meshes.size(); ++i) {
-        const MeshSpec &m = spec.meshes[i];
+    for (size_t i = 0; i < shape.meshes.size(); ++i) {
+        const MeshSpec &m = shape.meshes[i];
         ModelMesh *mesh = &model->meshes[i];
         mesh->vertex_count = mesh->normal_count = (unsigned)m.vertices;
         mesh->vertices = cleared<double>(3 * m.vertices);
@@ -120,7 +120,7 @@ std::string scene_with_object(const std::string &object_body) {
            object_body + "</object></objects></scene>";
 }
 
-const ModelSpec kFullSpec = {
+const ModelShape kFullSpec = {
     20,
     {5, 0, 64},
     {-1, 2, 0},
@@ -131,8 +131,8 @@ const ModelSpec kFullSpec = {
 // Writer.
 
 TEST(SceneFormat, WritesTheLineTemplatesExactly) {
-    ModelSpec spec = {2, {1}, {0, -1}, {{1, true, 0, 1}, {0, false, -1, 0}}};
-    Model3D *model = build_model(spec);
+    ModelShape shape = {2, {1}, {0, -1}, {{1, true, 0, 1}, {0, false, -1, 0}}};
+    Model3D *model = build_model(shape);
     model->preview[0] = 'P';
     model->preview[1] = 'N';
     model->textures[0].data[0] = 'x';
@@ -220,17 +220,17 @@ TEST(SceneFormat, BreaksNumberListsAfterSixtyFourItems) {
 }
 
 TEST(SceneFormat, WriteReadWriteIsByteIdentical) {
-    const ModelSpec specs[] = {
+    const ModelShape specs[] = {
         {0, {}, {}, {}},
         {7, {}, {}, {}},
         {0, {0, 3}, {1, -1}, {}},
         kFullSpec,
         {0, {}, {}, {{200, true, -1, 300}}},
     };
-    for (const ModelSpec &spec : specs) {
-        SCOPED_TRACE(testing::Message() << spec.meshes.size() << " meshes, " << spec.material_textures.size()
-                                        << " materials, " << spec.texture_sizes.size() << " textures");
-        Model3D *model = build_model(spec);
+    for (const ModelShape &shape : specs) {
+        SCOPED_TRACE(testing::Message() << shape.meshes.size() << " meshes, " << shape.material_textures.size()
+                                        << " materials, " << shape.texture_sizes.size() << " textures");
+        Model3D *model = build_model(shape);
         const std::string first = written(model);
         Model3D *read = read_text(first);
         ASSERT_NE(nullptr, read);
@@ -647,8 +647,8 @@ std::string mutated(std::string text, const std::vector<std::string> &seeds, std
 TEST(SceneFormat, MutatedTextsAreRefusedOrKeepTheModelPromises) {
     std::vector<std::string> seeds;
     for (const CorpusText &c : corpus_texts()) seeds.push_back(c.text);
-    for (const ModelSpec &spec : {kFullSpec, ModelSpec{3, {2}, {0}, {{5, true, 0, 3}}}}) {
-        Model3D *model = build_model(spec);
+    for (const ModelShape &shape : {kFullSpec, ModelShape{3, {2}, {0}, {{5, true, 0, 3}}}}) {
+        Model3D *model = build_model(shape);
         seeds.push_back(written(model));
         free_model3d(model);
     }
