@@ -278,17 +278,6 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
 // ---------------------------------------------------------------------------
 // Objects the drawable emitters read.
 
-int query_button_texts(FigureObject *button, char **out_text, char **out_command) {
-    if (out_text) *out_text = nullptr;
-    if (out_command) *out_command = nullptr;
-    return 0;
-}
-
-int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]) {
-    if (out_quads) zero_block(sizeof(Point2D) * 12, out_quads);
-    return 0;
-}
-
 int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
                              CalculatorPartBox *out_parts, char **out_expression, char **out_result) {
     if (out_config) zero_block(sizeof(int) * 4, out_config);

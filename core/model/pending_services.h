@@ -112,18 +112,12 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
 
 // ---------------------------------------------------------------------------
 // What the drawable emitters read of the objects whose payloads are not built
-// yet (texts and buttons, containers, the calculator, sliders, questions):
-// each answers 0 with its outputs cleared until its module lands.
+// yet (the calculator, sliders, questions): each answers 0 with its outputs
+// cleared until its module lands.
 struct CalculatorPartBox;
 struct SliderPartBox;
 struct McqPartBox;
 
-// Buttons: a new copy of the label (text button) or icon file name (icon
-// button), and of the action text; the caller frees both.
-int query_button_texts(FigureObject *button, char **out_text, char **out_command);
-// Containers: the header strip and the strips shifted by one and two button
-// widths, four corners each.
-int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]);
 // The calculator: its four switches, frame, parts (room for 30) and new copies
 // of its expression and result texts.
 int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,

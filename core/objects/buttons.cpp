@@ -122,6 +122,22 @@ int store_button_icon_name(FigureObject *object, const char *name) {
     return 1;
 }
 
+int query_button_texts(FigureObject *button, char **out_text, char **out_command) {
+    if (out_text) *out_text = nullptr;
+    if (out_command) *out_command = nullptr;
+    ButtonData *data = get_button_data(button);
+    if (!data || !out_text || !out_command) return 0;
+    const char *shown = button->kind == KIND_BUTTON_TEXT ? data->label.markup : data->icon_name;
+    char *text = shown ? duplicate_string(shown) : nullptr;
+    if (shown && !text) return 0;
+    if (!read_button_command(button, out_command)) {
+        release_block(text);
+        return 0;
+    }
+    *out_text = text;
+    return 1;
+}
+
 static int button_corners(FigureObject *object, Point2D corners[4]) {
     ButtonData *button = get_button_data(object);
     return button && make_frame_box(corners, &button->position, button->width, button->height);

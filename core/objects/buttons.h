@@ -26,6 +26,11 @@ int store_button_command(FigureObject *object, const char *command);
 // Icon buttons only: a copy of / a new icon file name.
 int read_button_icon_name(FigureObject *object, char **out_name);
 int store_button_icon_name(FigureObject *object, const char *name);
+// What a drawn button shows: a new copy of the label markup (text button) or
+// of the icon file name (icon button), and of the command; either is none
+// when empty. The caller releases both. 0 with both cleared for other
+// objects or when a copy fails.
+int query_button_texts(FigureObject *button, char **out_text, char **out_command);
 
 // The box family with parts 33 (corner), 34 (edge), 35 (inside).
 int clip_button_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments);

@@ -101,6 +101,14 @@ int read_container_header_quad(const ContainerData *data, Point2D out_corners[4]
     return 1;
 }
 
+int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]) {
+    if (!out_quads) return 0;
+    const ContainerData *data = get_container_data(container);
+    int read = 1;
+    for (int button = 0; button < 3; ++button) read &= read_container_header_quad(data, out_quads[button], button);
+    return read;
+}
+
 // ---------------------------------------------------------------------------
 // Membership. Containers and groups nest; the walk keeps its own stack and a
 // set of the objects already seen, so a deep or shared nesting costs each

@@ -25,6 +25,9 @@ int read_container_state(FigureObject *container, int *out_closed, int *out_icon
 int read_container_grid(FigureObject *container, int *out_columns, int *out_rows);
 // Corners of header button 0..2, at the top-left inside the box.
 int read_container_header_quad(const ContainerData *data, Point2D out_corners[4], int button);
+// The three header quads of a container, buttons 0..2 in order; 0 with all
+// cleared for other objects.
+int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]);
 
 // 1 when inner lies in outer: outer itself, or reached through the members
 // of nested containers and groups. Each set is walked once, without recursion.

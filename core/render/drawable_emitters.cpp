@@ -17,6 +17,7 @@
 #include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
+#include "core/objects/buttons.h"
 #include "core/objects/containers.h"
 #include "core/objects/text_layout.h"
 #include "core/render/drawing_bridge.h"

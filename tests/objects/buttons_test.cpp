@@ -307,4 +307,70 @@ TEST_F(ButtonPressTest, ClickTogglesOnlyToggleButtons) {
     }
 }
 
+// What a drawn button shows: its label markup or icon file name and its
+// command, each a copy the caller owns; nothing for other objects, and on a
+// memory failure nothing either, with no copy left behind.
+TEST_F(ButtonsTest, DrawnTextsAreCopiesOfLabelOrIconAndCommand) {
+    FigureObject *text_button = create_text_button(list);
+    get_button_data(text_button)->label.markup = duplicate_string("<B>Go</B>");
+    ASSERT_EQ(1, store_button_command(text_button, "onClick(show($1))"));
+    FigureObject *icon_button = create_icon_button(list);
+    ASSERT_EQ(1, store_button_icon_name(icon_button, "play.png"));
+    FigureObject *bare = create_icon_button(list);
+    FigureObject *point = create_figure_object(list, KIND_POINT_FREE, sizeof(FigureObject), 0, nullptr);
+    FigureObject *box = create_container(list);
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        int answer;
+        const char *text, *command;   // nullptr: none given
+    } cases[] = {
+        {"text button", text_button, 1, "<B>Go</B>", "onClick(show($1))"},
+        {"icon button", icon_button, 1, "play.png", nullptr},
+        {"empty button", bare, 1, nullptr, nullptr},
+        {"point", point, 0, nullptr, nullptr},
+        {"container", box, 0, nullptr, nullptr},
+        {"no object", nullptr, 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char stale = 0;
+        char *text = &stale, *command = &stale;
+        EXPECT_EQ(c.answer, query_button_texts(c.object, &text, &command));
+        EXPECT_EQ(c.text ? std::string(c.text) : "(none)", text ? std::string(text) : "(none)");
+        EXPECT_EQ(c.command ? std::string(c.command) : "(none)", command ? std::string(command) : "(none)");
+        if (c.text && c.object == text_button) {
+            EXPECT_NE(get_button_data(text_button)->label.markup, text);
+        }
+        release_core_text(text);
+        release_core_text(command);
+    }
+    char stale = 0;
+    char *text = &stale;
+    EXPECT_EQ(0, query_button_texts(text_button, &text, nullptr));
+    EXPECT_EQ(nullptr, text);
+
+    // Both copies or neither: a failing second copy releases the first.
+    for (FigureObject *button : {text_button, icon_button}) {
+        ASSERT_EQ(1, store_button_command(button, "onClick(hide($2))"));
+        for (long step = 0;; ++step) {
+            SCOPED_TRACE(step);
+            char *shown = nullptr, *command = nullptr;
+            set_allocation_failure_countdown(step);
+            const int answer = query_button_texts(button, &shown, &command);
+            set_allocation_failure_countdown(-1);
+            if (answer) {
+                EXPECT_STREQ("onClick(hide($2))", command);
+                EXPECT_NE(nullptr, shown);
+                release_core_text(shown);
+                release_core_text(command);
+                break;
+            }
+            EXPECT_EQ(nullptr, shown);
+            EXPECT_EQ(nullptr, command);
+            ASSERT_LT(step, 3);
+        }
+    }
+}
+
 }  // namespace

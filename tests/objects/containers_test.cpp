@@ -342,6 +342,41 @@ TEST_F(ContainersTest, MemoryFailureLeavesTheContainerAsItWas) {
     EXPECT_EQ(nullptr, get_container_data(nest)->properties);
 }
 
+// The header quads the drawing reads are the three header buttons in order;
+// anything but a container answers with all twelve corners cleared.
+TEST_F(ContainersTest, HeaderQuadsAreTheThreeHeaderButtons) {
+    FigureObject *box = container(-1, 3, 4, 2);
+    ContainerData *data = get_container_data(box);
+    Point2D quads[3][4];
+    ASSERT_EQ(1, query_container_header_quads(box, quads));
+    for (int button = 0; button < 3; ++button) {
+        SCOPED_TRACE(button);
+        Point2D one[4];
+        ASSERT_EQ(1, read_container_header_quad(data, one, button));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(one[k].x, quads[button][k].x) << k;
+            EXPECT_EQ(one[k].y, quads[button][k].y) << k;
+        }
+        EXPECT_DOUBLE_EQ(-1 + button * data->header_button_width, quads[button][0].x);
+        EXPECT_DOUBLE_EQ(3, quads[button][0].y);
+    }
+    EXPECT_GT(data->header_button_width, 0);
+
+    FigureObject *point = token(0, 0);
+    for (FigureObject *other : {point, static_cast<FigureObject *>(nullptr)}) {
+        SCOPED_TRACE(other ? "point" : "no object");
+        for (int h = 0; h < 3; ++h)
+            for (int k = 0; k < 4; ++k) quads[h][k] = Point2D{7, 7};
+        EXPECT_EQ(0, query_container_header_quads(other, quads));
+        for (int h = 0; h < 3; ++h)
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(0, quads[h][k].x);
+                EXPECT_EQ(0, quads[h][k].y);
+            }
+    }
+    EXPECT_EQ(0, query_container_header_quads(box, nullptr));
+}
+
 }  // namespace
 
 // Only a free point that carries nothing but its labels, images and models is

@@ -4,6 +4,10 @@
 
 #include "core/geometry/polygons.h"
 #include "core/geometry/space_kernel.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/buttons.h"
+#include "core/objects/containers.h"
+#include "core/objects/text_payloads.h"
 #include "core/render/figure_renderer.h"
 
 #include "render/render_fixture.h"
@@ -367,6 +371,60 @@ TEST_F(EmitterTest, EveryEmitterDrawsNothingThroughEmptySlots) {
         EXPECT_EQ(e.result, e.emit());
     }
     EXPECT_TRUE(host.calls.empty());
+}
+
+// Buttons and containers are drawn from their own objects: the label or icon
+// file name with the button's box, and the container's header strips.
+TEST_F(EmitterTest, ButtonsAndContainersDrawFromTheirObjects) {
+    FigureObject *text_button = add(create_text_button(list()));
+    get_button_data(text_button)->label.markup = duplicate_string("<B>Go</B>");
+    FigureObject *icon_button = add(create_icon_button(list()));
+    ASSERT_EQ(1, store_button_icon_name(icon_button, "play.png"));
+    const Point2D at = {1, 2};
+    for (FigureObject *button : {text_button, icon_button}) {
+        ASSERT_EQ(1, change_button_position(button, &at));
+        ASSERT_EQ(1, change_button_size(button, 2, 1));
+    }
+    FigureObject *box = add(create_container(list()));
+    ContainerData *data = get_container_data(box);
+    data->position = Point2D{-3, 4};
+    data->width = 3;
+    data->height = 2;
+    static DrawShape none;   // these kinds draw from their objects, not a clipped shape
+    enter_draw();
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        int slot;
+        const char *text;
+    } cases[] = {{"text button", text_button, 10, "<B>Go</B>"}, {"icon button", icon_button, 11, "play.png"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host.calls.clear();
+        ASSERT_EQ(1, emit_object_drawable(c.object, &none, &style, figure(), 1));
+        const std::vector<HostCall> drawn = calls_to(c.slot);
+        ASSERT_EQ(1u, drawn.size());
+        EXPECT_EQ(c.text, drawn[0].text);
+        EXPECT_NEAR(to_px_x(1), drawn[0].numbers[0], 1e-9);
+        EXPECT_NEAR(to_px_y(2) - kRenderPixelsPerCm, drawn[0].numbers[1], 1e-9);
+        EXPECT_NEAR(2 * kRenderPixelsPerCm, drawn[0].numbers[2], 1e-9);
+    }
+
+    host.calls.clear();
+    host_arrays().clear();
+    ASSERT_EQ(1, emit_object_drawable(box, &none, &style, figure(), 1));
+    ASSERT_EQ(4u, calls_to(5).size()) << "the outline and three header strips";
+    for (int h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        Point2D quad[4];
+        ASSERT_EQ(1, read_container_header_quad(data, quad, h));
+        const std::vector<double> &strip = host_arrays()[1 + h].points;
+        ASSERT_EQ(10u, strip.size());
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_NEAR(to_px_x(quad[k % 4].x), strip[2 * k], 1e-9) << k;
+            EXPECT_NEAR(to_px_y(quad[k % 4].y), strip[2 * k + 1], 1e-9) << k;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
