@@ -92,9 +92,3 @@ void free_model3d(Model3D *model) {
     release_block(model);
 }
 
-// Placeholders of the placement and resource modules.
-
-int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, double height,
-                     const Point3D *b, const Point2D corners[4]) {
-    return 0;
-}

@@ -6,7 +6,6 @@
 // material reference lies inside its array, every triangle index lies below
 // its mesh's vertex count, every number is finite, and no texture or preview
 // holds more bytes than its size. A box whose max is below its min is empty.
-// The ray pick is still a placeholder: no ray meets a model yet.
 #pragma once
 
 #include "core/geometry/geometry_types.h"
@@ -75,6 +74,9 @@ void free_model3d(Model3D *model);
 
 // The segment from a to b against the model placed over the four corners with
 // the height: 1 and *out_t (0 < t < 1) at the nearest hit, else 0. A missing
-// model stands for the model-not-found model. No hit, for now.
+// model stands for the model-not-found model; with neither, 0. Only faces the
+// segment enters from their back count (the ones it leaves the box through),
+// edges count as inside; a model squashed flat (height 0) is never met. Kept
+// with the placement, in model_placement.cpp.
 int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, double height,
                      const Point3D *b, const Point2D corners[4]);

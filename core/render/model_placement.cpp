@@ -1,9 +1,13 @@
-// Model placement and the solving of a point in a basis (see model_placement.h).
+// Model placement, the solving of a point in a basis, the ray pick against a
+// placed model and the GL drawing of one mesh (see model_placement.h).
 #include "core/render/model_placement.h"
 
+#include <GL/gl.h>
 #include <math.h>
 
+#include "core/render/gl_frame.h"
 #include "core/render/model3d.h"
+#include "core/render/view_math.h"
 
 // A zero extent (a flat model) would put a zero under the axis; such an axis
 // keeps the model's own unit instead.
@@ -50,5 +54,171 @@ int solve_in_basis(Point3D *point, const Point3D *u, const Point3D *v, const Poi
     Point3D solved = {determinant3(point, v, w) / d, determinant3(u, point, w) / d, determinant3(u, v, point) / d};
     if (!isfinite(solved.x) || !isfinite(solved.y) || !isfinite(solved.z)) return 0;
     *point = solved;
+    return 1;
+}
+
+// --- The ray pick ---
+
+static double dot3(const Point3D &a, const Point3D &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+static Point3D vertex_at(const ModelMesh &mesh, int index) {
+    const double *v = mesh.vertices + 3 * index;
+    return Point3D{v[0], v[1], v[2]};
+}
+
+// 1 when the triangle's three indices address vertices of the mesh. A model
+// read from text always passes; a mesh built by hand may not.
+static int triangle_in_range(const ModelMesh &mesh, const int *index) {
+    for (int corner = 0; corner < 3; ++corner)
+        if (index[corner] < 0 || (unsigned)index[corner] >= mesh.vertex_count) return 0;
+    return 1;
+}
+
+static int all_triangles_in_range(const ModelMesh &mesh) {
+    for (unsigned i = 0; i < mesh.triangle_count; ++i)
+        if (!triangle_in_range(mesh, mesh.triangles + 3 * i)) return 0;
+    return 1;
+}
+
+static double component(const Point3D &p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+
+// 1 when the hit point p (relative to V1) lies in the triangle, seen along
+// the dominant axis of its normal n; edges count as inside.
+static int inside_triangle(const Point3D &p, const Point3D &e0, const Point3D &e2, const Point3D &n) {
+    int k = fabs(n.x) > fabs(n.y) && fabs(n.x) > fabs(n.z) ? 0 : fabs(n.y) > fabs(n.z) ? 1 : 2;
+    // The two other axes in cyclic order.
+    int s = (k + 1) % 3, r = (k + 2) % 3;
+    double a = component(e2, s) * component(p, r) - component(p, s) * component(e2, r);
+    double c = component(p, s) * component(e0, r) - component(e0, s) * component(p, r);
+    double nk = component(n, k);
+    if (nk > 0) return a >= 0 && c >= 0 && a + c <= nk;
+    return a <= 0 && c <= 0 && a + c >= nk;
+}
+
+int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, double height, const Point3D *b,
+                     const Point2D corners[4]) {
+    if (out_t) *out_t = 0;
+    if (!a || !b || !out_t || !corners) return 0;
+    if (!model) model = get_gl_resource_model(GL_MODEL_NOT_FOUND);
+    if (!model) return 0;
+    Point3D origin, u, v, w;
+    if (!compute_model_placement(corners, &origin, height, &u, &v, &w, model)) return 0;
+    Point3D start = {a->x - origin.x, a->y - origin.y, a->z - origin.z};
+    Point3D end = {b->x - origin.x, b->y - origin.y, b->z - origin.z};
+    // A model squashed flat on the page (height 0) or on a line has no inside
+    // to meet.
+    if (!solve_in_basis(&start, &u, &v, &w) || !solve_in_basis(&end, &u, &v, &w)) return 0;
+    Point3D d = {end.x - start.x, end.y - start.y, end.z - start.z};
+    double best = 1;
+    for (unsigned m = 0; m < model->mesh_count; ++m) {
+        const ModelMesh &mesh = model->meshes[m];
+        if (!mesh.vertices || !mesh.triangles) continue;
+        for (unsigned i = 0; i < mesh.triangle_count; ++i) {
+            const int *index = mesh.triangles + 3 * i;
+            if (!triangle_in_range(mesh, index)) continue;
+            Point3D v0 = vertex_at(mesh, index[0]), v1 = vertex_at(mesh, index[1]), v2 = vertex_at(mesh, index[2]);
+            Point3D e0, e2, n;
+            vec3_sub(&e0, &v0, &v1);
+            vec3_sub(&e2, &v2, &v1);
+            vec3_cross(&n, &e2, &e0);
+            double facing = dot3(n, d);
+            // Only faces the ray enters from their back side count: n.d <= 0
+            // (among them faces along the ray) is never hit.
+            if (!(facing > 0)) continue;
+            double t = (dot3(n, v1) - dot3(n, start)) / facing;
+            if (!(t > 0 && t < best)) continue;
+            Point3D p = {start.x + t * d.x - v1.x, start.y + t * d.y - v1.y, start.z + t * d.z - v1.z};
+            if (inside_triangle(p, e0, e2, n)) best = t;
+        }
+    }
+    if (!(best < 1)) return 0;
+    *out_t = best;
+    return 1;
+}
+
+// --- Drawing ---
+
+int draw_model_mesh(const ModelMesh *mesh, const double color[4], double offset) {
+    if (!mesh || !color) return 0;
+    const ModelMaterial *material = mesh->material;
+    if (material) {
+        if (material->texture) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, material->texture->gl_name);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        const float specular[4] = {(float)material->specular[0], (float)material->specular[1],
+                                   (float)material->specular[2], (float)color[3]};
+        const float diffuse[4] = {(float)material->diffuse[0], (float)material->diffuse[1],
+                                  (float)material->diffuse[2], (float)color[3]};
+        glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        glColor4d(material->ambiant[0], material->ambiant[1], material->ambiant[2], color[3]);
+    } else {
+        glColor4dv(color);
+    }
+    if (!mesh->vertices || !mesh->triangles || mesh->vertex_count == 0 || mesh->triangle_count == 0) {
+        if (offset == 0) glDisable(GL_TEXTURE_2D);
+        return 1;
+    }
+    // An array is handed to GL only with an entry per vertex: the indices
+    // address all arrays alike and would read past a shorter one.
+    const bool normals = mesh->normals && mesh->normal_count >= mesh->vertex_count;
+    const bool uvs = mesh->uvs && mesh->uv_count >= mesh->vertex_count;
+    const GLboolean was_lit = glIsEnabled(GL_LIGHTING);
+    // A mesh without normals cannot be lit: it is drawn in its flat colour.
+    if (!normals) glDisable(GL_LIGHTING);
+    // glDrawElements would read past the arrays at a bad index: such a mesh
+    // goes through the corner-by-corner path, which skips those triangles.
+    if (offset == 0 && all_triangles_in_range(*mesh)) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_DOUBLE, 0, mesh->vertices);
+        if (normals) {
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glNormalPointer(GL_DOUBLE, 0, mesh->normals);
+        }
+        if (uvs) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_DOUBLE, 0, mesh->uvs);
+        }
+        glDrawElements(GL_TRIANGLES, (GLsizei)(3 * mesh->triangle_count), GL_UNSIGNED_INT, mesh->triangles);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        // Pushed out along the normals by about the offset after the
+        // model-view's scaling.
+        double m[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, m);
+        // In place (offset 0) the normals stay as the arrays would give them.
+        double scale[3] = {1, 1, 1};
+        for (int c = 0; c < 3 && offset != 0; ++c) {
+            double length = sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
+            scale[c] = length > 0 ? 1 / length : 0;
+        }
+        glBegin(GL_TRIANGLES);
+        for (unsigned i = 0; i < mesh->triangle_count; ++i) {
+            const int *index = mesh->triangles + 3 * i;
+            // Skipping a single corner would shift every later triangle's
+            // corners; the whole triangle goes.
+            if (!triangle_in_range(*mesh, index)) continue;
+            for (int corner = 0; corner < 3; ++corner) {
+                const int k = index[corner];
+                double n[3] = {0, 0, 0};
+                if (normals)
+                    for (int c = 0; c < 3; ++c) n[c] = mesh->normals[3 * k + c] * scale[c];
+                glNormal3dv(n);
+                if (uvs) glTexCoord2dv(mesh->uvs + 2 * k);
+                const double *v = mesh->vertices + 3 * k;
+                glVertex3d(v[0] + offset * n[0], v[1] + offset * n[1], v[2] + offset * n[2]);
+            }
+        }
+        glEnd();
+        // Drawn in place of the arrays, it leaves the texture state as they do.
+        if (offset == 0) glDisable(GL_TEXTURE_2D);
+    }
+    if (!normals && was_lit) glEnable(GL_LIGHTING);
     return 1;
 }

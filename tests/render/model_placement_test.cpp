@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/render/gl_frame.h"
 #include "core/render/model3d.h"
+#include "support/document_fixtures.h"
 
 namespace {
 
@@ -81,6 +88,137 @@ TEST(ModelPlacement, SolveInBasisGivesTheCoordinatesOrLeavesThePoint) {
     EXPECT_EQ(0, solve_in_basis(&kept, &u, &flat, &w));
     EXPECT_EQ(1, kept.x);
     EXPECT_EQ(3, kept.z);
+}
+
+// A model of horizontal triangles over the unit square, placed so that model
+// and figure coordinates agree: corners P3 (0, 0), P2 (1, 0), P0 (0, 1), height
+// as the box's z extent.
+struct TriangleModel {
+    std::vector<double> vertices;
+    std::vector<int> triangles;
+    ModelMesh mesh = {};
+    Model3D model = {};
+    // Each triangle: its height and whether its normal points down (n.d > 0
+    // for a ray going down).
+    TriangleModel(std::initializer_list<std::pair<double, bool>> faces) {
+        for (const auto &face : faces) {
+            int base = (int)vertices.size() / 3;
+            double z = face.first;
+            // Counter-clockwise seen from above gives the normal +z.
+            const double up[9] = {0, 0, z, 1, 0, z, 0, 1, z};
+            const double down[9] = {0, 0, z, 0, 1, z, 1, 0, z};
+            vertices.insert(vertices.end(), face.second ? down : up, (face.second ? down : up) + 9);
+            triangles.insert(triangles.end(), {base, base + 1, base + 2});
+        }
+        mesh.vertex_count = (unsigned)vertices.size() / 3;
+        mesh.triangle_count = (unsigned)triangles.size() / 3;
+        mesh.vertices = vertices.data();
+        mesh.triangles = triangles.data();
+        model.mesh_count = 1;
+        model.meshes = &mesh;
+        model.xmin = 0, model.xmax = 1, model.ymin = 0, model.ymax = 1, model.zmin = 0, model.zmax = 1;
+    }
+};
+
+const Point2D kUnitCorners[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+TEST(ModelPick, RayMeetsTheNearestBackFacingTriangleInsideTheSegment) {
+    struct Case {
+        const char *name;
+        std::initializer_list<std::pair<double, bool>> faces;
+        Point3D a, b;
+        int hit;
+        double t;
+    } cases[] = {
+        {"facing down, ray going down", {{0.25, true}}, {0.3, 0.3, 2}, {0.3, 0.3, -1}, 1, 1.75 / 3},
+        {"facing up is never hit", {{0.25, false}}, {0.3, 0.3, 2}, {0.3, 0.3, -1}, 0, 0},
+        {"the nearer of two", {{0.25, true}, {0.6, true}}, {0.3, 0.3, 2}, {0.3, 0.3, -1}, 1, 1.4 / 3},
+        {"beyond the segment's end", {{0.25, true}}, {0.3, 0.3, 2}, {0.3, 0.3, 0.5}, 0, 0},
+        {"at the segment's start", {{0.25, true}}, {0.3, 0.3, 0.25}, {0.3, 0.3, -1}, 0, 0},
+        {"along the triangle's plane", {{0.25, true}}, {-1, 0.1, 0.25}, {2, 0.1, 0.25}, 0, 0},
+        {"outside the triangle", {{0.25, true}}, {0.9, 0.9, 2}, {0.9, 0.9, -1}, 0, 0},
+        {"on its edge", {{0.25, true}}, {0.5, 0.5, 2}, {0.5, 0.5, -1}, 1, 1.75 / 3},
+        {"slanted ray", {{0.5, true}}, {0, 0, 1}, {0.4, 0.4, 0}, 1, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TriangleModel model(c.faces);
+        double t = -1;
+        EXPECT_EQ(c.hit, hit_test_model3d(&model.model, &c.a, &t, 1, &c.b, kUnitCorners));
+        EXPECT_NEAR(c.t, t, 1e-12);
+    }
+}
+
+TEST(ModelPick, PlacementScalesTheModelAndDegenerateModelsAreNotMet) {
+    // The same triangle, placed over a quadrilateral twice as large and three
+    // times as high, is met at the same parameter of a ray scaled alike.
+    TriangleModel model({{0.25, true}});
+    const Point2D big[4] = {{0, 2}, {2, 2}, {2, 0}, {0, 0}};
+    const Point3D a = {0.6, 0.6, 6}, b = {0.6, 0.6, -3};
+    double t = -1;
+    ASSERT_EQ(1, hit_test_model3d(&model.model, &a, &t, 3, &b, big));
+    EXPECT_NEAR(5.25 / 9, t, 1e-12);
+    // A flat model (z extent 0) keeps its own unit along z: finite answers.
+    model.model.zmax = model.model.zmin = 0.25;
+    ASSERT_EQ(1, hit_test_model3d(&model.model, &a, &t, 3, &b, big));
+    EXPECT_TRUE(isfinite(t));
+    // Height 0 squashes the model onto the page; a model without vertices has
+    // an empty box.
+    EXPECT_EQ(0, hit_test_model3d(&model.model, &a, &t, 0, &b, big));
+    Model3D empty = {};
+    empty.xmin = empty.ymin = empty.zmin = 1;
+    EXPECT_EQ(0, hit_test_model3d(&empty, &a, &t, 3, &b, big));
+    EXPECT_EQ(0, hit_test_model3d(&model.model, nullptr, &t, 3, &b, big));
+    // A triangle with an index outside the vertices is skipped, not read.
+    model.model.zmin = 0;
+    model.model.zmax = 1;
+    ASSERT_EQ(1, hit_test_model3d(&model.model, &a, &t, 3, &b, big));
+    model.triangles[1] = 7;
+    EXPECT_EQ(0, hit_test_model3d(&model.model, &a, &t, 3, &b, big));
+    model.triangles[1] = -1;
+    EXPECT_EQ(0, hit_test_model3d(&model.model, &a, &t, 3, &b, big));
+}
+
+// A missing model is tested as the model-not-found placeholder, once loaded.
+TEST(ModelPick, AMissingModelIsTheModelNotFound) {
+    const Point3D a = {0.5, 0.5, 2}, b = {0.5, 0.5, -1};
+    double t = -1;
+    free_gl_resource_models();
+    EXPECT_EQ(0, hit_test_model3d(nullptr, &a, &t, 1, &b, kUnitCorners));
+    const std::string text = read_source_file("resources/opengl/model-not-found.xml");
+    GlResourceTexts texts = {};
+    texts.not_found = text.data();
+    texts.not_found_length = (int)text.size();
+    load_gl_resource_models(&texts);
+    const Model3D *placeholder = get_gl_resource_model(GL_MODEL_NOT_FOUND);
+    ASSERT_NE(nullptr, placeholder);
+    EXPECT_EQ(2u, placeholder->mesh_count);
+    // The ray down meets the box's bottom face (the faces it leaves through).
+    ASSERT_EQ(1, hit_test_model3d(nullptr, &a, &t, 1, &b, kUnitCorners));
+    EXPECT_NEAR(2.0 / 3, t, 1e-9);
+    free_gl_resource_models();
+}
+
+// The shipped placeholder is a whole scene: it reads back, with its two meshes
+// of box and mark, normals for every vertex and a box of its own.
+TEST(ModelPick, TheShippedPlaceholderReadsBack) {
+    const std::string text = read_source_file("resources/opengl/model-not-found.xml");
+    ASSERT_FALSE(text.empty());
+    Model3D *model = read_scene_model(text.data(), (int)text.size());
+    ASSERT_NE(nullptr, model);
+    EXPECT_EQ(2u, model->mesh_count);
+    for (unsigned i = 0; i < model->mesh_count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(model->meshes[i].triangle_count, 0u);
+        EXPECT_EQ(model->meshes[i].vertex_count, model->meshes[i].normal_count);
+        EXPECT_NE(nullptr, model->meshes[i].material);
+    }
+    double dx, dy, dz;
+    get_model3d_extent(model, &dx, &dy, &dz);
+    EXPECT_GT(dx, 0);
+    EXPECT_GT(dy, 0);
+    EXPECT_GT(dz, 0);
+    free_model3d(model);
 }
 
 }  // namespace

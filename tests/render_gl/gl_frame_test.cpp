@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,11 @@
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_lights.h"
+#include "core/render/model3d.h"
+#include "core/render/model_placement.h"
 #include "core/render/translucent_faces.h"
+#include "core/render/view_math.h"
+#include "support/document_fixtures.h"
 
 namespace {
 
@@ -362,6 +367,133 @@ TEST_F(GlFrameGl, TranslucentFacesAreBlendedFarToNear) {
         if (std::string(c.name) == "crossing") snapshot(image, "translucent");
         expect_color(image, c.left_probe, c.left, 3);
         expect_color(image, c.right_probe, c.right, 3);
+    }
+}
+
+// The model-not-found placeholder placed over a page quadrilateral, seen from
+// above with the shipped lights: the cross on its top shows its material lit
+// by the viewer's light and the light from above; the box's top shows around
+// it. Corners given clockwise give the same picture.
+TEST_F(GlFrameGl, PlacedModelShowsItsLitColours) {
+    const std::string lights = read_source_file("resources/opengl/lights.xml");
+    const std::string placeholder = read_source_file("resources/opengl/model-not-found.xml");
+    GlResourceTexts texts = {};
+    texts.not_found = placeholder.data();
+    texts.not_found_length = (int)placeholder.size();
+    texts.lights = lights.data();
+    texts.lights_length = (int)lights.size();
+    free_gl_resource_models();
+    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    const Model3D *model = get_gl_resource_model(GL_MODEL_NOT_FOUND);
+    ASSERT_NE(nullptr, model);
+    const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
+    const Point2D counter_clockwise[4] = {{centre_x - half, centre_y - half}, {centre_x + half, centre_y - half},
+                                          {centre_x + half, centre_y + half}, {centre_x - half, centre_y + half}};
+    const Point2D clockwise[4] = {counter_clockwise[3], counter_clockwise[2], counter_clockwise[1],
+                                  counter_clockwise[0]};
+    auto draw = [&](const Point2D *corners) {
+        SceneRecord record = scene(1, 1, 1, 1);
+        return harness_->frame([&] {
+            view(90, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            set_gl_pass_state(1);
+            Point3D origin, u, v, w;
+            ASSERT_EQ(1, compute_model_placement(corners, &origin, 50, &u, &v, &w, model));
+            const double basis[16] = {u.x, v.x, w.x, origin.x, u.y, v.y, w.y, origin.y,
+                                      u.z, v.z, w.z, origin.z, 0,   0,   0,   1};
+            double placed[16];
+            mat4_multiply(basis, get_view_matrices()->model_view, placed);
+            load_gl_matrix(placed);
+            glEnable(GL_NORMALIZE);
+            // The page's y runs down, so the view turns the model's
+            // counter-clockwise faces round; the depth test alone keeps the
+            // near faces here.
+            glDisable(GL_CULL_FACE);
+            const double color[4] = {1, 1, 1, 1};
+            for (unsigned i = 0; i < model->mesh_count; ++i) draw_model_mesh(&model->meshes[i], color, 0);
+            set_gl_pass_state(2);
+            set_gl_pass_state(3);
+            set_gl_pass_state(4);
+        });
+    };
+    QImage ccw = draw(counter_clockwise), cw = draw(clockwise);
+    snapshot(ccw, "model_not_found");
+    // Lit from straight above by lights 0 and 1: each channel is the
+    // material's colour times the sum of their ambient and diffuse parts.
+    const double light = (37 + 176 + 147) / 255.0;
+    auto lit = [&](double r, double g, double b) {
+        return byte_color(std::min(1.0, r * light), std::min(1.0, g * light), std::min(1.0, b * light));
+    };
+    const QPoint centre = flat_pixel(centre_x, centre_y);
+    expect_color(ccw, centre, lit(0.85, 0.1, 0.1), 6);
+    expect_color(ccw, flat_pixel(centre_x - 0.8 * half, centre_y), lit(0.6, 0.6, 0.62), 6);
+    expect_color(ccw, flat_pixel(centre_x + 1.5 * half, centre_y), QColor(255, 255, 255), 0);
+    EXPECT_TRUE(ccw == cw);
+    free_gl_resource_models();
+}
+
+// A textured quad shows its 2 x 2 texture; a mesh with fewer normals than
+// vertices is drawn unlit, in its material's colour, with lighting on; a
+// triangle with an index outside the vertices is dropped whole, in place and
+// pushed out, and the triangles after it keep their corners.
+TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
+    harness_->makeCurrent();
+    const GLuint texture = checker();
+    const double corners[12] = {300, 200, 0, 500, 200, 0, 500, 400, 0, 300, 400, 0};
+    const double uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const double up[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const int triangles[6] = {0, 1, 2, 0, 2, 3};
+    // The same two with a bad one between them.
+    const int with_bad[9] = {0, 1, 2, 0, 9, 1, 0, 2, 3};
+    ModelTexture image = {};
+    image.gl_name = texture;
+    ModelMaterial material = {};
+    material.texture = &image;
+    material.ambiant[0] = material.ambiant[1] = material.ambiant[2] = 1;
+    ModelMesh mesh = {};
+    mesh.vertex_count = 4;
+    mesh.uv_count = 4;
+    mesh.vertices = const_cast<double *>(corners);
+    mesh.uvs = const_cast<double *>(uvs);
+    mesh.material = &material;
+    const double white[4] = {1, 1, 1, 1};
+    struct Case {
+        const char *name;
+        bool lit;
+        unsigned normal_count;
+        bool bad_index;
+        double offset;
+    } cases[] = {
+        {"unlit, textured", false, 4, false, 0},
+        {"lit, no normals", true, 0, false, 0},
+        {"lit, too few normals", true, 3, false, 0},
+        {"a bad index, in place", false, 4, true, 0},
+        {"a bad index, pushed out", false, 4, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh.normal_count = c.normal_count;
+        mesh.normals = c.normal_count ? const_cast<double *>(up) : nullptr;
+        mesh.triangles = const_cast<int *>(c.bad_index ? with_bad : triangles);
+        mesh.triangle_count = c.bad_index ? 3 : 2;
+        SceneRecord record = scene(1, 1, 1, 1);
+        QImage image_frame = harness_->frame([&] {
+            view(90, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(c.lit ? 1 : 0);
+            glDisable(GL_CULL_FACE);
+            draw_model_mesh(&mesh, white, c.offset);
+            EXPECT_EQ(c.lit, (bool)glIsEnabled(GL_LIGHTING));
+            // Pushed out, the texture stays on as the material set it.
+            EXPECT_EQ(c.offset != 0, (bool)glIsEnabled(GL_TEXTURE_2D));
+            glDisable(GL_TEXTURE_2D);
+        });
+        // One probe in each texel, both triangles covered.
+        expect_color(image_frame, flat_pixel(350, 250), QColor(255, 0, 0));
+        expect_color(image_frame, flat_pixel(480, 220), QColor(0, 255, 0));
+        expect_color(image_frame, flat_pixel(320, 380), QColor(0, 0, 255));
+        expect_color(image_frame, flat_pixel(450, 350), QColor(255, 255, 0));
     }
 }
 
