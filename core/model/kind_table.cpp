@@ -35,6 +35,7 @@
 #include "core/objects/text_payloads.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_zones.h"
+#include "core/objects/mcq_questions.h"
 
 #include <string.h>
 
@@ -507,7 +508,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Sliders.
     PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, pending_evaluate, read_no_parameters, free_slider_data, PICKABLE_SLOTS),
     // Multiple-choice questions.
-    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, pending_evaluate, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
 };
 
 // ---------------------------------------------------------------------------

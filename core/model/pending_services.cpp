@@ -242,10 +242,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // Called from the pointer engine and the tool state: replaced by the buttons,
 // the questions and the media objects.
 
-int pending_toggle_mcq_response(FigureObject *question, int answer) { return 0; }
-
-int pending_clear_mcq_responses(FigureObject *question) { return 0; }
-
 
 int change_media_size(FigureObject *object, double width, double height) { return 0; }
 

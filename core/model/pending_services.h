@@ -94,9 +94,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
 
-// Questions: toggles the response of an answer; 1 when it changed.
-int pending_toggle_mcq_response(FigureObject *question, int answer);
-int pending_clear_mcq_responses(FigureObject *question);
 // Media objects: the pending media a media tool applies.
 int change_media_size(FigureObject *object, double width, double height);
 int change_media_file(FigureObject *object, const char *key);

@@ -19,6 +19,7 @@
 #include "core/model/object_accessors.h"
 #include "core/model/pending_services.h"
 #include "core/objects/property_list.h"
+#include "core/objects/mcq_questions.h"
 
 #include <string.h>
 
@@ -823,6 +824,8 @@ static int compute_built_value(FigureObject *object, BuiltNumberData *data, Numb
     }
     case BUILD_NUMBER_BUILT_CONTAINER_PROPERTY:
         return measure_container_property(first, second, v);
+    case BUILD_NUMBER_BUILT_MCQ_RESULT:
+        return compute_mcq_result(first, result);
     case BUILD_NUMBER_BUILT_SLIDER_VALUE:
         return is_slider_object(first) && copy_number_of(first, result);
     case BUILD_NUMBER_BUILT_COPY_OF_NUMBER:

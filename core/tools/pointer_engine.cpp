@@ -26,6 +26,7 @@
 #include "core/model/visual_effects.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/mcq_questions.h"
 #include "core/tools/click_actions.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/drag.h"
@@ -522,9 +523,11 @@ static void release_button(Figure *figure) {
 static void release_answer(Figure *figure) {
     FigureObject *question = figure->drag.widget_object;
     if (!figure->drag.widget_on_part) return;
-    if (!pending_toggle_mcq_response(question, figure->drag.widget_index)) {
+    int changed = 0;
+    click_mcq_response(get_mcq_data(question), figure->drag.widget_index, &changed);
+    if (!changed) {
         if (!figure->modes.uncheck_mcq_button_on_click) return;
-        pending_clear_mcq_responses(question);
+        uncheck_mcq_responses(get_mcq_data(question));
     }
     FigureObject *counter = find_user_change_counter(question);
     if (counter) adjust_number_value(counter, 1, 1.0);

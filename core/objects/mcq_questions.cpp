@@ -1,0 +1,160 @@
+// What a multiple-choice question does: clicks on its responses, its score
+// and its layout, measured through the host's text engine.
+#include "core/objects/mcq_questions.h"
+
+#include "core/model/core_memory.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/text_layout.h"
+
+#include <math.h>
+
+int click_mcq_response(McqData *question, int index, int *out_changed) {
+    if (out_changed) *out_changed = 0;
+    if (!question || index < 0 || index >= question->response_count || !question->responses) return 0;
+    McqResponse *responses = question->responses;
+    int changed = 0;
+    if (question->type == MCQ_MULTIPLE) {
+        responses[index].checked = !responses[index].checked;
+        changed = 1;
+    } else {
+        for (int i = 0; i < question->response_count; ++i) {
+            int wanted = i == index;
+            if ((responses[i].checked != 0) != wanted) changed = 1;
+            responses[i].checked = wanted;
+        }
+    }
+    if (out_changed) *out_changed = changed;
+    return 1;
+}
+
+int uncheck_mcq_responses(McqData *question) {
+    if (!question) return 0;
+    for (int i = 0; i < question->response_count && question->responses; ++i) question->responses[i].checked = 0;
+    return 1;
+}
+
+int has_checked_mcq_response(const McqData *question) {
+    if (!question || !question->responses) return 0;
+    for (int i = 0; i < question->response_count; ++i)
+        if (question->responses[i].checked) return 1;
+    return 0;
+}
+
+int compute_mcq_result(FigureObject *object, NumberValue *out_value) {
+    if (!out_value) return 0;
+    zero_block(sizeof *out_value, out_value);
+    out_value->state = NUMBER_INDETERMINATE;
+    const McqData *question = get_mcq_data(object);
+    if (!has_checked_mcq_response(question)) return 0;
+    int checked = 0, wrong = 0;
+    for (int i = 0; i < question->response_count; ++i) {
+        const McqResponse &response = question->responses[i];
+        if (!response.checked) continue;
+        ++checked;
+        if (!response.correct) ++wrong;
+    }
+    if (question->type == MCQ_MULTIPLE)
+        out_value->value = wrong ? 0 : checked;
+    else
+        out_value->value = checked > wrong ? 1 : 0;
+    out_value->state = NUMBER_DEFINED;
+    return 1;
+}
+
+static Figure *figure_of(FigureObject *object) {
+    return object && object->owner ? object->owner->owner : nullptr;
+}
+
+int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
+                     const char *font_name, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    Figure *figure = figure_of(question);
+    if (!figure || !out_width || !out_height) return 0;
+    if (!text || !*text) return 1;
+    return measure_string_in_font(font_name && *font_name ? font_name : "Arial", figure, text, size, out_width,
+                                  out_height);
+}
+
+static const char *text_or_empty(const StringBuffer &buffer) { return buffer.data ? buffer.data : ""; }
+
+static void drop_layout(McqData *question) {
+    release_block(question->parts);
+    question->parts = nullptr;
+    question->part_count = 0;
+}
+
+static void place_part(McqLayoutPart *part, double left, double top, double width, double height) {
+    part->left = left;
+    part->top = top;
+    part->right = left + width;
+    part->bottom = top - height;
+}
+
+int evaluate_mcq(FigureObject *object) {
+    McqData *question = get_mcq_data(object);
+    if (!question) return 0;
+    drop_layout(question);
+    if (!figure_of(object)) return 0;
+    const char *question_text = text_or_empty(question->question);
+    int has_question = *question_text != 0;
+    int count = (has_question ? 1 : 0) + 2 * question->response_count;
+    McqLayoutPart *parts = nullptr;
+    if (count > 0) {
+        parts = static_cast<McqLayoutPart *>(allocate_zeroed(count * sizeof(McqLayoutPart)));
+        if (!parts) return 0;
+    }
+    double x0 = question->position.x, y0 = question->position.y;
+    double mx = question->margin_x, my = question->margin_y;
+    double right = x0, bottom = y0;
+    int radio = question->button == MCQ_RADIO;
+    int n = 0;
+    double y = y0;
+    if (has_question) {
+        McqLayoutPart *part = &parts[n++];
+        double width = 0, height = 0;
+        measure_mcq_text(object, &width, question->font_size, question_text, question->font_name.data, &height);
+        *part = McqLayoutPart{1, -1, 0, radio, question_text, text_or_empty(question->font_name),
+                              text_or_empty(question->font_style), question->font_size, 0, 0, 0, 0};
+        place_part(part, x0 + mx, y0 - my, width, height);
+        y -= my + height;
+    }
+    y -= my;  // without a question the first response starts one margin down
+    for (int i = 0; i < question->response_count; ++i) {
+        const McqResponse &response = question->responses[i];
+        const char *font = text_or_empty(response.font_name);
+        double sample_width = 0, line_height = 0;
+        measure_mcq_text(object, &sample_width, response.font_size, "p,P", font, &line_height);
+        McqLayoutPart *button = &parts[n++];
+        *button = McqLayoutPart{3, i, response.checked, radio, nullptr, font, text_or_empty(response.font_style),
+                                response.font_size, 0, 0, 0, 0};
+        double lowered = line_height > question->button_height ? (line_height - question->button_height) / 2 : 0;
+        place_part(button, x0 + mx, y - lowered, question->button_width, question->button_height);
+        McqLayoutPart *text = &parts[n++];
+        double width = 0, height = 0;
+        measure_mcq_text(object, &width, response.font_size, text_or_empty(response.text), font, &height);
+        *text = McqLayoutPart{2, i, response.checked, radio, text_or_empty(response.text), font,
+                              text_or_empty(response.font_style), response.font_size, 0, 0, 0, 0};
+        place_part(text, button->right + mx, y, width, height);
+        y = fmin(button->bottom, text->bottom) - my;
+    }
+    for (int i = 0; i < n; ++i) {
+        right = fmax(right, parts[i].right);
+        bottom = fmin(bottom, parts[i].bottom);
+    }
+    double width = fmax(right + mx - x0, 0.5), height = fmax(y0 - bottom + my, 0.5);
+    if (!isfinite(width) || !isfinite(height)) {
+        release_block(parts);
+        return 0;
+    }
+    question->parts = parts;
+    question->part_count = n;
+    question->width = width;
+    question->height = height;
+    question->box[0] = Point2D{x0, y0};
+    question->box[1] = Point2D{x0, y0 - height};
+    question->box[2] = Point2D{x0 + width, y0 - height};
+    question->box[3] = Point2D{x0 + width, y0};
+    return 1;
+}

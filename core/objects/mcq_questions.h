@@ -1,0 +1,32 @@
+// What a multiple-choice question does: the pupil's clicks on its responses,
+// the score they give, and its layout measured through the host's text
+// engine.
+#pragma once
+
+#include "core/objects/activity_payloads.h"
+#include "core/objects/number_value.h"
+
+// A click on a response. Single choice: the clicked response becomes the only
+// checked one (clicking the checked one changes nothing); multiple choice: it
+// toggles. *out_changed (may be null) says whether anything changed; 0 for a
+// missing payload or an index out of range.
+int click_mcq_response(McqData *question, int index, int *out_changed);
+// Every response unchecked; 0 for a missing payload.
+int uncheck_mcq_responses(McqData *question);
+// 1 when any response is checked.
+int has_checked_mcq_response(const McqData *question);
+
+// The score. Single choice: 1 when a checked response is correct, else 0.
+// Multiple choice: how many are checked when all of them are correct, else 0.
+// 0 with an indeterminate value while nothing is checked: the score exists
+// only once the pupil answered.
+int compute_mcq_result(FigureObject *question, NumberValue *out_value);
+
+// The size in cm of a text in a font through the figure's text engine; an
+// empty text takes no room. 0 for an object outside a figure.
+int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
+                     const char *font_name, double *out_height);
+// Lays the question out from its position: its parts, width, height and box.
+// 0, without a layout, for a question outside a figure or when memory runs
+// out.
+int evaluate_mcq(FigureObject *question);

@@ -1,0 +1,260 @@
+// Multiple-choice questions at work: clicks on responses, the score and the
+// built number that carries it, and the layout measured through a fake host
+// text engine (10 px per character, 20 px per line, 40 px per cm).
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/kind_table.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_graph.h"
+#include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/number_objects.h"
+#include "support/fake_text_metrics.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const double PX = 40.0;
+
+class McqQuestionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        figure->zoom = 1;
+        figure->pixels_per_cm_x = figure->pixels_per_cm_y = PX;
+        install_fake_text_slots(&host);
+        figure->text_editor = &host.table;
+    }
+    void TearDown() override {
+        figure->text_editor = nullptr;
+        free_figure(&figure);
+    }
+    FigureObject *new_question() { return create_mcq(figure->objects); }
+    Figure *figure = nullptr;
+    FakeTextHost host;
+};
+
+// Checked responses as a mask: bit i for response i.
+void set_checked(McqData *q, unsigned mask) {
+    for (int i = 0; i < q->response_count; ++i) q->responses[i].checked = (mask >> i) & 1u;
+}
+unsigned checked_mask(const McqData *q) {
+    unsigned mask = 0;
+    for (int i = 0; i < q->response_count; ++i)
+        if (q->responses[i].checked) mask |= 1u << i;
+    return mask;
+}
+
+TEST_F(McqQuestionsTest, ClicksMoveTheSingleCheckOrToggleAMultipleOne) {
+    struct Case {
+        int type;
+        unsigned before;
+        int index;
+        int result;
+        unsigned after;
+        int changed;
+    } cases[] = {
+        {MCQ_UNIQUE, 0x0, 1, 1, 0x2, 1},    // first answer
+        {MCQ_UNIQUE, 0x2, 1, 1, 0x2, 0},    // the checked one again: no change
+        {MCQ_UNIQUE, 0x2, 0, 1, 0x1, 1},    // the check moves
+        {MCQ_UNIQUE, 0x6, 2, 1, 0x4, 1},    // a damaged state is mended to one check
+        {MCQ_MULTIPLE, 0x0, 2, 1, 0x4, 1},
+        {MCQ_MULTIPLE, 0x5, 2, 1, 0x1, 1},  // toggles off
+        {MCQ_MULTIPLE, 0x1, 1, 1, 0x3, 1},
+        {MCQ_UNIQUE, 0x2, 3, 0, 0x2, 0},    // out of range
+        {MCQ_MULTIPLE, 0x2, -1, 0, 0x2, 0},
+    };
+    McqData *q = get_mcq_data(new_question());
+    ASSERT_NE(nullptr, q);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " before " << c.before << " click " << c.index);
+        q->type = c.type;
+        set_checked(q, c.before);
+        int changed = -1;
+        EXPECT_EQ(c.result, click_mcq_response(q, c.index, &changed));
+        EXPECT_EQ(c.after, checked_mask(q));
+        EXPECT_EQ(c.changed, changed);
+        EXPECT_EQ(c.after != 0, has_checked_mcq_response(q) == 1);
+    }
+    EXPECT_EQ(1, uncheck_mcq_responses(q));
+    EXPECT_EQ(0u, checked_mask(q));
+    EXPECT_EQ(0, has_checked_mcq_response(q));
+    EXPECT_EQ(0, click_mcq_response(nullptr, 0, nullptr));
+    EXPECT_EQ(0, uncheck_mcq_responses(nullptr));
+}
+
+TEST_F(McqQuestionsTest, TheScoreAndTheBuiltNumberFollowTheCheckedResponses) {
+    struct Case {
+        int type;
+        unsigned correct;
+        unsigned checked;
+        int defined;
+        double value;
+    } cases[] = {
+        {MCQ_MULTIPLE, 0x3, 0x3, 1, 2},  // A and B, both correct
+        {MCQ_MULTIPLE, 0x3, 0x5, 1, 0},  // A and the wrong C
+        {MCQ_MULTIPLE, 0x3, 0x1, 1, 1},
+        {MCQ_MULTIPLE, 0x3, 0x4, 1, 0},
+        {MCQ_MULTIPLE, 0x3, 0x0, 0, 0},  // nothing answered yet
+        {MCQ_UNIQUE, 0x2, 0x2, 1, 1},
+        {MCQ_UNIQUE, 0x2, 0x1, 1, 0},
+        {MCQ_UNIQUE, 0x2, 0x0, 0, 0},
+        {MCQ_UNIQUE, 0x0, 0x4, 1, 0},    // no correct response at all
+    };
+    FigureObject *question = new_question();
+    FigureObject *number = create_mcq_result_number(figure->objects, question);
+    ASSERT_NE(nullptr, number);
+    McqData *q = get_mcq_data(question);
+    const BuiltNumberData *built = static_cast<const BuiltNumberData *>(get_object_payload(number));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " correct " << c.correct << " checked " << c.checked);
+        q->type = c.type;
+        for (int i = 0; i < q->response_count; ++i) q->responses[i].correct = (c.correct >> i) & 1u;
+        set_checked(q, c.checked);
+        NumberValue value;
+        EXPECT_EQ(c.defined, compute_mcq_result(question, &value));
+        EXPECT_EQ(c.defined ? NUMBER_DEFINED : NUMBER_INDETERMINATE, value.state);
+        EXPECT_EQ(c.value, value.value);
+        EXPECT_EQ(c.defined, evaluate_number_built(number));
+        EXPECT_EQ(c.defined ? NUMBER_DEFINED : NUMBER_INDETERMINATE, built->value.state);
+        if (c.defined) {
+            EXPECT_EQ(c.value, built->value.value);
+        }
+    }
+    NumberValue value;
+    EXPECT_EQ(0, compute_mcq_result(number, &value));  // not a question
+    EXPECT_EQ(NUMBER_INDETERMINATE, value.state);
+}
+
+struct Rect {
+    int kind, response;
+    double left, bottom, right, top;
+};
+
+void expect_parts(const McqData *q, const std::vector<Rect> &expected) {
+    ASSERT_EQ((int)expected.size(), q->part_count);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const McqLayoutPart &p = q->parts[i];
+        EXPECT_EQ(expected[i].kind, p.kind);
+        EXPECT_EQ(expected[i].response, p.response);
+        EXPECT_NEAR(expected[i].left, p.left, 1e-9);
+        EXPECT_NEAR(expected[i].bottom, p.bottom, 1e-9);
+        EXPECT_NEAR(expected[i].right, p.right, 1e-9);
+        EXPECT_NEAR(expected[i].top, p.top, 1e-9);
+    }
+}
+
+void expect_box(const McqData *q, double x0, double y0, double width, double height) {
+    EXPECT_NEAR(width, q->width, 1e-9);
+    EXPECT_NEAR(height, q->height, 1e-9);
+    const double corners[4][2] = {{x0, y0}, {x0, y0 - height}, {x0 + width, y0 - height}, {x0 + width, y0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(corners[i][0], q->box[i].x, 1e-9);
+        EXPECT_NEAR(corners[i][1], q->box[i].y, 1e-9);
+    }
+}
+
+// A character is 0.25 cm wide and a line 0.5 cm high; margins 0.1, buttons
+// 0.6 x 0.6 at the position (1, 5).
+TEST_F(McqQuestionsTest, TheLayoutStacksTheQuestionAndEachResponseFromTheMeasuredTexts) {
+    FigureObject *question = new_question();
+    McqData *q = get_mcq_data(question);
+    q->position = Point2D{1, 5};
+    q->responses[1].checked = 1;
+    ASSERT_EQ(1, evaluate_mcq(question));
+    expect_parts(q, {
+                        {1, -1, 1.1, 4.4, 3.85, 4.9},  // "Question..."
+                        {3, 0, 1.1, 3.7, 1.7, 4.3},
+                        {2, 0, 1.8, 3.8, 4.3, 4.3},    // "Choix 1..."
+                        {3, 1, 1.1, 3.0, 1.7, 3.6},
+                        {2, 1, 1.8, 3.1, 4.3, 3.6},
+                        {3, 2, 1.1, 2.3, 1.7, 2.9},
+                        {2, 2, 1.8, 2.4, 4.3, 2.9},
+                    });
+    expect_box(q, 1, 5, 3.4, 2.8);
+    EXPECT_STREQ("Question...", q->parts[0].text);
+    EXPECT_STREQ("Choix 2...", q->parts[4].text);
+    EXPECT_EQ(1, q->parts[3].checked);
+    EXPECT_EQ(1, q->parts[3].radio);
+    EXPECT_EQ(0, q->parts[1].checked);
+    // The line height comes from the sample "p,P" in each response's font.
+    int samples = 0;
+    for (const FakeTextCall &call : fake_calls(host, "measure")) samples += call.text == "p,P";
+    EXPECT_EQ(3, samples);
+
+    // Buttons lower than the line sit half the excess down; a long response
+    // widens the box; check boxes are drawn for the multiple type.
+    q->button_height = 0.2;
+    q->button = MCQ_CHECKBOX;
+    ASSERT_EQ(1, add_mcq_response(q, "a much longer choice", 0));  // 20 characters
+    ASSERT_EQ(1, evaluate_mcq(question));
+    expect_parts(q, {
+                        {1, -1, 1.1, 4.4, 3.85, 4.9},
+                        {3, 0, 1.1, 3.95, 1.7, 4.15},
+                        {2, 0, 1.8, 3.8, 4.3, 4.3},
+                        {3, 1, 1.1, 3.35, 1.7, 3.55},  // the text's bottom sets the next line
+                        {2, 1, 1.8, 3.2, 4.3, 3.7},
+                        {3, 2, 1.1, 2.75, 1.7, 2.95},
+                        {2, 2, 1.8, 2.6, 4.3, 3.1},
+                        {3, 3, 1.1, 2.15, 1.7, 2.35},
+                        {2, 3, 1.8, 2.0, 6.8, 2.5},
+                    });
+    expect_box(q, 1, 5, 5.9, 3.1);
+    EXPECT_EQ(0, q->parts[7].radio);
+}
+
+TEST_F(McqQuestionsTest, AnEmptyQuestionTakesNoRoomAndANothingQuestionKeepsTheLeastSize) {
+    FigureObject *question = new_question();
+    McqData *q = get_mcq_data(question);
+    q->position = Point2D{0, 0};
+    ASSERT_EQ(1, assign_string_buffer(&q->question, ""));
+    ASSERT_EQ(1, evaluate_mcq(question));
+    expect_parts(q, {
+                        {3, 0, 0.1, -0.7, 0.7, -0.1},  // one margin below the top
+                        {2, 0, 0.8, -0.6, 3.3, -0.1},
+                        {3, 1, 0.1, -1.4, 0.7, -0.8},
+                        {2, 1, 0.8, -1.3, 3.3, -0.8},
+                        {3, 2, 0.1, -2.1, 0.7, -1.5},
+                        {2, 2, 0.8, -2.0, 3.3, -1.5},
+                    });
+    expect_box(q, 0, 0, 3.4, 2.2);
+
+    // No question text and no response: the least box.
+    ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"unique\",button=\"radio\");"));
+    ASSERT_EQ(0, q->response_count);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    EXPECT_EQ(0, q->part_count);
+    expect_box(q, 0, 0, 0.5, 0.5);
+}
+
+TEST_F(McqQuestionsTest, AQuestionOutsideAFigureHasNoLayout) {
+    ObjectList *list = create_object_list();
+    FigureObject *question = create_mcq(list);
+    ASSERT_NE(nullptr, question);
+    EXPECT_EQ(0, evaluate_mcq(question));
+    EXPECT_EQ(0, get_mcq_data(question)->part_count);
+    double width = -1, height = -1;
+    EXPECT_EQ(0, measure_mcq_text(question, &width, 18, "x", "Arial", &height));
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    free_object_list(&list, nullptr, nullptr);
+    // Inside the figure an empty text measures nothing and asks the host nothing.
+    FigureObject *inside = new_question();
+    host.calls.clear();
+    EXPECT_EQ(1, measure_mcq_text(inside, &width, 18, "", "Arial", &height));
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+    EXPECT_TRUE(host.calls.empty());
+    // The kind's row lays the question out.
+    EXPECT_EQ(evaluate_mcq, get_kind_row(KIND_MCQ)->evaluate);
+}
+
+}  // namespace
