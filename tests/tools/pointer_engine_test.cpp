@@ -3,7 +3,10 @@
 // one-shot tools, and the keys that act on a construction.
 #include "core/document/tool_settings.h"
 #include "core/model/core_memory.h"
+#include "core/model/builders.h"
 #include "core/model/object_kinds.h"
+#include "core/objects/activity_payloads.h"
+#include "core/tools/pointer_engine.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
@@ -127,6 +130,31 @@ TEST_F(PointerEngineTest, GenericOnClickOnlyForAPointerClickWithoutDrag) {
         ASSERT_EQ(1, pointer_engine_release(figure));
         EXPECT_EQ(c.fired ? std::vector<std::string>{"onClick:ring"} : std::vector<std::string>{}, g_host_commands);
         use(POINTER_TOOL);
+    }
+}
+
+TEST_F(PointerEngineTest, AClickOnAnAnswerChecksItAndTheUncheckModeClearsARepeatedOne) {
+    FigureObject *question = create_mcq(figure->objects);
+    ASSERT_NE(nullptr, question);
+    McqData *q = get_mcq_data(question);
+    struct Case { const char *name; int uncheck_mode; int index; int expected[3]; } cases[] = {
+        {"first answer", 0, 1, {0, 1, 0}},
+        {"the checked answer again stays", 0, 1, {0, 1, 0}},
+        {"another answer takes the check", 0, 2, {0, 0, 1}},
+        {"again under the uncheck mode clears", 1, 2, {0, 0, 0}},
+        {"a new answer under the uncheck mode", 1, 0, {1, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure->modes.uncheck_mcq_button_on_click = c.uncheck_mode;
+        ASSERT_EQ(1, figure_pointer_press(figure, px(5), py(5), 1, 0));
+        // The press on the answer, as the question's part picking reports it.
+        figure->drag.widget_part = WIDGET_MCQ_ANSWER;
+        figure->drag.widget_object = question;
+        figure->drag.widget_index = c.index;
+        figure->drag.widget_on_part = 1;
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.expected[i], q->responses[i].checked) << i;
     }
 }
 
