@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 #include "app/application_services.h"
+#include "app/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -69,22 +70,26 @@ int Document::imageHitTestCallback(CoreDocument *document, const char *mediaKey,
     return host->isImageOpaqueAt(mediaKey, x, y) ? 1 : 0;
 }
 
-QImage Document::mediaImage(const char *mediaKey) {
-    const QString key = QString::fromLatin1(mediaKey);
+QImage Document::mediaImage(const QString &key) {
     auto cached = imageCache.constFind(key);
     if (cached != imageCache.constEnd()) return cached.value();
+    const QByteArray coreKey = key.toLatin1();
     int size = 0;
     const char *bytes = nullptr;
-    QImage image;
-    if (get_media_data(core, mediaKey, &size, &bytes) == 1 && bytes && size > 0)
-        image.loadFromData(reinterpret_cast<const uchar *>(bytes), size);
+    if (get_media_data(core, coreKey.constData(), &size, &bytes) != 1) return QImage();
+    // Only a success is kept: a failed key is asked again, its bytes may change.
+    const QImage image = MediaDecoder::decode(bytes, size);
     if (!image.isNull()) imageCache.insert(key, image);
     return image;
 }
 
+void Document::removeCachedImage(const QString &key) {
+    imageCache.remove(key);
+}
+
 bool Document::isImageOpaqueAt(const char *mediaKey, double x, double y) {
     if (!mediaKey) return false;
-    QImage image = mediaImage(mediaKey);
+    QImage image = mediaImage(QString::fromLatin1(mediaKey));
     if (image.isNull() && missingImage) image = *missingImage;
     if (image.isNull()) return false;
     // x runs left to right and y bottom to top over [0, 1].

@@ -83,7 +83,9 @@ public:
     // Image hit test installed into the core.
     static int imageHitTestCallback(CoreDocument *document, const char *mediaKey, double x, double y);
     bool isImageOpaqueAt(const char *mediaKey, double x, double y);
-    QImage mediaImage(const char *mediaKey);
+    // The decoded picture of a media key (cached on success), or a null image.
+    QImage mediaImage(const QString &key);
+    void removeCachedImage(const QString &key);
 
     // Files.
     bool loadFile(const QString &path, int options);

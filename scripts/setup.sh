@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libexpat1-dev zlib1g-dev nettle-dev
   qtbase5-dev libqt5opengl5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev
-  libqt5multimedia5-plugins gstreamer1.0-plugins-good
+  libqt5multimedia5-plugins gstreamer1.0-plugins-good qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   xvfb xauth imagemagick fonts-liberation2 locales
 )

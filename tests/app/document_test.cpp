@@ -330,3 +330,34 @@ TEST(Document, SelectionAttributeReachesTheSelectedObjects) {
     ASSERT_EQ(1, get_object_style(point, core->figure, &style));
     EXPECT_EQ(1.0, style.pen_color[0]);
 }
+
+// A decoded image is kept until removed; a key that gives nothing is asked
+// again, so that bytes added later show.
+TEST(Document, MediaImageCachesOnlySuccesses) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 20, 30, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const QByteArray md5Key = "0123456789abcdef0123456789abcdef";
+    const QString key = QString::fromLatin1(md5Key);
+    EXPECT_TRUE(document.mediaImage(key).isNull());
+    EXPECT_TRUE(document.mediaImage(QString()).isNull());
+    ASSERT_EQ(1, add_media(core, 1, 1, md5Key.constData(), "a.png", png.size(), png.constData(), nullptr));
+    EXPECT_EQ(QSize(3, 2), document.mediaImage(key).size());
+    // The cache answers once the bytes are gone, until the image is removed.
+    release_media(core, 1, 1, md5Key.constData());
+    EXPECT_EQ(QSize(3, 2), document.mediaImage(key).size());
+    document.removeCachedImage(key);
+    EXPECT_TRUE(document.mediaImage(key).isNull());
+    // Bytes that do not decode are not cached either.
+    const QByteArray cut = png.left(png.size() / 2);
+    ASSERT_EQ(1, add_media(core, 1, 1, md5Key.constData(), "b.png", cut.size(), cut.constData(), nullptr));
+    EXPECT_TRUE(document.mediaImage(key).isNull());
+    release_media(core, 1, 1, md5Key.constData());
+    ASSERT_EQ(1, add_media(core, 1, 1, md5Key.constData(), "a.png", png.size(), png.constData(), nullptr));
+    EXPECT_EQ(QSize(3, 2), document.mediaImage(key).size());
+}

@@ -1,0 +1,144 @@
+#include "app/media_decoder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
+
+namespace {
+
+// A picture with enough detail that every format needs several blocks.
+QImage samplePicture() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 255));
+    return image;
+}
+
+QByteArray written(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << format << ": " << qPrintable(writer.errorString());
+    return bytes;
+}
+
+// Qt writes no GIF: a 3 x 2 picture, red green blue over blue green red.
+QByteArray sampleGif() {
+    static const unsigned char gif[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf1, 0x00, 0x00, 0xff, 0x00,
+        0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x04,
+        0x44, 0x24, 0x01, 0x05, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char *>(gif), sizeof gif);
+}
+
+QByteArray sample(const char *format) {
+    if (QByteArray(format) == "gif") return sampleGif();
+    return written(samplePicture(), format);
+}
+
+const char *const FORMATS[] = {"png", "jpeg", "gif", "tiff", "bmp"};
+
+void appendChunk(QByteArray *png, const char *type, const QByteArray &data) {
+    uchar length[4];
+    qToBigEndian<quint32>(quint32(data.size()), length);
+    png->append(reinterpret_cast<const char *>(length), 4);
+    QByteArray body = QByteArray(type, 4) + data;
+    png->append(body);
+    uchar crc[4];
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))), crc);
+    png->append(reinterpret_cast<const char *>(crc), 4);
+}
+
+// A valid black-and-white PNG of side x side pixels: tiny on disk (its rows
+// of zeros compress to almost nothing), huge once decoded.
+QByteArray blankPng(quint32 side) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(side, reinterpret_cast<uchar *>(header.data()));
+    qToBigEndian<quint32>(side, reinterpret_cast<uchar *>(header.data()) + 4);
+    header[8] = 1;   // bit depth
+    header[9] = 0;   // grey
+    appendChunk(&png, "IHDR", header);
+    z_stream stream = {};
+    deflateInit(&stream, 1);
+    const std::vector<unsigned char> row(1 + (side + 7) / 8, 0);   // filter byte and pixels
+    std::vector<unsigned char> out(1 << 16);
+    QByteArray compressed;
+    for (quint32 y = 0; y < side; ++y) {
+        stream.next_in = const_cast<Bytef *>(row.data());
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char *>(out.data()), int(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    appendChunk(&png, "IDAT", compressed);
+    appendChunk(&png, "IEND", QByteArray());
+    return png;
+}
+
+}  // namespace
+
+TEST(MediaDecoder, FindsEachFormatFromTheBytes) {
+    for (const char *format : FORMATS) {
+        SCOPED_TRACE(format);
+        const QByteArray bytes = sample(format);
+        EXPECT_EQ(QByteArray(format), MediaDecoder::format(bytes));
+        const QImage image = MediaDecoder::decode(bytes.constData(), bytes.size());
+        ASSERT_FALSE(image.isNull());
+        const QSize expected = QByteArray(format) == "gif" ? QSize(3, 2) : QSize(64, 48);
+        EXPECT_EQ(expected, image.size());
+    }
+    // Lossless formats give the pixels back.
+    EXPECT_EQ(samplePicture(), MediaDecoder::decode(sample("png")).convertToFormat(QImage::Format_RGB32));
+    const QImage gif = MediaDecoder::decode(sampleGif());
+    EXPECT_EQ(qRgb(255, 0, 0), gif.pixel(0, 0));
+    EXPECT_EQ(qRgb(0, 0, 255), gif.pixel(2, 0));
+    EXPECT_EQ(qRgb(255, 0, 0), gif.pixel(2, 1));
+}
+
+TEST(MediaDecoder, RefusesOtherContent) {
+    const QByteArray cases[] = {QByteArray(), QByteArray("not an image at all"),
+                                written(samplePicture(), "ppm"), written(samplePicture(), "xpm")};
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.left(16).toHex().constData());
+        EXPECT_TRUE(MediaDecoder::format(bytes).isEmpty());
+        EXPECT_TRUE(MediaDecoder::decode(bytes).isNull());
+    }
+    EXPECT_TRUE(MediaDecoder::decode(nullptr, 10).isNull());
+    const QByteArray png = sample("png");
+    EXPECT_TRUE(MediaDecoder::decode(png.constData(), 0).isNull());
+}
+
+// Qt's own readers show some cut files half grey; none is accepted here.
+TEST(MediaDecoder, RefusesTruncatedFiles) {
+    for (const char *format : FORMATS) {
+        const QByteArray bytes = sample(format);
+        for (int kept : {bytes.size() - 1, bytes.size() - 2, bytes.size() * 9 / 10, bytes.size() / 2, 12}) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(kept));
+            EXPECT_TRUE(MediaDecoder::decode(bytes.left(kept)).isNull());
+        }
+    }
+}
+
+// The size is read first: a PNG of a few hundred kilobytes that would take
+// 400 million pixels is refused without decoding it.
+TEST(MediaDecoder, RefusesPicturesAboveTheLimit) {
+    const QByteArray small = blankPng(100);
+    ASSERT_FALSE(MediaDecoder::decode(small).isNull());
+    const QByteArray huge = blankPng(20000);
+    EXPECT_LT(huge.size(), 4 * 1000 * 1000);
+    EXPECT_EQ(QByteArray("png"), MediaDecoder::format(huge));
+    EXPECT_TRUE(MediaDecoder::decode(huge).isNull());
+}
