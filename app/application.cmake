@@ -8,8 +8,11 @@ find_package(Qt5 REQUIRED COMPONENTS Network Multimedia Test)
 # added there join without editing a resource file.
 file(GLOB app_builtin_models CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
   ${CMAKE_SOURCE_DIR}/resources/opengl/*.xml)
+# The page view's pictures (drawn by scripts/draw_bitmaps.py).
+file(GLOB_RECURSE app_builtin_bitmaps CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
+  ${CMAKE_SOURCE_DIR}/resources/bitmaps/*.png)
 set(app_qrc_entries "")
-foreach(entry settings/version.ini ${app_builtin_models})
+foreach(entry settings/version.ini ${app_builtin_models} ${app_builtin_bitmaps})
   string(APPEND app_qrc_entries "    <file alias=\"${entry}\">${CMAKE_SOURCE_DIR}/resources/${entry}</file>\n")
 endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new

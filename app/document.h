@@ -116,6 +116,17 @@ public:
     bool pickObjectsAt(int x, int y, bool firstOnly);
     bool selectListedObject(int index);
 
+    // What the page view asks of the current tool and modes.
+    bool isPointerTool();
+    bool isButtonTool();
+    bool isChooseTool();
+    void clearSelection();
+    bool isEditButtonsMode() const { return editButtonsMode; }
+    int buttonToolMode() const { return actionToolMode; }
+    // Set by the page view while its camera animation runs.
+    bool isAnimating() const { return animating; }
+    void setAnimating(bool on) { animating = on; }
+
     // Pages.
     LayerAppearance pageSheetAppearance();
     LayerAppearance pageBackgroundAppearance();
@@ -251,4 +262,5 @@ private:
     int chooseListedIndex = -1;
     int actionToolMode = 0;
     bool waitCursorSet = false;
+    bool animating = false;
 };

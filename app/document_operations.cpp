@@ -284,13 +284,13 @@ void Document::createUndoPoint() { begin_undo_point(core, 1); }
 void Document::registerUndoPoint() { commit_undo_point(core); }
 
 bool Document::canUndo() {
-    if (isChooseTool(get_current_tool(core, nullptr))) return false;
+    if (::isChooseTool(get_current_tool(core, nullptr))) return false;
     if (isPlayerMode() && get_document_undo_enabled(core) != 1) return false;
     return can_undo(core) == 1;
 }
 
 bool Document::canRedo() {
-    if (isChooseTool(get_current_tool(core, nullptr))) return false;
+    if (::isChooseTool(get_current_tool(core, nullptr))) return false;
     if (isPlayerMode() && get_document_undo_enabled(core) != 1) return false;
     return can_redo(core) == 1;
 }

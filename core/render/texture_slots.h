@@ -1,0 +1,80 @@
+// The page view's table of built-in textures: 61 GL texture names by slot,
+// made from the pictures under ":/resources/bitmaps/" when the view's context
+// starts, and handed last to the GL workers that draw with them. Slot 40 has
+// no picture and stays 0. The table is a plain array of GL names, so that the
+// workers need nothing of the view's toolkit.
+#pragma once
+
+enum TextureSlot {
+    // Point sprites, three levels (mark, underlay, glow) of the eight shapes.
+    TEXTURE_POINT_VCL1 = 0,
+    TEXTURE_POINT_VCL2,
+    TEXTURE_POINT_VCL3,
+    TEXTURE_POINT_VCT1,
+    TEXTURE_POINT_VCT2,
+    TEXTURE_POINT_VCT3,
+    TEXTURE_POINT_DCL1,
+    TEXTURE_POINT_DCL2,
+    TEXTURE_POINT_DCL3,
+    TEXTURE_POINT_DCT1,
+    TEXTURE_POINT_DCT2,
+    TEXTURE_POINT_DCT3,
+    TEXTURE_POINT_DIL1,
+    TEXTURE_POINT_DIL2,
+    TEXTURE_POINT_DIL3,
+    TEXTURE_POINT_DIT1,
+    TEXTURE_POINT_DIT2,
+    TEXTURE_POINT_DIT3,
+    TEXTURE_POINT_SQL1,
+    TEXTURE_POINT_SQL2,
+    TEXTURE_POINT_SQL3,
+    TEXTURE_POINT_SQT1,
+    TEXTURE_POINT_SQT2,
+    TEXTURE_POINT_SQT3,
+    // Line profiles across v, 16 x 16.
+    TEXTURE_LINE_FULL = 24,
+    TEXTURE_LINE_CRAPO,
+    TEXTURE_LINE_BACKGROUND_OUTLINE,
+    // Arrow heads, 32 x 32.
+    TEXTURE_ARROW = 27,
+    TEXTURE_ARROW_BLURRED,
+    TEXTURE_ARROW_CRAPO,
+    // Calculator.
+    TEXTURE_CALCULATOR_KEY_RED_UP = 30,
+    TEXTURE_CALCULATOR_KEY_GREEN_UP,
+    TEXTURE_CALCULATOR_KEY_BLUE_UP,
+    TEXTURE_CALCULATOR_KEY_RED_DOWN,
+    TEXTURE_CALCULATOR_KEY_GREEN_DOWN,
+    TEXTURE_CALCULATOR_KEY_BLUE_DOWN,
+    TEXTURE_CALCULATOR_BODY,
+    TEXTURE_CALCULATOR_FORM1,
+    TEXTURE_CALCULATOR_FORM2,
+    TEXTURE_CALCULATOR_CLOSE,
+    TEXTURE_UNUSED_40 = 40,
+    // Slider.
+    TEXTURE_SLIDER_THUMB_V = 41,
+    TEXTURE_SLIDER_THUMB_H,
+    TEXTURE_SLIDER_THUMB_HILITED_V,
+    TEXTURE_SLIDER_THUMB_HILITED_H,
+    TEXTURE_SLIDER_BAR_LEFT,
+    TEXTURE_SLIDER_BAR_TOP,
+    // Multiple-choice boxes.
+    TEXTURE_QCM_CHECKED = 47,
+    TEXTURE_QCM_UNCHECKED,
+    TEXTURE_QCM_RADIO_CHECKED,
+    TEXTURE_QCM_RADIO_CHECKED_GRAYED,
+    TEXTURE_QCM_RADIO_UNCHECKED,
+    // The rotation-axis hint.
+    TEXTURE_HINT_ROTATION_AXIS = 52,
+    // Notebook chrome of the player.
+    TEXTURE_NOTEBOOK_SPIRAL = 53,
+    TEXTURE_NOTEBOOK_SHADOW_N,
+    TEXTURE_NOTEBOOK_SHADOW_S,
+    TEXTURE_NOTEBOOK_SHADOW_E,
+    TEXTURE_NOTEBOOK_SHADOW_NE,
+    TEXTURE_NOTEBOOK_SHADOW_NW,
+    TEXTURE_NOTEBOOK_SHADOW_SE,
+    TEXTURE_NOTEBOOK_SHADOW_SW,
+    TEXTURE_SLOT_COUNT = 61
+};
+

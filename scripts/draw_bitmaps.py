@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Draws the page view's built-in pictures under resources/bitmaps/.
+
+Point, line and arrow pictures are 8-bit grey levels used as alpha; the
+widget, hint and notebook pictures are RGBA. Every picture is power-of-two
+sized. Run again after changing a drawing; the build compiles the folder in.
+"""
+import math, os, struct, zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources', 'bitmaps')
+
+def png(width, height, rows, grey):
+    def chunk(tag, data):
+        return struct.pack('>I', len(data)) + tag + data + struct.pack('>I', zlib.crc32(tag + data) & 0xffffffff)
+    raw = b''.join(b'\0' + bytes(row) for row in rows)
+    colour_type = 0 if grey else 6
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, colour_type, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+def clamp(v, lo=0.0, hi=1.0):
+    return lo if v < lo else hi if v > hi else v
+
+def write(name, width, height, pixel, grey):
+    """pixel(x, y) gives a level 0..1 (grey) or an (r, g, b, a) tuple 0..1."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            p = pixel(x + 0.5, y + 0.5)
+            if grey:
+                row.append(int(round(clamp(p) * 255)))
+            else:
+                row.extend(int(round(clamp(c) * 255)) for c in p)
+        rows.append(row)
+    path = os.path.join(ROOT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(png(width, height, rows, grey))
+
+# Signed distances (negative inside) of the point shapes, centred in 32 x 32.
+def box(px, py, hx, hy):
+    dx, dy = abs(px) - hx, abs(py) - hy
+    return math.hypot(max(dx, 0), max(dy, 0)) + min(max(dx, dy), 0)
+
+def cross(px, py, arm, width, diagonal):
+    if diagonal:
+        px, py = (px + py) / math.sqrt(2), (px - py) / math.sqrt(2)
+    return min(box(px, py, arm, width / 2), box(px, py, width / 2, arm))
+
+SHAPES = {
+    'vcl': lambda x, y: cross(x, y, 11, 4.0, False),
+    'vct': lambda x, y: cross(x, y, 7.5, 3.0, False),
+    'dcl': lambda x, y: cross(x, y, 11, 4.0, True),
+    'dct': lambda x, y: cross(x, y, 7.5, 3.0, True),
+    'dil': lambda x, y: math.hypot(x, y) - 8.5,
+    'dit': lambda x, y: math.hypot(x, y) - 5.5,
+    'sql': lambda x, y: box(x, y, 7.5, 7.5),
+    'sqt': lambda x, y: box(x, y, 5, 5),
+}
+
+def point_level(shape, level):
+    d = SHAPES[shape]
+    def pixel(x, y):
+        s = d(x - 16, y - 16)
+        if level == 1:
+            return 0.5 - s                     # the mark, one pixel of soft edge
+        if level == 2:
+            return 0.5 - (s - 1.5)             # a slightly larger underlay
+        return math.exp(-max(s, 0) ** 2 / 18.0) * (1.0 if s > 0 else 1.0)   # glow
+    return pixel
+
+def draw_points():
+    for shape in SHAPES:
+        for level in (1, 2, 3):
+            write('points/point_%s%d.png' % (shape, level), 32, 32, point_level(shape, level), True)
+
+# Lines: 16 x 16, u along the line (x), v across it (y).
+def draw_lines():
+    full = lambda x, y: clamp(5.0 - abs(y - 8))
+    crapo = lambda x, y: math.exp(-((y - 8) / 3.2) ** 2)
+    dash = lambda x, y: full(x, y) * (1.0 if x < 8 else 0.0)
+    write('lines/line_full.png', 16, 16, full, True)
+    write('lines/line_crapo.png', 16, 16, crapo, True)
+    write('lines/line_background_outline.png', 16, 16, dash, True)
+
+# Arrow heads: 32 x 32, the tip at the right edge, v across.
+def arrow_distance(x, y):
+    # a triangle with its tip at (31, 16) and its base at x = 4, half width 12
+    t = (x - 4) / 27.0
+    half = 12 * (1 - t)
+    return max(abs(y - 16) - half, 4 - x, x - 31)
+
+def draw_arrows():
+    write('arrows/arrow.png', 32, 32, lambda x, y: 0.5 - arrow_distance(x, y), True)
+    write('arrows/arrow_blurred.png', 32, 32, lambda x, y: math.exp(-max(arrow_distance(x, y), 0) ** 2 / 8.0), True)
+    write('arrows/arrow_crapo.png', 32, 32, lambda x, y: 0.5 - (arrow_distance(x, y) - 1.5) / 2.5, True)
+
+# RGBA helpers.
+def rounded(x, y, size, radius, inset=1.0):
+    h = size / 2.0
+    return box(x - h, y - h, h - inset - radius, h - inset - radius) - radius
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+def key(colour, down):
+    def pixel(x, y):
+        d = rounded(x, y, 64, 10)
+        alpha = clamp(0.5 - d)
+        shade = y / 64.0
+        top, bottom = mix(colour, (1, 1, 1), 0.45), mix(colour, (0, 0, 0), 0.25)
+        c = mix(bottom, top, shade) if down else mix(top, bottom, shade)
+        if -3 < d <= 0:
+            c = mix(c, (0, 0, 0), 0.3)
+        return c + (alpha,)
+    return pixel
+
+def draw_calculator():
+    colours = {'red': (0.85, 0.25, 0.2), 'green': (0.3, 0.7, 0.3), 'blue': (0.25, 0.45, 0.85)}
+    for name, colour in colours.items():
+        write('calculator/key_%s_up.png' % name, 64, 64, key(colour, False), False)
+        write('calculator/key_%s_down.png' % name, 64, 64, key(colour, True), False)
+    def body(x, y):
+        d = rounded(x, y, 128, 14)
+        c = mix((0.78, 0.8, 0.84), (0.55, 0.57, 0.62), y / 128.0)
+        return c + (clamp(0.5 - d),)
+    write('calculator/body.png', 128, 128, body, False)
+    def form(light):
+        def pixel(x, y):
+            d = rounded(x, y, 64, 6)
+            c = (0.93, 0.96, 0.9) if light else (0.85, 0.9, 0.95)
+            if -2 < d <= 0:
+                c = (0.4, 0.4, 0.45)
+            return c + (clamp(0.5 - d),)
+        return pixel
+    write('calculator/form1.png', 64, 64, form(True), False)
+    write('calculator/form2.png', 64, 64, form(False), False)
+    def close(x, y):
+        d = math.hypot(x - 16, y - 16) - 14
+        c = (0.8, 0.2, 0.2)
+        cross_d = cross((x - 16), (y - 16), 7, 2.5, True)
+        if cross_d < 0.5:
+            c = mix(c, (1, 1, 1), clamp(0.5 - cross_d))
+        return c + (clamp(0.5 - d),)
+    write('calculator/close.png', 32, 32, close, False)
+
+def draw_slider():
+    def thumb(vertical, hilited):
+        base = (0.55, 0.75, 1.0) if hilited else (0.85, 0.86, 0.9)
+        def pixel(x, y):
+            hx, hy = (7, 13) if vertical else (13, 7)
+            d = box(x - 16, y - 16, hx - 3, hy - 3) - 3
+            c = mix(mix(base, (1, 1, 1), 0.4), mix(base, (0, 0, 0), 0.2), y / 32.0)
+            if -1.5 < d <= 0:
+                c = (0.35, 0.38, 0.45)
+            return c + (clamp(0.5 - d),)
+        return pixel
+    write('slider/thumb_v.png', 32, 32, thumb(True, False), False)
+    write('slider/thumb_h.png', 32, 32, thumb(False, False), False)
+    write('slider/thumb_hilited_v.png', 32, 32, thumb(True, True), False)
+    write('slider/thumb_hilited_h.png', 32, 32, thumb(False, True), False)
+    groove = lambda v: clamp(1.0 - abs(v - 8) / 3.5)
+    write('slider/bar_left.png', 16, 16, lambda x, y: mix((0.45, 0.47, 0.52), (0.75, 0.77, 0.8), x / 16) + (groove(x),), False)
+    write('slider/bar_top.png', 16, 16, lambda x, y: mix((0.45, 0.47, 0.52), (0.75, 0.77, 0.8), y / 16) + (groove(y),), False)
+
+def draw_qcm():
+    def check_box(checked):
+        def pixel(x, y):
+            d = box(x - 16, y - 16, 11, 11) - 2
+            c = (1, 1, 1)
+            if -2 < d <= 0:
+                c = (0.3, 0.33, 0.4)
+            if checked:
+                m = min(math.hypot(0, 0) + 99, 99)
+                for (x0, y0, x1, y1) in ((9, 16, 14, 22), (14, 22, 24, 9)):
+                    dx, dy = x1 - x0, y1 - y0
+                    t = clamp(((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy))
+                    m = min(m, math.hypot(x - x0 - t * dx, y - y0 - t * dy) - 1.6)
+                c = mix(c, (0.1, 0.45, 0.85), clamp(0.5 - m))
+            return c + (clamp(0.5 - d),)
+        return pixel
+    def radio(checked, grayed):
+        def pixel(x, y):
+            r = math.hypot(x - 16, y - 16)
+            d = r - 13
+            c = (0.92, 0.92, 0.92) if grayed else (1, 1, 1)
+            if -2 < d <= 0:
+                c = (0.3, 0.33, 0.4)
+            if checked:
+                dot = (0.55, 0.55, 0.6) if grayed else (0.1, 0.45, 0.85)
+                c = mix(c, dot, clamp(0.5 - (r - 6)))
+            return c + (clamp(0.5 - d),)
+        return pixel
+    write('qcm/checked.png', 32, 32, check_box(True), False)
+    write('qcm/unchecked.png', 32, 32, check_box(False), False)
+    write('qcm/radio_checked.png', 32, 32, radio(True, False), False)
+    write('qcm/radio_checked_grayed.png', 32, 32, radio(True, True), False)
+    write('qcm/radio_unchecked.png', 32, 32, radio(False, False), False)
+
+def draw_hint():
+    # the rotation axis: a vertical axis with a ring turning round it
+    def pixel(x, y):
+        axis = box(x - 32, y - 32, 2, 28)
+        ex, ey = (x - 32) / 24.0, (y - 40) / 8.0
+        ring = abs(math.hypot(ex, ey) - 1) * 8 - 1.5
+        tip = max(abs(y - 40) - (x - 50) * 0.9, 50 - x, x - 60) if x > 48 else 99
+        d = min(axis, ring, tip)
+        return (0.32, 0.64, 0.9, clamp(0.5 - d))
+    write('hints/object_rotation_axis.png', 64, 64, pixel, False)
+
+def draw_notebook():
+    def spiral(x, y):
+        # one ring of the binding per 32 rows, repeated along t
+        ring = abs(math.hypot((x - 16) / 1.6, (y % 32) - 16) - 8) - 2
+        hole = math.hypot(x - 26, (y % 32) - 16) - 3
+        if hole < 0:
+            return (0.15, 0.15, 0.18, 0.9)
+        shade = clamp(0.6 + 0.4 * math.cos((y % 32 - 12) / 8.0))
+        return (0.55 * shade, 0.57 * shade, 0.62 * shade, clamp(0.5 - ring))
+    write('notebook/spiral.png', 32, 64, spiral, False)
+    fall = lambda t: 0.45 * (1 - clamp(t)) ** 2
+    write('notebook/shadow_n.png', 16, 16, lambda x, y: (0, 0, 0, fall(1 - y / 16)), False)
+    write('notebook/shadow_s.png', 16, 16, lambda x, y: (0, 0, 0, fall(y / 16)), False)
+    write('notebook/shadow_e.png', 16, 16, lambda x, y: (0, 0, 0, fall(x / 16)), False)
+    corners = {'ne': (0, 16), 'nw': (16, 16), 'se': (0, 0), 'sw': (16, 0)}
+    for name, (cx, cy) in corners.items():
+        write('notebook/shadow_%s.png' % name, 16, 16,
+              lambda x, y, cx=cx, cy=cy: (0, 0, 0, fall(math.hypot(x - cx, y - cy) / 16)), False)
+
+def draw_buttons():
+    def button(down):
+        def pixel(x, y):
+            d = rounded(x, y, 64, 12)
+            top, bottom = (0.97, 0.97, 0.98), (0.78, 0.8, 0.84)
+            c = mix(bottom, top, y / 64) if down else mix(top, bottom, y / 64)
+            if -1.5 < d <= 0:
+                c = (0.45, 0.47, 0.52)
+            return c + (clamp(0.5 - d),)
+        return pixel
+    write('buttons/button_down.png', 64, 64, button(True), False)
+    write('buttons/button_up.png', 64, 64, button(False), False)
+    def gloss(x, y):
+        d = rounded(x, y, 64, 12, 3)
+        return (1, 1, 1, clamp(0.5 - d) * (0.55 * clamp(1 - y / 32.0)))
+    write('buttons/button_gloss.png', 64, 64, gloss, False)
+    def blur(x, y):
+        d = rounded(x, y, 64, 12, 10)
+        return (0, 0, 0, 0.35 * math.exp(-max(d, 0) ** 2 / 30.0))
+    write('tooltip_blur.png', 64, 64, blur, False)
+
+if __name__ == '__main__':
+    draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
+    draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()

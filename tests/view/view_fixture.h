@@ -1,0 +1,40 @@
+// A page view on a fresh Document, shown, sized and made the active window
+// (an inactive window ignores input).
+#pragma once
+
+#include <QApplication>
+#include <QGLFormat>
+#include <QTest>
+
+#include <memory>
+
+#include "app/document.h"
+#include "view/graphic_view.h"
+
+inline QGLFormat viewFormat() {
+    QGLFormat format(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel);
+    return format;
+}
+
+struct ViewFixture {
+    explicit ViewFixture(int windowFlags = 0, int width = 1000, int height = 700)
+        : document(new Document(windowFlags, nullptr)),
+          view(new GraphicView(document.get(), viewFormat(), nullptr)) {
+        view->resize(width, height);
+        view->show();
+        exposed = QTest::qWaitForWindowExposed(view.get());
+        // No window manager under Xvfb: activation is given, not asked for.
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        active = QTest::qWaitForWindowActive(view.get());
+        document->setActive(true);
+        view->updateGL();
+    }
+    ~ViewFixture() {
+        view.reset();
+        document.reset();
+    }
+    bool exposed = false, active = false;
+    std::unique_ptr<Document> document;
+    std::unique_ptr<GraphicView> view;
+};

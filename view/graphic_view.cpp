@@ -1,0 +1,353 @@
+// The page view's life and frame: construction and the registration of its
+// drawing entries, the five-pass frame, fitting the page into the widget,
+// the conversions between widget and page pixels, off-screen rendering and
+// the core's file reader.
+#include "view/graphic_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+#include "app/document.h"
+#include "core/document/core_arrays.h"
+#include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/document/pages.h"
+#include "core/model/figure_settings.h"
+#include "core/render/drawing_bridge.h"
+#include "core/render/gl_frame.h"
+#include "core/render/texture_slots.h"
+
+namespace {
+
+const double kPixelsPerCm = 37.8;
+// Draw flags of the five passes; the player adds CORE_VIEW_DRAW_CLIP_WIDGETS.
+const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
+// Larger files are refused by the core's reader: it reads whole files into memory.
+const qint64 kMaxResourceFileBytes = 64 * 1024 * 1024;
+
+bool pagePixelSize(Document *document, int *width, int *height) {
+    *width = 0;
+    *height = 0;
+    if (get_document_page_pixel_size(document->coreDocument(), width, height) == 1) return true;
+    *width = 0;
+    *height = 0;
+    return false;
+}
+
+}  // namespace
+
+GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *parent)
+    : QGLWidget(format, parent), document(document) {
+    scene = new SceneRecord();
+    std::memset(scene, 0, sizeof *scene);
+    creator = !document->isPlayerMode();
+    setFocusPolicy(Qt::StrongFocus);
+
+    coreView = create_core_view();
+    set_core_view_document(coreView, document->coreDocument());
+    deleteSnapshots();
+    set_core_view_y_flip(coreView, 1);
+    set_core_view_scale(coreView, kPixelsPerCm, kPixelsPerCm);
+    registerEntries();
+
+    setAutoFillBackground(false);
+    setAutoBufferSwap(true);
+    player = !creator;
+    if (player) {
+        marginLeft = 58, marginRight = 8, marginTop = 8, marginBottom = 8;
+    } else {
+        marginLeft = 18, marginRight = 18, marginTop = 8, marginBottom = 8;
+    }
+    pageTurnEnabled = false;
+    orbiting = false;
+    setMouseTracking(true);
+    buttonDrag = false;
+    savedGridStep = 0;
+
+    connect(document, &Document::documentLoaded, this, &GraphicView::onDocumentLoaded);
+    connect(document, &Document::documentChanged, this, &GraphicView::updateView);
+    connect(document, &Document::documentPagesChanged, this, &GraphicView::updatePageSize);
+    connect(document, &Document::cursorChanged, this, &GraphicView::updateCursor);
+    connect(document, &Document::documentNextPage, this, &GraphicView::turnToNextPage);
+    connect(document, &Document::documentPreviousPage, this, &GraphicView::turnToPreviousPage);
+
+    frameClock.start();
+    buttonDown = new QImage(":/resources/bitmaps/buttons/button_down.png");
+    buttonUp = new QImage(":/resources/bitmaps/buttons/button_up.png");
+    buttonGloss = new QImage(":/resources/bitmaps/buttons/button_gloss.png");
+    tooltipBlur = new QImage(":/resources/bitmaps/tooltip_blur.png");
+    textures = static_cast<unsigned int *>(core_calloc(sizeof(unsigned int) * TEXTURE_COUNT));
+    host.textures = textures;
+    host.view = this;
+
+    connect(document, &Document::printRequest, this, &GraphicView::onPrintRequest);
+    connect(document, &Document::toolsChanged, this, &GraphicView::onToolChanged);
+    setAcceptDrops(true);
+}
+
+GraphicView::~GraphicView() {
+    makeCurrent();
+    clearCache(true);
+    deleteSnapshots();
+    delete buttonDown;
+    delete buttonUp;
+    delete buttonGloss;
+    delete tooltipBlur;
+    freeTextureTable();
+    core_free(textures);
+    textures = nullptr;
+    doneCurrent();
+    free_core_view(coreView);
+    for (int *id : {&cameraTimer, &holdTimer, &dragRepeatTimer, &moveRepeatTimer, &contextMenuTimer}) stopTimer(*id);
+    if (document->isAnimating()) document->setAnimating(false);
+    delete scene;
+}
+
+// The table of the view's drawing slots: the core's GL workers first, then
+// the view's own entries. Slots whose drawing has not come yet stay empty.
+void GraphicView::registerEntries() {
+    ViewCallbacks entries;
+    std::memset(&entries, 0, sizeof entries);
+    fill_gl_view_entries(&entries);
+    entries.draw_selection_rect = &GraphicView::entrySelectionRect;
+    entries.draw_circle = nullptr;   // the core draws circles as polylines
+    register_view_entries(coreView, &entries);
+}
+
+int GraphicView::entrySelectionRect(void *hostRecord, double x, double y, double width, double height,
+                                    const DrawStyle *) {
+    ViewHost *record = static_cast<ViewHost *>(hostRecord);
+    if (!record || !record->view) return 0;
+    GraphicView *view = static_cast<GraphicView *>(record->view);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return 0;
+    view->highlightRect[0] = int(x);
+    view->highlightRect[1] = int(y);
+    view->highlightRect[2] = view->highlightRect[0] + int(width) - 1;
+    view->highlightRect[3] = view->highlightRect[1] + int(height) - 1;
+    view->highlight = true;
+    return 1;
+}
+
+qint64 GraphicView::frameClockElapsed() const {
+    return frameClockOverride ? frameClockOverride() : frameClock.elapsed();
+}
+
+const SceneRecord *GraphicView::lastScene() const { return scene; }
+
+void GraphicView::setZoom(double z) {
+    // A ratio of 0/0 (no page, no room) is no zoom at all.
+    if (std::isnan(z)) return;
+    if (z < minimumZoom()) z = minimumZoom();
+    if (z > maximumZoom()) z = maximumZoom();
+    zoomFactor = z;
+    Q_EMIT zoomChanged();
+}
+
+void GraphicView::margins(double *left, double *right, double *top, double *bottom) const {
+    *left = marginLeft;
+    *right = marginRight;
+    *top = marginTop;
+    *bottom = marginBottom;
+}
+
+void GraphicView::pageSizeInPixels(double *width, double *height) const {
+    if (player) {
+        int w = 0, h = 0;
+        pagePixelSize(document, &w, &h);
+        *width = w * zoomFactor;
+        *height = h * zoomFactor;
+    } else {
+        *width = QWidget::width();
+        *height = QWidget::height();
+    }
+}
+
+void GraphicView::currentAngles(double *azimuth, double *elevation) const {
+    CoreDocument *core = document->coreDocument();
+    double a = 0, e = 90;
+    // Missing or non-finite stored angles count as the view from above.
+    if (get_page_azimuth(core, &a) != 1 || !std::isfinite(a)) a = 0;
+    if (get_page_elevation(core, &e) != 1 || !std::isfinite(e)) e = 90;
+    *azimuth = a;
+    *elevation = e;
+}
+
+void GraphicView::setupProjection(bool flat) {
+    int w = 0, h = 0;
+    pagePixelSize(document, &w, &h);
+    double azimuth = 0, elevation = 90;
+    if (!flat) currentAngles(&azimuth, &elevation);
+    setup_gl_view(widgetWidth, widgetHeight, w, h, marginLeft, marginTop, marginRight, marginBottom, elevation,
+                  azimuth, zoomFactor, flat ? 0 : 1);
+}
+
+void GraphicView::resizeGL(int width, int height) {
+    if (offscreenSize.isValid()) {
+        width = offscreenSize.width();
+        height = offscreenSize.height();
+    }
+    widgetWidth = width;
+    widgetHeight = height;
+    int w = 0, h = 0;
+    pagePixelSize(document, &w, &h);
+    set_core_view_size(coreView, w, h);
+    const int availableWidth = int(width - (marginLeft + marginRight));
+    const int availableHeight = int(height - (marginTop + marginBottom));
+    if (w < 1 || h < 1) {
+        // No page to fit: a ratio over a page side of 0 means nothing.
+        setZoom(1);
+        return;
+    }
+    const double byHeight = double(availableHeight) / h;
+    const double byWidth = double(availableWidth) / w;
+    setZoom(byHeight < byWidth ? byHeight : byWidth);
+}
+
+void GraphicView::widgetToPage(double px, double py, double *x, double *y) const {
+    int fw = 0, fh = 0;
+    get_figure_size(get_core_view_figure(coreView), &fw, &fh);
+    *x = (px - (widgetWidth + marginLeft - marginRight) / 2) / zoomFactor + fw / 2.0;
+    *y = (py - (widgetHeight + marginTop - marginBottom) / 2) / zoomFactor + fh / 2.0;
+}
+
+void GraphicView::pageToWidget(double x, double y, double *px, double *py) const {
+    int fw = 0, fh = 0;
+    get_figure_size(get_core_view_figure(coreView), &fw, &fh);
+    *px = (widgetWidth + marginLeft - marginRight) / 2 + (x - fw / 2.0) * zoomFactor;
+    *py = (widgetHeight + marginTop - marginBottom) / 2 + (y - fh / 2.0) * zoomFactor;
+}
+
+QSize GraphicView::sizeHint() const {
+    int w = 0, h = 0;
+    if (pagePixelSize(document, &w, &h) && (w != 0 || h != 0))
+        return QSize(int(marginLeft + marginRight + w), int(marginTop + marginBottom + h));
+    return minimumSizeHint();
+}
+
+QSize GraphicView::minimumSizeHint() const { return QSize(50, 50); }
+
+void GraphicView::paintGL() {
+    CoreDocument *core = document->coreDocument();
+    const double t = get_document_clock(core) / 1000.0;
+    float f = float(t - std::floor(t));
+    if (!std::isfinite(f)) f = 0;
+    if (f > 0.5f) f = 1 - f;
+    const float phase = 2 * f;
+
+    previousFrameStart = frameStart;
+    frameStart = frameClockElapsed();
+    setupProjection(false);
+    int w = 0, h = 0;
+    pagePixelSize(document, &w, &h);
+
+    std::memset(scene, 0, sizeof *scene);
+    scene->phase = phase;
+    scene->page_width = w;
+    scene->page_height = h;
+    const LayerAppearance sheet = document->pageSheetAppearance();
+    scene->sheet_tiled = sheet.tile ? 1 : 0;
+    scene->sheet_opacity = 1 - sheet.alleviation;
+    scene->sheet_color[0] = sheet.color.redF();
+    scene->sheet_color[1] = sheet.color.greenF();
+    scene->sheet_color[2] = sheet.color.blueF();
+    scene->sheet_color[3] = sheet.color.alphaF();
+    fillSceneLayer(sheet, &scene->sheet_texture, &scene->sheet_s_extent, &scene->sheet_t_extent,
+                   &scene->sheet_tile_width, &scene->sheet_tile_height);
+    const LayerAppearance background = document->pageBackgroundAppearance();
+    scene->background_tiled = background.tile ? 1 : 0;
+    scene->background_opacity = 1 - background.alleviation;
+    scene->background_color[0] = background.color.redF();
+    scene->background_color[1] = background.color.greenF();
+    scene->background_color[2] = background.color.blueF();
+    scene->background_color[3] = background.color.alphaF();
+    fillSceneLayer(background, &scene->background_texture, &scene->background_s_extent,
+                   &scene->background_t_extent, &scene->background_tile_width, &scene->background_tile_height);
+
+    begin_gl_frame(scene);
+    highlight = false;
+    const bool playerNow = document->isPlayerMode();
+    const PixelRect rect = {0, 0, h, w};
+    for (int pass = 0; pass < 5; ++pass) {
+        const int flags = kPassFlags[pass] | (playerNow ? CORE_VIEW_DRAW_CLIP_WIDGETS : 0);
+        set_gl_pass_state(pass);
+        draw_core_view(coreView, &rect, &host, flags);
+        // The page background, the highlight rectangle and the chrome come
+        // with the page-chrome drawing; the highlight is recorded meanwhile.
+    }
+    ageTextures();
+    runPendingPageTurn(*scene);
+
+    frameEnd = frameClockElapsed();
+    const qint64 between = frameStart - previousFrameStart, drawing = frameEnd - frameStart;
+    Q_EMIT fpsComputed(between != 0 ? int(1000 / between) : -1, drawing != 0 ? int(1000 / drawing) : -1);
+}
+
+void GraphicView::updatePageSize() { resizeGL(QWidget::width(), QWidget::height()); }
+
+void GraphicView::updateView() { update(); }
+
+void GraphicView::onDocumentLoaded() {
+    set_core_view_document(coreView, document->coreDocument());
+    update();
+}
+
+void GraphicView::onPrintRequest(QPrinter *) {
+    // Printing the page belongs to the view's actions, which are not built yet.
+}
+
+QPixmap GraphicView::renderToPixmap(int width, int height) {
+    const double saved[4] = {marginLeft, marginRight, marginTop, marginBottom};
+    const double savedWidth = widgetWidth, savedHeight = widgetHeight;
+    makeCurrent();
+    deleteTextures();
+    doneCurrent();
+    marginLeft = marginRight = marginTop = marginBottom = 0;
+    // Qt draws the pixmap in this view's own context (into a frame buffer
+    // object), starting it afresh and resizing it to the widget's size: the
+    // pixmap's size is put in its place.
+    offscreenSize = QSize(width, height);
+    QPixmap pixmap = renderPixmap(width, height);
+    offscreenSize = QSize();
+    marginLeft = saved[0], marginRight = saved[1], marginTop = saved[2], marginBottom = saved[3];
+    if (savedWidth >= 0 && savedHeight >= 0) resizeGL(int(savedWidth), int(savedHeight));
+    widgetWidth = savedWidth;
+    widgetHeight = savedHeight;
+    // The textures made for the pixmap live in this same context: delete
+    // them with their entries, then load the table again.
+    makeCurrent();
+    clearCache(true);
+    initializeGL();
+    doneCurrent();
+    return pixmap;
+}
+
+char *readResourceFile(const char *name, int *size) {
+    if (size) *size = 0;
+    if (!name || !*name) return nullptr;
+    const QString path = QString::fromLocal8Bit(name);
+    // Only regular files: a FIFO would block, a device never ends.
+    if (!path.startsWith(QLatin1String(":/"))) {
+        if (!QFileInfo(path).isFile()) return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const qint64 length = file.size();
+    if (length < 0 || length > kMaxResourceFileBytes) return nullptr;
+    char *block = static_cast<char *>(core_calloc(size_t(length) + 1));
+    if (!block) return nullptr;
+    qint64 done = 0;
+    while (done < length) {
+        const qint64 got = file.read(block + done, length - done);
+        if (got <= 0) break;
+        done += got;
+    }
+    if (done != length) {
+        core_free(block);
+        return nullptr;
+    }
+    if (size) *size = int(length);
+    return block;
+}

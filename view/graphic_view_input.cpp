@@ -1,0 +1,432 @@
+// The page view's input side: pointer, key, leave and drop events handed to
+// the Document in page pixels, the right-button orbit that turns the 3D view,
+// the press timers, the camera animation and the mouse cursor.
+#include "view/graphic_view.h"
+
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimerEvent>
+#include <QApplication>
+
+#include <cmath>
+
+#include "app/application.h"
+#include "app/document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/document/listed_objects.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/model/figure_settings.h"
+#include "core/tools/pointer_engine.h"
+
+namespace {
+
+enum {
+    CAMERA_PERIOD_MS = 50,
+    HOLD_PERIOD_MS = 1000,
+    DRAG_REPEAT_PERIOD_MS = 500,
+    MOVE_REPEAT_PERIOD_MS = 1000,
+    CONTEXT_MENU_PERIOD_MS = 2000,
+    DELETE_UNLOCKED_TOOL_ID = 3,
+    SELECT_SCORE_TOOL_ID = 23,
+    SET_FILL_COLOR_TOOL_ID = 32,
+    ICON_BUTTON_OBJECT_TYPE = 43
+};
+
+// Turning: degrees per pixel of pointer travel.
+const double kAzimuthPerPixel = -0.3;
+const double kElevationPerPixel = 0.5;
+// The elevation never goes below this (the page seen edge-on shows nothing).
+const double kLowestElevation = 5;
+// Within this of the view from above, the orbit snaps to it.
+const double kSnapElevation = 10, kSnapAzimuth = 2;
+// Button drags in edit-buttons mode move on a fine grid.
+const double kButtonDragGridCm = 0.1;
+const char kMediaDragFormat[] = "VUVInternalMimeData";
+
+// An azimuth in [-180, 180); a non-finite one counts as 0.
+double normalizedAzimuth(double a) {
+    if (!std::isfinite(a)) return 0;
+    a = std::fmod(a + 180, 360);
+    if (a < 0) a += 360;
+    return a - 180;
+}
+
+double clampElevation(double e) {
+    if (!std::isfinite(e)) return 90;
+    return e < kLowestElevation ? kLowestElevation : e > 90 ? 90 : e;
+}
+
+}  // namespace
+
+int GraphicView::coreModifiers(Qt::KeyboardModifiers modifiers) { return (int(modifiers) >> 25) & 3; }
+
+int GraphicView::timerId(ViewTimer which) const {
+    switch (which) {
+    case CAMERA_TIMER: return cameraTimer;
+    case HOLD_TIMER: return holdTimer;
+    case DRAG_REPEAT_TIMER: return dragRepeatTimer;
+    case MOVE_REPEAT_TIMER: return moveRepeatTimer;
+    case CONTEXT_MENU_TIMER: return contextMenuTimer;
+    }
+    return 0;
+}
+
+void GraphicView::stopTimer(int &id) {
+    if (id) killTimer(id);
+    id = 0;
+}
+
+void GraphicView::stopPressTimers() {
+    stopTimer(holdTimer);
+    stopTimer(dragRepeatTimer);
+    stopTimer(moveRepeatTimer);
+}
+
+bool GraphicView::isWindowActiveForInput() const { return isActiveWindow() && !cameraTimer; }
+
+void GraphicView::pagePoint(const QPoint &position, int *x, int *y) const {
+    double px = 0, py = 0;
+    widgetToPage(position.x(), position.y(), &px, &py);
+    // Page points go to the core truncated toward zero.
+    *x = std::isfinite(px) ? int(px) : 0;
+    *y = std::isfinite(py) ? int(py) : 0;
+}
+
+// The common start of press, move, release and double click; false when the
+// event is to be ignored.
+bool GraphicView::pointerPrologue(bool isMove, bool isPress) {
+    if (isMove) dragOver = false;
+    set_document_hover_elapsed(document->coreDocument(), 0);
+    document->processChanges();
+    stopPressTimers();
+    if (isPress) stopTimer(contextMenuTimer);
+    return isWindowActiveForInput();
+}
+
+void GraphicView::mousePressEvent(QMouseEvent *event) {
+    if (!pointerPrologue(false, true)) {
+        event->ignore();
+        return;
+    }
+    lastPointer = event->pos();
+    setupProjection(false);
+    int x = 0, y = 0;
+    pagePoint(event->pos(), &x, &y);
+    if (event->buttons() & Qt::RightButton) {
+        // The action menu is armed only where there is an object to act on;
+        // elsewhere the right button turns the view.
+        if (creator && document->isPointerTool() && document->listObjectsAt(x, y) > 0)
+            contextMenuTimer = startTimer(CONTEXT_MENU_PERIOD_MS);
+        else
+            startOrbit();
+        event->accept();
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        int modifiers = coreModifiers(event->modifiers());
+        if (document->isEditButtonsMode() && !document->isChooseTool() && document->listObjectsAt(x, y) > 0 &&
+            get_listed_object_type(document->coreDocument(), 0) == ICON_BUTTON_OBJECT_TYPE) {
+            modifiers |= POINTER_MODIFIER_CTRL;
+            buttonDrag = true;
+            savedGridStep = document->gridStep();
+            document->setGridStep(kButtonDragGridCm);
+        }
+        document->mousePress(modifiers, x, y);
+        if (modifiers == 0) {
+            holdTimer = startTimer(HOLD_PERIOD_MS);
+            dragRepeatTimer = startTimer(DRAG_REPEAT_PERIOD_MS);
+            moveRepeatTimer = startTimer(MOVE_REPEAT_PERIOD_MS);
+        }
+    }
+    event->accept();
+}
+
+void GraphicView::mouseMoveEvent(QMouseEvent *event) {
+    if (!pointerPrologue(true, false)) {
+        event->ignore();
+        return;
+    }
+    pointerMove(event->pos(), event->buttons(), event->modifiers());
+}
+
+void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+    if (position == lastPointer) return;
+    if (!hasFocus()) {
+        // The in-place editor keeps the focus it has; it does not exist yet.
+    }
+    document->advanceClock();
+    lastPointer = position;
+    setupProjection(false);
+    if (!orbiting && (buttons & Qt::RightButton)) startOrbit();
+    if (orbiting) {
+        orbitStep(position);
+        update();
+        return;
+    }
+    int modifiers = coreModifiers(keys);
+    if (buttonDrag) modifiers ^= POINTER_MODIFIER_SHIFT;
+    int x = 0, y = 0;
+    pagePoint(position, &x, &y);
+    document->mouseMove(modifiers, x, y);
+}
+
+void GraphicView::orbitStep(const QPoint &position) {
+    const bool elevationLocked = document->isElevationLocked();
+    const bool azimuthLocked = document->isAzimuthLocked();
+    double a = orbitAzimuth, e = orbitElevation;
+    if (!azimuthLocked) a = normalizedAzimuth(orbitAzimuth + (position.x() - orbitStart.x()) * kAzimuthPerPixel);
+    if (!elevationLocked) e = clampElevation(orbitElevation + (position.y() - orbitStart.y()) * kElevationPerPixel);
+    if (std::fabs(e - 90) <= kSnapElevation && std::fabs(a) <= kSnapAzimuth) {
+        if (!azimuthLocked && !(elevationLocked && e != 90)) a = 0;
+        if (!elevationLocked && !(azimuthLocked && a != 0)) e = 90;
+    }
+    if (!azimuthLocked) document->setAzimuth(a);
+    if (!elevationLocked) document->setElevation(e);
+    update();
+}
+
+void GraphicView::endOrbit(const QPoint &position, Qt::KeyboardModifiers keys) {
+    const int modifiers = coreModifiers(keys);
+    int x = 0, y = 0;
+    pagePoint(position, &x, &y);
+    // Two moves, so that the core recomputes hovering under the new view.
+    document->mouseMove(modifiers, x - 1, y - 1);
+    document->mouseMove(modifiers, x, y);
+    orbiting = false;
+    updateCursor();
+}
+
+void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
+    if (!pointerPrologue(false, false)) {
+        event->ignore();
+        return;
+    }
+    lastPointer = event->pos();
+    setupProjection(false);
+    int x = 0, y = 0;
+    pagePoint(event->pos(), &x, &y);
+    if (orbiting) {
+        endOrbit(event->pos(), event->modifiers());
+    } else {
+        const int modifiers = coreModifiers(event->modifiers());
+        bool menuDue = false;
+        if (contextMenuTimer) {
+            stopTimer(contextMenuTimer);
+            menuDue = true;
+            // The action menu itself comes with the view's context actions.
+            document->pickObjectsAt(x, y, true);
+        }
+        if (document->isButtonTool()) {
+            document->mouseRelease(modifiers, x, y);
+            // The action dialog of a new button comes with the view's actions.
+            if (document->buttonToolMode() > 0) document->clearSelection();
+        } else if (!menuDue) {
+            document->mouseRelease(modifiers, x, y);
+        }
+    }
+    if (buttonDrag) {
+        document->setGridStep(savedGridStep);
+        savedGridStep = 0;
+        buttonDrag = false;
+    }
+    event->accept();
+}
+
+void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (!pointerPrologue(false, false)) {
+        event->ignore();
+        return;
+    }
+    lastPointer = event->pos();
+    setupProjection(false);
+    if (orbiting) {
+        endOrbit(event->pos(), event->modifiers());
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        int x = 0, y = 0;
+        pagePoint(event->pos(), &x, &y);
+        event->accept();
+        document->mouseDoubleClick(coreModifiers(event->modifiers()), x, y);
+    }
+}
+
+void GraphicView::keyPressEvent(QKeyEvent *event) {
+    if (!isWindowActiveForInput()) {
+        event->ignore();
+        return;
+    }
+    if (!document->keyPress(event->key())) QGLWidget::keyPressEvent(event);
+}
+
+void GraphicView::keyReleaseEvent(QKeyEvent *event) {
+    if (!isWindowActiveForInput()) {
+        event->ignore();
+        return;
+    }
+    if (!document->keyRelease(event->key())) QGLWidget::keyReleaseEvent(event);
+}
+
+void GraphicView::leaveEvent(QEvent *) {
+    if (!isWindowActiveForInput()) return;
+    clear_hover(document->coreDocument());
+    document->processChanges();
+}
+
+void GraphicView::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(kMediaDragFormat)))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void GraphicView::dragMoveEvent(QDragMoveEvent *event) {
+    if (pointerPrologue(true, false)) pointerMove(event->pos(), Qt::NoButton, Qt::NoModifier);
+    dragOver = true;
+    event->acceptProposedAction();
+}
+
+void GraphicView::dropEvent(QDropEvent *event) {
+    int x = 0, y = 0;
+    pagePoint(event->pos(), &x, &y);
+    document->mousePress(0, x, y);
+    document->mouseRelease(0, x, y);
+    event->acceptProposedAction();
+}
+
+void GraphicView::timerEvent(QTimerEvent *event) {
+    const int id = event->timerId();
+    if (id == 0) return;
+    if (id == cameraTimer) {
+        cameraStep();
+    } else if (id == holdTimer) {
+        set_document_hover_elapsed(document->coreDocument(), 1);
+        document->processChanges();
+    } else if (id == dragRepeatTimer) {
+        repeat_document_drag_step(document->coreDocument());
+        document->processChanges();
+    } else if (id == moveRepeatTimer) {
+        document->repeatPointerMove();
+    }
+}
+
+void GraphicView::animateCamera(double azimuth, double elevation, int durationMs) {
+    double a = 0, e = 90;
+    currentAngles(&a, &e);
+    a = normalizedAzimuth(a);
+    // Targets the orbit could reach: azimuths in [-180, 180), elevations in [5, 90].
+    targetAzimuth = normalizedAzimuth(azimuth);
+    targetElevation = clampElevation(elevation);
+    if (durationMs < CAMERA_PERIOD_MS) durationMs = CAMERA_PERIOD_MS;
+    cameraTicksLeft = (durationMs + CAMERA_PERIOD_MS - 1) / CAMERA_PERIOD_MS;
+    elevationStep = (targetElevation - e) * CAMERA_PERIOD_MS / durationMs;
+    azimuthStep = (targetAzimuth - a) * CAMERA_PERIOD_MS / durationMs;
+    stopTimer(cameraTimer);
+    cameraTimer = startTimer(CAMERA_PERIOD_MS);
+    document->setAnimating(true);
+}
+
+void GraphicView::cameraStep() {
+    double a = 0, e = 90;
+    currentAngles(&a, &e);
+    a = normalizedAzimuth(a);
+    e = std::fabs(targetElevation - e) < 1 ? targetElevation : e + elevationStep;
+    if (e < kLowestElevation) e = kLowestElevation;
+    a = std::fabs(targetAzimuth - a) < 1 ? targetAzimuth : a + azimuthStep;
+    if (a > 181) a -= 360;
+    if (a < -181) a += 360;
+    --cameraTicksLeft;
+    // The last tick lands exactly, whatever the steps' rounding.
+    if ((std::fabs(e - targetElevation) < 1 && std::fabs(a - targetAzimuth) < 1) || cameraTicksLeft <= 0) {
+        e = targetElevation;
+        a = targetAzimuth;
+        stopTimer(cameraTimer);
+        document->setAnimating(false);
+    }
+    document->setElevation(e);
+    document->setAzimuth(a);
+    Q_EMIT document->documentChanged();
+}
+
+void GraphicView::stopCameraAnimation() {
+    stopTimer(cameraTimer);
+    document->setAnimating(false);
+    Q_EMIT document->documentChanged();
+}
+
+void GraphicView::resetOrientation() {
+    CoreDocument *core = document->coreDocument();
+    double a = 0, e = 90;
+    if (get_page_initial_azimuth(core, &a) != 1 || !std::isfinite(a)) a = 0;
+    if (get_page_initial_elevation(core, &e) != 1 || !std::isfinite(e)) e = 90;
+    animateCamera(a, e, 1000);
+}
+
+void GraphicView::startOrbit() {
+    set_document_hover_elapsed(document->coreDocument(), 0);
+    document->processChanges();
+    stopPressTimers();
+    stopTimer(contextMenuTimer);
+    orbitStart = lastPointer;
+    orbiting = true;
+    currentAngles(&orbitAzimuth, &orbitElevation);
+    orbitAzimuth = normalizedAzimuth(orbitAzimuth);
+    clear_hover(document->coreDocument());
+    document->processChanges();
+    updateCursor();
+}
+
+void GraphicView::updateCursor() {
+    Application *application = Application::instance();
+    if (orbiting) {
+        const bool elevationLocked = document->isElevationLocked();
+        const bool azimuthLocked = document->isAzimuthLocked();
+        if (elevationLocked && azimuthLocked) return;
+        if (!application) {
+            setCursor(Qt::SizeAllCursor);
+        } else if (elevationLocked) {
+            setCursor(application->cristalBallHCursor());
+        } else if (azimuthLocked) {
+            setCursor(application->cristalBallVCursor());
+        } else {
+            setCursor(application->cristalBallCursor());
+        }
+        return;
+    }
+    CoreDocument *core = document->coreDocument();
+    int code = get_document_cursor(core);
+    const int tool = get_current_tool(core, nullptr);
+    if (code == CURSOR_FINGER && tool == DELETE_UNLOCKED_TOOL_ID && application) {
+        setCursor(application->eraserCursor());
+        return;
+    }
+    if (code == CURSOR_FINGER && tool == SET_FILL_COLOR_TOOL_ID && application) {
+        setCursor(application->brushCursor());
+        return;
+    }
+    if (code == CURSOR_DEFAULT && tool == SELECT_SCORE_TOOL_ID) code = CURSOR_CHOOSE;
+    if (application) {
+        setCursor(application->cursor(code));
+        return;
+    }
+    // Without the application object, Qt's own shapes stand for the codes.
+    static const Qt::CursorShape kShapes[] = {
+        Qt::ArrowCursor,         Qt::ArrowCursor,        Qt::PointingHandCursor, Qt::CrossCursor,
+        Qt::SizeAllCursor,       Qt::CrossCursor,        Qt::PointingHandCursor, Qt::PointingHandCursor,
+        Qt::SizeAllCursor,       Qt::ClosedHandCursor,   Qt::IBeamCursor,        Qt::IBeamCursor,
+        Qt::PointingHandCursor,  Qt::ClosedHandCursor};
+    setCursor(code >= 0 && code <= CURSOR_RESULT_DRAG ? kShapes[code] : Qt::ArrowCursor);
+}
+
+void GraphicView::onToolChanged() {
+    // A move at the pointer's place makes hovering and the cursor follow the tool.
+    const QPoint position = mapFromGlobal(QCursor::pos());
+    QMouseEvent *move = new QMouseEvent(QEvent::MouseMove, position, mapToGlobal(position), Qt::NoButton,
+                                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::postEvent(this, move);
+}
