@@ -4,14 +4,20 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/md5.h"
+#include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_properties.h"
 #include "core/model/object_record.h"
+#include "core/model/object_state.h"
+#include "core/model/pending_services.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/core_memory.h"
 #include "core/render/model3d.h"
 
+#include <math.h>
 #include <string.h>
 
 static const int MEDIA_LIST_CAPACITY = 16;
@@ -38,6 +44,18 @@ MediaEntry *find_media(CoreDocument *document, const char *key) {
     return index < 0 ? nullptr : static_cast<MediaEntry *>(document->media->items[index]);
 }
 
+// Keys name entries in files and in objects: 32 hexadecimal digits, nothing
+// longer than the key field, nothing a file could not hold.
+static int is_media_key_text(const char *key) {
+    int n = 0;
+    for (; key[n]; ++n) {
+        const char c = key[n];
+        if (n >= MEDIA_KEY_MAX_LENGTH) return 0;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return 0;
+    }
+    return n == MEDIA_KEY_MAX_LENGTH;
+}
+
 static MediaEntry *make_entry(int type, int groups, const char *key, const char *file_name, int length,
                               const void *bytes) {
     MediaEntry *entry = new_media_entry();
@@ -62,7 +80,7 @@ int store_media(const void *bytes, char *out_key, CoreDocument *document, int ty
     if (!document || !bytes || length < 1) return 0;
     char computed[MD5_KEY_LENGTH + 1];
     if (key && *key) {
-        if (strlen(key) > MEDIA_KEY_MAX_LENGTH) return 0;
+        if (!is_media_key_text(key)) return 0;
     } else {
         compute_md5_key(bytes, length, computed);
         key = computed;
@@ -93,6 +111,69 @@ int store_media(const void *bytes, char *out_key, CoreDocument *document, int ty
 int add_media(CoreDocument *document, int type, int groups, const char *key, const char *file_name,
               int length, const void *bytes, char *out_key) {
     return store_media(bytes, out_key, document, type, groups, key, file_name, length, nullptr);
+}
+
+int add_imported_model_media(CoreDocument *document, ModelImporter importer, const char *file_name, int groups,
+                             int size, const void *bytes, char *out_key, int preview_size, const void *preview) {
+    if (out_key) out_key[0] = '\0';
+    if (!document || !importer || !bytes || size < 1) return 0;
+    Model3D *model = importer(preview_size, size, bytes, preview);
+    if (!model) return 0;
+    if (!model->preview && preview && preview_size > 0) {
+        model->preview = static_cast<unsigned char *>(allocate_copy(preview, (size_t)preview_size));
+        if (!model->preview) {
+            free_model3d(model);
+            return 0;
+        }
+        model->preview_size = preview_size;
+    }
+    TextBuffer text = {0, 0, nullptr};
+    MediaEntry *entry = nullptr;
+    // The key is that of the text, computed by the store.
+    const int stored = write_scene_model(&text, model) == 1 &&
+                       store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
+                                   text.length, &entry) == 1;
+    free_text_buffer(&text);
+    if (stored && !entry->model) entry->model = model;
+    else free_model3d(model);
+    return stored ? 1 : 0;
+}
+
+int add_model_media(CoreDocument *document, const char *file_name, int groups, int size, const void *bytes,
+                    char *out_key, int preview_size, const void *preview) {
+    return add_imported_model_media(document, import_3ds_model, file_name, groups, size, bytes, out_key,
+                                    preview_size, preview);
+}
+
+static int entry_matches(const MediaEntry *entry, int type, int groups) {
+    return (type == 0 || entry->type == type) && (groups == 0 || (entry->groups & groups));
+}
+
+int count_media(CoreDocument *document, int type, int groups) {
+    if (!document) return 0;
+    int count = 0;
+    for (int i = 0; i < get_ptr_array_count(document->media); ++i)
+        count += entry_matches(static_cast<MediaEntry *>(document->media->items[i]), type, groups);
+    return count;
+}
+
+const char *get_media_key(CoreDocument *document, int type, int groups, int index) {
+    if (!document || index < 0) return nullptr;
+    for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
+        MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[i]);
+        if (entry_matches(entry, type, groups) && index-- == 0) return entry->key;
+    }
+    return nullptr;
+}
+
+const char *get_media_name(CoreDocument *document, const char *key) {
+    MediaEntry *entry = find_media(document, key);
+    return entry ? entry->file_name : nullptr;
+}
+
+int get_media_type(CoreDocument *document, const char *key) {
+    MediaEntry *entry = find_media(document, key);
+    return entry ? entry->type : 0;
 }
 
 int get_media_data(CoreDocument *document, const char *key, int *out_size, const char **out_bytes) {
@@ -157,4 +238,85 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
     for (FigureObject *object = document->figure->objects->first; object; object = object->next)
         if (object_uses_media(object, type, key)) return 0;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Giving a medium to the selection.
+
+static int replace_key(char **held, const char *key) {
+    char *copy = duplicate_string(key);
+    if (!copy) return 0;
+    release_block(*held);
+    *held = copy;
+    return 1;
+}
+
+static int is_size_above_zero(double value) { return isfinite(value) && value > 0; }
+
+// The object's key and size when it is a free or attached object of the
+// media type and they differ from the given ones; 0 otherwise.
+static int needs_media(Figure *figure, FigureObject *object, int type, const char *key, double width,
+                       double height, double depth, ObjectProperties *record) {
+    const int image = type == MEDIA_IMAGE;
+    const int kind = object->kind;
+    if (image ? kind != KIND_MEDIA_FREE && kind != KIND_MEDIA_ATTACHED
+              : kind != KIND_MODEL3_FREE && kind != KIND_MODEL3_ATTACHED)
+        return 0;
+    record->request_mask = image ? PROPERTY_IMAGE : PROPERTY_MODEL3;
+    if (get_object_properties(figure, object, record) != 1) return 0;
+    if (image)
+        return !names_key(record->media_key, key) || record->media_width != width || record->media_height != height;
+    return !names_key(record->model_key, key) || record->model_width != width || record->model_height != height ||
+           record->model_scale != depth;
+}
+
+int apply_media_to_selection(CoreDocument *document, int type, const char *key, double width, double height,
+                             double depth) {
+    if (!document || !key || !document->figure || !document->figure->objects) return 0;
+    if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return 0;
+    if (get_media_type(document, key) != type) return 0;
+    if (!is_size_above_zero(width) || !is_size_above_zero(height)) return 0;
+    if (type == MEDIA_MODEL && !(isfinite(depth) && depth >= 0)) return 0;
+    Figure *figure = document->figure;
+    ObjectProperties record;
+    zero_block(sizeof record, &record);
+    int changed = 0;
+    int opened = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!is_object_selected(figure, object) ||
+            !needs_media(figure, object, type, key, width, height, depth, &record))
+            continue;
+        if (!opened) opened = begin_undo_point(document, type == MEDIA_IMAGE ? 1 : 0) == 1;
+        if (type == MEDIA_IMAGE) {
+            if (!replace_key(&record.media_key, key)) continue;
+            record.media_width = width;
+            record.media_height = height;
+            record.media_apply_size = 1;
+        } else {
+            if (!replace_key(&record.model_key, key)) continue;
+            record.model_width = width;
+            record.model_height = height;
+            record.model_scale = depth;
+            record.model_apply_size = 1;
+        }
+        if (set_object_properties(figure, &record, object) == 1) ++changed;
+    }
+    free_object_properties_strings(&record);
+    if (opened) commit_undo_point(document);
+    if (changed > 0) document->changes |= CHANGE_CONTENT;
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// The importer's byte reader.
+
+int read_stream_bytes(StreamReader *reader, int n, void *destination) {
+    if (!reader || !destination || n < 0 || !reader->data || reader->size < 0 || reader->position < 0 ||
+        reader->position > reader->size)
+        return 0;
+    const int left = reader->size - reader->position;
+    const int count = n <= left ? n : left;
+    memcpy(destination, reader->data + reader->position, (size_t)count);
+    reader->position += count;
+    return count == n ? 1 : 0;
 }

@@ -12,7 +12,7 @@ struct Model3D;
 enum MediaType { MEDIA_IMAGE = 1, MEDIA_MODEL = 2 };
 enum MediaGroup { MEDIA_GROUP_IMAGES = 0x1, MEDIA_GROUP_OBJECTS = 0x2, MEDIA_GROUP_BACKGROUNDS = 0x4 };
 
-// The longest key a caller may give: the keys the store computes.
+// The length of every key: 32 hexadecimal digits of an MD5.
 enum { MEDIA_KEY_MAX_LENGTH = 32 };
 
 struct MediaEntry {
@@ -31,14 +31,33 @@ void free_media_entry(MediaEntry *entry);
 // with the key gains the groups (and the file name when it had none); else a
 // new entry holds copies of the bytes and of the non-empty file name. Gives
 // the entry and copies the key into out_key (33 characters) when asked. 1, or
-// 0 for a missing document or bytes, a length below 1, a key longer than
-// MEDIA_KEY_MAX_LENGTH or no memory, the list then unchanged.
+// 0 for a missing document or bytes, a length below 1, a given key that is
+// not 32 hexadecimal digits or no memory, the list then unchanged.
 int store_media(const void *bytes, char *out_key, CoreDocument *document, int type, int groups,
                 const char *key, const char *file_name, int length, MediaEntry **out_entry);
 // store_media in the argument order of the host.
 int add_media(CoreDocument *document, int type, int groups, const char *key, const char *file_name,
               int length, const void *bytes, char *out_key);
+// Imports a 3D Studio file into a new model (none on failure), as
+// import_3ds_model does: the preview bytes are copied when both are given.
+typedef Model3D *(*ModelImporter)(int preview_size, int size, const void *data, const void *preview);
+// Imports the file with import_3ds_model, stores the model's <scene> text as
+// a model entry (its key the MD5 of the text) and keeps the model with an
+// entry that has none. The result of store_media; 0 when the import or the
+// writing fails, the list then unchanged.
+int add_model_media(CoreDocument *document, const char *file_name, int groups, int size, const void *bytes,
+                    char *out_key, int preview_size, const void *preview);
+// add_model_media through the given importer.
+int add_imported_model_media(CoreDocument *document, ModelImporter importer, const char *file_name, int groups,
+                             int size, const void *bytes, char *out_key, int preview_size, const void *preview);
 MediaEntry *find_media(CoreDocument *document, const char *key);
+// Entries of the type (0: any) that share a group bit with groups (0: any).
+int count_media(CoreDocument *document, int type, int groups);
+// The key of the index-th entry so filtered (borrowed); none past the end.
+const char *get_media_key(CoreDocument *document, int type, int groups, int index);
+// The file name (borrowed) or none; the type, 0 when no entry has the key.
+const char *get_media_name(CoreDocument *document, const char *key);
+int get_media_type(CoreDocument *document, const char *key);
 // The bytes (owned by the entry) and their number; 0 with none when missing.
 int get_media_data(CoreDocument *document, const char *key, int *out_size, const char **out_bytes);
 // The model of a model entry, read from its text on first use; none otherwise.
@@ -53,3 +72,21 @@ int free_document_media(CoreDocument *document);
 // 0 for other types, and for groups given that hold neither the images nor
 // the 3D-objects bit (a background is never asked about objects).
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key);
+// Gives the key and size to the selected free and attached images (type 1)
+// or 3D models (type 2) that differ, in one undo point (mode 1 for images, 0
+// for models); the number changed. Nothing changes (0) for a key the store
+// does not hold with that type, or a width or height not finite and above 0
+// (a depth not finite and >= 0 for models).
+int apply_media_to_selection(CoreDocument *document, int type, const char *key, double width, double height,
+                             double depth);
+
+// The 3D Studio importer's byte reader.
+struct StreamReader {
+    const unsigned char *data;
+    int size;
+    int position;   // 0..size
+};
+// Copies n bytes at the position and advances: 1. When fewer remain, copies
+// those, moves to the end and gives 0. 0 with nothing read for a missing
+// reader or destination, n < 0 or a position outside 0..size.
+int read_stream_bytes(StreamReader *reader, int n, void *destination);

@@ -22,6 +22,8 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>
@@ -92,6 +94,14 @@ static int copy_locus_stamp(const void *source, void *target) {
     return copy_locus_data(static_cast<LocusPayload *>(target), static_cast<const LocusPayload *>(source));
 }
 static int release_locus_stamp(void *stamp) { return release_locus_payload(static_cast<LocusPayload *>(stamp)); }
+static void *media_payload(FigureObject *object) { return get_media_object_data(object); }
+static int copy_media_stamp(const void *source, void *target) {
+    return copy_media_data(static_cast<MediaData *>(target), static_cast<const MediaData *>(source));
+}
+static int release_media_stamp(void *stamp) {
+    release_block(static_cast<MediaData *>(stamp)->file_name);
+    return 1;
+}
 static void *sector_payload(FigureObject *object) { return get_circlesector_data(object); }
 static int copy_sector_stamp(const void *source, void *target) {
     return copy_circlesector_data(static_cast<const CircleSectorData *>(source),
@@ -140,6 +150,7 @@ static FigureObject *sector_template(ObjectList *list) {
     if (!a || !b || change_point_position(a, &first) != 1 || change_point_position(b, &second) != 1) return nullptr;
     return create_circle_sector_by_two_points(list, circle, a, b);
 }
+static FigureObject *media_template(ObjectList *list) { return create_attached_media(list, point_at(list, 1, 0)); }
 static FigureObject *anglemark_template(ObjectList *list) {
     return create_angle_mark(list, point_at(list, 1, 1), point_at(list, 1, 0), point_at(list, 0, 0));
 }
@@ -163,7 +174,8 @@ static const TracedFamily kTracedFamilies[] = {
      BUILD_CONIC_BUILT_CENTRAL_SYMETRY},
     {STAMP_OF(LocusPayload), locus_payload, copy_locus_stamp, release_locus_stamp, locus_template, create_built_locus,
      BUILD_LOCUS_BUILT_CENTRAL_SYMETRY},
-    {0, nullptr, nullptr, nullptr, nullptr, create_built_media, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY},  // media
+    {STAMP_OF(MediaData), media_payload, copy_media_stamp, release_media_stamp, media_template, create_built_media,
+     BUILD_MEDIA_BUILT_CENTRAL_SYMETRY},
     {STAMP_OF(AngleMarkData), anglemark_payload, copy_anglemark_stamp, nullptr, anglemark_template,
      create_built_angle_mark, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY},
     {STAMP_OF(CircleSectorData), sector_payload, copy_sector_stamp, nullptr, sector_template,

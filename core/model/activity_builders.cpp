@@ -91,7 +91,8 @@ FigureObject *create_built_media(ObjectList *list, int build_code, FigureObject 
         !check_media_parents(parents, count, KIND_MEDIA_BUILT, build_code))
         return nullptr;
     int done = 0;
-    FigureObject *found = find_existing(parents, count, KIND_MEDIA_BUILT, build_code, PARENTS_ANY_ORDER, &done);
+    FigureObject *found =
+        find_existing(parents, count, KIND_MEDIA_BUILT, build_code, build_code_order_mode(build_code), &done);
     if (done) return found;
     FigureObject *image = create_builder_object(list, KIND_MEDIA_BUILT, parents, count);
     if (!image) return nullptr;

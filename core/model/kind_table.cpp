@@ -28,6 +28,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/buttons.h"
@@ -314,6 +315,17 @@ static int button_distance(FigureObject *object, const Point2D *position, double
     return compute_button_distance(object, out_distance, position);
 }
 
+// Images: the box family in the slots' order.
+static int clip_media_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_media_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int pick_media_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_media_part(rect, object, part);
+}
+static int media_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_media_distance(object, out_distance, position);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -349,6 +361,7 @@ static int button_distance(FigureObject *object, const Point2D *position, double
 #define NET_SLOTS clip_net_object, meets_nothing, pick_nothing, ray_pick_net_object, distance_nothing
 #define MODEL3_SLOTS clip_model3_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_model3_pick_box, distance_nothing
 #define BUTTON_SLOTS clip_button_object, button_meets_rect, pick_button_object, ray_pick_nothing, button_distance
+#define MEDIA_SLOTS clip_media_object, meets_rect_through_clip, pick_media_object, ray_pick_nothing, media_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -377,6 +390,8 @@ static int button_distance(FigureObject *object, const Point2D *position, double
     KIND_ROW(k, key, FAMILY_SOLID, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy, release, clip, meets_nothing, pick_nothing, ray, distance_nothing)
 #define FACET_ROW(k, key, evaluate) \
     KIND_ROW(k, key, FAMILY_FACET, SIZE_OF(FacetObjectData), evaluate, read_facet_kind_parameters, point_coords_nothing, copy_facet_object, free_facet_data, clip_facet_to_rect, meets_nothing, pick_nothing, ray_pick_facet_object, distance_nothing)
+#define MEDIA_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_MEDIA, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_media_payload, free_media_data, MEDIA_SLOTS)
 #define MODEL3_ROW(k, key, type, evaluate) \
     KIND_ROW(k, key, FAMILY_MODEL3, SIZE_OF(type), evaluate, read_no_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS)
 // Kinds whose payload is built but whose copy and drawing come with their
@@ -469,9 +484,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, evaluate_button_text, read_no_parameters, free_button_data, BUTTON_SLOTS),
     PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, BUTTON_SLOTS),
     // Images.
-    PAYLOAD_ROW(KIND_MEDIA_FREE, "relation_media_free", FAMILY_MEDIA, FreeMediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", FAMILY_MEDIA, MediaData, pending_evaluate, read_no_parameters, free_media_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_MEDIA_BUILT, "relation_media_built", FAMILY_MEDIA, BuiltMediaData, pending_evaluate, read_built_media_parameters, free_media_data, PICKABLE_SLOTS),
+    MEDIA_ROW(KIND_MEDIA_FREE, "relation_media_free", FreeMediaData, evaluate_media_free, read_no_parameters),
+    MEDIA_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", MediaData, evaluate_media_attached, read_no_parameters),
+    MEDIA_ROW(KIND_MEDIA_BUILT, "relation_media_built", BuiltMediaData, evaluate_media_built, read_built_media_parameters),
     // 3D models.
     MODEL3_ROW(KIND_MODEL3_FREE, "relation_model3_free", FreeModel3Data, evaluate_model3_free),
     MODEL3_ROW(KIND_MODEL3_ATTACHED, "relation_model3_attached", Model3Data, evaluate_model3_attached),

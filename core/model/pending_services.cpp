@@ -43,16 +43,9 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Frames and states of the interactive families: replaced when the
-// texts, buttons, calculators, sliders, questions and images land.
-// None is read yet.
+// 3D Studio files: none imports until the importer lands.
 
-int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key) {
-    if (out_corners)
-        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
-    if (out_key) *out_key = nullptr;
-    return 0;
-}
+Model3D *import_3ds_model(int preview_size, int size, const void *data, const void *preview) { return nullptr; }
 
 // ---------------------------------------------------------------------------
 // Placeholder slots of the kind table.
@@ -237,15 +230,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
                                        Point2D *out_points) {
     return no_instrument_preview(out_hint_key, out_count);
 }
-
-// ---------------------------------------------------------------------------
-// Called from the pointer engine and the tool state: replaced by the buttons,
-// the questions and the media objects.
-
-
-int change_media_size(FigureObject *object, double width, double height) { return 0; }
-
-int change_media_file(FigureObject *object, const char *key) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Hover hints, pieces and click actions (core/tools/hover_hints.h, pieces.h,

@@ -21,9 +21,10 @@ struct DrawShape;
 struct PickPart;
 struct ObjectKindParameters;
 
-// Images: the four corners of the drawn image and a new copy of the media
-// key (release_core_text); 0 with them cleared for other objects.
-int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_key);
+// 3D Studio files (until their importer lands): a new model of the file with
+// a copy of the preview bytes; none imports yet.
+struct Model3D;
+Model3D *import_3ds_model(int preview_size, int size, const void *data, const void *preview);
 
 // ---------------------------------------------------------------------------
 // Slots of the placeholder rows of the kind table: a kind whose module is not
@@ -93,10 +94,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // ---------------------------------------------------------------------------
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
-
-// Media objects: the pending media a media tool applies.
-int change_media_size(FigureObject *object, double width, double height);
-int change_media_file(FigureObject *object, const char *key);
 
 // ---------------------------------------------------------------------------
 // Expressions: the value of an expression object with its variables named by

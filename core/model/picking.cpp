@@ -18,6 +18,7 @@
 #include "core/model/object_state.h"
 #include "core/model/pending_services.h"
 #include "core/model/selection_sets.h"
+#include "core/objects/media_objects.h"
 #include "core/objects/widget_boxes.h"
 
 #include <limits.h>

@@ -1,16 +1,25 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/md5.h"
+#include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
+#include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/render/model3d.h"
 #include "core/objects/media_payloads.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <math.h>
+
 #include <string>
+#include <vector>
 
 TEST(MediaStore, OneEntryPerBytesLeavingWithItsLastGroup) {
     CoreDocument *document = create_document();
@@ -55,10 +64,18 @@ TEST(MediaStore, RefusesNothingToStoreAndForeignKeys) {
     EXPECT_EQ(0, add_media(document, MEDIA_IMAGE, 1, nullptr, nullptr, 1, nullptr, key));
     EXPECT_EQ(0, add_media(nullptr, MEDIA_IMAGE, 1, nullptr, nullptr, 1, "a", key));
     EXPECT_EQ(0, add_media(document, MEDIA_IMAGE, 1, "0123456789abcdef0123456789abcdef0", nullptr, 1, "a", key));
+    // A given key is 32 hexadecimal digits, as files and objects name entries.
+    for (const char *foreign : {"given", "0123456789abcdef0123456789abcdeg", "0123456789abcdef0123456789abcde",
+                                "0123456789abcdef 123456789abcdef"}) {
+        SCOPED_TRACE(foreign);
+        EXPECT_EQ(0, add_media(document, MEDIA_IMAGE, 1, foreign, nullptr, 1, "a", key));
+        EXPECT_STREQ("", key);
+    }
     EXPECT_EQ(nullptr, document->media);
-    ASSERT_EQ(1, add_media(document, MEDIA_MODEL, 2, "given", nullptr, 1, "a", key));
-    EXPECT_STREQ("given", key);
-    EXPECT_EQ(nullptr, get_media_model(document, "given")) << "no scene text reads yet";
+    const char *given = "0123456789ABCDEF0123456789abcdef";
+    ASSERT_EQ(1, add_media(document, MEDIA_MODEL, 2, given, nullptr, 1, "a", key));
+    EXPECT_STREQ(given, key);
+    EXPECT_EQ(nullptr, get_media_model(document, given)) << "not a scene text";
     EXPECT_EQ(nullptr, get_media_model(document, "missing"));
 
     set_allocation_failure_countdown(0);
@@ -103,4 +120,241 @@ TEST(MediaStore, UnusedMediaAreThoseNoObjectNames) {
         }
     }
     free_document(document);
+}
+
+TEST(MediaStore, CountsAndListsByTypeAndGroup) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    struct Entry {
+        int type, groups;
+        const char *bytes, *name;
+    } entries[] = {{MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "a", "a.png"},
+                   {MEDIA_MODEL, MEDIA_GROUP_OBJECTS, "b", nullptr},
+                   {MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, "c", "c.jpg"},
+                   {MEDIA_IMAGE, MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, "d", "d.gif"}};
+    char keys[4][MEDIA_KEY_MAX_LENGTH + 1];
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(1, add_media(document, entries[i].type, entries[i].groups, nullptr, entries[i].name, 1,
+                               entries[i].bytes, keys[i]));
+    struct Case {
+        int type, groups;
+        std::vector<int> listed;
+    } cases[] = {{0, 0, {0, 1, 2, 3}},
+                 {0, MEDIA_GROUP_OBJECTS | MEDIA_GROUP_BACKGROUNDS, {1, 2, 3}},
+                 {MEDIA_IMAGE, MEDIA_GROUP_IMAGES, {0, 3}},
+                 {MEDIA_MODEL, MEDIA_GROUP_IMAGES, {}},
+                 {MEDIA_MODEL, 0, {1}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.groups);
+        ASSERT_EQ((int)c.listed.size(), count_media(document, c.type, c.groups));
+        for (size_t i = 0; i < c.listed.size(); ++i)
+            EXPECT_STREQ(keys[c.listed[i]], get_media_key(document, c.type, c.groups, (int)i));
+        EXPECT_EQ(nullptr, get_media_key(document, c.type, c.groups, (int)c.listed.size()));
+        EXPECT_EQ(nullptr, get_media_key(document, c.type, c.groups, -1));
+    }
+    EXPECT_STREQ("c.jpg", get_media_name(document, keys[2]));
+    EXPECT_EQ(nullptr, get_media_name(document, keys[1]));
+    EXPECT_EQ(MEDIA_MODEL, get_media_type(document, keys[1]));
+    EXPECT_EQ(0, get_media_type(document, "0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(0, count_media(nullptr, 0, 0));
+    free_document(document);
+}
+
+TEST(MediaStore, StreamReaderCopiesWhatRemainsAndRefusesBadRequests) {
+    const unsigned char data[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case {
+        int position, n;
+        int result, copied, after;
+    } cases[] = {
+        {0, 4, 1, 4, 4},     {5, 5, 1, 5, 10}, {5, 8, 0, 5, 10},  // 8 asked, 5 left: the 5, at the end
+        {10, 1, 0, 0, 10},   {3, 0, 1, 0, 3},                     // nothing asked: nothing to miss
+        {3, -1, 0, 0, 3},    {-1, 2, 0, 0, -1}, {11, 1, 0, 0, 11}, // refused, nothing read
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " " + std::to_string(c.n));
+        StreamReader reader = {data, 10, c.position};
+        unsigned char out[16];
+        memset(out, 0xEE, sizeof out);
+        EXPECT_EQ(c.result, read_stream_bytes(&reader, c.n, out));
+        EXPECT_EQ(c.after, reader.position);
+        for (int i = 0; i < c.copied; ++i) EXPECT_EQ(c.position + i, out[i]);
+        EXPECT_EQ(0xEE, out[c.copied]);
+    }
+    StreamReader reader = {data, 10, 0};
+    EXPECT_EQ(0, read_stream_bytes(&reader, 1, nullptr));
+    EXPECT_EQ(0, read_stream_bytes(nullptr, 1, reader.position == 0 ? &reader : nullptr));
+}
+
+namespace {
+
+// The tests' importer: the "file" is scene text already.
+Model3D *import_scene_text(int, int size, const void *data, const void *) {
+    return read_scene_model(static_cast<const char *>(data), size);
+}
+
+const char kModelFile[] =
+    "<scene><textures count=\"1\"><texture id=\"0\" size=\"3\">AQID</texture></textures>"
+    "<materials count=\"1\"><material id=\"0\"><texture_id>0</texture_id><ambiant>1 1 1</ambiant></material>"
+    "</materials></scene>";
+
+int add_model(CoreDocument *document, char *key, int preview_size = 0, const void *preview = nullptr) {
+    return add_imported_model_media(document, import_scene_text, "cube.3ds", MEDIA_GROUP_OBJECTS,
+                                    (int)strlen(kModelFile), kModelFile, key, preview_size, preview);
+}
+
+}  // namespace
+
+// The entry holds the model's scene text under the MD5 of that text, and
+// keeps the model it was written from.
+TEST(MediaStore, ModelsAreStoredAsTheirSceneText) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
+    EXPECT_EQ(0, add_model_media(document, "cube.3ds", MEDIA_GROUP_OBJECTS, 3, "abc", key, 0, nullptr))
+        << "no 3D Studio importer yet";
+    EXPECT_STREQ("", key);
+    const char preview[] = "PNG";
+    ASSERT_EQ(1, add_model(document, key, 3, preview));
+    MediaEntry *entry = find_media(document, key);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(MEDIA_MODEL, entry->type);
+    EXPECT_STREQ("cube.3ds", entry->file_name);
+    char text_key[MD5_KEY_LENGTH + 1];
+    ASSERT_EQ(1, compute_md5_key(entry->data, entry->size, text_key));
+    EXPECT_STREQ(text_key, key);
+    ASSERT_NE(nullptr, entry->model);
+    EXPECT_EQ(entry->model, get_media_model(document, key));
+    ASSERT_EQ(3, entry->model->preview_size);
+    EXPECT_EQ(0, memcmp(preview, entry->model->preview, 3));
+    // Reading the stored text gives the same model back, preview included.
+    Model3D *read = read_scene_model(entry->data, entry->size);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(1u, read->texture_count);
+    EXPECT_EQ(3, read->preview_size);
+    free_model3d(read);
+    // The same file again: one entry, the second model freed (ASan).
+    Model3D *kept = entry->model;
+    char again[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_EQ(1, add_model(document, again, 3, preview));
+    EXPECT_STREQ(key, again);
+    EXPECT_EQ(1, count_media(document, 0, 0));
+    EXPECT_EQ(kept, find_media(document, key)->model);
+    free_document(document);
+}
+
+// Every allocation of an addition may fail: the list stays as it was and
+// nothing leaks (checked under ASan), until enough succeed.
+TEST(MediaStore, FailedAllocationsLeaveTheListAsItWas) {
+    struct Addition {
+        const char *name;
+        int (*add)(CoreDocument *document, char *key);
+    } additions[] = {
+        {"first image", [](CoreDocument *d, char *key) { return add_media(d, 1, 1, nullptr, "a.png", 3, "abc", key); }},
+        {"model", [](CoreDocument *d, char *key) { return add_model(d, key, 3, "PNG"); }},
+        {"second image", [](CoreDocument *d, char *key) { return add_media(d, 1, 4, nullptr, "b.png", 3, "xyz", key); }},
+    };
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    for (const Addition &addition : additions) {
+        SCOPED_TRACE(addition.name);
+        const int before = count_media(document, 0, 0);
+        int result = 0;
+        long successes = 0;
+        for (; successes < 1000 && result != 1; ++successes) {
+            char key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
+            set_allocation_failure_countdown(successes);
+            result = addition.add(document, key);
+            set_allocation_failure_countdown(-1);
+            if (result != 1) {
+                EXPECT_EQ(before, count_media(document, 0, 0)) << successes;
+                EXPECT_STREQ("", key);
+            }
+        }
+        EXPECT_EQ(1, result);
+        EXPECT_GT(successes, 1) << "at least one allocation was made to fail";
+        EXPECT_EQ(before + 1, count_media(document, 0, 0));
+    }
+    free_document(document);
+}
+
+namespace {
+
+struct SelectedMedia {
+    CoreDocument *document = create_document();
+    FigureObject *free_image = nullptr, *attached = nullptr, *built = nullptr, *unselected = nullptr;
+    FigureObject *model = nullptr;
+    char image_key[MEDIA_KEY_MAX_LENGTH + 1] = "", model_key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+
+    SelectedMedia() {
+        Figure *figure = document->figure;
+        ObjectList *list = figure->objects;
+        add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "abc", image_key);
+        add_model(document, model_key);
+        free_image = create_free_media(list);
+        FigureObject *point = create_free_point(list, 1, 1);
+        attached = create_attached_media(list, point);
+        FigureObject *centre = create_free_point(list, 0, 0);
+        FigureObject *parents[2] = {free_image, centre};
+        built = create_built_media(list, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, parents, 2);
+        unselected = create_free_media(list);
+        model = create_free_model3(list);
+        for (FigureObject *object : {free_image, attached, built, model}) set_object_selected(figure, object, 1);
+    }
+    ~SelectedMedia() { free_document(document); }
+};
+
+double width_of(FigureObject *image) { return get_media_object_data(image)->width; }
+
+}  // namespace
+
+TEST(MediaStore, ApplyingMediaChangesTheSelectedImagesInOneUndoStep) {
+    SelectedMedia m;
+    ASSERT_NE(nullptr, m.built);
+    CoreDocument *document = m.document;
+    // Refused: nothing changes, no undo step.
+    struct Refusal {
+        const char *name;
+        int type;
+        const char *key;
+        double width, height;
+    } refusals[] = {
+        {"unknown key", MEDIA_IMAGE, "0123456789abcdef0123456789abcdef", 3, 2},
+        {"a model's key as an image", MEDIA_IMAGE, m.model_key, 3, 2},
+        {"no key", MEDIA_IMAGE, nullptr, 3, 2},
+        {"zero width (an image that did not decode)", MEDIA_IMAGE, m.image_key, 0, 0},
+        {"negative height", MEDIA_IMAGE, m.image_key, 3, -2},
+        {"not a number", MEDIA_IMAGE, m.image_key, NAN, 2},
+        {"infinite", MEDIA_IMAGE, m.image_key, 3, INFINITY},
+        {"other type", 3, m.image_key, 3, 2},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(0, apply_media_to_selection(document, r.type, r.key, r.width, r.height, 0));
+        EXPECT_EQ(0, width_of(m.free_image));
+        EXPECT_FALSE(can_undo(document));
+    }
+    document->changes = 0;
+    EXPECT_EQ(2, apply_media_to_selection(document, MEDIA_IMAGE, m.image_key, 3, 2, 0));
+    EXPECT_TRUE(document->changes & CHANGE_CONTENT);
+    for (FigureObject *image : {m.free_image, m.attached}) {
+        EXPECT_STREQ(m.image_key, get_media_object_data(image)->file_name);
+        EXPECT_EQ(3, width_of(image));
+        EXPECT_EQ(2, get_media_object_data(image)->height);
+    }
+    EXPECT_EQ(0, width_of(m.unselected));
+    EXPECT_EQ(BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, reinterpret_cast<BuiltMediaData *>(get_media_object_data(m.built))->build_code);
+    ASSERT_TRUE(can_undo(document));
+    // Nothing left to change: no step.
+    EXPECT_EQ(0, apply_media_to_selection(document, MEDIA_IMAGE, m.image_key, 3, 2, 0));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_FALSE(can_undo(document)) << "both images changed in one step";
+    // Models take the key, the size and the depth.
+    EXPECT_EQ(0, apply_media_to_selection(document, MEDIA_MODEL, m.model_key, 3, 2, NAN));
+    EXPECT_EQ(1, apply_media_to_selection(document, MEDIA_MODEL, m.model_key, 3, 2, 1.5));
+    // The undo rebuilt the figure: find the model again.
+    FigureObject *model = document->figure->objects->first;
+    while (model && model->kind != KIND_MODEL3_FREE) model = model->next;
+    double scale = 0;
+    ASSERT_EQ(1, query_model3_scale(model, &scale));
+    EXPECT_EQ(1.5, scale);
 }
