@@ -21,6 +21,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/objects/media_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/render/figure_renderer.h"
 
@@ -348,6 +349,14 @@ TEST_F(TracesTest, EveryTracedTypeRecordsDrawsResizesAndIsDeleted) {
              return create_circle_sector_by_two_points(list, circle, point(3, 0), point(0, 3));
          },
          TRACED_CIRCLE_SECTOR, KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS},
+        {"image",
+         [&](FigureObject *m) {
+             FigureObject *image = create_attached_media(list, create_segment(list, point(0, 0), m));
+             EXPECT_EQ(1, change_media_size(image, 2, 1));
+             EXPECT_EQ(1, change_media_file(image, "0123456789abcdef0123456789abcdef"));
+             return image;
+         },
+         TRACED_MEDIA, KIND_MEDIA_ATTACHED},
     };
     set_draw_object_function(recording_draw);
     for (const Case &c : cases) {
