@@ -152,6 +152,15 @@ TEST(FigureTextRoundTrip, EveryKindReadsBackAndWritesTheSameText) {
             EXPECT_EQ(text, write_buffer(copy.figure, &options));
             // Every kind of the fixture is in the text.
             for (FigureObject *o : fixture.made) EXPECT_GT(o->file_id, 0);
+            // Images come back with every build code, defined.
+            int image_codes = 0;
+            for (FigureObject *o = copy.list()->first; o; o = o->next)
+                if (o->kind == KIND_MEDIA_BUILT) {
+                    EXPECT_EQ(1, is_object_defined(o));
+                    image_codes |= 1 << (static_cast<BuiltMediaData *>(get_object_payload(o))->build_code -
+                                         BUILD_MEDIA_BUILT_CENTRAL_SYMETRY);
+                }
+            EXPECT_EQ(0x3F, image_codes);
         }
     }
     setlocale(LC_ALL, "C");

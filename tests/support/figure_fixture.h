@@ -273,6 +273,14 @@ inline void build_every_kind_figure(FigureFixture *f) {
     image_data->width = 1;
     image_data->height = 0.75;
     store_string_copy("media/small.png", &image_data->file_name);
+    // Every transformation of an image.
+    FigureObject *photo = boxes[5].object;
+    keep(create_media_central_symmetry(list, photo, e));
+    keep(create_media_axial_symmetry(list, photo, segment));
+    keep(create_media_vector_translation(list, photo, vector));
+    keep(create_media_two_point_translation(list, photo, a, d));
+    keep(create_media_rotation(list, photo, a, angle));
+    keep(create_media_dilation(list, image, b, ratio));
     FigureObject *action = keep(get_or_create_number_action(list, x));
     store_action_object_script(action, "onPositive(play_sound(\"beep\"););");
     FigureObject *slider = keep(create_slider(list));
