@@ -16,10 +16,25 @@ inline QGLFormat viewFormat() {
     return format;
 }
 
+// The view with the buffer swap reachable, so that a frame can be read back.
+class ProbeView : public GraphicView {
+public:
+    using GraphicView::GraphicView;
+    using QGLWidget::setAutoBufferSwap;
+    // The frame as drawn, before any swap.
+    QImage frame() {
+        setAutoBufferSwap(false);
+        updateGL();
+        QImage image = grabFrameBuffer();
+        setAutoBufferSwap(true);
+        return image;
+    }
+};
+
 struct ViewFixture {
     explicit ViewFixture(int windowFlags = 0, int width = 1000, int height = 700)
         : document(new Document(windowFlags, nullptr)),
-          view(new GraphicView(document.get(), viewFormat(), nullptr)) {
+          view(new ProbeView(document.get(), viewFormat(), nullptr)) {
         view->resize(width, height);
         view->show();
         exposed = QTest::qWaitForWindowExposed(view.get());
@@ -36,5 +51,5 @@ struct ViewFixture {
     }
     bool exposed = false, active = false;
     std::unique_ptr<Document> document;
-    std::unique_ptr<GraphicView> view;
+    std::unique_ptr<ProbeView> view;
 };

@@ -1,0 +1,280 @@
+// The page view's frame: fitting the page, the conversions between widget
+// and page pixels, the frame record (phase, sheet), the frame rates, a load,
+// off-screen rendering without leaks and the core's file reader.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <sys/stat.h>
+
+#include "core/document/core_arrays.h"
+#include "core/document/document_input.h"
+#include "core/document/media_store.h"
+#include "core/render/gl_frame.h"
+#include "tests/view/view_fixture.h"
+
+namespace {
+
+// 21 x 14.85 cm at 37.8 pixels per cm: 793 x 561 pixels.
+void useA5Page(Document &document) { ASSERT_TRUE(document.setPageSize(21, 14.85)); }
+
+QColor pixelAt(const QImage &image, double x, double y) { return QColor(image.pixel(int(x), int(y))); }
+
+}  // namespace
+
+TEST(GraphicViewFrame, FitsThePageBetweenItsMargins) {
+    struct Case {
+        const char *name;
+        int flags;
+        int width, height;
+        double zoom;
+    } cases[] = {
+        {"creator: available 964 x 684", 0, 1000, 700, 964.0 / 793},
+        {"player: available 934 x 684", WINDOW_PLAYER, 1000, 700, 934.0 / 793},
+        {"creator: a tall widget, the width decides", 0, 900, 1000, 864.0 / 793},
+        {"creator: a wide widget, the height decides", 0, 1200, 500, 484.0 / 561},
+        {"no room at all: the smallest zoom", 0, 30, 30, 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f(c.flags, c.width, c.height);
+        useA5Page(*f.document);
+        f.view->resize(c.width, c.height);
+        f.view->updateGL();
+        EXPECT_NEAR(c.zoom, f.view->zoom(), 1e-9);
+    }
+    EXPECT_NEAR(1.2156, 964.0 / 793, 1e-4);
+    EXPECT_NEAR(1.1778, 934.0 / 793, 1e-4);
+}
+
+TEST(GraphicViewFrame, APageWithoutPixelsKeepsAFiniteZoom) {
+    ViewFixture f(0, 300, 200);
+    ASSERT_TRUE(f.document->setPageSize(0.01, 0.01));
+    ASSERT_EQ(QSize(0, 0), f.document->pagePixelSize());
+    for (QSize size : {QSize(300, 200), QSize(36, 16), QSize(20, 20)}) {
+        SCOPED_TRACE(size.width());
+        f.view->resize(size);
+        f.view->updateGL();
+        EXPECT_TRUE(std::isfinite(f.view->zoom()));
+        EXPECT_GE(f.view->zoom(), GraphicView::minimumZoom());
+        EXPECT_LE(f.view->zoom(), GraphicView::maximumZoom());
+        double x = 0, y = 0;
+        f.view->widgetToPage(10, 10, &x, &y);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+    }
+    EXPECT_EQ(QSize(50, 50), f.view->sizeHint());
+}
+
+TEST(GraphicViewFrame, SetZoomClampsAndRefusesNaN) {
+    ViewFixture f;
+    const double before = f.view->zoom();
+    f.view->setZoom(std::nan(""));
+    EXPECT_EQ(before, f.view->zoom());
+    f.view->setZoom(INFINITY);
+    EXPECT_EQ(20.5, f.view->zoom());
+    f.view->setZoom(-3);
+    EXPECT_EQ(0.5, f.view->zoom());
+}
+
+TEST(GraphicViewFrame, WidgetAndPagePixelsConvertBothWays) {
+    for (int flags : {0, int(WINDOW_PLAYER)}) {
+        SCOPED_TRACE(flags);
+        ViewFixture f(flags);
+        useA5Page(*f.document);
+        f.view->updateGL();
+        const double points[][2] = {{0, 0}, {500, 350}, {17.5, 693.25}, {-40, 1200}};
+        for (const auto &p : points) {
+            double x = 0, y = 0, px = 0, py = 0;
+            f.view->widgetToPage(p[0], p[1], &x, &y);
+            f.view->pageToWidget(x, y, &px, &py);
+            EXPECT_NEAR(p[0], px, 1e-9);
+            EXPECT_NEAR(p[1], py, 1e-9);
+        }
+        // The centre of the area inside the margins shows the page's centre.
+        double l, r, t, b;
+        f.view->margins(&l, &r, &t, &b);
+        double x = 0, y = 0;
+        f.view->widgetToPage((1000 + l - r) / 2, (700 + t - b) / 2, &x, &y);
+        EXPECT_NEAR(793 / 2.0, x, 1e-9);
+        EXPECT_NEAR(561 / 2.0, y, 1e-9);
+        EXPECT_EQ(QSize(int(l + r + 793), int(t + b + 561)), f.view->sizeHint());
+    }
+}
+
+TEST(GraphicViewFrame, TheSheetFillsThePageToItsCorners) {
+    ViewFixture f;
+    useA5Page(*f.document);
+    LayerAppearance sheet = f.document->defaultSheetAppearance();
+    sheet.color = QColor(40, 200, 90);
+    LayerAppearance background = f.document->defaultBackgroundAppearance();
+    ASSERT_TRUE(f.document->setPageAppearance(sheet, background, false));
+    const QImage frame = f.view->frame();
+    const double corners[][2] = {{0, 0}, {793, 0}, {0, 561}, {793, 561}};
+    for (const auto &c : corners) {
+        SCOPED_TRACE(c[0] + c[1]);
+        double px = 0, py = 0;
+        f.view->pageToWidget(c[0], c[1], &px, &py);
+        // Three pixels inside the corner.
+        const double inX = c[0] == 0 ? px + 3 : px - 3, inY = c[1] == 0 ? py + 3 : py - 3;
+        const QColor inside = pixelAt(frame, inX, inY);
+        EXPECT_NEAR(40, inside.red(), 3);
+        EXPECT_NEAR(200, inside.green(), 3);
+        EXPECT_NEAR(90, inside.blue(), 3);
+    }
+}
+
+TEST(GraphicViewFrame, AfterALoadTheNextFrameDrawsTheNewDocument) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("red.vuv");
+    {
+        Document source(0, nullptr);
+        LayerAppearance sheet = source.defaultSheetAppearance();
+        sheet.color = QColor(220, 30, 30);
+        LayerAppearance background = source.defaultBackgroundAppearance();
+        ASSERT_TRUE(source.setPageAppearance(sheet, background, false));
+        ASSERT_TRUE(source.writeFile(&path, nullptr));
+    }
+    ViewFixture f;
+    const QPoint centre(509, 350);
+    EXPECT_NE(QColor(220, 30, 30), QColor(f.view->frame().pixel(centre)));
+    ASSERT_TRUE(f.document->loadFile(path, 0));
+    const QColor after(f.view->frame().pixel(centre));
+    EXPECT_NEAR(220, after.red(), 3);
+    EXPECT_NEAR(30, after.green(), 3);
+}
+
+TEST(GraphicViewFrame, ThePhaseIsATriangleWaveOfTheDocumentClock) {
+    ViewFixture f;
+    CoreDocument *core = f.document->coreDocument();
+    const double start = std::ceil(get_document_clock(core) / 1000) * 1000 + 1000;
+    const struct {
+        double ms;
+        float phase;
+    } cases[] = {{250, 0.5f}, {500, 1}, {750, 0.5f}, {1000, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ms);
+        ASSERT_EQ(1, advance_document_clock(core, start + c.ms));
+        ASSERT_EQ(start + c.ms, get_document_clock(core));
+        f.view->updateGL();
+        EXPECT_FLOAT_EQ(c.phase, f.view->lastScene()->phase);
+    }
+}
+
+TEST(GraphicViewFrame, FrameRatesComeFromTheFrameClock) {
+    ViewFixture f;
+    qint64 now = 1000;
+    f.view->setFrameClock([&now] { return now; });
+    int startStart = 0, startEnd = 0;
+    QObject::connect(f.view.get(), &GraphicView::fpsComputed, [&](int a, int b) {
+        startStart = a;
+        startEnd = b;
+    });
+    f.view->updateGL();
+    f.view->updateGL();   // the same millisecond: no rate
+    EXPECT_EQ(-1, startStart);
+    EXPECT_EQ(-1, startEnd);
+    now += 40;
+    f.view->updateGL();
+    EXPECT_EQ(25, startStart);
+    EXPECT_EQ(-1, startEnd);
+    f.view->setFrameClock(nullptr);
+}
+
+namespace {
+
+// Live GL textures of the current context, by asking about every name that
+// could have been handed out.
+int liveGlTextures() {
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        if (glIsTexture(name)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(GraphicViewFrame, OffScreenRenderingLeaksNoTexturesAndRestoresTheView) {
+    const int viewTexturesBefore = GraphicView::liveTextureCount();
+    {
+        ViewFixture f;
+        useA5Page(*f.document);
+        f.view->updateGL();
+        double margins[4];
+        f.view->margins(&margins[0], &margins[1], &margins[2], &margins[3]);
+        const double zoom = f.view->zoom();
+        const QSize size = f.view->size();
+        f.view->makeCurrent();
+        const int glBefore = liveGlTextures();
+        f.view->doneCurrent();
+        const int viewBefore = GraphicView::liveTextureCount();
+        QPixmap pixmap;
+        for (int i = 0; i < 20; ++i) pixmap = f.view->renderToPixmap(400, 300);
+        EXPECT_EQ(QSize(400, 300), pixmap.size());
+        EXPECT_TRUE(f.view->textureCache().isEmpty());
+        EXPECT_EQ(viewBefore, GraphicView::liveTextureCount());
+        f.view->updateGL();
+        EXPECT_EQ(viewBefore, GraphicView::liveTextureCount());
+        f.view->makeCurrent();
+        EXPECT_EQ(glBefore, liveGlTextures());
+        f.view->doneCurrent();
+        double after[4];
+        f.view->margins(&after[0], &after[1], &after[2], &after[3]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(margins[i], after[i]);
+        EXPECT_EQ(zoom, f.view->zoom());
+        EXPECT_EQ(size, f.view->size());
+        // With zero margins the page fills the pixmap: its centre is the sheet.
+        const QImage image = pixmap.toImage();
+        EXPECT_EQ(QColor(Qt::white), QColor(image.pixel(200, 150)));
+    }
+    EXPECT_EQ(viewTexturesBefore, GraphicView::liveTextureCount());
+}
+
+TEST(ReadResourceFile, ReadsRegularFilesAndResourcesOnly) {
+    QTemporaryDir folder;
+    const QByteArray full = folder.filePath("model.bin").toLocal8Bit();
+    const QByteArray empty = folder.filePath("empty.bin").toLocal8Bit();
+    const QByteArray fifo = folder.filePath("fifo").toLocal8Bit();
+    {
+        QFile file(QString::fromLocal8Bit(full));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc\0def", 7);
+        QFile none(QString::fromLocal8Bit(empty));
+        ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(0, mkfifo(fifo.constData(), 0600));
+    struct Case {
+        const char *name;
+        QByteArray path;
+        bool block;
+        int size;
+    } cases[] = {
+        {"a file", full, true, 7},
+        {"an empty file", empty, true, 0},
+        {"a missing file", folder.filePath("none").toLocal8Bit(), false, 0},
+        {"a folder", folder.path().toLocal8Bit(), false, 0},
+        {"a fifo (would block)", fifo, false, 0},
+        {"a device (never ends)", "/dev/zero", false, 0},
+        {"a resource", ":/resources/bitmaps/lines/line_full.png", true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int size = 99;
+        char *block = readResourceFile(c.path.constData(), &size);
+        EXPECT_EQ(c.block, block != nullptr);
+        if (c.size >= 0) {
+            EXPECT_EQ(c.size, size);
+        } else {
+            EXPECT_GT(size, 8);
+        }
+        if (c.size == 7) {
+            EXPECT_EQ(0, memcmp(block, "abc\0def", 7));
+        }
+        core_free(block);
+    }
+    EXPECT_EQ(nullptr, readResourceFile(nullptr, nullptr));
+}
