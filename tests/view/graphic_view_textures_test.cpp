@@ -2,6 +2,13 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
+#include <cstring>
+#include <vector>
+
+#include "core/document/media_store.h"
+#include "core/render/gl_frame.h"
 #include "core/render/texture_slots.h"
 #include "tests/view/view_fixture.h"
 
@@ -29,4 +36,252 @@ TEST(TextureTable, EverySlotButTheEmptyOneHoldsAPicture) {
         EXPECT_EQ(0, height & (height - 1));
     }
     f.view->doneCurrent();
+}
+
+namespace {
+
+// An image whose every column and row differ, so that copies show.
+QImage gradient(int width, int height, bool alpha) {
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgba(x % 256, y % 256, (x + y) % 256, alpha ? 200 : 255));
+    return image;
+}
+
+struct Texels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char *at(int x, int y) const { return &rgba[size_t(4 * (y * width + x))]; }
+};
+
+Texels readLevel0(unsigned int texture) {
+    Texels t;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.height);
+    t.rgba.resize(size_t(4 * t.width * t.height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+    return t;
+}
+
+bool sameTexel(const unsigned char *a, const unsigned char *b) { return std::memcmp(a, b, 4) == 0; }
+
+}  // namespace
+
+TEST(TextureUpload, PowerOfTwoSizesExtentsAndEdgeFill) {
+    ViewFixture f;
+    struct Case {
+        const char *name;
+        int width, height;
+        bool mipmaps;
+        int maximum;   // 0: the context's
+        int textureWidth, textureHeight;
+        double extentS, extentT;
+        int usedWidth, usedHeight;
+    } cases[] = {
+        {"100 x 60", 100, 60, true, 0, 128, 64, 0.78125, 0.9375, 100, 60},
+        {"64 x 50", 64, 50, true, 0, 64, 64, 1, 0.78125, 64, 50},
+        {"larger than the maximum", 4096, 100, true, 2048, 2048, 128, 1, 100 / 128.0, 2048, 100},
+        {"100 x 60 without mipmaps", 100, 60, false, 0, 128, 64, 0.78125, 0.9375, 100, 60},
+    };
+    f.view->makeCurrent();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.view->setMaximumTextureSize(c.maximum);
+        TextureCacheEntry entry;
+        entry.kind = TEXTURE_MEDIA_IMAGE;
+        entry.width = 7;   // the caller's, kept without mipmaps
+        ASSERT_TRUE(f.view->uploadTexture(gradient(c.width, c.height, true), entry, c.mipmaps, false));
+        EXPECT_DOUBLE_EQ(c.extentS, entry.extentS);
+        EXPECT_DOUBLE_EQ(c.extentT, entry.extentT);
+        EXPECT_EQ(c.mipmaps ? c.usedWidth : 7, entry.width);
+        const Texels t = readLevel0(entry.texture);
+        EXPECT_EQ(c.textureWidth, t.width);
+        EXPECT_EQ(c.textureHeight, t.height);
+        const int uw = c.usedWidth, uh = c.usedHeight;
+        // The image itself: red follows x where no scaling happened.
+        if (c.maximum == 0) {
+            EXPECT_EQ(37, t.at(37, 5)[0]);
+        }
+        bool columnsFilled = true, rowsFilled = true, marginClear = true;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = uw; x < t.width; ++x) {
+                columnsFilled &= sameTexel(t.at(x, y), t.at(uw - 1, y));
+                marginClear &= t.at(x, y)[3] == 0;
+            }
+        for (int y = uh; y < t.height; ++y)
+            for (int x = 0; x < uw; ++x) rowsFilled &= sameTexel(t.at(x, y), t.at(x, uh - 1));
+        if (c.mipmaps) {
+            EXPECT_TRUE(columnsFilled);
+            EXPECT_TRUE(rowsFilled);
+        } else if (uw < t.width) {
+            EXPECT_TRUE(marginClear);
+        }
+        GLuint name = entry.texture;
+        glDeleteTextures(1, &name);
+    }
+    f.view->setMaximumTextureSize(0);
+    TextureCacheEntry none;
+    EXPECT_FALSE(f.view->uploadTexture(QImage(), none, true, false));
+    EXPECT_EQ(0u, none.texture);
+    f.view->doneCurrent();
+}
+
+namespace {
+
+TextureCacheEntry keyEntry(int kind, const char *name, int flags = 0, int index = 0) {
+    TextureCacheEntry key;
+    key.kind = kind;
+    textureKey(name, key.key);
+    key.flags = flags;
+    key.index = index;
+    return key;
+}
+
+}  // namespace
+
+TEST(TextureCache, LookupsCompareKindKeySizeFlagsAndIndex) {
+    ViewFixture f;
+    f.view->makeCurrent();
+    const QImage image = gradient(20, 10, true);
+    TextureCacheEntry button = keyEntry(TEXTURE_TEXT_BUTTON, "OK", 3);
+    TextureCacheEntry model = keyEntry(TEXTURE_MODEL, "model", 0, 2);
+    TextureCacheEntry media = keyEntry(TEXTURE_MEDIA_IMAGE, "photo", 9);
+    ASSERT_TRUE(f.view->addTexture(image, button, true, false));
+    ASSERT_TRUE(f.view->addTexture(image, model, true, false));
+    ASSERT_TRUE(f.view->addTexture(image, media, true, false));
+    struct Case {
+        const char *name;
+        TextureCacheEntry key;
+        bool hit;
+    } cases[] = {
+        {"the button", keyEntry(TEXTURE_TEXT_BUTTON, "OK", 3), true},
+        {"a button with other flags", keyEntry(TEXTURE_TEXT_BUTTON, "OK", 4), false},
+        {"an icon button of that key", keyEntry(TEXTURE_ICON_BUTTON, "OK", 3), false},
+        {"the model texture", keyEntry(TEXTURE_MODEL, "model", 0, 2), true},
+        {"another texture of the model", keyEntry(TEXTURE_MODEL, "model", 0, 3), false},
+        {"a media image: flags are not compared", keyEntry(TEXTURE_MEDIA_IMAGE, "photo", 1), true},
+        {"another key", keyEntry(TEXTURE_MEDIA_IMAGE, "photograph"), false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.hit, f.view->findTexture(c.key) != nullptr);
+    }
+    TextureCacheEntry sized = keyEntry(TEXTURE_MEDIA_IMAGE, "photo");
+    sized.width = 20;
+    sized.height = 10;
+    EXPECT_NE(nullptr, f.view->findTexture(sized));
+    sized.height = 11;
+    EXPECT_EQ(nullptr, f.view->findTexture(sized));
+    f.view->doneCurrent();
+}
+
+TEST(TextureCache, WhatAFrameDoesNotUseGoesAtTheNextAddition) {
+    ViewFixture f;
+    f.view->makeCurrent();
+    const QImage image = gradient(8, 8, false);
+    const int live = GraphicView::liveTextureCount();
+    TextureCacheEntry drawn = keyEntry(TEXTURE_RICH_TEXT, "drawn every frame");
+    TextureCacheEntry dropped = keyEntry(TEXTURE_RICH_TEXT, "drawn once");
+    TextureCacheEntry kept = keyEntry(TEXTURE_KEPT_TEXT, "a large text");
+    ASSERT_TRUE(f.view->addTexture(image, drawn, false, false));
+    ASSERT_TRUE(f.view->addTexture(image, dropped, false, false));
+    ASSERT_TRUE(f.view->addTexture(image, kept, false, false));
+    EXPECT_EQ(live + 2, GraphicView::liveTextureCount());   // the kept text has no texture
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_NE(nullptr, f.view->findTexture(drawn));
+        ASSERT_NE(nullptr, f.view->findTexture(kept));
+        f.view->ageTextures();
+    }
+    // Unused entries stay until something new is cached.
+    EXPECT_EQ(3, f.view->textureCache().size());
+    TextureCacheEntry fresh = keyEntry(TEXTURE_RICH_TEXT, "new");
+    ASSERT_TRUE(f.view->addTexture(image, fresh, false, false));
+    EXPECT_EQ(nullptr, f.view->findTexture(dropped));
+    EXPECT_NE(nullptr, f.view->findTexture(drawn));
+    EXPECT_NE(nullptr, f.view->findTexture(kept));
+    EXPECT_EQ(live + 2, GraphicView::liveTextureCount());
+
+    // Removing a media image: any kind under its name's key goes at once.
+    f.view->ageTextures();
+    f.view->ageTextures();   // everything is purgeable now
+    f.view->removeImageTexture(QStringLiteral("no such image"));
+    EXPECT_EQ(3, f.view->textureCache().size());
+    f.view->removeImageTexture(QString());
+    EXPECT_EQ(3, f.view->textureCache().size());
+    TextureCacheEntry pale = keyEntry(TEXTURE_PALE_MEDIA_IMAGE, "drawn every frame");
+    f.view->findTexture(drawn);
+    f.view->findTexture(kept);
+    f.view->findTexture(fresh);
+    ASSERT_TRUE(f.view->addTexture(image, pale, false, false));
+    f.view->removeImageTexture(QStringLiteral("drawn every frame"));
+    EXPECT_EQ(2, f.view->textureCache().size());
+    EXPECT_EQ(nullptr, f.view->findTexture(drawn));
+    EXPECT_EQ(nullptr, f.view->findTexture(pale));
+    f.view->deleteTextures();
+    EXPECT_EQ(live - (GraphicView::TEXTURE_COUNT - 1), GraphicView::liveTextureCount());
+    f.view->doneCurrent();
+}
+
+namespace {
+
+QByteArray pngBytes(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void setSheetImage(Document &document, const QString &key) {
+    LayerAppearance sheet = document.defaultSheetAppearance();
+    sheet.imageKey = key;
+    LayerAppearance background = document.defaultBackgroundAppearance();
+    ASSERT_TRUE(document.setPageAppearance(sheet, background, false));
+}
+
+}  // namespace
+
+TEST(TextureCache, TheSheetImageIsUploadedOnceAndFoundAgain) {
+    ViewFixture f;
+    const QByteArray png = pngBytes(gradient(100, 60, false));
+    char key[33] = {};
+    ASSERT_EQ(1, add_media(f.document->coreDocument(), MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "sheet.png",
+                           png.size(), png.constData(), key));
+    setSheetImage(*f.document, QString::fromLatin1(key));
+    f.view->updateGL();
+    const int uploads = f.view->uploadsDone();
+    const SceneRecord first = *f.view->lastScene();
+    EXPECT_GT(first.sheet_texture, 0);
+    EXPECT_DOUBLE_EQ(0.78125, first.sheet_s_extent);
+    EXPECT_DOUBLE_EQ(0.9375, first.sheet_t_extent);
+    EXPECT_EQ(100, first.sheet_tile_width);
+    EXPECT_EQ(60, first.sheet_tile_height);
+    EXPECT_EQ(-1, first.background_texture);
+    f.view->updateGL();
+    EXPECT_EQ(uploads, f.view->uploadsDone());
+    EXPECT_EQ(first.sheet_texture, f.view->lastScene()->sheet_texture);
+    EXPECT_EQ(1, f.view->textureCache().size());
+}
+
+TEST(TextureCache, OnlyAWholeKeyWithAnImageMakesAnImageLayer) {
+    ViewFixture f;
+    const char *keys[] = {
+        "",                                         // no image
+        "0123456789abcdef",                         // damaged: too short
+        "0123456789abcdef0123456789abcdef0",        // damaged: too long
+        "0123456789abcdef0123456789abcdeg",         // not hexadecimal
+        "0123456789abcdef0123456789abcdef",         // no such media
+    };
+    for (const char *key : keys) {
+        SCOPED_TRACE(key);
+        setSheetImage(*f.document, QString::fromLatin1(key));
+        for (int frame = 0; frame < 2; ++frame) {
+            f.view->updateGL();
+            EXPECT_EQ(-1, f.view->lastScene()->sheet_texture);
+            EXPECT_EQ(0.0, f.view->lastScene()->sheet_s_extent);
+        }
+        EXPECT_TRUE(f.view->textureCache().isEmpty());
+    }
 }
