@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
+    // Pointer moves as events, not as a warp of the X pointer that arrives later.
+    qputenv("QTEST_QPA_MOUSE_HANDLING", "1");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

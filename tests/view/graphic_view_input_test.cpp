@@ -1,0 +1,279 @@
+// The page view's input: clicks that build objects where widgetToPage says,
+// the press timers, the orbit, the camera animation, drops and leaving.
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <vector>
+
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/object_state.h"
+#include "tests/view/view_fixture.h"
+
+namespace {
+
+Figure *figureOf(Document &document) { return document.coreDocument()->figure; }
+
+std::vector<FigureObject *> objectsOfKind(Document &document, int kind) {
+    std::vector<FigureObject *> found;
+    for (FigureObject *o = figureOf(document)->objects->first; o; o = o->next)
+        if (o->kind == kind) found.push_back(o);
+    return found;
+}
+
+void useTool(Document &document, const char *name) {
+    ASSERT_EQ(1, set_current_tool(document.coreDocument(), find_tool_id(name), 0, nullptr));
+}
+
+// The page pixel that a figure point in cm shows at.
+void pagePixelOf(Document &document, const Point2D &cm, double *x, double *y) {
+    Figure *figure = figureOf(document);
+    int ox = 0, oy = 0;
+    double zoom = 1, ppx = 1, ppy = 1;
+    get_figure_origin(&ox, figure, &oy);
+    get_figure_scale(figure, &zoom);
+    get_figure_pixels_per_cm(figure, &ppx, &ppy);
+    *x = ox + cm.x * zoom * ppx;
+    *y = oy - cm.y * zoom * ppy;
+}
+
+void click(GraphicView *view, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, modifiers, at);
+}
+
+void sendTimer(GraphicView *view, int id) {
+    ASSERT_NE(0, id);
+    QTimerEvent event(id);
+    QApplication::sendEvent(view, &event);
+}
+
+void sendMouse(GraphicView *view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+double pageAzimuth(Document &document) {
+    double a = 0;
+    get_page_azimuth(document.coreDocument(), &a);
+    return a;
+}
+
+double pageElevation(Document &document) {
+    double e = 0;
+    get_page_elevation(document.coreDocument(), &e);
+    return e;
+}
+
+}  // namespace
+
+TEST(GraphicViewInput, PointToolClicksMakePointsWhereThePageSays) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    useTool(*f.document, "point_tool");
+    const QPoint clicks[] = {{300, 200}, {611, 455}, {150, 620}};
+    for (const QPoint &at : clicks) click(f.view.get(), at);
+    const std::vector<FigureObject *> points = objectsOfKind(*f.document, KIND_POINT_FREE);
+    ASSERT_EQ(3u, points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        double x = 0, y = 0;
+        f.view->widgetToPage(clicks[i].x(), clicks[i].y(), &x, &y);
+        Point2D cm = {};
+        ASSERT_EQ(1, read_point_position(points[i], &cm));
+        double px = 0, py = 0;
+        pagePixelOf(*f.document, cm, &px, &py);
+        EXPECT_NEAR(int(x), px, 1e-6);
+        EXPECT_NEAR(int(y), py, 1e-6);
+    }
+}
+
+TEST(GraphicViewInput, TwoLineToolClicksMakeALine) {
+    ViewFixture f;
+    useTool(*f.document, "line_tool");
+    click(f.view.get(), QPoint(300, 300));
+    click(f.view.get(), QPoint(500, 360));
+    int lines = 0, points = 0;
+    for (FigureObject *o = figureOf(*f.document)->objects->first; o; o = o->next) {
+        if (o->kind >= KIND_POINT_FREE && o->kind <= KIND_POINT_BUILT) ++points;
+        if (o->kind >= KIND_LINE_BY_POINT_AND_DIRECTION && o->kind <= KIND_LINE_BUILT) ++lines;
+    }
+    EXPECT_EQ(1, lines);
+    EXPECT_EQ(2, points);
+}
+
+TEST(GraphicViewInput, APlainPressStartsTheTimersAndTheHoldReachesTheCore) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    QTest::mousePress(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 300));
+    EXPECT_EQ(0, view->timerId(GraphicView::HOLD_TIMER));
+    EXPECT_EQ(0, view->timerId(GraphicView::DRAG_REPEAT_TIMER));
+    EXPECT_EQ(0, view->timerId(GraphicView::MOVE_REPEAT_TIMER));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::ShiftModifier, QPoint(400, 300));
+
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(410, 300));
+    EXPECT_NE(0, view->timerId(GraphicView::HOLD_TIMER));
+    EXPECT_NE(0, view->timerId(GraphicView::DRAG_REPEAT_TIMER));
+    EXPECT_NE(0, view->timerId(GraphicView::MOVE_REPEAT_TIMER));
+    EXPECT_EQ(0, figureOf(*f.document)->modes.hover_delay_elapsed);
+    sendTimer(view, view->timerId(GraphicView::HOLD_TIMER));
+    EXPECT_EQ(1, figureOf(*f.document)->modes.hover_delay_elapsed);
+    // The release stops them all; the hold is forgotten.
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(410, 300));
+    EXPECT_EQ(0, view->timerId(GraphicView::HOLD_TIMER));
+    EXPECT_EQ(0, view->timerId(GraphicView::MOVE_REPEAT_TIMER));
+    EXPECT_EQ(0, figureOf(*f.document)->modes.hover_delay_elapsed);
+}
+
+TEST(GraphicViewInput, TheRightButtonTurnsTheView) {
+    struct Case {
+        const char *name;
+        double azimuth, elevation;
+        bool azimuthLocked, elevationLocked;
+        int dx, dy;
+        double expectAzimuth, expectElevation;
+    } cases[] = {
+        {"right by 100 from 0", 0, 90, false, false, 100, 0, -30, 90},
+        {"right by 100 from -170 wraps", -170, 90, false, false, 100, 0, 160, 90},
+        {"up by 100 from 20 stops at 5", 0, 20, false, false, 0, -100, 0, 5},
+        {"near the top snaps to the view from above", 1.5, 75, false, false, 0, 20, 0, 90},
+        {"azimuth locked at 45: no snap", 45, 80, true, false, 0, 16, 45, 88},
+        {"elevation locked at 85: the azimuth stays off 0", 0, 85, false, true, 3, 0, -0.9, 85},
+        {"a stored infinite azimuth counts as 0", INFINITY, 90, false, false, 20, 0, -6, 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        GraphicView *view = f.view.get();
+        CoreDocument *core = f.document->coreDocument();
+        ASSERT_EQ(1, set_page_azimuth(core, c.azimuth));
+        ASSERT_EQ(1, set_page_elevation(core, c.elevation));
+        f.document->setAzimuthLocked(c.azimuthLocked);
+        f.document->setElevationLocked(c.elevationLocked);
+        const QPoint start(400, 300), end(400 + c.dx, 300 + c.dy);
+        sendMouse(view, QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+        EXPECT_TRUE(view->isOrbiting());
+        sendMouse(view, QEvent::MouseMove, end, Qt::NoButton, Qt::RightButton);
+        EXPECT_NEAR(c.expectAzimuth, pageAzimuth(*f.document), 1e-9);
+        EXPECT_NEAR(c.expectElevation, pageElevation(*f.document), 1e-9);
+        sendMouse(view, QEvent::MouseButtonRelease, end, Qt::RightButton, Qt::NoButton);
+        EXPECT_FALSE(view->isOrbiting());
+    }
+}
+
+TEST(GraphicViewInput, TheCameraAnimationLandsExactlyAndIgnoresKeys) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    useTool(document, "point_tool");
+    click(view, QPoint(400, 300));
+    useTool(document, "pointer_tool");
+    ASSERT_TRUE(document.setAzimuth(60));
+    ASSERT_TRUE(document.setElevation(30));
+    view->animateCamera(0, 90, 500);
+    EXPECT_TRUE(document.isAnimating());
+    select_all(document.coreDocument());
+    for (int tick = 1; tick <= 9; ++tick) {
+        sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+        EXPECT_NEAR(60 - 6 * tick, pageAzimuth(document), 1e-9);
+        EXPECT_NEAR(30 + 6 * tick, pageElevation(document), 1e-9);
+    }
+    // Keys and pointer events are ignored meanwhile.
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(1, figureOf(document)->objects->count);
+    sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+    EXPECT_EQ(0.0, pageAzimuth(document));
+    EXPECT_EQ(90.0, pageElevation(document));
+    EXPECT_EQ(0, view->timerId(GraphicView::CAMERA_TIMER));
+    EXPECT_FALSE(document.isAnimating());
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(0, figureOf(document)->objects->count);
+}
+
+TEST(GraphicViewInput, TheCameraAnimationEndsForEveryTarget) {
+    struct Case {
+        const char *name;
+        double azimuth, elevation;   // stored at the start
+        double targetAzimuth, targetElevation;
+        int duration;
+        double landAzimuth, landElevation;
+    } cases[] = {
+        {"a target azimuth outside a turn", 0, 90, 400, 90, 300, 40, 90},
+        {"a target elevation below 5", 0, 90, 0, 2, 300, 0, 5},
+        {"a stored NaN azimuth", NAN, 90, 10, 90, 100, 10, 90},
+        {"a stored infinite elevation", 0, INFINITY, 0, 45, 200, 0, 45},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        GraphicView *view = f.view.get();
+        CoreDocument *core = f.document->coreDocument();
+        set_page_azimuth(core, c.azimuth);
+        set_page_elevation(core, c.elevation);
+        view->animateCamera(c.targetAzimuth, c.targetElevation, c.duration);
+        const int ticks = (c.duration + 49) / 50;
+        for (int tick = 0; tick < ticks && view->isCameraAnimating(); ++tick)
+            sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+        EXPECT_FALSE(view->isCameraAnimating());
+        EXPECT_EQ(c.landAzimuth, pageAzimuth(*f.document));
+        EXPECT_EQ(c.landElevation, pageElevation(*f.document));
+    }
+}
+
+TEST(GraphicViewInput, AMediaDropPressesAndReleasesThereEvenWhenInactive) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    QMimeData other;
+    other.setText("a text");
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QMimeData media;
+    media.setData(QStringLiteral("VUVInternalMimeData"), QByteArray());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &media, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    ASSERT_FALSE(view->isActiveWindow());
+    const QPoint at(450, 320);
+    QDropEvent drop(at, Qt::CopyAction, &media, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    const std::vector<FigureObject *> points = objectsOfKind(*f.document, KIND_POINT_FREE);
+    ASSERT_EQ(1u, points.size());
+    double x = 0, y = 0, px = 0, py = 0;
+    view->widgetToPage(at.x(), at.y(), &x, &y);
+    Point2D cm = {};
+    read_point_position(points[0], &cm);
+    pagePixelOf(*f.document, cm, &px, &py);
+    EXPECT_NEAR(int(x), px, 1e-6);
+    EXPECT_NEAR(int(y), py, 1e-6);
+}
+
+TEST(GraphicViewInput, LeavingTheViewClearsTheHover) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    click(view, QPoint(400, 300));
+    useTool(*f.document, "pointer_tool");
+    FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE).at(0);
+    ASSERT_EQ(1, set_object_hovered(1, point, figureOf(*f.document)));
+    ASSERT_EQ(1, is_object_hovered(figureOf(*f.document), point));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_EQ(0, is_object_hovered(figureOf(*f.document), point));
+}
