@@ -1,0 +1,83 @@
+// The page turn: one curl for a burst of page changes, what each behaviour
+// copies, and the curl's shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/view/view_fixture.h"
+
+TEST(PageTurn, TheCurlIsFlatAtTheStartAndOnePageWideThroughout) {
+    double x[32], z[32], nx[32], nz[32];
+    GraphicView::curlColumns(0, x, z, nx, nz);
+    for (int i = 0; i < 32; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(i / 31.0, x[i], 1e-12);
+        EXPECT_EQ(0.0, z[i]);
+        EXPECT_NEAR(0, nx[i], 1e-12);
+        EXPECT_NEAR(1, nz[i], 1e-12);
+    }
+    for (double p : {0.25, 0.5, 1.0}) {
+        SCOPED_TRACE(p);
+        GraphicView::curlColumns(p, x, z, nx, nz);
+        double length = 0;
+        for (int i = 1; i < 32; ++i) length += std::hypot(x[i] - x[i - 1], z[i] - z[i - 1]);
+        EXPECT_NEAR(1, length, 1e-9);
+        EXPECT_GT(z[31], 0);   // rolled up toward the viewer
+        for (int i = 0; i < 32; ++i) EXPECT_GE(nz[i], 0);
+    }
+}
+
+TEST(PageTurn, TheCreatorCopiesTheWidgetThePlayerThePage) {
+    {
+        ViewFixture creator(0, 1000, 700);
+        ASSERT_TRUE(creator.document->setPageSize(21, 14.85));
+        creator.view->updateGL();
+        EXPECT_EQ(QRect(0, 0, 1000, 700), creator.view->snapshotSourceRect());
+    }
+    ViewFixture player(WINDOW_PLAYER, 1000, 700);
+    ASSERT_TRUE(player.document->setPageSize(21, 14.85));
+    player.view->updateGL();
+    // Zoom 934 / 793: the page's pixel size, truncated, inside margins 58, 8, 8, 8.
+    const double zoom = player.view->zoom();
+    EXPECT_NEAR(934.0 / 793, zoom, 1e-12);
+    const int w = int(793 * zoom), h = int(561 * zoom);
+    EXPECT_NEAR(934, w, 1);
+    EXPECT_EQ(660, h);
+    EXPECT_EQ(QRect(int((1000 - w + 50) / 2.0 + 0.5), int((700 - h) / 2.0 + 0.5), w, h),
+              player.view->snapshotSourceRect());
+}
+
+TEST(PageTurn, TwoQuickPageChangesPlayOneCurl) {
+    struct Case {
+        const char *name;
+        bool enabled;
+        bool forwards;
+        int curls;
+    } cases[] = {
+        {"forwards", true, true, 1},
+        {"backwards", true, false, 1},
+        {"switched off", false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        GraphicView *view = f.view.get();
+        // Each reading of the clock is 100 ms later: the curl runs 8 steps.
+        qint64 now = 0;
+        view->setFrameClock([&now] { return now += 100; });
+        view->setPageTurnEnabled(c.enabled);
+        for (int i = 0; i < 2; ++i) {
+            if (c.forwards)
+                Q_EMIT f.document->documentNextPage();
+            else
+                Q_EMIT f.document->documentPreviousPage();
+        }
+        EXPECT_EQ(c.enabled, view->isPageTurnPending());
+        view->updateGL();
+        EXPECT_EQ(c.curls, view->curlsPlayed());
+        EXPECT_FALSE(view->isPageTurnPending());
+        view->updateGL();
+        EXPECT_EQ(c.curls, view->curlsPlayed());
+        view->setFrameClock(nullptr);
+    }
+}
