@@ -156,9 +156,7 @@ void GraphicView::mouseMoveEvent(QMouseEvent *event) {
 
 void GraphicView::pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
     if (position == lastPointer) return;
-    if (!hasFocus()) {
-        // The in-place editor keeps the focus it has; it does not exist yet.
-    }
+    // Taking the keyboard focus from the in-place editor's rules comes with the editor.
     document->advanceClock();
     lastPointer = position;
     setupProjection(false);

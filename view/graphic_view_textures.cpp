@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "app/document.h"
@@ -315,8 +316,14 @@ bool GraphicView::uploadTexture(const QImage &image, TextureCacheEntry &entry, b
 }
 
 TextureCacheEntry *GraphicView::findTexture(const TextureCacheEntry &key) {
+    // A page looks up every text it draws once per frame: the first half of
+    // the digest rejects almost every other entry in one comparison.
+    uint64_t head = 0;
+    std::memcpy(&head, key.key, sizeof head);
     for (TextureCacheEntry *entry : cache) {
-        if (entry->kind != key.kind || entry->index != key.index) continue;
+        uint64_t entryHead = 0;
+        std::memcpy(&entryHead, entry->key, sizeof entryHead);
+        if (entryHead != head || entry->kind != key.kind || entry->index != key.index) continue;
         if (!isSameTextureKey(entry->key, key.key)) continue;
         if (key.width != 0 && entry->width != key.width) continue;
         if (key.height != 0 && entry->height != key.height) continue;

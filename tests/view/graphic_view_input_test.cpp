@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/application.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
@@ -276,4 +277,24 @@ TEST(GraphicViewInput, LeavingTheViewClearsTheHover) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     EXPECT_EQ(0, is_object_hovered(figureOf(*f.document), point));
+}
+
+TEST(GraphicViewInput, TheCursorFollowsTheCoreAndTheOrbit) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    // Without the application object, Qt's own shapes stand for the core's codes.
+    ASSERT_EQ(nullptr, Application::instance());
+    const struct {
+        int code;
+        Qt::CursorShape shape;
+    } cases[] = {{1, Qt::ArrowCursor}, {6, Qt::PointingHandCursor}, {11, Qt::IBeamCursor}, {99, Qt::ArrowCursor}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        figureOf(*f.document)->pointer.cursor = c.code;
+        Q_EMIT f.document->cursorChanged();
+        EXPECT_EQ(c.shape, view->cursor().shape());
+    }
+    sendMouse(view, QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(Qt::SizeAllCursor, view->cursor().shape());
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
 }
