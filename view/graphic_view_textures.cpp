@@ -119,6 +119,13 @@ void uploadRgba(GLint level, QImage image, GLenum internal) {
     upload(level, internal, GL_RGBA, image.width(), image.height(), image.constBits());
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace
 
 int GraphicView::liveTextureCount() { return liveTextures; }
@@ -400,10 +407,9 @@ void GraphicView::fillSceneLayer(const LayerAppearance &layer, int *texture, dou
     TextureCacheEntry key;
     key.kind = TEXTURE_MEDIA_IMAGE;
     for (int i = 0; i < MD5_DIGEST_BYTES; ++i) {
-        bool ok = false;
-        const int byte = hex.mid(2 * i, 2).toInt(&ok, 16);
-        if (!ok || hex[2 * i] == '+' || hex[2 * i] == '-') return;
-        key.key[i] = uchar(byte);
+        const int high = hexDigit(hex[2 * i]), low = hexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return;
+        key.key[i] = uchar(high * 16 + low);
     }
     TextureCacheEntry *entry = findTexture(key);
     if (!entry) {

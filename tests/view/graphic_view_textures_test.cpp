@@ -272,6 +272,7 @@ TEST(TextureCache, OnlyAWholeKeyWithAnImageMakesAnImageLayer) {
         "0123456789abcdef",                         // damaged: too short
         "0123456789abcdef0123456789abcdef0",        // damaged: too long
         "0123456789abcdef0123456789abcdeg",         // not hexadecimal
+        "0x23456789abcdef0123456789abcde ",         // prefixes and spaces are not digits
         "0123456789abcdef0123456789abcdef",         // no such media
     };
     for (const char *key : keys) {
