@@ -184,7 +184,6 @@ private:
     void loadTextureTable();
     void freeTextureTable();
     void clearCache(bool deleteNames);
-    QImage mediaImageOf(const QByteArray &key);
     bool pointerPrologue(bool isMove, bool isPress);
     void stopPressTimers();
     void pagePoint(const QPoint &position, int *x, int *y) const;

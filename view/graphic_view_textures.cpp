@@ -413,7 +413,7 @@ void GraphicView::fillSceneLayer(const LayerAppearance &layer, int *texture, dou
     }
     TextureCacheEntry *entry = findTexture(key);
     if (!entry) {
-        const QImage image = mediaImageOf(hex);
+        const QImage image = document->mediaImage(QString::fromLatin1(hex));
         if (image.isNull() || !addTexture(image, key, true, false)) return;
         entry = cache.last();
     }
@@ -423,6 +423,3 @@ void GraphicView::fillSceneLayer(const LayerAppearance &layer, int *texture, dou
     *imageWidth = entry->width;
     *imageHeight = entry->height;
 }
-
-// One line to change when the Document takes its keys as QString.
-QImage GraphicView::mediaImageOf(const QByteArray &key) { return document->mediaImage(key.constData()); }
