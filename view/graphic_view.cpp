@@ -274,9 +274,11 @@ void GraphicView::paintGL() {
         const int flags = kPassFlags[pass] | (playerNow ? CORE_VIEW_DRAW_CLIP_WIDGETS : 0);
         set_gl_pass_state(pass);
         draw_core_view(coreView, &rect, &host, flags);
-        // The page background, the highlight rectangle and the chrome come
-        // with the page-chrome drawing; the highlight is recorded meanwhile.
+        // After pass 0: the page background around the page, then the
+        // highlight rectangle recorded during the pass (page chrome, to come).
     }
+    // Then the chrome: the player's notebook frame, or the background
+    // outline while the background is edited, or the page border (to come).
     ageTextures();
     runPendingPageTurn(*scene);
 
