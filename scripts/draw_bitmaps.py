@@ -66,7 +66,7 @@ def point_level(shape, level):
             return 0.5 - s                     # the mark, one pixel of soft edge
         if level == 2:
             return 0.5 - (s - 1.5)             # a slightly larger underlay
-        return math.exp(-max(s, 0) ** 2 / 18.0) * (1.0 if s > 0 else 1.0)   # glow
+        return math.exp(-max(s, 0) ** 2 / 18.0)   # a blurred glow, full inside
     return pixel
 
 def draw_points():
@@ -171,7 +171,7 @@ def draw_qcm():
             if -2 < d <= 0:
                 c = (0.3, 0.33, 0.4)
             if checked:
-                m = min(math.hypot(0, 0) + 99, 99)
+                m = 99.0
                 for (x0, y0, x1, y1) in ((9, 16, 14, 22), (14, 22, 24, 9)):
                     dx, dy = x1 - x0, y1 - y0
                     t = clamp(((x - x0) * dx + (y - y0) * dy) / float(dx * dx + dy * dy))

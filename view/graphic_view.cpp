@@ -138,8 +138,8 @@ qint64 GraphicView::frameClockElapsed() const {
 const SceneRecord *GraphicView::lastScene() const { return scene; }
 
 void GraphicView::setZoom(double z) {
-    // A ratio of 0/0 (no page, no room) is no zoom at all.
-    if (std::isnan(z)) return;
+    // Only a finite factor is a zoom: the page pixels sent on depend on it.
+    if (!std::isfinite(z)) return;
     if (z < minimumZoom()) z = minimumZoom();
     if (z > maximumZoom()) z = maximumZoom();
     zoomFactor = z;

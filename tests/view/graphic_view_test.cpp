@@ -60,9 +60,7 @@ TEST(GraphicViewFrame, APageWithoutPixelsKeepsAFiniteZoom) {
         SCOPED_TRACE(size.width());
         f.view->resize(size);
         f.view->updateGL();
-        EXPECT_TRUE(std::isfinite(f.view->zoom()));
-        EXPECT_GE(f.view->zoom(), GraphicView::minimumZoom());
-        EXPECT_LE(f.view->zoom(), GraphicView::maximumZoom());
+        EXPECT_EQ(1.0, f.view->zoom());
         double x = 0, y = 0;
         f.view->widgetToPage(10, 10, &x, &y);
         EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
@@ -70,12 +68,14 @@ TEST(GraphicViewFrame, APageWithoutPixelsKeepsAFiniteZoom) {
     EXPECT_EQ(QSize(50, 50), f.view->sizeHint());
 }
 
-TEST(GraphicViewFrame, SetZoomClampsAndRefusesNaN) {
+TEST(GraphicViewFrame, SetZoomClampsAndTakesOnlyFiniteValues) {
     ViewFixture f;
     const double before = f.view->zoom();
-    f.view->setZoom(std::nan(""));
-    EXPECT_EQ(before, f.view->zoom());
-    f.view->setZoom(INFINITY);
+    for (double z : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        f.view->setZoom(z);
+        EXPECT_EQ(before, f.view->zoom());
+    }
+    f.view->setZoom(1e9);
     EXPECT_EQ(20.5, f.view->zoom());
     f.view->setZoom(-3);
     EXPECT_EQ(0.5, f.view->zoom());
