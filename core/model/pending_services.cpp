@@ -247,14 +247,6 @@ int run_tool_click_action(Figure *figure, int *out_leave_tool) {
     return 0;
 }
 
-int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
-                             const char *values_text, NumberValue *result) {
-    if (!result) return 0;
-    zero_block(sizeof *result, result);
-    result->state = NUMBER_INDETERMINATE;
-    return expression && count >= 0 && (count == 0 || (names && values)) ? 1 : 0;
-}
-
 // ---------------------------------------------------------------------------
 // Objects the drawable emitters read.
 

@@ -96,15 +96,6 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
 
 // ---------------------------------------------------------------------------
-// Expressions: the value of an expression object with its variables named by
-// names bound to values, random numbers drawn from values_text. Until the
-// expression engine lands, 1 with the result indeterminate.
-struct NumberValue;
-int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
-                             const char *values_text, NumberValue *result);
-
-
-// ---------------------------------------------------------------------------
 // What the drawable emitters read of the objects whose payloads are not built
 // yet (the calculator, sliders, questions): each answers 0 with its outputs
 // cleared until its module lands.
