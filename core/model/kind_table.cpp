@@ -29,6 +29,7 @@
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_objects.h"
+#include "core/objects/sliders.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/buttons.h"
@@ -302,6 +303,15 @@ static int ray_pick_model3_pick_box(FigureObject *object, const Point3D *start, 
 
 // Buttons: the box family in the slots' order; the rectangle test is the
 // box's visibility test (a rectangle inside the box sees it).
+static int clip_slider_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_slider_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int pick_slider_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_slider_part(rect, object, part);
+}
+static int slider_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_slider_distance(object, out_distance, position);
+}
 static int clip_button_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
     return rect ? clip_button_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
 }
@@ -360,6 +370,7 @@ static int media_distance(FigureObject *object, const Point2D *position, double 
 #define SECTOR_SLOTS clip_circlesector_to_rect, test_circlesector_meets_rect, pick_circlesector_part, ray_pick_nothing, compute_circlesector_distance
 #define NET_SLOTS clip_net_object, meets_nothing, pick_nothing, ray_pick_net_object, distance_nothing
 #define MODEL3_SLOTS clip_model3_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_model3_pick_box, distance_nothing
+#define SLIDER_SLOTS clip_slider_object, meets_rect_through_clip, pick_slider_object, ray_pick_nothing, slider_distance
 #define BUTTON_SLOTS clip_button_object, button_meets_rect, pick_button_object, ray_pick_nothing, button_distance
 #define MEDIA_SLOTS clip_media_object, meets_rect_through_clip, pick_media_object, ray_pick_nothing, media_distance
 
@@ -521,7 +532,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Action objects.
     KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
-    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, pending_evaluate, read_no_parameters, free_slider_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, evaluate_slider_object, read_no_parameters, free_slider_data, SLIDER_SLOTS),
     // Multiple-choice questions.
     PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
 };

@@ -260,15 +260,6 @@ int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2
     return 0;
 }
 
-int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
-                         int *out_count, SliderPartBox *out_parts) {
-    if (out_orientation) *out_orientation = 0;
-    if (out_tick_count) *out_tick_count = 0;
-    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
-    if (out_count) *out_count = 0;
-    return 0;
-}
-
 int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
     if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
     if (out_count) *out_count = 0;
