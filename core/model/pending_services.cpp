@@ -60,14 +60,7 @@ int pending_release_payload(FigureObject *object) { return 1; }
 
 int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) { return 0; }
 
-int pending_meets(FigureObject *object, const Box2D *rect) { return 0; }
-
 int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { return 0; }
-
-int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
-                     double *out_t, Point3D *out_hit) {
-    return 0;
-}
 
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
 
@@ -116,27 +109,6 @@ FigureObject *pending_get_displayed_number(FigureObject *text) {
 
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
-
-// The n-th macro definition in list order, counted from 0.
-FigureObject *pending_find_nth_macro(Figure *figure, int n) {
-    if (!figure || !figure->objects || n < 0) return nullptr;
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (object->kind != KIND_MACRO) continue;
-        if (n == 0) return object;
-        --n;
-    }
-    return nullptr;
-}
-
-int pending_get_macro_index(Figure *figure, FigureObject *macro) {
-    if (!figure || !figure->objects || !macro) return -1;
-    int index = 0;
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (object == macro) return index;
-        if (object->kind == KIND_MACRO) ++index;
-    }
-    return -1;
-}
 
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
     return calculator ? 1 : 0;

@@ -35,10 +35,7 @@ int pending_read_parameters(const FigureObject *object, ObjectKindParameters *ou
 int pending_copy_payload(FigureObject *target, const FigureObject *source);
 int pending_release_payload(FigureObject *object);
 int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape);
-int pending_meets(FigureObject *object, const Box2D *rect);
 int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part);
-int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
-                     double *out_t, Point3D *out_hit);
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance);
 
 // ---------------------------------------------------------------------------
@@ -57,8 +54,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 FigureObject *pending_get_displayed_number(FigureObject *text);
 
 // Called from figure_tools.cpp.
-FigureObject *pending_find_nth_macro(Figure *figure, int n);
-int pending_get_macro_index(Figure *figure, FigureObject *macro);
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
 int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
 int pending_change_calculator_position(FigureObject *calculator, Point2D position);
