@@ -16,9 +16,11 @@
 #include "core/model/object_record.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
+#include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <set>
 #include <vector>
 
 namespace {
@@ -228,6 +230,38 @@ TEST_F(MacroInstancesTest, FifteenNestedMacrosReadBackAndASixteenthIsRefused) {
     Figure *copy = create_figure();
     EXPECT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
     EXPECT_EQ(list->count, copy->objects->count);
+    release_block(text);
+    free_figure(&copy);
+}
+
+// The round-trip fixture's instances stand for real objects, and read back
+// defined at the same places.
+TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip) {
+    FigureFixture fixture = {figure, {}};
+    build_every_kind_figure(&fixture);
+    evaluate_all_objects(list, nullptr);
+    std::set<int> kinds;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (is_macro_instance_kind(o->kind)) {
+            SCOPED_TRACE(o->kind);
+            EXPECT_TRUE(o->defined);
+            kinds.insert(o->kind);
+        }
+    const int expected[] = {KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR,
+                            KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_NUMBER, KIND_MACRO_INSTANCE_POLYGON,
+                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM};
+    for (int kind : expected) EXPECT_EQ(1u, kinds.count(kind)) << kind;
+
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+    Figure *copy = create_figure();
+    ASSERT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+    evaluate_all_objects(copy->objects, nullptr);
+    int defined = 0;
+    for (FigureObject *o = copy->objects->first; o; o = o->next)
+        if (is_macro_instance_kind(o->kind)) defined += o->defined;
+    EXPECT_EQ((int)kinds.size(), defined);
     release_block(text);
     free_figure(&copy);
 }
