@@ -210,6 +210,9 @@ static int evaluate_macro_object(FigureObject *object) {
     MacroData *data = get_macro_data(object);
     return check_macro_lists(data, 1) ? 1 : evaluate_macro(data);
 }
+static int copy_macro_payload(FigureObject *target, const FigureObject *source) {
+    return copy_macro_data(get_macro_data(target), get_macro_data(const_cast<FigureObject *>(source)));
+}
 static int read_built_media_parameters(const FigureObject *object, ObjectKindParameters *out) {
     out->build_code = static_cast<const BuiltMediaData *>(get_object_payload(object))->build_code;
     return 1;
@@ -415,7 +418,7 @@ static int slider_distance(FigureObject *object, const Point2D *position, double
 // Macro instances: the output index, then the payload of the family they
 // stand for, drawn and picked by that family's functions.
 #define INSTANCE_ROW(k, key, type, coords, release, ...) \
-    KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), evaluate_macro_instance, read_macro_instance_parameters, coords, pending_copy_payload, release, __VA_ARGS__)
+    KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), evaluate_macro_instance, read_macro_instance_parameters, coords, copy_macro_instance_payload, release, __VA_ARGS__)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -465,7 +468,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CONIC_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
     CONIC_ROW(KIND_CONIC_BUILT, "relation_conic_built", BuiltConicPayload, evaluate_conic_built, read_built_conic_parameters),
     // Macros and their instances (drawn as the family they stand for).
-    PAYLOAD_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, MacroData, evaluate_macro_object, read_no_parameters, free_macro_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SIZE_OF(MacroData), evaluate_macro_object, read_no_parameters, point_coords_nothing, copy_macro_payload, free_macro_data, SHAPELESS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", MacroInstancePointData, get_point_coords, release_nothing, POINT_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", MacroInstanceLineData, point_coords_nothing, release_nothing, LINE_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", MacroInstanceVectorData, point_coords_nothing, release_nothing, VECTOR_SLOTS),

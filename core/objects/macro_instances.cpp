@@ -10,6 +10,7 @@
 #include "core/geometry/facets.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
@@ -275,6 +276,11 @@ static int copy_sectors(FigureObject *d, FigureObject *s) {
     return from && to && copy_circlesector_data(from, to);
 }
 
+static int copy_models(FigureObject *d, FigureObject *s) {
+    Model3Data *from = get_model3_data(s), *to = get_model3_data(d);
+    return from && to && copy_model3_data(to, from);
+}
+
 struct GeometryCopyRow {
     int instance_kind;  // the row of match_macro_instance_kind
     int (*copy)(FigureObject *destination, FigureObject *source);
@@ -300,6 +306,7 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_FACET, copy_facets},
     {KIND_MACRO_INSTANCE_ANGLE_MARK, copy_angle_marks},
     {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, copy_sectors},
+    {KIND_MACRO_INSTANCE_MODEL3, copy_models},
 };
 
 // Moves a defining point of an initial; a parent that is not a free point
@@ -371,6 +378,16 @@ int copy_object_geometry(FigureObject *destination, FigureObject *source, int pu
     destination->evaluated = 1;
     destination->defined = copied;
     return copied;
+}
+
+int copy_macro_instance_payload(FigureObject *target, const FigureObject *source) {
+    if (!target || !source || target->kind != source->kind || !is_macro_instance_kind(source->kind)) return 0;
+    int output = -1;
+    read_macro_instance_output(source, &output);
+    FigureObject *from = const_cast<FigureObject *>(source);
+    if (!copy_object_geometry(target, from, 0)) return 0;
+    *get_macro_instance_output(target) = output;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

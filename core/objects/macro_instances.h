@@ -46,8 +46,11 @@ int macro_instance_matches(FigureObject *object, FigureObject *candidate);
 // defining points are moved so that it reproduces the copy, its dependants
 // are invalidated and it is marked evaluated and defined (undefined when the
 // copy fails). 1 when copied; 0 for families that have no copy here yet
-// (texts, images, traces, 3D models).
+// (texts, images, traces).
 int copy_object_geometry(FigureObject *destination, FigureObject *source, int push);
+// The copy slot of the instance rows: the output index and the family's data
+// (copy_object_geometry); 0 for two objects of different kinds.
+int copy_macro_instance_payload(FigureObject *target, const FigureObject *source);
 // The evaluator of kinds 40..62: the inputs copied into the macro's private
 // initials, the private construction recomputed, the final's geometry,
 // comment and property list copied into the instance. 1 when it is defined.

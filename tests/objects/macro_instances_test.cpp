@@ -251,6 +251,25 @@ TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip)
                             KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_NUMBER, KIND_MACRO_INSTANCE_POLYGON,
                             KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM};
     for (int kind : expected) EXPECT_EQ(1u, kinds.count(kind)) << kind;
+    // Instances and macros copy through their rows into fresh objects.
+    ObjectList *scratch = create_object_list();
+    for (FigureObject *o = list->first; o; o = o->next) {
+        if (!is_macro_instance_kind(o->kind) && o->kind != KIND_MACRO) continue;
+        SCOPED_TRACE(o->kind);
+        const KindRow *row = get_kind_row(o->kind);
+        FigureObject *copy = create_figure_object(scratch, o->kind, sizeof(FigureObject) + row->payload_size, 0, nullptr);
+        ASSERT_EQ(1, copy_object_payload(copy, o));
+        if (o->kind == KIND_MACRO) {
+            EXPECT_EQ(1, compare_macros(copy, o));
+            EXPECT_EQ(1, check_macro_lists(get_macro_data(copy), 1));
+        } else {
+            int a = -2, b = -2;
+            read_macro_instance_output(o, &a);
+            read_macro_instance_output(copy, &b);
+            EXPECT_EQ(a, b);
+        }
+    }
+    free_object_list(&scratch, nullptr, nullptr);
 
     char *text = nullptr;
     int length = 0;
