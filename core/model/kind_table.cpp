@@ -479,7 +479,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     INSTANCE_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", MacroInstanceLocusData, point_coords_nothing, release_locus_object, LOCUS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_OBJECT_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, PICKABLE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, MEDIA_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", MacroInstanceTraceData, point_coords_nothing, free_trace_data, STAMP_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", PrismInstanceData, point_coords_nothing, free_prism_data, clip_prism_object, meets_nothing, pick_nothing, ray_pick_prism_object, distance_nothing),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_PYRAMID, "relation_macro_instance_pyramid", PyramidInstanceData, point_coords_nothing, free_pyramid_data, clip_pyramid_object, meets_nothing, pick_nothing, ray_pick_pyramid_object, distance_nothing),

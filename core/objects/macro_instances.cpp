@@ -25,6 +25,8 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/number_value.h"
 
@@ -276,6 +278,11 @@ static int copy_sectors(FigureObject *d, FigureObject *s) {
     return from && to && copy_circlesector_data(from, to);
 }
 
+static int copy_images(FigureObject *d, FigureObject *s) {
+    const MediaData *from = get_media_object_data(s);
+    MediaData *to = get_media_object_data(d);
+    return from && to && copy_media_data(to, from);
+}
 static int copy_models(FigureObject *d, FigureObject *s) {
     Model3Data *from = get_model3_data(s), *to = get_model3_data(d);
     return from && to && copy_model3_data(to, from);
@@ -306,6 +313,7 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_FACET, copy_facets},
     {KIND_MACRO_INSTANCE_ANGLE_MARK, copy_angle_marks},
     {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, copy_sectors},
+    {KIND_MACRO_INSTANCE_MEDIA, copy_images},
     {KIND_MACRO_INSTANCE_MODEL3, copy_models},
 };
 

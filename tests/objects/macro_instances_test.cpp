@@ -249,7 +249,7 @@ TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip)
         }
     const int expected[] = {KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR,
                             KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_NUMBER, KIND_MACRO_INSTANCE_POLYGON,
-                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM};
+                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_MEDIA};
     for (int kind : expected) EXPECT_EQ(1u, kinds.count(kind)) << kind;
     // Instances and macros copy through their rows into fresh objects.
     ObjectList *scratch = create_object_list();

@@ -291,6 +291,10 @@ inline void build_every_kind_figure(FigureFixture *f) {
     keep(create_media_two_point_translation(list, photo, a, d));
     keep(create_media_rotation(list, photo, a, angle));
     keep(create_media_dilation(list, image, b, ratio));
+    // A macro from a point to the image attached to it, applied elsewhere.
+    FigureObject *image_macro = keep(create_macro(list, &c, 1, &image, 1));
+    FigureObject *image_parents[2] = {image_macro, e};
+    keep(create_macro_instance(list, 2, image_parents, 0));
     FigureObject *action = keep(get_or_create_number_action(list, x));
     store_action_object_script(action, "onPositive(play_sound(\"beep\"););");
     FigureObject *slider = keep(create_slider(list));
