@@ -728,7 +728,7 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 
 // ---------------------------------------------------------------------------
 // Macro definitions: the construction from the initials to the finals as
-// figure text. The finals are written with what they are built on; the
+// figure text. What the walk from the finals reaches is written; the
 // initials, rejected by the filter, are written free where their kind can
 // be, so that the text starts from them.
 
