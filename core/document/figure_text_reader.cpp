@@ -30,6 +30,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/sliders.h"
 #include "core/objects/mcq_config.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
@@ -526,7 +527,12 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             parse_unit_suffix(&value, unit ? unit : "");
             value.state = NUMBER_DEFINED;
             value.value = range[2];
-            if (!store_slider_range(object, range[0], range[1]) || !store_slider_number_value(object, &value)) {
+            // The written value is placed once its tick attributes are read
+            // (finish_read); until then it is only kept within the range.
+            slider->constraint = 0;
+            int stored = store_slider_range(object, range[0], range[1]) && store_slider_number_value(object, &value);
+            slider->constraint = 1;
+            if (!stored) {
                 discard_builder_object(list, object);
                 object = nullptr;
             }
@@ -1113,9 +1119,13 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         ok = scan_c_locale(text, "%d", &number) == 1;
         // Tick counts are capped: a slider draws each tick.
         if (ok && id == ATTRIBUTE_SLIDER_NTICKS) ok = number >= 0 && number <= FIGURE_TEXT_MAX_SLIDER_TICKS;
-        if (ok && get_slider_data(object))
-            id == ATTRIBUTE_SLIDER_NTICKS ? store_slider_tick_count(object, number)
-                                          : store_slider_constraint(object, number ? 1 : 0);
+        // Stored as read: finish_read places the written value by both.
+        if (SliderData *slider = ok ? get_slider_data(object) : nullptr) {
+            if (id == ATTRIBUTE_SLIDER_NTICKS)
+                slider->tick_count = number < 2 ? 2 : number;
+            else
+                slider->constraint = number ? 1 : 0;
+        }
         break;
     }
     case ATTRIBUTE_TEXT_ZONE_MIN_SIZE: {
@@ -1410,6 +1420,11 @@ void finish_read(ReadContext *c) {
         for (int j = i + 1; j < c->macros.count; ++j)
             if (c->macros.items[j] == macro) c->macros.items[j] = equal;
         delete_object_cascade(list, &macro, handler, list->owner);
+    }
+    // A slider's written value is placed by the ticks and constraint read after it.
+    for (FigureObject *o = list->first; o; o = o->next) {
+        SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
+        if (slider) place_slider_value(slider, slider->value.value);
     }
     // An action read without layers takes those of the number it watches.
     for (FigureObject *o = list->first; o; o = o->next)

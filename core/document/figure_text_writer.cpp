@@ -19,6 +19,7 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/traces.h"
 #include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -30,6 +31,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/macro_instances.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/model/object_accessors.h"
@@ -726,26 +728,51 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 
 // ---------------------------------------------------------------------------
 // Macro definitions: the construction from the initials to the finals as
-// figure text. The finals are written with what they are built on; the
+// figure text. What the walk from the finals reaches is written; the
 // initials, rejected by the filter, are written free where their kind can
 // be, so that the text starts from them.
 
 namespace {
 
 struct MacroFilterData {
-    FigureObject *const *finals;
-    int final_count;
+    FigureObject *const *initials;
+    int initial_count;
 };
 
-int accept_macro_final(FigureObject *object, void *user_data) {
+// The construction between the initials and the finals: what the walk from
+// the finals reached, the initials apart.
+int accept_macro_object(FigureObject *object, void *user_data) {
     const MacroFilterData *data = static_cast<const MacroFilterData *>(user_data);
-    for (int i = 0; i < data->final_count; ++i)
-        if (data->finals[i] == object) return 1;
-    return 0;
+    if (!is_macro_flagged(object)) return 0;
+    for (int i = 0; i < data->initial_count; ++i)
+        if (data->initials[i] == object) return 0;
+    return 1;
 }
 
 int append_piece(const char *piece, void *buffer) {
     return append_to_string_buffer(piece, static_cast<StringBuffer *>(buffer));
+}
+
+// No null, no repeat among the initials or the finals, none in both.
+int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, FigureObject *const *finals,
+                            int final_count) {
+    for (int i = 0; i < initial_count + final_count; ++i) {
+        FigureObject *object = i < initial_count ? initials[i] : finals[i - initial_count];
+        if (!object) return 0;
+        for (int j = 0; j < i; ++j)
+            if ((j < initial_count ? initials[j] : finals[j - initial_count]) == object) return 0;
+    }
+    return 1;
+}
+
+// Whether the flagged objects hold a macro already as deep as macros nest.
+int holds_deepest_macro(ObjectList *list) {
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (object->kind != KIND_MACRO || !is_macro_flagged(object)) continue;
+        evaluate_object(object);
+        if (get_macro_nesting_level(object) >= MACRO_MAX_NESTING) return 1;
+    }
+    return 0;
 }
 
 int *collect_file_ids(FigureObject *const *objects, int count) {
@@ -767,18 +794,37 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
                               FigureObject *const *initials, int final_count, FigureObject *const *finals) {
     MacroData *data = get_macro_data(macro);
     if (!data) return 0;
+    const int was_empty = !data->text && !data->initial_ids && !data->final_ids && !data->objects;
     clear_macro_data(data);
-    if (!list || !initials || !finals || initial_count < 1 || final_count < 1) return 0;
-    MacroFilterData filter_data = {finals, final_count};
-    ObjectFilter filter = {accept_macro_final, &filter_data};
+    if (!was_empty || !list || !initials || !finals || initial_count < 1 || final_count < 1) return 0;
+    if (!are_distinct_macro_ends(initials, initial_count, finals, final_count)) return 0;
+    if (check_macro_reachability(list, initial_count, initials, final_count, finals) != 1) {
+        clear_macro_flags(list);
+        return 0;
+    }
+    // The text starts from the initials: only what the finals reach from
+    // them (and the free objects they use) is written.
+    clear_macro_flags(list);
+    for (int i = 0; i < final_count; ++i) flag_macro_reachable(finals[i], initial_count, initials);
+    // A macro over instances of the deepest macros would save but never read.
+    if (holds_deepest_macro(list)) {
+        clear_macro_flags(list);
+        return 0;
+    }
+    MacroFilterData filter_data = {initials, initial_count};
+    ObjectFilter filter = {accept_macro_object, &filter_data};
     StringBuffer text;
-    if (!init_string_buffer(&text, 1024) || !text.data) return 0;
+    if (!init_string_buffer(&text, 1024) || !text.data) {
+        clear_macro_flags(list);
+        return 0;
+    }
     int saved[FIGURE_WRITER_SWITCH_COUNT];
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) saved[i] = list->writer_switches[i];
     const int macro_switches[FIGURE_WRITER_SWITCH_COUNT] = {0, 1, 1, 0};
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = macro_switches[i];
     int ok = write_figure_text(append_piece, &text, list, &filter);
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
+    clear_macro_flags(list);
     int *initial_ids = ok ? collect_file_ids(initials, initial_count) : nullptr;
     int *final_ids = initial_ids ? collect_file_ids(finals, final_count) : nullptr;
     if (!final_ids) {

@@ -208,7 +208,7 @@ static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s,
             return 0;
         read_text_zone_size(figure, p->text_zone_size);
     } else if (tool == MACRO_INSTANTIATION_TOOL) {
-        p->macro = pending_find_nth_macro(figure, s->macro_ordinal);
+        p->macro = find_nth_macro(figure, s->macro_ordinal);
         if (!p->macro) return 0;
     }
     return 1;
@@ -259,7 +259,7 @@ int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
     } else if (is_solid_number_tool(tool)) {
         s->solid_number = p->solid_number;
     } else if (tool == MACRO_INSTANTIATION_TOOL) {
-        s->macro_ordinal = pending_get_macro_index(figure, p->macro);
+        s->macro_ordinal = get_macro_index(figure, p->macro);
     }
     return 1;
 }

@@ -28,7 +28,9 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/macro_instances.h"
 #include "core/objects/media_objects.h"
+#include "core/objects/sliders.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/buttons.h"
@@ -201,7 +203,16 @@ static int read_built_sector_parameters(const FigureObject *object, ObjectKindPa
 }
 // Macros, expressions, texts, buttons, images and the activity objects: the
 // functions of their modules in the slots' order.
-static int evaluate_macro_object(FigureObject *object) { return evaluate_macro(get_macro_data(object)); }
+// A macro's construction, once read, holds until its text changes (which
+// frees it): reading it again at each evaluation would read every nested
+// macro twice per level.
+static int evaluate_macro_object(FigureObject *object) {
+    MacroData *data = get_macro_data(object);
+    return check_macro_lists(data, 1) ? 1 : evaluate_macro(data);
+}
+static int copy_macro_payload(FigureObject *target, const FigureObject *source) {
+    return copy_macro_data(get_macro_data(target), get_macro_data(const_cast<FigureObject *>(source)));
+}
 static int read_built_media_parameters(const FigureObject *object, ObjectKindParameters *out) {
     out->build_code = static_cast<const BuiltMediaData *>(get_object_payload(object))->build_code;
     return 1;
@@ -326,6 +337,17 @@ static int media_distance(FigureObject *object, const Point2D *position, double 
     return compute_media_distance(object, out_distance, position);
 }
 
+// Sliders: the box family in the slots' order.
+static int clip_slider_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_slider_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int pick_slider_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_slider_part(rect, object, part);
+}
+static int slider_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_slider_distance(object, out_distance, position);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -340,14 +362,8 @@ static int media_distance(FigureObject *object, const Point2D *position, double 
 // The drawing slots of families still to be built, as the family will fill
 // them: which functions it will have (a pending one) and which it never has.
 #define PICKABLE_SLOTS pending_clip, meets_rect_through_clip, pending_pick, ray_pick_nothing, pending_distance
-#define AREA_SLOTS pending_clip, pending_meets, pending_pick, ray_pick_nothing, pending_distance
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
-#define PENDING_LOCUS_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, pending_distance
-#define CONIC_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, pending_distance
-#define TRACE_SLOTS pending_clip, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
-#define SOLID_SLOTS pending_clip, meets_nothing, pick_nothing, pending_ray_pick, distance_nothing
-#define OUTLINE_SLOTS pending_clip, pending_meets, pick_nothing, ray_pick_nothing, distance_nothing
 #define SHAPELESS_SLOTS clip_nothing, meets_nothing, pick_nothing, ray_pick_nothing, distance_nothing
 #define POINT_SLOTS clip_point_to_rect, test_point_meets_rect, pick_nothing, ray_pick_nothing, compute_point_distance
 #define LINE_SLOTS clip_line_object, meets_rect_through_clip, pick_line_part, ray_pick_nothing, compute_line_distance
@@ -360,6 +376,7 @@ static int media_distance(FigureObject *object, const Point2D *position, double 
 #define SECTOR_SLOTS clip_circlesector_to_rect, test_circlesector_meets_rect, pick_circlesector_part, ray_pick_nothing, compute_circlesector_distance
 #define NET_SLOTS clip_net_object, meets_nothing, pick_nothing, ray_pick_net_object, distance_nothing
 #define MODEL3_SLOTS clip_model3_to_rect, meets_rect_through_clip, pick_nothing, ray_pick_model3_pick_box, distance_nothing
+#define SLIDER_SLOTS clip_slider_object, meets_rect_through_clip, pick_slider_object, ray_pick_nothing, slider_distance
 #define BUTTON_SLOTS clip_button_object, button_meets_rect, pick_button_object, ray_pick_nothing, button_distance
 #define MEDIA_SLOTS clip_media_object, meets_rect_through_clip, pick_media_object, ray_pick_nothing, media_distance
 
@@ -398,10 +415,10 @@ static int media_distance(FigureObject *object, const Point2D *position, double 
 // behaviour.
 #define PAYLOAD_ROW(k, key, family, type, evaluate, parameters, release, slots) \
     KIND_ROW(k, key, family, SIZE_OF(type), evaluate, parameters, point_coords_nothing, pending_copy_payload, release, slots)
-// Macro instances whose family payload is built: its output index first;
-// evaluated, copied and drawn once the macros' behaviour lands.
-#define INSTANCE_ROW(k, key, type, coords, release, slots) \
-    KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), pending_evaluate, read_macro_instance_parameters, coords, pending_copy_payload, release, slots)
+// Macro instances: the output index, then the payload of the family they
+// stand for, drawn and picked by that family's functions.
+#define INSTANCE_ROW(k, key, type, coords, release, ...) \
+    KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), evaluate_macro_instance, read_macro_instance_parameters, coords, copy_macro_instance_payload, release, __VA_ARGS__)
 
 static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
@@ -451,30 +468,30 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CONIC_ROW(KIND_CONIC_PARABOLA_FP, "relation_conic_parabola_fp", ConicPayload, evaluate_conic_by_points, read_no_parameters),
     CONIC_ROW(KIND_CONIC_BUILT, "relation_conic_built", BuiltConicPayload, evaluate_conic_built, read_built_conic_parameters),
     // Macros and their instances (drawn as the family they stand for).
-    PAYLOAD_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, MacroData, evaluate_macro_object, read_no_parameters, free_macro_data, SHAPELESS_SLOTS),
+    KIND_ROW(KIND_MACRO, "relation_macro", FAMILY_MACRO, SIZE_OF(MacroData), evaluate_macro_object, read_no_parameters, point_coords_nothing, copy_macro_payload, free_macro_data, SHAPELESS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_POINT, "relation_macro_instance_point", MacroInstancePointData, get_point_coords, release_nothing, POINT_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", MacroInstanceLineData, point_coords_nothing, release_nothing, PICKABLE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", MacroInstanceVectorData, point_coords_nothing, release_nothing, PICKABLE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", MacroInstanceCircleData, point_coords_nothing, release_nothing, AREA_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", MacroInstanceArcData, point_coords_nothing, release_nothing, AREA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_LINE, "relation_macro_instance_line", MacroInstanceLineData, point_coords_nothing, release_nothing, LINE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_VECTOR, "relation_macro_instance_vector", MacroInstanceVectorData, point_coords_nothing, release_nothing, VECTOR_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE, "relation_macro_instance_circle", MacroInstanceCircleData, point_coords_nothing, release_nothing, CIRCLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_ARC, "relation_macro_instance_circle_arc", MacroInstanceArcData, point_coords_nothing, release_nothing, CIRCLE_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_NUMBER, "relation_macro_instance_number", MacroInstanceNumberData, point_coords_nothing, release_nothing, SHAPELESS_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", MacroInstancePolygonData, point_coords_nothing, release_polygon_object, AREA_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", MacroInstanceLocusData, point_coords_nothing, release_locus_object, PENDING_LOCUS_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", MacroInstancePolygonData, point_coords_nothing, release_polygon_object, POLYGON_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", MacroInstanceLocusData, point_coords_nothing, release_locus_object, LOCUS_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_OBJECT_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, PICKABLE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, PICKABLE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", MacroInstanceTraceData, point_coords_nothing, free_trace_data, TRACE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", PrismInstanceData, point_coords_nothing, free_prism_data, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_PYRAMID, "relation_macro_instance_pyramid", PyramidInstanceData, point_coords_nothing, free_pyramid_data, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYHEDRON, "relation_macro_instance_polyhedron", PolyhedronInstanceData, point_coords_nothing, free_polyhedron_data, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CYLINDER, "relation_macro_instance_cylinder", CylinderInstanceData, point_coords_nothing, release_nothing, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CONE, "relation_macro_instance_cone", ConeInstanceData, point_coords_nothing, release_nothing, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_SPHERE, "relation_macro_instance_sphere", SphereInstanceData, point_coords_nothing, release_nothing, SOLID_SLOTS),
-    KIND_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SIZE_OF(NetInstanceData), pending_evaluate, read_macro_instance_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FacetObjectData, point_coords_nothing, free_facet_data, SOLID_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", MacroInstanceAngleMarkData, point_coords_nothing, release_nothing, OUTLINE_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", MacroInstanceCircleSectorData, point_coords_nothing, release_nothing, AREA_SLOTS),
-    KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), pending_evaluate, read_macro_instance_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, MEDIA_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", MacroInstanceTraceData, point_coords_nothing, free_trace_data, STAMP_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", PrismInstanceData, point_coords_nothing, free_prism_data, clip_prism_object, meets_nothing, pick_nothing, ray_pick_prism_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_PYRAMID, "relation_macro_instance_pyramid", PyramidInstanceData, point_coords_nothing, free_pyramid_data, clip_pyramid_object, meets_nothing, pick_nothing, ray_pick_pyramid_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYHEDRON, "relation_macro_instance_polyhedron", PolyhedronInstanceData, point_coords_nothing, free_polyhedron_data, clip_polyhedron_to_rect, meets_nothing, pick_nothing, ray_pick_polyhedron_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CYLINDER, "relation_macro_instance_cylinder", CylinderInstanceData, point_coords_nothing, release_nothing, clip_cylinder_object, meets_nothing, pick_nothing, ray_pick_cylinder_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CONE, "relation_macro_instance_cone", ConeInstanceData, point_coords_nothing, release_nothing, clip_cone_object, meets_nothing, pick_nothing, ray_pick_cone_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_SPHERE, "relation_macro_instance_sphere", SphereInstanceData, point_coords_nothing, release_nothing, clip_sphere_object, meets_nothing, pick_nothing, ray_pick_sphere_object, distance_nothing),
+    KIND_ROW(KIND_MACRO_INSTANCE_NET, "relation_macro_instance_net", FAMILY_MACRO, SIZE_OF(NetInstanceData), evaluate_macro_instance, read_macro_instance_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_FACET, "relation_macro_instance_facet", FacetObjectData, point_coords_nothing, free_facet_data, clip_facet_to_rect, meets_nothing, pick_nothing, ray_pick_facet_object, distance_nothing),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_ANGLE_MARK, "relation_macro_instance_angle_mark", MacroInstanceAngleMarkData, point_coords_nothing, release_nothing, ANGLE_MARK_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", MacroInstanceCircleSectorData, point_coords_nothing, release_nothing, SECTOR_SLOTS),
+    KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), evaluate_macro_instance, read_macro_instance_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.
     PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),
     // Texts and buttons.
@@ -521,7 +538,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Action objects.
     KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
-    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, pending_evaluate, read_no_parameters, free_slider_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, evaluate_slider_object, read_no_parameters, free_slider_data, SLIDER_SLOTS),
     // Multiple-choice questions.
     PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
 };

@@ -242,7 +242,9 @@ enum ObjectStateFlag {
     // Transient marks, never saved: an object to delete, a text to check after
     // a deletion (also the visit mark of the drag set builder).
     STATE_DELETE_MARK = 0x10000,
-    STATE_TEXT_CHECK_MARK = 0x20000
+    STATE_TEXT_CHECK_MARK = 0x20000,
+    // Reached by the walk of a macro definition (macro_instances.h).
+    STATE_MACRO_MARK = 0x40000
 };
 
 // The key of a kind ("relation_point_free" ...) or of a build code; a static

@@ -60,14 +60,7 @@ int pending_release_payload(FigureObject *object) { return 1; }
 
 int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) { return 0; }
 
-int pending_meets(FigureObject *object, const Box2D *rect) { return 0; }
-
 int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { return 0; }
-
-int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
-                     double *out_t, Point3D *out_hit) {
-    return 0;
-}
 
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
 
@@ -116,27 +109,6 @@ FigureObject *pending_get_displayed_number(FigureObject *text) {
 
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
-
-// The n-th macro definition in list order, counted from 0.
-FigureObject *pending_find_nth_macro(Figure *figure, int n) {
-    if (!figure || !figure->objects || n < 0) return nullptr;
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (object->kind != KIND_MACRO) continue;
-        if (n == 0) return object;
-        --n;
-    }
-    return nullptr;
-}
-
-int pending_get_macro_index(Figure *figure, FigureObject *macro) {
-    if (!figure || !figure->objects || !macro) return -1;
-    int index = 0;
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (object == macro) return index;
-        if (object->kind == KIND_MACRO) ++index;
-    }
-    return -1;
-}
 
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
     return calculator ? 1 : 0;
@@ -247,14 +219,6 @@ int run_tool_click_action(Figure *figure, int *out_leave_tool) {
     return 0;
 }
 
-int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
-                             const char *values_text, NumberValue *result) {
-    if (!result) return 0;
-    zero_block(sizeof *result, result);
-    result->state = NUMBER_INDETERMINATE;
-    return expression && count >= 0 && (count == 0 || (names && values)) ? 1 : 0;
-}
-
 // ---------------------------------------------------------------------------
 // Objects the drawable emitters read.
 
@@ -265,15 +229,6 @@ int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2
     if (out_count) *out_count = 0;
     if (out_expression) *out_expression = nullptr;
     if (out_result) *out_result = nullptr;
-    return 0;
-}
-
-int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
-                         int *out_count, SliderPartBox *out_parts) {
-    if (out_orientation) *out_orientation = 0;
-    if (out_tick_count) *out_tick_count = 0;
-    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
-    if (out_count) *out_count = 0;
     return 0;
 }
 

@@ -35,10 +35,7 @@ int pending_read_parameters(const FigureObject *object, ObjectKindParameters *ou
 int pending_copy_payload(FigureObject *target, const FigureObject *source);
 int pending_release_payload(FigureObject *object);
 int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape);
-int pending_meets(FigureObject *object, const Box2D *rect);
 int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part);
-int pending_ray_pick(FigureObject *object, const Point3D *start, const Point3D *end, PickPart *part,
-                     double *out_t, Point3D *out_hit);
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance);
 
 // ---------------------------------------------------------------------------
@@ -57,8 +54,6 @@ int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 FigureObject *pending_get_displayed_number(FigureObject *text);
 
 // Called from figure_tools.cpp.
-FigureObject *pending_find_nth_macro(Figure *figure, int n);
-int pending_get_macro_index(Figure *figure, FigureObject *macro);
 int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
 int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
 int pending_change_calculator_position(FigureObject *calculator, Point2D position);
@@ -96,29 +91,16 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
 
 // ---------------------------------------------------------------------------
-// Expressions: the value of an expression object with its variables named by
-// names bound to values, random numbers drawn from values_text. Until the
-// expression engine lands, 1 with the result indeterminate.
-struct NumberValue;
-int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
-                             const char *values_text, NumberValue *result);
-
-
-// ---------------------------------------------------------------------------
 // What the drawable emitters read of the objects whose payloads are not built
-// yet (the calculator, sliders, questions): each answers 0 with its outputs
+// yet (the calculator, questions): each answers 0 with its outputs
 // cleared until its module lands.
 struct CalculatorPartBox;
-struct SliderPartBox;
 struct McqPartBox;
 
 // The calculator: its four switches, frame, parts (room for 30) and new copies
 // of its expression and result texts.
 int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
                              CalculatorPartBox *out_parts, char **out_expression, char **out_result);
-// Sliders: orientation, tick count, frame and parts (room for 10).
-int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
-                         int *out_count, SliderPartBox *out_parts);
 // Questions: frame and a new array of parts (the caller frees it; its texts
 // are borrowed from the question).
 int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts);

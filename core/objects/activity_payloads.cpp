@@ -1,6 +1,7 @@
 // Activity object payloads (see activity_payloads.h): defaults, release and
 // the plain stores.
 #include "core/objects/activity_payloads.h"
+#include "core/objects/sliders.h"
 
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -170,8 +171,9 @@ int free_slider_data(FigureObject *object) {
 
 int store_slider_number_value(FigureObject *object, const NumberValue *value) {
     SliderData *slider = get_slider_data(object);
-    if (!slider || !value || !isfinite(value->value)) return 0;
-    slider->value.value = value->value;
+    double placed = 0;
+    if (!slider || !value || !compute_placed_slider_value(slider, value->value, &placed)) return 0;
+    slider->value.value = placed;
     slider->value.state = NUMBER_DEFINED;
     slider->value.unit_class = value->unit_class;
     int powers = value->unit_class == UNIT_CLASS_LENGTH_TIME;
@@ -182,9 +184,12 @@ int store_slider_number_value(FigureObject *object, const NumberValue *value) {
 
 int store_slider_range(FigureObject *object, double minimum, double maximum) {
     SliderData *slider = get_slider_data(object);
-    if (!slider || !isfinite(minimum) || !isfinite(maximum) || !(minimum < maximum)) return 0;
+    // A range whose width overflows has no step or place for a value.
+    if (!slider || !isfinite(minimum) || !isfinite(maximum) || !(minimum < maximum) || !isfinite(maximum - minimum))
+        return 0;
     slider->minimum = minimum;
     slider->maximum = maximum;
+    place_slider_value(slider, slider->value.value);
     return 1;
 }
 
@@ -192,6 +197,7 @@ int store_slider_tick_count(FigureObject *object, int count) {
     SliderData *slider = get_slider_data(object);
     if (!slider) return 0;
     slider->tick_count = count < 2 ? 2 : count;
+    place_slider_value(slider, slider->value.value);
     return 1;
 }
 
@@ -199,6 +205,7 @@ int store_slider_constraint(FigureObject *object, int on) {
     SliderData *slider = get_slider_data(object);
     if (!slider) return 0;
     slider->constraint = on ? 1 : 0;
+    place_slider_value(slider, slider->value.value);
     return 1;
 }
 

@@ -230,11 +230,10 @@ int clear_action_table(ActionTable *table);
 int free_slider_data(FigureObject *object);
 int free_mcq_data(FigureObject *object);
 
-// Plain stores of the values the figure sets; the rules that place the
-// slider's value in its range come with the sliders' behaviour.
-// Free numbers' rule holds: a value that is not finite is refused.
+// Stores of the values the figure sets; each places the slider's value again
+// by the rule of sliders.h. A value that is not finite is refused.
 int store_slider_number_value(FigureObject *object, const NumberValue *value);
-// Refused unless minimum < maximum, both finite.
+// Refused unless minimum < maximum, both finite, with a finite width.
 int store_slider_range(FigureObject *object, double minimum, double maximum);
 // Counts below 2 are stored as 2.
 int store_slider_tick_count(FigureObject *object, int count);

@@ -7,6 +7,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/calc_expression.h"
+#include "core/objects/number_value.h"
 
 int get_expression_payload_size(int kind) {
     return kind == KIND_EXPRESSION ? static_cast<int>(sizeof(ExpressionData)) : 0;
@@ -67,6 +68,30 @@ int evaluate_expression(FigureObject *object) {
     // A text that does not parse leaves the parsed form without tree and
     // variables, and the expression undefined.
     return calc_parse_expression(data->text, data->parsed) == 1 && data->parsed->tree ? 1 : 0;
+}
+
+int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
+                             const char *values_text, NumberValue *result) {
+    if (!result) return 0;
+    zero_block(sizeof *result, result);
+    result->state = NUMBER_INDETERMINATE;
+    ExpressionData *data = get_expression_data(expression);
+    if (!data || count < 0 || (count > 0 && (!names || !values))) return 0;
+    if (!data->parsed && !evaluate_expression(expression)) return 1;
+    CalcExpression *parsed = data->parsed;
+    if (!parsed || !parsed->tree) return 1;
+    // Values of an earlier call never stand in for a name this call leaves out.
+    NumberValue unset;
+    zero_block(sizeof unset, &unset);
+    unset.state = NUMBER_INDETERMINATE;
+    for (int i = 0; i < parsed->variables.count; ++i) parsed->variables.entries[i].value = unset;
+    for (int i = 0; i < count; ++i) {
+        if (!names[i] || values[i].state != NUMBER_DEFINED) return 1;
+        if (!calc_set_variable_value(names[i], &values[i], parsed)) return 1;
+    }
+    NumberValue value;
+    if (calc_evaluate_expression(parsed, values_text, &value) == CALC_EVALUATED) *result = value;
+    return 1;
 }
 
 int free_expression_data(FigureObject *object) {

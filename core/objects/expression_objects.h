@@ -5,6 +5,7 @@
 
 struct CalcExpression;
 struct FigureObject;
+struct NumberValue;
 
 struct ExpressionData {            // kind 63
     char *text;                    // owned; none for an empty formula
@@ -29,5 +30,13 @@ int read_expression_variable_name(FigureObject *object, int index, char **out_na
 // The evaluator of kind 63: parses the text again into the parsed form (made
 // on first use); 1 when it parses into a formula.
 int evaluate_expression(FigureObject *object);
+// The value of the formula with its variables bound by name: names[i] takes
+// values[i] (count 0 with neither given), random numbers replayed from
+// values_text when given. Each evaluation starts with every variable unset,
+// so one no name covers, a value not defined, a name the formula lacks or a
+// failed evaluation leaves the result indeterminate, still 1. 0 (result
+// indeterminate) for bad arguments or another kind.
+int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
+                             const char *values_text, NumberValue *result);
 // Frees the parsed form and the text.
 int free_expression_data(FigureObject *object);

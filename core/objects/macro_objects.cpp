@@ -101,6 +101,27 @@ int compare_macros(FigureObject *a, FigureObject *b) {
     return memcmp(x->final_ids, y->final_ids, sizeof(int) * (size_t)x->final_count) == 0 ? 1 : 0;
 }
 
+int copy_macro_data(MacroData *destination, const MacroData *source) {
+    if (!destination || !is_complete_definition(source) || destination == source) return 0;
+    MacroData copy;
+    zero_block(sizeof copy, &copy);
+    copy.text_length = source->text_length;
+    copy.text = duplicate_string(source->text);
+    copy.initial_count = source->initial_count;
+    copy.initial_ids = static_cast<int *>(allocate_copy(source->initial_ids, sizeof(int) * (size_t)source->initial_count));
+    copy.final_count = source->final_count;
+    copy.final_ids = static_cast<int *>(allocate_copy(source->final_ids, sizeof(int) * (size_t)source->final_count));
+    copy.second_text = source->second_text ? duplicate_string(source->second_text) : nullptr;
+    if (!copy.text || !copy.initial_ids || !copy.final_ids || (source->second_text && !copy.second_text) ||
+        evaluate_macro(&copy) != 1) {
+        clear_macro_data(&copy);
+        return 0;
+    }
+    clear_macro_data(destination);
+    *destination = copy;
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Instances.
 

@@ -52,6 +52,11 @@ int read_macro_input_count(FigureObject *macro, int *out_count);
 // are the same object, or have equal texts, counts and ids.
 int compare_macros(FigureObject *a, FigureObject *b);
 
+// The definition of source into destination: text, counts, ids and second
+// text copied aside, the copy's construction read (evaluate_macro), then
+// swapped in; 1 when done, 0 with the destination as it was.
+int copy_macro_data(MacroData *destination, const MacroData *source);
+
 // Macro instances (kinds 40..62, is_macro_instance_kind of object_kinds.h).
 // The address of the instance's output index; none for other objects.
 int *get_macro_instance_output(FigureObject *instance);

@@ -19,6 +19,7 @@
 #include "core/model/shape_records.h"
 #include "core/objects/buttons.h"
 #include "core/objects/containers.h"
+#include "core/objects/sliders.h"
 #include "core/objects/text_layout.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/figure_renderer.h"

@@ -130,7 +130,7 @@ TEST_F(ActivityPayloadsTest, PlainStoresOfSlidersAndContainers) {
     struct Range {
         double minimum, maximum;
         int stored;
-    } ranges[] = {{0, 1, 1}, {3, 3, 0}, {4, 3, 0}, {NAN, 1, 0}, {0, INFINITY, 0}, {-1e300, 1e300, 1}};
+    } ranges[] = {{0, 1, 1}, {3, 3, 0}, {4, 3, 0}, {NAN, 1, 0}, {0, INFINITY, 0}, {-1e300, 1e300, 1}, {-1e308, 1e308, 0}};
     for (const Range &r : ranges) {
         SCOPED_TRACE(r.minimum);
         double minimum = slider->minimum, maximum = slider->maximum;
@@ -142,6 +142,8 @@ TEST_F(ActivityPayloadsTest, PlainStoresOfSlidersAndContainers) {
     EXPECT_EQ(2, slider->tick_count);
     EXPECT_EQ(1, store_slider_constraint(slider_object, 5));
     EXPECT_EQ(1, slider->constraint);
+    // Off the ticks: the stored value is then the value given.
+    EXPECT_EQ(1, store_slider_constraint(slider_object, 0));
     NumberValue angle = {};
     angle.value = 30;
     angle.state = NUMBER_INFINITE;

@@ -175,12 +175,12 @@ TEST_F(MeasurementsTest, DistancesSlopesAndAngles) {
          },
          1, 270, 0},
         {"copy of a number", [&] { return create_number_copy(list, number(-2.5)); }, 1, -2.5, 0},
-        {"expression result waits for the expression engine",
+        {"expression result binds its variable",
          [&] {
              FigureObject *x = number(2);
              return create_expression_result_number(list, create_expression(list, "x+1"), &x, 1);
          },
-         0, 0, 0},
+         1, 3, 0},
         {"angle 90", [&] { return angle({1, 0}, {0, 1}); }, 1, 90, 0},
         {"angle 90 other way", [&] { return angle({0, 1}, {1, 0}); }, 1, 90, 0},
         {"angle 135", [&] { return angle({1, 0}, {-1, 1}); }, 1, 135, 0},

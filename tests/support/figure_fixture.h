@@ -223,6 +223,16 @@ inline void build_every_kind_figure(FigureFixture *f) {
     FigureObject *macro = keep(create_macro(list, initials, 2, &midpoint, 1));
     FigureObject *instance_parents[3] = {macro, c, d};
     keep(create_macro_instance(list, 3, instance_parents, 0));
+    // A macro over three points with a final of each plane family, applied
+    // to other points: instances of kinds 41 to 43, 45, 46 and 60.
+    FigureObject *corners[3] = {a, b, c};
+    FigureObject *shape_finals[6] = {
+        keep(create_line_by_two_points(list, a, b)), keep(create_vector_by_two_points(list, a, b)),
+        keep(create_circle_by_center_and_point(list, a, b)), keep(create_distance_number(list, a, b)),
+        keep(create_polygon(list, corners, 3)), keep(create_angle_mark(list, a, b, c))};
+    FigureObject *shape_macro = keep(create_macro(list, corners, 3, shape_finals, 6));
+    FigureObject *shape_parents[4] = {shape_macro, d, e, b};
+    for (int output = 0; output < 6; ++output) keep(create_macro_instance(list, 4, shape_parents, output));
 
     // A net unfolded from the polygon, and one of its faces.
     FigureObject *net = keep(create_net(list));
@@ -281,6 +291,10 @@ inline void build_every_kind_figure(FigureFixture *f) {
     keep(create_media_two_point_translation(list, photo, a, d));
     keep(create_media_rotation(list, photo, a, angle));
     keep(create_media_dilation(list, image, b, ratio));
+    // A macro from a point to the image attached to it, applied elsewhere.
+    FigureObject *image_macro = keep(create_macro(list, &c, 1, &image, 1));
+    FigureObject *image_parents[2] = {image_macro, e};
+    keep(create_macro_instance(list, 2, image_parents, 0));
     FigureObject *action = keep(get_or_create_number_action(list, x));
     store_action_object_script(action, "onPositive(play_sound(\"beep\"););");
     FigureObject *slider = keep(create_slider(list));
@@ -289,6 +303,16 @@ inline void build_every_kind_figure(FigureFixture *f) {
     store_slider_number_value(slider, &slider_value);
     store_slider_tick_count(slider, 6);
     keep(create_slider_value_number(list, slider));
+    // An upright slider off its ticks, whose value lies between two of them.
+    FigureObject *upright = keep(create_slider(list));
+    SliderData *upright_data = get_slider_data(upright);
+    upright_data->position = Point2D{-6, 0};
+    upright_data->width = 0.5;
+    upright_data->height = 4;
+    store_slider_range(upright, 0, 1);
+    store_slider_constraint(upright, 0);
+    NumberValue between = {0.37, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0, 0, 0};
+    store_slider_number_value(upright, &between);
     // A multiple-choice question whose texts hold quotes, backslashes and
     // non-ASCII letters, and its result.
     FigureObject *question = keep(create_mcq(list));

@@ -1,0 +1,288 @@
+// Macro definitions and instances end to end: definitions refused as the
+// rules say, midpoint and circle-through-point macros applied and dragged,
+// reachability over a long chain, the nesting cap, and private objects that
+// never join the figure.
+#include "core/document/figure_text_reader.h"
+#include "core/document/view_text.h"
+#include "core/geometry/circles.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/builders.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/kind_table.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/objects/macro_instances.h"
+#include "core/objects/macro_objects.h"
+#include "tests/support/figure_fixture.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct MacroInstancesTest : ::testing::Test {
+    Figure *figure = nullptr;
+    ObjectList *list = nullptr;
+    void SetUp() override {
+        figure = create_figure();
+        list = figure->objects;
+    }
+    void TearDown() override { free_figure(&figure); }
+
+    FigureObject *bare_macro() {
+        return create_figure_object(list, KIND_MACRO, sizeof(FigureObject) + sizeof(MacroData), 0, nullptr);
+    }
+    static Point2D at(FigureObject *point) {
+        evaluate_object(point);
+        Point2D *p = get_point_coords(point);
+        return p ? *p : Point2D{NAN, NAN};
+    }
+    static void move(FigureObject *point, double x, double y) {
+        Point2D to = {x, y};
+        place_free_point(point, &to);
+        invalidate_dependants(point);
+    }
+};
+
+int is_empty(const MacroData *data) {
+    return !data->text && !data->initial_ids && !data->final_ids && !data->objects && data->initial_count == 0 &&
+           data->final_count == 0;
+}
+
+TEST_F(MacroInstancesTest, DefinitionsRefusedLeaveTheMacroEmpty) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *m = create_midpoint(list, a, b);
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> initials, finals;
+    } cases[] = {
+        {"same object initial and final", {a, m}, {m}},
+        {"repeated initial", {a, a}, {m}},
+        {"repeated final", {a, b}, {m, m}},
+        {"missing final", {a, b}, {nullptr}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *macro = bare_macro();
+        EXPECT_EQ(0, define_macro_from_objects((int)c.initials.size(), macro, list, c.initials.data(),
+                                               (int)c.finals.size(), c.finals.data()));
+        EXPECT_TRUE(is_empty(get_macro_data(macro)));
+    }
+    // A macro already defined is not defined again over its old text.
+    FigureObject *initials[2] = {a, b};
+    FigureObject *macro = bare_macro();
+    ASSERT_EQ(1, define_macro_from_objects(2, macro, list, initials, 1, &m));
+    EXPECT_EQ(0, define_macro_from_objects(2, macro, list, initials, 1, &m));
+    EXPECT_TRUE(is_empty(get_macro_data(macro)));
+    for (FigureObject *o = list->first; o; o = o->next) EXPECT_FALSE(is_macro_flagged(o));
+}
+
+TEST_F(MacroInstancesTest, MidpointMacroAppliedThenDragged) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *initials[2] = {a, b};
+    FigureObject *m = create_midpoint(list, a, b);
+    FigureObject *macro = create_macro(list, initials, 2, &m, 1);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *p = create_free_point(list, 0, 0), *q = create_free_point(list, 4, 2);
+    FigureObject *parents[3] = {macro, p, q};
+    const int before = list->count;
+    FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(KIND_MACRO_INSTANCE_POINT, instance->kind);
+    EXPECT_EQ(before + 1, list->count);
+    struct Step {
+        double x, y;
+        Point2D expected;
+    } steps[] = {{0, 0, {2, 1}}, {2, 2, {3, 2}}, {-4, -2, {0, 0}}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.x);
+        move(p, s.x, s.y);
+        ASSERT_EQ(1, evaluate_object(instance));
+        ASSERT_TRUE(instance->defined);
+        EXPECT_NEAR(s.expected.x, at(instance).x, 1e-12);
+        EXPECT_NEAR(s.expected.y, at(instance).y, 1e-12);
+        // The private initial follows the copied position.
+        Point2D *initial = get_point_coords(get_macro_initial_object(macro, 0));
+        EXPECT_EQ(s.x, initial->x);
+        EXPECT_EQ(s.y, initial->y);
+    }
+    // The private objects never joined the figure.
+    EXPECT_EQ(before + 1, list->count);
+    EXPECT_EQ(nullptr, get_macro_data(macro)->objects->owner);
+    // Picked like any point through its row.
+    double distance = -1;
+    Point2D near = {0, 3};
+    ASSERT_EQ(1, get_kind_row(instance->kind)->distance(instance, &near, &distance));
+    EXPECT_NEAR(3, distance, 1e-12);
+}
+
+TEST_F(MacroInstancesTest, CircleThroughPointMacroAppliedThenDragged) {
+    FigureObject *c = create_free_point(list, 0, 0), *x = create_free_point(list, 1, 0);
+    FigureObject *circle = create_circle_by_center_and_point(list, c, x);
+    FigureObject *initials[2] = {c, x};
+    FigureObject *macro = create_macro(list, initials, 2, &circle, 1);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *p = create_free_point(list, 5, 5), *q = create_free_point(list, 8, 9);
+    FigureObject *parents[3] = {macro, p, q};
+    FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_EQ(KIND_MACRO_INSTANCE_CIRCLE, instance->kind);
+    ASSERT_EQ(1, evaluate_object(instance));
+    EXPECT_NEAR(5, get_circle_data(instance)->radius, 1e-12);
+    move(q, 5, 7);
+    ASSERT_EQ(1, evaluate_object(instance));
+    const CircleData *drawn = get_circle_data(instance);
+    EXPECT_NEAR(2, drawn->radius, 1e-12);
+    EXPECT_NEAR(5, drawn->centre.x, 1e-12);
+    // Drawn and picked by the circle's functions.
+    const KindRow *row = get_kind_row(instance->kind);
+    double distance = -1;
+    Point2D outside = {5, 10};
+    ASSERT_EQ(1, row->distance(instance, &outside, &distance));
+    EXPECT_NEAR(3, distance, 1e-12);
+    Box2D view = {0, 0, 10, 10};
+    EXPECT_EQ(1, row->meets_rect == meets_rect_through_clip ? row->clip(instance, &view, nullptr)
+                                                              : row->meets_rect(instance, &view));
+    // An input of the wrong family is refused: a circle where a point goes.
+    FigureObject *wrong[3] = {macro, circle, q};
+    EXPECT_EQ(0, check_macro_instance_parents(wrong, 3));
+    EXPECT_EQ(1, check_macro_output_kind(macro, p, 0));
+    EXPECT_EQ(0, check_macro_output_kind(macro, circle, 0));
+    // An undefined input leaves the instance undefined.
+    FigureObject *far = create_free_point(list, 5, 5);
+    FigureObject *same[3] = {macro, p, far};
+    FigureObject *degenerate = create_macro_instance(list, 3, same, 0);
+    if (degenerate) {
+        evaluate_object(degenerate);
+        EXPECT_NEAR(0, get_circle_data(degenerate)->radius, 1e-12);
+    }
+}
+
+TEST_F(MacroInstancesTest, EqualTextsAndIdsCompareEqual) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *m = create_midpoint(list, a, b);
+    FigureObject *line = create_line_by_two_points(list, a, b);
+    FigureObject *initials[2] = {a, b};
+    FigureObject *finals[2] = {m, line};
+    FigureObject *first = bare_macro(), *second = bare_macro();
+    ASSERT_EQ(1, define_macro_from_objects(2, first, list, initials, 2, finals));
+    ASSERT_EQ(1, define_macro_from_objects(2, second, list, initials, 2, finals));
+    EXPECT_EQ(1, compare_macros(first, second));
+    MacroData *data = get_macro_data(second);
+    int swapped = data->final_ids[0];
+    data->final_ids[0] = data->final_ids[1];
+    data->final_ids[1] = swapped;
+    EXPECT_EQ(0, compare_macros(first, second));
+    ASSERT_EQ(1, evaluate_macro(get_macro_data(first)));
+    EXPECT_EQ(1, check_macro_lists(get_macro_data(first), 1));
+}
+
+TEST_F(MacroInstancesTest, ReachabilityOverALongChainWithoutRecursion) {
+    const int length = 100000;
+    FigureObject *start = create_free_point(list, 0, 0);
+    FigureObject *last = start;
+    for (int i = 0; i < length; ++i)
+        last = create_figure_object(list, KIND_POINT_BUILT, sizeof(FigureObject) + 64, 1, &last);
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ(1, check_macro_reachability(list, 1, &start, 1, &last));
+    int flagged = 0;
+    for (FigureObject *o = list->first; o; o = o->next) flagged += is_macro_flagged(o);
+    EXPECT_EQ(length + 1, flagged);
+    clear_macro_flags(list);
+    EXPECT_EQ(1, flag_macro_reachable(last, 1, &start));
+    EXPECT_EQ(-1, flag_macro_reachable(nullptr, 1, &start));
+    EXPECT_EQ(-1, check_macro_reachability(list, 0, &start, 1, &last));
+}
+
+// Each level is a macro over an instance of the level below; the figure that
+// holds them is read one level deeper than its deepest macro.
+TEST_F(MacroInstancesTest, FifteenNestedMacrosReadBackAndASixteenthIsRefused) {
+    FigureObject *anchor = create_free_point(list, 10, 0);
+    FigureObject *input = create_free_point(list, 0, 0);
+    FigureObject *output = create_midpoint(list, input, anchor);
+    FigureObject *macro = nullptr;
+    for (int level = 1; level <= MACRO_MAX_NESTING; ++level) {
+        SCOPED_TRACE(level);
+        macro = create_macro(list, &input, 1, &output, 1);
+        ASSERT_NE(nullptr, macro);
+        EXPECT_EQ(level, get_macro_nesting_level(macro));
+        input = create_free_point(list, level, 1);
+        FigureObject *parents[2] = {macro, input};
+        output = create_macro_instance(list, 2, parents, 0);
+        ASSERT_NE(nullptr, output);
+        ASSERT_EQ(1, evaluate_object(output));
+        EXPECT_TRUE(output->defined);
+    }
+    // Every level halves the way to the anchor from its own input.
+    EXPECT_NEAR(MACRO_MAX_NESTING + (10.0 - MACRO_MAX_NESTING) / 2, at(output).x, 1e-9);
+    const int count = list->count;
+    EXPECT_EQ(nullptr, create_macro(list, &input, 1, &output, 1));
+    EXPECT_EQ(count, list->count);
+
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+    Figure *copy = create_figure();
+    EXPECT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+    EXPECT_EQ(list->count, copy->objects->count);
+    release_block(text);
+    free_figure(&copy);
+}
+
+// The round-trip fixture's instances stand for real objects, and read back
+// defined at the same places.
+TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip) {
+    FigureFixture fixture = {figure, {}};
+    build_every_kind_figure(&fixture);
+    evaluate_all_objects(list, nullptr);
+    std::set<int> kinds;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (is_macro_instance_kind(o->kind)) {
+            SCOPED_TRACE(o->kind);
+            EXPECT_TRUE(o->defined);
+            kinds.insert(o->kind);
+        }
+    const int expected[] = {KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR,
+                            KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_NUMBER, KIND_MACRO_INSTANCE_POLYGON,
+                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_MEDIA};
+    for (int kind : expected) EXPECT_EQ(1u, kinds.count(kind)) << kind;
+    // Instances and macros copy through their rows into fresh objects.
+    ObjectList *scratch = create_object_list();
+    for (FigureObject *o = list->first; o; o = o->next) {
+        if (!is_macro_instance_kind(o->kind) && o->kind != KIND_MACRO) continue;
+        SCOPED_TRACE(o->kind);
+        const KindRow *row = get_kind_row(o->kind);
+        FigureObject *copy = create_figure_object(scratch, o->kind, sizeof(FigureObject) + row->payload_size, 0, nullptr);
+        ASSERT_EQ(1, copy_object_payload(copy, o));
+        if (o->kind == KIND_MACRO) {
+            EXPECT_EQ(1, compare_macros(copy, o));
+            EXPECT_EQ(1, check_macro_lists(get_macro_data(copy), 1));
+        } else {
+            int a = -2, b = -2;
+            read_macro_instance_output(o, &a);
+            read_macro_instance_output(copy, &b);
+            EXPECT_EQ(a, b);
+        }
+    }
+    free_object_list(&scratch, nullptr, nullptr);
+
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+    Figure *copy = create_figure();
+    ASSERT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+    evaluate_all_objects(copy->objects, nullptr);
+    int defined = 0;
+    for (FigureObject *o = copy->objects->first; o; o = o->next)
+        if (is_macro_instance_kind(o->kind)) defined += o->defined;
+    EXPECT_EQ((int)kinds.size(), defined);
+    release_block(text);
+    free_figure(&copy);
+}
+
+} // namespace
