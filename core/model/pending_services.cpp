@@ -277,10 +277,3 @@ int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_ti
     return 0;
 }
 
-int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
-    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
-    if (out_count) *out_count = 0;
-    if (out_parts) *out_parts = nullptr;
-    return 0;
-}
-

@@ -106,11 +106,10 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
 
 // ---------------------------------------------------------------------------
 // What the drawable emitters read of the objects whose payloads are not built
-// yet (the calculator, sliders, questions): each answers 0 with its outputs
+// yet (the calculator, sliders): each answers 0 with its outputs
 // cleared until its module lands.
 struct CalculatorPartBox;
 struct SliderPartBox;
-struct McqPartBox;
 
 // The calculator: its four switches, frame, parts (room for 30) and new copies
 // of its expression and result texts.
@@ -119,7 +118,4 @@ int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2
 // Sliders: orientation, tick count, frame and parts (room for 10).
 int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
                          int *out_count, SliderPartBox *out_parts);
-// Questions: frame and a new array of parts (the caller frees it; its texts
-// are borrowed from the question).
-int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts);
 

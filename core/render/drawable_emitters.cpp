@@ -18,6 +18,7 @@
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/objects/buttons.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/text_layout.h"
 #include "core/render/drawing_bridge.h"
@@ -872,6 +873,30 @@ static int emit_slider(Figure *figure, FigureObject *slider, const StyleAttribut
     SliderPartBox parts[SLIDER_PARTS_MAX];
     if (!query_slider_drawing(slider, &orientation, &ticks, frame, &count, parts)) return 0;
     return emit_slider_parts(figure, slider, orientation, ticks, frame, count, parts, style);
+}
+
+// A question's laid-out box and a new array of its parts (the caller frees
+// it; the texts are borrowed from the question); 0 before a layout.
+static int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
+    zero_block(sizeof(Point2D) * 4, out_frame);
+    *out_count = 0;
+    *out_parts = nullptr;
+    const McqData *question = get_mcq_data(mcq);
+    if (!question || !(question->width > 0) || !(question->height > 0)) return 0;
+    McqPartBox *parts = nullptr;
+    if (question->part_count > 0 && question->parts) {
+        parts = static_cast<McqPartBox *>(allocate_zeroed(question->part_count * sizeof(McqPartBox)));
+        if (!parts) return 0;
+        for (int i = 0; i < question->part_count; ++i) {
+            const McqLayoutPart &p = question->parts[i];
+            parts[i] = McqPartBox{p.kind,   p.response, p.checked, p.radio,  p.text, p.font_name,
+                                  p.font_style, p.font_size, p.left,    p.bottom, p.right, p.top};
+        }
+    }
+    for (int i = 0; i < 4; ++i) out_frame[i] = question->box[i];
+    *out_count = parts ? question->part_count : 0;
+    *out_parts = parts;
+    return 1;
 }
 
 static int emit_mcq(Figure *figure, FigureObject *mcq, const StyleAttributes *style) {
