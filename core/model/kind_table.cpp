@@ -32,6 +32,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
@@ -342,6 +343,17 @@ static int text_distance(FigureObject *object, const Point2D *position, double *
     return compute_text_distance(object, out_distance, position);
 }
 
+// The calculator: the box family in the slots' order.
+static int clip_calculator_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_calculator_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int pick_calculator_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_calculator_part(rect, object, part);
+}
+static int calculator_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_calculator_distance(object, out_distance, position);
+}
+
 // Containers and questions: the box family with their own codes.
 static int container_distance(FigureObject *object, const Point2D *position, double *out_distance) {
     return compute_container_distance(object, out_distance, position);
@@ -388,6 +400,7 @@ static int mcq_distance(FigureObject *object, const Point2D *position, double *o
 #define MEDIA_SLOTS clip_media_object, meets_rect_through_clip, pick_media_object, ray_pick_nothing, media_distance
 #define TEXT_SLOTS clip_text_object, text_meets_rect, pick_text_object, ray_pick_nothing, text_distance
 #define CONTAINER_SLOTS clip_container_to_rect, meets_rect_through_clip, pick_container_part, ray_pick_nothing, container_distance
+#define CALCULATOR_SLOTS clip_calculator_object, meets_rect_through_clip, pick_calculator_object, ray_pick_nothing, calculator_distance
 #define MCQ_SLOTS clip_mcq_to_rect, meets_rect_through_clip, pick_mcq_part, ray_pick_nothing, mcq_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
@@ -544,7 +557,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Containers.
     PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, free_container_data, CONTAINER_SLOTS),
     // Calculators.
-    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, pending_evaluate, read_no_parameters, free_calculator_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, evaluate_calculator, read_no_parameters, free_calculator_data, CALCULATOR_SLOTS),
     // Action objects.
     KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.

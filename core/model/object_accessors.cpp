@@ -26,6 +26,7 @@
 #include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/number_objects.h"
@@ -392,8 +393,6 @@ int project_on_locus_object(const FigureObject *object, const Point2D *x, double
     return project_point_on_locus(locus, x, nullptr, out_s, nullptr);
 }
 
-// Calculator keys are not built yet: no key can be applied.
-static int apply_calculator_key(FigureObject *calculator, int key) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Parents and dependants.
@@ -926,7 +925,7 @@ int change_container_grid(int a, FigureObject *container, int b) {
 
 int press_calculator_button(FigureObject *calculator, int key) {
     if (!is_calculator_object(calculator) || key < 1 || key > 24) return 0;
-    return apply_calculator_key(calculator, key);
+    return apply_calculator_key(calculator, key, nullptr, 0);
 }
 
 int store_object_style(const StoredStyle *style, FigureObject *object) {

@@ -45,12 +45,7 @@ int pending_distance(FigureObject *object, const Point2D *position, double *out_
 // Services the model calls under a pending_ name; each call goes to the real
 // function of the same name without the prefix when its module lands.
 
-// Calculators: none has automatic evaluation yet (it would leave its result
-// mode and apply key 14).
-int pending_refresh_bound_calculator(FigureObject *calculator);
-
 // Called from behaviour_predicates.cpp.
-int pending_is_calculator_result_shown(const FigureObject *calculator);
 int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 
 // Called from object_styles.cpp.
@@ -59,14 +54,8 @@ FigureObject *pending_get_displayed_number(FigureObject *text);
 // Called from figure_tools.cpp.
 FigureObject *pending_find_nth_macro(Figure *figure, int n);
 int pending_get_macro_index(Figure *figure, FigureObject *macro);
-int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
-int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
-int pending_change_calculator_position(FigureObject *calculator, Point2D position);
-int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown);
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
-
-int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
 
 // ---------------------------------------------------------------------------
@@ -106,15 +95,10 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
 
 // ---------------------------------------------------------------------------
 // What the drawable emitters read of the objects whose payloads are not built
-// yet (the calculator, sliders): each answers 0 with its outputs
+// yet (sliders): each answers 0 with its outputs
 // cleared until its module lands.
-struct CalculatorPartBox;
 struct SliderPartBox;
 
-// The calculator: its four switches, frame, parts (room for 30) and new copies
-// of its expression and result texts.
-int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
-                             CalculatorPartBox *out_parts, char **out_expression, char **out_result);
 // Sliders: orientation, tick count, frame and parts (room for 10).
 int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],
                          int *out_count, SliderPartBox *out_parts);

@@ -18,6 +18,7 @@
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/text_layout.h"
@@ -850,6 +851,28 @@ int emit_mcq_parts(Figure *figure, FigureObject *mcq, const Point2D frame[4], in
     }
     if (areas != local) release_block(areas);
     return copied;
+}
+
+// A laid-out calculator: its four switches, box, key records (room for
+// CALCULATOR_KEYS_MAX) and new copies of its shown texts; 0 before a layout.
+static int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
+                                    CalculatorPartBox *out_parts, char **out_expression, char **out_result) {
+    zero_block(sizeof(int) * 4, out_config);
+    *out_count = 0;
+    const CalculatorData *data = get_calculator_data(calculator);
+    if (!data || data->key_count > CALCULATOR_KEYS_MAX || !read_calculator_box(calculator, out_frame) ||
+        !format_calculator_expression(out_expression, calculator, out_result))
+        return 0;
+    out_config[0] = data->config.cellphone_keyboard;
+    out_config[1] = data->config.expression_mode_button;
+    out_config[2] = data->config.automatic_evaluation;
+    out_config[3] = data->config.value_display;
+    for (int i = 0; i < data->key_count; ++i) {
+        const CalculatorKey &key = data->keys[i];
+        out_parts[i] = CalculatorPartBox{key.code, key.left, key.bottom, key.right, key.top};
+    }
+    *out_count = data->key_count;
+    return 1;
 }
 
 int emit_calculator(Figure *figure, FigureObject *calculator, const StyleAttributes *style) {
