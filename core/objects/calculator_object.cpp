@@ -440,9 +440,16 @@ static int apply_operator(CalculatorData *data, char op) {
         text[length++] = op == '/' && previous == '/' ? '#' : op;
     }
     text[length] = 0;
-    int stored = assign_string_buffer(&data->expression, text);
+    StringBuffer fresh = {nullptr, 0, 0};
+    int stored = assign_string_buffer(&fresh, text);
     release_block(text);
-    return stored;
+    if (!stored) {
+        free_string_buffer(&fresh);
+        return 0;
+    }
+    free_string_buffer(&data->expression);
+    data->expression = fresh;
+    return 1;
 }
 
 // The value text of a clicked number: its display text, else its value as
@@ -457,9 +464,66 @@ static char *clicked_value_text(FigureObject *object) {
     return text;
 }
 
+// The texts before a key, put back when the key fails for want of memory.
+struct TextSnapshot {
+    char *expression;
+    char *result;
+    int error;
+    int variable_count;
+};
+
+static int take_snapshot(const CalculatorData *data, TextSnapshot *snapshot) {
+    snapshot->expression = duplicate_string(text_of(data->expression));
+    snapshot->result = duplicate_string(text_of(data->result));
+    snapshot->error = data->error;
+    snapshot->variable_count = data->variable_count;
+    return snapshot->expression && snapshot->result;
+}
+
+static void release_snapshot(TextSnapshot *snapshot) {
+    release_block(snapshot->expression);
+    release_block(snapshot->result);
+}
+
+// Puts the texts back (the buffers keep at least their old capacity, so
+// this needs no memory) and drops a variable the failed key bound.
+static void restore_snapshot(FigureObject *calculator, CalculatorData *data, TextSnapshot *snapshot) {
+    if (data->variable_count == snapshot->variable_count + 1) {
+        FigureObject *added = data->variables[data->variable_count - 1];
+        if (added && added->calculator == calculator) added->calculator = nullptr;
+        if (--data->variable_count == 0) {
+            release_block(data->variables);
+            data->variables = nullptr;
+        }
+    }
+    assign_string_buffer(&data->expression, snapshot->expression);
+    assign_string_buffer(&data->result, snapshot->result);
+    data->error = snapshot->error;
+    release_snapshot(snapshot);
+}
+
+static int apply_key(FigureObject *calculator, CalculatorData *data, int code, FigureObject *object,
+                     char character);
+
 int apply_calculator_key(FigureObject *calculator, int code, FigureObject *object, char character) {
     CalculatorData *data = get_calculator_data(calculator);
     if (!data) return 0;
+    TextSnapshot snapshot;
+    if (!take_snapshot(data, &snapshot)) {
+        release_snapshot(&snapshot);
+        return 0;
+    }
+    int done = apply_key(calculator, data, code, object, character);
+    if (done) release_snapshot(&snapshot);
+    else if (code == CALCULATOR_KEY_CLEAR || (code >= 1 && code <= CALCULATOR_KEY_PLUS) ||
+             code >= CALCULATOR_KEY_INSERT_VARIABLE)
+        restore_snapshot(calculator, data, &snapshot);
+    else release_snapshot(&snapshot);
+    return done;
+}
+
+static int apply_key(FigureObject *calculator, CalculatorData *data, int code, FigureObject *object,
+                     char character) {
     int done = 1;
     if (code >= CALCULATOR_KEY_DIGIT_0 && code < CALCULATOR_KEY_DIGIT_0 + 10) {
         const char digit[2] = {(char)('0' + code - CALCULATOR_KEY_DIGIT_0), 0};
@@ -490,7 +554,7 @@ int apply_calculator_key(FigureObject *calculator, int code, FigureObject *objec
         if (data->error || !object || !get_number_data(object)) return 1;
         char *text = clicked_value_text(object);
         for (const char *p = text; p && *p && done && !data->error; ++p)
-            done = apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_CHARACTER, nullptr, *p);
+            done = apply_key(calculator, data, CALCULATOR_KEY_INSERT_CHARACTER, nullptr, *p);
         release_block(text);
         return done;
     } else if (code == CALCULATOR_KEY_INSERT_CHARACTER) {
@@ -499,7 +563,9 @@ int apply_calculator_key(FigureObject *calculator, int code, FigureObject *objec
     } else {
         return 0;
     }
-    if (done && data->config.automatic_evaluation) done = apply_equals(data);
+    // The key is applied; a result that cannot be shown for want of memory
+    // leaves the result row empty.
+    if (done && data->config.automatic_evaluation && !apply_equals(data)) free_string_buffer(&data->result);
     return done;
 }
 
