@@ -200,6 +200,25 @@ int change_slider_constraint(FigureObject *object, int on);
 int change_container_grid(int a, FigureObject *container, int b);
 // Calculator keys 1..24; no invalidation of its own.
 int press_calculator_button(FigureObject *calculator, int key);
+// The calculator (kind 92), evaluated: position, size and box of its layout,
+// its key records (borrowed) and count, a copy of its expression, copies of
+// its two shown texts (the result none when empty), its switches, and its
+// bound objects (borrowed) and count.
+struct CalculatorKey;
+struct CalculatorConfig;
+int query_calculator_position(FigureObject *calculator, Point2D *out_position);
+int query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
+int query_calculator_corners(FigureObject *calculator, Point2D out_corners[4]);
+int query_calculator_parts(FigureObject *calculator, const CalculatorKey **out_keys, int *out_count);
+int query_calculator_expression(FigureObject *calculator, char **out_text);
+int query_calculator_display_texts(FigureObject *calculator, char **out_expression, char **out_result);
+int query_calculator_config(FigureObject *calculator, CalculatorConfig *out_config);
+int query_calculator_variables(FigureObject *calculator, FigureObject *const **out_objects, int *out_count);
+int change_calculator_position(FigureObject *calculator, const Point2D *position);
+// 1 when a click may bind the object as a new "$" variable.
+int can_insert_into_calculator(FigureObject *calculator, FigureObject *object);
+// A defined object carrying a number, inserted as a "$" variable (key 125).
+int insert_object_into_calculator(FigureObject *calculator, FigureObject *object);
 // No invalidation: copies the style, allocating the object's record on first use.
 int store_object_style(const StoredStyle *style, FigureObject *object);
 

@@ -5,6 +5,7 @@
 
 #include "core/document/c_locale_numbers.h"
 #include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -818,4 +819,81 @@ int compute_calculator_distance(FigureObject *calculator, double *out_distance, 
     if (out_distance) *out_distance = 0;
     const CalculatorData *data = laid_out(calculator);
     return data ? compute_box_distance(data->box, point, out_distance) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The figure's accessors (object_accessors.h): evaluated getters clear their
+// outputs unless the calculator is defined after evaluation.
+
+static CalculatorData *current_calculator(FigureObject *calculator) {
+    CalculatorData *data = get_calculator_data(calculator);
+    return data && is_object_defined(calculator) && data->key_count > 0 ? data : nullptr;
+}
+
+int query_calculator_position(FigureObject *calculator, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    return current_calculator(calculator) ? read_calculator_position(calculator, out_position) : 0;
+}
+
+int query_calculator_size(FigureObject *calculator, double *out_width, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    return current_calculator(calculator) ? read_calculator_size(calculator, out_width, out_height) : 0;
+}
+
+int query_calculator_corners(FigureObject *calculator, Point2D out_corners[4]) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    return current_calculator(calculator) ? read_calculator_box(calculator, out_corners) : 0;
+}
+
+int query_calculator_parts(FigureObject *calculator, const CalculatorKey **out_keys, int *out_count) {
+    if (out_keys) *out_keys = nullptr;
+    if (out_count) *out_count = 0;
+    const CalculatorData *data = current_calculator(calculator);
+    if (!data || !out_keys || !out_count) return 0;
+    *out_keys = data->keys;
+    *out_count = data->key_count;
+    return 1;
+}
+
+int query_calculator_expression(FigureObject *calculator, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    return current_calculator(calculator) ? read_calculator_expression(calculator, out_text) : 0;
+}
+
+int query_calculator_display_texts(FigureObject *calculator, char **out_expression, char **out_result) {
+    if (out_expression) *out_expression = nullptr;
+    if (out_result) *out_result = nullptr;
+    return current_calculator(calculator) ? format_calculator_expression(out_expression, calculator, out_result) : 0;
+}
+
+int query_calculator_config(FigureObject *calculator, CalculatorConfig *out_config) {
+    if (out_config) zero_block(sizeof *out_config, out_config);
+    return current_calculator(calculator) ? read_calculator_config(calculator, out_config) : 0;
+}
+
+int query_calculator_variables(FigureObject *calculator, FigureObject *const **out_objects, int *out_count) {
+    if (out_objects) *out_objects = nullptr;
+    if (out_count) *out_count = 0;
+    const CalculatorData *data = current_calculator(calculator);
+    if (!data || !out_objects || !out_count) return 0;
+    *out_objects = data->variables;
+    *out_count = data->variable_count;
+    return 1;
+}
+
+int change_calculator_position(FigureObject *calculator, const Point2D *position) {
+    if (!store_calculator_position(calculator, position)) return 0;
+    invalidate_dependants(calculator);
+    return 1;
+}
+
+int can_insert_into_calculator(FigureObject *calculator, FigureObject *object) {
+    return get_number_data(object) && check_calculator_variable_slot(object, calculator) ? 1 : 0;
+}
+
+int insert_object_into_calculator(FigureObject *calculator, FigureObject *object) {
+    if (!get_calculator_data(calculator) || !get_number_data(object) || !is_object_defined(object)) return 0;
+    return apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, object, 0);
 }

@@ -465,4 +465,40 @@ TEST_F(CalculatorTest, TheCalculatorResultNumberEvaluatesItsTextWithItsNumbers) 
     }
 }
 
+TEST_F(CalculatorTest, AccessorsEvaluateAndInsertThroughTheKeys) {
+    FigureObject *a = create_free_number(list, 4);
+    Point2D at{1, 2};
+    ASSERT_EQ(1, change_calculator_position(calculator, &at));
+    double w = 0, h = 0;
+    ASSERT_EQ(1, query_calculator_size(calculator, &w, &h));
+    EXPECT_NEAR(5.7, w, 1e-12);
+    Point2D corners[4];
+    ASSERT_EQ(1, query_calculator_corners(calculator, corners));
+    EXPECT_NEAR(2 - 5.73, corners[1].y, 1e-12);
+    const CalculatorKey *keys = nullptr;
+    int count = 0;
+    ASSERT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+    EXPECT_EQ(23, count);
+    Point2D nan_point{NAN, 0};
+    EXPECT_EQ(0, change_calculator_position(calculator, &nan_point));
+
+    EXPECT_EQ(0, can_insert_into_calculator(calculator, a));  // "0" ends with no operator
+    type("2*");
+    EXPECT_EQ(1, can_insert_into_calculator(calculator, a));
+    EXPECT_EQ(0, can_insert_into_calculator(calculator, create_free_point(list, 0, 0)));
+    ASSERT_EQ(1, insert_object_into_calculator(calculator, a));
+    char *markup = nullptr, *shown = nullptr;
+    ASSERT_EQ(1, query_calculator_display_texts(calculator, &markup, &shown));
+    EXPECT_STREQ("2*<var_value>4</var_value>", markup);
+    EXPECT_STREQ("8", shown);
+    release_block(markup);
+    release_block(shown);
+    FigureObject *const *bound = nullptr;
+    ASSERT_EQ(1, query_calculator_variables(calculator, &bound, &count));
+    ASSERT_EQ(1, count);
+    EXPECT_EQ(a, bound[0]);
+    Point2D position;
+    EXPECT_EQ(0, query_calculator_position(a, &position));
+}
+
 }  // namespace
