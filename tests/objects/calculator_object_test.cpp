@@ -437,6 +437,24 @@ TEST_F(CalculatorTest, KeysUnderAllocationFailureLeaveTheTextsAsTheyWere) {
     }
 }
 
+TEST_F(CalculatorTest, BindingUnderAllocationFailureBindsNothing) {
+    FigureObject *a = create_free_number(list, 1), *b = create_free_number(list, 2);
+    ASSERT_EQ(1, bind_calculator_variable(calculator, a));
+    int done = 0;
+    for (long successes = 0; successes < 8 && !done; ++successes) {
+        set_allocation_failure_countdown(successes);
+        done = bind_calculator_variable(calculator, b);
+        set_allocation_failure_countdown(-1);
+        if (!done) {
+            EXPECT_EQ(1, data->variable_count);
+            EXPECT_EQ(a, data->variables[0]);
+            EXPECT_EQ(nullptr, b->calculator);
+        }
+    }
+    ASSERT_EQ(1, done);
+    EXPECT_EQ(b, data->variables[1]);
+}
+
 TEST_F(CalculatorTest, TheCalculatorResultNumberEvaluatesItsTextWithItsNumbers) {
     FigureObject *n[2] = {create_free_number(list, 3), create_free_number(list, 4)};
     struct Case {
