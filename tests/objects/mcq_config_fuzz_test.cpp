@@ -49,7 +49,8 @@ TEST(McqConfigFuzzTest, MutatedTextsAreReadWholeOrNotAtAll) {
                                              "text=\"", "font_size=\"", "value=\"", "check=\"on\"", "\\\"",
                                              "type=\"unique\"", "\xC3\xA9"};
     ObjectList *list = create_object_list();
-    for (uint32_t seed = 0; seed < 1500; ++seed) {
+    int read = 0;
+    for (uint32_t seed = 0; seed < 6000; ++seed) {
         // The corpus as it stands first, then its mutations.
         const std::string &start = inputs[seed % inputs.size()];
         SeededMutator mutator = {seed, &tokens};
@@ -62,12 +63,16 @@ TEST(McqConfigFuzzTest, MutatedTextsAreReadWholeOrNotAtAll) {
             EXPECT_EQ(before, written(question));
             continue;
         }
+        ++read;
         expect_sound(question);
         const std::string once = written(question);
         McqData *again = get_mcq_data(create_mcq(list));
         ASSERT_EQ(1, parse_mcq_config(again, once.c_str()));
         EXPECT_EQ(once, written(again));
     }
+    // The mutations reach both answers of the reader.
+    EXPECT_GT(read, 100);
+    EXPECT_LT(read, 5000);
     free_object_list(&list, nullptr, nullptr);
 }
 
