@@ -137,12 +137,19 @@ int unbind_all_calculator_variables(FigureObject *calculator) {
     return 1;
 }
 
-// CLEAR: the expression "0", no result, no error, no variables.
+// CLEAR: the expression "0", no result, no error, no variables. An
+// expression of a character or more is cleared in its own buffer, so that
+// clearing one that names a variable never fails.
 static int clear_calculator(FigureObject *calculator, CalculatorData *data) {
-    StringBuffer fresh = {nullptr, 0, 0};
-    if (!assign_string_buffer(&fresh, "0")) return 0;
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
+    if (data->expression.data && data->expression.capacity >= 2) {
+        strcpy(data->expression.data, "0");
+        data->expression.length = 1;
+    } else {
+        StringBuffer fresh = {nullptr, 0, 0};
+        if (!assign_string_buffer(&fresh, "0")) return 0;
+        free_string_buffer(&data->expression);
+        data->expression = fresh;
+    }
     free_string_buffer(&data->result);
     data->error = 0;
     return unbind_all_calculator_variables(calculator);
@@ -172,12 +179,7 @@ int unbind_calculator_variable(FigureObject *calculator, FigureObject *object) {
     if (index < 0) return 0;
     char letter = (char)('a' + index);
     // The expression still uses the variable: nothing sound can stand for it.
-    if (has_variable_letter(text_of(data->expression), letter)) {
-        if (clear_calculator(calculator, data)) return 1;
-        // Without memory for "0" the expression keeps the letter, unbound.
-        unbind_all_calculator_variables(calculator);
-        return 1;
-    }
+    if (has_variable_letter(text_of(data->expression), letter)) return clear_calculator(calculator, data);
     // The later variables move down one letter, in the expression too.
     for (char *p = data->expression.data ? strchr(data->expression.data, '$') : nullptr; p; p = strchr(p + 1, '$'))
         if (p[1] > letter && p[1] < 'a' + data->variable_count) --p[1];
@@ -188,6 +190,13 @@ int unbind_calculator_variable(FigureObject *calculator, FigureObject *object) {
     }
     if (object->calculator == calculator) object->calculator = nullptr;
     return 1;
+}
+
+// Unbinds, last letter first, every variable the expression does not use.
+static void drop_unused_variables(FigureObject *calculator, CalculatorData *data) {
+    for (int i = data->variable_count - 1; i >= 0; --i)
+        if (!has_variable_letter(text_of(data->expression), (char)('a' + i)))
+            unbind_calculator_variable(calculator, data->variables[i]);
 }
 
 int check_calculator_variable_slot(FigureObject *object, FigureObject *calculator) {
@@ -547,7 +556,9 @@ static int apply_key(FigureObject *calculator, CalculatorData *data, int code, F
         return 1;
     } else if (code == CALCULATOR_KEY_INSERT_VARIABLE) {
         if (data->error || !object || !get_number_data(object)) return 1;
-        if (data->result.length > 0) unbind_all_calculator_variables(calculator);
+        // After a result the variables the expression no longer uses go;
+        // those it uses stay bound, so that no letter changes its object.
+        if (data->result.length > 0) drop_unused_variables(calculator, data);
         if (!bind_calculator_variable(calculator, object)) return 1;
         const char name[3] = {'$', (char)('a' + variable_index(data, object)), 0};
         done = print_text(data, name);

@@ -6,11 +6,10 @@
 // (1) Variable i of a calculator is the letter 'a' + i; its object points
 //     back to the calculator (FigureObject::calculator), and an object is
 //     bound to one calculator at most.
-// (2) Every "$x" of the expression names a bound variable, except after a
-//     clear of the variables while a result is shown (the next evaluation
-//     then finds it unbound and shows no result). Unbinding a variable
-//     renames the later letters of the expression one down; a variable whose
-//     letter still occurs is never unbound alone: the calculator is cleared.
+// (2) Every "$x" of the expression names a bound variable. Unbinding a
+//     variable renames the later letters of the expression one down; a
+//     variable whose letter still occurs is never unbound alone: the
+//     calculator is cleared.
 // (3) The error flag is set exactly when the result text is "ERROR"; it
 //     blocks typing until CLEAR or DELETE.
 // (4) A result is shown only for a defined, finite value.

@@ -240,6 +240,28 @@ TEST_F(CalculatorTest, UnbindingKeepsTheExpressionAndTheLettersInStep) {
     EXPECT_EQ(0, unbind_calculator_variable(calculator, n[0]));
 }
 
+// A number clicked while a result shows keeps the variables the expression
+// uses: no letter changes its object.
+TEST_F(CalculatorTest, ANumberInsertedAfterAResultKeepsTheLettersInUse) {
+    FigureObject *n[3] = {create_free_number(list, 1), create_free_number(list, 10), create_free_number(list, 100)};
+    set_auto(0);
+    type("a+b=+", n);
+    EXPECT_EQ("11", result());
+    type("c=", n);
+    EXPECT_EQ("$a+$b+$c", expression());
+    EXPECT_EQ("111", result());
+    ASSERT_EQ(3, data->variable_count);
+    EXPECT_EQ(n[0], data->variables[0]);
+    // A variable deleted from the text goes at the next insertion after a result.
+    ASSERT_EQ(1, assign_string_buffer(&data->expression, "$a+$c+"));
+    FigureObject *d = create_free_number(list, 1000);
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, d, 0));
+    EXPECT_EQ("$a+$b+$c", expression());
+    type("=");
+    EXPECT_EQ("1101", result());
+    EXPECT_EQ(nullptr, n[1]->calculator);
+}
+
 TEST_F(CalculatorTest, TheTwentySeventhNumberIsRefusedAndANumberMovesBetweenCalculators) {
     FigureObject *numbers[27];
     for (int i = 0; i < 27; ++i) numbers[i] = create_free_number(list, i);
