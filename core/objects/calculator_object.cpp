@@ -665,6 +665,15 @@ int evaluate_calculator(FigureObject *calculator) {
     }
     const double gx = data->gap_x, gy = data->gap_y, w = data->key_width, h = data->key_height;
     const double x0 = data->position.x, y0 = data->position.y;
+    // A position or length read from a damaged file gives no box at all.
+    const double lengths[] = {x0, y0, gx, gy, w, h, data->title_height, data->expression_height,
+                              data->result_height, data->close_width, data->close_height, data->mode_width,
+                              data->mode_height, data->result_symbol_width};
+    for (double length : lengths)
+        if (!isfinite(length)) {
+            data->key_count = 0;
+            return 0;
+        }
     const int cellphone = data->config.cellphone_keyboard != 0;
     CalculatorKey *keys = data->keys;
     int n = 0;

@@ -459,6 +459,24 @@ TEST_F(CalculatorTest, KeysUnderAllocationFailureLeaveTheTextsAsTheyWere) {
     }
 }
 
+TEST_F(CalculatorTest, ANumbersValueIsTypedDigitByDigit) {
+    FigureObject *half = create_free_number(list, -2.5);
+    type("3*");
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, half, 0));
+    EXPECT_EQ("3*-2.5", expression());
+    EXPECT_EQ("-7.5", result());
+    EXPECT_EQ(0, data->variable_count);
+    // Nothing for an object without a number, nor after an error.
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, calculator, 0));
+    EXPECT_EQ("3*-2.5", expression());
+    // A damaged position gives no layout.
+    data->position.x = NAN;
+    EXPECT_EQ(0, evaluate_calculator(calculator));
+    EXPECT_EQ(0, read_calculator_size(calculator, nullptr, nullptr));
+    Point2D box[4];
+    EXPECT_EQ(0, read_calculator_box(calculator, box));
+}
+
 TEST_F(CalculatorTest, BindingUnderAllocationFailureBindsNothing) {
     FigureObject *a = create_free_number(list, 1), *b = create_free_number(list, 2);
     ASSERT_EQ(1, bind_calculator_variable(calculator, a));
