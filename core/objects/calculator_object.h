@@ -52,7 +52,8 @@ enum { CALCULATOR_MAX_KEYS = 24 };
 
 // The layout: the key records from the position, the configuration and the
 // lengths, then the box. The figure evaluator of kind 92; 0 when memory for
-// the records runs out (the old layout kept).
+// the records runs out (the old layout kept), or without a layout when the
+// position or a length is not finite.
 int evaluate_calculator(FigureObject *calculator);
 
 // One key: `object` serves 125 and 126, `character` 127. 1 when the code is
