@@ -559,4 +559,22 @@ TEST_F(CalculatorTest, AccessorsEvaluateAndInsertThroughTheKeys) {
     EXPECT_EQ(0, query_calculator_position(a, &position));
 }
 
+// The random values a result number draws become its state: it holds still
+// when evaluated again.
+TEST_F(CalculatorTest, ARandomResultNumberKeepsItsDrawnValues) {
+    FigureObject *number = create_calculator_result_number(list, nullptr, 0, "rand()+rand()");
+    ASSERT_NE(nullptr, number);
+    NumberValue first, again;
+    ASSERT_EQ(1, evaluate_object(number));
+    ASSERT_EQ(1, read_defined_number(number, &first));
+    const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(number));
+    ASSERT_NE(nullptr, data->random_state);
+    for (int i = 0; i < 3; ++i) {
+        invalidate_dependants(number);
+        ASSERT_EQ(1, evaluate_object(number));
+        ASSERT_EQ(1, read_defined_number(number, &again));
+        EXPECT_EQ(first.value, again.value);
+    }
+}
+
 }  // namespace
