@@ -15,6 +15,7 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/graph_walk.h"
 #include "core/tools/tool_state.h"
@@ -140,7 +141,7 @@ int is_text_resizable(int editing, Figure *figure, const FigureObject *object) {
 }
 
 int is_calculator_accepting_input(const FigureObject *object) {
-    return object && object->kind == KIND_CALCULATOR && !pending_is_calculator_result_shown(object) ? 1 : 0;
+    return object && object->kind == KIND_CALCULATOR && !is_calculator_result_shown(object) ? 1 : 0;
 }
 
 int is_number_value_valid(FigureObject *object) {

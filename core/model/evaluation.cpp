@@ -12,6 +12,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/pending_services.h"
 #include "core/model/core_memory.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/number_objects.h"
 
@@ -214,7 +215,7 @@ static void after_evaluation(FigureObject *object) {
         }
 
     if (object->calculator && object->calculator->kind == KIND_CALCULATOR)
-        pending_refresh_bound_calculator(object->calculator);
+        refresh_bound_calculator(object->calculator);
 
     // Actions react to the new value; one that changed what this object
     // depends on runs again at the next evaluation.

@@ -20,6 +20,8 @@
 #include "core/model/picking.h"
 #include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_layout.h"
 #include "core/render/hover_description.h"
@@ -308,12 +310,12 @@ static void show_tool_calculator(Figure *figure) {
         double width = 0.0;
         double height = 0.0;
         // Centred on the origin horizontally, its top edge on the x axis.
-        if (pending_query_calculator_size(calculator, &width, &height)) {
+        if (evaluate_object(calculator) == 1 && read_calculator_size(calculator, &width, &height)) {
             figure->calculator_position = Point2D{-width / 2, height / 2};
             figure->calculator_placed = 1;
         }
     }
-    if (figure->calculator_placed) pending_change_calculator_position(calculator, figure->calculator_position);
+    if (figure->calculator_placed) store_calculator_position(calculator, &figure->calculator_position);
     apply_calculator_modes(calculator, figure);
 }
 
@@ -392,7 +394,7 @@ int cancel_figure_tool(Figure *figure) {
             FigureObject *pending = figure->drag.pending_object;
             delete_object(figure->objects, figure, release_deleted_object_handler, &pending);
         } else if (calculator->kind != KIND_CALCULATOR ||
-                   !pending_is_calculator_cleared(calculator, figure->tool_state)) {
+                   !is_calculator_cleared(calculator)) {
             press_calculator_button(calculator, 12);
         } else {
             back_to_pointer = 1;
@@ -615,8 +617,12 @@ int filter_macro_objects(void *unused, FigureObject *object) {
 
 int apply_calculator_modes(FigureObject *calculator, Figure *figure) {
     if (!calculator || !figure) return 0;
-    pending_set_calculator_modes(calculator, figure->modes.calc_toggle_button,
-                                 figure->modes.calc_values_in_expressions);
+    CalculatorConfig config;
+    if (read_calculator_config(calculator, &config)) {
+        config.expression_mode_button = figure->modes.calc_toggle_button;
+        config.value_display = figure->modes.calc_values_in_expressions;
+        store_calculator_config(calculator, &config);
+    }
     invalidate_dependants(calculator);
     return 1;
 }

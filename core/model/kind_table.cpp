@@ -34,6 +34,8 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
+#include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/glued_texts.h"
@@ -348,6 +350,40 @@ static int slider_distance(FigureObject *object, const Point2D *position, double
     return compute_slider_distance(object, out_distance, position);
 }
 
+// Texts: the box family in the slots' order; a rectangle inside the box
+// sees it, as for buttons.
+static int clip_text_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_text_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int text_meets_rect(FigureObject *object, const Box2D *rect) {
+    return rect ? clip_text_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, nullptr) : 0;
+}
+static int pick_text_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_text_part(rect, object, part);
+}
+static int text_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_text_distance(object, out_distance, position);
+}
+
+// The calculator: the box family in the slots' order.
+static int clip_calculator_object(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    return rect ? clip_calculator_to_rect(rect->xmin, rect->ymin, rect->xmax, rect->ymax, object, shape) : 0;
+}
+static int pick_calculator_object(FigureObject *object, const Box2D *rect, PickPart *part) {
+    return pick_calculator_part(rect, object, part);
+}
+static int calculator_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_calculator_distance(object, out_distance, position);
+}
+
+// Containers and questions: the box family with their own codes.
+static int container_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_container_distance(object, out_distance, position);
+}
+static int mcq_distance(FigureObject *object, const Point2D *position, double *out_distance) {
+    return compute_mcq_distance(object, out_distance, position);
+}
+
 // ---------------------------------------------------------------------------
 // The rows.
 
@@ -379,6 +415,10 @@ static int slider_distance(FigureObject *object, const Point2D *position, double
 #define SLIDER_SLOTS clip_slider_object, meets_rect_through_clip, pick_slider_object, ray_pick_nothing, slider_distance
 #define BUTTON_SLOTS clip_button_object, button_meets_rect, pick_button_object, ray_pick_nothing, button_distance
 #define MEDIA_SLOTS clip_media_object, meets_rect_through_clip, pick_media_object, ray_pick_nothing, media_distance
+#define TEXT_SLOTS clip_text_object, text_meets_rect, pick_text_object, ray_pick_nothing, text_distance
+#define CONTAINER_SLOTS clip_container_to_rect, meets_rect_through_clip, pick_container_part, ray_pick_nothing, container_distance
+#define CALCULATOR_SLOTS clip_calculator_object, meets_rect_through_clip, pick_calculator_object, ray_pick_nothing, calculator_distance
+#define MCQ_SLOTS clip_mcq_to_rect, meets_rect_through_clip, pick_mcq_part, ray_pick_nothing, mcq_distance
 
 // The placeholder of a kind whose module is not built yet: undefined, no
 // parameters, no payload, found nowhere; `slots` are its family's drawing
@@ -495,9 +535,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Expressions.
     PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),
     // Texts and buttons.
-    PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, free_text_data, PICKABLE_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, free_text_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, TEXT_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, free_text_data, TEXT_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, free_text_data, TEXT_SLOTS),
     PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, evaluate_button_text, read_no_parameters, free_button_data, BUTTON_SLOTS),
     PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, BUTTON_SLOTS),
     // Images.
@@ -532,15 +572,15 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Nets.
     KIND_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SIZE_OF(NetGraph *), evaluate_net_free, read_no_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     // Containers.
-    PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, free_container_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, free_container_data, CONTAINER_SLOTS),
     // Calculators.
-    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, pending_evaluate, read_no_parameters, free_calculator_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, evaluate_calculator, read_no_parameters, free_calculator_data, CALCULATOR_SLOTS),
     // Action objects.
     KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
     PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, evaluate_slider_object, read_no_parameters, free_slider_data, SLIDER_SLOTS),
     // Multiple-choice questions.
-    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, PICKABLE_SLOTS),
+    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, MCQ_SLOTS),
 };
 
 // ---------------------------------------------------------------------------

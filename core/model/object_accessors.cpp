@@ -26,11 +26,17 @@
 #include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
+#include "core/objects/containers.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/glued_texts.h"
+#include "core/objects/mcq_config.h"
+#include "core/objects/mcq_questions.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/text_zones.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -392,8 +398,6 @@ int project_on_locus_object(const FigureObject *object, const Point2D *x, double
     return project_point_on_locus(locus, x, nullptr, out_s, nullptr);
 }
 
-// Calculator keys are not built yet: no key can be applied.
-static int apply_calculator_key(FigureObject *calculator, int key) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Parents and dependants.
@@ -926,7 +930,7 @@ int change_container_grid(int a, FigureObject *container, int b) {
 
 int press_calculator_button(FigureObject *calculator, int key) {
     if (!is_calculator_object(calculator) || key < 1 || key > 24) return 0;
-    return apply_calculator_key(calculator, key);
+    return apply_calculator_key(calculator, key, nullptr, 0);
 }
 
 int store_object_style(const StoredStyle *style, FigureObject *object) {
@@ -1069,5 +1073,226 @@ int append_object_pointer(FigureObject ***array, int *count, FigureObject *objec
     grown[*count] = object;
     *array = grown;
     *count += 1;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Texts, containers and questions (kinds 64..66, 91, 95).
+
+int query_text_corners(FigureObject *object, Point2D out_corners[4]) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    Point2D position;
+    double width, height;
+    if (!out_corners || get_button_data(object) || !is_object_defined(object) ||
+        !read_text_box_frame(object, &position, &width, &height))
+        return 0;
+    return make_frame_box(out_corners, &position, width, height);
+}
+
+int query_glued_text_offset(FigureObject *object, Point2D *out_offset) {
+    if (out_offset) *out_offset = Point2D{0, 0};
+    const GluedTextData *glued = get_glued_text_data(object);
+    if (!glued || !out_offset || !is_object_defined(object) || glued->detached) return 0;
+    *out_offset = glued->offset;
+    return 1;
+}
+
+int suspend_text_glue(FigureObject *object, int phase) { return store_glued_text_mode(object, phase ? 1 : 0); }
+
+int change_text_zone_min_size(FigureObject *object, double width, double height) {
+    if (store_text_zone_min_size(object, width, height) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+static ContainerData *current_container(FigureObject *container) {
+    ContainerData *data = get_container_data(container);
+    return data && is_object_defined(container) ? data : nullptr;
+}
+
+int query_container_size(FigureObject *container, double *out_width, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    return current_container(container) ? read_container_size(container, out_width, out_height) : 0;
+}
+
+int query_container_corners(FigureObject *container, Point2D out_corners[4]) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    return current_container(container) ? read_container_box(container, out_corners) : 0;
+}
+
+static int query_header_quad(FigureObject *container, Point2D out_corners[4], int button) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    const ContainerData *data = current_container(container);
+    return data ? read_container_header_quad(data, out_corners, button) : 0;
+}
+
+int query_container_header_quad(FigureObject *container, Point2D out_corners[4]) {
+    return query_header_quad(container, out_corners, 0);
+}
+int query_container_header_quad_1(FigureObject *container, Point2D out_corners[4]) {
+    return query_header_quad(container, out_corners, 1);
+}
+int query_container_header_quad_2(FigureObject *container, Point2D out_corners[4]) {
+    return query_header_quad(container, out_corners, 2);
+}
+
+int query_container_state(FigureObject *container, int *out_closed, int *out_iconized, int *out_opaque) {
+    if (out_closed) *out_closed = 0;
+    if (out_iconized) *out_iconized = 0;
+    if (out_opaque) *out_opaque = 0;
+    if (!out_closed || !out_iconized || !out_opaque || !current_container(container)) return 0;
+    return read_container_state(container, out_closed, out_iconized, out_opaque);
+}
+
+int query_container_grid(FigureObject *container, int *out_columns, int *out_rows) {
+    if (out_columns) *out_columns = 0;
+    if (out_rows) *out_rows = 0;
+    if (!out_columns || !out_rows || !current_container(container)) return 0;
+    return read_container_grid(container, out_columns, out_rows);
+}
+
+int get_container_object_count(FigureObject *container) {
+    const ContainerData *data = get_container_data(container);
+    return data ? data->member_count : 0;
+}
+
+int get_container_objects(FigureObject *container, FigureObject ***out_objects, int *out_count) {
+    if (out_objects) *out_objects = nullptr;
+    if (out_count) *out_count = 0;
+    const ContainerData *data = get_container_data(container);
+    if (!data || !out_objects || !out_count) return 0;
+    if (data->member_count <= 0 || !data->members) return 1;
+    FigureObject **copy = static_cast<FigureObject **>(
+        allocate_copy(data->members, (size_t)data->member_count * sizeof(FigureObject *)));
+    if (!copy) return 0;
+    *out_objects = copy;
+    *out_count = data->member_count;
+    return 1;
+}
+
+int change_container_position(FigureObject *container, const Point2D *position) {
+    ContainerData *data = get_container_data(container);
+    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
+    data->position = *position;
+    invalidate_dependants(container);
+    return 1;
+}
+
+int change_container_size(FigureObject *container, double width, double height) {
+    if (store_container_size(container, width, height) != 1) return 0;
+    invalidate_dependants(container);
+    return 1;
+}
+
+int change_container_state(int closed, FigureObject *container, int iconized, int opaque) {
+    if (!is_container_object(container)) return 0;
+    if (store_container_state(container, closed, iconized, opaque)) invalidate_dependants(container);
+    return 1;
+}
+
+static McqData *current_mcq(FigureObject *question) {
+    McqData *data = get_mcq_data(question);
+    return data && is_object_defined(question) ? data : nullptr;
+}
+
+int query_mcq_position(FigureObject *question, Point2D *out_position) {
+    if (out_position) *out_position = Point2D{0, 0};
+    const McqData *data = current_mcq(question);
+    if (!data || !out_position) return 0;
+    *out_position = data->position;
+    return 1;
+}
+
+int query_mcq_size(FigureObject *question, double *out_width, double *out_height) {
+    if (out_width) *out_width = 0;
+    if (out_height) *out_height = 0;
+    const McqData *data = current_mcq(question);
+    if (!data || !out_width || !out_height) return 0;
+    *out_width = data->width;
+    *out_height = data->height;
+    return 1;
+}
+
+int query_mcq_corners(FigureObject *question, Point2D out_corners[4]) {
+    if (out_corners)
+        for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
+    const McqData *data = current_mcq(question);
+    if (!data || !out_corners) return 0;
+    for (int i = 0; i < 4; ++i) out_corners[i] = data->box[i];
+    return 1;
+}
+
+int query_mcq_parts(FigureObject *question, const McqLayoutPart **out_parts, int *out_count) {
+    if (out_parts) *out_parts = nullptr;
+    if (out_count) *out_count = 0;
+    const McqData *data = current_mcq(question);
+    if (!data || !out_parts || !out_count) return 0;
+    *out_parts = data->parts;
+    *out_count = data->part_count;
+    return 1;
+}
+
+int query_mcq_config_text(FigureObject *question, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    return current_mcq(question) ? read_mcq_config_text(question, out_text) : 0;
+}
+
+int query_mcq_font(FigureObject *question, char **out_name, char **out_style, int *out_size) {
+    if (out_name) *out_name = nullptr;
+    if (out_style) *out_style = nullptr;
+    if (out_size) *out_size = 0;
+    const McqData *data = current_mcq(question);
+    const char *name = nullptr, *style = nullptr;
+    int size = 0;
+    if (!data || !out_name || !out_style || !out_size || !read_mcq_font(data, &name, &style, &size)) return 0;
+    char *name_copy = duplicate_string(name ? name : "");
+    char *style_copy = duplicate_string(style ? style : "");
+    if (!name_copy || !style_copy) {
+        release_block(name_copy);
+        release_block(style_copy);
+        return 0;
+    }
+    *out_name = name_copy;
+    *out_style = style_copy;
+    *out_size = size;
+    return 1;
+}
+
+int change_mcq_position(FigureObject *question, const Point2D *position) {
+    McqData *data = get_mcq_data(question);
+    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
+    data->position = *position;
+    invalidate_dependants(question);
+    return 1;
+}
+
+int toggle_mcq_response(FigureObject *question, int index) {
+    int changed = 0;
+    if (!click_mcq_response(get_mcq_data(question), index, &changed)) return 0;
+    if (changed) invalidate_dependants(question);
+    return 1;
+}
+
+int clear_mcq_responses(FigureObject *question) {
+    McqData *data = get_mcq_data(question);
+    int had = has_checked_mcq_response(data);
+    if (!uncheck_mcq_responses(data)) return 0;
+    if (had) invalidate_dependants(question);
+    return 1;
+}
+
+int change_mcq_config_text(FigureObject *question, const char *text) {
+    if (!apply_mcq_config_text(question, text)) return 0;
+    invalidate_dependants(question);
+    return 1;
+}
+
+int change_mcq_font(FigureObject *question, const char *name, int size, const char *style) {
+    if (!store_mcq_fonts(name, size, get_mcq_data(question), style)) return 0;
+    invalidate_dependants(question);
     return 1;
 }

@@ -200,6 +200,64 @@ int change_slider_constraint(FigureObject *object, int on);
 int change_container_grid(int a, FigureObject *container, int b);
 // Calculator keys 1..24; no invalidation of its own.
 int press_calculator_button(FigureObject *calculator, int key);
+// The calculator (kind 92), evaluated: position, size and box of its layout,
+// its key records (borrowed) and count, a copy of its expression, copies of
+// its two shown texts (the result none when empty), its switches, and its
+// bound objects (borrowed) and count.
+struct CalculatorKey;
+struct CalculatorConfig;
+int query_calculator_position(FigureObject *calculator, Point2D *out_position);
+int query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
+int query_calculator_corners(FigureObject *calculator, Point2D out_corners[4]);
+int query_calculator_parts(FigureObject *calculator, const CalculatorKey **out_keys, int *out_count);
+int query_calculator_expression(FigureObject *calculator, char **out_text);
+int query_calculator_display_texts(FigureObject *calculator, char **out_expression, char **out_result);
+int query_calculator_config(FigureObject *calculator, CalculatorConfig *out_config);
+int query_calculator_variables(FigureObject *calculator, FigureObject *const **out_objects, int *out_count);
+int change_calculator_position(FigureObject *calculator, const Point2D *position);
+// 1 when a click may bind the object as a new "$" variable.
+int can_insert_into_calculator(FigureObject *calculator, FigureObject *object);
+// A defined object carrying a number, inserted as a "$" variable (key 125).
+int insert_object_into_calculator(FigureObject *calculator, FigureObject *object);
+// Texts (64..66): the box corners, evaluated; the offset of an attached
+// glued text from its glue point; the glued text's move by hand (phase 0
+// before, 1 after: no invalidation); the text zone's minimum size.
+int query_text_corners(FigureObject *object, Point2D out_corners[4]);
+int query_glued_text_offset(FigureObject *object, Point2D *out_offset);
+int suspend_text_glue(FigureObject *object, int phase);
+int change_text_zone_min_size(FigureObject *object, double width, double height);
+// Containers (91), evaluated: size, box, header buttons 0..2, the closed,
+// iconized and opaque flags, the grid counts; the members (a new array, none
+// and 0 for an empty container) and their count; the setters store through
+// the container module and invalidate.
+int query_container_size(FigureObject *container, double *out_width, double *out_height);
+int query_container_corners(FigureObject *container, Point2D out_corners[4]);
+int query_container_header_quad(FigureObject *container, Point2D out_corners[4]);
+int query_container_header_quad_1(FigureObject *container, Point2D out_corners[4]);
+int query_container_header_quad_2(FigureObject *container, Point2D out_corners[4]);
+int query_container_state(FigureObject *container, int *out_closed, int *out_iconized, int *out_opaque);
+int query_container_grid(FigureObject *container, int *out_columns, int *out_rows);
+int get_container_object_count(FigureObject *container);
+int get_container_objects(FigureObject *container, FigureObject ***out_objects, int *out_count);
+int change_container_position(FigureObject *container, const Point2D *position);
+int change_container_size(FigureObject *container, double width, double height);
+int change_container_state(int closed, FigureObject *container, int iconized, int opaque);
+// Questions (95), evaluated: position, size, box, the laid-out parts
+// (borrowed) and count, a new copy of the definition text, new copies of the
+// font name and style and its size; the setters go through the question
+// module and invalidate when something changed.
+struct McqLayoutPart;
+int query_mcq_position(FigureObject *question, Point2D *out_position);
+int query_mcq_size(FigureObject *question, double *out_width, double *out_height);
+int query_mcq_corners(FigureObject *question, Point2D out_corners[4]);
+int query_mcq_parts(FigureObject *question, const McqLayoutPart **out_parts, int *out_count);
+int query_mcq_config_text(FigureObject *question, char **out_text);
+int query_mcq_font(FigureObject *question, char **out_name, char **out_style, int *out_size);
+int change_mcq_position(FigureObject *question, const Point2D *position);
+int toggle_mcq_response(FigureObject *question, int index);
+int clear_mcq_responses(FigureObject *question);
+int change_mcq_config_text(FigureObject *question, const char *text);
+int change_mcq_font(FigureObject *question, const char *name, int size, const char *style);
 // No invalidation: copies the style, allocating the object's record on first use.
 int store_object_style(const StoredStyle *style, FigureObject *object);
 

@@ -1,6 +1,7 @@
 // The object graph (see object_graph.h): creation and cascading deletion,
 // the equivalence search and merging, incidence by construction, relation
 // keys, groups seen from the graph, and the requests to the figure's hooks.
+#include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
 #include "core/model/object_graph.h"
 
@@ -195,7 +196,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
         object->owner_container = nullptr;
     }
     if (object->calculator) {
-        pending_apply_calculator_key(object->calculator, 12, nullptr);
+        unbind_calculator_variable(object->calculator, object);
         object->calculator = nullptr;
     }
 

@@ -65,15 +65,7 @@ int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { retu
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Called from evaluation.cpp.
-
-int pending_refresh_bound_calculator(FigureObject *calculator) { return 0; }
-
-// ---------------------------------------------------------------------------
 // Called from behaviour_predicates.cpp.
-
-// Calculators: no key is built yet, so none shows a result.
-int pending_is_calculator_result_shown(const FigureObject *calculator) { return 0; }
 
 // The pointer engine's test whether the move lock holds the object back; the
 // dependants that move with an object are its to tell.
@@ -110,21 +102,9 @@ FigureObject *pending_get_displayed_number(FigureObject *text) {
 // ---------------------------------------------------------------------------
 // Called from figure_tools.cpp.
 
-int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state) {
-    return calculator ? 1 : 0;
-}
 
-int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height) {
-    *out_width = 0.0;
-    *out_height = 0.0;
-    return 0;
-}
 
-int pending_change_calculator_position(FigureObject *calculator, Point2D position) { return 0; }
 
-int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown) {
-    return 0;
-}
 
 // Objects drawn upright in screen space in the 3D view.
 int pending_is_screen_aligned_object(const FigureObject *object) {
@@ -161,15 +141,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
     if (is_text_object(object)) return change_text_position(object, &position);
     return 0;
 }
-
-// ---------------------------------------------------------------------------
-// Called from object_graph.cpp.
-
-// Calculators: keys are not built yet, so no key can be applied.
-int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked) {
-    return 0;
-}
-
 
 // ---------------------------------------------------------------------------
 // Services of the document layer: replaced by the action scripts, the action
@@ -218,24 +189,3 @@ int run_tool_click_action(Figure *figure, int *out_leave_tool) {
     if (out_leave_tool) *out_leave_tool = 0;
     return 0;
 }
-
-// ---------------------------------------------------------------------------
-// Objects the drawable emitters read.
-
-int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
-                             CalculatorPartBox *out_parts, char **out_expression, char **out_result) {
-    if (out_config) zero_block(sizeof(int) * 4, out_config);
-    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
-    if (out_count) *out_count = 0;
-    if (out_expression) *out_expression = nullptr;
-    if (out_result) *out_result = nullptr;
-    return 0;
-}
-
-int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
-    if (out_frame) zero_block(sizeof(Point2D) * 4, out_frame);
-    if (out_count) *out_count = 0;
-    if (out_parts) *out_parts = nullptr;
-    return 0;
-}
-

@@ -42,26 +42,16 @@ int pending_distance(FigureObject *object, const Point2D *position, double *out_
 // Services the model calls under a pending_ name; each call goes to the real
 // function of the same name without the prefix when its module lands.
 
-// Calculators: none has automatic evaluation yet (it would leave its result
-// mode and apply key 14).
-int pending_refresh_bound_calculator(FigureObject *calculator);
-
 // Called from behaviour_predicates.cpp.
-int pending_is_calculator_result_shown(const FigureObject *calculator);
 int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
 
 // Called from object_styles.cpp.
 FigureObject *pending_get_displayed_number(FigureObject *text);
 
 // Called from figure_tools.cpp.
-int pending_is_calculator_cleared(FigureObject *calculator, ToolState *state);
-int pending_query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
-int pending_change_calculator_position(FigureObject *calculator, Point2D position);
-int pending_set_calculator_modes(FigureObject *calculator, int toggle_button, int values_shown);
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
 
-int pending_apply_calculator_key(FigureObject *calculator, int key, FigureObject *clicked);
 
 
 // ---------------------------------------------------------------------------
@@ -89,19 +79,3 @@ int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int
 // ---------------------------------------------------------------------------
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.
-
-// ---------------------------------------------------------------------------
-// What the drawable emitters read of the objects whose payloads are not built
-// yet (the calculator, questions): each answers 0 with its outputs
-// cleared until its module lands.
-struct CalculatorPartBox;
-struct McqPartBox;
-
-// The calculator: its four switches, frame, parts (room for 30) and new copies
-// of its expression and result texts.
-int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
-                             CalculatorPartBox *out_parts, char **out_expression, char **out_result);
-// Questions: frame and a new array of parts (the caller frees it; its texts
-// are borrowed from the question).
-int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts);
-

@@ -9,8 +9,10 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/shape_records.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/property_list.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -107,6 +109,41 @@ int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4
     int read = 1;
     for (int button = 0; button < 3; ++button) read &= read_container_header_quad(data, out_quads[button], button);
     return read;
+}
+
+// The box family with the containers' codes; the header buttons come first.
+static const BoxPartCodes container_parts = {PART_CONTAINER_CORNER, PART_CONTAINER_SIDE, PART_CONTAINER_INTERIOR};
+
+int clip_container_to_rect(FigureObject *container, const Box2D *rect, DrawShape *shape) {
+    if (shape) shape->count = 0;
+    Point2D corners[4];
+    if (!read_container_box(container, corners)) return 0;
+    return clip_box_to_rect(corners, rect, shape);
+}
+
+int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *part) {
+    if (part) *part = PickPart{0, 0, 0};
+    const ContainerData *data = get_container_data(container);
+    if (!data || !rect || !part) return 0;
+    const Point2D centre{(rect->xmin + rect->xmax) / 2, (rect->ymin + rect->ymax) / 2};
+    for (int button = 0; button < 3; ++button) {
+        Point2D quad[4];
+        read_container_header_quad(data, quad, button);
+        if (centre.x >= quad[0].x && centre.x <= quad[2].x && centre.y >= quad[1].y && centre.y <= quad[0].y) {
+            *part = PickPart{PART_CONTAINER_HEADER + button, 0, 0};
+            return 1;
+        }
+    }
+    Point2D corners[4];
+    compute_container_box(corners, data);
+    return pick_box_part(corners, rect, &container_parts, part);
+}
+
+int compute_container_distance(FigureObject *container, double *out_distance, const Point2D *point) {
+    if (out_distance) *out_distance = 0;
+    Point2D corners[4];
+    if (!read_container_box(container, corners)) return 0;
+    return compute_box_distance(corners, point, out_distance);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 struct Figure;
 struct FigureObject;
 struct ContainerData;
+struct DrawShape;
+struct PickPart;
 
 // Moves a token to a position; 1 when it moved. Other answers leave the move
 // to the figure's point mover.
@@ -28,6 +30,13 @@ int read_container_header_quad(const ContainerData *data, Point2D out_corners[4]
 // The three header quads of a container, buttons 0..2 in order; 0 with all
 // cleared for other objects.
 int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4]);
+// The box family: the visible pieces of the box's edges (or, without a
+// shape, its visibility) in a rectangle; the part under a pick rectangle:
+// a header button holding its centre (42, 43, 44), a corner (39), an edge
+// (40), the centre inside (41); the distance to the box's outline.
+int clip_container_to_rect(FigureObject *container, const Box2D *rect, DrawShape *shape);
+int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *part);
+int compute_container_distance(FigureObject *container, double *out_distance, const Point2D *point);
 
 // 1 when inner lies in outer: outer itself, or reached through the members
 // of nested containers and groups. Each set is walked once, without recursion.

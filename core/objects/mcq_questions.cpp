@@ -5,7 +5,9 @@
 #include "core/model/core_memory.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/shape_records.h"
 #include "core/objects/text_layout.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 
@@ -157,4 +159,44 @@ int evaluate_mcq(FigureObject *object) {
     question->box[2] = Point2D{x0 + width, y0 - height};
     question->box[3] = Point2D{x0 + width, y0};
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The box family.
+
+static const BoxPartCodes mcq_parts = {0, PART_MCQ_SIDE, PART_MCQ_INTERIOR};
+
+// The box of a question that has a layout.
+static McqData *laid_out(FigureObject *object) {
+    McqData *question = get_mcq_data(object);
+    return question && question->width > 0 && question->height > 0 ? question : nullptr;
+}
+
+int clip_mcq_to_rect(FigureObject *question, const Box2D *rect, DrawShape *shape) {
+    if (shape) shape->count = 0;
+    const McqData *data = laid_out(question);
+    return data ? clip_box_to_rect(data->box, rect, shape) : 0;
+}
+
+int pick_mcq_part(FigureObject *question, const Box2D *rect, PickPart *part) {
+    if (part) *part = PickPart{0, 0, 0};
+    const McqData *data = laid_out(question);
+    if (!data || !rect || !part) return 0;
+    const double cx = (rect->xmin + rect->xmax) / 2, cy = (rect->ymin + rect->ymax) / 2;
+    for (int i = 0; i < data->part_count && data->parts; ++i) {
+        const McqLayoutPart &p = data->parts[i];
+        // A response text answers a click on the space around it too.
+        const double mx = p.kind == 2 ? data->margin_x : 0, my = p.kind == 2 ? data->margin_y : 0;
+        if (cx > p.left - mx && cx < p.right + mx && cy > p.bottom - my && cy < p.top + my) {
+            *part = PickPart{PART_MCQ_RESPONSE_PART, p.kind, p.response};
+            return 1;
+        }
+    }
+    return pick_box_part(data->box, rect, &mcq_parts, part);
+}
+
+int compute_mcq_distance(FigureObject *question, double *out_distance, const Point2D *point) {
+    if (out_distance) *out_distance = 0;
+    const McqData *data = laid_out(question);
+    return data ? compute_box_distance(data->box, point, out_distance) : 0;
 }

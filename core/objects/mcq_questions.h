@@ -30,3 +30,15 @@ int measure_mcq_text(FigureObject *question, double *out_width, int size, const 
 // 0, without a layout, for a question outside a figure or when memory runs
 // out.
 int evaluate_mcq(FigureObject *question);
+
+// The box family over the laid-out box (none before a layout): the visible
+// pieces of its edges (or, without a shape, its visibility) in a rectangle;
+// the part under a pick rectangle: its centre inside a layout part (a
+// response text enlarged by the margins) gives 54 with the part kind as index
+// and the response as extra, else an edge 52, else the centre inside 53;
+// the distance to the box's outline.
+struct DrawShape;
+struct PickPart;
+int clip_mcq_to_rect(FigureObject *question, const Box2D *rect, DrawShape *shape);
+int pick_mcq_part(FigureObject *question, const Box2D *rect, PickPart *part);
+int compute_mcq_distance(FigureObject *question, double *out_distance, const Point2D *point);

@@ -6,6 +6,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/document/c_locale_numbers.h"
@@ -770,6 +771,23 @@ static int compute_expression_result(FigureObject *object, BuiltNumberData *data
     return ok;
 }
 
+// The calculator's text (the facet) with its "$a", "$b" ... bound to the
+// parents in order. The random values drawn or replayed become the current
+// random state, so that the result holds still until the figure changes.
+static int compute_calculator_result(FigureObject *object, BuiltNumberData *data, NumberValue *result) {
+    const char *random_text = data->random_state ? data->random_state : data->random_sequence;
+    char *values = nullptr;
+    int evaluated = evaluate_calculator_text(data->facet, object->parents, object->parent_count, random_text,
+                                             result, &values);
+    if (evaluated == 1 && values) {
+        release_block(data->random_state);
+        data->random_state = values;
+        values = nullptr;
+    }
+    release_block(values);
+    return evaluated == 1;
+}
+
 static int compute_built_value(FigureObject *object, BuiltNumberData *data, NumberValue *result) {
     FigureObject *first = number_parent(object, 0), *second = number_parent(object, 1);
     Point2D p;
@@ -808,6 +826,8 @@ static int compute_built_value(FigureObject *object, BuiltNumberData *data, Numb
         return count_inside(object, v);
     case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
         return compute_expression_result(object, data, result);
+    case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+        return compute_calculator_result(object, data, result);
     case BUILD_NUMBER_BUILT_CONDITION_RESULT:
         result->unit_class = UNIT_CLASS_BOOLEAN;
         return copy_number_of(first, &a) && copy_number_of(second, &b) &&

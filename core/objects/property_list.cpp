@@ -129,11 +129,19 @@ int parse_property_text(PropertyList *list) {
 
 int parse_property_list(PropertyList *list, const char *text) {
     if (!list) return 0;
+    // Parsed aside: a memory failure keeps the old list.
+    PropertyList parsed;
+    zero_block(sizeof parsed, &parsed);
+    if (text && *text) {
+        parsed.text = duplicate_string(text);
+        if (!parsed.text || !parse_property_text(&parsed)) {
+            clear_property_list(&parsed);
+            return 0;
+        }
+    }
     clear_property_list(list);
-    if (!text || !*text) return 1;
-    list->text = duplicate_string(text);
-    if (!list->text) return 0;
-    return parse_property_text(list);
+    *list = parsed;
+    return 1;
 }
 
 char *format_property_list(const PropertyList *list) {

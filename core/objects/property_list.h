@@ -19,7 +19,7 @@ struct PropertyList {
 // Frees the text and the entries; the record itself belongs to the caller.
 int clear_property_list(PropertyList *list);
 // Replaces the list by the parse of text (also when nothing was recognised);
-// 0, with the list cleared, when memory runs out.
+// 0, with the list as it was, when memory runs out.
 int parse_property_list(PropertyList *list, const char *text);
 // Rebuilds the entries from the list's own text and normalises that text.
 int parse_property_text(PropertyList *list);

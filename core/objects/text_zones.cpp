@@ -7,9 +7,11 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/shape_records.h"
 #include "core/objects/calc_expression.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/widget_boxes.h"
 
 #include <math.h>
 
@@ -110,4 +112,38 @@ int change_text_position(FigureObject *object, const Point2D *position) {
     if (store_text_position(object, position) != 1) return 0;
     invalidate_dependants(object);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The box family with the texts' part codes.
+
+static const BoxPartCodes text_parts = {PART_TEXT_CORNER, PART_TEXT_SIDE, PART_TEXT_INTERIOR};
+
+static int text_corners(FigureObject *object, Point2D corners[4]) {
+    Point2D position;
+    double width, height;
+    return read_text_box_frame(object, &position, &width, &height) &&
+           make_frame_box(corners, &position, width, height);
+}
+
+int clip_text_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments) {
+    if (segments) segments->count = 0;
+    Point2D corners[4];
+    if (!text_corners(object, corners)) return 0;
+    Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
+    return clip_box_to_rect(corners, &rect, segments);
+}
+
+int pick_text_part(const Box2D *rect, FigureObject *object, PickPart *part) {
+    if (part) *part = PickPart{0, 0, 0};
+    Point2D corners[4];
+    if (!text_corners(object, corners)) return 0;
+    return pick_box_part(corners, rect, &text_parts, part);
+}
+
+int compute_text_distance(FigureObject *object, double *out_distance, const Point2D *point) {
+    if (out_distance) *out_distance = 0;
+    Point2D corners[4];
+    if (!text_corners(object, corners)) return 0;
+    return compute_box_distance(corners, point, out_distance);
 }

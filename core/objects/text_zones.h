@@ -23,3 +23,10 @@ int evaluate_text_free_text_zone(FigureObject *object);
 // object without text data.
 int read_text_box_frame(FigureObject *object, Point2D *out_position, double *out_width,
                         double *out_height);
+// The box family with parts 36 (corner), 37 (edge), 38 (inside), in the
+// family's argument orders (see widget_boxes.h).
+struct DrawShape;
+struct PickPart;
+int clip_text_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments);
+int pick_text_part(const Box2D *rect, FigureObject *object, PickPart *part);
+int compute_text_distance(FigureObject *object, double *out_distance, const Point2D *point);

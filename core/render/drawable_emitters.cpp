@@ -18,6 +18,8 @@
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/objects/buttons.h"
+#include "core/objects/calculator_object.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/sliders.h"
 #include "core/objects/text_layout.h"
@@ -852,6 +854,28 @@ int emit_mcq_parts(Figure *figure, FigureObject *mcq, const Point2D frame[4], in
     return copied;
 }
 
+// A laid-out calculator: its four switches, box, key records (room for
+// CALCULATOR_KEYS_MAX) and new copies of its shown texts; 0 before a layout.
+static int query_calculator_drawing(FigureObject *calculator, int out_config[4], Point2D out_frame[4], int *out_count,
+                                    CalculatorPartBox *out_parts, char **out_expression, char **out_result) {
+    zero_block(sizeof(int) * 4, out_config);
+    *out_count = 0;
+    const CalculatorData *data = get_calculator_data(calculator);
+    if (!data || data->key_count > CALCULATOR_KEYS_MAX || !read_calculator_box(calculator, out_frame) ||
+        !format_calculator_expression(out_expression, calculator, out_result))
+        return 0;
+    out_config[0] = data->config.cellphone_keyboard;
+    out_config[1] = data->config.expression_mode_button;
+    out_config[2] = data->config.automatic_evaluation;
+    out_config[3] = data->config.value_display;
+    for (int i = 0; i < data->key_count; ++i) {
+        const CalculatorKey &key = data->keys[i];
+        out_parts[i] = CalculatorPartBox{key.code, key.left, key.bottom, key.right, key.top};
+    }
+    *out_count = data->key_count;
+    return 1;
+}
+
 int emit_calculator(Figure *figure, FigureObject *calculator, const StyleAttributes *style) {
     if (!figure || !calculator || !slot_of<FigureCalculatorSlot>(figure, DRAW_SLOT_CALCULATOR)) return 0;
     int config[4] = {0, 0, 0, 0};
@@ -873,6 +897,30 @@ static int emit_slider(Figure *figure, FigureObject *slider, const StyleAttribut
     SliderPartBox parts[SLIDER_PARTS_MAX];
     if (!query_slider_drawing(slider, &orientation, &ticks, frame, &count, parts)) return 0;
     return emit_slider_parts(figure, slider, orientation, ticks, frame, count, parts, style);
+}
+
+// A question's laid-out box and a new array of its parts (the caller frees
+// it; the texts are borrowed from the question); 0 before a layout.
+static int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_count, McqPartBox **out_parts) {
+    zero_block(sizeof(Point2D) * 4, out_frame);
+    *out_count = 0;
+    *out_parts = nullptr;
+    const McqData *question = get_mcq_data(mcq);
+    if (!question || !(question->width > 0) || !(question->height > 0)) return 0;
+    McqPartBox *parts = nullptr;
+    if (question->part_count > 0 && question->parts) {
+        parts = static_cast<McqPartBox *>(allocate_zeroed(question->part_count * sizeof(McqPartBox)));
+        if (!parts) return 0;
+        for (int i = 0; i < question->part_count; ++i) {
+            const McqLayoutPart &p = question->parts[i];
+            parts[i] = McqPartBox{p.kind,   p.response, p.checked, p.radio,  p.text, p.font_name,
+                                  p.font_style, p.font_size, p.left,    p.bottom, p.right, p.top};
+        }
+    }
+    for (int i = 0; i < 4; ++i) out_frame[i] = question->box[i];
+    *out_count = parts ? question->part_count : 0;
+    *out_parts = parts;
+    return 1;
 }
 
 static int emit_mcq(Figure *figure, FigureObject *mcq, const StyleAttributes *style) {

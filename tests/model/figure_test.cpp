@@ -7,6 +7,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 
@@ -304,9 +305,17 @@ TEST_F(FigureTest, KeyCodesOutsideTheTableAreRefused) {
         EXPECT_EQ(c.release, figure_key_release(figure, c.key));
         EXPECT_EQ(0, figure_key_press(nullptr, c.key));
     }
-    // Calculator keys act only under the calculator tool (which has no calculator yet).
+    // Calculator keys act only under the calculator tool: they type into the
+    // calculator it shows.
     select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr);
-    EXPECT_EQ(0, figure_key_press(figure, FIGURE_KEY_DIGIT_0));
+    ASSERT_NE(nullptr, figure->calculator_object);
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DIGIT_9));
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_PLUS));
+    EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DIGIT_0 + 1));
+    char *expression = nullptr;
+    ASSERT_EQ(1, read_calculator_expression(figure->calculator_object, &expression));
+    EXPECT_STREQ("9+1", expression);
+    release_block(expression);
 }
 
 TEST_F(FigureTest, ModifierKeysNeedAKnownPointer) {

@@ -4,17 +4,20 @@
 #include "core/model/object_accessors.h"
 
 #include "core/geometry/point_objects.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_styles.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <set>
 #include <string.h>
 #include <vector>
@@ -251,6 +254,67 @@ TEST_F(AccessorsTest, SettersOfKindsNotBuiltRefuseWithoutTouchingDependants) {
     EXPECT_EQ(1, change_container_grid(0, container, 3));
     EXPECT_EQ(0, get_container_data(container)->grid_rows);
     EXPECT_EQ(0, get_container_data(container)->grid_columns);
+}
+
+TEST_F(AccessorsTest, ContainerQuestionAndTextAccessors) {
+    FigureObject *container = create_container(list);
+    FigureObject *p = free_point(1, 1), *q = free_point(2, 2);
+    ASSERT_TRUE(container && add_container_member(container, p) && add_container_member(container, q));
+    Point2D at{1, 4};
+    ASSERT_EQ(1, change_container_position(container, &at));
+    ASSERT_EQ(1, change_container_size(container, 3, 2));
+    Point2D corners[4];
+    ASSERT_EQ(1, query_container_corners(container, corners));
+    EXPECT_EQ(4, corners[2].x);
+    EXPECT_EQ(2, corners[2].y);
+    ASSERT_EQ(1, query_container_header_quad_2(container, corners));
+    EXPECT_EQ(1.5, corners[0].x);
+    ASSERT_EQ(1, change_container_state(0, container, 1, 1));
+    int closed = 9, iconized = 9, opaque = 9;
+    ASSERT_EQ(1, query_container_state(container, &closed, &iconized, &opaque));
+    EXPECT_EQ(0, closed);
+    EXPECT_EQ(1, iconized);
+    double w = 0, h = 0;
+    ASSERT_EQ(1, query_container_size(container, &w, &h));
+    EXPECT_EQ(1, w);  // the minimum while iconized
+    EXPECT_EQ(0, change_container_size(container, 5, 5));
+    EXPECT_EQ(2, get_container_object_count(container));
+    FigureObject **members = nullptr;
+    int count = 0;
+    ASSERT_EQ(1, get_container_objects(container, &members, &count));
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(q, members[1]);
+    release_block(members);
+    Point2D nowhere{NAN, 0};
+    EXPECT_EQ(0, change_container_position(container, &nowhere));
+    EXPECT_EQ(0, query_container_corners(p, corners));
+    EXPECT_EQ(0, corners[0].x);
+
+    // A text's box, evaluated; a text zone's minimum size.
+    FigureObject *zone = create_text_zone(list);
+    ASSERT_EQ(1, change_text_size(zone, 4, 3));
+    ASSERT_EQ(1, change_text_zone_min_size(zone, 5, 1));
+    ASSERT_EQ(1, query_text_corners(zone, corners));
+    EXPECT_EQ(5, corners[2].x - corners[0].x);
+    EXPECT_EQ(0, change_text_zone_min_size(zone, -1, 1));
+
+    // A question outside a figure has no layout: its evaluated getters clear
+    // their outputs, its setters still store.
+    FigureObject *question = create_mcq(list);
+    ASSERT_NE(nullptr, question);
+    EXPECT_EQ(0, query_mcq_size(question, &w, &h));
+    EXPECT_EQ(0, w);
+    EXPECT_EQ(1, toggle_mcq_response(question, 1));
+    EXPECT_EQ(1, get_mcq_data(question)->responses[1].checked);
+    EXPECT_EQ(0, toggle_mcq_response(question, 7));
+    EXPECT_EQ(1, clear_mcq_responses(question));
+    EXPECT_EQ(0, get_mcq_data(question)->responses[1].checked);
+    EXPECT_EQ(1, change_mcq_font(question, "Courier", 12, "bold"));
+    EXPECT_EQ(12, get_mcq_data(question)->responses[0].font_size);
+    EXPECT_EQ(1, change_mcq_config_text(question, "response(text=\"only\");"));
+    EXPECT_EQ(1, get_mcq_data(question)->response_count);
+    EXPECT_EQ(0, change_mcq_config_text(question, "response(text=\"unclosed"));
+    EXPECT_EQ(0, change_mcq_position(question, &nowhere));
 }
 
 TEST_F(AccessorsTest, ParentsAndChildren) {

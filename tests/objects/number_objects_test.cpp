@@ -74,6 +74,36 @@ TEST_F(NumberObjectsTest, NamesAndFacetsAreOwnedCopies) {
     // The list frees the texts with the objects (checked by the sanitizer build).
 }
 
+TEST_F(NumberObjectsTest, NameAndFacetStoresKeepTheOldTextWhenMemoryRunsOut) {
+    FigureObject *symbolic = make(KIND_NUMBER_FREE_SYMBOLIC, sizeof(SymbolicNumberData));
+    FigureObject *built = make(KIND_NUMBER_BUILT, sizeof(BuiltNumberData));
+    ASSERT_EQ(1, store_symbolic_number_name(symbolic, "timer"));
+    ASSERT_EQ(1, store_number_facet(built, "lt"));
+    auto *name = &static_cast<SymbolicNumberData *>(get_object_payload(symbolic))->name;
+    auto *facet = &static_cast<BuiltNumberData *>(get_object_payload(built))->facet;
+    struct Step {
+        const char *name;
+        int (*store)(FigureObject *, const char *);
+        FigureObject *object;
+        char **field;
+        const char *old_text, *new_text;
+    } steps[] = {
+        {"symbolic name", store_symbolic_number_name, symbolic, name, "timer", "object_user_change"},
+        {"facet", store_number_facet, built, facet, "lt", "$a*$b"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        int done = 0;
+        for (long successes = 0; successes < 8 && !done; ++successes) {
+            set_allocation_failure_countdown(successes);
+            done = step.store(step.object, step.new_text);
+            set_allocation_failure_countdown(-1);
+            EXPECT_STREQ(done ? step.new_text : step.old_text, *step.field);
+        }
+        EXPECT_EQ(1, done);
+    }
+}
+
 TEST_F(NumberObjectsTest, NumberDataOfTheNumberLikeKinds) {
     FigureObject *instance = make(KIND_MACRO_INSTANCE_NUMBER, sizeof(MacroInstanceNumberData));
     FigureObject *zone = make(KIND_TEXT_FREE_TEXT_ZONE, sizeof(TextZoneData));

@@ -52,4 +52,29 @@ TEST(PropertyListFuzzTest, MutatedTextsLeaveAConsistentListThatReadsBackToItself
     }
 }
 
+// The corpus of good and damaged property texts, as it stands and mutated.
+TEST(PropertyListFuzzTest, CorpusTextsAndTheirMutationsReadBackToThemselves) {
+    const std::map<std::string, std::string> corpus = load_mutation_corpus("tests/data/fuzz/property_list");
+    ASSERT_FALSE(corpus.empty());
+    std::vector<std::string> inputs;
+    for (const auto &entry : corpus) inputs.push_back(entry.second);
+    const std::vector<std::string> tokens = {"=", "\"", ",", "\\", " ", "class", "limit", "\\\"", "nan", "1e999"};
+    for (uint32_t seed = 0; seed < 1500; ++seed) {
+        const std::string &start = inputs[seed % inputs.size()];
+        SeededMutator mutator = {seed, &tokens};
+        const std::string text = seed < inputs.size() ? start : mutator.mutate(start, inputs);
+        SCOPED_TRACE(seed);
+        PropertyList list = {};
+        ASSERT_EQ(1, parse_property_list(&list, text.c_str()));
+        for (int i = 0; i < list.count; ++i) {
+            ASSERT_NE(nullptr, list.entries[i].name);
+            EXPECT_NE('\0', list.entries[i].name[0]);
+            ASSERT_NE(nullptr, list.entries[i].value);
+        }
+        const std::string once = list.text ? list.text : "";
+        EXPECT_EQ(once, normalised(once.c_str()));
+        clear_property_list(&list);
+    }
+}
+
 }  // namespace

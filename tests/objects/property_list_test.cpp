@@ -73,20 +73,24 @@ TEST_F(PropertyListTest, ReadValueComparesNamesExactly) {
     EXPECT_EQ(0, read_property_value(&list, nullptr, &value));
 }
 
-TEST_F(PropertyListTest, ReparseReplacesAndMemoryFailureClears) {
+TEST_F(PropertyListTest, ReparseReplacesAndMemoryFailureKeepsTheOldList) {
     ASSERT_EQ(1, parse_property_list(&list, "a=\"1\""));
     ASSERT_EQ(1, parse_property_list(&list, "b=\"2\""));
     EXPECT_EQ("<none>", value_of("a"));
-    for (int successes = 0; successes < 6; ++successes) {
+    int done = 0;
+    for (int successes = 0; successes < 64 && !done; ++successes) {
         SCOPED_TRACE(successes);
         set_allocation_failure_countdown(successes);
-        int result = parse_property_list(&list, "x=\"1,2\",y=\"3\"");
+        done = parse_property_list(&list, "x=\"1,2\",y=\"3\"");
         set_allocation_failure_countdown(-1);
-        if (result == 0) {
-            EXPECT_EQ(0, list.count);
-            EXPECT_EQ(nullptr, list.text);
+        if (!done) {
+            EXPECT_EQ(1, list.count);
+            EXPECT_STREQ("b=\"2\"", list.text);
+            EXPECT_EQ("2", value_of("b"));
         }
     }
+    EXPECT_EQ(1, done);
+    ASSERT_EQ(1, parse_property_list(&list, "b=\"2\""));
     ASSERT_EQ(1, parse_property_list(&list, "x=\"1,2\",y=\"3\""));
     EXPECT_EQ(2, list.count);
 }

@@ -2,14 +2,21 @@
 // order corners, edges, inside when picking (with a text's and a button's
 // codes), the distance to the outline, and the frames of texts and buttons.
 #include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure.h"
+#include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/shape_records.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/buttons.h"
+#include "core/objects/containers.h"
+#include "core/objects/mcq_questions.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
+#include "support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -238,6 +245,108 @@ TEST_F(BoxObjectTest, FramePositionMovesAButtonAndItsLabel) {
     EXPECT_EQ(-3, get_button_data(button)->position.x);
     FigureObject *point = create_figure_object(list, KIND_POINT_FREE, sizeof(FigureObject), 0, nullptr);
     EXPECT_EQ(0, change_object_frame_position(point, &to));
+}
+
+// Every boxed kind through the figure's dispatch: a text, a text zone, a
+// button, a container (header buttons first) and a laid-out question (its
+// parts first, no corners). The question is measured by the fake host: a
+// character 0.25 cm, a line 0.5 cm, margins 0.1, buttons 0.6 at (1, 5).
+TEST(WidgetPickTest, PickRectanglesGiveEachKindsPartAndIndex) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    figure->zoom = 1;
+    figure->pixels_per_cm_x = figure->pixels_per_cm_y = 40;
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    ObjectList *list = figure->objects;
+    FigureObject *text = create_free_text(list);
+    FigureObject *zone = create_text_zone(list);
+    FigureObject *button = create_icon_button(list);
+    FigureObject *container = create_container(list);
+    FigureObject *question = create_mcq(list);
+    ASSERT_TRUE(text && zone && button && container && question);
+    TextData *t = get_text_data(text);
+    t->position = Point2D{1, 1};
+    t->width = 3;
+    t->height = 1;
+    TextData *z = get_text_data(zone);
+    z->position = Point2D{-10, -10};
+    Point2D at{10, 0};
+    ASSERT_EQ(1, store_button_position(button, &at));
+    ASSERT_EQ(1, store_button_size(button, 2, 2));
+    get_container_data(container)->position = Point2D{20, 5};
+    ASSERT_EQ(1, store_container_size(container, 3, 2));
+    get_mcq_data(question)->position = Point2D{1, 5};
+    for (FigureObject *o : {text, zone, button, container, question}) ASSERT_EQ(1, evaluate_object(o));
+    const double zw = z->width, zh = z->height;
+
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        Box2D rect;
+        int code;
+        int index;
+        int extra;
+    } cases[] = {
+        {"text corner before inside", text, {0.9, 0.9, 1.5, 1.5}, PART_TEXT_CORNER, 0, 0},
+        {"text edge", text, {3.9, 1.4, 4.1, 1.6}, PART_TEXT_SIDE, 1, 0},
+        {"text inside", text, {2, 1.4, 2.2, 1.6}, PART_TEXT_INTERIOR, 0, 0},
+        {"text missed", text, {6, 6, 6.2, 6.2}, PART_NONE, 0, 0},
+        {"zone upper-right corner", zone, {-10.1 + zw, -10.1 + zh, -9.9 + zw, -9.9 + zh}, PART_TEXT_CORNER, 2, 0},
+        {"button corner", button, {11.9, 1.9, 12.1, 2.1}, PART_BUTTON_CORNER, 2, 0},
+        {"button edge", button, {10.9, 1.9, 11.1, 2.1}, PART_BUTTON_SIDE, 2, 0},
+        {"button inside", button, {10.9, 0.9, 11.1, 1.1}, PART_BUTTON_INTERIOR, 0, 0},
+        {"header button 0 over the corner", container, {20, 4.8, 20.2, 5}, PART_CONTAINER_HEADER, 0, 0},
+        {"header button 1", container, {20.3, 4.85, 20.45, 4.95}, PART_CONTAINER_HEADER_SHIFT_1, 0, 0},
+        {"header button 2", container, {20.55, 4.85, 20.65, 4.95}, PART_CONTAINER_HEADER_SHIFT_2, 0, 0},
+        {"container corner", container, {22.9, 2.9, 23.1, 3.1}, PART_CONTAINER_CORNER, 2, 0},
+        {"container lower edge", container, {21.4, 2.9, 21.6, 3.1}, PART_CONTAINER_SIDE, 1, 0},
+        {"container inside", container, {21.4, 3.9, 21.6, 4.1}, PART_CONTAINER_INTERIOR, 0, 0},
+        {"container missed", container, {30, 30, 31, 31}, PART_NONE, 0, 0},
+        {"question text", question, {1.9, 4.5, 2.1, 4.7}, PART_MCQ_RESPONSE_PART, 1, -1},
+        {"first button", question, {1.3, 3.9, 1.5, 4.1}, PART_MCQ_RESPONSE_PART, 3, 0},
+        {"first response text", question, {2.9, 3.95, 3.1, 4.15}, PART_MCQ_RESPONSE_PART, 2, 0},
+        {"beside the third response, in its margin", question, {4.3, 2.55, 4.36, 2.65}, PART_MCQ_RESPONSE_PART, 2, 2},
+        {"no corner: the left edge", question, {0.95, 4.95, 1.05, 5.05}, PART_MCQ_SIDE, 0, 0},
+        {"right edge", question, {4.3, 3.2, 4.5, 3.4}, PART_MCQ_SIDE, 2, 0},
+        {"inside between parts", question, {1.03, 2.98, 1.07, 3.02}, PART_MCQ_INTERIOR, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PickPart part{9, 9, 9};
+        EXPECT_EQ(c.code != PART_NONE ? 1 : 0, pick_object_part(&c.rect, &part, c.object));
+        EXPECT_EQ(c.code, part.code);
+        EXPECT_EQ(c.index, part.index);
+        EXPECT_EQ(c.extra, part.extra);
+        EXPECT_EQ(c.code != PART_NONE ? 1 : 0, object_meets_rect(c.object, &c.rect));
+    }
+
+    // Distances to each outline, and the visible edge pieces.
+    struct Far {
+        FigureObject *object;
+        Point2D point;
+        double distance;
+    } fars[] = {{text, {2, 5}, 3}, {container, {21, 4}, 1}, {question, {5.4, 3}, 1}, {button, {11, 1}, 1}};
+    for (const Far &f : fars) {
+        double d = -1;
+        EXPECT_EQ(1, compute_object_distance(&f.point, f.object, &d));
+        EXPECT_NEAR(f.distance, d, 1e-12);
+    }
+    DrawShape shape{};
+    Box2D across{19, 3.5, 30, 4.5};
+    EXPECT_EQ(1, clip_container_to_rect(container, &across, &shape));
+    EXPECT_EQ(4, shape.count);
+
+    // A question without a layout has no box.
+    McqData *q = get_mcq_data(question);
+    q->width = 0;
+    PickPart part{};
+    Box2D inside{2, 3, 2.2, 3.2};
+    EXPECT_EQ(0, pick_mcq_part(question, &inside, &part));
+    EXPECT_EQ(0, clip_mcq_to_rect(question, &inside, nullptr));
+    figure->text_editor = nullptr;
+    free_figure(&figure);
 }
 
 }  // namespace

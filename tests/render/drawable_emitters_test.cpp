@@ -4,7 +4,11 @@
 
 #include "core/geometry/polygons.h"
 #include "core/geometry/space_kernel.h"
+#include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_accessors.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/buttons.h"
 #include "core/objects/containers.h"
 #include "core/objects/text_payloads.h"
@@ -608,6 +612,51 @@ TEST_F(EmitterTest, QuestionResponsesShowCheckedPressedAndReleasedStates) {
     set_allocation_failure_countdown(0);
     EXPECT_EQ(0, emit_mcq_parts(figure(), &question, frame, 20, many.data(), &style));
     set_allocation_failure_countdown(-1);
+    EXPECT_TRUE(calls_to(16).empty());
+}
+
+// Real widgets: a calculator and a question are drawn from their layouts.
+TEST_F(EmitterTest, ACalculatorAndAQuestionAreDrawnFromTheirLayouts) {
+    FigureObject *calculator = get_or_create_calculator(figure()->objects);
+    FigureObject *question = create_mcq(figure()->objects);
+    ASSERT_TRUE(calculator && question);
+    ASSERT_EQ(1, evaluate_object(calculator));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_DIGIT_0 + 7, nullptr, 0));
+    int keys = 0;
+    std::string expression, result;
+    double frame_x = 0;
+    host.on_call = [&](const HostCall &call) {
+        if (call.slot != 14) return;
+        const CalculatorDrawing *d = static_cast<const CalculatorDrawing *>(call.record);
+        keys = d->key_count;
+        expression = d->expression ? d->expression : "";
+        result = d->result ? d->result : "";
+        frame_x = d->frame[4];
+    };
+    enter_draw();
+    ASSERT_EQ(1, emit_calculator(figure(), calculator, &style));
+    EXPECT_EQ(23, keys);
+    EXPECT_EQ("7", expression);
+    EXPECT_EQ("7", result);
+    Point2D box[4];
+    ASSERT_EQ(1, read_calculator_box(calculator, box));
+    EXPECT_NEAR(to_px_x(box[2].x), frame_x, 1e-9);
+
+    int areas = -1;
+    host.on_call = [&](const HostCall &call) {
+        if (call.slot == 16) areas = static_cast<const McqDrawing *>(call.record)->area_count;
+    };
+    host.calls.clear();
+    ASSERT_EQ(1, is_object_defined(question));
+    DrawShape none{};
+    EXPECT_EQ(1, emit_object_drawable(question, &none, &style, figure(), 0));
+    EXPECT_EQ(7, get_mcq_data(question)->part_count);  // the question and three responses
+    EXPECT_EQ(7, areas);
+    // Before a layout nothing is drawn.
+    get_mcq_data(question)->width = 0;
+    host.calls.clear();
+    DrawShape shape{};
+    EXPECT_EQ(0, emit_object_drawable(question, &shape, &style, figure(), 0));
     EXPECT_TRUE(calls_to(16).empty());
 }
 
