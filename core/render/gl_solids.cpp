@@ -535,7 +535,9 @@ static void solid_triangle(int step, const DrawStyle *style, double margin, int 
         sub3(e1, b, a);
         sub3(e2, c, a);
         cross3(n, e1, e2);
-        if (dot3(n, outward) < 0) queue_transparent_triangle(na, a, c, b, nc, nb, style, group);
+        // The queue takes front faces counter-clockwise on the screen, that
+        // is clockwise about the outward normal in page space.
+        if (dot3(n, outward) > 0) queue_transparent_triangle(na, a, c, b, nc, nb, style, group);
         else queue_transparent_triangle(na, a, b, c, nb, nc, style, group);
     } else {
         glBegin(GL_TRIANGLES);
