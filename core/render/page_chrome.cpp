@@ -86,6 +86,8 @@ int draw_gl_page_background(const SceneRecord *scene, const unsigned int *textur
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
+    // The image lies at the colour's depth.
+    glDepthFunc(GL_LEQUAL);
     push_both_identity();
     const double *c = scene->background_color;
     glColor3d(1 - c[3] + c[3] * c[0], 1 - c[3] + c[3] * c[1], 1 - c[3] + c[3] * c[2]);
