@@ -34,9 +34,9 @@ enum {
 
 // The first image of each point shape's family, by shape 0..8.
 static const int POINT_FAMILY[9] = {
-    GL_TEXTURE_SLOT_POINT_VCL, GL_TEXTURE_SLOT_POINT_VCT, GL_TEXTURE_SLOT_POINT_VCL,
-    GL_TEXTURE_SLOT_POINT_DCT, GL_TEXTURE_SLOT_POINT_DCL, GL_TEXTURE_SLOT_POINT_SQT,
-    GL_TEXTURE_SLOT_POINT_SQL, GL_TEXTURE_SLOT_POINT_DIT, GL_TEXTURE_SLOT_POINT_DIL};
+    TEXTURE_POINT_VCL1, TEXTURE_POINT_VCT1, TEXTURE_POINT_VCL1,
+    TEXTURE_POINT_DCT1, TEXTURE_POINT_DCL1, TEXTURE_POINT_SQT1,
+    TEXTURE_POINT_SQL1, TEXTURE_POINT_DIT1, TEXTURE_POINT_DIL1};
 
 int get_point_texture_slot(int point_shape, int level) {
     if (point_shape < 0 || point_shape > 8) point_shape = 0;
@@ -415,13 +415,13 @@ static int draw_styled_polyline(int double_count, const double *points, const Dr
     glEnable(GL_TEXTURE_2D);
     if (has_halo(style, FLAG_LINE_HALO)) {
         set_color(SELECTION_BLUE, 0.8 * e);
-        draw_gl_ribbon(double_count, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), screen_mode,
+        draw_gl_ribbon(double_count, points, texture_at(textures, TEXTURE_LINE_CRAPO), screen_mode,
                        get_style_halo_width(style) + f, 0);
         glColor4d(1, 1, 1, 1);
-        draw_gl_ribbon(double_count, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_FULL), screen_mode, f + 1, 0);
+        draw_gl_ribbon(double_count, points, texture_at(textures, TEXTURE_LINE_FULL), screen_mode, f + 1, 0);
     }
     set_color(style->pen_color, style->pen_color[3] * get_style_blink_factor(style) * e);
-    draw_gl_ribbon(double_count, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_FULL), screen_mode, f, 0);
+    draw_gl_ribbon(double_count, points, texture_at(textures, TEXTURE_LINE_FULL), screen_mode, f, 0);
     glDisable(GL_TEXTURE_2D);
     return 1;
 }
@@ -534,18 +534,18 @@ int gl_draw_arrow(double x1, double y1, double x2, double y2, const DrawStyle *s
     glEnable(GL_TEXTURE_2D);
     if (has_halo(style, FLAG_LINE_HALO)) {
         set_color(SELECTION_BLUE, 0.8 * e);
-        draw_gl_ribbon(4, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 1, get_style_halo_width(style) + p,
+        draw_gl_ribbon(4, points, texture_at(textures, TEXTURE_LINE_CRAPO), 1, get_style_halo_width(style) + p,
                        t);
-        glBindTexture(GL_TEXTURE_2D, texture_at(textures, GL_TEXTURE_SLOT_ARROW_BLURRED));
+        glBindTexture(GL_TEXTURE_2D, texture_at(textures, TEXTURE_ARROW_BLURRED));
         draw_gl_arrow_head(x1, y1, x2, y2, p);
         glColor4d(1, 1, 1, 1);
-        draw_gl_ribbon(4, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_FULL), 1, p + 1, t);
-        glBindTexture(GL_TEXTURE_2D, texture_at(textures, GL_TEXTURE_SLOT_ARROW_CRAPO));
+        draw_gl_ribbon(4, points, texture_at(textures, TEXTURE_LINE_FULL), 1, p + 1, t);
+        glBindTexture(GL_TEXTURE_2D, texture_at(textures, TEXTURE_ARROW_CRAPO));
         draw_gl_arrow_head(x1, y1, x2, y2, p);
     }
     set_color(style->pen_color, style->pen_color[3] * get_style_blink_factor(style) * e);
-    draw_gl_ribbon(4, points, texture_at(textures, GL_TEXTURE_SLOT_LINE_FULL), 1, p, t);
-    glBindTexture(GL_TEXTURE_2D, texture_at(textures, GL_TEXTURE_SLOT_ARROW));
+    draw_gl_ribbon(4, points, texture_at(textures, TEXTURE_LINE_FULL), 1, p, t);
+    glBindTexture(GL_TEXTURE_2D, texture_at(textures, TEXTURE_ARROW));
     draw_gl_arrow_head(x1, y1, x2, y2, p);
     glDisable(GL_TEXTURE_2D);
     return 1;
@@ -626,7 +626,7 @@ int draw_gl_image_quad(unsigned int texture, unsigned int glow_texture, int corn
         if (style->filled) {
             const double outline[10] = {corners[0], corners[1], corners[2], corners[3], corners[4],
                                         corners[5], corners[6], corners[7], corners[0], corners[1]};
-            draw_gl_ribbon(10, outline, texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 1, w,
+            draw_gl_ribbon(10, outline, texture_at(textures, TEXTURE_LINE_CRAPO), 1, w,
                            get_gl_view_state()->phase);
         } else {
             const double d = 1.2 * w, g = SQRT_HALF * d;
@@ -657,7 +657,7 @@ int draw_gl_image_quad(unsigned int texture, unsigned int glow_texture, int corn
 int gl_draw_hint_image(const char *hint_key, int corner_count, const double *corners, const DrawStyle *style,
                        const unsigned int *textures) {
     if (!hint_key || strcmp(hint_key, "hint_view_object_rotation_axis") != 0) return 0;
-    return draw_gl_image_quad(texture_at(textures, GL_TEXTURE_SLOT_OBJECT_ROTATION_AXIS), 0, corner_count, corners,
+    return draw_gl_image_quad(texture_at(textures, TEXTURE_HINT_ROTATION_AXIS), 0, corner_count, corners,
                               style, 0, 0, 1, 1, textures);
 }
 
@@ -678,11 +678,11 @@ int draw_gl_halo_rect(double x, double y, double width, double height, const Dra
         height += 4;
     }
     set_color(SELECTION_BLUE, 0.8 * get_style_fade_factor(style->flags));
-    draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 0, x - l / 2, y - l / 2, width + l,
+    draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_CRAPO), 0, x - l / 2, y - l / 2, width + l,
                          height + l, l / 2, 0);
     glColor4d(1, 1, 1, 1);
     double b = style->pen_size / 2.0 + 1;
-    draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_FULL), 0, x - b / 2, y - b / 2, width + b,
+    draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_FULL), 0, x - b / 2, y - b / 2, width + b,
                          height + b, b / 2, 0);
     return 1;
 }

@@ -5,39 +5,13 @@
 // table (triangles, each vertex x, y, u, v), so that it can be read and
 // checked; every vertex it emits is finite; (2) each worker draws only in its
 // pass and switches texturing off again before it returns; (3) the texture
-// table is the page view's: GL_TEXTURE_SLOT_COUNT names by slot, any of which
+// table is the page view's: TEXTURE_SLOT_COUNT names by slot, any of which
 // may be 0 (then the primitive is drawn untextured).
 #pragma once
 
-struct DrawStyle;
+#include "core/render/texture_slots.h"
 
-// Slots of the page view's texture table that the GL workers use.
-enum GlTextureSlot {
-    GL_TEXTURE_SLOT_POINT_VCL = 0,        // three levels each, 1 to 3
-    GL_TEXTURE_SLOT_POINT_VCT = 3,
-    GL_TEXTURE_SLOT_POINT_DCL = 6,
-    GL_TEXTURE_SLOT_POINT_DCT = 9,
-    GL_TEXTURE_SLOT_POINT_DIL = 12,
-    GL_TEXTURE_SLOT_POINT_DIT = 15,
-    GL_TEXTURE_SLOT_POINT_SQL = 18,
-    GL_TEXTURE_SLOT_POINT_SQT = 21,
-    GL_TEXTURE_SLOT_LINE_FULL = 24,
-    GL_TEXTURE_SLOT_LINE_CRAPO = 25,
-    GL_TEXTURE_SLOT_LINE_BACKGROUND_OUTLINE = 26,
-    GL_TEXTURE_SLOT_ARROW = 27,
-    GL_TEXTURE_SLOT_ARROW_BLURRED = 28,
-    GL_TEXTURE_SLOT_ARROW_CRAPO = 29,
-    GL_TEXTURE_SLOT_OBJECT_ROTATION_AXIS = 52,
-    GL_TEXTURE_SLOT_SPIRAL = 53,
-    GL_TEXTURE_SLOT_SHADOW_N = 54,
-    GL_TEXTURE_SLOT_SHADOW_S = 55,
-    GL_TEXTURE_SLOT_SHADOW_E = 56,
-    GL_TEXTURE_SLOT_SHADOW_NE = 57,
-    GL_TEXTURE_SLOT_SHADOW_NW = 58,
-    GL_TEXTURE_SLOT_SHADOW_SE = 59,
-    GL_TEXTURE_SLOT_SHADOW_SW = 60,
-    GL_TEXTURE_SLOT_COUNT = 61
-};
+struct DrawStyle;
 
 // The slot of the point image of a shape (0..8) and level (1..3); shapes
 // outside 0..8 take the large upright cross.

@@ -100,7 +100,7 @@ int draw_gl_page_background(const SceneRecord *scene, const unsigned int *textur
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glColor4d(0, 0, 0, 1);
-    draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 1, 0, 0, scene->page_width,
+    draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_CRAPO), 1, 0, 0, scene->page_width,
                          scene->page_height, 1, 0);
     return 1;
 }
@@ -129,12 +129,12 @@ int draw_gl_notebook_frame(const unsigned int *textures) {
         int slot;
         double x0, y0, x1, y1;
     } pieces[] = {
-        {GL_TEXTURE_SLOT_SHADOW_N, xl, yt - t, xr, yt},      {GL_TEXTURE_SLOT_SHADOW_NW, xl - l, yt - t, xl, yt},
-        {GL_TEXTURE_SLOT_SHADOW_S, xl, yb, xr, yb + b},      {GL_TEXTURE_SLOT_SHADOW_SW, xl - l, yb, xl, yb + b},
-        {GL_TEXTURE_SLOT_SHADOW_NE, xr, yt - t, xr + r, yt}, {GL_TEXTURE_SLOT_SHADOW_SE, xr, yb, xr + r, yb + b},
-        {GL_TEXTURE_SLOT_SHADOW_E, xr, yt, xr + r, yb},
+        {TEXTURE_NOTEBOOK_SHADOW_N, xl, yt - t, xr, yt},      {TEXTURE_NOTEBOOK_SHADOW_NW, xl - l, yt - t, xl, yt},
+        {TEXTURE_NOTEBOOK_SHADOW_S, xl, yb, xr, yb + b},      {TEXTURE_NOTEBOOK_SHADOW_SW, xl - l, yb, xl, yb + b},
+        {TEXTURE_NOTEBOOK_SHADOW_NE, xr, yt - t, xr + r, yt}, {TEXTURE_NOTEBOOK_SHADOW_SE, xr, yb, xr + r, yb + b},
+        {TEXTURE_NOTEBOOK_SHADOW_E, xr, yt, xr + r, yb},
     };
-    glBindTexture(GL_TEXTURE_2D, texture_at(textures, GL_TEXTURE_SLOT_SPIRAL));
+    glBindTexture(GL_TEXTURE_2D, texture_at(textures, TEXTURE_NOTEBOOK_SPIRAL));
     emit_gl_textured_quad(xl - l, yt, xl, yb, 0, 0, 1, get_notebook_spiral_turns(v->zoom * v->page_height));
     for (const Piece &piece : pieces) {
         glBindTexture(GL_TEXTURE_2D, texture_at(textures, piece.slot));
@@ -155,19 +155,19 @@ int draw_gl_notebook_frame(const unsigned int *textures) {
 int draw_gl_page_border(const unsigned int *textures) {
     const GlViewState *v = get_gl_view_state();
     glColor4d(0, 0, 0, 0.2);
-    return draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 0, 0, 0, v->page_width,
+    return draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_CRAPO), 0, 0, 0, v->page_width,
                                 v->page_height, 1, 0);
 }
 
 int draw_gl_background_outline(const unsigned int *textures) {
     const GlViewState *v = get_gl_view_state();
     glColor4d(SELECTION_BLUE[0], SELECTION_BLUE[1], SELECTION_BLUE[2], 0.8);
-    return draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_BACKGROUND_OUTLINE), 0, 0, 0,
+    return draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_BACKGROUND_OUTLINE), 0, 0, 0,
                                 v->page_width, v->page_height, 5, v->phase);
 }
 
 int draw_gl_highlight_rect(double x, double y, double width, double height, const unsigned int *textures) {
     if (get_gl_pass() != 0) return 0;
     glColor4d(SELECTION_BLUE[0], SELECTION_BLUE[1], SELECTION_BLUE[2], 1);
-    return draw_gl_rect_outline(texture_at(textures, GL_TEXTURE_SLOT_LINE_CRAPO), 1, x, y, width, height, 1, 0);
+    return draw_gl_rect_outline(texture_at(textures, TEXTURE_LINE_CRAPO), 1, x, y, width, height, 1, 0);
 }

@@ -152,7 +152,7 @@ TEST_F(GlPrimitives, FillsShadowsAndDiscs) {
 // An image quad shows its 2 x 2 texture; the hint image shows the rotation
 // axis picture only for its key; the halo rectangle is blue round its box.
 TEST_F(GlPrimitives, ImagesHintsAndHalos) {
-    const GLuint picture = textures_[GL_TEXTURE_SLOT_OBJECT_ROTATION_AXIS];
+    const GLuint picture = textures_[TEXTURE_HINT_ROTATION_AXIS];
     // Corners run (x0, y1), (x0, y0), (x1, y0), (x1, y1).
     const double corners[8] = {100, 300, 100, 100, 300, 100, 300, 300};
     const double hint[8] = {400, 300, 400, 100, 600, 100, 600, 300};

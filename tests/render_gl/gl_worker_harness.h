@@ -93,7 +93,7 @@ protected:
     }
     static void TearDownTestSuite() {
         widget_->makeCurrent();
-        glDeleteTextures(GL_TEXTURE_SLOT_COUNT, textures_);
+        glDeleteTextures(TEXTURE_SLOT_COUNT, textures_);
         delete widget_;
         widget_ = nullptr;
     }
@@ -138,14 +138,14 @@ protected:
             textures_[get_point_texture_slot(shape, 3)] = alpha_disc(100);
         }
         std::vector<unsigned char> full(16 * 16, 255);
-        for (int slot : {GL_TEXTURE_SLOT_LINE_FULL, GL_TEXTURE_SLOT_LINE_CRAPO, GL_TEXTURE_SLOT_LINE_BACKGROUND_OUTLINE})
+        for (int slot : {TEXTURE_LINE_FULL, TEXTURE_LINE_CRAPO, TEXTURE_LINE_BACKGROUND_OUTLINE})
             textures_[slot] = upload(16, GL_ALPHA, full, true);
         std::vector<unsigned char> full32(32 * 32, 255);
-        for (int slot : {GL_TEXTURE_SLOT_ARROW, GL_TEXTURE_SLOT_ARROW_BLURRED, GL_TEXTURE_SLOT_ARROW_CRAPO})
+        for (int slot : {TEXTURE_ARROW, TEXTURE_ARROW_BLURRED, TEXTURE_ARROW_CRAPO})
             textures_[slot] = upload(32, GL_ALPHA, full32, false);
-        textures_[GL_TEXTURE_SLOT_OBJECT_ROTATION_AXIS] = checker();
-        textures_[GL_TEXTURE_SLOT_SPIRAL] = flat_rgba(kSpiral);
-        for (int slot = GL_TEXTURE_SLOT_SHADOW_N; slot <= GL_TEXTURE_SLOT_SHADOW_SW; ++slot)
+        textures_[TEXTURE_HINT_ROTATION_AXIS] = checker();
+        textures_[TEXTURE_NOTEBOOK_SPIRAL] = flat_rgba(kSpiral);
+        for (int slot = TEXTURE_NOTEBOOK_SHADOW_N; slot <= TEXTURE_NOTEBOOK_SHADOW_SW; ++slot)
             textures_[slot] = flat_rgba(kShadow);
     }
     // Red, green on the first row, blue, yellow on the second.
@@ -191,7 +191,7 @@ protected:
     }
 
     static inline WorkerWidget *widget_ = nullptr;
-    static inline unsigned int textures_[GL_TEXTURE_SLOT_COUNT] = {};
+    static inline unsigned int textures_[TEXTURE_SLOT_COUNT] = {};
 };
 
 inline bool near_color(QColor got, QColor expected, int tolerance) {

@@ -53,7 +53,7 @@ TEST_F(PageChrome, BackgroundFillsTheScreenAroundThePage) {
 // The background image: stretched over the viewport, or tiled from the
 // page's corner; a texture of 0 or a tile below a pixel draws no image.
 TEST_F(PageChrome, BackgroundImagesAreGuarded) {
-    const unsigned int picture = textures_[GL_TEXTURE_SLOT_OBJECT_ROTATION_AXIS];
+    const unsigned int picture = textures_[TEXTURE_HINT_ROTATION_AXIS];
     struct Case {
         const char *name;
         int texture, tiled;
