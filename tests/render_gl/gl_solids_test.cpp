@@ -167,6 +167,29 @@ TEST_F(GlSolids, DepthOffsetsRaiseCylindersAndLiftStackedBlocks) {
     }
 }
 
+// Tubes along a negative axis and rings about one are drawn; a segment of no
+// length and a ring without a normal draw nothing (no NaN reaches GL).
+TEST_F(GlSolids, TubesAndRingsOnNegativeAxesAndDegenerateOnes) {
+    DrawStyle style = solid(1, 1, 1, 1);
+    style.pen_color[0] = 0.9;
+    style.pen_color[1] = 0.2;
+    style.pen_color[2] = 0.2;
+    style.pen_size = 3;
+    const double a[3] = {300, 150, 20}, b[3] = {100, 150, 20}, centre[3] = {500, 300, 10};
+    const double down[3] = {0, 0, -1}, zero[3] = {0, 0, 0};
+    QImage image = passes([&] {
+        const int pass3 = get_gl_pass() == 3;
+        EXPECT_EQ(pass3, gl_draw_segment3d(a, b, &style));
+        EXPECT_EQ(0, gl_draw_segment3d(a, a, &style));
+        EXPECT_EQ(pass3, gl_draw_tube3d(centre, down, 60, &style));
+        EXPECT_EQ(0, gl_draw_tube3d(centre, zero, 60, &style));
+    });
+    snapshot(image, "tubes");
+    EXPECT_FALSE(near_color(image.pixelColor(pixel(200, 150)), kWhite, 30));
+    EXPECT_FALSE(near_color(image.pixelColor(pixel(560, 300)), kWhite, 30));
+    expect_pixel(image, pixel(500, 300), kWhite, 0);
+}
+
 // The model-not-found placeholder placed over a square, plain and selected:
 // only the selected one has blue pixels round it.
 TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
