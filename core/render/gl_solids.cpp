@@ -239,6 +239,98 @@ int get_gl_unit_sphere(int level, const double **out_vertices, int *out_triangle
 
 int get_gl_sphere_level(const DrawStyle *style) { return style && !is_translucent(style) ? 4 : 2; }
 
+// A sphere soup as shared float vertices and indices: the subdivision gives
+// the same midpoint bit for bit from both triangles of an edge, so equal
+// vertices are found exactly, and each is lit once instead of six times.
+struct IndexedMesh {
+    float *vertices;          // 3 per vertex, also the normals
+    unsigned int *indices;
+    int vertex_count, index_count;
+};
+
+static unsigned int hash_vertex(const double *v) {
+    unsigned int h = 2166136261u;
+    const unsigned char *bytes = (const unsigned char *)v;
+    for (size_t i = 0; i < 3 * sizeof(double); ++i) h = (h ^ bytes[i]) * 16777619u;
+    return h;
+}
+
+static int build_indexed_mesh(const double *soup, int triangle_count, IndexedMesh *out) {
+    int corners = 3 * triangle_count, slots = 1;
+    while (slots < 2 * corners) slots *= 2;
+    int *table = (int *)allocate_block(sizeof(int) * (size_t)slots);
+    const double **firsts = (const double **)allocate_block(sizeof(double *) * (size_t)corners);
+    out->vertices = (float *)allocate_block(sizeof(float) * 3 * (size_t)corners);
+    out->indices = (unsigned int *)allocate_block(sizeof(unsigned int) * (size_t)corners);
+    if (!table || !firsts || !out->vertices || !out->indices) {
+        release_block(table);
+        release_block(firsts);
+        release_block(out->vertices);
+        release_block(out->indices);
+        *out = IndexedMesh{};
+        return 0;
+    }
+    for (int i = 0; i < slots; ++i) table[i] = -1;
+    int count = 0;
+    for (int c = 0; c < corners; ++c) {
+        const double *v = soup + 3 * c;
+        unsigned int at = hash_vertex(v) & (unsigned int)(slots - 1);
+        while (table[at] >= 0 && memcmp(firsts[table[at]], v, 3 * sizeof(double)) != 0)
+            at = (at + 1) & (unsigned int)(slots - 1);
+        if (table[at] < 0) {
+            table[at] = count;
+            firsts[count] = v;
+            for (int i = 0; i < 3; ++i) out->vertices[3 * count + i] = (float)v[i];
+            ++count;
+        }
+        out->indices[c] = (unsigned int)table[at];
+    }
+    release_block(table);
+    release_block(firsts);
+    out->vertex_count = count;
+    out->index_count = corners;
+    return 1;
+}
+
+static void free_indexed_mesh(IndexedMesh *mesh) {
+    release_block(mesh->vertices);
+    release_block(mesh->indices);
+    *mesh = IndexedMesh{};
+}
+
+static IndexedMesh g_indexed_spheres[GL_SPHERE_MAX_LEVEL + 1];
+
+static const IndexedMesh *get_indexed_sphere(int level) {
+    if (level < 0 || level > GL_SPHERE_MAX_LEVEL) return nullptr;
+    IndexedMesh *mesh = &g_indexed_spheres[level];
+    if (!mesh->index_count) {
+        const double *soup = nullptr;
+        int count = 0;
+        if (!get_gl_unit_sphere(level, &soup, &count) || !build_indexed_mesh(soup, count, mesh)) return nullptr;
+    }
+    return mesh;
+}
+
+// The unit sphere of the level at the centre and radius, lit by its
+// positions as normals.
+static void draw_indexed_sphere(int level, double x, double y, double z, double radius) {
+    const IndexedMesh *mesh = get_indexed_sphere(level);
+    if (!mesh) return;
+    glPushMatrix();
+    glTranslated(x, y, z);
+    glScaled(radius, radius, radius);
+    glEnable(GL_NORMALIZE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, mesh->vertices);
+    glNormalPointer(GL_FLOAT, 0, mesh->vertices);
+    glDrawElements(GL_TRIANGLES, mesh->index_count, GL_UNSIGNED_INT, mesh->indices);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_NORMALIZE);
+    glPopMatrix();
+}
+
 // --- Point meshes: crosses and cubes as boxes of quads ---
 
 struct BoxMesh {
@@ -270,8 +362,6 @@ static void add_box(BoxMesh *mesh, double hx, double hy, double hz) {
 }
 
 static BoxMesh g_small_cross, g_large_cross, g_cube;
-static double *g_point_sphere;
-static int g_point_sphere_count;
 
 static void build_point_meshes(void) {
     if (g_cube.quad_count) return;
@@ -299,13 +389,7 @@ static void draw_arrays(const double *vertices, const double *normals, GLenum mo
 }
 
 static void draw_point_sphere(const double *point, double scale) {
-    if (!g_point_sphere && !build_sphere_mesh(3.5, 1, &g_point_sphere, &g_point_sphere_count)) return;
-    glPushMatrix();
-    glTranslated(point[0], point[1], point[2]);
-    glScaled(scale, scale, scale);
-    // The unit directions of the mesh are its normals: the positions scaled.
-    draw_arrays(g_point_sphere, g_point_sphere, GL_TRIANGLES, 3 * g_point_sphere_count);
-    glPopMatrix();
+    draw_indexed_sphere(1, point[0], point[1], point[2], 3.5 * scale);
 }
 
 int gl_draw_point3d(const double *point, const DrawStyle *style) {
@@ -573,15 +657,7 @@ int gl_draw_faces3d(int outline_count, const double *outline, int triangle_count
             draw_gl_octagon_tube(outline + 3 * k, outline + 3 * ((k + 1) % points), pulse + tube);
         for (int k = 0; k < points; ++k) {
             const double *p = outline + 3 * k;
-            const double *unit = nullptr;
-            int count = 0;
-            if (!get_gl_unit_sphere(2, &unit, &count)) break;
-            double radius = tube + pulse;
-            glPushMatrix();
-            glTranslated(p[0], p[1], p[2]);
-            glScaled(radius, radius, radius);
-            draw_arrays(unit, unit, GL_TRIANGLES, 3 * count);
-            glPopMatrix();
+            draw_indexed_sphere(2, p[0], p[1], p[2], tube + pulse);
         }
     }
     end_solid();
@@ -666,11 +742,7 @@ int draw_gl_sphere_mesh(int level, const DrawStyle *style, double x, double y, d
     if (!get_gl_unit_sphere(level, &unit, &count)) return 0;
     radius += 2 * get_style_pulse_factor(style);
     if (!is_translucent(style) || get_gl_pass() == 2) {
-        glPushMatrix();
-        glTranslated(x, y, z);
-        glScaled(radius, radius, radius);
-        draw_arrays(unit, unit, GL_TRIANGLES, 3 * count);
-        glPopMatrix();
+        draw_indexed_sphere(level, x, y, z, radius);
         return 1;
     }
     for (int t = 0; t < count; ++t) {
@@ -898,7 +970,5 @@ void free_gl_solid_meshes(void) {
         g_unit_spheres[level] = nullptr;
         g_unit_sphere_counts[level] = 0;
     }
-    release_block(g_point_sphere);
-    g_point_sphere = nullptr;
-    g_point_sphere_count = 0;
+    for (IndexedMesh &mesh : g_indexed_spheres) free_indexed_mesh(&mesh);
 }
