@@ -18,6 +18,7 @@
 #include "core/model/figure_settings.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
+#include "core/render/page_chrome.h"
 #include "core/render/texture_slots.h"
 
 namespace {
@@ -274,11 +275,17 @@ void GraphicView::paintGL() {
         const int flags = kPassFlags[pass] | (playerNow ? CORE_VIEW_DRAW_CLIP_WIDGETS : 0);
         set_gl_pass_state(pass);
         draw_core_view(coreView, &rect, &host, flags);
-        // After pass 0: the page background around the page, then the
-        // highlight rectangle recorded during the pass (page chrome, to come).
+        if (pass != 0) continue;
+        draw_gl_page_background(scene, textures);
+        if (highlight) {
+            set_gl_pass_state(0);
+            draw_gl_highlight_rect(highlightRect[0], highlightRect[1], highlightRect[2] - highlightRect[0] + 1,
+                                   highlightRect[3] - highlightRect[1] + 1, textures);
+        }
     }
-    // Then the chrome: the player's notebook frame, or the background
-    // outline while the background is edited, or the page border (to come).
+    if (player) draw_gl_notebook_frame(textures);
+    else if (is_background_editing(core) == 1) draw_gl_background_outline(textures);
+    else draw_gl_page_border(textures);
     ageTextures();
     runPendingPageTurn(*scene);
 

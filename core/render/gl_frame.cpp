@@ -9,6 +9,7 @@
 #include "core/model/figure.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_lights.h"
+#include "core/render/gl_solids.h"
 #include "core/render/model3d.h"
 #include "core/render/translucent_faces.h"
 #include "core/render/view_math.h"
@@ -581,6 +582,8 @@ void free_gl_resource_models(void) {
         free_model3d(g_models[i]);
         g_models[i] = nullptr;
     }
+    // The solids' meshes live as long as the built-in models.
+    free_gl_solid_meshes();
 }
 
 const Model3D *get_gl_resource_model(int which) {

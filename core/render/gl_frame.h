@@ -127,7 +127,7 @@ enum GlResourceModel {
 // Reads each built-in model that is not loaded yet, then the lights (cleared
 // first). 1; 0 for no record.
 int load_gl_resource_models(const GlResourceTexts *texts);
-// Frees the built-in models.
+// Frees the built-in models and the solids' meshes.
 void free_gl_resource_models(void);
 // A built-in model, or none when it is absent.
 const Model3D *get_gl_resource_model(int which);

@@ -69,7 +69,9 @@ QApplication *application() {
     static int argc = 1;
     static char name[] = "tests_render_gl";
     static char *argv[] = {name, nullptr};
-    static QApplication *app = new QApplication(argc, argv);
+    // The other pixel tests of this program may have made it already.
+    static QApplication *app =
+        qApp ? static_cast<QApplication *>(QCoreApplication::instance()) : new QApplication(argc, argv);
     return app;
 }
 

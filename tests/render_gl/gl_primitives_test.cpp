@@ -1,0 +1,211 @@
+// Pixel tests of the flat GL primitives on a white sheet, seen from above:
+// point sprites and their halo, ribbons (width, joins, closed outlines),
+// arrows, fills and shadows, discs, image quads, the bevelled frame and the
+// halo rectangle. Needs an X server.
+#include "core/render/gl_primitives.h"
+
+#include "core/render/drawing_bridge.h"
+#include "gl_worker_harness.h"
+
+namespace gl_workers {
+namespace {
+
+class GlPrimitives : public GlWorkerTest {
+protected:
+    // One pass-0 frame on a white sheet at the zoom.
+    QImage pass0(const std::function<void()> &draw, double zoom = 1) {
+        SceneRecord record = scene();
+        return widget_->frame([&] {
+            view(zoom);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            draw();
+        });
+    }
+};
+
+DrawStyle pen(double r, double g, double b, int size = 2) {
+    DrawStyle style = {};
+    style.pen_color[0] = r;
+    style.pen_color[1] = g;
+    style.pen_color[2] = b;
+    style.pen_color[3] = 1;
+    style.pen_size = size;
+    return style;
+}
+
+DrawStyle fill(double r, double g, double b, double a = 1) {
+    DrawStyle style = {};
+    style.fill_color[0] = r;
+    style.fill_color[1] = g;
+    style.fill_color[2] = b;
+    style.fill_color[3] = a;
+    style.filled = 1;
+    return style;
+}
+
+// Every shape's sprite has its mark (a disc of 6 of 16 texels) in the pen
+// colour at its centre, and the sheet just beyond its half-size of 10
+// overlay units, that is 10 x zoom pixels. A selected point adds the white
+// underlay (12 texels) and the blue halo (the whole sprite) round the mark.
+TEST_F(GlPrimitives, PointSpritesShowTheirMarkHaloAndUnderlay) {
+    const double zoom = 2, x = 400, y = 280;
+    const double texel = 10.0 / 16 * zoom;  // pixels per texel
+    for (int shape = 0; shape <= 8; ++shape) {
+        SCOPED_TRACE(shape);
+        DrawStyle plain = pen(0.8, 0.1, 0.1);
+        plain.point_shape = shape;
+        DrawStyle selected = plain;
+        selected.flags = 0x8;
+        QImage image = pass0(
+            [&] {
+                gl_draw_point(x, y, &plain, textures_);
+                gl_draw_point(x + 100, y, &selected, textures_);
+                // Not its pass.
+                gl_draw_overlay_point(x, y + 60, &plain, textures_);
+            },
+            zoom);
+        if (shape == 1) snapshot(image, "points");
+        const QPoint centre = pixel(x, y, zoom), chosen = pixel(x + 100, y, zoom);
+        expect_pixel(image, centre, rgb(0.8, 0.1, 0.1));
+        expect_pixel(image, centre + QPoint((int)(10 * zoom) + 2, 0), kWhite);
+        expect_pixel(image, centre + QPoint(0, (int)(10 * zoom) + 2), kWhite);
+        expect_pixel(image, chosen, rgb(0.8, 0.1, 0.1));
+        expect_pixel(image, chosen + QPoint((int)(9 * texel), 0), kWhite, 3);
+        expect_pixel(image, chosen + QPoint((int)(14.5 * texel), 0), over(kBlue[0], kBlue[1], kBlue[2], 0.8, kWhite), 4);
+        expect_pixel(image, chosen + QPoint((int)(10 * zoom) + 2, 0), kWhite);
+        expect_pixel(image, pixel(x, y + 60, zoom), kWhite);
+    }
+}
+
+// A segment: the pen colour on its centre line over a width of 1.4 x pen
+// size x zoom pixels; a right-angle polyline rounds its outer corner; a
+// closed polyline joins at its start; an arrow ends in its head's tip.
+TEST_F(GlPrimitives, RibbonsHaveTheirWidthJoinsAndArrowHeads) {
+    const double zoom = 2;
+    DrawStyle style = pen(0.1, 0.2, 0.9, 5);
+    const double turn[6] = {200, 200, 300, 200, 300, 300};
+    const double square[10] = {400, 200, 460, 200, 460, 260, 400, 260, 400, 200};
+    QImage image = pass0(
+        [&] {
+            gl_draw_segment(200, 150, 400, 150, &style, textures_);
+            gl_draw_polyline(6, turn, &style, textures_);
+            gl_draw_polyline(10, square, &style, textures_);
+            gl_draw_arrow(200, 350, 300, 350, &style, textures_);
+            // A null vector draws nothing and leaves no NaN behind.
+            gl_draw_arrow(250, 400, 250, 400, &style, textures_);
+        },
+        zoom);
+    snapshot(image, "ribbons");
+    const QColor blue = rgb(0.1, 0.2, 0.9);
+    const QPoint mid = pixel(300, 150, zoom);
+    expect_pixel(image, mid, blue);
+    int width = 0;
+    for (int dy = -30; dy <= 30; ++dy) width += near_color(image.pixelColor(mid + QPoint(0, dy)), blue, 40);
+    EXPECT_NEAR(1.4 * 5 * zoom, width, 2);
+    // The half-width is 3.5 units: outside the corner (300, 200) along
+    // (1, -1), 2.9 units out is inside the round join, 4.3 units (the square
+    // corner's 4.9 would be painted) is not.
+    const double s = 1 / sqrt(2.0);
+    expect_pixel(image, pixel(300 + 2.9 * s, 200 - 2.9 * s, zoom), blue, 40);
+    expect_pixel(image, pixel(300 + 4.3 * s, 200 - 4.3 * s, zoom), kWhite, 40);
+    // The closed square's start corner (400, 200) is rounded like its others.
+    expect_pixel(image, pixel(400 - 2.9 * s, 200 - 2.9 * s, zoom), blue, 40);
+    expect_pixel(image, pixel(460 + 2.9 * s, 260 + 2.9 * s, zoom), blue, 40);
+    // The arrow's head is 8 p long with its tip at the head: p = 3.5 units.
+    expect_pixel(image, pixel(299, 350, zoom), blue, 40);
+    expect_pixel(image, pixel(300 - 8 * 3.5 + 2, 350 + 10, zoom), blue, 40);
+    // Its round cap reaches 3.5 units beyond the head, no further.
+    expect_pixel(image, pixel(306, 350, zoom), kWhite, 40);
+    expect_pixel(image, pixel(250, 400, zoom), kWhite, 0);
+}
+
+// The fill colour over its triangles; a template's drop shadow shows at
+// (+4, +4) beyond the fill; a disc of the fill colour is round.
+TEST_F(GlPrimitives, FillsShadowsAndDiscs) {
+    DrawStyle plain = fill(0.2, 0.7, 0.3);
+    DrawStyle template_style = plain;
+    template_style.flags = 0x400;
+    const double triangles[12] = {100, 100, 200, 100, 200, 200, 100, 100, 200, 200, 100, 200};
+    const double moved[12] = {300, 100, 400, 100, 400, 200, 300, 100, 400, 200, 300, 200};
+    DrawStyle disc = fill(0.9, 0.5, 0.1);
+    QImage image = pass0([&] {
+        gl_draw_polygon(0, nullptr, 12, triangles, 0, nullptr, &plain, textures_);
+        gl_draw_polygon(0, nullptr, 12, moved, 0, nullptr, &template_style, textures_);
+        gl_draw_disc(600, 300, 50, &disc);
+    });
+    snapshot(image, "fills");
+    const QColor green = rgb(0.2, 0.7, 0.3), shadow = rgb(0.6, 0.4, 0.4);
+    expect_pixel(image, pixel(150, 150), green);
+    expect_pixel(image, pixel(202, 202), kWhite);
+    expect_pixel(image, pixel(350, 150), green);
+    expect_pixel(image, pixel(402, 202), shadow);
+    expect_pixel(image, pixel(306, 202), shadow);
+    expect_pixel(image, pixel(298, 150), kWhite);
+    const QColor orange = rgb(0.9, 0.5, 0.1);
+    expect_pixel(image, pixel(600, 300), orange);
+    expect_pixel(image, pixel(600 + 45 * 0.7071, 300 + 45 * 0.7071), orange);
+    expect_pixel(image, pixel(600 + 48 * 0.7071 + 2, 300 + 48 * 0.7071 + 2), kWhite);
+    expect_pixel(image, pixel(600 + 53, 300), kWhite);
+}
+
+// An image quad shows its 2 x 2 texture; the hint image shows the rotation
+// axis picture only for its key; the halo rectangle is blue round its box.
+TEST_F(GlPrimitives, ImagesHintsAndHalos) {
+    const GLuint picture = textures_[TEXTURE_HINT_ROTATION_AXIS];
+    // Corners run (x0, y1), (x0, y0), (x1, y0), (x1, y1).
+    const double corners[8] = {100, 300, 100, 100, 300, 100, 300, 300};
+    const double hint[8] = {400, 300, 400, 100, 600, 100, 600, 300};
+    const double other[8] = {650, 300, 650, 100, 850, 100, 850, 300};
+    DrawStyle style = {};
+    DrawStyle halo = pen(0, 0, 0, 2);
+    halo.flags = 0x8;
+    QImage image = pass0([&] {
+        draw_gl_image_quad(picture, 0, 8, corners, &style, 0, 0, 1, 1, textures_);
+        gl_draw_hint_image("hint_view_object_rotation_axis", 8, hint, &style, textures_);
+        gl_draw_hint_image("another_hint", 8, other, &style, textures_);
+        draw_gl_halo_rect(100, 400, 200, 100, &halo, textures_);
+    });
+    snapshot(image, "images");
+    // (s0, t0) sits at the fourth corner (x1, y1), (s1, t0) at the third.
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0);
+    expect_pixel(image, pixel(250, 250), red);
+    expect_pixel(image, pixel(250, 150), green);
+    expect_pixel(image, pixel(150, 250), blue);
+    expect_pixel(image, pixel(150, 150), yellow);
+    expect_pixel(image, pixel(550, 250), red);
+    expect_pixel(image, pixel(750, 200), kWhite, 0);
+    // The halo's blue band lies just outside the box, the inside stays white.
+    const QColor halo_blue = over(kBlue[0], kBlue[1], kBlue[2], 0.8, kWhite);
+    expect_pixel(image, pixel(200, 400 - 3.5), halo_blue, 6);
+    expect_pixel(image, pixel(200, 450), kWhite, 0);
+}
+
+// The bevelled frame of a text zone, in pass 4's flat overlay: light bands
+// along the edges at y and x + width, dark ones along y - height and x.
+TEST_F(GlPrimitives, BevelFrameIsLightBelowAndRightDarkAboveAndLeft) {
+    DrawStyle zone = {};
+    zone.flags = 0x20000;
+    DrawStyle plain = {};
+    SceneRecord record = scene();
+    QImage image = widget_->frame([&] {
+        view();
+        begin_gl_frame(&record);
+        set_gl_pass_state(0);
+        EXPECT_EQ(0, gl_draw_bevel_frame(100, 300, 200, 100, &zone));  // not its pass
+        set_gl_pass_state(4);
+        gl_draw_bevel_frame(100, 300, 200, 100, &zone);
+        gl_draw_bevel_frame(400, 300, 200, 100, &plain);
+    });
+    snapshot(image, "bevel");
+    const QColor light = rgb(0.9, 0.9, 0.9), dark = rgb(0.5, 0.5, 0.5);
+    expect_pixel(image, pixel(200, 300), light);
+    expect_pixel(image, pixel(300, 250), light);
+    expect_pixel(image, pixel(200, 200), dark);
+    expect_pixel(image, pixel(100, 250), dark);
+    expect_pixel(image, pixel(200, 250), kWhite, 0);
+    expect_pixel(image, pixel(500, 300), kWhite, 0);
+}
+
+}  // namespace
+}  // namespace gl_workers

@@ -1,0 +1,229 @@
+// Pixel tests of the GL solids through the five passes, with the shipped
+// lights: an opaque cube lit on its top, a translucent one blended with the
+// sheet, the blue ring of a selected one, a faint one, the depth offset of
+// cylinders (not cones), stacked tangram blocks and a placed model with its
+// glow. Needs an X server.
+#include "core/render/gl_solids.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/render/drawing_bridge.h"
+#include "core/render/gl_lights.h"
+#include "core/render/model3d.h"
+#include "gl_worker_harness.h"
+#include "support/document_fixtures.h"
+
+namespace gl_workers {
+namespace {
+
+// Lit from straight above by the shipped lights 0 and 1: each channel is the
+// colour times the sum of their ambient and diffuse parts.
+const double kLight = (37 + 176 + 147) / 255.0;
+QColor lit(double r, double g, double b, double extra = 0) {
+    return rgb(std::min(1.0, r * kLight + extra), std::min(1.0, g * kLight + extra), std::min(1.0, b * kLight + extra));
+}
+
+DrawStyle solid(double r, double g, double b, double a, unsigned flags = 0) {
+    DrawStyle style = {};
+    style.fill_color[0] = r;
+    style.fill_color[1] = g;
+    style.fill_color[2] = b;
+    style.fill_color[3] = a;
+    style.pen_color[3] = 1;
+    style.filled = 1;
+    style.flags = flags;
+    return style;
+}
+
+class GlSolids : public GlWorkerTest {
+protected:
+    void SetUp() override {
+        GlWorkerTest::SetUp();
+        const std::string lights = read_source_file("resources/opengl/lights.xml");
+        ASSERT_EQ(1, read_gl_lights(lights.data(), (int)lights.size()));
+    }
+    void TearDown() override { clear_gl_lighting(); }
+    // A whole frame: the draw runs in each of passes 1 to 3.
+    QImage passes(const std::function<void()> &draw, double elevation = 90) {
+        SceneRecord record = scene();
+        return widget_->frame([&] {
+            view(1, elevation, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            for (int pass = 1; pass <= 3; ++pass) {
+                set_gl_pass_state(pass);
+                draw();
+            }
+            set_gl_pass_state(4);
+            EXPECT_EQ(GL_NO_ERROR, (int)glGetError());
+        });
+    }
+};
+
+// The six faces of a box over x0..x1, y0..y1, z 0..h, each as an outline and
+// two triangles whose (v2 - v0) x (v1 - v0) points out of the box.
+void draw_box(double x0, double y0, double x1, double y1, double h, const DrawStyle &style) {
+    const double p[8][3] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0},
+                            {x0, y0, h}, {x1, y0, h}, {x1, y1, h}, {x0, y1, h}};
+    // Corners counter-clockwise about the outward normal (x, y, z right-handed).
+    const int faces[6][4] = {{4, 5, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto &f : faces) {
+        double outline[12], triangles[18];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) outline[3 * k + i] = p[f[k]][i];
+        const int order[6] = {0, 2, 1, 0, 3, 2};
+        for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 3; ++i) triangles[3 * k + i] = p[f[order[k]]][i];
+        gl_draw_faces3d(12, outline, 18, triangles, 0, nullptr, &style);
+    }
+}
+
+TEST_F(GlSolids, CubesAreLitTranslucentRingedOrFaint) {
+    const DrawStyle opaque = solid(0.2, 0.4, 0.6, 1), translucent = solid(0.2, 0.4, 0.6, 0.5),
+                    selected = solid(0.2, 0.4, 0.6, 1, 0x8), faint = solid(0.2, 0.4, 0.6, 1, 0x100);
+    QImage image = passes([&] {
+        draw_box(100, 100, 200, 200, 100, opaque);
+        draw_box(300, 100, 400, 200, 100, translucent);
+        draw_box(100, 300, 200, 400, 100, selected);
+        draw_box(300, 300, 400, 400, 100, faint);
+    });
+    snapshot(image, "cubes");
+    const QColor top = lit(0.2, 0.4, 0.6);
+    expect_pixel(image, pixel(150, 150), top, 8);
+    // Blended with the white sheet: lighter than the opaque top, not white.
+    QColor glass = image.pixelColor(pixel(350, 150));
+    EXPECT_GT(glass.red(), top.red() + 30);
+    EXPECT_LT(glass.red(), 250);
+    EXPECT_GT(glass.blue(), glass.red());
+    // The selected cube: its own top with the highlight's emission inside,
+    // the blue tint just outside its silhouette, the sheet further out.
+    const QColor tinted = over(kBlue[0], kBlue[1], kBlue[2], 0.4, kWhite);
+    expect_pixel(image, pixel(150, 350), lit(0.2, 0.4, 0.6, 0.2), 10);
+    expect_pixel(image, pixel(201.5, 350), tinted, 6);
+    expect_pixel(image, pixel(98.5, 350), tinted, 6);
+    expect_pixel(image, pixel(150, 296.5), tinted, 6);
+    expect_pixel(image, pixel(207, 350), kWhite, 0);
+    expect_pixel(image, pixel(201.5, 150), kWhite, 0);
+    // Faint: a tenth of the lit colour over the sheet.
+    QColor ghost = image.pixelColor(pixel(350, 350));
+    EXPECT_GT(ghost.red(), 200);
+    EXPECT_LT(ghost.red(), 255);
+}
+
+// Seen from low down, the depth offset raises a cylinder's top; a cone keeps
+// its height. Two stacked opaque tangram blocks: the one with the larger
+// depth offset shows where they overlap, whatever the drawing order.
+TEST_F(GlSolids, DepthOffsetsRaiseCylindersAndLiftStackedBlocks) {
+    auto top_row = [](const QImage &image, int column) {
+        for (int y = 0; y < image.height(); ++y)
+            if (!near_color(image.pixelColor(column, y), kWhite, 2) &&
+                !near_color(image.pixelColor(column, y), kClear, 2))
+                return y;
+        return -1;
+    };
+    auto column_of = [](double x) { return pixel(x, 0).x(); };
+    struct Case {
+        const char *name;
+        bool cone;
+    } cases[] = {{"cylinder", false}, {"cone", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int rows[2];
+        for (int raised = 0; raised < 2; ++raised) {
+            DrawStyle style = solid(0.8, 0.3, 0.2, 1);
+            style.depth_offset = raised ? 40 : 0;
+            QImage image = passes(
+                [&] {
+                    if (c.cone) gl_draw_cone(400, 300, 60, 80, &style);
+                    else gl_draw_cylinder(400, 300, 60, 80, &style);
+                },
+                30);
+            if (raised && !c.cone) snapshot(image, "cylinder");
+            rows[raised] = top_row(image, column_of(400));
+            ASSERT_GE(rows[raised], 0);
+        }
+        if (c.cone) EXPECT_EQ(rows[0], rows[1]);
+        else EXPECT_LT(rows[1] + 10, rows[0]);
+    }
+    // Two squares overlapping over 150..200.
+    const double left[12] = {100, 100, 200, 100, 200, 200, 100, 100, 200, 200, 100, 200};
+    const double right[12] = {150, 120, 250, 120, 250, 220, 150, 120, 250, 220, 150, 220};
+    const int flags[6] = {1, 1, 0, 0, 1, 1};
+    DrawStyle low = solid(0.9, 0.1, 0.1, 1, 0x1000), high = solid(0.1, 0.1, 0.9, 1, 0x1000);
+    high.depth_offset = 1;
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        QImage image = passes([&] {
+            if (order) gl_draw_polygon(0, nullptr, 12, left, 6, flags, &low, textures_);
+            gl_draw_polygon(0, nullptr, 12, right, 6, flags, &high, textures_);
+            if (!order) gl_draw_polygon(0, nullptr, 12, left, 6, flags, &low, textures_);
+        });
+        if (order) snapshot(image, "tangram");
+        QColor overlap = image.pixelColor(pixel(175, 160));
+        EXPECT_GT(overlap.blue(), overlap.red() + 50) << overlap.red() << " " << overlap.blue();
+        QColor only_low = image.pixelColor(pixel(120, 160));
+        EXPECT_GT(only_low.red(), only_low.blue() + 50);
+    }
+}
+
+// Tubes along a negative axis and rings about one are drawn; a segment of no
+// length and a ring without a normal draw nothing (no NaN reaches GL).
+TEST_F(GlSolids, TubesAndRingsOnNegativeAxesAndDegenerateOnes) {
+    DrawStyle style = solid(1, 1, 1, 1);
+    style.pen_color[0] = 0.9;
+    style.pen_color[1] = 0.2;
+    style.pen_color[2] = 0.2;
+    style.pen_size = 3;
+    const double a[3] = {300, 150, 20}, b[3] = {100, 150, 20}, centre[3] = {500, 300, 10};
+    const double down[3] = {0, 0, -1}, zero[3] = {0, 0, 0};
+    QImage image = passes([&] {
+        const int pass3 = get_gl_pass() == 3;
+        EXPECT_EQ(pass3, gl_draw_segment3d(a, b, &style));
+        EXPECT_EQ(0, gl_draw_segment3d(a, a, &style));
+        EXPECT_EQ(pass3, gl_draw_tube3d(centre, down, 60, &style));
+        EXPECT_EQ(0, gl_draw_tube3d(centre, zero, 60, &style));
+    });
+    snapshot(image, "tubes");
+    EXPECT_FALSE(near_color(image.pixelColor(pixel(200, 150)), kWhite, 30));
+    EXPECT_FALSE(near_color(image.pixelColor(pixel(560, 300)), kWhite, 30));
+    expect_pixel(image, pixel(500, 300), kWhite, 0);
+}
+
+// The model-not-found placeholder placed over a square, plain and selected:
+// only the selected one has blue pixels round it.
+TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
+    const std::string placeholder = read_source_file("resources/opengl/model-not-found.xml");
+    const std::string lights = read_source_file("resources/opengl/lights.xml");
+    GlResourceTexts texts = {};
+    texts.lights = lights.data();
+    texts.lights_length = (int)lights.size();
+    texts.not_found = placeholder.data();
+    texts.not_found_length = (int)placeholder.size();
+    free_gl_resource_models();
+    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    const double corners[8] = {100, 100, 300, 100, 300, 300, 100, 300};
+    const double moved[8] = {400, 100, 600, 100, 600, 300, 400, 300};
+    DrawStyle plain = solid(1, 1, 1, 1), chosen = solid(1, 1, 1, 1, 0x8);
+    // Seen at an angle, where the walls pushed out along their normals show.
+    QImage image = passes(
+        [&] {
+            gl_draw_model(nullptr, 8, corners, 50, &plain);
+            gl_draw_model(nullptr, 8, moved, 50, &chosen);
+        },
+        60);
+    snapshot(image, "models");
+    const QColor tinted = over(kBlue[0], kBlue[1], kBlue[2], 0.4, kWhite);
+    auto count_tinted = [&](int x0, int x1) {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = x0; x < x1; ++x) count += near_color(image.pixelColor(x, y), tinted, 6);
+        return count;
+    };
+    EXPECT_EQ(0, count_tinted(0, pixel(350, 0).x()));
+    EXPECT_GT(count_tinted(pixel(350, 0).x(), kWidth), 100);
+    free_gl_resource_models();
+}
+
+}  // namespace
+}  // namespace gl_workers
