@@ -295,4 +295,5 @@ private:
     int actionToolMode = 0;
     bool waitCursorSet = false;
     bool animating = false;
+    int pressX = 0, pressY = 0;   // where the last press was
 };

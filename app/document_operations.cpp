@@ -34,6 +34,8 @@ bool Document::dispatchIfDone(int result) {
 // Pointer, keys and picking.
 
 int Document::mousePress(int modifiers, int x, int y) {
+    pressX = x;
+    pressY = y;
     const int result = document_pointer_press(core, LEFT_BUTTON, modifiers, x, y);
     dispatchIfDone(result);
     return result;
