@@ -390,16 +390,21 @@ TEST(MainWindow, ModifiedCreatorAsksAndCancelKeepsTheWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST(MainWindow, LastWindowClosedEndsTheRunWithCodeZero) {
-    for (MainWindow *open : app()->windows()) open->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
-    MainWindow *window = app()->windows().last();
-    QTimer::singleShot(0, window, &QWidget::close);
-    // A guard, should closing not end the loop.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_TRUE(app()->windows().isEmpty());
+// The run ends in a process of its own: the end of the event loop tells the
+// whole application that it quits.
+TEST(MainWindowDeathTest, LastWindowClosedEndsTheRunWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (MainWindow *open : app()->windows()) open->close();
+            if (!app()->createMainWindow(CREATOR_EDITION, QString())) std::exit(3);
+            QTimer::singleShot(0, app()->windows().last(), &QWidget::close);
+            // A guard, should closing not end the loop.
+            QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+            const int code = QCoreApplication::exec();
+            std::exit(app()->windows().isEmpty() ? code : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A player window that writes back writes on deactivation; a write that
