@@ -131,8 +131,13 @@ MainWindow::~MainWindow() {
     view = nullptr;
 }
 
-// The one place that makes the page view.
-PageView *MainWindow::createPageView() { return new PageView(doc, nullptr); }
+// Multisampled, in step with the screen's refresh; the frame's layout adopts it.
+PageView *MainWindow::createPageView() {
+    QGLFormat format = QGLFormat::defaultFormat();
+    format.setSampleBuffers(true);
+    format.setSwapInterval(1);
+    return new GraphicView(doc, format, nullptr);
+}
 
 QWidget *MainWindow::textEditor() const { return view ? view->textEditor() : nullptr; }
 
@@ -179,7 +184,7 @@ void MainWindow::connectView() {
     setCentralWidget(centralFrame);
     view = createPageView();
     Application *application = Application::instance();
-    view->setTurnPageEnabled(application && application->defaultSettings().enableTurnPage);
+    view->setPageTurnEnabled(application && application->defaultSettings().enableTurnPage);
     auto *layout = new QHBoxLayout(centralFrame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -542,9 +547,10 @@ void MainWindow::adjustWindowSize() {
 
 void MainWindow::resizeViewToFit(double width, double height) {
     const QSize hint = view->sizeHint();
-    const QMargins margins = view->contentsMargins();
-    const double mx = margins.left() + margins.right();
-    const double my = margins.top() + margins.bottom();
+    double left = 0, right = 0, top = 0, bottom = 0;
+    view->margins(&left, &right, &top, &bottom);
+    const double mx = left + right;
+    const double my = top + bottom;
     if (hint.width() - mx <= 0 || hint.height() - my <= 0) return;
     double scale = qMin((width - mx) / (hint.width() - mx), (height - my) / (hint.height() - my));
     scale = qBound(PageView::minimumZoom(), scale, PageView::maximumZoom());
@@ -575,9 +581,10 @@ void MainWindow::toggleAttributesView() {
         if (widenedForPanels) resize(width() - dockWidth, height());
     } else {
         widenedForPanels = false;
-        const QSize page = doc->pagePixelSize();
-        const QMargins margins = view->contentsMargins();
-        const double free = view->width() - (page.width() * view->zoom() + margins.left() + margins.right());
+        double pageWidth = 0, pageHeight = 0, left = 0, right = 0, top = 0, bottom = 0;
+        view->pageSizeInPixels(&pageWidth, &pageHeight);
+        view->margins(&left, &right, &top, &bottom);
+        const double free = view->width() - (pageWidth * view->zoom() + left + right);
         if (free < dockWidth) {
             const int amount = dockWidth - int(free);
             if (x() + frameGeometry().width() + amount <= availableGeometry().width()) {

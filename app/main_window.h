@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "app/pending_widgets.h"
+#include "view/graphic_view.h"
 
 class Document;
 class MenuHandler;
@@ -21,8 +22,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// The page view the window shows; one place to change when the view changes.
-using PageView = PendingPageView;
+using PageView = GraphicView;
 
 // The player's status-bar frame that brings up the style palette.
 class StylePaletteFrame : public QFrame {

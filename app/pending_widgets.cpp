@@ -2,8 +2,6 @@
 #include "app/pending_widgets.h"
 
 #include <QFileInfo>
-#include <QMouseEvent>
-#include <QPainter>
 
 #include "app/document.h"
 
@@ -62,37 +60,3 @@ PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialo
 
 ActionDialog::ActionDialog(Document *, int, ActionSet *set, bool, QWidget *parent)
     : QDialog(parent), edited(set ? *set : ActionSet()) {}
-
-PendingPageView::PendingPageView(Document *document, QWidget *parent) : QWidget(parent), document(document) {
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-}
-
-QSize PendingPageView::sizeHint() const {
-    const QSize page = document ? document->pagePixelSize() : QSize();
-    return page.isEmpty() ? QSize(800, 600) : page;
-}
-
-// The core's modifier bits: 1 Shift, 2 Ctrl.
-static int coreModifiers(Qt::KeyboardModifiers modifiers) {
-    return ((modifiers & Qt::ShiftModifier) ? 1 : 0) | ((modifiers & Qt::ControlModifier) ? 2 : 0);
-}
-
-void PendingPageView::mousePressEvent(QMouseEvent *event) {
-    if (document && event->button() == Qt::LeftButton)
-        document->mousePress(coreModifiers(event->modifiers()), event->x(), event->y());
-}
-
-void PendingPageView::mouseMoveEvent(QMouseEvent *event) {
-    if (document) document->mouseMove(coreModifiers(event->modifiers()), event->x(), event->y());
-}
-
-void PendingPageView::mouseReleaseEvent(QMouseEvent *event) {
-    if (document && event->button() == Qt::LeftButton)
-        document->mouseRelease(coreModifiers(event->modifiers()), event->x(), event->y());
-}
-
-void PendingPageView::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-}

@@ -1,9 +1,7 @@
 // Stand-ins for the widgets and dialogs a main window builds that are not
 // written yet: each is an empty widget of the real class's name with the
 // constructor and the calls the window makes, and is replaced by the real
-// class in the change that brings it. PendingPageView stands for the page
-// view until the OpenGL view joins: it hands left-button input to the
-// Document in page pixels and reports a zoom of 100 %.
+// class in the change that brings it.
 #pragma once
 
 #include <QDialog>
@@ -132,34 +130,4 @@ class ScormPacker : public QObject {
 public:
     ScormPacker(Document *document, QObject *parent) : QObject(parent) { Q_UNUSED(document); }
     bool savePackage() { return false; }
-};
-
-class PendingPageView : public QWidget {
-    Q_OBJECT
-public:
-    PendingPageView(Document *document, QWidget *parent);
-    QSize sizeHint() const override;
-    double zoom() const { return 1.0; }
-    void setTurnPageEnabled(bool on) { turnPage = on; }
-    QWidget *textEditor() const { return nullptr; }
-    static double minimumZoom() { return 0.5; }
-    static double maximumZoom() { return 20.5; }
-    void animateCamera(double, double, int) {}
-    void resetOrientation() {}
-    void stopCameraAnimation() {}
-    void removeImageTexture(const QString &) {}
-
-Q_SIGNALS:
-    void zoomChanged();
-    void fpsComputed(int, int);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Document *document;
-    bool turnPage = false;
 };

@@ -101,7 +101,9 @@ TEST_F(DocumentToolsTest, EditButtonsModeMakesButtonsOfTools) {
         EXPECT_EQ(figure()->tool_parameters.button_kind, c.toggle);
         EXPECT_EQ(figure()->tool_parameters.one_shot, 1);
         EXPECT_GT(figure()->tool_parameters.button_sizes[0], 0.0);
-        if (c.tool == 102) EXPECT_EQ(document.currentActionToolMode(), c.mode);
+        if (c.tool == 102) {
+            EXPECT_EQ(document.buttonToolMode(), c.mode);
+        }
     }
     // Leaving the mode gives back the tool of before.
     document.setEditButtonsMode(false);

@@ -65,13 +65,6 @@ void buildPoint(Document *document, int x, int y) {
 
 int objectCount(Document *document) { return get_document_figure(document->coreDocument())->objects->count; }
 
-QMenu *menuOf(MainWindow *window, const char *key) {
-    for (QAction *action : window->menuBar()->actions())
-        if (action->text() == MainWindow::tr(key)) return action->menu();
-    return nullptr;
-}
-
-void showMenu(QMenu *menu) { Q_EMIT menu->aboutToShow(); }
 }  // namespace
 
 TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
