@@ -54,7 +54,8 @@ if(BUILD_TESTS)
     add_dependencies(tests_application mathactivities mathactivities-player app_resources)
     # The tests make a QApplication, which needs a display: list them when
     # ctest runs (under Xvfb), not at build time.
+    # Windows that take the focus of the one test display: one test at a time.
     gtest_discover_tests(tests_application TEST_PREFIX "application." DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK test_display_focus)
   endif()
 endif()

@@ -36,6 +36,21 @@ std::vector<FigureObject *> objectsOf(MainWindow *window) {
     return objects;
 }
 
+// The view takes input only while its window is active; another program's
+// window may have taken the focus since the last step.
+void focus(QWidget *window) {
+    if (window->isActiveWindow()) return;
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void shortcut(QWidget *window, int combined) {
+    focus(window);
+    QTest::keyClick(window, Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+}
+
 // Mouse input at a page pixel, through the view's own conversion.
 QPoint widgetPoint(GraphicView *view, double x, double y) {
     double px = 0, py = 0;
@@ -44,6 +59,7 @@ QPoint widgetPoint(GraphicView *view, double x, double y) {
 }
 
 void click(GraphicView *view, double x, double y) {
+    focus(view->window());
     const QPoint at = widgetPoint(view, x, y);
     QTest::mouseMove(view, at);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
@@ -51,6 +67,7 @@ void click(GraphicView *view, double x, double y) {
 }
 
 void drag(GraphicView *view, double fromX, double fromY, double toX, double toY) {
+    focus(view->window());
     const QPoint from = widgetPoint(view, fromX, fromY);
     const QPoint to = widgetPoint(view, toX, toY);
     QTest::mouseMove(view, from);
@@ -165,17 +182,14 @@ TEST(EndToEnd, BuildDragUndoSaveAndReopen) {
 
     // Ctrl+Z takes the drag back, then the circle; Redo brings both back. An
     // undo step puts back whole objects: they are looked up again each time.
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    shortcut(window, Qt::CTRL + Qt::Key_Z);
     EXPECT_NEAR(positionOf(objectsOf(window)[0]).x, before.x, 1e-9);
     EXPECT_NEAR(positionOf(objectsOf(window)[0]).y, before.y, 1e-9);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    shortcut(window, Qt::CTRL + Qt::Key_Z);
     std::vector<FigureObject *> undone = objectsOf(window);
     for (FigureObject *object : undone) EXPECT_FALSE(isCircleKind(get_object_kind(object))) << "the circle is gone";
     EXPECT_LT(undone.size(), builtCount);
-    const int redo = QKeySequence(QKeySequence::Redo)[0];
-    for (int i = 0; i < 2; ++i)
-        QTest::keyClick(window, Qt::Key(redo & ~Qt::KeyboardModifierMask),
-                        Qt::KeyboardModifiers(redo & Qt::KeyboardModifierMask));
+    for (int i = 0; i < 2; ++i) shortcut(window, QKeySequence(QKeySequence::Redo)[0]);
     std::vector<FigureObject *> redone = objectsOf(window);
     EXPECT_EQ(redone.size(), builtCount);
     int circles = 0;
@@ -184,7 +198,7 @@ TEST(EndToEnd, BuildDragUndoSaveAndReopen) {
     EXPECT_NEAR(positionOf(redone[0]).x, after.x, 1e-9) << "the drag is back";
 
     // Ctrl+S writes the file; a new window reads the same construction.
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    shortcut(window, Qt::CTRL + Qt::Key_S);
     EXPECT_EQ(0, is_document_modified(document->coreDocument()));
     EXPECT_FALSE(window->isWindowModified());
     auto *reopened = new MainWindow(0, QString());
@@ -207,7 +221,7 @@ TEST(EndToEnd, BuildDragUndoSaveAndReopen) {
     delete reopened;
 
     // The player's picture: view in player from F5.
-    QTest::keyClick(window, Qt::Key_F5);
+    shortcut(window, Qt::Key_F5);
     const QList<MainWindow *> players = window->findChildren<MainWindow *>();
     ASSERT_EQ(players.size(), 1);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(players.first()));
