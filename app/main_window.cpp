@@ -120,15 +120,17 @@ MainWindow::MainWindow(int windowFlags, const QString &applicationDir, QWidget *
     adjustWindowSize();
 }
 
+// The page view goes before the Document: its destructor still clears its
+// camera-animation state on the Document.
 MainWindow::~MainWindow() {
     delete handler;
     handler = nullptr;
     delete editButtonsBar;
     editButtonsBar = nullptr;
-    delete doc;
-    doc = nullptr;
     delete view;
     view = nullptr;
+    delete doc;
+    doc = nullptr;
 }
 
 // Multisampled, in step with the screen's refresh; the frame's layout adopts it.
