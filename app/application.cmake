@@ -54,7 +54,9 @@ if(BUILD_TESTS)
     add_dependencies(tests_application mathactivities mathactivities-player app_resources)
     # The tests make a QApplication, which needs a display: list them when
     # ctest runs (under Xvfb), not at build time.
+    # Their windows need the activation of the one test display, which any
+    # other test's window would take: they run alone.
     gtest_discover_tests(tests_application TEST_PREFIX "application." DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
   endif()
 endif()

@@ -16,7 +16,8 @@
 
 #include "app/app_style.h"
 #include "app/document.h"
-#include "app/pending_main_window.h"
+#include "app/main_window.h"
+#include "app/menu_handler.h"
 #include "app/resource_provider.h"
 #include "app/translator.h"
 #include "core/document/core_application.h"
@@ -103,8 +104,9 @@ Application::Application(int &argc, char **argv, int editionWord, const QString 
     setEffectEnabled(Qt::UI_FadeMenu, false);
     connect(this, &QGuiApplication::lastWindowClosed, this, &QCoreApplication::quit);
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::onAboutToQuit);
-    // The menus of the window-less menu bar join with the menu handler.
     menuBar = new QMenuBar;
+    menuHandler = new MenuHandler(this, nullptr, nullptr);
+    menuHandler->createMenus(edition & EDITION_PLAYER, menuBar);
 }
 
 Application::~Application() {

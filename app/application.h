@@ -17,13 +17,11 @@
 
 #include "app/single_application.h"
 
+class MainWindow;
+class MenuHandler;
 class QMenuBar;
 class Translator;
-class PendingMainWindow;
 struct CoreApplication;
-
-// Until the main window joins the shell, windows are its stand-in.
-using MainWindow = PendingMainWindow;
 
 enum EditionFlag {
     EDITION_PLAYER = 0x01,
@@ -113,6 +111,9 @@ public Q_SLOTS:
     void onMainWindowClosed();
     void onAboutToQuit();
     void createNewDocument();
+    // Stand-ins until the collection publisher and the about box join: they do nothing.
+    bool publishCollection() { return true; }
+    void showAbout() {}
     void closeAllAndQuit();
     void handleMessage(const QString &message);
 
@@ -128,4 +129,5 @@ private:
     CoreApplication *core = nullptr;
     Translator *uiTranslator = nullptr;
     QMenuBar *menuBar = nullptr;
+    MenuHandler *menuHandler = nullptr;
 };

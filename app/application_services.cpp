@@ -7,7 +7,7 @@
 
 #include "app/application.h"
 #include "app/document.h"
-#include "app/pending_main_window.h"
+#include "app/main_window.h"
 
 namespace application_services {
 

@@ -48,6 +48,8 @@ struct LayerAppearance {
 };
 
 struct AttributeValue;
+class ActionSet;
+struct CommandType;
 class Document : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +63,7 @@ public:
 
     CoreDocument *coreDocument() const { return core; }
     int windowFlags() const { return flags; }
+    void clearWindowFlag(int flag) { flags &= ~flag; }
     bool isPlayerMode() const { return flags & WINDOW_PLAYER; }
     bool isUntitled() const { return untitled; }
     bool isActive() const { return active; }
@@ -159,6 +162,30 @@ public:
     bool setLocked(bool on);
     bool setSelectionAttribute(const AttributeValue &attribute, bool bracket);
 
+    // Tools: selection by name, the edit-buttons mode, the choose tools.
+    bool isScoreTool();
+    // direct: select the tool itself even in the edit-buttons mode.
+    void setTool(const QString &name, bool direct);
+    void setEditButtonsMode(bool on);
+    void setChooseTool(const CommandType &command);
+    // The listed object whose single object command waits for chosen ids. The
+    // object is kept by its runtime id: the selection set is refilled by the
+    // panels while the user chooses, so an index would name another object.
+    void setChooseListedIndex(int index);
+    int chooseListedObjectId() const { return chooseListedId; }
+
+    // Action scripts of listed objects.
+    int listedObjectActionType(int index);
+    QString listedObjectAction(int index);
+    QString listedObjectButtonCommand(int index);
+    QString actionText(const ActionSet &set);
+    bool setListedObjectAction(int index, const ActionSet &set);
+
+    // Clipboard and page scripts.
+    bool canPasteDynamic();
+    QString pageAction();
+    bool setPageAction(const QString &text);
+
     // Undo.
     bool canUndo();
     bool canRedo();
@@ -198,6 +225,9 @@ Q_SIGNALS:
     void printRequest(QPrinter *printer);
 
 public Q_SLOTS:
+    void setPointerTool();
+    void validChooseTool();
+    void updateChosenObjectsForObjectVector(QString ids);
     void createUndoPoint(bool keepSelectionState);
     void createUndoPoint();
     void registerUndoPoint();
@@ -230,6 +260,8 @@ public Q_SLOTS:
     void sendToBack();
     void setCalculatorAlgebraicMode(bool state);
     void setCalculatorSettableMode(bool state);
+    void print();
+    bool exportScormFile();
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -259,8 +291,9 @@ private:
     bool editButtonsMode = false;
     QString savedToolName;
     bool animationPaused = false;
-    int chooseListedIndex = -1;
+    int chooseListedId = 0;   // runtime id; 0 when no listed object waits
     int actionToolMode = 0;
     bool waitCursorSet = false;
     bool animating = false;
+    int pressX = 0, pressY = 0;   // where the last press was
 };

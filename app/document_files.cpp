@@ -190,6 +190,8 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
         if (!publishing) {
             mark_document_saved(core);
             untitled = false;
+            // The window's modified mark follows the saved state at once.
+            Q_EMIT documentChanged();
         }
         application_services::addRecentFile(target);
     }

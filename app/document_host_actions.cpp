@@ -7,9 +7,12 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "app/host_actions.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/model/core_memory.h"
+#include "core/model/figure.h"
 
 namespace {
 // Print resolution of print_page, in dots per inch.
@@ -62,4 +65,10 @@ QByteArray Document::originalCopy() {
 void Document::runHostAction(ActionScript *script) {
     DocumentHostTarget target(*this, parentWindow);
     ::runHostAction(script, target, QGuiApplication::queryKeyboardModifiers());
+    // A box raised during a press takes its release: when the button is up
+    // again the press is ended where it began, or the core would stay pressed
+    // and swallow the next click.
+    Figure *figure = get_document_figure(core);
+    if (figure && figure->pointer.pressed && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        document_pointer_release(core, 1, 0, pressX, pressY);
 }

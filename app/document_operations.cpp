@@ -34,6 +34,8 @@ bool Document::dispatchIfDone(int result) {
 // Pointer, keys and picking.
 
 int Document::mousePress(int modifiers, int x, int y) {
+    pressX = x;
+    pressY = y;
     const int result = document_pointer_press(core, LEFT_BUTTON, modifiers, x, y);
     dispatchIfDone(result);
     return result;
@@ -277,20 +279,18 @@ bool Document::setSelectionAttribute(const AttributeValue &attribute, bool brack
 // ---------------------------------------------------------------------------
 // Undo.
 
-static bool isChooseTool(int tool) { return tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL; }
-
 void Document::createUndoPoint(bool keepSelectionState) { begin_undo_point(core, keepSelectionState); }
 void Document::createUndoPoint() { begin_undo_point(core, 1); }
 void Document::registerUndoPoint() { commit_undo_point(core); }
 
 bool Document::canUndo() {
-    if (::isChooseTool(get_current_tool(core, nullptr))) return false;
+    if (isChooseTool()) return false;
     if (isPlayerMode() && get_document_undo_enabled(core) != 1) return false;
     return can_undo(core) == 1;
 }
 
 bool Document::canRedo() {
-    if (::isChooseTool(get_current_tool(core, nullptr))) return false;
+    if (isChooseTool()) return false;
     if (isPlayerMode() && get_document_undo_enabled(core) != 1) return false;
     return can_redo(core) == 1;
 }

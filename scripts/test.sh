@@ -6,9 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-bash scripts/setup.sh > /tmp/setup-$$.log 2>&1 || { cat /tmp/setup-$$.log; exit 1; }
+mkdir -p build
+if ! bash scripts/setup.sh > build/setup.log 2>&1; then
+  tail -n 40 build/setup.log
+  echo "test.sh: setting the machine up failed (whole log: build/setup.log)" >&2
+  exit 1
+fi
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
+source scripts/build_env.sh
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -25,17 +30,25 @@ run_ctest() {
 }
 run_ctest build
 
-# Benchmarks: built and run for a moment each, never judged on time. The GL
-# ones draw into a window, so the loop runs under an X server when it can.
-bench_loop='for b in build/bench_* build/app/bench_*; do
+# Benchmarks: built and run for a moment each, never judged on time, quiet
+# unless one fails. The GL ones draw into a window, so the loop runs under an
+# X server when it can.
+bench_loop='out=build/bench-smoke.log
+for b in build/bench_* build/app/bench_*; do
   [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.001 > /dev/null || { echo "benchmark smoke run failed: $b"; exit 1; }
-done'
+  if ! "$b" --benchmark_min_time=0.001 > "$out" 2>&1; then
+    cat "$out"
+    echo "benchmark smoke run failed: $b"
+    exit 1
+  fi
+done
+rm -f "$out"'
 if command -v xvfb-run > /dev/null; then
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$bench_loop"
 else
   bash -c "$bench_loop"
 fi
+echo "benchmarks: every smoke run passed"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON \
   -DBUILD_BENCHMARKS=OFF -DBUILD_GUI=OFF > /dev/null

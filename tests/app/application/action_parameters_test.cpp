@@ -50,3 +50,127 @@ TEST(ActionParameters, KeyValueMatchesOnlyAWholeParameter) {
         }
     }
 }
+
+// Reading and writing the action text: the text the core reads comes back
+// character for character, with the events the type expects added.
+TEST(ActionSet, ReadsAndWritesTheActionText) {
+    struct Case {
+        int type;
+        const char *text;
+        const char *written;
+        int events;
+    } cases[] = {
+        {4, "", "onDown();onUp();", 2},
+        {4, "onUp(show_objects($2));", "onUp(show_objects($2));onDown();", 2},
+        {2, "onClick(hide_objects());", "onClick(hide_objects());", 1},
+        {2, "onClick(play_sound(\"a \\\"b\\\".wav\",2));", "onClick(play_sound(\"a \\\"b\\\".wav\",2));", 1},
+        {2, "onClick(open_parent_document());", "onClick(close_document());", 1},
+        {4, "onDown(hide_objects($3,$5));onUp(show_objects($3,$5));",
+         "onDown(hide_objects($3,$5));onUp(show_objects($3,$5));", 2},
+        {2, "onClick(print_page(orientation=\"landscape\"));", "onClick(print_page(orientation=\"landscape\"));", 1},
+        {16, "onEnter(goto_page(next);select_tool(point_tool,1));", "onEnter(goto_page(next);select_tool(point_tool,1));",
+         1},
+        // A nested call loses the outer event; the inner match is kept.
+        {0, "onClick(f(g(1)));", "f(g(1));", 1},
+        {1, "garbage", "onTrue();onFalse();", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ActionSet set(c.type, QString::fromUtf8(c.text));
+        EXPECT_EQ(set.toString(), QString::fromUtf8(c.written));
+        EXPECT_EQ(set.events().size(), c.events);
+    }
+    // Empty parentheses read as no parameter; a fresh object command has one
+    // empty parameter; both write the same text.
+    const ActionSet read(2, QStringLiteral("onClick(hide_objects());"));
+    EXPECT_TRUE(read.events()[0].commands[0].params.isEmpty());
+    ActionSet fresh(2);
+    fresh.events()[0].commands << CommandType(QStringLiteral("hide_objects"));
+    EXPECT_EQ(fresh.events()[0].commands[0].params, QStringList{QString()});
+    EXPECT_EQ(fresh.toString(), read.toString());
+}
+
+TEST(ActionSet, QuotingRoundTrips) {
+    const QString text = QStringLiteral("a\\\"b");
+    const QString quoted = quoteActionParameter(text);
+    EXPECT_EQ(quoted, QStringLiteral("\"a\\\\\\\"b\""));
+    EXPECT_EQ(unquoteActionParameter(quoted), text);
+}
+
+TEST(ActionSet, ToolTableLookups) {
+    struct Case {
+        int type;
+        const char *text;
+        const char *actionTool;
+        const char *tool;
+    } cases[] = {
+        {2, "onClick(goto_page(first));", "previous_page_action", "previous_page_action"},
+        {2, "onClick(goto_page(3));", "goto_page_action", "goto_page_action"},
+        {2, "onClick(open_url(\"http://\"));", "open_url_action", "open_url_action"},
+        {2, "onClick(open_url(\"http://x.org\"));", "", ""},
+        {2, "onClick(print_page());", "print_page_action", "print_page_action"},
+        {2, "onClick(select_tool(point_tool,1));", "", "point_tool"},
+        {2, "onClick();", "generic_push_action", ""},
+        {4, "onDown(hide_objects($1));onUp(show_objects($1));", "hideshow_action", "hideshow_action"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ActionSet set(c.type, QString::fromUtf8(c.text));
+        EXPECT_EQ(set.actionToolName(), QString::fromUtf8(c.actionTool));
+        EXPECT_EQ(set.toolName(), QString::fromUtf8(c.tool));
+    }
+    EXPECT_EQ(actionToolMode(QStringLiteral("goto_page_action")), 1);
+    EXPECT_EQ(actionToolMode(QStringLiteral("generic_toggle_action")), 2);
+    EXPECT_EQ(actionToolMode(QStringLiteral("next_page_action")), 0);
+    EXPECT_EQ(actionToolMode(QStringLiteral("point_tool")), 0);
+    EXPECT_TRUE(ActionSet::fromToolName(QStringLiteral("point_tool")).isEmpty());
+    const ActionSet next = ActionSet::fromToolName(QStringLiteral("next_page_action"));
+    EXPECT_EQ(next.toString(), QStringLiteral("onClick(goto_page(next));"));
+    EXPECT_EQ(next.buttonKind(), 0);
+    EXPECT_EQ(CommandType(QStringLiteral("select_tool")).params, (QStringList{"point_tool", "1"}));
+    EXPECT_TRUE(CommandType(QStringLiteral("unknown")).params.isEmpty());
+}
+
+TEST(ActionSet, LinksOfInversePairs) {
+    auto command = [](const char *name, QStringList params) {
+        CommandType c(QString::fromLatin1(name));
+        c.params = params;
+        return c;
+    };
+    EXPECT_EQ(command("hide_objects", {"$1", "$2"}).linkState(command("show_objects", {"$1", "$2"})), 3);
+    EXPECT_EQ(command("hide_objects", {"$1", "$2"}).linkState(command("show_objects", {"$2", "$1"})), 1);
+    EXPECT_EQ(command("play_sound", {"\"a.wav\"", "3"}).linkState(command("stop_sound", {"\"a.wav\""})), 3);
+    EXPECT_EQ(command("play_sound", {}).linkState(command("stop_sound", {"\"a.wav\""})), 1);
+    EXPECT_EQ(command("hide_objects", {"$1"}).linkState(command("hide_objects", {"$1"})), 0);
+
+    ActionSet set(4, QStringLiteral("onDown(hide_objects($1));onUp(show_objects($1));"));
+    set.updateLinks(0);
+    EXPECT_EQ(set.events()[0].commands[0].flags, 3);
+    set.events()[0].commands[0].params = QStringList{"$1", "$9"};
+    set.syncLinkedParameters();
+    EXPECT_EQ(set.events()[1].commands[0].params, (QStringList{"$1", "$9"}));
+    set.setAutoUp(true);
+    EXPECT_EQ(set.type(), 8);
+    EXPECT_EQ(set.buttonKind(), 2);
+}
+
+TEST(ActionSet, ObjectIdsGoIntoASingleObjectCommand) {
+    ActionSet pair(4);
+    pair.events()[0].commands << CommandType(QStringLiteral("hide_objects"));
+    pair.events()[1].commands << CommandType(QStringLiteral("show_objects"));
+    ASSERT_TRUE(pair.setObjectIds(QStringLiteral("$4,$7")));
+    EXPECT_EQ(pair.toString(), QStringLiteral("onDown(hide_objects($4,$7));onUp(show_objects($4,$7));"));
+
+    ActionSet increment(2, QStringLiteral("onClick(increment_objects($1,2));"));
+    ASSERT_TRUE(increment.setObjectIds(QStringLiteral("$5")));
+    EXPECT_EQ(increment.toString(), QStringLiteral("onClick(increment_objects($5,2));"));
+    ActionSet locate(2, QStringLiteral("onClick(locate_objects($1,2));"));
+    ASSERT_TRUE(locate.setObjectIds(QStringLiteral("$5")));
+    EXPECT_EQ(locate.toString(), QStringLiteral("onClick(locate_objects($5));"));
+
+    ActionSet notObjects(2, QStringLiteral("onClick(goto_page(next));"));
+    EXPECT_FALSE(notObjects.setObjectIds(QStringLiteral("$5")));
+    EXPECT_EQ(notObjects.toString(), QStringLiteral("onClick(goto_page(next));"));
+    ActionSet unlinked(4, QStringLiteral("onDown(hide_objects($1));onUp(show_objects($2));"));
+    EXPECT_FALSE(unlinked.setObjectIds(QStringLiteral("$5")));
+}

@@ -12,7 +12,7 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
-#include "app/pending_main_window.h"
+#include "app/main_window.h"
 #include "core/document/c_locale_numbers.h"
 #include "core/document/core_application.h"
 #include <clocale>

@@ -7,7 +7,7 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
-#include "app/pending_main_window.h"
+#include "app/main_window.h"
 
 namespace {
 Application *app() { return Application::instance(); }

@@ -1,0 +1,491 @@
+// The main window and its menus: creator against player, the status bar,
+// sizes, drops, view in player, the menu states, the shortcuts, closing and
+// activation.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "app/menu_handler.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+
+namespace {
+Application *app() { return Application::instance(); }
+
+const int CREATOR = 0x00;
+const int PLAYER = 0x01;
+
+// Answers every box with one button and counts the boxes.
+struct ScriptedAnswers {
+    int asked = 0;
+    QStringList keys;
+    explicit ScriptedAnswers(QMessageBox::StandardButton answer) {
+        DocumentPrompts::ask = [this, answer](QWidget *, QMessageBox::Icon, const QString &key,
+                                              QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            ++asked;
+            keys << key;
+            return answer;
+        };
+    }
+    ~ScriptedAnswers() {
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    }
+};
+
+void buildPoint(Document *document, int x, int y) {
+    document->setTool(QStringLiteral("point_tool"), true);
+    document->mouseMove(0, x, y);
+    document->mousePress(0, x, y);
+    document->mouseRelease(0, x, y);
+}
+
+int objectCount(Document *document) { return get_document_figure(document->coreDocument())->objects->count; }
+
+}  // namespace
+
+TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
+    MainWindow creator(CREATOR, QString());
+    MainWindow player(PLAYER, QString());
+    EXPECT_GE(creator.menuBar()->actions().size(), 5);
+    EXPECT_TRUE(player.menuBar()->actions().isEmpty());
+    ASSERT_NE(creator.editButtonsToolbar(), nullptr);
+    EXPECT_EQ(player.editButtonsToolbar(), nullptr);
+    for (QDockWidget *dock : {creator.attributesDock(), creator.mediaDock(), creator.tokensDock()}) {
+        ASSERT_NE(dock, nullptr);
+        EXPECT_TRUE(dock->isHidden());
+    }
+    EXPECT_EQ(player.attributesDock(), nullptr);
+    EXPECT_TRUE(creator.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(player.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(player.windowTitle(), QCoreApplication::applicationName());
+    EXPECT_EQ(creator.windowTitle(), QStringLiteral("Untitled[*] - ") + QCoreApplication::applicationName());
+    creator.document()->setFileName(QStringLiteral("/tmp/lesson.rida"));
+    EXPECT_EQ(creator.windowTitle(), QStringLiteral("lesson[*] - ") + QCoreApplication::applicationName());
+    // The player's style palette frame waits for a page that has a palette.
+    ASSERT_NE(player.stylePaletteFrame(), nullptr);
+    EXPECT_TRUE(player.stylePaletteFrame()->isHidden());
+    EXPECT_TRUE(player.pagesBrowser()->isHidden());
+    EXPECT_FALSE(creator.pagesBrowser()->isHidden());
+}
+
+TEST(MainWindow, ModifiedStateFollowsTheCore) {
+    MainWindow window(CREATOR, QString());
+    EXPECT_FALSE(window.isWindowModified());
+    buildPoint(window.document(), 100, 100);
+    EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST(MainWindow, ZoomAndFrameRateLabels) {
+    MainWindow window(CREATOR, QString());
+    EXPECT_EQ(window.zoomLabel()->text(), QStringLiteral("888%"));
+    window.onZoomChanged();
+    EXPECT_EQ(window.zoomLabel()->text(), QStringLiteral("100%"));
+
+    window.updateFps(-1, -1);
+    EXPECT_TRUE(window.fpsLabel()->text().isEmpty()) << "nothing before a first sample";
+    window.updateFps(30, -1);
+    EXPECT_EQ(window.fpsLabel()->text(), QStringLiteral("FPS: 30 (-)"));
+    MainWindow other(CREATOR, QString());
+    for (int i = 1; i <= 25; ++i) other.updateFps(i, 2 * i);
+    // The last 20 samples: 6..25 and 12..50.
+    EXPECT_EQ(other.fpsLabel()->text(), QStringLiteral("FPS: 15 (31)"));
+}
+
+TEST(MainWindow, CreatorWindowIsNeverShorterThanTheMinimum) {
+    MainWindow window(CREATOR, QString());
+    ASSERT_TRUE(window.document()->setPageSize(1, 1));
+    window.adjustWindowSize();
+    EXPECT_GE(window.height(), 263);
+}
+
+TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
+    QTemporaryDir folder;
+    const QString media = folder.filePath(QStringLiteral("picture.png"));
+    const QString document = folder.filePath(QStringLiteral("lesson.VUV"));
+    ASSERT_TRUE(writeTextFile(media, "not really a picture"));
+    ASSERT_TRUE(writeDocumentFile(document));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    MainWindow *window = app()->windows().last();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(media), QUrl::fromLocalFile(document)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(folder.filePath(QStringLiteral("notes.txt")))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QCoreApplication::sendEvent(window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_EQ(QFileInfo(window->document()->fileName()).fileName(), QStringLiteral("lesson.VUV"));
+    EXPECT_TRUE(window->attributesDock()->isHidden()) << "no media were added";
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindow, ViewInPlayerOpensAWindowModalPlayerOfTheDocument) {
+    auto *window = new MainWindow(CREATOR, QString());
+    buildPoint(window->document(), 120, 90);
+    window->show();
+    window->menuHandler()->action(QStringLiteral("tools_menu_view_in_player"))->trigger();
+    const QList<MainWindow *> players = window->findChildren<MainWindow *>();
+    ASSERT_EQ(players.size(), 1);
+    MainWindow *player = players.first();
+    EXPECT_EQ(player->windowFlags(), 0x1F9);
+    EXPECT_EQ(player->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(player->document()->isPlayerMode());
+    EXPECT_EQ(objectCount(player->document()), objectCount(window->document()));
+    player->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->findChildren<MainWindow *>().isEmpty()) << "the player window went away";
+    window->document()->setFileName(QString());
+    ScriptedAnswers discard(QMessageBox::Discard);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MenuHandler, FileMenuStates) {
+    MainWindow window(CREATOR, QString());
+    MenuHandler *menus = window.menuHandler();
+    app()->clearRecentFiles();
+    menus->aboutToShowFileMenu();
+    ASSERT_NE(menus->recentFilesMenu(), nullptr);
+    EXPECT_FALSE(menus->recentFilesMenu()->isEnabled());
+    EXPECT_TRUE(menus->recentFilesMenu()->actions().isEmpty()) << "no delete entry";
+    EXPECT_FALSE(menus->action(QStringLiteral("file_revert_menu"))->isEnabled()) << "a new document";
+
+    QTemporaryDir folder;
+    const QString recent = folder.filePath(QStringLiteral("a.rida"));
+    ASSERT_TRUE(writeDocumentFile(recent));
+    ASSERT_TRUE(app()->addRecentFile(recent));
+    menus->aboutToShowFileMenu();
+    EXPECT_TRUE(menus->recentFilesMenu()->isEnabled());
+    ASSERT_EQ(menus->recentFilesMenu()->actions().size(), 3);
+    EXPECT_EQ(menus->recentFilesMenu()->actions().first()->text(), QStringLiteral("a.rida"));
+    app()->clearRecentFiles();
+
+    window.document()->setTool(QStringLiteral("select_score_tool"), true);
+    menus->aboutToShowFileMenu();
+    for (const char *key : {"file_scorm_export_menu", "file_docsettings_menu", "file_docproperties_menu",
+                            "file_print_menu"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(menus->action(QLatin1String(key))->isEnabled());
+    }
+    window.document()->setTool(QStringLiteral("choose_tool"), true);
+    menus->aboutToShowFileMenu();
+    EXPECT_FALSE(menus->action(QStringLiteral("file_open_menu"))->isEnabled()) << "choosing in a new document";
+    EXPECT_TRUE(menus->action(QStringLiteral("file_scorm_export_menu"))->isEnabled());
+}
+
+TEST(MenuHandler, EditActionsFollowTheToolSelectionAndClipboard) {
+    MainWindow window(CREATOR, QString());
+    MenuHandler *menus = window.menuHandler();
+    Document *document = window.document();
+    buildPoint(document, 100, 100);
+    document->setPointerTool();
+    menus->updateActions();
+    EXPECT_TRUE(menus->action(QStringLiteral("edit_undo_menu"))->isEnabled());
+    EXPECT_FALSE(menus->action(QStringLiteral("edit_copy_menu"))->isEnabled()) << "nothing selected";
+    EXPECT_TRUE(menus->action(QStringLiteral("edit_selectall_menu"))->isEnabled());
+
+    menus->selectAll();
+    EXPECT_TRUE(menus->action(QStringLiteral("edit_copy_menu"))->isEnabled());
+    menus->copy();
+    EXPECT_TRUE(menus->action(QStringLiteral("edit_paste_menu"))->isEnabled());
+    QAction *dynamic = menus->action(QStringLiteral("edit_paste_dynamic_menu"));
+    EXPECT_EQ(dynamic->isVisible(), document->canPasteDynamic());
+    EXPECT_EQ(dynamic->isEnabled(), document->canPasteDynamic());
+    const int before = objectCount(document);
+    menus->paste();
+    EXPECT_GT(objectCount(document), before);
+    menus->undo();
+    EXPECT_EQ(objectCount(document), before);
+    menus->redo();
+    EXPECT_GT(objectCount(document), before);
+
+    document->setTool(QStringLiteral("segment_tool"), true);
+    menus->updateActions();
+    for (const char *key : {"edit_cut_menu", "edit_copy_menu", "edit_paste_menu", "edit_paste_dynamic_menu",
+                            "edit_delete_menu", "edit_selectall_menu"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(menus->action(QLatin1String(key))->isEnabled());
+    }
+    EXPECT_FALSE(dynamic->isVisible());
+    menus->deleteSelection();
+    EXPECT_GT(objectCount(document), before) << "no delete with another tool";
+
+    document->setPointerTool();
+    menus->selectAll();
+    menus->cut();
+    EXPECT_EQ(objectCount(document), 0);
+    ScriptedAnswers discard(QMessageBox::Discard);
+    window.close();
+}
+
+TEST(MenuHandler, PageMenuShowsThePageActionEntries) {
+    MainWindow window(CREATOR, QString());
+    MenuHandler *menus = window.menuHandler();
+    QAction *newEntry = menus->action(QStringLiteral("contextual_menu_new_action"));
+    QAction *edit = menus->action(QStringLiteral("contextual_menu_edit_action"));
+    QAction *run = menus->action(QStringLiteral("page_execute_action_menu"));
+    QAction *remove = menus->action(QStringLiteral("contextual_menu_remove_action"));
+    menus->aboutToShowPageMenu();
+    EXPECT_TRUE(newEntry->isVisible());
+    EXPECT_FALSE(edit->isVisible() || run->isVisible() || remove->isVisible());
+    ASSERT_TRUE(window.document()->setPageAction(QStringLiteral("onEnter(goto_page(next));")));
+    menus->aboutToShowPageMenu();
+    EXPECT_FALSE(newEntry->isVisible());
+    EXPECT_TRUE(edit->isVisible() && run->isVisible() && remove->isVisible());
+    EXPECT_FALSE(menus->action(QStringLiteral("page_menu_reset_timers"))->isEnabled()) << "no timers";
+    menus->deletePageAction();
+    EXPECT_TRUE(window.document()->pageAction().isEmpty());
+
+    window.document()->setTool(QStringLiteral("choose_tool"), true);
+    menus->aboutToShowPageMenu();
+    EXPECT_FALSE(menus->action(QStringLiteral("page_display_background_menu"))->isEnabled());
+}
+
+TEST(MenuHandler, WindowLessHandlerDisablesWhatNeedsADocument) {
+    MenuHandler menus(nullptr, nullptr, nullptr);
+    QMenuBar bar;
+    menus.createMenus(0, &bar);
+    menus.aboutToShowFileMenu();
+    menus.aboutToShowPageMenu();
+    menus.aboutToShowArrangementMenu();
+    menus.updateActions();
+    EXPECT_TRUE(menus.action(QStringLiteral("file_new_menu"))->isEnabled());
+    EXPECT_TRUE(menus.action(QStringLiteral("file_open_menu"))->isEnabled());
+    for (const char *key : {"file_save_menu", "file_close_menu", "edit_undo_menu", "edit_paste_menu",
+                            "page_lock_elevation_menu", "contextual_menu_new_action"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(menus.action(QLatin1String(key))->isEnabled());
+    }
+    EXPECT_FALSE(menus.action(QStringLiteral("contextual_menu_edit_action"))->isVisible());
+    // Commands without a window do nothing.
+    menus.undo();
+    menus.selectAll();
+    menus.viewInPlayer();
+}
+
+// Each shortcut of the menus reaches its action, and only that one, once.
+TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Case {
+        const char *key;
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"file_new_menu", Qt::Key_N, Qt::ControlModifier},
+        {"file_open_menu", Qt::Key_O, Qt::ControlModifier},
+        {"file_save_menu", Qt::Key_S, Qt::ControlModifier},
+        {"file_close_menu", Qt::Key_W, Qt::ControlModifier},
+        {"file_exit_menu", Qt::Key_Q, Qt::ControlModifier},
+        {"edit_undo_menu", Qt::Key_Z, Qt::ControlModifier},
+        {"edit_redo_menu", 0, Qt::NoModifier},   // the platform's standard Redo
+        {"edit_cut_menu", Qt::Key_X, Qt::ControlModifier},
+        {"edit_copy_menu", Qt::Key_C, Qt::ControlModifier},
+        {"edit_paste_menu", Qt::Key_V, Qt::ControlModifier},
+        {"edit_paste_dynamic_menu", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+        {"edit_delete_menu", Qt::Key_Delete, Qt::NoModifier},
+        {"edit_selectall_menu", Qt::Key_A, Qt::ControlModifier},
+        {"align_top_menu", Qt::Key_Up, Qt::ControlModifier},
+        {"align_bottom_menu", Qt::Key_Down, Qt::ControlModifier},
+        {"align_left_menu", Qt::Key_Left, Qt::ControlModifier},
+        {"align_right_menu", Qt::Key_Right, Qt::ControlModifier},
+        {"centering_vertically_menu", Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier},
+        {"centering_horizontally_menu", Qt::Key_E, Qt::ControlModifier},
+        {"distribution_vertically_menu", Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier},
+        {"distribution_horizontally_menu", Qt::Key_J, Qt::ControlModifier},
+        {"sendto_front_menu", Qt::Key_Plus, Qt::ControlModifier},
+        {"sendto_back_menu", Qt::Key_Minus, Qt::ControlModifier},
+        {"view_from_top", Qt::Key_Home, Qt::ControlModifier},
+        {"tools_menu_view_in_player", Qt::Key_F5, Qt::NoModifier},
+    };
+    MenuHandler *menus = window->menuHandler();
+    QList<QAction *> all;
+    for (const Case &c : cases) {
+        QAction *action = menus->action(QLatin1String(c.key));
+        ASSERT_NE(action, nullptr) << c.key;
+        // Counted, not run: the commands would quit, close or open dialogs.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        all << action;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        QList<QSignalSpy *> spies;
+        for (QAction *action : all) {
+            action->setEnabled(true);
+            action->setVisible(true);
+            spies << new QSignalSpy(action, &QAction::triggered);
+        }
+        if (c.qtKey) {
+            QTest::keyClick(window, Qt::Key(c.qtKey), c.modifiers);
+        } else {
+            const int combined = QKeySequence(QKeySequence::Redo)[0];
+            QTest::keyClick(window, Qt::Key(combined & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        }
+        for (int i = 0; i < all.size(); ++i)
+            EXPECT_EQ(spies[i]->count(), all[i] == menus->action(QLatin1String(c.key)) ? 1 : 0)
+                << cases[i].key;
+        qDeleteAll(spies);
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindow, ModifiedCreatorAsksAndCancelKeepsTheWindow) {
+    auto *window = new MainWindow(CREATOR, QString());
+    QSignalSpy closed(window, &MainWindow::closed);
+    buildPoint(window->document(), 100, 100);
+    window->show();
+    {
+        ScriptedAnswers cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(cancel.keys, QStringList{QStringLiteral("confirm_on_close")});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(closed.count(), 0);
+    }
+    ScriptedAnswers discard(QMessageBox::Discard);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(closed.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The run ends in a process of its own: the end of the event loop tells the
+// whole application that it quits.
+TEST(MainWindowDeathTest, LastWindowClosedEndsTheRunWithCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (MainWindow *open : app()->windows()) open->close();
+            if (!app()->createMainWindow(CREATOR_EDITION, QString())) std::exit(3);
+            QTimer::singleShot(0, app()->windows().last(), &QWidget::close);
+            // A guard, should closing not end the loop.
+            QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+            const int code = QCoreApplication::exec();
+            std::exit(app()->windows().isEmpty() ? code : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A player window that writes back writes on deactivation; a write that
+// fails shows nothing then, and the next close asks.
+TEST(MainWindow, PlayerWritesBackOnDeactivationAndAsksOnCloseAfterAFailure) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("exercise.vuv"));
+    ASSERT_TRUE(writeDocumentFile(path));
+    auto *window = new MainWindow(0x03, QString());
+    ASSERT_TRUE(window->document()->loadFile(path, 0));
+    ASSERT_EQ(1, insert_page(window->document()->coreDocument()));
+    ASSERT_EQ(1, is_document_modified(window->document()->coreDocument()));
+    const QDateTime before = QFileInfo(path).lastModified();
+    QTest::qWait(20);   // a later time stamp for the next write
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(window, &deactivate);
+    EXPECT_EQ(0, is_document_modified(window->document()->coreDocument())) << "written back";
+    EXPECT_NE(QFileInfo(path).lastModified(), before);
+
+    // The file's place is taken by a folder: the next write fails.
+    ASSERT_EQ(1, insert_page(window->document()->coreDocument()));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    ScriptedAnswers cancel(QMessageBox::Cancel);
+    QCoreApplication::sendEvent(window, &deactivate);
+    EXPECT_EQ(cancel.asked, 0) << "nothing is shown on deactivation";
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(cancel.keys, QStringList{QStringLiteral("file_not_recorded_error")});
+    QDir().rmdir(path);
+    ScriptedAnswers no(QMessageBox::No);
+    EXPECT_TRUE(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindow, ChooseToolKeepsTheDocumentActiveOnDeactivation) {
+    MainWindow window(CREATOR, QString());
+    window.document()->setActive(true);
+    window.document()->setTool(QStringLiteral("choose_tool"), true);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&window, &deactivate);
+    EXPECT_TRUE(window.document()->isActive());
+    window.document()->setPointerTool();
+    QCoreApplication::sendEvent(&window, &deactivate);
+    EXPECT_FALSE(window.document()->isActive());
+}
+
+TEST(MainWindow, EditButtonsModeShowsTheActionButtonsAndItsHelp) {
+    MainWindow window(CREATOR, QString());
+    window.editButtonsAction()->trigger();
+    EXPECT_TRUE(window.document()->isEditButtonsMode());
+    EXPECT_TRUE(window.editButtonsAction()->isChecked());
+    EXPECT_TRUE(window.editButtonsSeparator()->isVisible());
+    EXPECT_EQ(window.actionsToolbar()->layout(), get_default_actions_layout());
+    EXPECT_EQ(window.statusBar()->currentMessage(), MainWindow::tr("edit_buttons_pointer_help"));
+    window.document()->setTool(QStringLiteral("line_tool"), true);
+    EXPECT_FALSE(window.document()->isEditButtonsMode()) << "another tool ends the mode";
+    EXPECT_FALSE(window.editButtonsAction()->isChecked());
+    EXPECT_FALSE(window.editButtonsSeparator()->isVisible());
+    EXPECT_EQ(window.actionsToolbar()->layout(), nullptr);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}
+
+// A box that a host action raises during a press takes the release: the next
+// click on the page must still be handled.
+TEST(MainWindow, ClickAfterAPressWhoseReleaseWasLostIsHandled) {
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    document->setTool(QStringLiteral("point_tool"), true);
+    document->mouseMove(0, 100, 100);
+    document->mousePress(0, 100, 100);
+    ASSERT_EQ(1, get_document_figure(document->coreDocument())->pointer.pressed);
+    {
+        // A script of the press opens a document that is not there: a box.
+        ScriptedAnswers ok(QMessageBox::Ok);
+        ASSERT_EQ(1, add_pending_host_action(document->coreDocument(), "onClick", "open_document",
+                                             "\"no_such_file.rida\""));
+        document->processChanges();
+        EXPECT_EQ(ok.asked, 1);
+    }
+    EXPECT_EQ(0, get_document_figure(document->coreDocument())->pointer.pressed);
+    const int before = objectCount(document);
+    for (int x : {200, 300}) {
+        document->mouseMove(0, x, 150);
+        document->mousePress(0, x, 150);
+        document->mouseRelease(0, x, 150);
+    }
+    EXPECT_EQ(objectCount(document), before + 2) << "each click builds its point";
+    EXPECT_EQ(0, get_document_figure(document->coreDocument())->pointer.pressed);
+    ScriptedAnswers discard(QMessageBox::Discard);
+    window.close();
+}
