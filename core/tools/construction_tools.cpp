@@ -11,6 +11,7 @@
 #include "core/tools/point_tools.h"
 #include "core/tools/shape_tools.h"
 #include "core/tools/tool_state.h"
+#include "core/tools/transformation_tools.h"
 
 // Handlers by family; an empty row is a family whose tools are not built
 // yet: its run leaves the construction in progress with nothing hovered.
@@ -42,7 +43,13 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_polygon_tool,                 // 24 quadrilateral
     run_polygon_tool,                 // 25 polygon
     run_regular_polygon_tool,         // 26
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 27 to 33
+    run_transformation_tool,          // 27 central symmetry
+    run_transformation_tool,          // 28 axial symmetry
+    run_transformation_tool,          // 29 translation by two points
+    run_transformation_tool,          // 30 translation by a vector
+    run_transformation_tool,          // 31 translation
+    run_transformation_tool,          // 32 rotation
+    run_transformation_tool,          // 33 dilation
     run_locus_tool,                   // 34
     run_conic_five_points_tool,       // 35
     run_conic_foci_tool,              // 36 ellipse
