@@ -8,6 +8,7 @@
 #include "core/model/object_record.h"
 #include "core/tools/circle_tools.h"
 #include "core/tools/line_tools.h"
+#include "core/tools/measurement_tools.h"
 #include "core/tools/point_tools.h"
 #include "core/tools/shape_tools.h"
 #include "core/tools/tool_state.h"
@@ -55,6 +56,24 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_conic_foci_tool,              // 36 ellipse
     run_conic_foci_tool,              // 37 hyperbola
     run_parabola_tool,                // 38
+    run_point_coordinates_tool,       // 39
+    run_angle_tool,                   // 40
+    run_distance_tool,                // 41
+    run_object_measure_tool,          // 42 slope
+    run_object_measure_tool,          // 43 length
+    run_object_measure_tool,          // 44 area
+    run_object_measure_tool,          // 45 volume
+    run_inside_counter_tool,          // 46
+    run_expression_instance_tool,     // 47
+    run_condition_tool,               // 48
+    run_number_of_number_tool,        // 49 negation
+    run_object_measure_tool,          // 50 cardinal
+    run_object_measure_tool,          // 51 question result
+    run_object_measure_tool,          // 52 slider value
+    run_number_of_number_tool,        // 53 copy
+    run_container_property_tool,      // 54
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 55 to 59
+    run_user_change_counter_tool,     // 60
 };
 
 // A tool-made object that is a candidate or an auxiliary object is the

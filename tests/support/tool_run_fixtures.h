@@ -60,7 +60,13 @@ public:
             run_event(0.001 * (i % 100), 0.002 * (i % 50), now, i % 7 == 0);
         }
         reset_tool_state(tool());
-        EXPECT_TRUE(before == snapshot()) << "tool " << tool_id;
+        Snapshot after = snapshot();
+        EXPECT_TRUE(before == after) << "tool " << tool_id << ": " << before.objects.size() << " objects before, "
+                                     << after.objects.size() << " after";
+        for (size_t i = 0; i < before.objects.size() && i < after.objects.size(); ++i)
+            EXPECT_TRUE(before.objects[i] == after.objects[i] && before.flags[i] == after.flags[i] &&
+                        before.uses[i] == after.uses[i])
+                << "tool " << tool_id << ", object " << i << " of kind " << before.objects[i]->kind;
     }
 
     ToolEvent event{};
