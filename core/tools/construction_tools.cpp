@@ -13,6 +13,7 @@
 #include "core/tools/shape_tools.h"
 #include "core/tools/tool_state.h"
 #include "core/tools/transformation_tools.h"
+#include "core/tools/virtual_instruments.h"
 
 // Handlers by family; an empty row is a family whose tools are not built
 // yet: its run leaves the construction in progress with nothing hovered.
@@ -74,6 +75,12 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_container_property_tool,      // 54
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 55 to 59
     run_user_change_counter_tool,     // 60
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 61 to 68
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 69 to 76
+    run_virtual_compass_tool,         // 77
+    run_virtual_ruler_tool,           // 78
+    run_virtual_protractor_tool,      // 79
+    run_virtual_set_square_tool,      // 80
 };
 
 // A tool-made object that is a candidate or an auxiliary object is the

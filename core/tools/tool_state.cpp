@@ -956,11 +956,10 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
         } else if (family == TOOL_FAMILY_VIRTUAL_COMPASS) {
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+            // A pencil point the tool put down that nothing hangs on would
+            // stay on the page alone, whatever gave the radius.
             FigureObject *last = state->picked.count > 0 ? state->picked.objects[state->picked.count - 1] : nullptr;
-            int has_circle = 0;
-            for (int i = 0; i < state->candidates.count; ++i)
-                if (state->candidates.objects[i]->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) has_circle = 1;
-            if (last && is_tool_made(last) && last->kind == KIND_POINT_FREE && has_circle)
+            if (last && is_tool_made(last) && last->kind == KIND_POINT_FREE && last->dependant_count == 0)
                 pop_tool_list(state, TOOL_LIST_PICKED, 1);
         } else if (family == 70 || family == 71) {
             clear_tool_list(TOOL_LIST_PICKED, state, 1);

@@ -110,13 +110,14 @@ struct ToolHint {
     char *variable;
 };
 
-// The virtual compass's own state.
+// The virtual compass's own state: where the drawn arc ends on either side
+// of the pencil's first direction, and the last pointer angles of the sweep.
 struct ToolInstrumentState {
-    int phase;
-    int flags;
-    double radius;
-    double angles[2];
-    Point2D centre;
+    int spacing;             // 1: the radius is the distance of two points picked first
+    double arc_start;        // radians, counter-clockwise end relative to the pencil
+    double arc_end;          // radians, clockwise end
+    int full_circle;         // 1 once the sweep went all round
+    double last_angles[3];   // oldest first
 };
 
 struct ToolState {
