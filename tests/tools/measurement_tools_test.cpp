@@ -189,7 +189,9 @@ TEST_F(MeasurementToolsTest, ExpressionWithTwoVariablesTakesFourClicks) {
         }
         if (!s.under) {
             expect_number_and_label();
-            EXPECT_TRUE(is_object_defined(candidate(0)));
+            double value = 0;
+            ASSERT_EQ(1, query_number_value(candidate(0), &value));
+            EXPECT_NEAR(5, value, 1e-9);  // x = 1, y = 2
         }
         commit();
     }
