@@ -1,6 +1,7 @@
 // Measurement and number tools (see measurement_tools.h). A number and its
-// label are the candidates; objects tried while searching the pick list and
-// not kept are deleted again at once.
+// label are the candidates. Searching the pick list builds the measure on
+// each object in turn: the first one built is the result, and a trial that
+// is not kept is deleted again at once.
 #include "core/tools/measurement_tools.h"
 
 #include "core/geometry/plane_circles.h"
@@ -82,15 +83,6 @@ static Point2D below_pointer(ToolState *state, const ToolEvent *event, FigureObj
     if (text && query_text_size(&height, text, &width) == 1) at.y -= height;
     if (text && list->count != before) discard_builder_object(list, text);
     return at;
-}
-
-// A measure tried on an object: kept when it is the wanted result, else a new
-// one is deleted again.
-static FigureObject *try_measure(ObjectList *list, BuildMeasure build, FigureObject *object, int keep) {
-    int before = list->count;
-    FigureObject *number = build(list, object);
-    if (number && !keep && list->count != before) discard_builder_object(list, number);
-    return number;
 }
 
 // ---------------------------------------------------------------------------
@@ -273,7 +265,7 @@ int run_object_measure_tool(ToolState *state, ToolEvent *event) {
         FigureObject *object = event->picks[backwards ? event->pick_count - 1 - n : n];
         if (is_tool_made(object)) continue;
         before = list->count;
-        number = try_measure(list, row->build, object, 1);
+        number = row->build(list, object);
         if (number) found = object;
     }
     set_tool_hovered(state, found, created);
@@ -482,7 +474,7 @@ int run_container_property_tool(ToolState *state, ToolEvent *event) {
             if (is_tool_made(object)) continue;
             for (BuildMeasure build : AT_ONCE) {
                 int before = list->count;
-                FigureObject *number = try_measure(list, build, object, 1);
+                FigureObject *number = build(list, object);
                 if (!number) continue;
                 set_tool_hovered(state, object, 0);
                 set_tool_hint(state, object, "number_slider_value_of_x");

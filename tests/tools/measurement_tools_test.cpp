@@ -4,6 +4,7 @@
 // operator and the reused counter of user changes.
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
+#include "core/objects/containers.h"
 #include "core/objects/expression_objects.h"
 #include "support/tool_run_fixtures.h"
 
@@ -281,6 +282,65 @@ TEST_F(MeasurementToolsTest, UserChangeCounterIsReused) {
     EXPECT_EQ(links + 1, question->back_link_count);
     reset_tool_state(tool());
     EXPECT_EQ(objects, count());
+}
+
+TEST_F(MeasurementToolsTest, SolidsContainersAndCountedPoints) {
+    FigureObject *height = keep(create_free_number(list, 2));
+    FigureObject *prism = keep(create_prism(list, triangle, height));
+    ASSERT_NE(nullptr, prism);
+    struct Case {
+        int tool;
+        const char *hint;
+        double value;
+    } cases[] = {{AREA_TOOL, "number_surface_of_x", NAN}, {81, "number_volume_of_x", 12}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.hint);
+        use(k.tool);
+        EXPECT_EQ(2, run(9, 9, {prism}));
+        EXPECT_STREQ(k.hint, hint());
+        double value = 0;
+        if (!isnan(k.value)) {
+            ASSERT_EQ(1, query_number_value(candidate(0), &value));
+            EXPECT_NEAR(k.value, value, 1e-9);
+        }
+        reset_tool_state(tool());
+    }
+
+    // Points first, the region last.
+    FigureObject *inside = point(1, 1), *outside = point(9, 9);
+    use(INSIDE_COUNTER_TOOL);
+    pick(1, 1, {inside});
+    EXPECT_EQ(1, run(9, 9, {outside}));
+    EXPECT_STREQ("number_inside_counter_x", hint());
+    commit();
+    EXPECT_EQ(1, run(1, 1, {inside}));  // already picked
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(2, run(2, 0.2, {triangle}));
+    double value = 0;
+    ASSERT_EQ(1, query_number_value(candidate(0), &value));
+    EXPECT_EQ(1, value);
+    ASSERT_EQ(3, candidate(0)->parent_count);
+    EXPECT_EQ(triangle, candidate(0)->parents[0]);
+    reset_tool_state(tool());
+
+    // A container is counted at once; with an expression it gives a property.
+    FigureObject *box = keep(create_container(list));
+    ASSERT_NE(nullptr, box);
+    FigureObject *property = keep(create_expression(list, "x+1"));
+    use(85);
+    EXPECT_EQ(2, run(9, 9, {box}));
+    EXPECT_STREQ("number_slider_value_of_x", hint());
+    expect_number_and_label();
+    reset_tool_state(tool());
+    EXPECT_EQ(1, run(9, 9, {property}));
+    EXPECT_STREQ("number_container_property_evaluate_this_property", hint());
+    commit();
+    EXPECT_EQ(2, run(9, 9, {box}));
+    EXPECT_STREQ("number_container_property_for_this_x", hint());
+    expect_number_and_label();
+    ASSERT_EQ(2, candidate(0)->parent_count);
+    EXPECT_EQ(box, candidate(0)->parents[0]);
+    EXPECT_EQ(1, commit());
 }
 
 TEST_F(MeasurementToolsTest, MovesWithoutAClickChangeNothing) {

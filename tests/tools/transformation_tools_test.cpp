@@ -121,6 +121,31 @@ TEST_F(TransformationToolsTest, RolesHintsAndImagesByPickOrder) {
     }
 }
 
+TEST_F(TransformationToolsTest, BuilderByTransformedKind) {
+    FigureObject *r = point(3, 0), *s = point(0, 3);
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, p, r));
+    FigureObject *arc = keep(create_arc_by_three_points(list, r, point(2, 2), s));
+    FigureObject *sector = keep(create_circle_sector_by_two_points(list, circle, r, s));
+    FigureObject *vertices[3] = {p, q, r};
+    FigureObject *triangle = keep(create_polygon(list, vertices, 3));
+    struct Case {
+        FigureObject *object;
+        int image_kind;
+    } cases[] = {
+        {v, KIND_LINE_VECTOR_BUILT}, {pq, KIND_LINE_BUILT},          {sector, KIND_CIRCLESECTOR_BUILT},
+        {arc, KIND_CIRCLE_ARC_BUILT}, {circle, KIND_CIRCLE_BUILT},   {triangle, KIND_POLYGON_BUILT},
+    };
+    use(CENTRAL_TOOL);
+    pick(-5, -5, {a});
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.image_kind);
+        ASSERT_NE(nullptr, k.object);
+        EXPECT_EQ(2, run(5, 5, {k.object}));
+        ASSERT_NE(nullptr, candidate(0));
+        EXPECT_EQ(k.image_kind, candidate(0)->kind);
+    }
+}
+
 TEST_F(TransformationToolsTest, PickOrdersGiveOneImage) {
     // The rotation of PQ about A: each pick order finds the image the first
     // one kept.
