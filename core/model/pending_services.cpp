@@ -149,32 +149,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
 
 // ---------------------------------------------------------------------------
-// Virtual instruments: replaced when the instruments land. No previews yet.
-
-static int no_instrument_preview(char **out_hint_key, int *out_count) {
-    if (out_hint_key) *out_hint_key = nullptr;
-    if (out_count) *out_count = 0;
-    return 0;
-}
-
-int get_virtual_compass_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
-    return no_instrument_preview(out_hint_key, out_count);
-}
-
-int get_virtual_ruler_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
-    return no_instrument_preview(out_hint_key, out_count);
-}
-
-int get_virtual_protractor_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points) {
-    return no_instrument_preview(out_hint_key, out_count);
-}
-
-int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int *out_count,
-                                       Point2D *out_points) {
-    return no_instrument_preview(out_hint_key, out_count);
-}
-
-// ---------------------------------------------------------------------------
 // Hover hints, pieces and click actions (core/tools/hover_hints.h, pieces.h,
 // click_actions.h): nothing is described, turned or clicked yet.
 

@@ -66,16 +66,6 @@ int flip_selection_set_polygon(Figure *figure, int axis);
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.
 
-// Virtual instruments (until their module lands): the preview of the compass,
-// ruler, protractor and set square, a hint key (allocated, the caller frees
-// it) and up to 2, 2, 3 and 2 points in cm. No instrument previews yet: 0 with
-// the key none and the count 0.
-int get_virtual_compass_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points);
-int get_virtual_ruler_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points);
-int get_virtual_protractor_preview(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points);
-int get_virtual_triangle_draft_preview(ToolState *tool, char **out_hint_key, int *out_count,
-                                       Point2D *out_points);
-
 // ---------------------------------------------------------------------------
 // Services the pointer engine and the tool state call until their modules
 // land. Nothing can be pressed or changed yet: each reports nothing applied.

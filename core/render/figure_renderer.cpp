@@ -28,6 +28,7 @@
 #include "core/render/drawing_bridge.h"
 #include "core/tools/graph_walk.h"
 #include "core/tools/tool_state.h"
+#include "core/tools/virtual_instruments.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -542,8 +543,38 @@ static void draw_overlays(Figure *figure, const DrawFilter *filter) {
     if (filter->texts) draw_anchored_texts(figure, &style);
 }
 
-// The previews of the virtual instruments: the tool, its preview function,
-// its slot, its most points and the switch its points need.
+// The previews of the virtual instruments, each read into points: the tool,
+// its preview, its slot, its most points and the switch its points need.
+static int read_compass_preview(ToolState *tool, char **out_key, int *out_count, Point2D *out_points) {
+    CompassPreview preview;
+    int result = get_virtual_compass_preview(&preview, tool, out_key, out_count);
+    out_points[0] = preview.centre;
+    out_points[1] = preview.pencil;
+    return result;
+}
+static int read_ruler_preview(ToolState *tool, char **out_key, int *out_count, Point2D *out_points) {
+    RulerPreview preview;
+    int result = get_virtual_ruler_preview(&preview, tool, out_key, out_count);
+    out_points[0] = preview.start;
+    out_points[1] = preview.end;
+    return result;
+}
+static int read_protractor_preview(ToolState *tool, char **out_key, int *out_count, Point2D *out_points) {
+    ProtractorPreview preview;
+    int result = get_virtual_protractor_preview(tool, out_key, out_count, &preview);
+    out_points[0] = preview.vertex;
+    out_points[1] = preview.a;
+    out_points[2] = preview.b;
+    return result;
+}
+static int read_set_square_preview(ToolState *tool, char **out_key, int *out_count, Point2D *out_points) {
+    SetSquarePreview preview;
+    int result = get_virtual_triangle_draft_preview(tool, out_key, out_count, &preview);
+    out_points[0] = preview.corner;
+    out_points[1] = preview.second;
+    return result;
+}
+
 struct InstrumentPreviewRow {
     int tool;
     int (*preview)(ToolState *tool, char **out_hint_key, int *out_count, Point2D *out_points);
@@ -553,10 +584,10 @@ struct InstrumentPreviewRow {
 };
 
 static const InstrumentPreviewRow INSTRUMENT_PREVIEWS[] = {
-    {VIRTUAL_COMPASS_TOOL, get_virtual_compass_preview, DRAW_SLOT_COMPASS_PREVIEW, 2, 1},
-    {VIRTUAL_COMPASS_TOOL + 1, get_virtual_ruler_preview, DRAW_SLOT_RULER_PREVIEW, 2, 0},
-    {VIRTUAL_COMPASS_TOOL + 2, get_virtual_protractor_preview, DRAW_SLOT_PROTRACTOR_PREVIEW, 3, 0},
-    {VIRTUAL_COMPASS_TOOL + 3, get_virtual_triangle_draft_preview, DRAW_SLOT_SET_SQUARE_PREVIEW, 2, 0},
+    {VIRTUAL_COMPASS_TOOL, read_compass_preview, DRAW_SLOT_COMPASS_PREVIEW, 2, 1},
+    {VIRTUAL_COMPASS_TOOL + 1, read_ruler_preview, DRAW_SLOT_RULER_PREVIEW, 2, 0},
+    {VIRTUAL_COMPASS_TOOL + 2, read_protractor_preview, DRAW_SLOT_PROTRACTOR_PREVIEW, 3, 0},
+    {VIRTUAL_COMPASS_TOOL + 3, read_set_square_preview, DRAW_SLOT_SET_SQUARE_PREVIEW, 2, 0},
 };
 
 static void draw_instrument_preview(Figure *figure, const DrawFilter *filter) {

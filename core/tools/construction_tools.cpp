@@ -8,9 +8,12 @@
 #include "core/model/object_record.h"
 #include "core/tools/circle_tools.h"
 #include "core/tools/line_tools.h"
+#include "core/tools/measurement_tools.h"
 #include "core/tools/point_tools.h"
 #include "core/tools/shape_tools.h"
 #include "core/tools/tool_state.h"
+#include "core/tools/transformation_tools.h"
+#include "core/tools/virtual_instruments.h"
 
 // Handlers by family; an empty row is a family whose tools are not built
 // yet: its run leaves the construction in progress with nothing hovered.
@@ -42,12 +45,42 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_polygon_tool,                 // 24 quadrilateral
     run_polygon_tool,                 // 25 polygon
     run_regular_polygon_tool,         // 26
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 27 to 33
+    run_transformation_tool,          // 27 central symmetry
+    run_transformation_tool,          // 28 axial symmetry
+    run_transformation_tool,          // 29 translation by two points
+    run_transformation_tool,          // 30 translation by a vector
+    run_transformation_tool,          // 31 translation
+    run_transformation_tool,          // 32 rotation
+    run_transformation_tool,          // 33 dilation
     run_locus_tool,                   // 34
     run_conic_five_points_tool,       // 35
     run_conic_foci_tool,              // 36 ellipse
     run_conic_foci_tool,              // 37 hyperbola
     run_parabola_tool,                // 38
+    run_point_coordinates_tool,       // 39
+    run_angle_tool,                   // 40
+    run_distance_tool,                // 41
+    run_object_measure_tool,          // 42 slope
+    run_object_measure_tool,          // 43 length
+    run_object_measure_tool,          // 44 area
+    run_object_measure_tool,          // 45 volume
+    run_inside_counter_tool,          // 46
+    run_expression_instance_tool,     // 47
+    run_condition_tool,               // 48
+    run_number_of_number_tool,        // 49 negation
+    run_object_measure_tool,          // 50 cardinal
+    run_object_measure_tool,          // 51 question result
+    run_object_measure_tool,          // 52 slider value
+    run_number_of_number_tool,        // 53 copy
+    run_container_property_tool,      // 54
+    nullptr, nullptr, nullptr, nullptr, nullptr,  // 55 to 59
+    run_user_change_counter_tool,     // 60
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 61 to 68
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 69 to 76
+    run_virtual_compass_tool,         // 77
+    run_virtual_ruler_tool,           // 78
+    run_virtual_protractor_tool,      // 79
+    run_virtual_set_square_tool,      // 80
 };
 
 // A tool-made object that is a candidate or an auxiliary object is the

@@ -16,6 +16,7 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_links.h"
 #include "core/model/object_record.h"
 #include "core/model/pending_services.h"
 #include "core/objects/media_objects.h"
@@ -955,11 +956,10 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
         } else if (family == TOOL_FAMILY_VIRTUAL_COMPASS) {
             pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+            // A pencil point the tool put down that nothing hangs on would
+            // stay on the page alone, whatever gave the radius.
             FigureObject *last = state->picked.count > 0 ? state->picked.objects[state->picked.count - 1] : nullptr;
-            int has_circle = 0;
-            for (int i = 0; i < state->candidates.count; ++i)
-                if (state->candidates.objects[i]->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS) has_circle = 1;
-            if (last && is_tool_made(last) && last->kind == KIND_POINT_FREE && has_circle)
+            if (last && is_tool_made(last) && last->kind == KIND_POINT_FREE && last->dependant_count == 0)
                 pop_tool_list(state, TOOL_LIST_PICKED, 1);
         } else if (family == 70 || family == 71) {
             clear_tool_list(TOOL_LIST_PICKED, state, 1);
@@ -983,4 +983,26 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
     if (out_created) *out_created = state->hovered;
     move_hovered_to_tool_list(state, TOOL_LIST_PICKED);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Labels of measures.
+
+FigureObject *create_linked_glued_text(const GluedTextParameters *parameters, ObjectList *list,
+                                       FigureObject *const *values, int value_count, int *out_created) {
+    if (out_created) *out_created = 0;
+    if (!parameters || !list || value_count < 0 || (value_count > 0 && !values)) return nullptr;
+    int before = list->count;
+    FigureObject *text = create_glued_text(list, parameters->parents, parameters->parent_count);
+    if (!text || list->count == before) return text;
+    change_text_position(text, &parameters->position);
+    for (int i = 0; i < value_count; ++i) {
+        int slot = i + 1;
+        if (add_object_link(text, values[i], &slot) < 0) {
+            discard_builder_object(list, text);
+            return nullptr;
+        }
+    }
+    if (out_created) *out_created = 1;
+    return text;
 }

@@ -110,13 +110,14 @@ struct ToolHint {
     char *variable;
 };
 
-// The virtual compass's own state.
+// The virtual compass's own state: where the drawn arc ends on either side
+// of the pencil's first direction, and the last pointer angles of the sweep.
 struct ToolInstrumentState {
-    int phase;
-    int flags;
-    double radius;
-    double angles[2];
-    Point2D centre;
+    int spacing;             // 1: the radius is the distance of two points picked first
+    double arc_start;        // radians, counter-clockwise end relative to the pencil
+    double arc_end;          // radians, clockwise end
+    int full_circle;         // 1 once the sweep went all round
+    double last_angles[3];   // oldest first
 };
 
 struct ToolState {
@@ -224,6 +225,16 @@ FigureObject *pick_polygon_edge(const ToolEvent *event, FigureObject *polygon, O
 FigureObject *pick_object_vertex(ObjectList *list, const ToolEvent *event, FigureObject *object);
 int is_point_within(double distance, FigureObject *point, const ToolEvent *event);
 int add_candidate_companions(ToolState *state);
+// A measure's label: a glued text over the parents, placed at the position
+// and linked to each value in slots 1, 2 ... when it is new. A failed link
+// deletes the text: none then. *out_created is 1 for a new text.
+struct GluedTextParameters {
+    FigureObject *const *parents;
+    int parent_count;
+    Point2D position;
+};
+FigureObject *create_linked_glued_text(const GluedTextParameters *parameters, ObjectList *list,
+                                       FigureObject *const *values, int value_count, int *out_created);
 // Shared by the family handlers: appends a builder's result as candidate,
 // counted when the list grew past count_before, and completes the step; 0
 // when the builder yielded nothing.

@@ -1,0 +1,388 @@
+// Virtual instruments driven through the state machine: the compass sweep
+// and its bounds, the radius by spacing, number or segment, the ruler,
+// protractor and set square, and the previews handed to the renderer.
+#include "core/geometry/plane_circles.h"
+#include "core/model/core_memory.h"
+#include "core/model/object_kinds.h"
+#include "core/tools/virtual_instruments.h"
+#include "support/tool_run_fixtures.h"
+
+namespace {
+
+enum { COMPASS_TOOL = 128, RULER_TOOL = 129, PROTRACTOR_TOOL = 130, SET_SQUARE_TOOL = 131 };
+
+const double DEG = M_PI / 180.0;
+
+class VirtualInstrumentsTest : public ToolRunTest {
+protected:
+    void SetUp() override {
+        ToolRunTest::SetUp();
+        c = point(0, 0);
+    }
+    // Centre C, then a pencil point at (r, 0) made by the tool.
+    void start_compass(double r) {
+        use(COMPASS_TOOL);
+        ASSERT_EQ(0, pick(0, 0, {c}));
+        ASSERT_EQ(0, pick(r, 0, {}));
+    }
+    void move_pencil(double degrees, double r = 3) { run(r * cos(degrees * DEG), r * sin(degrees * DEG), {}); }
+    int count_kind(int kind) {
+        int n = 0;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o->kind == kind) ++n;
+        return n;
+    }
+    FigureObject *candidate_of_kind(int kind) {
+        for (int i = 0; i < tool()->candidates.count; ++i)
+            if (candidate(i)->kind == kind) return candidate(i);
+        return nullptr;
+    }
+    FigureObject *c;
+};
+
+TEST_F(VirtualInstrumentsTest, CompassSweeps) {
+    struct Case {
+        const char *name;
+        std::vector<double> angles;  // degrees, in order
+        double start, end;            // degrees
+        int full;
+        double last[3];
+    } cases[] = {
+        {"counter-clockwise", {2, 6, 10, 20, 30}, 30, 355, 0, {10, 20, 30}},
+        {"clockwise", {358, 356, 354, 352, 340}, 5, 340, 0, {354, 352, 340}},
+        {"a jump of 140 degrees is no sweep", {2, 6, 10, 150, 160, 170, 180}, 10, 355, 0, {160, 170, 180}},
+        {"a jump from the newest angle is bounded too", {2, 6, 10, 150}, 10, 355, 0, {6, 10, 150}},
+        {"all the way round", {}, 0, 0, 1, {0, 0, 0}},
+    };
+    for (Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.full)
+            for (int a = 2; a <= 359; a += 3) k.angles.push_back(a);
+        start_compass(3);
+        for (double a : k.angles) move_pencil(a);
+        const ToolInstrumentState &s = tool()->instrument;
+        EXPECT_EQ(k.full, s.full_circle);
+        if (k.full) {
+            EXPECT_EQ(2, tool()->step);
+            ASSERT_NE(nullptr, candidate(0));
+            EXPECT_EQ(KIND_CIRCLE_BY_CENTER_AND_RADIUS, candidate(0)->kind);
+            // Turning back does not shrink it.
+            move_pencil(200);
+            move_pencil(100);
+            EXPECT_EQ(1, tool()->instrument.full_circle);
+        } else {
+            EXPECT_NEAR(k.start * DEG, s.arc_start, 1e-9);
+            EXPECT_NEAR(k.end * DEG, s.arc_end, 1e-9);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(k.last[i] * DEG, s.last_angles[i], 1e-9);
+            EXPECT_EQ(2, tool()->step);  // the final pencil point is hovered
+        }
+        reset_tool_state(tool());
+    }
+}
+
+TEST_F(VirtualInstrumentsTest, CompassRadiusBounds) {
+    use(COMPASS_TOOL);
+    pick(0, 0, {c});
+    int objects = count();
+    // 0.05 from the centre: no circle, nothing hovered.
+    EXPECT_EQ(1, run(0.05, 0, {}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(0, tool()->candidates.count);
+    EXPECT_EQ(objects, count());
+    // 0.15: a circle, but too small to sweep.
+    start_compass(0.15);
+    move_pencil(2, 0.15);
+    move_pencil(6, 0.15);
+    move_pencil(10, 0.15);
+    move_pencil(20, 0.15);
+    EXPECT_NEAR(5 * DEG, tool()->instrument.arc_start, 1e-12);
+    EXPECT_EQ(0.0, tool()->instrument.last_angles[2]);
+    ASSERT_NE(nullptr, candidate_of_kind(KIND_CIRCLE_BY_CENTER_AND_RADIUS));
+}
+
+TEST_F(VirtualInstrumentsTest, ArcRunsThroughThePencilFromStartToEnd) {
+    start_compass(3);
+    for (double a : {2.0, 6.0, 10.0, 40.0, 70.0}) move_pencil(a);
+    FigureObject *arc = candidate_of_kind(KIND_CIRCLE_ARC_BY_THREE_POINTS);
+    ASSERT_NE(nullptr, arc);
+    ASSERT_EQ(3, arc->parent_count);
+    Point2D from = where(arc->parents[0]), through = where(arc->parents[1]), to = where(arc->parents[2]);
+    EXPECT_NEAR(3 * cos(70 * DEG), from.x, 1e-9);
+    EXPECT_NEAR(3, through.x, 1e-9);
+    EXPECT_NEAR(0, through.y, 1e-9);
+    EXPECT_NEAR(3 * sin(355 * DEG), to.y, 1e-9);
+    // The arc covers the pencil's direction and the swept part, not the rest.
+    CircleGeometry g{};
+    ASSERT_TRUE(is_object_defined(arc));
+    ASSERT_EQ(1, read_circle_geometry(arc, &g));
+    EXPECT_NEAR(75 * DEG, fabs(g.sweep), 1e-6);
+    EXPECT_EQ(1, commit());
+    // The pencil point the tool made hangs on nothing: it went with the commit.
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_POINT_FREE && o != c) ADD_FAILURE() << "a free point was left on the page";
+}
+
+TEST_F(VirtualInstrumentsTest, CompassRadiusFromSpacingNumberOrSegment) {
+    FigureObject *a = point(10, 0), *b = point(12, 0);
+    FigureObject *two = keep(create_free_number(list, 2));
+    FigureObject *ab = keep(create_segment(list, a, b));
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> first_under;
+        int ctrl;
+        std::vector<const char *> hints;  // by pick, until the centre
+        int build_code_kind;              // kind of the circle made
+    } cases[] = {
+        {"spacing", {a}, 1,
+         {"virtual_compass_radius_spacing_of", "virtual_compass_radius_spacing_to", "virtual_compass_center_x"},
+         KIND_CIRCLE_BUILT},
+        {"number", {two}, 0, {"virtual_compass_radius_new", "virtual_compass_center_x"}, KIND_CIRCLE_BUILT},
+        {"segment", {ab}, 0, {"virtual_compass_radius_new", "virtual_compass_center_x"}, KIND_CIRCLE_BUILT},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(COMPASS_TOOL);
+        int objects = count();
+        int free_points = count_kind(KIND_POINT_FREE);
+        for (size_t i = 0; i < k.hints.size(); ++i) {
+            std::vector<FigureObject *> under = i == 0 ? k.first_under : std::vector<FigureObject *>{i == 1 && k.ctrl ? b : c};
+            Point2D at = is_point_object(under[0]) ? where(under[0]) : Point2D{11, 0};
+            run_event(at.x, at.y, under, i == 0 ? k.ctrl : 0);
+            EXPECT_STREQ(k.hints[i], hint());
+            commit();
+        }
+        EXPECT_EQ(1, tool()->instrument.spacing == (k.ctrl ? 1 : 0));
+        run(2, 0, {});  // the pencil
+        ASSERT_NE(nullptr, candidate(0));
+        EXPECT_EQ(k.build_code_kind, candidate(0)->kind);
+        commit();
+        for (double deg : {2.0, 6.0, 10.0, 40.0}) move_pencil(deg, 2);
+        EXPECT_EQ(2, tool()->step);
+        EXPECT_EQ(1, commit());
+        // Circle, three points and the arc; no pencil point left.
+        EXPECT_EQ(objects + 5, count());
+        EXPECT_EQ(free_points, count_kind(KIND_POINT_FREE));
+    }
+}
+
+TEST_F(VirtualInstrumentsTest, AnAuthorsCircleIsNeverGhosted) {
+    FigureObject *r = point(3, 0);
+    FigureObject *drawn = keep(create_circle_by_center_and_point(list, c, r));
+    uint32_t flags = drawn->flags;
+    use(COMPASS_TOOL);
+    pick(0, 0, {c});
+    EXPECT_EQ(1, run(3, 0, {r, drawn}));
+    EXPECT_EQ(drawn, candidate(0));
+    EXPECT_EQ(0u, drawn->flags & STATE_GHOST);
+    undo_last_pick(list, tool());
+    reset_tool_state(tool());
+    EXPECT_EQ(flags, drawn->flags);
+    EXPECT_EQ(drawn, list->first ? drawn : nullptr);
+}
+
+TEST_F(VirtualInstrumentsTest, RulerProtractorAndSetSquare) {
+    FigureObject *a = point(4, 0), *b = point(0, 4);
+    FigureObject *line = keep(create_line_by_two_points(list, c, a));
+    use(RULER_TOOL);
+    EXPECT_EQ(1, run(0, 0, {c}));
+    EXPECT_STREQ("virtual_ruler_segment_by_x", hint());
+    commit();
+    EXPECT_EQ(2, run(2, 3, {}));
+    EXPECT_STREQ("virtual_ruler_and_x", hint());
+    EXPECT_TRUE(is_segment_object(candidate(0)));
+    EXPECT_EQ(1, commit());
+
+    use(PROTRACTOR_TOOL);
+    const char *keys[3] = {"virtual_protractor_defined_in_x", "virtual_protractor_by_x", "virtual_protractor_and_by_x"};
+    FigureObject *order[3] = {c, a, b};
+    int objects = count();
+    for (int i = 0; i < 3; ++i) {
+        Point2D at = where(order[i]);
+        EXPECT_EQ(i == 2 ? 2 : 1, run(at.x, at.y, {order[i]}));
+        EXPECT_STREQ(keys[i], hint());
+        if (i < 2) commit();
+    }
+    FigureObject *number = candidate(0);
+    ASSERT_TRUE(number && is_number_object(number));
+    EXPECT_EQ(1, commit());
+    // The number, its label and the angle mark stay.
+    EXPECT_EQ(objects + 3, count());
+    EXPECT_EQ(0, number->tool_use_count);
+    EXPECT_EQ(1, count_kind(KIND_ANGLEMARK_BY_THREE_POINTS));
+    EXPECT_EQ(1, count_kind(KIND_TEXT_GLUE));
+
+    use(SET_SQUARE_TOOL);
+    // The straight object comes first: a point alone is not taken.
+    EXPECT_EQ(1, run(0, 4, {b}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(1, run(2, 0, {line}));
+    EXPECT_STREQ("virtual_triangle_line_perpendicular_to_x", hint());
+    commit();
+    EXPECT_EQ(2, run(0, 4, {b}));
+    EXPECT_STREQ("virtual_triangle_line_by_x", hint());
+    EXPECT_EQ(1, commit());
+}
+
+// ---------------------------------------------------------------------------
+// Previews.
+
+struct PreviewResult {
+    int result, count;
+    std::string key;
+    Point2D points[3];
+};
+
+PreviewResult preview_of(int tool_id, ToolState *state) {
+    PreviewResult r{};
+    char *key = nullptr;
+    if (tool_id == COMPASS_TOOL) {
+        CompassPreview p;
+        r.result = get_virtual_compass_preview(&p, state, &key, &r.count);
+        r.points[0] = p.centre, r.points[1] = p.pencil;
+    } else if (tool_id == RULER_TOOL) {
+        RulerPreview p;
+        r.result = get_virtual_ruler_preview(&p, state, &key, &r.count);
+        r.points[0] = p.start, r.points[1] = p.end;
+    } else if (tool_id == PROTRACTOR_TOOL) {
+        ProtractorPreview p;
+        r.result = get_virtual_protractor_preview(state, &key, &r.count, &p);
+        r.points[0] = p.vertex, r.points[1] = p.a, r.points[2] = p.b;
+    } else {
+        SetSquarePreview p;
+        r.result = get_virtual_triangle_draft_preview(state, &key, &r.count, &p);
+        r.points[0] = p.corner, r.points[1] = p.second;
+    }
+    r.key = key ? key : "";
+    release_block(key);
+    return r;
+}
+
+TEST_F(VirtualInstrumentsTest, PreviewsByPicksAndHover) {
+    FigureObject *a = point(4, 0), *b = point(0, 4);
+    FigureObject *segment = keep(create_segment(list, c, a));
+    FigureObject *on_segment = keep(create_point_on_object(list, segment));
+    FigureObject *two = keep(create_free_number(list, 2));
+    struct Step {
+        std::vector<FigureObject *> under;
+        Point2D at;
+    };
+    struct Case {
+        const char *name;
+        int tool;
+        std::vector<Step> picks;
+        Step hover;
+        int count;
+        const char *key;
+        Point2D points[3];
+    } cases[] = {
+        {"compass over a point", COMPASS_TOOL, {}, {{a}, {4, 0}}, 1, "virtual_compass_pick_center", {{4, 0}}},
+        {"compass over a number", COMPASS_TOOL, {}, {{two}, {7, 7}}, 2, "virtual_compass_pick_circle",
+         {{7, 7}, {7.5, 7}}},
+        {"compass with a number picked", COMPASS_TOOL, {{{two}, {7, 7}}}, {{a}, {4, 0}}, 2,
+         "virtual_compass_pick_circle", {{4, 0}, {6, 0}}},
+        {"compass with a centre picked", COMPASS_TOOL, {{{c}, {0, 0}}}, {{a}, {4, 0}}, 2,
+         "virtual_compass_pick_circle", {{0, 0}, {4, 0}}},
+        {"compass sweeping", COMPASS_TOOL, {{{c}, {0, 0}}, {{a}, {4, 0}}}, {{}, {0, 8}}, 2,
+         "virtual_compass_pick_circle", {{0, 0}, {0, 4}}},
+        {"ruler start", RULER_TOOL, {}, {{a}, {4, 0}}, 1, "virtual_ruler_pick_startpoint", {{4, 0}}},
+        {"ruler end", RULER_TOOL, {{{c}, {0, 0}}}, {{a}, {4, 0}}, 2, "virtual_ruler_pick_endpoint", {{0, 0}, {4, 0}}},
+        {"protractor on a segment", PROTRACTOR_TOOL, {}, {{on_segment}, {NAN, NAN}}, 2,
+         "virtual_protractor_pick_X_point", {{NAN, NAN}, {NAN, NAN}}},
+        {"protractor vertex", PROTRACTOR_TOOL, {}, {{b}, {0, 4}}, 1, "virtual_protractor_pick_X_point", {{0, 4}}},
+        {"protractor A", PROTRACTOR_TOOL, {{{c}, {0, 0}}}, {{a}, {4, 0}}, 2, "virtual_protractor_pick_A_point",
+         {{0, 0}, {4, 0}}},
+        {"protractor B", PROTRACTOR_TOOL, {{{c}, {0, 0}}, {{a}, {4, 0}}}, {{b}, {0, 4}}, 3,
+         "virtual_protractor_pick_B_point", {{0, 0}, {4, 0}, {0, 4}}},
+        {"set square alone", SET_SQUARE_TOOL, {}, {{}, {9, 9}}, 2, "virtual_triangle_draft_no_line",
+         {{9, 9}, {10, 9}}},
+        {"set square on a line", SET_SQUARE_TOOL, {}, {{segment}, {2, 1}}, 2, "virtual_triangle_draft_pick_line",
+         {{2, 0}, {6, 0}}},
+        {"set square through a point", SET_SQUARE_TOOL, {{{segment}, {2, 0}}}, {{b}, {0, 4}}, 2,
+         "virtual_triangle_draft_pick_point", {{0, 0}, {4, 0}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        for (const Step &s : k.picks) {
+            run_event(s.at.x, s.at.y, s.under);
+            commit();
+        }
+        Point2D at = k.hover.at;
+        if (isnan(at.x)) at = where(k.hover.under[0]);
+        run_event(at.x, at.y, k.hover.under);
+        PreviewResult r = preview_of(k.tool, tool());
+        EXPECT_EQ(1, r.result);
+        EXPECT_EQ(k.count, r.count);
+        EXPECT_EQ(k.key, r.key);
+        for (int i = 0; i < k.count; ++i) {
+            Point2D want = k.points[i];
+            if (isnan(want.x)) {
+                // Along the segment from the point the pointer is on.
+                Point2D p = where(on_segment);
+                want = i == 0 ? p : Point2D{p.x + 1, p.y};
+            }
+            EXPECT_NEAR(want.x, r.points[i].x, 1e-9) << "point " << i;
+            EXPECT_NEAR(want.y, r.points[i].y, 1e-9) << "point " << i;
+        }
+        reset_tool_state(tool());
+    }
+}
+
+TEST_F(VirtualInstrumentsTest, PreviewsRefuseWhatTheyCannotRead) {
+    const int tools[] = {COMPASS_TOOL, RULER_TOOL, PROTRACTOR_TOOL, SET_SQUARE_TOOL};
+    FigureObject *p = point(1, 1);
+    for (int t : tools) {
+        SCOPED_TRACE(t);
+        // Another family.
+        use(t == COMPASS_TOOL ? RULER_TOOL : COMPASS_TOOL);
+        run(9, 9, {});
+        PreviewResult r = preview_of(t, tool());
+        EXPECT_EQ(0, r.result);
+        EXPECT_EQ(0, r.count);
+        EXPECT_EQ("", r.key);
+        EXPECT_EQ(0.0, r.points[0].x);
+        // No stored position.
+        use(t);
+        r = preview_of(t, tool());
+        EXPECT_EQ(0, r.result);
+        EXPECT_EQ(0, r.count);
+    }
+    // An undefined pick: the crossing of two lines made parallel.
+    FigureObject *q = point(2, 2), *a = point(4, 0);
+    FigureObject *l1 = keep(create_line_by_two_points(list, c, a));
+    FigureObject *l2 = keep(create_line_by_two_points(list, p, q));
+    Point2D origin{0, 0};
+    FigureObject *crossing = keep(create_intersection_point(list, l1, l2, &origin));
+    ASSERT_TRUE(is_object_defined(crossing));
+    use(RULER_TOOL);
+    pick(0, 0, {crossing});
+    ASSERT_EQ(crossing, get_tool_pick(tool(), 0));
+    run(3, 3, {});
+    Point2D level{3, 1};
+    ASSERT_EQ(1, change_point_position(q, &level));
+    ASSERT_FALSE(is_object_defined(crossing));
+    PreviewResult r = preview_of(RULER_TOOL, tool());
+    EXPECT_EQ(0, r.result);
+    EXPECT_EQ(0, r.count);
+    EXPECT_EQ("", r.key);
+    EXPECT_EQ(nullptr, get_virtual_ruler_preview(nullptr, tool(), nullptr, nullptr) ? tool() : nullptr);
+}
+
+TEST_F(VirtualInstrumentsTest, MovesWithoutAClickChangeNothing) {
+    FigureObject *a = point(4, 0);
+    FigureObject *segment = keep(create_segment(list, c, a));
+    FigureObject *two = keep(create_free_number(list, 2));
+    const int tools[] = {COMPASS_TOOL, RULER_TOOL, PROTRACTOR_TOOL, SET_SQUARE_TOOL};
+    for (int t : tools) expect_moves_change_nothing(t, {a, segment, two}, 2500);
+    // A compass mid-sweep: only its own previews come and go.
+    int objects = count();
+    start_compass(3);
+    move_pencil(1);
+    int sweeping = count();
+    for (int i = 0; i < 10000; ++i) move_pencil(i % 60);
+    EXPECT_EQ(sweeping, count());
+    reset_tool_state(tool());
+    EXPECT_EQ(objects, count());
+}
+
+}  // namespace
