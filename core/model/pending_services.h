@@ -42,9 +42,6 @@ int pending_distance(FigureObject *object, const Point2D *position, double *out_
 // Services the model calls under a pending_ name; each call goes to the real
 // function of the same name without the prefix when its module lands.
 
-// Called from behaviour_predicates.cpp.
-int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
-
 // Called from object_styles.cpp.
 FigureObject *pending_get_displayed_number(FigureObject *text);
 

@@ -1,12 +1,25 @@
-// Hover hints and highlights: the object under the pointer outside a
-// construction, its hint and highlight, and the cursor it asks for. Until the
-// module is built nothing is described and the cursor is the default one.
+// Hover hints and highlights: outside a construction, which object a click
+// would act on (marked hovered), the hint the view shows for it, the
+// highlight drawn over it (kept in the figure's PointerDisplay) and the
+// cursor code it asks for. Nothing here changes the figure's objects beyond
+// their hovered flag.
 #pragma once
+
+#include "core/geometry/geometry_types.h"
 
 struct Figure;
 
-// Describes what lies under the pointer at the stored position and returns
-// the cursor code it chooses.
+// Describes what lies under the pointer at the stored position for the
+// current tool and returns the cursor code it chooses (CURSOR_DEFAULT when
+// nothing is under the pointer or there is no figure).
 int update_pointer_hover(Figure *figure);
-// Outlines the variables of the calculator tool's calculator.
+// Outlines the variables of the calculator tool's calculator; 1 when the
+// calculator exists.
 int outline_calculator_variables(Figure *figure);
+// Empties the highlight (points, segments, hint box, guides, strip, labels)
+// and restores its default style; the widget parts of the display stay. 0
+// without a figure.
+int reset_hover_description(Figure *figure);
+// The rotation hover at a piece's reference point: the hint, a highlight
+// point and the upright axis with its marker.
+int show_rotation_highlight(Figure *figure, const Point2D *reference);
