@@ -123,7 +123,10 @@ int get_piece_members(FigureObject ***out_array, int *out_count, FigureObject *p
 }
 
 static int member_centre(FigureObject *member, Point2D *out) {
-    if (is_polygon_object(member)) return compute_polygon_object_centroid(member, out) == 1;
+    if (is_polygon_object(member)) {
+        evaluate_object(member);
+        return is_object_defined(member) && compute_polygon_object_centroid(member, out) == 1;
+    }
     if (member->parent_count < 2 || !member->parents) return 0;
     Point2D a, b;
     if (!read_point(member->parents[0], &a)) return 0;
