@@ -373,7 +373,7 @@ static void place_new_text(Figure *figure, FigureObject *text, Point2D at) {
     if (is_screen_aligned_object(text)) project_figure_point(&at, figure);
     if (figure->y_flip) at.y -= height;
     change_text_position(text, &at);
-    resize_text_box(width, height, text, figure);
+    change_text_size(text, width, height);
 }
 
 // Sets up an object the click made as a tool would.

@@ -170,10 +170,10 @@ static int may_grab_handle(Figure *figure, FigureObject *object) {
     return is_pointer_tool(figure) && !is_move_blocked_by_lock(figure, object) && !is_several_selected(figure, object);
 }
 
-// The hint of a container header button: what a click would do.
-static const char *header_key(FigureObject *container, int button) {
+const char *get_container_header_hint(FigureObject *container, int button) {
     int closed = 0, iconized = 0, opaque = 0;
-    read_container_state(container, &closed, &iconized, &opaque);
+    if (read_container_state(container, &closed, &iconized, &opaque) != 1 || button < 0 || button > 2)
+        return nullptr;
     if (button == 0) return iconized ? "container_restore_x" : "container_reduce_x";
     if (button == 1) return closed ? "container_open_x" : "container_close_x";
     return opaque ? "container_unopacify_x" : "container_opacify_x";
@@ -274,7 +274,8 @@ static int hover_found(Figure *figure, FigureObject *object, const PickPart *par
         else if (object->parent_count >= 2 && query_point_position(object->parents[1], &ends[1]))
             add_highlight_point(d, ends[1]);
     } else if (handle && handle->show == SHOW_HEADER) {
-        key = header_key(object, handle->button);
+        key = get_container_header_hint(object, handle->button);
+        if (!key) key = "this_x";
         Point2D quads[3][4];
         if (query_container_header_quads(object, quads) == 1) {
             for (int i = 0; i < 4; ++i) d->quad[i] = quads[handle->button][i];

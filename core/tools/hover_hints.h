@@ -8,6 +8,7 @@
 #include "core/geometry/geometry_types.h"
 
 struct Figure;
+struct FigureObject;
 
 // Describes what lies under the pointer at the stored position for the
 // current tool and returns the cursor code it chooses (CURSOR_DEFAULT when
@@ -23,3 +24,6 @@ int reset_hover_description(Figure *figure);
 // The rotation hover at a piece's reference point: the hint, a highlight
 // point and the upright axis with its marker.
 int show_rotation_highlight(Figure *figure, const Point2D *reference);
+// The hint key of a container's header button 0..2 (fold, open, opacify):
+// what a click on it would do in the container's state. None without one.
+const char *get_container_header_hint(FigureObject *container, int button);

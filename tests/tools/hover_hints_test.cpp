@@ -1,0 +1,240 @@
+// Hover hints: for each tool, what the pointer designates, the hint and
+// cursor it asks for and the highlight it leaves to draw; and that hovering
+// never changes the figure.
+#include "core/document/figure_text_writer.h"
+#include "core/geometry/lines.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/evaluation.h"
+#include "core/model/kind_table.h"
+#include "core/objects/widget_boxes.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
+#include "core/tools/hover_hints.h"
+#include "support/tool_fixtures.h"
+
+#include <string>
+
+namespace {
+
+int g_notices = 0;
+int note(Figure *) { return ++g_notices; }
+
+int collect_piece(const char *piece, void *data) {
+    static_cast<std::string *>(data)->append(piece).append("\n");
+    return 1;
+}
+
+// The kind table does not pick texts yet: the tests play their boxes.
+int play_box_meets(FigureObject *object, const Box2D *rect) {
+    Point2D c[4];
+    if (read_box_object_corners(object, c) != 1) return 0;
+    double xmin = fmin(c[0].x, c[2].x), xmax = fmax(c[0].x, c[2].x);
+    double ymin = fmin(c[0].y, c[2].y), ymax = fmax(c[0].y, c[2].y);
+    return rect->xmax >= xmin && rect->xmin <= xmax && rect->ymax >= ymin && rect->ymin <= ymax;
+}
+
+struct PlayedTextBoxes {
+    KindRow rows[2];
+    PlayedTextBoxes() {
+        const int kinds[2] = {KIND_TEXT_FREE, KIND_TEXT_GLUE};
+        for (int i = 0; i < 2; ++i) {
+            rows[i] = *get_kind_row(kinds[i]);
+            rows[i].meets_rect = play_box_meets;
+            set_kind_row_override(kinds[i], &rows[i]);
+        }
+    }
+    ~PlayedTextBoxes() {
+        set_kind_row_override(KIND_TEXT_FREE, nullptr);
+        set_kind_row_override(KIND_TEXT_GLUE, nullptr);
+    }
+};
+
+class HoverHintsTest : public ToolFigureTest {
+protected:
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        figure->width = figure->height = 1000;
+        g_notices = 0;
+        figure->callbacks.notices.objects_changed = note;
+        figure->callbacks.notices.objects_deleted = note;
+    }
+    FigureObject *container(double x, double y, int closed, int iconized, int opaque) {
+        FigureObject *c = keep(create_container(list));
+        ContainerData *data = get_container_data(c);
+        data->position = Point2D{x, y};
+        data->width = 6;
+        data->height = 4;
+        data->closed = closed;
+        data->iconized = iconized;
+        data->opaque = opaque;
+        invalidate_dependants(c);
+        evaluate_object(c);
+        return c;
+    }
+    std::string key() const { return figure->hover.hint_key ? figure->hover.hint_key : ""; }
+    int hovered(FigureObject *object) const { return object && (object->flags & STATE_HOVERED) ? 1 : 0; }
+};
+
+TEST_F(HoverHintsTest, PointerTypeToolsTable) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    FigureObject *segment = keep(create_segment(list, a, b));
+    FigureObject *on = keep(create_point_on_object(list, segment));
+    Point2D middle = {2, 0};
+    change_point_position(on, &middle);
+    FigureObject *hidden = point(0, 6);
+    set_object_hidden(figure, hidden, 1);
+    FigureObject *locked = point(6, 6);
+    FigureObject *p = point(-6, 0);
+    FigureObject *line = keep(create_line_by_point_and_direction(list, p));
+    Point2D along_x = {1, 0};
+    store_line_direction(&along_x, line);
+    invalidate_dependants(line);
+    evaluate_object(line);
+    Point2D end;
+    ASSERT_EQ(1, read_smart_line_handle(line, &end, 2));
+    struct Case {
+        const char *name;
+        int tool;
+        Point2D at;
+        int ctrl;
+        FigureObject *hovered;
+        const char *key;
+        int cursor;
+        int points;
+    } cases[] = {
+        {"a point lying on a segment", POINTER_TOOL, {2, 0}, 0, on, "this_x", CURSOR_FINGER, 0},
+        {"the segment elsewhere", POINTER_TOOL, {3, 0}, 0, segment, "this_x", CURSOR_FINGER, 0},
+        {"empty space", POINTER_TOOL, {10, 10}, 0, nullptr, "", CURSOR_DEFAULT, 0},
+        {"a hidden point under the pointer tool", POINTER_TOOL, {0, 6}, 0, nullptr, "", CURSOR_DEFAULT, 0},
+        {"a hidden point under the mask tool", TOOL_MASK, {0, 6}, 0, hidden, "this_x", CURSOR_FINGER, 0},
+        {"a smart line's end", POINTER_TOOL, end, 0, line, "this_extremity", CURSOR_FINGER, 1},
+        {"the rest of the smart line", POINTER_TOOL, {-5, 0}, 0, line, "this_x", CURSOR_FINGER, 0},
+        {"the delete tool over a point", TOOL_DELETE, {0, 0}, 0, a, "this_x", CURSOR_FINGER, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        move(k.at.x + 0.001, k.at.y + 1);  // a move elsewhere first
+        move(k.at.x, k.at.y, k.ctrl ? POINTER_MODIFIER_CTRL : 0);
+        EXPECT_EQ(k.cursor, figure->pointer.cursor);
+        EXPECT_EQ(std::string(k.key), key());
+        if (k.hovered) {
+            EXPECT_EQ(1, hovered(k.hovered));
+        }
+        EXPECT_EQ(k.hovered ? 1 : 0, figure->counters[COUNT_HOVERED] > 0 ? 1 : 0);
+        EXPECT_EQ(k.points, figure->display.point_count);
+        EXPECT_LE(figure->display.point_count, POINTER_PREVIEW_POINTS);
+        EXPECT_LE(figure->display.segment_count, POINTER_PREVIEW_SEGMENTS);
+    }
+    // A locked object under the pointer tool: not hovered, and the cursor the
+    // move entry chose is a real one.
+    use(POINTER_TOOL);
+    figure->modes.move_lock_active = figure->modes.edit_lock_active = 1;
+    set_object_flags(figure, locked, 1, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    move(6, 6);
+    EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+    EXPECT_EQ(0, hovered(locked));
+}
+
+TEST_F(HoverHintsTest, ContainerHeaderKeys) {
+    // Each header button names what a click on it would do.
+    struct Case {
+        int closed, iconized, opaque;
+        const char *keys[3];
+    } cases[] = {
+        {0, 0, 0, {"container_reduce_x", "container_close_x", "container_opacify_x"}},
+        {1, 1, 1, {"container_restore_x", "container_open_x", "container_unopacify_x"}},
+        {1, 0, 0, {"container_reduce_x", "container_open_x", "container_opacify_x"}},
+    };
+    for (const Case &k : cases) {
+        FigureObject *c = container(0, 10, k.closed, k.iconized, k.opaque);
+        for (int button = 0; button < 3; ++button) {
+            SCOPED_TRACE(testing::Message() << "button " << button << " state " << k.closed << k.iconized << k.opaque);
+            EXPECT_STREQ(k.keys[button], get_container_header_hint(c, button));
+        }
+    }
+    EXPECT_EQ(nullptr, get_container_header_hint(nullptr, 0));
+}
+
+TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
+    FigureObject *piece = nullptr;
+    {
+        FigureObject *pts[] = {point(0, 0), point(2, 0), point(2, 2), point(0, 2)};
+        piece = keep(create_polygon(list, pts, 4));
+        set_object_tangram(figure, piece, 1);
+    }
+    use(POINTER_TOOL);
+    move(1, 0, POINTER_MODIFIER_CTRL);
+    EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
+    EXPECT_EQ("hint_view_object_rotation_axis", key());
+    EXPECT_EQ(1, figure->display.guide_segment_count);
+    ASSERT_NE(nullptr, figure->display.guide_segments);
+    EXPECT_DOUBLE_EQ(1.0, figure->display.guide_segments[0]);
+    EXPECT_DOUBLE_EQ(0.8, figure->display.guide_segments[5]);
+    EXPECT_EQ(4, (int)figure->display.style.pen_size);
+    // Without Ctrl, away from the handles, the piece is only hinted.
+    move(1, 0.05);
+    move(1, 0);
+    EXPECT_EQ("this_x", key());
+    EXPECT_EQ(0, figure->display.guide_segment_count);
+}
+
+TEST_F(HoverHintsTest, FreeObjectToolsTable) {
+    PlayedTextBoxes played;
+    FigureObject *a = point(0, 0);
+    FigureObject *timer = keep(create_symbolic_number(list, "timer"));
+    FigureObject *shows_timer = keep(create_glued_text(list, &timer, 1));
+    ASSERT_TRUE(shows_timer);
+    // New labels come edit-locked; this one is left editable.
+    set_object_flags(figure, shows_timer, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    Point2D text_at = {10, 10};
+    change_text_position(shows_timer, &text_at);
+    change_text_size(shows_timer, 2, 1);
+    evaluate_object(shows_timer);
+    struct Case {
+        const char *name;
+        int tool;
+        Point2D pointer;
+        const char *key;
+        int new_flag;
+        int cursor;
+        FigureObject *hovered;
+    } cases[] = {
+        {"the text tool on empty space", TOOL_TEXT, {-8, -8}, "edit_x", 1, CURSOR_TEXT_TOOL, nullptr},
+        {"the text tool over a point: a new label", TOOL_TEXT, {0, 0}, "edit_x", 1, CURSOR_TEXT_TOOL, a},
+        {"the number tool over a timer's text", TOOL_FREE_NUMBER, {11, 10.5}, "edit_x", 1, CURSOR_TEXT_TOOL,
+         nullptr},
+        {"the timer tool over a timer's text", TOOL_FREE_TIMER, {11, 10.5}, "edit_x", 0, CURSOR_TEXT_EDIT, timer},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        int before = count();
+        move(k.pointer.x, k.pointer.y + 0.5);
+        move(k.pointer.x, k.pointer.y);
+        EXPECT_EQ(std::string(k.key), key());
+        EXPECT_EQ(k.new_flag, figure->hover.new_flag);
+        EXPECT_EQ(k.cursor, figure->pointer.cursor);
+        if (k.hovered) {
+            EXPECT_EQ(1, hovered(k.hovered));
+        }
+        EXPECT_EQ(before, count());
+    }
+}
+
+TEST_F(HoverHintsTest, TextToolHoverLeavesTheFigureAlone) {
+    point(0, 0);
+    use(TOOL_TEXT);
+    int before = count();
+    std::string text_before, text_after;
+    ASSERT_EQ(1, write_figure_text(collect_piece, &text_before, list, nullptr));
+    for (int i = 0; i < 10000; ++i) move(i % 2 ? 0 : 0.05, 0);
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(0, g_notices);
+    ASSERT_EQ(1, write_figure_text(collect_piece, &text_after, list, nullptr));
+    EXPECT_EQ(text_before, text_after);
+}
+
+}  // namespace
