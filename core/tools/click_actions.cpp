@@ -376,9 +376,12 @@ static void place_new_text(Figure *figure, FigureObject *text, Point2D at) {
     change_text_size(text, width, height);
 }
 
-// Sets up an object the click made as a tool would.
+// Sets up an object the click made as a tool would; its locks wait until its
+// edit has begun.
 static void adopt_new(Figure *figure, FigureObject *object) {
-    if (object) on_tool_object_created(object, figure);
+    if (!object) return;
+    on_tool_object_created(object, figure);
+    set_object_flags(figure, object, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
 }
 
 // The new object of the tool at the press position; *out_number gets the
@@ -423,7 +426,7 @@ static FigureObject *create_free_object(Figure *figure, Point2D at, FigureObject
     return text;
 }
 
-static void begin_editing(Figure *figure, FigureObject *text, FigureObject *number) {
+static void begin_editing(Figure *figure, FigureObject *text, FigureObject *number, int is_new) {
     int layer = 0;
     get_active_layer(figure, &layer);
     FigureObject *both[2] = {text, number};
@@ -436,9 +439,11 @@ static void begin_editing(Figure *figure, FigureObject *text, FigureObject *numb
         int slot = 0;
         add_object_link(text, number, &slot);
     }
-    if (begin_text_edit(figure, text) != 1) return;
-    for (FigureObject *object : both)
-        if (object) set_object_flags(figure, object, 1, STATE_TEXT_EDITED);
+    int began = begin_text_edit(figure, text) == 1;
+    if (began)
+        for (FigureObject *object : both)
+            if (object) set_object_flags(figure, object, 1, STATE_TEXT_EDITED);
+    if (is_new) apply_default_locks(figure, text);
 }
 
 static void end_editing(Figure *figure) {
@@ -482,14 +487,15 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
     if (edited && target == edited) return 0;
     if (edited) end_editing(figure);
     FigureObject *number = nullptr;
-    if (!target) {
+    int is_new = !target;
+    if (is_new) {
         target = create_free_object(figure, pick->press, anchor, &number);
         if (!target) return 0;
     } else {
         FigureObject *shown = nullptr;
         if (get_displayed_number(target, &shown) || get_displayed_expression(target, &shown)) number = shown;
     }
-    begin_editing(figure, target, number);
+    begin_editing(figure, target, number, is_new);
     return 1;
 }
 
@@ -516,7 +522,7 @@ int run_tool_click_action(Figure *figure, int *out_leave_tool) {
         figure->tool_parameters.one_shot = 1;
         FigureObject *number = nullptr;
         if (!get_displayed_number(one_click_text, &number)) get_displayed_expression(one_click_text, &number);
-        begin_editing(figure, one_click_text, number);
+        begin_editing(figure, one_click_text, number, 0);
         return 1;
     }
     if (row) {

@@ -5,13 +5,12 @@
 #include "core/geometry/lines.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/evaluation.h"
-#include "core/model/kind_table.h"
-#include "core/objects/widget_boxes.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/tools/hover_hints.h"
+#include "support/played_text_boxes.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
@@ -25,31 +24,6 @@ int collect_piece(const char *piece, void *data) {
     static_cast<std::string *>(data)->append(piece).append("\n");
     return 1;
 }
-
-// The kind table does not pick texts yet: the tests play their boxes.
-int play_box_meets(FigureObject *object, const Box2D *rect) {
-    Point2D c[4];
-    if (read_box_object_corners(object, c) != 1) return 0;
-    double xmin = fmin(c[0].x, c[2].x), xmax = fmax(c[0].x, c[2].x);
-    double ymin = fmin(c[0].y, c[2].y), ymax = fmax(c[0].y, c[2].y);
-    return rect->xmax >= xmin && rect->xmin <= xmax && rect->ymax >= ymin && rect->ymin <= ymax;
-}
-
-struct PlayedTextBoxes {
-    KindRow rows[2];
-    PlayedTextBoxes() {
-        const int kinds[2] = {KIND_TEXT_FREE, KIND_TEXT_GLUE};
-        for (int i = 0; i < 2; ++i) {
-            rows[i] = *get_kind_row(kinds[i]);
-            rows[i].meets_rect = play_box_meets;
-            set_kind_row_override(kinds[i], &rows[i]);
-        }
-    }
-    ~PlayedTextBoxes() {
-        set_kind_row_override(KIND_TEXT_FREE, nullptr);
-        set_kind_row_override(KIND_TEXT_GLUE, nullptr);
-    }
-};
 
 class HoverHintsTest : public ToolFigureTest {
 protected:
