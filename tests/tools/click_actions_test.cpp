@@ -409,7 +409,9 @@ TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {
             EXPECT_NEAR(-10.0, position.x, 1e-9);
             EXPECT_NEAR(10.0 - 0.75, position.y, 1e-9);
         }
-        if (k.tool == TOOL_BUTTON) EXPECT_EQ(1, notices.freed_strings) << "the host's command text is freed";
+        if (k.tool == TOOL_BUTTON) {
+            EXPECT_EQ(1, notices.freed_strings) << "the host's command text is freed";
+        }
     }
 }
 
