@@ -698,6 +698,15 @@ static int is_magnet_candidate(Figure *figure, FigureObject *object, uint32_t fa
     return 1;
 }
 
+static int box_meets_vertices(const Box2D *box, const Point2D *v, int n) {
+    Box2D own = {v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < n; ++i) {
+        own.xmin = fmin(own.xmin, v[i].x), own.xmax = fmax(own.xmax, v[i].x);
+        own.ymin = fmin(own.ymin, v[i].y), own.ymax = fmax(own.ymax, v[i].y);
+    }
+    return own.xmax >= box->xmin && own.xmin <= box->xmax && own.ymax >= box->ymin && own.ymin <= box->ymax;
+}
+
 static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cache, Point2D d,
                       MagnetResult *result) {
     zero_block(sizeof *result, result);
@@ -705,7 +714,16 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
     if (n < 1) return;
     Point2D *seg = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * 2 * (size_t)n));
     if (!seg) return;
-    for (int i = 0; i < 2 * n; ++i) seg[i] = {cache->segments[i].x + d.x, cache->segments[i].y + d.y};
+    // Candidates wholly outside the moved outline's box, widened by the
+    // reach, cannot come near it: most pieces are passed over at once.
+    Box2D reach = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int i = 0; i < 2 * n; ++i) {
+        seg[i] = {cache->segments[i].x + d.x, cache->segments[i].y + d.y};
+        reach.xmin = fmin(reach.xmin, seg[i].x - MAGNET_REACH);
+        reach.ymin = fmin(reach.ymin, seg[i].y - MAGNET_REACH);
+        reach.xmax = fmax(reach.xmax, seg[i].x + MAGNET_REACH);
+        reach.ymax = fmax(reach.ymax, seg[i].y + MAGNET_REACH);
+    }
     FigureObject **members = nullptr;
     int member_count = 0;
     get_piece_members(&members, &member_count, piece, figure);
@@ -721,7 +739,7 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
         if (!is_magnet_candidate(figure, c, family, members, member_count)) continue;
         const Point2D *v = nullptr;
         int vn = 0;
-        if (query_polygon_vertices(c, &v, &vn) != 1 || vn < 2) continue;
+        if (query_polygon_vertices(c, &v, &vn) != 1 || vn < 2 || !box_meets_vertices(&reach, v, vn)) continue;
         MagnetMatch m;
         if (!match_candidate(seg, n, v, vn, tangram, &m)) continue;
         if (!nearest || m.distance < nearest_match.distance) {
