@@ -5,7 +5,12 @@
 // handle parts are one table of rows.
 #include "core/tools/hover_hints.h"
 
+#include "core/geometry/facets.h"
+#include "core/geometry/nets.h"
+#include "core/geometry/round_solids.h"
+#include "core/geometry/solid_objects.h"
 #include "core/model/behaviour_predicates.h"
+#include "core/model/object_styles.h"
 #include "core/model/builders.h"
 #include "core/model/timers.h"
 #include "core/model/core_memory.h"
@@ -37,6 +42,11 @@ static const double HANDLE_ARROW_LENGTH = 0.3;
 static const double HANDLE_ARROW_PEN = 2.0;
 static const double ROTATION_AXIS_HEIGHT = 0.8;
 static const double ROTATION_AXIS_PEN = 4.0;
+static const double SOLID_HANDLE_PEN = 2.0;
+// A net face's hinge is drawn this much longer at each end.
+static const double HINGE_OVERHANG = 0.25;
+// Heights this close count as the top of a prism.
+static const double TOP_FACE_TOLERANCE = 1e-9;
 
 enum { MOST_PASSES = 6 };
 
@@ -188,6 +198,7 @@ struct HoverPick {
     Box2D box;
     int count;
     FigureObject **objects;
+    PickPart hit_part;       // the 3D ray's hit, for the first object
 };
 
 static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, int previews) {
@@ -204,6 +215,7 @@ static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, i
         request.mode = PICK_MODE_INTERIOR;
         pick_figure_objects(figure, &request, &pick->count, &pick->objects);
     }
+    pick->hit_part = request.hit_part;
 }
 
 // An active button, a slider thumb or a question's answer under the pointer:
@@ -295,6 +307,164 @@ static int hover_found(Figure *figure, FigureObject *object, const PickPart *par
     return is_object_locked_for_pointer(figure, object) ? CURSOR_DEFAULT : CURSOR_FINGER;
 }
 
+// ---------------------------------------------------------------------------
+// Solids' height handles and net faces (pass 5): one row per part a press
+// would grab.
+
+static void add_guide_point(PointerDisplay *d, Point3D at) {
+    if (d->guide_point_count < POINTER_GUIDE_POINTS) d->guide_points[d->guide_point_count++] = at;
+}
+
+// Appends 3D segments (six doubles each) to the display's guide list.
+static int add_guide_segments(PointerDisplay *d, int count, const Point3D *ends) {
+    if (count <= 0) return 1;
+    int total = d->guide_segment_count + count;
+    double *grown = static_cast<double *>(reallocate_block(sizeof(double) * 6 * (size_t)total, d->guide_segments));
+    if (!grown) return 0;
+    for (int i = 0; i < count; ++i) {
+        double *s = grown + 6 * (d->guide_segment_count + i);
+        s[0] = ends[2 * i].x, s[1] = ends[2 * i].y, s[2] = ends[2 * i].z;
+        s[3] = ends[2 * i + 1].x, s[4] = ends[2 * i + 1].y, s[5] = ends[2 * i + 1].z;
+    }
+    d->guide_segments = grown;
+    d->guide_segment_count = total;
+    return 1;
+}
+
+// The facet of the prism lying at its top, if one was built.
+static FigureObject *find_top_facet(FigureObject *prism, double height) {
+    for (int i = 0; i < prism->dependant_count; ++i) {
+        FigureObject *facet = prism->dependants[i];
+        if (!facet || facet->kind != KIND_FACET_OF_POLYHEDRON) continue;
+        int n = 0, convex = 0;
+        Point3D *v = nullptr;
+        Point3D normal;
+        if (read_facet_geometry(facet, &n, &v, &normal, &convex) != 1) continue;
+        int top = n > 0;
+        for (int k = 0; k < n && top; ++k) top = fabs(v[k].z - height) <= TOP_FACE_TOLERANCE;
+        release_block(v);
+        if (top) return facet;
+    }
+    return nullptr;
+}
+
+static int show_prism_top(Figure *figure, FigureObject *prism) {
+    PrismData *data = get_prism_data(prism);
+    if (!data || data->base.count < 3 || !data->base.vertices) return 0;
+    int n = data->base.count;
+    Point3D *ends = static_cast<Point3D *>(allocate_block(sizeof(Point3D) * 2 * (size_t)n));
+    if (!ends) return 0;
+    for (int i = 0; i < n; ++i) {
+        const Point2D &a = data->base.vertices[i], &b = data->base.vertices[(i + 1) % n];
+        ends[2 * i] = {a.x, a.y, data->height};
+        ends[2 * i + 1] = {b.x, b.y, data->height};
+    }
+    int ok = add_guide_segments(&figure->display, n, ends);
+    release_block(ends);
+    FigureObject *facet = find_top_facet(prism, data->height);
+    StyleAttributes style;
+    if (get_object_style(facet ? facet : prism, figure, &style) == 1) {
+        for (int i = 0; i < 4; ++i) figure->display.style.pen_color[i] = style.pen_color[i];
+        figure->display.style.pen_size = style.pen_size + 1;
+    }
+    return ok;
+}
+
+static int show_pyramid_apex(Figure *figure, FigureObject *pyramid) {
+    PyramidData *data = get_pyramid_data(pyramid);
+    if (!data) return 0;
+    add_guide_point(&figure->display, data->apex);
+    return 1;
+}
+
+static int show_cone_apex(Figure *figure, FigureObject *cone) {
+    ConeData *data = get_cone_data(cone);
+    if (!data) return 0;
+    add_guide_point(&figure->display, {data->base.centre.x, data->base.centre.y, data->height});
+    return 1;
+}
+
+static int show_cylinder(Figure *figure, FigureObject *cylinder) {
+    CylinderData *data = get_cylinder_data(cylinder);
+    if (!data) return 0;
+    PointerDisplay *d = &figure->display;
+    d->tube_present = 1;
+    d->tube_point = {data->base.centre.x, data->base.centre.y, 0.0};
+    d->tube_direction = {0.0, 0.0, 1.0};
+    d->tube_radius = data->base.radius;
+    d->style.pen_size = SOLID_HANDLE_PEN;
+    return 1;
+}
+
+static int show_sphere_centre(Figure *figure, FigureObject *sphere) {
+    SphereData *data = get_sphere_data(sphere);
+    if (!data) return 0;
+    add_guide_point(&figure->display, {data->foot.x, data->foot.y, data->diameter / 2});
+    return 1;
+}
+
+struct SolidHandleRow {
+    int kind;
+    int part;
+    int sub_part;     // -1 any
+    int (*show)(Figure *figure, FigureObject *solid);
+};
+
+static const SolidHandleRow SOLID_HANDLES[] = {
+    {KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, PART_CYLINDER_RIM, 1, show_cylinder},
+    {KIND_CONE_BY_CIRCLE_AND_A_NUMBER, PART_CONE_APEX, -1, show_cone_apex},
+    {KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, PART_PRISM_RIM, 1, show_prism_top},
+    {KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, PART_PYRAMID_APEX, -1, show_pyramid_apex},
+    {KIND_SPHERE_BY_POINT_AND_A_NUMBER, PART_SPHERE_POLE, 1, show_sphere_centre},
+};
+
+// A net face: its outline when it is the root face or the net is selected,
+// else its hinge lengthened at both ends (a hinge of no length shows nothing).
+static int show_net_facet(Figure *figure, FigureObject *facet) {
+    FigureObject *net = facet->parent_count > 0 && facet->parents ? facet->parents[0] : nullptr;
+    int id = -1, root = -1;
+    if (!net || net->kind != KIND_NET_FREE || get_facet_index(facet, &id) != 1) return 0;
+    read_net_root_face_id(net, &root);
+    PointerDisplay *d = &figure->display;
+    d->style.pen_size = SOLID_HANDLE_PEN;
+    if (id == root || (net->flags & STATE_SELECTED)) {
+        int n = 0, convex = 0;
+        Point3D *v = nullptr;
+        Point3D normal;
+        if (read_facet_geometry(facet, &n, &v, &normal, &convex) != 1) return 0;
+        Point3D *ends = static_cast<Point3D *>(allocate_block(sizeof(Point3D) * 2 * (size_t)n));
+        int ok = ends != nullptr;
+        for (int i = 0; ok && i < n; ++i) {
+            ends[2 * i] = v[i];
+            ends[2 * i + 1] = v[(i + 1) % n];
+        }
+        if (ok) ok = add_guide_segments(d, n, ends);
+        release_block(ends);
+        release_block(v);
+        return ok;
+    }
+    Point3D a, b, normal;
+    if (read_net_face_hinge(net, &b, &a, id, &normal) != 1) return 0;
+    Point3D u = {b.x - a.x, b.y - a.y, b.z - a.z};
+    double length = sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    if (!(length > 0.0) || !isfinite(length)) return 0;
+    double k = HINGE_OVERHANG / length;
+    Point3D ends[2] = {{a.x - k * u.x, a.y - k * u.y, a.z - k * u.z}, {b.x + k * u.x, b.y + k * u.y, b.z + k * u.z}};
+    return add_guide_segments(d, 1, ends);
+}
+
+int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part) {
+    if (!figure || !object || !part) return 0;
+    if (object->kind == KIND_FACET_OF_NET)
+        return part->code == PART_FACET_INTERIOR && show_net_facet(figure, object);
+    FigureObject *height = object->parent_count >= 2 && object->parents ? object->parents[1] : nullptr;
+    if (!height || height->kind != KIND_NUMBER_FREE) return 0;
+    for (const SolidHandleRow &row : SOLID_HANDLES)
+        if (row.kind == object->kind && row.part == part->code && (row.sub_part < 0 || row.sub_part == part->index))
+            return row.show(figure, object);
+    return 0;
+}
+
 static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
     if (find_pressable_widget(figure, pick)) return CURSOR_WIDGET_PRESSED;
     int modifiers = figure->pointer.modifiers;
@@ -324,7 +494,10 @@ static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
             case 4:
                 if (!is_piece_object(object)) continue;
                 break;
-            default: break;
+            default:
+                // The first hit's part: a solid's height handle or a net face.
+                if (i == 0 && may_grab_handle(figure, object)) show_solid_handle(figure, object, &pick->hit_part);
+                break;
             }
             return hover_found(figure, object, &part, handle, &pick->position);
         }

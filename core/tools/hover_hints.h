@@ -9,6 +9,7 @@
 
 struct Figure;
 struct FigureObject;
+struct PickPart;
 
 // Describes what lies under the pointer at the stored position for the
 // current tool and returns the cursor code it chooses (CURSOR_DEFAULT when
@@ -27,3 +28,8 @@ int show_rotation_highlight(Figure *figure, const Point2D *reference);
 // The hint key of a container's header button 0..2 (fold, open, opacify):
 // what a click on it would do in the container's state. None without one.
 const char *get_container_header_hint(FigureObject *container, int button);
+// The highlight of a part a press would grab on a solid or a net face: a
+// prism's top outline, a pyramid's or cone's apex, a cylinder's tube, a
+// sphere's centre (each when its height is a free number), a net face's
+// outline or hinge. 1 when something was shown.
+int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part);

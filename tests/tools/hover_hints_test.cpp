@@ -3,6 +3,8 @@
 // never changes the figure.
 #include "core/document/figure_text_writer.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/nets.h"
+#include "support/net_fixtures.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_kinds.h"
@@ -209,6 +211,108 @@ TEST_F(HoverHintsTest, TextToolHoverLeavesTheFigureAlone) {
     EXPECT_EQ(0, g_notices);
     ASSERT_EQ(1, write_figure_text(collect_piece, &text_after, list, nullptr));
     EXPECT_EQ(text_before, text_after);
+}
+
+TEST_F(HoverHintsTest, SolidHeightHandlesAndNetFaces) {
+    auto square = [this](double x) {
+        FigureObject *pts[] = {point(x, 0), point(x + 2, 0), point(x + 2, 2), point(x, 2)};
+        return keep(create_polygon(list, pts, 4));
+    };
+    auto circle = [this](double x) {
+        FigureObject *c = keep(create_circle_by_center_and_radius(list, point(x, 0)));
+        change_circle_radius(c, 1.5);
+        return c;
+    };
+    FigureObject *prism = keep(create_prism(list, square(0), keep(create_free_number(list, 3))));
+    FigureObject *top = keep(create_polyhedron_facet(list, prism, 1));
+    FigureObject *pyramid = keep(create_pyramid(list, square(10), keep(create_free_number(list, 4))));
+    FigureObject *cylinder = keep(create_cylinder(list, circle(20), keep(create_free_number(list, 2))));
+    FigureObject *cone = keep(create_cone(list, circle(30), keep(create_free_number(list, 5))));
+    FigureObject *sphere = keep(create_sphere(list, point(40, 0), keep(create_free_number(list, 6))));
+    FigureObject *x = keep(create_x_coordinate_number(list, point(0, 9)));
+    FigureObject *bound = keep(create_prism(list, square(50), x));
+    for (FigureObject *o : {prism, top, pyramid, cylinder, cone, sphere, bound}) evaluate_object(o);
+    StyleAttributes facet_style;
+    ASSERT_EQ(1, get_object_style(top, figure, &facet_style));
+    facet_style.display_flags = 0;
+    facet_style.pen_size = 3;
+    set_object_style(figure, &facet_style, top);
+    struct Case {
+        const char *name;
+        FigureObject *solid;
+        PickPart part;
+        int shown;
+        int guide_points, guide_segments, tube;
+        Point3D marker;
+    } cases[] = {
+        {"a prism's top rim: its top outline", prism, {PART_PRISM_RIM, 1, 0}, 1, 0, 4, 0, {0, 0, 0}},
+        {"a prism's bottom rim is no handle", prism, {PART_PRISM_RIM, 0, 0}, 0, 0, 0, 0, {0, 0, 0}},
+        {"a pyramid's apex", pyramid, {PART_PYRAMID_APEX, 0, 0}, 1, 1, 0, 0, {11, 1, 4}},
+        {"a cylinder's top rim", cylinder, {PART_CYLINDER_RIM, 1, 0}, 1, 0, 0, 1, {0, 0, 0}},
+        {"a cone's apex", cone, {PART_CONE_APEX, 0, 0}, 1, 1, 0, 0, {30, 0, 5}},
+        {"a sphere's top pole: its centre", sphere, {PART_SPHERE_POLE, 1, 0}, 1, 1, 0, 0, {40, 0, 3}},
+        {"a height that is not a free number", bound, {PART_PRISM_RIM, 1, 0}, 0, 0, 0, 0, {0, 0, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        reset_hover_description(figure);
+        EXPECT_EQ(k.shown, show_solid_handle(figure, k.solid, &k.part));
+        const PointerDisplay &d = figure->display;
+        EXPECT_EQ(k.guide_points, d.guide_point_count);
+        EXPECT_EQ(k.guide_segments, d.guide_segment_count);
+        EXPECT_EQ(k.tube, d.tube_present);
+        if (k.guide_points) {
+            EXPECT_NEAR(k.marker.x, d.guide_points[0].x, 1e-9);
+            EXPECT_NEAR(k.marker.y, d.guide_points[0].y, 1e-9);
+            EXPECT_NEAR(k.marker.z, d.guide_points[0].z, 1e-9);
+        }
+        if (k.guide_segments) {
+            for (int i = 0; i < k.guide_segments; ++i) {
+                EXPECT_DOUBLE_EQ(3.0, d.guide_segments[6 * i + 2]);
+                EXPECT_DOUBLE_EQ(3.0, d.guide_segments[6 * i + 5]);
+            }
+            EXPECT_EQ(4, (int)d.style.pen_size) << "the top facet's pen size plus one";
+        }
+    }
+    reset_hover_description(figure);
+    EXPECT_EQ(0, figure->display.guide_point_count + figure->display.guide_segment_count);
+    EXPECT_EQ(nullptr, figure->display.guide_segments);
+    EXPECT_EQ(7, figure->display.style.point_shape);
+}
+
+TEST_F(HoverHintsTest, NetFaceOutlineOrHinge) {
+    FigureObject *net = keep(create_net(list));
+    std::vector<int> ids;
+    for (const auto &corners : cube_cross_squares()) {
+        std::vector<FigureObject *> pts;
+        for (const Point2D &c : corners) pts.push_back(point(c.x, c.y));
+        int id = 0;
+        ASSERT_EQ(1, add_net_face(&id, keep(create_polygon(list, pts.data(), (int)pts.size())), net));
+        ids.push_back(id);
+    }
+    invalidate_dependants(net);
+    int root = -1;
+    ASSERT_EQ(1, read_net_root_face_id(net, &root));
+    FigureObject *root_face = keep(create_net_facet(list, net, root));
+    FigureObject *side = keep(create_net_facet(list, net, ids[1] == root ? ids[2] : ids[1]));
+    evaluate_object(root_face);
+    evaluate_object(side);
+    PickPart face = {PART_FACET_INTERIOR, 0, 0};
+    reset_hover_description(figure);
+    ASSERT_EQ(1, show_solid_handle(figure, root_face, &face));
+    EXPECT_EQ(4, figure->display.guide_segment_count) << "the root face's outline";
+    reset_hover_description(figure);
+    ASSERT_EQ(1, show_solid_handle(figure, side, &face));
+    ASSERT_EQ(1, figure->display.guide_segment_count) << "a hinge";
+    const double *s = figure->display.guide_segments;
+    double length = sqrt((s[3] - s[0]) * (s[3] - s[0]) + (s[4] - s[1]) * (s[4] - s[1]) + (s[5] - s[2]) * (s[5] - s[2]));
+    EXPECT_NEAR(1.5, length, 1e-9) << "the unit hinge lengthened by 0.25 at each end";
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(isfinite(s[i]));
+    // With the net selected every face shows its outline.
+    set_object_selected(figure, net, 1);
+    reset_hover_description(figure);
+    ASSERT_EQ(1, show_solid_handle(figure, side, &face));
+    EXPECT_EQ(4, figure->display.guide_segment_count);
 }
 
 }  // namespace
