@@ -131,12 +131,6 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 }
 
 // ---------------------------------------------------------------------------
-// Services of the document layer: replaced by the action scripts, the action
-// objects, the containers and the tool-bar layouts.
-
-int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
-
-// ---------------------------------------------------------------------------
 // Virtual instruments: replaced when the instruments land. No previews yet.
 
 static int no_instrument_preview(char **out_hint_key, int *out_count) {

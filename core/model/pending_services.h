@@ -56,9 +56,6 @@ int pending_change_object_position(FigureObject *object, Point2D position);
 // modules land (core_document.cpp, core_application.cpp, pages.cpp).
 struct CoreDocument;
 
-// Tangram and block-pattern pieces: flips the first polygon piece of the
-// selection set (axis 0 horizontal, 1 vertical); no piece can be flipped yet: 0.
-int flip_selection_set_polygon(Figure *figure, int axis);
 
 // ---------------------------------------------------------------------------
 // Services the drawing bridge calls until their modules land.

@@ -989,3 +989,12 @@ int flip_object(Figure *figure, FigureObject *object, int vertical) {
     release_drag_set(&points);
     return moved;
 }
+
+int flip_selection_set_polygon(Figure *figure, int axis) {
+    if (!figure || (axis != 0 && axis != 1)) return 0;
+    for (int i = 0; i < figure->selection.count && figure->selection.objects; ++i) {
+        FigureObject *object = figure->selection.objects[i];
+        if (is_piece_polygon(object) && flip_object(figure, object, axis) == 1) return 1;
+    }
+    return 0;
+}

@@ -45,3 +45,7 @@ int can_flip_piece(Figure *figure, FigureObject *object);
 // vertical with the flag, else horizontal; each distinct point once. 1 when a
 // point moved; a member that cannot flip moves nothing.
 int flip_object(Figure *figure, FigureObject *object, int vertical);
+// The document's double click: flips the first polygon of the selection set
+// that can be flipped, with its group, about a vertical (axis 1) or
+// horizontal (axis 0) line through its centre. 1 when flipped.
+int flip_selection_set_polygon(Figure *figure, int axis);

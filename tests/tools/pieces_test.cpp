@@ -7,6 +7,7 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
 #include "core/tools/drag.h"
 #include "core/tools/pieces.h"
 #include "support/tool_fixtures.h"
@@ -377,6 +378,22 @@ TEST_F(PiecesTest, FlipMovesNothingWhenAMemberCannotFlip) {
     EXPECT_EQ(0.0, distance(before[0], where(a)));
     EXPECT_EQ(0.0, distance(before[1], where(b)));
     EXPECT_EQ(0.0, distance(before[2], where(c)));
+}
+
+TEST_F(PiecesTest, DoubleClickFlipsTheSelectedPolygon) {
+    FigureObject *x = keep(create_x_coordinate_number(list, point(0, 9)));
+    FigureObject *fixed_pts[] = {point(20, 0), point(22, 0), keep(create_point_from_numbers(list, x, x))};
+    FigureObject *fixed = keep(create_polygon(list, fixed_pts, 3));
+    FigureObject *tri = polygon({{0, 0}, {3, 0}, {0, 3}});
+    set_object_selected(figure, fixed, 1);
+    set_object_selected(figure, tri, 1);
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_selected_visible));
+    // The first selected polygon cannot flip; the next one does, vertically.
+    ASSERT_EQ(1, flip_selection_set_polygon(figure, 1));
+    EXPECT_LT(distance(vertex(tri, 0), {2, 0}), 1e-12);
+    EXPECT_LT(distance(vertex(tri, 1), {-1, 0}), 1e-12);
+    EXPECT_EQ(0.0, distance(vertex(fixed, 0), {20, 0}));
+    EXPECT_EQ(0, flip_selection_set_polygon(figure, 2));
 }
 
 }  // namespace
