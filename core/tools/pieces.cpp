@@ -917,6 +917,13 @@ static int join_group(Figure *figure, FigureObject *group, FigureObject *object)
     return add_object_to_group(group, object) == 1;
 }
 
+// A piece joining a group moves to the group's layer.
+static int join_group_on_its_layer(Figure *figure, FigureObject *group, FigureObject *piece) {
+    if (!join_group(figure, group, piece)) return 0;
+    if (group->layer_count > 0 && group->layer_ids) set_dependants_layer(group->layer_ids[0], piece, figure);
+    return 1;
+}
+
 int group_snapped_pieces(Figure *figure) {
     if (!figure || !figure->objects) return 0;
     FigureObject *a = figure->drag.magnet_partners[0];
@@ -927,8 +934,8 @@ int group_snapped_pieces(Figure *figure) {
     FigureObject *ga = get_outermost_group(a);
     FigureObject *gb = get_outermost_group(b);
     if (ga && ga == gb) return 0;
-    if (ga && !gb) return join_group(figure, ga, b);
-    if (gb && !ga) return join_group(figure, gb, a);
+    if (ga && !gb) return join_group_on_its_layer(figure, ga, b);
+    if (gb && !ga) return join_group_on_its_layer(figure, gb, a);
     FigureObject *group = create_group(figure->objects);
     if (!group) return 0;
     FigureObject *first = ga ? ga : a, *second = gb ? gb : b;

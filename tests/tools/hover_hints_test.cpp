@@ -6,7 +6,10 @@
 #include "core/geometry/nets.h"
 #include "support/net_fixtures.h"
 #include "core/model/behaviour_predicates.h"
+#include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/text_editing.h"
+#include "core/objects/rich_text.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
@@ -198,6 +201,69 @@ TEST_F(HoverHintsTest, FreeObjectToolsTable) {
         }
         EXPECT_EQ(before, count());
     }
+}
+
+void no_begin(TextEditorCallbacks *, RichText *, const TextEditorRect *, TextEditNotifier *) {}
+void no_end(TextEditorCallbacks *) {}
+void keep_text(TextEditorCallbacks *, RichText *text) { set_rich_text_string(text, "typed"); }
+
+TEST_F(HoverHintsTest, ButtonsLabelsAndTheEditedText) {
+    PlayedTextBoxes played;
+    TextEditorCallbacks editor;
+    zero_block(sizeof editor, &editor);
+    editor.begin_edit = no_begin;
+    editor.end_edit = no_end;
+    editor.store = keep_text;
+    figure->text_editor = &editor;
+    FigureObject *button = keep(create_text_button(list));
+    Point2D at = {10, 0};
+    change_button_position(button, &at);
+    change_button_size(button, 2, 1);
+    set_object_flags(figure, button, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    FigureObject *labelled = point(0, 5);
+    FigureObject *label = keep(create_glued_text(list, &labelled, 1));
+    Point2D far_away = {30, 30};
+    change_text_position(label, &far_away);
+    change_text_size(label, 2, 1);
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    FigureObject *text = keep(create_free_text(list));
+    Point2D text_at = {20, 0};
+    change_text_position(text, &text_at);
+    change_text_size(text, 2, 1);
+    change_text_content(text, "words");
+    set_object_flags(figure, text, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    FigureObject *number = keep(create_free_number(list, 2));
+    struct Case {
+        const char *name;
+        int tool;
+        int editing;
+        Point2D pointer;
+        const char *key;
+        int cursor;
+        FigureObject *hovered;
+    } cases[] = {
+        {"an active button under the pointer tool", POINTER_TOOL, 0, {11, 0.5}, "", CURSOR_WIDGET_PRESSED, button},
+        {"the text tool over a point with a label", TOOL_TEXT, 0, {0, 5}, "edit_x", CURSOR_TEXT_TOOL, label},
+        {"the text tool over the edited text", TOOL_TEXT, 1, {21, 0.5}, "edit_x", CURSOR_TEXT_EDIT, nullptr},
+        {"the button tool over a button", TOOL_BUTTON, 0, {11, 0.5}, "edit_x", CURSOR_TEXT_EDIT, button},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        if (k.editing) {
+            ASSERT_EQ(1, begin_text_edit(figure, text));
+        }
+        move(k.pointer.x, k.pointer.y + 3);
+        move(k.pointer.x, k.pointer.y);
+        EXPECT_EQ(std::string(k.key), key());
+        EXPECT_EQ(k.cursor, figure->pointer.cursor);
+        if (k.hovered) {
+            EXPECT_EQ(1, hovered(k.hovered));
+        }
+        end_text_edit(figure);
+    }
+    (void)number;
+    figure->text_editor = nullptr;
 }
 
 TEST_F(HoverHintsTest, TextToolHoverLeavesTheFigureAlone) {
