@@ -475,17 +475,22 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
             }
     }
     if (insert) return insert_text_reference(figure, insert) == 1;
-    if (edited && one_shot) {
-        if (target == edited) return 0;
-        if (pick->rectangle || (!target && !anchor)) {
-            end_editing(figure);
+    if (edited && target == edited) return 0;
+    if (edited && one_shot && (pick->rectangle || (!target && !anchor))) {
+        end_editing(figure);
+        *leave = 1;
+        return 1;
+    }
+    if (edited) {
+        // A drag that moved something was no click on another target.
+        if (figure->drag.drag_applied) return 0;
+        end_editing(figure);
+        // A temporary tool edits one text; a text zone clicked is edited next.
+        if (one_shot && !(target && is_text_zone_object(target))) {
             *leave = 1;
             return 1;
         }
-        end_editing(figure);
     }
-    if (edited && target == edited) return 0;
-    if (edited) end_editing(figure);
     FigureObject *number = nullptr;
     int is_new = !target;
     if (is_new) {

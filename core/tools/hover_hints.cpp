@@ -177,7 +177,8 @@ static int is_several_selected(Figure *figure, const FigureObject *object) {
 }
 
 static int may_grab_handle(Figure *figure, FigureObject *object) {
-    return is_pointer_tool(figure) && !is_move_blocked_by_lock(figure, object) && !is_several_selected(figure, object);
+    int locked = is_move_lock_active(figure) && is_object_move_locked(figure, object);
+    return is_pointer_tool(figure) && !locked && !is_several_selected(figure, object);
 }
 
 const char *get_container_header_hint(FigureObject *container, int button) {
@@ -669,7 +670,6 @@ static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeTo
 
 int update_pointer_hover(Figure *figure) {
     if (!figure || !figure->objects) return CURSOR_DEFAULT;
-    reset_hover_description(figure);
     HoverPick pick;
     zero_block(sizeof pick, &pick);
     pick.figure = figure;

@@ -448,6 +448,13 @@ TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
     click(-30, -30);
     EXPECT_EQ(nullptr, get_edited_text_object(figure));
     EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    // A temporary tool edits one text: another target ends it and returns.
+    use_with(TOOL_TEXT, 1);
+    click(21, 20.5);
+    ASSERT_EQ(first, get_edited_text_object(figure));
+    click(21, 30.5);
+    EXPECT_EQ(nullptr, get_edited_text_object(figure));
+    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
 }
 
 }  // namespace
