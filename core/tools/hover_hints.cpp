@@ -100,6 +100,7 @@ static void add_highlight_segment(PointerDisplay *d, Point2D a, Point2D b) {
 int show_rotation_highlight(Figure *figure, const Point2D *reference) {
     if (!figure || !reference) return 0;
     PointerDisplay *d = &figure->display;
+    free_and_clear(&d->hint_key);
     if (!store_string_copy("hint_view_object_rotation_axis", &d->hint_key)) return 0;
     d->hint_centre = *reference;
     d->hint_width = d->hint_height = 1.0;
@@ -194,7 +195,6 @@ const char *get_container_header_hint(FigureObject *container, int button) {
 // Pointer-type tools.
 
 struct HoverPick {
-    Figure *figure;
     Point2D position;
     Box2D box;
     int count;
@@ -615,7 +615,6 @@ static int hover_label_anchor(Figure *figure, HoverPick *pick) {
 
 static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeToolRow *row) {
     set_hover_info("edit_x", figure, row->new_kind, 1);
-    int cursor = CURSOR_TEXT_TOOL;
     if (find_pressable_widget(figure, pick)) {
         clear_hover_info(figure);
         return CURSOR_WIDGET_PRESSED;
@@ -661,8 +660,9 @@ static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeTo
         set_object_hovered(1, named, figure);
         return CURSOR_TEXT_EDIT;
     }
-    if (row->tool == TOOL_TEXT && hover_label_anchor(figure, pick)) return cursor;
-    return cursor;
+    // The text tool: a label on the point or object under the pointer.
+    if (row->tool == TOOL_TEXT) hover_label_anchor(figure, pick);
+    return CURSOR_TEXT_TOOL;
 }
 
 // ---------------------------------------------------------------------------
@@ -672,7 +672,6 @@ int update_pointer_hover(Figure *figure) {
     if (!figure || !figure->objects) return CURSOR_DEFAULT;
     HoverPick pick;
     zero_block(sizeof pick, &pick);
-    pick.figure = figure;
     pixel_to_figure_coord(figure, &pick.position.x, 'x', figure->pointer.x);
     pixel_to_figure_coord(figure, &pick.position.y, 'y', figure->pointer.y);
     make_pick_box(&pick.box, &pick.position);

@@ -28,8 +28,17 @@ struct Notices {
     int states = 0, added = 0, deleted = 0;
     int freed_strings = 0;
     std::vector<std::string> editor;
+    TextEditNotifier *notifier = nullptr;   // the core's, until the editor drops the edit
 };
+
 Notices *g = nullptr;
+
+// The editor drops an edit as a host does: it tells the core once.
+void drop_edit() {
+    TextEditNotifier *notifier = g->notifier;
+    g->notifier = nullptr;
+    if (notifier && notifier->finished) notifier->finished(notifier->owner);
+}
 // The host refreshes its selection set on this notice.
 int on_states(Figure *figure) {
     select_objects_by_filter(figure, filter_selected_visible);
@@ -46,11 +55,16 @@ int free_host_string(Figure *, char *text) {
     release_block(text);
     return 1;
 }
-void editor_begin(TextEditorCallbacks *, RichText *, const TextEditorRect *, TextEditNotifier *) {
+void editor_begin(TextEditorCallbacks *, RichText *, const TextEditorRect *, TextEditNotifier *notifier) {
     g->editor.push_back("begin");
+    drop_edit();
+    g->notifier = notifier;
 }
 void editor_insert(TextEditorCallbacks *, const RichText *) { g->editor.push_back("insert"); }
-void editor_end(TextEditorCallbacks *) { g->editor.push_back("end"); }
+void editor_end(TextEditorCallbacks *) {
+    g->editor.push_back("end");
+    drop_edit();
+}
 // The user typed something: an edit never leaves a text empty here.
 void editor_store(TextEditorCallbacks *, RichText *text) {
     g->editor.push_back("store");
@@ -85,6 +99,8 @@ public:
         triangle = keep(create_polygon(list, corners, 3));
     }
     void TearDown() override {
+        end_text_edit(figure);
+        drop_edit();
         figure->text_editor = nullptr;
         ToolFigureTest::TearDown();
     }

@@ -203,8 +203,18 @@ TEST_F(HoverHintsTest, FreeObjectToolsTable) {
     }
 }
 
-void no_begin(TextEditorCallbacks *, RichText *, const TextEditorRect *, TextEditNotifier *) {}
-void no_end(TextEditorCallbacks *) {}
+// The editor drops an edit as a host does: it tells the core once.
+TextEditNotifier *g_notifier = nullptr;
+void drop_edit() {
+    TextEditNotifier *notifier = g_notifier;
+    g_notifier = nullptr;
+    if (notifier && notifier->finished) notifier->finished(notifier->owner);
+}
+void no_begin(TextEditorCallbacks *, RichText *, const TextEditorRect *, TextEditNotifier *notifier) {
+    drop_edit();
+    g_notifier = notifier;
+}
+void no_end(TextEditorCallbacks *) { drop_edit(); }
 void keep_text(TextEditorCallbacks *, RichText *text) { set_rich_text_string(text, "typed"); }
 
 TEST_F(HoverHintsTest, ButtonsLabelsAndTheEditedText) {
