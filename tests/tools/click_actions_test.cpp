@@ -264,6 +264,47 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
     }
 }
 
+TEST_F(ClickActionsTest, ToolsActOnWhatTextsShow) {
+    PlayedTextBoxes played;
+    auto label_of = [this](FigureObject *shown, double y) {
+        FigureObject *label = keep(create_glued_text(list, &shown, 1));
+        Point2D at = {20, y};
+        change_text_position(label, &at);
+        change_text_size(label, 2, 1);
+        set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        return label;
+    };
+    FigureObject *number = keep(create_free_number(list, 4));
+    FigureObject *timer = keep(create_symbolic_number(list, "timer"));
+    register_timer(timer, figure);
+    label_of(number, 0);
+    label_of(timer, 10);
+    struct Case {
+        const char *name;
+        int tool;
+        Point2D at;
+        FigureObject *target;
+        uint32_t flag;
+    } cases[] = {
+        {"the score tool marks the number a label shows", TOOL_STATE_LAST, {21, 0.5}, number, STATE_SCORE},
+        {"the freeze tool freezes the timer a label shows", 22, {21, 10.5}, timer, STATE_TIMER_FROZEN},
+        {"the timer choose tool chooses it", 6, {21, 10.5}, timer, STATE_CHOSEN},
+        {"the increment choose tool chooses the free number", 11, {21, 0.5}, number, STATE_CHOSEN},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        notices.states = 0;
+        click(k.at.x, k.at.y);
+        EXPECT_EQ(1, has(k.target, k.flag));
+        EXPECT_EQ(1, notices.states);
+    }
+    // The score tool on empty space clears its flag everywhere.
+    use(TOOL_STATE_LAST);
+    click(-5, -5);
+    EXPECT_EQ(0, has(number, STATE_SCORE));
+}
+
 TEST_F(ClickActionsTest, OneShotToolsReturnToThePointer) {
     use_with(TOOL_MASK, 1);
     click(0, 0);

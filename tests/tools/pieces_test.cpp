@@ -1,6 +1,7 @@
 // Pieces: template copies, piece drags with their magnetisation and
 // grouping, the rotation handle and turn, and the flip.
 #include "core/geometry/groups.h"
+#include "core/geometry/model3_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -99,6 +100,32 @@ TEST_F(PiecesTest, RegularTemplateKeepsItsCountAndStep) {
     EXPECT_EQ(5, n);
     EXPECT_EQ(2, step);
     EXPECT_EQ(0, figure->drag.templates.count);
+}
+
+TEST_F(PiecesTest, CarriedModelTemplateGivesACopyOnANewPoint) {
+    FigureObject *carrier = point(5, 5);
+    FigureObject *model = keep(create_attached_model3(list, carrier));
+    ASSERT_NE(nullptr, model);
+    ASSERT_EQ(1, store_model3_file_name(model, "boat.obj"));
+    ASSERT_EQ(1, store_model3_size(model, 3, 2));
+    set_object_flags(figure, model, 1, STATE_TEMPLATE);
+    int before = count();
+    // A press on the carrier finds the template hanging on it.
+    drag({5, 5}, {{6, 5}, {8, 6}});
+    ASSERT_EQ(before + 2, count());
+    FigureObject *copy = list->last;
+    ASSERT_EQ(KIND_MODEL3_ATTACHED, copy->kind);
+    EXPECT_FALSE(copy->flags & STATE_TEMPLATE);
+    char *key = nullptr;
+    ASSERT_EQ(1, read_model3_file_name(&key, copy));
+    EXPECT_STREQ("boat.obj", key);
+    release_block(key);
+    double w = 0, h = 0;
+    ASSERT_EQ(1, read_model3_size(copy, &w, &h));
+    EXPECT_EQ(3.0, w);
+    EXPECT_EQ(2.0, h);
+    EXPECT_LT(distance(where(copy->parents[0]), {8, 6}), 1e-9) << "the copy's carrier follows the pointer";
+    EXPECT_EQ(0.0, distance(where(carrier), {5, 5})) << "the template stays";
 }
 
 TEST_F(PiecesTest, FailedDuplicationLeavesTheFigureAsItWas) {
