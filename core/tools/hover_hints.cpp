@@ -249,7 +249,9 @@ static int is_piece_object(const FigureObject *object) {
     return (object->flags & (STATE_TANGRAM | STATE_BLOCK_PATTERN)) && is_polygon_object(object);
 }
 
-// Pass 2: the rotation hover over a piece that can be turned; never found.
+// Pass 2: the rotation hover over a piece that can be turned. It shows the
+// axis and asks for the rotation cursor, but finds nothing: the later passes
+// still name the object under the pointer.
 static int hover_rotation(Figure *figure, FigureObject *object, const Point2D *pointer, int *cursor) {
     if (!can_rotate_piece(figure, object)) return 0;
     Point2D reference;
@@ -257,8 +259,7 @@ static int hover_rotation(Figure *figure, FigureObject *object, const Point2D *p
     if (!(figure->pointer.modifiers & POINTER_MODIFIER_CTRL) &&
         !is_on_rotation_handle(figure, pointer, &reference, object))
         return 0;
-    if (!is_object_locked_for_pointer(figure, object)) *cursor = CURSOR_ROTATION;
-    set_hover_info("hint_view_object_rotation_axis", figure, 0, 0);
+    *cursor = is_object_locked_for_pointer(figure, object) ? CURSOR_DEFAULT : CURSOR_ROTATION;
     show_rotation_highlight(figure, &reference);
     return 1;
 }
@@ -469,7 +470,7 @@ int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part
 static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
     if (find_pressable_widget(figure, pick)) return CURSOR_WIDGET_PRESSED;
     int modifiers = figure->pointer.modifiers;
-    int cursor = CURSOR_DEFAULT;
+    int rotation_cursor = 0;
     for (int pass = 0; pass < MOST_PASSES; ++pass) {
         for (int i = 0; i < pick->count; ++i) {
             FigureObject *object = pick->objects[i];
@@ -487,7 +488,7 @@ static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
                 if (!handle && !is_segment_or_arc(object)) continue;
                 break;
             case 2:
-                if (hover_rotation(figure, object, &pick->position, &cursor)) return cursor;
+                if (!rotation_cursor) hover_rotation(figure, object, &pick->position, &rotation_cursor);
                 continue;
             case 3:
                 if (!is_group_object(object)) continue;
@@ -500,10 +501,11 @@ static int hover_pointer_tools(Figure *figure, HoverPick *pick) {
                 if (i == 0 && may_grab_handle(figure, object)) show_solid_handle(figure, object, &pick->hit_part);
                 break;
             }
-            return hover_found(figure, object, &part, handle, &pick->position);
+            int cursor = hover_found(figure, object, &part, handle, &pick->position);
+            return rotation_cursor ? rotation_cursor : cursor;
         }
     }
-    return cursor;
+    return rotation_cursor ? rotation_cursor : CURSOR_DEFAULT;
 }
 
 // ---------------------------------------------------------------------------

@@ -147,7 +147,10 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
     use(POINTER_TOOL);
     move(1, 0, POINTER_MODIFIER_CTRL);
     EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
-    EXPECT_EQ("hint_view_object_rotation_axis", key());
+    ASSERT_NE(nullptr, figure->display.hint_key);
+    EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
+    EXPECT_EQ("this_x", key()) << "the piece is still named";
+    EXPECT_EQ(1, hovered(piece));
     EXPECT_EQ(1, figure->display.guide_segment_count);
     ASSERT_NE(nullptr, figure->display.guide_segments);
     EXPECT_DOUBLE_EQ(1.0, figure->display.guide_segments[0]);
@@ -157,7 +160,12 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
     move(1, 0.05);
     move(1, 0);
     EXPECT_EQ("this_x", key());
+    EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
+    EXPECT_EQ(nullptr, figure->display.hint_key);
     EXPECT_EQ(0, figure->display.guide_segment_count);
+    // On a corner's handle the rotation hover needs no Ctrl.
+    move(2.2, -0.1);
+    EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
 }
 
 TEST_F(HoverHintsTest, FreeObjectToolsTable) {
