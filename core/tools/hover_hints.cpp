@@ -25,6 +25,7 @@
 #include "core/model/text_editing.h"
 #include "core/objects/containers.h"
 #include "core/objects/media_objects.h"
+#include "core/objects/sliders.h"
 #include "core/objects/widget_boxes.h"
 #include "core/render/hover_description.h"
 #include "core/tools/graph_walk.h"
@@ -166,6 +167,7 @@ static const HandleRow *find_handle_row(const PickPart *part) {
 static int read_frame_corners(FigureObject *object, Point2D corners[4]) {
     if (read_box_object_corners(object, corners) == 1) return 1;
     if (is_container_object(object)) return read_container_box(object, corners) == 1;
+    if (is_slider_object(object)) return read_slider_box(object, corners) == 1;
     char *key = nullptr;
     int ok = read_media_frame(object, corners, &key) == 1;
     release_core_text(key);

@@ -418,6 +418,44 @@ TEST_F(ClickActionsTest, OneClickEditing) {
     }
 }
 
+TEST_F(ClickActionsTest, ExpressionLabels) {
+    PlayedTextBoxes played;
+    auto labelled_expression = [this](const char *text, double y, FigureObject **out_label) {
+        FigureObject *expression = keep(create_expression(list, text));
+        FigureObject *label = keep(create_glued_text(list, &expression, 1));
+        Point2D at = {20, y};
+        change_text_position(label, &at);
+        change_text_size(label, 2, 1);
+        set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        *out_label = label;
+        return expression;
+    };
+    FigureObject *label = nullptr, *other_label = nullptr;
+    FigureObject *expression = labelled_expression("1+2", 20, &label);
+    labelled_expression("3*4", 30, &other_label);
+    // The number tool finds nothing to edit on an expression's label: it
+    // makes a new number and its label.
+    use(TOOL_FREE_NUMBER);
+    int before = count();
+    click(21, 20.5);
+    EXPECT_EQ(before + 2, count());
+    end_text_edit(figure);
+    // The expression tool edits the label; both carry the edited flag.
+    use(TOOL_EXPRESSION);
+    before = count();
+    click(21, 20.5);
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(label, get_edited_text_object(figure));
+    EXPECT_EQ(1, has(label, STATE_TEXT_EDITED));
+    EXPECT_EQ(1, has(expression, STATE_TEXT_EDITED));
+    // One click on another label with the pointer switches to the expression tool.
+    use(POINTER_TOOL);
+    figure->modes.edit_text_one_click = 1;
+    click(21, 30.5);
+    EXPECT_EQ(TOOL_EXPRESSION, figure->current_tool);
+    EXPECT_EQ(other_label, get_edited_text_object(figure));
+}
+
 TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {
     PlayedTextBoxes played;
     struct Case {

@@ -14,6 +14,7 @@
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
+#include "core/objects/sliders.h"
 #include "core/tools/hover_hints.h"
 #include "support/played_text_boxes.h"
 #include "support/tool_fixtures.h"
@@ -180,6 +181,12 @@ TEST_F(HoverHintsTest, FreeObjectToolsTable) {
     change_text_position(shows_timer, &text_at);
     change_text_size(shows_timer, 2, 1);
     evaluate_object(shows_timer);
+    FigureObject *expression = keep(create_expression(list, "2*3"));
+    FigureObject *shows_expression = keep(create_glued_text(list, &expression, 1));
+    set_object_flags(figure, shows_expression, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    Point2D expression_at = {10, 20};
+    change_text_position(shows_expression, &expression_at);
+    change_text_size(shows_expression, 2, 1);
     struct Case {
         const char *name;
         int tool;
@@ -194,6 +201,12 @@ TEST_F(HoverHintsTest, FreeObjectToolsTable) {
         {"the number tool over a timer's text", TOOL_FREE_NUMBER, {11, 10.5}, "edit_x", 1, CURSOR_TEXT_TOOL,
          nullptr},
         {"the timer tool over a timer's text", TOOL_FREE_TIMER, {11, 10.5}, "edit_x", 0, CURSOR_TEXT_EDIT, timer},
+        {"the expression tool over an expression's label", TOOL_EXPRESSION, {11, 20.5}, "edit_x", 0,
+         CURSOR_TEXT_EDIT, expression},
+        {"the text tool over it: the text stands for the expression", TOOL_TEXT, {11, 20.5}, "edit_x", 0,
+         CURSOR_TEXT_EDIT, expression},
+        {"the number tool over it: nothing to edit", TOOL_FREE_NUMBER, {11, 20.5}, "edit_x", 1, CURSOR_TEXT_TOOL,
+         nullptr},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -282,6 +295,41 @@ TEST_F(HoverHintsTest, ButtonsLabelsAndTheEditedText) {
     }
     (void)number;
     figure->text_editor = nullptr;
+}
+
+TEST_F(HoverHintsTest, SliderThumbAndResizeHandle) {
+    FigureObject *slider = keep(create_slider(list));
+    SliderData *data = get_slider_data(slider);
+    ASSERT_NE(nullptr, data);
+    data->position = Point2D{0, 10};
+    data->width = 8;
+    data->height = 2;
+    invalidate_dependants(slider);
+    ASSERT_EQ(1, is_object_defined(slider));
+    set_object_flags(figure, slider, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    Point2D thumb = {0, 0};
+    for (int i = 0; i < data->part_count; ++i)
+        if (data->parts[i].kind == 1)
+            thumb = {(data->parts[i].left + data->parts[i].right) / 2, (data->parts[i].bottom + data->parts[i].top) / 2};
+    Point2D corners[4];
+    ASSERT_EQ(1, read_slider_box(slider, corners));
+    use(POINTER_TOOL);
+    move(thumb.x, thumb.y + 5);
+    move(thumb.x, thumb.y);
+    EXPECT_EQ(CURSOR_WIDGET_PRESSED, figure->pointer.cursor) << "the thumb is the slider's to take";
+    EXPECT_EQ(1, hovered(slider));
+    move(corners[2].x, corners[2].y + 5);
+    move(corners[2].x, corners[2].y);
+    EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
+    EXPECT_EQ("this_x", key());
+    EXPECT_EQ(2, figure->display.segment_count) << "two arrows at the resize corner";
+    for (int i = 0; i < figure->display.segment_count; ++i) {
+        const PreviewSegment &arrow = figure->display.segments[i];
+        EXPECT_NEAR(0.3, hypot(arrow.x2 - arrow.x1, arrow.y2 - arrow.y1), 1e-9);
+        EXPECT_NEAR(corners[2].x, arrow.x2, 1e-9);
+        EXPECT_NEAR(corners[2].y, arrow.y2, 1e-9);
+    }
+    EXPECT_EQ(2, (int)figure->display.style.pen_size);
 }
 
 TEST_F(HoverHintsTest, TextToolHoverLeavesTheFigureAlone) {
