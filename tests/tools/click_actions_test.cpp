@@ -15,7 +15,6 @@
 #include "core/objects/rich_text.h"
 #include "core/objects/widget_boxes.h"
 #include "core/tools/click_actions.h"
-#include "support/played_text_boxes.h"
 #include "support/tool_fixtures.h"
 
 #include <functional>
@@ -265,7 +264,6 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
 }
 
 TEST_F(ClickActionsTest, ToolsActOnWhatTextsShow) {
-    PlayedTextBoxes played;
     auto label_of = [this](FigureObject *shown, double y) {
         FigureObject *label = keep(create_glued_text(list, &shown, 1));
         Point2D at = {20, y};
@@ -386,7 +384,6 @@ TEST_F(ClickActionsTest, StyleToolsClickAndRectangle) {
 }
 
 TEST_F(ClickActionsTest, OneClickEditing) {
-    PlayedTextBoxes played;
     FigureObject *text = text_at(20, 20);
     FigureObject *timer = keep(create_symbolic_number(list, "timer"));
     FigureObject *label = keep(create_glued_text(list, &timer, 1));
@@ -419,7 +416,6 @@ TEST_F(ClickActionsTest, OneClickEditing) {
 }
 
 TEST_F(ClickActionsTest, ExpressionLabels) {
-    PlayedTextBoxes played;
     auto labelled_expression = [this](const char *text, double y, FigureObject **out_label) {
         FigureObject *expression = keep(create_expression(list, text));
         FigureObject *label = keep(create_glued_text(list, &expression, 1));
@@ -457,7 +453,6 @@ TEST_F(ClickActionsTest, ExpressionLabels) {
 }
 
 TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {
-    PlayedTextBoxes played;
     struct Case {
         const char *name;
         int tool;
@@ -511,7 +506,6 @@ TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {
 }
 
 TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
-    PlayedTextBoxes played;
     FigureObject *first = text_at(20, 20);
     FigureObject *second = text_at(20, 30);
     FigureObject *number = keep(create_free_number(list, 3));

@@ -16,7 +16,6 @@
 #include "core/objects/containers.h"
 #include "core/objects/sliders.h"
 #include "core/tools/hover_hints.h"
-#include "support/played_text_boxes.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
@@ -170,7 +169,6 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
 }
 
 TEST_F(HoverHintsTest, FreeObjectToolsTable) {
-    PlayedTextBoxes played;
     FigureObject *a = point(0, 0);
     FigureObject *timer = keep(create_symbolic_number(list, "timer"));
     FigureObject *shows_timer = keep(create_glued_text(list, &timer, 1));
@@ -239,7 +237,6 @@ void no_end(TextEditorCallbacks *) { drop_edit(); }
 void keep_text(TextEditorCallbacks *, RichText *text) { set_rich_text_string(text, "typed"); }
 
 TEST_F(HoverHintsTest, ButtonsLabelsAndTheEditedText) {
-    PlayedTextBoxes played;
     TextEditorCallbacks editor;
     zero_block(sizeof editor, &editor);
     editor.begin_edit = no_begin;
