@@ -15,12 +15,14 @@
 #include "core/model/figure_tools.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_graph.h"
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
+#include "core/objects/calculator_object.h"
 #include "core/tools/pick_filters.h"
 #include "core/tools/pointer_engine.h"
 
@@ -305,12 +307,34 @@ static int is_expression_label(FigureObject *object) {
     return get_displayed_expression(object, &e) && e;
 }
 
+// A label of a valid calculator result: its first parent is the result.
+static int is_calculator_result_label(FigureObject *object) {
+    if (object->kind != KIND_TEXT_GLUE || object->parent_count < 1 || !object->parents) return 0;
+    FigureObject *result = object->parents[0];
+    ObjectKindParameters parameters;
+    return result && read_object_kind_parameters(result, &parameters) == 1 &&
+           parameters.build_code == BUILD_NUMBER_BUILT_CALCULATOR_RESULT && is_number_value_valid(result);
+}
+
+// The calculator result row comes first: its label also shows a number.
 static const OneClickRow ONE_CLICK[] = {
     {TOOL_TEXT, is_edited_text_kind},
+    {TOOL_VIRTUAL_CALCULATOR, is_calculator_result_label},
     {TOOL_FREE_TIMER, is_timer_label},
     {TOOL_FREE_NUMBER, is_number_label},
     {TOOL_EXPRESSION, is_expression_label},
 };
+
+// The calculator takes the result: cleared first when it cannot, and again
+// when the insertion fails.
+static int insert_into_tool_calculator(Figure *figure, FigureObject *number) {
+    FigureObject *calculator = figure->calculator_object;
+    if (!calculator || !number) return 0;
+    if (!can_insert_into_calculator(calculator, number)) press_calculator_button(calculator, CALCULATOR_KEY_CLEAR);
+    if (insert_object_into_calculator(calculator, number) == 1) return 1;
+    press_calculator_button(calculator, CALCULATOR_KEY_CLEAR);
+    return 0;
+}
 
 static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
@@ -524,6 +548,7 @@ int run_tool_click_action(Figure *figure, int *out_leave_tool) {
     if (find_one_click_edit(figure, &pick, &one_click_tool, &one_click_text)) {
         release_block(pick.objects);
         if (select_figure_tool(figure, one_click_tool, nullptr) != 1) return 0;
+        if (one_click_tool == TOOL_VIRTUAL_CALCULATOR) return insert_into_tool_calculator(figure, one_click_text->parents[0]);
         figure->tool_parameters.one_shot = 1;
         FigureObject *number = nullptr;
         if (!get_displayed_number(one_click_text, &number)) get_displayed_expression(one_click_text, &number);

@@ -23,6 +23,8 @@
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/sliders.h"
@@ -44,6 +46,10 @@ static const double HANDLE_ARROW_PEN = 2.0;
 static const double ROTATION_AXIS_HEIGHT = 0.8;
 static const double ROTATION_AXIS_PEN = 4.0;
 static const double SOLID_HANDLE_PEN = 2.0;
+// A calculator variable's label sits this far above its object; over a
+// slider it is moved down by this share of the slider's height.
+static const double VARIABLE_LABEL_GAP = 0.1;
+static const double VARIABLE_LABEL_SLIDER_SHIFT = -0.8;
 // A net face's hinge is drawn this much longer at each end.
 static const double HINGE_OVERHANG = 0.25;
 // Heights this close count as the top of a prism.
@@ -670,6 +676,131 @@ static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeTo
 }
 
 // ---------------------------------------------------------------------------
+// Calculator tool.
+
+// The hint of a calculator key a click would press; none for the others.
+static const char *calculator_key_hint(FigureObject *calculator, int key, int *cursor) {
+    if (key == CALCULATOR_KEY_RESULT) {
+        const CalculatorData *data = get_calculator_data(calculator);
+        // A shown value, not the error text, can be dragged onto the page.
+        if (data && !data->error && is_calculator_result_shown(calculator)) {
+            *cursor = CURSOR_RESULT_OPEN;
+            return "calculator_dragdrop_ready";
+        }
+        return nullptr;
+    }
+    if (key == CALCULATOR_KEY_CLOSE) return "calculator_close";
+    if (key == CALCULATOR_KEY_DISPLAY_MODE) {
+        const CalculatorData *data = get_calculator_data(calculator);
+        return data && data->config.value_display ? "calculator_select_display_algebraic"
+                                                  : "calculator_select_display_numerical";
+    }
+    return nullptr;
+}
+
+// The number a click would hand the calculator: a number, a text's referenced
+// number or a label's owner, defined and with a valid value.
+static FigureObject *number_for_calculator(Figure *figure, FigureObject *object, const Point2D *position) {
+    FigureObject *number = nullptr;
+    if (is_number_object(object))
+        number = object;
+    else if (is_text_object(object))
+        number = find_text_reference_at(figure, position, object);
+    // A label that shows a number refers to it wherever it is pointed at.
+    if (!number && object->kind == KIND_TEXT_GLUE && !get_displayed_number(object, &number))
+        get_label_owner(object, &number);
+    if (!number || !is_number_object(number) || !is_object_defined(number) || !is_number_value_valid(number))
+        return nullptr;
+    return number;
+}
+
+static int hover_calculator_tool(Figure *figure, HoverPick *pick) {
+    if (find_pressable_widget(figure, pick)) return CURSOR_WIDGET_PRESSED;
+    for (int i = 0; i < pick->count; ++i) {
+        FigureObject *calculator = pick->objects[i];
+        if (!is_calculator_object(calculator)) continue;
+        int cursor = CURSOR_FINGER;
+        PickPart part;
+        const char *key = nullptr;
+        if (pick_object_part(&pick->box, &part, calculator) && part.code == PART_CALCULATOR_KEY) {
+            figure->pointer.calculator_part = part.index;
+            figure->display.hovered_calculator_part = part.index;
+            key = calculator_key_hint(calculator, part.index, &cursor);
+        }
+        if (key) set_hover_info_for_object(calculator, figure, key, 0);
+        set_object_hovered(1, calculator, figure);
+        return cursor;
+    }
+    FigureObject *calculator = figure->calculator_object;
+    if (!calculator || !is_calculator_accepting_input(calculator)) return CURSOR_DEFAULT;
+    for (int i = 0; i < pick->count; ++i) {
+        FigureObject *number = number_for_calculator(figure, pick->objects[i], &pick->position);
+        if (!number) continue;
+        int insertable = check_calculator_variable_slot(number, calculator) == 1;
+        set_hover_info_for_object(number, figure, insertable ? "calculator_insert_x" : "calculator_initialize_with_x",
+                                  0);
+        set_object_hovered(1, number, figure);
+        return CURSOR_FINGER;
+    }
+    return CURSOR_DEFAULT;
+}
+
+// The objects that show a variable: a slider itself, else the texts that
+// display it.
+static int shows_variable(const FigureObject *object) {
+    return (is_slider_object(object) || is_text_object(object)) && !(object->flags & (STATE_HIDDEN | STATE_GHOST));
+}
+
+static int add_variable_label(Figure *figure, FigureObject *anchor, char letter) {
+    PointerDisplay *d = &figure->display;
+    AnchoredText *grown = static_cast<AnchoredText *>(
+        reallocate_block(sizeof(AnchoredText) * (size_t)(d->anchored_count + 1), d->anchored));
+    if (!grown) return 0;
+    d->anchored = grown;
+    char text[4] = {'(', letter, ')', '\0'};
+    AnchoredText *label = &d->anchored[d->anchored_count];
+    label->text = duplicate_string(text);
+    if (!label->text) return 0;
+    label->anchor = anchor;
+    label->dx = 0.0;
+    Point2D position;
+    double width = 0.0, height = 0.0;
+    if (is_slider_object(anchor)) {
+        read_slider_size(anchor, &width, &height);
+        label->dy = VARIABLE_LABEL_GAP + VARIABLE_LABEL_SLIDER_SHIFT * height;
+    } else {
+        read_box_object_frame(anchor, &position, &width, &height);
+        label->dy = height + VARIABLE_LABEL_GAP;
+    }
+    ++d->anchored_count;
+    return 1;
+}
+
+int outline_calculator_variables(Figure *figure) {
+    FigureObject *calculator = figure ? figure->calculator_object : nullptr;
+    const CalculatorData *data = get_calculator_data(calculator);
+    if (!data) return 0;
+    for (int v = 0; v < data->variable_count && data->variables; ++v) {
+        FigureObject *bound = data->variables[v];
+        if (!bound) continue;
+        FigureObject *first = nullptr;
+        if (shows_variable(bound)) {
+            set_object_hovered(1, bound, figure);
+            first = bound;
+        }
+        for (int i = 0; i < bound->dependant_count; ++i) {
+            FigureObject *text = bound->dependants[i];
+            FigureObject *shown = nullptr;
+            if (!shows_variable(text) || !get_displayed_number(text, &shown) || shown != bound) continue;
+            set_object_hovered(1, text, figure);
+            if (!first) first = text;
+        }
+        if (first && !data->config.value_display) add_variable_label(figure, first, (char)('a' + v));
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
 // Entry.
 
 int update_pointer_hover(Figure *figure) {
@@ -684,6 +815,9 @@ int update_pointer_hover(Figure *figure) {
     if (free_tool) {
         pick_under_pointer(figure, &pick, 0, 0);
         cursor = hover_free_object_tools(figure, &pick, free_tool);
+    } else if (is_calculator_tool(figure)) {
+        pick_under_pointer(figure, &pick, 1, 0);
+        cursor = hover_calculator_tool(figure, &pick);
     } else if (is_pointer_tool(figure) || is_delete_tool(figure) || is_state_tool(figure) ||
                is_style_tool(figure) || is_choose_tool(figure)) {
         pick_under_pointer(figure, &pick, 1, 1);
@@ -691,8 +825,4 @@ int update_pointer_hover(Figure *figure) {
     }
     release_block(pick.objects);
     return cursor;
-}
-
-int outline_calculator_variables(Figure *figure) {
-    return figure && figure->calculator_object ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/widget_boxes.h"
 #include "core/tools/click_actions.h"
@@ -450,6 +451,27 @@ TEST_F(ClickActionsTest, ExpressionLabels) {
     click(21, 30.5);
     EXPECT_EQ(TOOL_EXPRESSION, figure->current_tool);
     EXPECT_EQ(other_label, get_edited_text_object(figure));
+}
+
+TEST_F(ClickActionsTest, OneClickOnACalculatorResultFillsTheCalculator) {
+    FigureObject *result = keep(create_calculator_result_number(list, nullptr, 0, "2+3"));
+    ASSERT_NE(nullptr, result);
+    ASSERT_EQ(1, is_number_value_valid(result));
+    FigureObject *label = keep(create_glued_text(list, &result, 1));
+    Point2D at = {20, 20};
+    change_text_position(label, &at);
+    change_text_size(label, 2, 1);
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    figure->modes.edit_text_one_click = 1;
+    use(POINTER_TOOL);
+    click(21, 20.5);
+    EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
+    EXPECT_EQ(nullptr, get_edited_text_object(figure)) << "no text edit for a result";
+    ASSERT_NE(nullptr, figure->calculator_object);
+    char *expression = nullptr;
+    ASSERT_EQ(1, read_calculator_expression(figure->calculator_object, &expression));
+    EXPECT_STREQ("$a", expression);
+    release_block(expression);
 }
 
 TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {

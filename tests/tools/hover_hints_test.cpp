@@ -13,6 +13,7 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
 #include "core/objects/sliders.h"
 #include "core/tools/hover_hints.h"
@@ -444,4 +445,111 @@ TEST_F(HoverHintsTest, NetFaceOutlineOrHinge) {
     EXPECT_EQ(4, figure->display.guide_segment_count);
 }
 
+// The centre of a calculator key.
+Point2D key_centre(FigureObject *calculator, int code) {
+    const CalculatorData *data = get_calculator_data(calculator);
+    for (int i = 0; data && i < data->key_count; ++i)
+        if (data->keys[i].code == code)
+            return {(data->keys[i].left + data->keys[i].right) / 2, (data->keys[i].bottom + data->keys[i].top) / 2};
+    return {NAN, NAN};
+}
+
+TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    Point2D corner = {-20, 20};
+    store_calculator_position(calculator, &corner);
+    CalculatorConfig config = {};
+    ASSERT_EQ(1, read_calculator_config(calculator, &config));
+    config.expression_mode_button = 1;
+    // Typed keys wait for "=": a cleared calculator shows no result.
+    config.automatic_evaluation = 0;
+    store_calculator_config(calculator, &config);
+    set_object_flags(figure, calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    invalidate_dependants(calculator);
+    ASSERT_EQ(1, is_object_defined(calculator));
+    FigureObject *number = keep(create_free_number(list, 7));
+    FigureObject *label = keep(create_glued_text(list, &number, 1));
+    Point2D label_at = {10, 0};
+    change_text_position(label, &label_at);
+    change_text_size(label, 2, 1);
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    auto hover_at = [this](Point2D at) {
+        move(at.x, at.y - 3);
+        move(at.x, at.y);
+    };
+    auto press_keys = [calculator](std::vector<int> keys) {
+        for (int key : keys) apply_calculator_key(calculator, key, nullptr, 0);
+    };
+    struct Case {
+        const char *name;
+        std::vector<int> typed;
+        int value_display;
+        Point2D at;
+        const char *key;
+        int cursor;
+        FigureObject *hovered;
+    } cases[] = {
+        {"key 23 closes", {}, 0, key_centre(calculator, 23), "calculator_close", CURSOR_FINGER, calculator},
+        {"key 24 toward values", {}, 0, key_centre(calculator, 24), "calculator_select_display_numerical",
+         CURSOR_FINGER, calculator},
+        {"key 24 toward letters", {}, 1, key_centre(calculator, 24), "calculator_select_display_algebraic",
+         CURSOR_FINGER, calculator},
+        {"key 22 without a result", {}, 0, key_centre(calculator, 22), "", CURSOR_FINGER, calculator},
+        {"key 22 with a result", {2, 18, 3, 14}, 0, key_centre(calculator, 22), "calculator_dragdrop_ready",
+         CURSOR_RESULT_OPEN, calculator},
+        {"a number's label on a cleared calculator", {}, 0, {11, 0.5}, "calculator_initialize_with_x",
+         CURSOR_FINGER, number},
+        {"a number's label after an operator", {}, 0, {11, 0.5}, "calculator_insert_x", CURSOR_FINGER, number},
+        {"nothing while a result is shown", {2, 18, 3, 14}, 0, {11, 0.5}, "", CURSOR_DEFAULT, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_FALSE(isnan(k.at.x));
+        press_keys({CALCULATOR_KEY_CLEAR});
+        press_keys(k.typed);
+        if (std::string(k.key) == "calculator_insert_x") {
+            // An expression waiting for its next operand, no result shown.
+            CalculatorData *data = get_calculator_data(calculator);
+            ASSERT_EQ(1, assign_string_buffer(&data->expression, "1+"));
+            free_string_buffer(&data->result);
+        }
+        CalculatorConfig c = {};
+        read_calculator_config(calculator, &c);
+        c.value_display = k.value_display;
+        store_calculator_config(calculator, &c);
+        hover_at(k.at);
+        EXPECT_EQ(std::string(k.key), key());
+        EXPECT_EQ(k.cursor, figure->pointer.cursor);
+        if (k.hovered) {
+            EXPECT_EQ(1, hovered(k.hovered));
+        }
+        if (k.hovered == calculator) {
+            EXPECT_EQ(k.at.x == key_centre(calculator, 22).x ? 22 : k.at.x == key_centre(calculator, 23).x ? 23 : 24,
+                      figure->pointer.calculator_part);
+        }
+    }
+    // A bound variable: its label is hovered and, unless values are shown,
+    // gets the letter 0.1 above its top.
+    press_keys({CALCULATOR_KEY_CLEAR});
+    ASSERT_EQ(1, bind_calculator_variable(calculator, number));
+    for (int value_display = 0; value_display < 2; ++value_display) {
+        SCOPED_TRACE(value_display);
+        CalculatorConfig c = {};
+        read_calculator_config(calculator, &c);
+        c.value_display = value_display;
+        store_calculator_config(calculator, &c);
+        hover_at({-5, -5});
+        EXPECT_EQ(1, hovered(label));
+        ASSERT_EQ(value_display ? 0 : 1, figure->display.anchored_count);
+        if (!value_display) {
+            EXPECT_STREQ("(a)", figure->display.anchored[0].text);
+            EXPECT_EQ(label, figure->display.anchored[0].anchor);
+            EXPECT_NEAR(1.1, figure->display.anchored[0].dy, 1e-12);
+        }
+    }
+}
+
 }  // namespace
+
