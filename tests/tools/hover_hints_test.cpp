@@ -534,6 +534,14 @@ TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
     // gets the letter 0.1 above its top.
     press_keys({CALCULATOR_KEY_CLEAR});
     ASSERT_EQ(1, bind_calculator_variable(calculator, number));
+    FigureObject *slider = keep(create_slider(list));
+    SliderData *slider_data = get_slider_data(slider);
+    slider_data->position = Point2D{0, 30};
+    slider_data->width = 8;
+    slider_data->height = 2;
+    invalidate_dependants(slider);
+    ASSERT_EQ(1, is_object_defined(slider));
+    ASSERT_EQ(1, bind_calculator_variable(calculator, slider));
     for (int value_display = 0; value_display < 2; ++value_display) {
         SCOPED_TRACE(value_display);
         CalculatorConfig c = {};
@@ -542,11 +550,15 @@ TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
         store_calculator_config(calculator, &c);
         hover_at({-5, -5});
         EXPECT_EQ(1, hovered(label));
-        ASSERT_EQ(value_display ? 0 : 1, figure->display.anchored_count);
+        EXPECT_EQ(1, hovered(slider));
+        ASSERT_EQ(value_display ? 0 : 2, figure->display.anchored_count);
         if (!value_display) {
             EXPECT_STREQ("(a)", figure->display.anchored[0].text);
             EXPECT_EQ(label, figure->display.anchored[0].anchor);
             EXPECT_NEAR(1.1, figure->display.anchored[0].dy, 1e-12);
+            EXPECT_STREQ("(b)", figure->display.anchored[1].text);
+            EXPECT_EQ(slider, figure->display.anchored[1].anchor);
+            EXPECT_NEAR(0.1 - 0.8 * 2, figure->display.anchored[1].dy, 1e-12);
         }
     }
 }
