@@ -4,6 +4,8 @@
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/containers.h"
 #include "core/tools/graph_walk.h"
 
 #include <gtest/gtest.h>
@@ -293,6 +295,36 @@ TEST_F(PieceWalkTest, CoincidentHitsAtTheirBounds) {
         ASSERT_EQ(1, drop_coincident_hits(hits, &count));
         EXPECT_EQ(k.dropped ? 1 : 2, count);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PieceWalkTest, DeselectingAndHidingContainers) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *seg = create_segment(list, a, b);
+    for (FigureObject *o : {a, b, seg}) set_object_selected(figure, o, 1);
+    EXPECT_EQ(1, deselect_with_dependants(a, figure));
+    EXPECT_FALSE(a->flags & STATE_SELECTED);
+    EXPECT_FALSE(seg->flags & STATE_SELECTED);
+    EXPECT_TRUE(b->flags & STATE_SELECTED) << "a parent is no dependant";
+    // A token in a container held by an iconized one.
+    FigureObject *inner = create_container(list), *outer = create_container(list);
+    inner->owner_container = outer;
+    a->owner_container = inner;
+    store_container_state(outer, 0, 1, 0);
+    EXPECT_EQ(1, is_hidden_by_container(a, HIDDEN_BY_ICONIZED));
+    EXPECT_EQ(0, is_hidden_by_container(a, HIDDEN_BY_CLOSED | HIDDEN_BY_OPAQUE));
+    EXPECT_EQ(0, is_hidden_by_container(b, HIDDEN_BY_ICONIZED));
+    // A chain looping back on itself ends.
+    outer->owner_container = inner;
+    EXPECT_EQ(1, is_hidden_by_container(a, HIDDEN_BY_ICONIZED));
+    EXPECT_EQ(0, is_hidden_by_container(a, HIDDEN_BY_CLOSED));
+    outer->owner_container = nullptr;
+    inner->owner_container = nullptr;
+    a->owner_container = nullptr;
 }
 
 }  // namespace
