@@ -23,6 +23,7 @@
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/render/hover_description.h"
+#include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 
 // Undo modes: 0 leaves the selection out of the compared snapshot (a click

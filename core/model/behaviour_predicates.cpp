@@ -288,7 +288,7 @@ int is_object_animatable(Figure *figure, FigureObject *object) {
     // A point in a uniform block (one of the object or its dependants) moves
     // only with its block.
     if (walk_object_graph(stop_at_uniform, nullptr, figure, object, WALK_DEPENDANTS) != 1) return 0;
-    return pending_is_move_blocked_by_lock(figure, object) ? 0 : 1;
+    return is_move_blocked_by_lock(figure, object) ? 0 : 1;
 }
 
 int apply_default_locks(Figure *figure, FigureObject *object) {

@@ -33,9 +33,6 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
-#include "core/tools/click_actions.h"
-#include "core/tools/hover_hints.h"
-#include "core/tools/pieces.h"
 #include "core/tools/tool_state.h"
 
 #include <limits.h>
@@ -63,15 +60,6 @@ int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) { re
 int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { return 0; }
 
 int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
-
-// ---------------------------------------------------------------------------
-// Called from behaviour_predicates.cpp.
-
-// The pointer engine's test whether the move lock holds the object back; the
-// dependants that move with an object are its to tell.
-int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object) {
-    return is_move_lock_active(figure) && is_object_move_locked(figure, object);
-}
 
 // ---------------------------------------------------------------------------
 // Called from object_styles.cpp.
@@ -143,23 +131,3 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 }
 
 // ---------------------------------------------------------------------------
-// Services of the document layer: replaced by the action scripts, the action
-// objects, the containers and the tool-bar layouts.
-
-int flip_selection_set_polygon(Figure *figure, int axis) { return 0; }
-
-// ---------------------------------------------------------------------------
-// Hover hints, pieces and click actions (core/tools/hover_hints.h, pieces.h,
-// click_actions.h): nothing is described, turned or clicked yet.
-
-int update_pointer_hover(Figure *figure) { return CURSOR_DEFAULT; }
-int outline_calculator_variables(Figure *figure) { return 0; }
-int duplicate_grabbed_template(Figure *figure) { return 0; }
-int rotate_grabbed_piece(Figure *figure) { return 0; }
-int drag_grabbed_piece(Figure *figure) { return 0; }
-int group_snapped_pieces(Figure *figure) { return 0; }
-
-int run_tool_click_action(Figure *figure, int *out_leave_tool) {
-    if (out_leave_tool) *out_leave_tool = 0;
-    return 0;
-}

@@ -42,30 +42,9 @@ int pending_distance(FigureObject *object, const Point2D *position, double *out_
 // Services the model calls under a pending_ name; each call goes to the real
 // function of the same name without the prefix when its module lands.
 
-// Called from behaviour_predicates.cpp.
-int pending_is_move_blocked_by_lock(Figure *figure, const FigureObject *object);
-
 // Called from object_styles.cpp.
 FigureObject *pending_get_displayed_number(FigureObject *text);
 
 // Called from figure_tools.cpp.
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
-
-
-
-// ---------------------------------------------------------------------------
-// Services the document layer calls under their own names until their
-// modules land (core_document.cpp, core_application.cpp, pages.cpp).
-struct CoreDocument;
-
-// Tangram and block-pattern pieces: flips the first polygon piece of the
-// selection set (axis 0 horizontal, 1 vertical); no piece can be flipped yet: 0.
-int flip_selection_set_polygon(Figure *figure, int axis);
-
-// ---------------------------------------------------------------------------
-// Services the drawing bridge calls until their modules land.
-
-// ---------------------------------------------------------------------------
-// Services the pointer engine and the tool state call until their modules
-// land. Nothing can be pressed or changed yet: each reports nothing applied.

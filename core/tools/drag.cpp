@@ -20,6 +20,7 @@
 #include "core/model/shape_records.h"
 #include "core/model/text_editing.h"
 #include "core/tools/graph_walk.h"
+#include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/snapping.h"
 #include "core/objects/widget_boxes.h"
@@ -808,6 +809,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
             if (first_template) {
                 add_to_set(&drag->templates, first_template);
             } else {
+                grab_pieces_at_press(figure, candidates.objects, candidates.count, position);
                 append_unique_objects(&from, candidates.count, candidates.objects);
                 use_constraint = 1;
             }

@@ -9,6 +9,8 @@
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/containers.h"
 
 #include <limits.h>
 #include <math.h>
@@ -230,17 +232,21 @@ static int collect_point(FigureObject *object, int depth, void *user_data) {
 }
 
 int collect_dependent_points(Figure *figure, FigureObject *object, int *count, FigureObject ***array) {
-    if (!count || !array) return 0;
-    if (*count < 0 || (*count > 0 && !*array)) *count = 0;
-    // The array was grown in powers of two from 16 here or handed in exact.
-    PointCollection points = {*count, *count, *array};
+    if (!count || !array || *count < 0 || (*count > 0 && !*array)) return 0;
+    // The walk grows a copy, so that a failure leaves the caller's list whole.
+    int given = *count;
+    PointCollection points = {0, 0, nullptr};
+    if (given > 0) {
+        points.array = static_cast<FigureObject **>(allocate_copy(*array, sizeof(FigureObject *) * (size_t)given));
+        if (!points.array) return 0;
+        points.count = points.capacity = given;
+    }
     int result = object ? walk_object_graph(collect_point, &points, figure, object, WALK_DEPENDANTS) : 0;
-    if (result != 1 || points.count == 0) {
+    if (result != 1 || points.count == given) {
         release_block(points.array);
-        *array = nullptr;
-        *count = 0;
         return 0;
     }
+    release_block(*array);
     *array = points.array;
     *count = points.count;
     return 1;
@@ -332,4 +338,47 @@ int drop_coincident_hits(FigureObject **objects, int *count) {
     release_block(shapes);
     *count = kept;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Walks of the pieces, the hover and the click actions.
+
+static int find_move_locked(FigureObject *object, int depth, void *unused) {
+    if (depth > 0 && is_carried_kind(object->kind)) return 1;
+    return object->flags & STATE_MOVE_LOCKED ? 2 : 1;
+}
+
+int is_move_blocked_by_lock(Figure *figure, const FigureObject *object) {
+    if (!figure || !object || !is_move_lock_active(figure)) return 0;
+    // The walk only reads; it takes a mutable start for its frames.
+    FigureObject *start = const_cast<FigureObject *>(object);
+    return walk_object_graph(find_move_locked, nullptr, figure, start, WALK_DEPENDANTS) == 2 ? 1 : 0;
+}
+
+static int clear_selected(FigureObject *object, int depth, void *figure) {
+    if (object->flags & STATE_SELECTED) set_object_selected(static_cast<Figure *>(figure), object, 0);
+    return 1;
+}
+
+int deselect_with_dependants(FigureObject *object, Figure *figure) {
+    if (!object) return 0;
+    walk_object_graph(clear_selected, figure, figure, object, WALK_DEPENDANTS);
+    return 1;
+}
+
+// A chain of containers holding containers is followed this far at most, so
+// that a chain looping back on itself cannot hang the test.
+enum { CONTAINER_CHAIN_LIMIT = 4096 };
+
+int is_hidden_by_container(const FigureObject *object, int asked) {
+    if (!object) return 0;
+    int steps = 0;
+    for (FigureObject *c = object->owner_container; c && steps < CONTAINER_CHAIN_LIMIT; c = c->owner_container, ++steps) {
+        int closed = 0, iconized = 0, opaque = 0;
+        if (read_container_state(c, &closed, &iconized, &opaque) != 1 || !is_object_defined(c)) continue;
+        if (((asked & HIDDEN_BY_CLOSED) && closed) || ((asked & HIDDEN_BY_ICONIZED) && iconized) ||
+            ((asked & HIDDEN_BY_OPAQUE) && opaque))
+            return 1;
+    }
+    return 0;
 }

@@ -1,12 +1,35 @@
-// Hover hints and highlights: the object under the pointer outside a
-// construction, its hint and highlight, and the cursor it asks for. Until the
-// module is built nothing is described and the cursor is the default one.
+// Hover hints and highlights: outside a construction, which object a click
+// would act on (marked hovered), the hint the view shows for it, the
+// highlight drawn over it (kept in the figure's PointerDisplay) and the
+// cursor code it asks for. Nothing here changes the figure's objects beyond
+// their hovered flag.
 #pragma once
 
-struct Figure;
+#include "core/geometry/geometry_types.h"
 
-// Describes what lies under the pointer at the stored position and returns
-// the cursor code it chooses.
+struct Figure;
+struct FigureObject;
+struct PickPart;
+
+// Describes what lies under the pointer at the stored position for the
+// current tool and returns the cursor code it chooses (CURSOR_DEFAULT when
+// nothing is under the pointer or there is no figure).
 int update_pointer_hover(Figure *figure);
-// Outlines the variables of the calculator tool's calculator.
+// Outlines the variables of the calculator tool's calculator; 1 when the
+// calculator exists.
 int outline_calculator_variables(Figure *figure);
+// Empties the highlight (points, segments, hint box, guides, strip, labels)
+// and restores its default style; the widget parts of the display stay. 0
+// without a figure.
+int reset_hover_description(Figure *figure);
+// The rotation hover at a piece's reference point: the hint, a highlight
+// point and the upright axis with its marker.
+int show_rotation_highlight(Figure *figure, const Point2D *reference);
+// The hint key of a container's header button 0..2 (fold, open, opacify):
+// what a click on it would do in the container's state. None without one.
+const char *get_container_header_hint(FigureObject *container, int button);
+// The highlight of a part a press would grab on a solid or a net face: a
+// prism's top outline, a pyramid's or cone's apex, a cylinder's tube, a
+// sphere's centre (each when its height is a free number), a net face's
+// outline or hinge. 1 when something was shown.
+int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part);

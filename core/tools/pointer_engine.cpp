@@ -160,11 +160,12 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
     PointerState *p = &figure->pointer;
     DragState *drag = &figure->drag;
     int pointer_tool = is_pointer_tool(figure);
-    if (drag->templates.count > 0 && pointer_tool && p->moved) duplicate_grabbed_template(figure);
+    if (drag->templates.count > 0 && pointer_tool && p->moved) duplicate_template(figure);
     int applied = 0;
     if (pointer_tool || p->moved) {
-        if ((p->modifiers & POINTER_MODIFIER_CTRL) || drag->rotation_handle) applied = rotate_grabbed_piece(figure);
-        if (!applied) applied = drag_grabbed_piece(figure);
+        if ((p->modifiers & POINTER_MODIFIER_CTRL) || drag->rotation_handle)
+            applied = rotate_pieces(figure, p->modifiers, position);
+        if (!applied) applied = drag_pieces(figure, p->modifiers, position);
         if (!applied) applied = drag_objects(figure, p->modifiers, position);
         drag->last_x = drag->last_screen_x = position->x;
         drag->last_y = drag->last_screen_y = position->y;
@@ -426,6 +427,7 @@ int pointer_engine_move(Figure *figure, int modifiers, int x, int y) {
     }
     clear_hovered_flags(figure);
     clear_hover_info(figure);
+    reset_hover_description(figure);
     p->has_position = 1;
     p->modifiers = modifiers;
     p->cursor = CURSOR_NONE;
@@ -652,11 +654,13 @@ int reset_pointer_state(Figure *figure, int keep) {
 
 int clear_drag_state(Figure *figure) {
     if (!figure) return 0;
+    free_drag_state_cache(figure->drag.pieces.count, figure->drag.pieces.objects);
     release_drag_set(&figure->drag.moved);
     release_drag_set(&figure->drag.rotation);
     release_drag_set(&figure->drag.templates);
     release_drag_set(&figure->drag.pieces);
     clear_hover_info(figure);
+    reset_hover_description(figure);
     zero_block(sizeof figure->drag, &figure->drag);
     return 1;
 }

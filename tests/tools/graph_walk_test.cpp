@@ -4,9 +4,12 @@
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/objects/containers.h"
 #include "core/tools/graph_walk.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <utility>
 #include <vector>
 
@@ -181,6 +184,147 @@ TEST_F(GrabWalkTest, CoincidentHitsCountOnce) {
     std::vector<FigureObject *> kept(hits, hits + count);
     EXPECT_EQ((std::vector<FigureObject *>{line, p, parallel, c1, c3, q}), kept);
     EXPECT_EQ(0, drop_coincident_hits(hits, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+class PieceWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override { figure = create_figure(); }
+    void TearDown() override { free_figure(&figure); }
+    Figure *figure = nullptr;
+};
+
+TEST_F(PieceWalkTest, CollectingPointsKeepsWhatWasGiven) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *seg = create_segment(list, a, b);
+    FigureObject *mid = create_segment_midpoint(list, seg);
+    FigureObject *lone = create_free_number(list, 1.0);
+    // Several members in turn: one without points keeps the others' entries.
+    int count = 0;
+    FigureObject **points = nullptr;
+    ASSERT_EQ(1, collect_dependent_points(figure, a, &count, &points));
+    FigureObject **before = points;
+    EXPECT_EQ(0, collect_dependent_points(figure, lone, &count, &points));
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(before, points);
+    EXPECT_EQ((std::vector<FigureObject *>{a, mid}), std::vector<FigureObject *>(points, points + count));
+    // A failure anywhere leaves the list as it was.
+    for (long k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        set_allocation_failure_countdown(k);
+        int result = collect_dependent_points(figure, b, &count, &points);
+        set_allocation_failure_countdown(-1);
+        if (result == 1) break;
+        EXPECT_EQ(2, count);
+        EXPECT_EQ((std::vector<FigureObject *>{a, mid}), std::vector<FigureObject *>(points, points + count));
+    }
+    EXPECT_EQ(4, count);
+    release_block(points);
+}
+
+TEST_F(PieceWalkTest, MoveLockBlocksThroughDependantsButNotTexts) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *seg = create_segment(list, a, b);
+    FigureObject *label = create_glued_text(list, &seg, 1);
+    struct Case {
+        const char *name;
+        FigureObject *locked;
+        int active;
+        int blocked;
+    } cases[] = {
+        {"nothing locked", nullptr, 1, 0},
+        {"the point itself", a, 1, 1},
+        {"a dependant segment", seg, 1, 1},
+        {"a label passes", label, 1, 0},
+        {"locks not active", seg, 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (FigureObject *o : {a, seg, label}) o->flags &= ~STATE_MOVE_LOCKED;
+        if (k.locked) k.locked->flags |= STATE_MOVE_LOCKED;
+        figure->modes.move_lock_active = k.active;
+        EXPECT_EQ(k.blocked, is_move_blocked_by_lock(figure, a));
+    }
+}
+
+TEST_F(PieceWalkTest, CoincidentHitsAtTheirBounds) {
+    ObjectList *list = figure->objects;
+    const double deg = 3.14159265358979323846 / 180.0;
+    FigureObject *o = create_free_point(list, 0, 0), *e = create_free_point(list, 1000, 0);
+    FigureObject *base = create_segment(list, o, e);
+    struct Case {
+        const char *name;
+        Point2D from, to;
+        int dropped;
+    } cases[] = {
+        {"0.99 degrees off through the start", {0, 0}, {cos(0.99 * deg), sin(0.99 * deg)}, 1},
+        {"1.01 degrees off through the start", {0, 0}, {cos(1.01 * deg), sin(1.01 * deg)}, 0},
+        {"parallel, just within sin 1 degree", {1, sin(1.0 * deg) * 0.999}, {2, sin(1.0 * deg) * 0.999}, 1},
+        {"parallel, just beyond sin 1 degree", {1, sin(1.0 * deg) * 1.001}, {2, sin(1.0 * deg) * 1.001}, 0},
+        {"a short segment far along the long one", {900, 0.5}, {900.001, 0.5}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        FigureObject *p = create_free_point(list, k.from.x, k.from.y);
+        FigureObject *q = create_free_point(list, k.to.x, k.to.y);
+        FigureObject *other = create_segment(list, p, q);
+        FigureObject *hits[] = {base, other};
+        int count = 2;
+        ASSERT_EQ(1, drop_coincident_hits(hits, &count));
+        EXPECT_EQ(k.dropped ? 1 : 2, count);
+    }
+    struct CircleCase {
+        const char *name;
+        double dx, dr;
+        int dropped;
+    } circles[] = {{"centres 0.09 apart", 0.09, 0, 1}, {"centres 0.11 apart", 0.11, 0, 0},
+                   {"radii 0.09 apart", 0, 0.09, 1},    {"radii 0.11 apart", 0, 0.11, 0}};
+    FigureObject *c = create_circle_by_center_and_point(list, o, create_free_point(list, 1, 0));
+    for (const CircleCase &k : circles) {
+        SCOPED_TRACE(k.name);
+        FigureObject *centre = create_free_point(list, k.dx, 0);
+        FigureObject *other =
+            create_circle_by_center_and_point(list, centre, create_free_point(list, k.dx + 1 + k.dr, 0));
+        FigureObject *hits[] = {c, other};
+        int count = 2;
+        ASSERT_EQ(1, drop_coincident_hits(hits, &count));
+        EXPECT_EQ(k.dropped ? 1 : 2, count);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PieceWalkTest, DeselectingAndHidingContainers) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *seg = create_segment(list, a, b);
+    for (FigureObject *o : {a, b, seg}) set_object_selected(figure, o, 1);
+    EXPECT_EQ(1, deselect_with_dependants(a, figure));
+    EXPECT_FALSE(a->flags & STATE_SELECTED);
+    EXPECT_FALSE(seg->flags & STATE_SELECTED);
+    EXPECT_TRUE(b->flags & STATE_SELECTED) << "a parent is no dependant";
+    // A token in a container held by an iconized one.
+    FigureObject *inner = create_container(list), *outer = create_container(list);
+    inner->owner_container = outer;
+    a->owner_container = inner;
+    store_container_state(outer, 0, 1, 0);
+    EXPECT_EQ(1, is_hidden_by_container(a, HIDDEN_BY_ICONIZED));
+    EXPECT_EQ(0, is_hidden_by_container(a, HIDDEN_BY_CLOSED | HIDDEN_BY_OPAQUE));
+    EXPECT_EQ(0, is_hidden_by_container(b, HIDDEN_BY_ICONIZED));
+    // A chain looping back on itself ends.
+    outer->owner_container = inner;
+    EXPECT_EQ(1, is_hidden_by_container(a, HIDDEN_BY_ICONIZED));
+    EXPECT_EQ(0, is_hidden_by_container(a, HIDDEN_BY_CLOSED));
+    outer->owner_container = nullptr;
+    inner->owner_container = nullptr;
+    a->owner_container = nullptr;
 }
 
 }  // namespace

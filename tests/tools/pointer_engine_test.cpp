@@ -175,7 +175,8 @@ TEST_F(PointerEngineTest, CursorFollowsThePickFeedback) {
     }
     use(POINTER_TOOL);
     move(0, 0);
-    EXPECT_EQ(CURSOR_DEFAULT, figure->pointer.cursor);
+    // The pointer tool over a point: a click would select it.
+    EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
     // A construction tool with nothing to pick leaves the default cursor.
     use(35);
     move(0, -6);

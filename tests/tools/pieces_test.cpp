@@ -1,0 +1,426 @@
+// Pieces: template copies, piece drags with their magnetisation and
+// grouping, the rotation handle and turn, and the flip.
+#include "core/geometry/groups.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/polygons.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_graph.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+#include "core/tools/drag.h"
+#include "core/tools/pieces.h"
+#include "support/tool_fixtures.h"
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const double DEG = 3.14159265358979323846 / 180.0;
+
+int g_added = 0, g_deleted = 0;
+int note_added(Figure *) { return ++g_added; }
+int note_deleted(Figure *) { return ++g_deleted; }
+
+class PiecesTest : public ToolFigureTest {
+protected:
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        figure->width = figure->height = 1000;
+        use(POINTER_TOOL);
+        g_added = g_deleted = 0;
+        figure->callbacks.notices.objects_changed = note_added;
+        figure->callbacks.notices.objects_deleted = note_deleted;
+    }
+    // A polygon of new free points, kept as a tool keeps it.
+    FigureObject *polygon(std::vector<Point2D> at, uint32_t flags = 0) {
+        std::vector<FigureObject *> points;
+        for (const Point2D &p : at) points.push_back(point(p.x, p.y));
+        FigureObject *object = keep(create_polygon(list, points.data(), (int)points.size()));
+        if (object && flags) set_object_flags(figure, object, 1, flags);
+        return object;
+    }
+    // A square of side s with its first vertex at v, its first edge at angle a.
+    FigureObject *square(Point2D v, double a, double s, uint32_t flags) {
+        Point2D u = {s * cos(a), s * sin(a)}, w = {-u.y, u.x};
+        return polygon({v, {v.x + u.x, v.y + u.y}, {v.x + u.x + w.x, v.y + u.y + w.y}, {v.x + w.x, v.y + w.y}},
+                       flags);
+    }
+    static Point2D vertex(FigureObject *polygon, int i) { return where(polygon->parents[i]); }
+    // Drags the piece from the origin to d directly through the piece set.
+    int drag_piece(FigureObject *piece, Point2D d, int modifiers = 0) {
+        clear_drag_state(figure);
+        DragSet *set = &figure->drag.pieces;
+        append_unique_objects(set, 1, &piece);
+        figure->drag.last_x = figure->drag.last_y = 1e9;
+        return drag_pieces(figure, modifiers, &d);
+    }
+    void drag(Point2D a, std::vector<Point2D> steps, int modifiers = 0) {
+        move(a.x, a.y, modifiers);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(a.x), py(a.y), 1, modifiers));
+        for (const Point2D &s : steps) move(s.x, s.y, modifiers);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+    static double distance(Point2D a, Point2D b) { return hypot(a.x - b.x, a.y - b.y); }
+    int groups() const {
+        int n = 0;
+        for (FigureObject *o = list->first; o; o = o->next) n += o->kind == KIND_GROUP;
+        return n;
+    }
+};
+
+TEST_F(PiecesTest, TemplateStaysAndItsCopyMoves) {
+    FigureObject *t = polygon({{0, 0}, {2, 0}, {2, 2}}, STATE_TEMPLATE | STATE_TANGRAM | STATE_MOVE_LOCKED);
+    Point2D first = vertex(t, 0);
+    int before = count();
+    drag({1, 0}, {{1.5, 0.5}, {3, 1}});
+    EXPECT_EQ(before + 4, count()) << "three points and a polygon";
+    EXPECT_EQ(0.0, distance(first, vertex(t, 0))) << "the template stays";
+    FigureObject *copy = list->last;
+    ASSERT_TRUE(is_polygon_object(copy));
+    EXPECT_FALSE(copy->flags & (STATE_TEMPLATE | STATE_MOVE_LOCKED | STATE_SELECTED));
+    EXPECT_TRUE(copy->flags & STATE_TANGRAM);
+    EXPECT_NEAR(2.0, vertex(copy, 0).x, 1e-9);
+    EXPECT_NEAR(1.0, vertex(copy, 0).y, 1e-9);
+    EXPECT_EQ(1, g_added);
+}
+
+TEST_F(PiecesTest, RegularTemplateKeepsItsCountAndStep) {
+    FigureObject *c = point(0, 0), *p = point(1, 0);
+    FigureObject *t = keep(create_regular_polygon(list, c, p, 5, 2));
+    set_object_flags(figure, t, 1, STATE_TEMPLATE);
+    clear_drag_state(figure);
+    append_unique_objects(&figure->drag.templates, 1, &t);
+    ASSERT_EQ(1, duplicate_template(figure));
+    FigureObject *copy = list->last;
+    int step = 0, n = 0;
+    ASSERT_EQ(1, read_regular_polygon_shape(copy, &step, &n));
+    EXPECT_EQ(5, n);
+    EXPECT_EQ(2, step);
+    EXPECT_EQ(0, figure->drag.templates.count);
+}
+
+TEST_F(PiecesTest, CarriedModelTemplateGivesACopyOnANewPoint) {
+    FigureObject *carrier = point(5, 5);
+    FigureObject *model = keep(create_attached_model3(list, carrier));
+    ASSERT_NE(nullptr, model);
+    ASSERT_EQ(1, store_model3_file_name(model, "boat.obj"));
+    ASSERT_EQ(1, store_model3_size(model, 3, 2));
+    set_object_flags(figure, model, 1, STATE_TEMPLATE);
+    int before = count();
+    // A press on the carrier finds the template hanging on it.
+    drag({5, 5}, {{6, 5}, {8, 6}});
+    ASSERT_EQ(before + 2, count());
+    FigureObject *copy = list->last;
+    ASSERT_EQ(KIND_MODEL3_ATTACHED, copy->kind);
+    EXPECT_FALSE(copy->flags & STATE_TEMPLATE);
+    char *key = nullptr;
+    ASSERT_EQ(1, read_model3_file_name(&key, copy));
+    EXPECT_STREQ("boat.obj", key);
+    release_block(key);
+    double w = 0, h = 0;
+    ASSERT_EQ(1, read_model3_size(copy, &w, &h));
+    EXPECT_EQ(3.0, w);
+    EXPECT_EQ(2.0, h);
+    EXPECT_LT(distance(where(copy->parents[0]), {8, 6}), 1e-9) << "the copy's carrier follows the pointer";
+    EXPECT_EQ(0.0, distance(where(carrier), {5, 5})) << "the template stays";
+}
+
+TEST_F(PiecesTest, FailedDuplicationLeavesTheFigureAsItWas) {
+    FigureObject *t = polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, STATE_TEMPLATE | STATE_BLOCK_PATTERN);
+    set_property_list_text("colour=red", t);
+    int before = count();
+    int succeeded = 0;
+    for (long k = 0; k < 400 && !succeeded; ++k) {
+        SCOPED_TRACE(k);
+        clear_drag_state(figure);
+        append_unique_objects(&figure->drag.templates, 1, &t);
+        g_added = 0;
+        set_allocation_failure_countdown(k);
+        int made = duplicate_template(figure);
+        set_allocation_failure_countdown(-1);
+        if (made) {
+            succeeded = 1;
+            EXPECT_EQ(before + 5, count());
+            EXPECT_EQ(1, g_added);
+        } else {
+            EXPECT_EQ(before, count());
+            EXPECT_EQ(0, g_added);
+            EXPECT_EQ(0, figure->drag.moved.count + figure->drag.pieces.count + figure->drag.rotation.count);
+        }
+    }
+    EXPECT_TRUE(succeeded);
+}
+
+TEST_F(PiecesTest, MagnetisationSnapsAlignsOrOnlyMoves) {
+    // The fixed piece: a 2-square at the origin. The dragged one starts at
+    // (10, 0) turned by `turn`; the drag brings its first vertex near (2, 0).
+    struct Case {
+        const char *name;
+        uint32_t family;
+        double turn_degrees, side, gap;
+        int partner;      // 1 the fixed piece is the partner
+        int aligned;      // the dragged piece ends axis-aligned on (2, 0)
+        int snapped;      // its first vertex ends on (2, 0)
+    } cases[] = {
+        {"vertex on vertex, edges along", STATE_TANGRAM, 0, 2, 0.1, 1, 1, 1},
+        {"9.9 degrees aligns", STATE_TANGRAM, 9.9, 2, 0.1, 1, 1, 1},
+        {"10.1 degrees only moves", STATE_TANGRAM, 10.1, 2, 0.1, 0, 0, 1},
+        {"-9.9 degrees aligns", STATE_TANGRAM, -9.9, 2, 0.1, 1, 1, 1},
+        {"0.25 away still snaps", STATE_TANGRAM, 0, 2, 0.25, 1, 1, 1},
+        {"0.26 away is left", STATE_BLOCK_PATTERN, 0, 2, 0.26, 0, 0, 0},
+        {"a tangram edge 0.2 away snaps", STATE_TANGRAM, 0, 2, 0.2, 1, 1, 1},
+        {"block edges 2 and 2.02 do not align", STATE_BLOCK_PATTERN, 0, 2.02, 0.1, 0, 0, 1},
+        {"block edges 2 and 2.01 align", STATE_BLOCK_PATTERN, 0, 2.01, 0.1, 1, 1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, k.family);
+        FigureObject *moved = square({10, 0}, k.turn_degrees * DEG, k.side, k.family);
+        Point2D d = {2 - 10 + k.gap, 0};
+        drag_piece(moved, d);
+        EXPECT_EQ(k.partner ? fixed : nullptr, figure->drag.magnet_partners[1]);
+        Point2D v0 = vertex(moved, 0), v3 = vertex(moved, 3);
+        if (k.snapped) {
+            EXPECT_LT(distance(v0, {2, 0}), 1e-9);
+        } else {
+            EXPECT_GT(distance(v0, {2, 0}), 0.25);
+        }
+        if (k.aligned) {
+            EXPECT_NEAR(v0.x, v3.x, 1e-9) << "the shared edge is vertical";
+        } else if (k.snapped) {
+            double turn = atan2(vertex(moved, 1).y - v0.y, vertex(moved, 1).x - v0.x);
+            EXPECT_NEAR(k.turn_degrees * DEG, turn, 1e-9) << "not turned";
+        }
+    }
+}
+
+TEST_F(PiecesTest, TieGoesToTheFirstCandidate) {
+    // Two fixed squares share the vertex (2, 0) at equal angles to the moved
+    // one: the earlier in the object order is the partner.
+    FigureObject *first = square({0, 0}, 0, 2, STATE_TANGRAM);
+    square({0, -2}, 0, 2, STATE_TANGRAM);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_TANGRAM);
+    drag_piece(moved, {-8.05, 0.05});
+    EXPECT_EQ(first, figure->drag.magnet_partners[1]);
+}
+
+TEST_F(PiecesTest, VertexOnlySnapGroupsNothing) {
+    square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 45 * DEG, 2, STATE_BLOCK_PATTERN);
+    drag_piece(moved, {-8.1, 0.1});
+    EXPECT_LT(distance(vertex(moved, 0), {2, 0}), 1e-9);
+    EXPECT_EQ(nullptr, figure->drag.magnet_partners[1]);
+    EXPECT_EQ(0, group_snapped_pieces(figure));
+    EXPECT_EQ(1, figure->display.point_count) << "the matched point is shown";
+}
+
+TEST_F(PiecesTest, BlockPatternReleaseGroups) {
+    struct Case {
+        const char *name;
+        int grouped_fixed, grouped_moved;
+        int groups_after;
+    } cases[] = {
+        {"no group: a new one holds both", 0, 0, 1},
+        {"the fixed piece's group takes the other", 1, 0, 1},
+        {"two groups go into a new one", 1, 1, 3},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        if (k.grouped_fixed) {
+            FigureObject *g = keep(create_group(list));
+            add_object_to_group(g, fixed);
+            add_object_to_group(g, square({0, 8}, 0, 2, STATE_BLOCK_PATTERN));
+        }
+        if (k.grouped_moved) {
+            FigureObject *g = keep(create_group(list));
+            add_object_to_group(g, moved);
+            add_object_to_group(g, square({10, 12}, 0, 2, STATE_BLOCK_PATTERN));
+        }
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        EXPECT_EQ(1, group_snapped_pieces(figure));
+        EXPECT_EQ(k.groups_after, groups());
+        EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+        EXPECT_NE(nullptr, get_outermost_group(fixed));
+    }
+}
+
+TEST_F(PiecesTest, PressMoveReleaseGroupsBlockPieces) {
+    FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    // Press on the moved square's bottom edge and bring its corner to (2, 0).
+    drag({11, 0}, {{8, 0.5}, {3.05, 0.05}});
+    EXPECT_LT(distance(vertex(moved, 0), {2, 0}), 1e-9);
+    ASSERT_NE(nullptr, get_outermost_group(moved));
+    EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+    // Tangram pieces are never grouped by a release.
+    FigureObject *a = square({0, 10}, 0, 2, STATE_TANGRAM);
+    FigureObject *b = square({10, 10}, 0, 2, STATE_TANGRAM);
+    drag({11, 10}, {{8, 10.5}, {3.05, 10.05}});
+    EXPECT_LT(distance(vertex(b, 0), {2, 10}), 1e-9);
+    EXPECT_EQ(nullptr, get_outermost_group(a));
+}
+
+TEST_F(PiecesTest, ShiftAndTheHeldRepeatDetach) {
+    struct Case {
+        const char *name;
+        int shift, held;
+    } cases[] = {{"Shift at the first step", 1, 0}, {"the held repeat", 0, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *a = square({0, 0}, 0, 2, STATE_TANGRAM);
+        FigureObject *b = square({0, 4}, 0, 2, STATE_TANGRAM);
+        FigureObject *g = keep(create_group(list));
+        add_object_to_group(g, a);
+        add_object_to_group(g, b);
+        clear_drag_state(figure);
+        append_unique_objects(&figure->drag.pieces, 1, &a);
+        figure->drag.held = k.held;
+        figure->drag.last_x = figure->drag.last_y = 1e9;
+        Point2D d = {20, 20};
+        EXPECT_EQ(1, drag_pieces(figure, k.shift ? POINTER_MODIFIER_SHIFT : 0, &d));
+        EXPECT_EQ(0, groups()) << "a group of two loses its group";
+        EXPECT_EQ(1, g_deleted);
+        EXPECT_NEAR(20.0, vertex(a, 0).x, 1e-9);
+        EXPECT_NEAR(0.0, vertex(b, 0).x, 1e-9) << "the other piece stays";
+    }
+}
+
+TEST_F(PiecesTest, RotationHandleTable) {
+    FigureObject *plain = polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    FigureObject *piece = polygon({{10, 0}, {12, 0}, {12, 2}, {10, 2}}, STATE_TANGRAM);
+    FigureObject *small = polygon({{20, 0}, {20.6, 0}, {20.6, 0.6}, {20, 0.6}});
+    FigureObject *straight = polygon({{30, 0}, {31, 0}, {32, 0}, {32, 2}, {30, 2}});
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        Point2D pointer;
+        int on;
+    } cases[] = {
+        {"beside a corner", plain, {2.2, -0.1}, 1},
+        {"on the vertex itself", plain, {2.05, 0}, 0},
+        {"a piece's vertex is its handle", piece, {12.05, 0}, 1},
+        {"beyond the radius", plain, {2.4, 0}, 0},
+        {"far enough from a small polygon's centre", small, {20.7, 0.75}, 1},
+        {"within 0.5 of the reference point", small, {20.6, 0.45}, 0},
+        {"a straight-angle vertex", straight, {31, -0.2}, 0},
+        {"the next real corner", straight, {32.1, -0.2}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Point2D reference;
+        ASSERT_EQ(1, get_piece_reference_point(k.object, figure, &reference));
+        EXPECT_EQ(k.on, is_on_rotation_handle(figure, &k.pointer, &reference, k.object));
+    }
+}
+
+TEST_F(PiecesTest, ShiftSnapsTheTotalTurn) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    FigureObject *segment = keep(create_segment(list, a, b));
+    ASSERT_EQ(1, can_rotate_piece(figure, segment));
+    clear_drag_state(figure);
+    Point2D press = {4, 0};
+    ASSERT_EQ(1, grab_pieces_at_press(figure, &segment, 1, &press));
+    EXPECT_NEAR(2.0, figure->drag.rotation_reference_x, 1e-12);
+    figure->drag.rotation_grab_x = 4;
+    figure->drag.rotation_grab_y = 0;
+    struct Step {
+        double degrees;
+        double expected;
+    } steps[] = {{20, 15}, {37, 30}, {44, 45}, {-8, -15}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.degrees);
+        Point2D pointer = {2 + 3 * cos(s.degrees * DEG), 3 * sin(s.degrees * DEG)};
+        rotate_pieces(figure, POINTER_MODIFIER_SHIFT, &pointer);
+        figure->drag.last_x = pointer.x;
+        figure->drag.last_y = pointer.y;
+        Point2D at = where(b);
+        EXPECT_NEAR(s.expected * DEG, atan2(at.y, at.x - 2), 1e-9);
+        EXPECT_NEAR(2.0, hypot(at.x - 2, at.y), 1e-9);
+    }
+    ASSERT_NE(nullptr, figure->display.hint_key);
+    EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
+}
+
+TEST_F(PiecesTest, RegularPolygonWhoseCentreFollowsIsRefusedBitIdentical) {
+    FigureObject *p = point(0.1, 0.3);
+    FigureObject *x = keep(create_x_coordinate_number(list, p));
+    FigureObject *zero = keep(create_free_number(list, 0.7));
+    FigureObject *centre = keep(create_point_from_numbers(list, x, zero));
+    FigureObject *follows = keep(create_regular_polygon(list, centre, p, 6, 1));
+    FigureObject *c2 = point(5.1, 5.3), *p2 = point(6.1, 5.7);
+    FigureObject *still = keep(create_regular_polygon(list, c2, p2, 6, 1));
+    Point2D before = where(p), before2 = where(p2);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(0, can_rotate_piece(figure, follows));
+        ASSERT_EQ(1, can_rotate_piece(figure, still));
+    }
+    Point2D after = where(p), after2 = where(p2);
+    EXPECT_EQ(0, memcmp(&before, &after, sizeof before)) << "the refused polygon's point did not creep";
+    EXPECT_EQ(0, memcmp(&before2, &after2, sizeof before2)) << "the accepted one's point did not creep";
+}
+
+TEST_F(PiecesTest, FlipMirrorsEachSharedPointOnce) {
+    // A square cut along AC into ABC and ACD, grouped.
+    FigureObject *a = point(0, 0), *b = point(2, 0), *c = point(2, 2), *d = point(0, 2);
+    FigureObject *abc_points[] = {a, b, c}, *acd_points[] = {a, c, d};
+    FigureObject *abc = keep(create_polygon(list, abc_points, 3));
+    FigureObject *acd = keep(create_polygon(list, acd_points, 3));
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, abc);
+    add_object_to_group(g, acd);
+    ASSERT_EQ(1, flip_object(figure, abc, 1));
+    EXPECT_LT(distance(where(a), {2, 0}), 1e-12);
+    EXPECT_LT(distance(where(b), {0, 0}), 1e-12);
+    EXPECT_LT(distance(where(c), {0, 2}), 1e-12);
+    EXPECT_LT(distance(where(d), {2, 2}), 1e-12);
+    // A horizontal flip about y = 1.
+    ASSERT_EQ(1, flip_object(figure, acd, 0));
+    EXPECT_LT(distance(where(a), {2, 2}), 1e-12);
+}
+
+TEST_F(PiecesTest, FlipMovesNothingWhenAMemberCannotFlip) {
+    FigureObject *a = point(0, 0), *b = point(2, 0), *c = point(2, 2);
+    FigureObject *tri = keep(create_polygon(list, std::vector<FigureObject *>{a, b, c}.data(), 3));
+    FigureObject *x = keep(create_x_coordinate_number(list, c));
+    FigureObject *y = keep(create_free_number(list, 5));
+    FigureObject *bound = keep(create_point_from_numbers(list, x, y));
+    FigureObject *other = keep(create_polygon(list, std::vector<FigureObject *>{a, c, bound}.data(), 3));
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, tri);
+    add_object_to_group(g, other);
+    Point2D before[3] = {where(a), where(b), where(c)};
+    EXPECT_EQ(0, flip_object(figure, tri, 1));
+    EXPECT_EQ(0.0, distance(before[0], where(a)));
+    EXPECT_EQ(0.0, distance(before[1], where(b)));
+    EXPECT_EQ(0.0, distance(before[2], where(c)));
+}
+
+TEST_F(PiecesTest, DoubleClickFlipsTheSelectedPolygon) {
+    FigureObject *x = keep(create_x_coordinate_number(list, point(0, 9)));
+    FigureObject *fixed_pts[] = {point(20, 0), point(22, 0), keep(create_point_from_numbers(list, x, x))};
+    FigureObject *fixed = keep(create_polygon(list, fixed_pts, 3));
+    FigureObject *tri = polygon({{0, 0}, {3, 0}, {0, 3}});
+    set_object_selected(figure, fixed, 1);
+    set_object_selected(figure, tri, 1);
+    ASSERT_EQ(1, select_objects_by_filter(figure, filter_selected_visible));
+    // The first selected polygon cannot flip; the next one does, vertically.
+    ASSERT_EQ(1, flip_selection_set_polygon(figure, 1));
+    EXPECT_LT(distance(vertex(tri, 0), {2, 0}), 1e-12);
+    EXPECT_LT(distance(vertex(tri, 1), {-1, 0}), 1e-12);
+    EXPECT_EQ(0.0, distance(vertex(fixed, 0), {20, 0}));
+    EXPECT_EQ(0, flip_selection_set_polygon(figure, 2));
+}
+
+}  // namespace
