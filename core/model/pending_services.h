@@ -17,8 +17,6 @@ struct Figure;
 struct FigureObject;
 struct ObjectList;
 struct ToolState;
-struct DrawShape;
-struct PickPart;
 struct ObjectKindParameters;
 
 // 3D Studio files (until their importer lands): a new model of the file with
