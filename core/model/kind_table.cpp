@@ -395,9 +395,6 @@ static int mcq_distance(FigureObject *object, const Point2D *position, double *o
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
     {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__}
 
-// The drawing slots of families still to be built, as the family will fill
-// them: which functions it will have (a pending one) and which it never has.
-#define PICKABLE_SLOTS pending_clip, meets_rect_through_clip, pending_pick, ray_pick_nothing, pending_distance
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
 #define SHAPELESS_SLOTS clip_nothing, meets_nothing, pick_nothing, ray_pick_nothing, distance_nothing
@@ -518,7 +515,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     INSTANCE_ROW(KIND_MACRO_INSTANCE_POLYGON, "relation_macro_instance_polygon", MacroInstancePolygonData, point_coords_nothing, release_polygon_object, POLYGON_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_LOCUS, "relation_macro_instance_locus", MacroInstanceLocusData, point_coords_nothing, release_locus_object, LOCUS_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_CONIC, "relation_macro_instance_conic", MacroInstanceConicPayload, point_coords_nothing, free_conic_data, CONIC_OBJECT_SLOTS),
-    INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, PICKABLE_SLOTS),
+    INSTANCE_ROW(KIND_MACRO_INSTANCE_TEXT, "relation_macro_instance_text", MacroInstanceTextData, point_coords_nothing, free_text_data, TEXT_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_MEDIA, "relation_macro_instance_media", MacroInstanceMediaData, point_coords_nothing, free_media_data, MEDIA_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_TRACE, "relation_macro_instance_trace", MacroInstanceTraceData, point_coords_nothing, free_trace_data, STAMP_SLOTS),
     INSTANCE_ROW(KIND_MACRO_INSTANCE_PRISM, "relation_macro_instance_prism", PrismInstanceData, point_coords_nothing, free_prism_data, clip_prism_object, meets_nothing, pick_nothing, ray_pick_prism_object, distance_nothing),

@@ -55,12 +55,6 @@ int pending_copy_payload(FigureObject *target, const FigureObject *source) { ret
 
 int pending_release_payload(FigureObject *object) { return 1; }
 
-int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) { return 0; }
-
-int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part) { return 0; }
-
-int pending_distance(FigureObject *object, const Point2D *position, double *out_distance) { return 0; }
-
 // ---------------------------------------------------------------------------
 // Called from object_styles.cpp.
 

@@ -17,8 +17,6 @@ struct Figure;
 struct FigureObject;
 struct ObjectList;
 struct ToolState;
-struct DrawShape;
-struct PickPart;
 struct ObjectKindParameters;
 
 // 3D Studio files (until their importer lands): a new model of the file with
@@ -34,9 +32,6 @@ int pending_evaluate(FigureObject *object);
 int pending_read_parameters(const FigureObject *object, ObjectKindParameters *out);
 int pending_copy_payload(FigureObject *target, const FigureObject *source);
 int pending_release_payload(FigureObject *object);
-int pending_clip(FigureObject *object, const Box2D *rect, DrawShape *shape);
-int pending_pick(FigureObject *object, const Box2D *rect, PickPart *part);
-int pending_distance(FigureObject *object, const Point2D *position, double *out_distance);
 
 // ---------------------------------------------------------------------------
 // Services the model calls under a pending_ name; each call goes to the real

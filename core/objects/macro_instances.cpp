@@ -17,6 +17,7 @@
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_model.h"
 #include "core/geometry/solid_objects.h"
+#include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -29,6 +30,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/number_value.h"
+#include "core/objects/text_payloads.h"
 
 #include <math.h>
 #include <stddef.h>
@@ -278,6 +280,20 @@ static int copy_sectors(FigureObject *d, FigureObject *s) {
     return from && to && copy_circlesector_data(from, to);
 }
 
+// Any text object stands for a text: the box and markup travel, whatever
+// record holds them (get_text_data finds it).
+static int copy_texts(FigureObject *d, FigureObject *s) {
+    const TextData *from = get_text_data(s);
+    TextData *to = get_text_data(d);
+    return from && to && copy_text_data(to, from);
+}
+// The stamps travel; each trace keeps its own template to draw them through.
+static int copy_traces(FigureObject *d, FigureObject *s) {
+    const TraceData *from = get_trace_data(static_cast<const FigureObject *>(s));
+    TraceData *to = get_trace_data(d);
+    return from && to && copy_trace_data(from, to);
+}
+
 static int copy_images(FigureObject *d, FigureObject *s) {
     const MediaData *from = get_media_object_data(s);
     MediaData *to = get_media_object_data(d);
@@ -303,6 +319,8 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_POLYGON, copy_polygons},
     {KIND_MACRO_INSTANCE_LOCUS, copy_loci},
     {KIND_MACRO_INSTANCE_CONIC, copy_conics},
+    {KIND_MACRO_INSTANCE_TEXT, copy_texts},
+    {KIND_MACRO_INSTANCE_TRACE, copy_traces},
     {KIND_MACRO_INSTANCE_PRISM, copy_prisms},
     {KIND_MACRO_INSTANCE_PYRAMID, copy_pyramids},
     {KIND_MACRO_INSTANCE_POLYHEDRON, copy_polyhedra},
@@ -371,13 +389,16 @@ static void push_defining_points(FigureObject *d, FigureObject *s) {
     }
 }
 
+static int copy_through_row(int instance_kind, FigureObject *destination, FigureObject *source) {
+    for (const GeometryCopyRow &row : kGeometryCopies)
+        if (row.instance_kind == instance_kind) return row.copy(destination, source);
+    return 0;
+}
+
 int copy_object_geometry(FigureObject *destination, FigureObject *source, int push) {
     int kind = 0;
     if (!destination || !source || !match_macro_instance_kind(&kind, source, destination, nullptr)) return 0;
-    const GeometryCopyRow *row = nullptr;
-    for (const GeometryCopyRow &r : kGeometryCopies)
-        if (r.instance_kind == kind) row = &r;
-    int copied = row && row->copy(destination, source);
+    int copied = copy_through_row(kind, destination, source);
     if (!push) return copied;
     if (copied) push_defining_points(destination, source);
     invalidate_dependants(destination);
@@ -392,8 +413,9 @@ int copy_macro_instance_payload(FigureObject *target, const FigureObject *source
     if (!target || !source || target->kind != source->kind || !is_macro_instance_kind(source->kind)) return 0;
     int output = -1;
     read_macro_instance_output(source, &output);
-    FigureObject *from = const_cast<FigureObject *>(source);
-    if (!copy_object_geometry(target, from, 0)) return 0;
+    // Two objects of one kind copy whatever their state: a fresh trace has
+    // no ring yet, which would keep it from standing for the source.
+    if (!copy_through_row(source->kind, target, const_cast<FigureObject *>(source))) return 0;
     *get_macro_instance_output(target) = output;
     return 1;
 }
@@ -442,6 +464,10 @@ int evaluate_macro_instance(FigureObject *instance) {
         if (o->parent_count > 0) o->evaluated = 0;
     for (int i = 0; i < data->initial_count; ++i)
         if (!copy_object_geometry(data->initial_objects[i], instance->parents[i + 1], 1)) return 0;
+    // A trace instance keeps its stamps across evaluations: the private trace,
+    // shared by every instance of the macro, takes them before it records one
+    // more.
+    if (instance->kind == KIND_MACRO_INSTANCE_TRACE && !copy_object_geometry(final_object, instance, 0)) return 0;
     evaluate_all_objects(data->objects, nullptr);
     if (!final_object->defined) return 0;
     return copy_object_geometry(instance, final_object, 0) && copy_comment_and_properties(instance, final_object);

@@ -45,8 +45,8 @@ int macro_instance_matches(FigureObject *object, FigureObject *candidate);
 // With push the destination is a macro's initial object: its own free
 // defining points are moved so that it reproduces the copy, its dependants
 // are invalidated and it is marked evaluated and defined (undefined when the
-// copy fails). 1 when copied; 0 for families that have no copy here yet
-// (texts, traces).
+// copy fails). 1 when copied. Traces copy their stamps; each keeps its own
+// template.
 int copy_object_geometry(FigureObject *destination, FigureObject *source, int push);
 // The copy slot of the instance rows: the output index and the family's data
 // (copy_object_geometry); 0 for two objects of different kinds.

@@ -146,6 +146,17 @@ int free_text_data(FigureObject *object) {
     return 1;
 }
 
+int copy_text_data(TextData *target, const TextData *source) {
+    if (!target || !source) return 0;
+    if (target == source) return 1;
+    char *markup = nullptr;
+    if (!store_string_copy(source->markup, &markup)) return 0;
+    release_block(target->markup);
+    *target = *source;
+    target->markup = markup;
+    return 1;
+}
+
 int free_button_data(FigureObject *object) {
     ButtonData *button = get_button_data(object);
     if (!button) return 0;

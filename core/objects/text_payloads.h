@@ -86,5 +86,8 @@ int check_text_parents(FigureObject *const *parents, int count, int kind);
 
 // Frees the markup and zeroes the box; a text zone also loses its value.
 int free_text_data(FigureObject *object);
+// The source's box and a copy of its markup into the target, whose old markup
+// is freed; 0 with the target unchanged when memory runs out.
+int copy_text_data(TextData *target, const TextData *source);
 // Frees the label or icon name and the command; zeroes position and size.
 int free_button_data(FigureObject *object);

@@ -6,6 +6,7 @@
 #include "core/document/view_text.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/point_objects.h"
+#include "core/geometry/traces.h"
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -14,13 +15,16 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/shape_records.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
 #include <set>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -234,6 +238,140 @@ TEST_F(MacroInstancesTest, FifteenNestedMacrosReadBackAndASixteenthIsRefused) {
     free_figure(&copy);
 }
 
+// The stamps of a point trace, oldest first.
+std::vector<Point2D> stamps_of(FigureObject *trace) {
+    std::vector<Point2D> out;
+    const TraceData *data = get_trace_data(trace);
+    if (!data || !data->stamps) return out;
+    for (int pass = 0; pass < 2; ++pass) {
+        int from = pass == 0 ? data->next_index : 0, to = pass == 0 ? data->ring_size : data->next_index;
+        for (int i = from; i < to && data->stamps[i]; ++i) out.push_back(*static_cast<Point2D *>(data->stamps[i]));
+    }
+    return out;
+}
+
+// A macro from two points to the label glued on their segment and a trace of
+// their midpoint: each instance follows its inputs like the same objects
+// built in the figure, and each trace instance keeps its own stamps although
+// the macro has one private trace.
+TEST_F(MacroInstancesTest, LabelAndTraceMacroAppliedDraggedCopiedAndPicked) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *segment = create_segment(list, a, b);
+    FigureObject *label = create_glued_text(list, &segment, 1);
+    ASSERT_NE(nullptr, label);
+    TextData *text = get_text_data(label);
+    ASSERT_EQ(1, store_string_copy("<p>M</p>", &text->markup));
+    text->width = 1;
+    text->height = 0.5;
+    FigureObject *midpoint = create_midpoint(list, a, b);
+    FigureObject *trace = create_trace(list, midpoint, nullptr);
+    ASSERT_EQ(1, change_trace_length(trace, 3));
+    FigureObject *initials[2] = {a, b}, *finals[2] = {label, trace};
+    FigureObject *macro = create_macro(list, initials, 2, finals, 2);
+    ASSERT_NE(nullptr, macro);
+
+    FigureObject *p = create_free_point(list, 1, 1), *q = create_free_point(list, 5, 1);
+    FigureObject *parents[3] = {macro, p, q};
+    FigureObject *text_instance = create_macro_instance(list, 3, parents, 0);
+    FigureObject *trace_instance = create_macro_instance(list, 3, parents, 1);
+    FigureObject *r = create_free_point(list, -3, -3), *s = create_free_point(list, -1, -3);
+    FigureObject *other_parents[3] = {macro, r, s};
+    FigureObject *other_trace = create_macro_instance(list, 3, other_parents, 1);
+    ASSERT_NE(nullptr, text_instance);
+    ASSERT_NE(nullptr, trace_instance);
+    ASSERT_NE(nullptr, other_trace);
+    EXPECT_EQ(KIND_MACRO_INSTANCE_TEXT, text_instance->kind);
+    EXPECT_EQ(KIND_MACRO_INSTANCE_TRACE, trace_instance->kind);
+    // The same label built in the figure on the instance's inputs.
+    FigureObject *reference_segment = create_segment(list, p, q);
+    FigureObject *reference = create_glued_text(list, &reference_segment, 1);
+    ASSERT_NE(nullptr, reference);
+    get_text_data(reference)->width = 1;
+    get_text_data(reference)->height = 0.5;
+
+    struct Step {
+        double x, y;
+        Point2D midpoint;
+    } steps[] = {{1, 1, {3, 1}}, {3, 3, {4, 2}}, {5, -1, {5, 0}}, {-1, 1, {2, 1}}};
+    std::vector<Point2D> expected;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.x);
+        move(p, step.x, step.y);
+        ASSERT_EQ(1, evaluate_object(text_instance));
+        ASSERT_TRUE(text_instance->defined);
+        ASSERT_EQ(1, evaluate_object(reference));
+        const TextData *shown = get_text_data(text_instance);
+        EXPECT_STREQ("<p>M</p>", shown->markup);
+        EXPECT_NE(text->markup, shown->markup);
+        EXPECT_NEAR(get_text_data(reference)->position.x, shown->position.x, 1e-12);
+        EXPECT_NEAR(get_text_data(reference)->position.y, shown->position.y, 1e-12);
+        EXPECT_EQ(1, shown->width);
+        EXPECT_EQ(0.5, shown->height);
+        // The other trace instance records between: its stamps stay its own.
+        ASSERT_EQ(1, evaluate_object(trace_instance));
+        ASSERT_TRUE(trace_instance->defined);
+        other_trace->evaluated = 0;
+        ASSERT_EQ(1, evaluate_object(other_trace));
+        expected.push_back(step.midpoint);
+        if (expected.size() > 3) expected.erase(expected.begin());
+        std::vector<Point2D> got = stamps_of(trace_instance);
+        ASSERT_EQ(expected.size(), got.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(expected[i].x, got[i].x, 1e-12) << i;
+            EXPECT_NEAR(expected[i].y, got[i].y, 1e-12) << i;
+        }
+    }
+    std::vector<Point2D> others = stamps_of(other_trace);
+    ASSERT_EQ(3u, others.size());
+    for (const Point2D &stamp : others) {
+        EXPECT_NEAR(-2, stamp.x, 1e-12);
+        EXPECT_NEAR(-3, stamp.y, 1e-12);
+    }
+
+    // Copied through their rows into fresh objects: their own markup and
+    // stamps, which the release frees once each.
+    ObjectList *scratch = create_object_list();
+    for (FigureObject *o : {text_instance, trace_instance}) {
+        SCOPED_TRACE(o->kind);
+        const KindRow *row = get_kind_row(o->kind);
+        FigureObject *copy = create_figure_object(scratch, o->kind, sizeof(FigureObject) + row->payload_size, 0, nullptr);
+        ASSERT_EQ(1, copy_object_payload(copy, o));
+        int output = -1;
+        read_macro_instance_output(copy, &output);
+        EXPECT_EQ(o == text_instance ? 0 : 1, output);
+        if (o == text_instance) {
+            EXPECT_STREQ("<p>M</p>", get_text_data(copy)->markup);
+            EXPECT_NE(get_text_data(o)->markup, get_text_data(copy)->markup);
+        } else {
+            std::vector<Point2D> copied = stamps_of(copy), original = stamps_of(o);
+            ASSERT_EQ(original.size(), copied.size());
+            for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(0, memcmp(&original[i], &copied[i], sizeof(Point2D)));
+            EXPECT_NE(get_trace_data(o)->stamps, get_trace_data(copy)->stamps);
+        }
+    }
+    free_object_list(&scratch, nullptr, nullptr);
+
+    // Picked as a text box: inside, on its edge, away from it.
+    const KindRow *row = get_kind_row(text_instance->kind);
+    const TextData *box = get_text_data(text_instance);
+    const Point2D centre = {box->position.x + 0.5, box->position.y + 0.25};
+    PickPart part = {0, 0, 0};
+    Box2D around = {centre.x - 0.05, centre.y - 0.05, centre.x + 0.05, centre.y + 0.05};
+    ASSERT_EQ(1, row->pick_part(text_instance, &around, &part));
+    EXPECT_EQ(PART_TEXT_INTERIOR, part.code);
+    double distance = -1;
+    Point2D below = {centre.x, box->position.y - 2};
+    ASSERT_EQ(1, row->distance(text_instance, &below, &distance));
+    EXPECT_NEAR(2, distance, 1e-12);
+    Box2D view = {box->position.x - 1, box->position.y - 1, box->position.x + 2, box->position.y + 2};
+    EXPECT_EQ(1, row->meets_rect(text_instance, &view));
+    // The trace is seen where its stamps are, and nowhere else.
+    const KindRow *trace_row = get_kind_row(trace_instance->kind);
+    Box2D on_stamps = {1.5, 0.5, 2.5, 1.5}, elsewhere = {20, 20, 21, 21};
+    EXPECT_EQ(1, trace_row->clip(trace_instance, &on_stamps, nullptr));
+    EXPECT_EQ(0, trace_row->clip(trace_instance, &elsewhere, nullptr));
+}
+
 // The round-trip fixture's instances stand for real objects, and read back
 // defined at the same places.
 TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip) {
@@ -249,7 +387,8 @@ TEST_F(MacroInstancesTest, FixtureInstancesAreDefinedBeforeAndAfterTheRoundTrip)
         }
     const int expected[] = {KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR,
                             KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_NUMBER, KIND_MACRO_INSTANCE_POLYGON,
-                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_MEDIA};
+                            KIND_MACRO_INSTANCE_ANGLE_MARK, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_MEDIA,
+                            KIND_MACRO_INSTANCE_TEXT, KIND_MACRO_INSTANCE_TRACE};
     for (int kind : expected) EXPECT_EQ(1u, kinds.count(kind)) << kind;
     // Instances and macros copy through their rows into fresh objects.
     ObjectList *scratch = create_object_list();

@@ -295,6 +295,14 @@ inline void build_every_kind_figure(FigureFixture *f) {
     FigureObject *image_macro = keep(create_macro(list, &c, 1, &image, 1));
     FigureObject *image_parents[2] = {image_macro, e};
     keep(create_macro_instance(list, 2, image_parents, 0));
+    // A macro from two points to the label glued on their segment and a
+    // trace of their midpoint, applied elsewhere: instances 49 and 51.
+    FigureObject *midpoint_trace = keep(create_trace(list, midpoint, nullptr));
+    change_trace_length(midpoint_trace, 2);
+    FigureObject *label_finals[2] = {boxes[2].object, midpoint_trace};
+    FigureObject *label_macro = keep(create_macro(list, initials, 2, label_finals, 2));
+    FigureObject *label_parents[3] = {label_macro, d, e};
+    for (int output = 0; output < 2; ++output) keep(create_macro_instance(list, 3, label_parents, output));
     FigureObject *action = keep(get_or_create_number_action(list, x));
     store_action_object_script(action, "onPositive(play_sound(\"beep\"););");
     FigureObject *slider = keep(create_slider(list));
