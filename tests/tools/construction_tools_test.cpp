@@ -89,8 +89,11 @@ TEST_F(ConstructionToolsTest, PreviewsLeaveThePickListAndEdgesGoLast) {
     // The previous candidate went with the run.
     // (Its memory may be reused by a new preview, so it is looked for by
     // where it stood.)
-    for (FigureObject *o = list->first; o; o = o->next)
-        if (is_point_object(o) && is_object_defined(o)) EXPECT_FALSE(where(o).x == 9 && where(o).y == 9);
+    for (FigureObject *o = list->first; o; o = o->next) {
+        if (is_point_object(o) && is_object_defined(o)) {
+            EXPECT_FALSE(where(o).x == 9 && where(o).y == 9);
+        }
+    }
 }
 
 TEST_F(ConstructionToolsTest, ABuilderYieldingNothingLeavesStepOneAndTheHint) {
