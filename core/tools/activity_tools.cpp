@@ -15,12 +15,11 @@
 #include "core/model/object_record.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
-#include "core/objects/containers.h"
+#include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
-#include "core/objects/mcq_config.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
-#include "core/objects/text_zones.h"
+#include "core/objects/sliders.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 
@@ -236,21 +235,20 @@ int run_icon_button_tool(ToolState *state, ToolEvent *event) {
     return state->step;
 }
 
-// The slider setters of the widgets are not in the model yet: the tool
-// stores the new slider's frame itself, before anything depends on it.
+// The model has no position or size setter for sliders: a new slider's
+// frame is stored before anything depends on it.
 static void place_new_slider(FigureObject *slider, const ToolEvent *event) {
     SliderData *data = get_slider_data(slider);
     if (!data) return;
     data->position = event->position;
     if (isfinite(event->slider_length) && event->slider_length > 0) data->width = event->slider_length;
     if (isfinite(event->slider_height) && event->slider_height > 0) data->height = event->slider_height;
-    data->horizontal = data->height <= data->width ? 1 : 0;
+    compute_slider_orientation(data);
     change_slider_range(slider, event->slider_minimum, event->slider_maximum);
     change_slider_constraint(slider, event->slider_constrained);
     change_slider_tick_count(slider, event->slider_ticks);
-    NumberValue value = data->value;
-    value.value = event->slider_value;
-    store_slider_number_value(slider, &value);
+    place_slider_value(data, event->slider_value);
+    invalidate_dependants(slider);
     evaluate_object(slider);
 }
 
@@ -290,12 +288,9 @@ int run_mcq_tool(ToolState *state, ToolEvent *event) {
     FigureObject *question = create_mcq(state->objects);
     if (!question) return state->step;
     if (is_new(state, before)) {
-        McqData *data = get_mcq_data(question);
-        if (data) data->position = event->position;
-        if (event->mcq_text && event->mcq_text[0]) apply_mcq_config_text(question, event->mcq_text);
-        for (int i = 0; data && i < data->response_count; ++i) data->responses[i].checked = 0;
-        invalidate_dependants(question);
-        evaluate_object(question);
+        change_mcq_position(question, &event->position);
+        if (event->mcq_text && event->mcq_text[0]) change_mcq_config_text(question, event->mcq_text);
+        clear_mcq_responses(question);
     }
     add_built_candidate(state, question, before);
     set_tool_hint(state, question, "free_mcq_x");
@@ -589,15 +584,13 @@ int run_frame_tool(ToolState *state, ToolEvent *event) {
     FigureObject *object = text_zone ? create_text_zone(state->objects) : create_container(state->objects);
     if (!object) return state->step;
     if (text_zone) {
-        store_text_zone_min_size(object, event->text_zone_width, event->text_zone_height);
+        change_text_zone_min_size(object, event->text_zone_width, event->text_zone_height);
         change_text_content(object, event->text_zone_text ? event->text_zone_text : "");
         change_text_position(object, &first_at);
         if (first) change_text_size(object, width, height);
     } else {
-        ContainerData *data = get_container_data(object);
-        if (data) data->position = first_at;
-        if (first) store_container_size(object, width, height);
-        invalidate_dependants(object);
+        change_container_position(object, &first_at);
+        if (first) change_container_size(object, width, height);
     }
     add_tool_candidate(object, state, is_new(state, before));
     if (first) state->step = TOOL_STEP_COMPLETE;
@@ -638,11 +631,8 @@ int run_macro_creation_tool(ToolState *state, ToolEvent *) {
     return state->step;
 }
 
-// Input i of the macro takes the object when the object is of the same
-// instance row as the macro's own initial object i.
 static int macro_accepts(FigureObject *macro, FigureObject *object, int i) {
-    FigureObject *initial = get_macro_initial_object(macro, i);
-    return initial && object && match_macro_instance_kind(nullptr, initial, object, nullptr) == 1;
+    return object && check_macro_output_kind(macro, object, i) == 1;
 }
 
 int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {

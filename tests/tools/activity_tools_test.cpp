@@ -510,6 +510,7 @@ TEST_F(ActivityToolsTest, MacroMadeAndInstantiatedThenGone) {
     ASSERT_EQ(before + 1, kept());
     FigureObject *instance = list->last;
     ASSERT_EQ(KIND_MACRO_INSTANCE_POINT, instance->kind);
+    EXPECT_NEAR(12, where(instance).x, 1e-9);
     ASSERT_EQ(3, instance->parent_count);
     EXPECT_EQ(macro, instance->parents[0]);
     EXPECT_EQ(p, instance->parents[1]);
