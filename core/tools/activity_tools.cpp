@@ -204,7 +204,9 @@ int run_media_tool(ToolState *state, ToolEvent *event) {
             store_free_media_position(object, &event->position);
         invalidate_dependants(object);
     }
-    if (!made && object == replaced) save_pending_media(state, object);
+    // Any existing object the held item is shown on gets its own back: the
+    // one found near the pointer, and an attached image the builder found.
+    if (!made && held) save_pending_media(state, object);
     if (made || held) apply_held_item(object, event);
     add_tool_candidate(object, state, made);
     state->step = TOOL_STEP_COMPLETE;

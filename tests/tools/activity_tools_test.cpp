@@ -4,6 +4,7 @@
 // an existing one and put back, refused macros and redefinitions, and moves
 // that never build anything by themselves.
 #include "core/geometry/nets.h"
+#include "core/geometry/traces.h"
 #include "core/model/core_memory.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
@@ -575,6 +576,76 @@ TEST_F(ActivityToolsTest, RedefinitionRefusalsAndThePointBack) {
     EXPECT_EQ(before - 1, kept());
     EXPECT_EQ(far_point, mid->parents[0]);
     EXPECT_NEAR(6, where(mid).x, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActivityToolsTest, RedefinitionRefusedIntoAContainerMember) {
+    FigureObject *a = point(0, 0);
+    FigureObject *container = keep(create_container(list));
+    ASSERT_NE(nullptr, container);
+    Point2D corner = {-10, 10};
+    ASSERT_EQ(1, change_container_position(container, &corner));
+    FigureObject *token = point(-8, 8);
+    ASSERT_EQ(1, add_container_member(container, token));
+    use_set(REDEFINITION_TOOL);
+    click(0, 0);
+    move(-8, 8);
+    // Refused: a new point at the pointer stands in its place.
+    ASSERT_NE(nullptr, tool()->hovered);
+    EXPECT_NE(token, tool()->hovered);
+    EXPECT_TRUE(is_tool_made(tool()->hovered));
+    EXPECT_EQ(tool()->hovered, a->alias);
+}
+
+TEST_F(ActivityToolsTest, TraceByNumberThenObject) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    keep(create_circle_by_center_and_point(list, a, b));
+    FigureObject *n = number(1);
+    use_set(TRACE_TOOL);
+    // The number is picked first, then the circle.
+    ASSERT_EQ(1, add_to_tool_list(tool(), TOOL_LIST_PICKED, n, 0));
+    int before = kept();
+    move(0, 4);  // on the circle
+    ASSERT_EQ(2, tool()->step);
+    click(0, 4);
+    ASSERT_EQ(before + 1, kept());
+    FigureObject *trace = list->last;
+    ASSERT_TRUE(is_trace_object(trace));
+    int length = 0;
+    ASSERT_EQ(1, read_trace_length(trace, &length));
+    EXPECT_EQ(20, length);
+}
+
+TEST_F(ActivityToolsTest, MacroCreationWithNothingSavedDoesNothing) {
+    point(0, 0);
+    int before = count();
+    ASSERT_EQ(1, select_figure_tool(figure, MACRO_CREATION_TOOL_ID, &settings));
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(0, tool()->family);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActivityToolsTest, HeldImageOnAnExistingAttachedImageGoesBack) {
+    FigureObject *a = point(0, 0);
+    FigureObject *image = keep(create_attached_media(list, a));
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(1, change_media_size(image, 4, 3));
+    ASSERT_EQ(1, change_media_file(image, "author.png"));
+    use_set(MEDIA_TOOL);
+    int before = kept();
+    move(0, 0);
+    EXPECT_STREQ("media_media_attached_to_x", hint());
+    EXPECT_EQ(image, candidate(0));
+    EXPECT_EQ("held.png", media_key_of(image));
+    move(-20, -20);
+    EXPECT_EQ("author.png", media_key_of(image));
+    EXPECT_EQ(before, kept());
 }
 
 }  // namespace
