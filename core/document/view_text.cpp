@@ -243,6 +243,9 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
     if (out_length) *out_length = 0;
     if (out_buffer) *out_buffer = nullptr;
     if (!figure || !figure->objects || !out_length || !out_buffer) return 0;
+    // An image showing the media tool's held item is written with its own
+    // file and size; the next move shows the held item again.
+    apply_pending_media(figure->tool_state);
     if (!options) options = &kDocumentOptions;
     ObjectList *list = figure->objects;
 

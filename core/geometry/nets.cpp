@@ -62,6 +62,12 @@ static int is_finite3(const Point3D *p) {
 }
 
 static double distance2(Point2D a, Point2D b) { return hypot(a.x - b.x, a.y - b.y); }
+// Within the edge tolerance; the cheap test on each axis first, since
+// almost every pair of corners tried is far apart.
+static int corners_match(Point2D a, Point2D b) {
+    if (fabs(a.x - b.x) >= NET_EDGE_MATCH_TOLERANCE || fabs(a.y - b.y) >= NET_EDGE_MATCH_TOLERANCE) return 0;
+    return distance2(a, b) < NET_EDGE_MATCH_TOLERANCE;
+}
 
 // ---------------------------------------------------------------------------
 // Tree walks on the parent links: no recursion, no allocation.
@@ -438,22 +444,41 @@ static int take_polygon_outline(NetFace *face, FigureObject *polygon) {
 static int find_matching_net_edge(const NetGraph *graph, const NetFace *face, NetFace **out_parent,
                                   int *out_edge) {
     const PolygonData *s = &face->outline;
+    // A face with no corner in the new face's box (widened by the tolerance)
+    // shares no edge with it: most faces are passed over on that test alone.
+    Box2D near_box = {s->vertices[0].x, s->vertices[0].y, s->vertices[0].x, s->vertices[0].y};
+    for (int i = 1; i < s->vertex_count; ++i) {
+        near_box.xmin = fmin(near_box.xmin, s->vertices[i].x);
+        near_box.ymin = fmin(near_box.ymin, s->vertices[i].y);
+        near_box.xmax = fmax(near_box.xmax, s->vertices[i].x);
+        near_box.ymax = fmax(near_box.ymax, s->vertices[i].y);
+    }
+    near_box.xmin -= NET_EDGE_MATCH_TOLERANCE;
+    near_box.ymin -= NET_EDGE_MATCH_TOLERANCE;
+    near_box.xmax += NET_EDGE_MATCH_TOLERANCE;
+    near_box.ymax += NET_EDGE_MATCH_TOLERANCE;
     for (int f = 0; f < graph->face_count; ++f) {
         NetFace *r = graph->faces[f];
         int rn = r->outline.vertex_count;
         if (rn < 3 || !r->outline.vertices) return FACE_REFUSED;
+        int near = 0;
+        for (int j = 0; j < rn && !near; ++j) {
+            Point2D rj = r->outline.vertices[j];
+            near = rj.x >= near_box.xmin && rj.x <= near_box.xmax && rj.y >= near_box.ymin && rj.y <= near_box.ymax;
+        }
+        if (!near) continue;
         for (int i = 0; i < s->vertex_count; ++i) {
             Point2D si = s->vertices[i], snext = s->vertices[(i + 1) % s->vertex_count];
             for (int j = 0; j < rn; ++j) {
                 Point2D rj = r->outline.vertices[j], rnext = r->outline.vertices[(j + 1) % rn];
                 Point2D partner;
-                if (distance2(si, rj) < NET_EDGE_MATCH_TOLERANCE)
+                if (corners_match(si, rj))
                     partner = rnext;
-                else if (distance2(si, rnext) < NET_EDGE_MATCH_TOLERANCE)
+                else if (corners_match(si, rnext))
                     partner = rj;
                 else
                     continue;
-                if (distance2(snext, partner) < NET_EDGE_MATCH_TOLERANCE) {
+                if (corners_match(snext, partner)) {
                     *out_parent = r;
                     *out_edge = j;
                     return FACE_ADDED;

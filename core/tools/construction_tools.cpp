@@ -6,6 +6,7 @@
 #include "core/model/core_memory.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/tools/activity_tools.h"
 #include "core/tools/circle_tools.h"
 #include "core/tools/line_tools.h"
 #include "core/tools/measurement_tools.h"
@@ -73,10 +74,28 @@ static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     run_object_measure_tool,          // 52 slider value
     run_number_of_number_tool,        // 53 copy
     run_container_property_tool,      // 54
-    nullptr, nullptr, nullptr, nullptr, nullptr,  // 55 to 59
+    run_media_tool,                   // 55 image
+    run_media_tool,                   // 56 3D model
+    run_icon_button_tool,             // 57
+    run_slider_tool,                  // 58
+    run_mcq_tool,                     // 59
     run_user_change_counter_tool,     // 60
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 61 to 68
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 69 to 76
+    run_trace_tool,                   // 61
+    run_regular_polyhedron_tool,      // 62
+    run_solid_tool,                   // 63 prism
+    run_solid_tool,                   // 64 pyramid
+    run_solid_tool,                   // 65 cylinder
+    run_solid_tool,                   // 66 cone
+    run_solid_tool,                   // 67 sphere
+    run_free_net_tool,                // 68
+    run_one_click_net_tool,           // 69
+    run_frame_tool,                   // 70 container
+    run_frame_tool,                   // 71 text zone
+    run_macro_list_tool,              // 72 macro inputs
+    run_macro_list_tool,              // 73 macro outputs
+    run_macro_creation_tool,          // 74
+    run_macro_instantiation_tool,     // 75
+    run_redefinition_tool,            // 76
     run_virtual_compass_tool,         // 77
     run_virtual_ruler_tool,           // 78
     run_virtual_protractor_tool,      // 79

@@ -350,7 +350,7 @@ static FigureObject **substitute_shown_objects(Figure *figure, ToolEvent *event,
     return result;
 }
 
-// The polygons a one-click net may unfold when nothing is under the pointer:
+// The polygons a one-click net may join to the one under the pointer:
 // those shown on a drawable layer that are neither templates nor hidden.
 static FigureObject **collect_net_polygons(Figure *figure, int *out_count) {
     *out_count = 0;
@@ -382,7 +382,11 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
     }
     FigureObject **substituted = count > 0 ? substitute_shown_objects(figure, &event, family) : nullptr;
     FigureObject **net_polygons = nullptr;
-    if (event.pick_count == 0 && family == TOOL_FAMILY_ONE_CLICK_NET) {
+    // The one-click net joins the polygon under the pointer to the others.
+    int polygon_under_pointer = 0;
+    for (int i = 0; i < event.pick_count; ++i)
+        if (is_polygon_object(event.picks[i])) polygon_under_pointer = 1;
+    if (polygon_under_pointer && family == TOOL_FAMILY_ONE_CLICK_NET) {
         net_polygons = collect_net_polygons(figure, &event.net_polygon_count);
         event.net_polygons = net_polygons;
     }

@@ -168,6 +168,26 @@ int delete_deferred_tool_objects(ToolState *state) {
 // ---------------------------------------------------------------------------
 // Pop and the operations built on it.
 
+int set_redefinition_alias(ToolState *state, FigureObject *object, FigureObject *alias) {
+    if (!state || !object) return 0;
+    if (object->alias == alias) return 1;
+    // Evaluating through an alias overwrites the point's own coordinates,
+    // which are all a free point has: they are kept aside meanwhile.
+    Point2D *at = get_point_coords(object);
+    if (!object->alias && alias) {
+        state->redefined_position_saved = at ? 1 : 0;
+        if (at) state->redefined_position = *at;
+    }
+    object->alias = alias;
+    if (!alias && state->redefined_position_saved) {
+        if (at) *at = state->redefined_position;
+        state->redefined_position_saved = 0;
+    }
+    invalidate_dependants(object);
+    evaluate_object(object);
+    return 1;
+}
+
 int pop_tool_list(ToolState *state, int list, int release) {
     if (!state) return 0;
     FigureObject *object = nullptr;
@@ -182,11 +202,7 @@ int pop_tool_list(ToolState *state, int list, int release) {
     }
     if (!object) return 0;
 
-    if (object->alias) {
-        object->alias = nullptr;
-        invalidate_dependants(object);
-        evaluate_object(object);
-    }
+    if (object->alias) set_redefinition_alias(state, object, nullptr);
 
     // The parents are read before a deletion clears them.
     FigureObject *inline_parents[4];

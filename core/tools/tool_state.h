@@ -143,6 +143,8 @@ struct ToolState {
     ToolInstrumentState instrument;
     int net_one_click;
     Point2D press_corner;         // text zones; a reset keeps it
+    int redefined_position_saved; // the redefined point's own position is kept aside
+    Point2D redefined_position;
     double pending_media_width, pending_media_height, pending_media_scale;
     char *pending_media_file;     // owned
     int deleting;                 // > 0 while the record deletes its own objects
@@ -200,6 +202,9 @@ int set_tool_hint(ToolState *state, FigureObject *object, const char *key);
 int clear_tool_hint(ToolState *state);
 int apply_pending_media(ToolState *state);
 int forget_macro_object(ToolState *state, FigureObject *object);
+// The redefinition preview: the object is shown as the alias (none: as
+// itself again, with its own position back); its dependants follow.
+int set_redefinition_alias(ToolState *state, FigureObject *object, FigureObject *alias);
 // The figure's deletion notice: takes a deleted object out of every list
 // (its counter is not looked at again); 1 when it was in one.
 int forget_tool_object(ToolState *state, FigureObject *object);

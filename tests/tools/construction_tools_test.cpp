@@ -87,7 +87,13 @@ TEST_F(ConstructionToolsTest, PreviewsLeaveThePickListAndEdgesGoLast) {
     EXPECT_EQ(preview, event.picks[2]);
     EXPECT_EQ(edge, event.picks[3]);
     // The previous candidate went with the run.
-    for (FigureObject *o = list->first; o; o = o->next) EXPECT_NE(made_candidate, o);
+    // (Its memory may be reused by a new preview, so it is looked for by
+    // where it stood.)
+    for (FigureObject *o = list->first; o; o = o->next) {
+        if (is_point_object(o) && is_object_defined(o)) {
+            EXPECT_FALSE(where(o).x == 9 && where(o).y == 9);
+        }
+    }
 }
 
 TEST_F(ConstructionToolsTest, ABuilderYieldingNothingLeavesStepOneAndTheHint) {
