@@ -236,8 +236,11 @@ TEST_F(ActivityToolsTest, TenThousandMovesBuildNothing) {
         for (int i = 0; i < 10000 / 17 + 1; ++i) move(4.0 * ((i * 7) % 13) / 13.0, 3.0 * ((i * 5) % 11) / 11.0);
         use(1);
         EXPECT_EQ(before, count());
+        // The hovered mark follows the pointer by design; every other flag
+        // must be as it was.
         int i = 0;
-        for (FigureObject *o = list->first; o; o = o->next) EXPECT_EQ(flags[i++], o->flags);
+        for (FigureObject *o = list->first; o; o = o->next)
+            EXPECT_EQ(flags[i++] & ~STATE_HOVERED, o->flags & ~STATE_HOVERED);
     }
 }
 
