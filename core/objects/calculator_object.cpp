@@ -812,11 +812,8 @@ static const BoxPartCodes calculator_parts = {0, PART_CALCULATOR_SIDE, PART_CALC
 
 int clip_calculator_to_rect(double x1, double y1, double x2, double y2, FigureObject *calculator,
                             DrawShape *segments) {
-    if (segments) segments->count = 0;
-    const CalculatorData *data = laid_out(calculator);
-    if (!data) return 0;
-    Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
-    return clip_box_to_rect(data->box, &rect, segments);
+    const Box2D rect = box_between_points(x1, y1, x2, y2);
+    return clip_object_box(read_calculator_box, calculator, &rect, segments);
 }
 
 int pick_calculator_part(const Box2D *rect, FigureObject *calculator, PickPart *part) {
@@ -836,9 +833,7 @@ int pick_calculator_part(const Box2D *rect, FigureObject *calculator, PickPart *
 }
 
 int compute_calculator_distance(FigureObject *calculator, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    const CalculatorData *data = laid_out(calculator);
-    return data ? compute_box_distance(data->box, point, out_distance) : 0;
+    return compute_object_box_distance(read_calculator_box, calculator, point, out_distance);
 }
 
 // ---------------------------------------------------------------------------

@@ -115,10 +115,7 @@ int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4
 static const BoxPartCodes container_parts = {PART_CONTAINER_CORNER, PART_CONTAINER_SIDE, PART_CONTAINER_INTERIOR};
 
 int clip_container_to_rect(FigureObject *container, const Box2D *rect, DrawShape *shape) {
-    if (shape) shape->count = 0;
-    Point2D corners[4];
-    if (!read_container_box(container, corners)) return 0;
-    return clip_box_to_rect(corners, rect, shape);
+    return clip_object_box(read_container_box, container, rect, shape);
 }
 
 int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *part) {
@@ -140,10 +137,7 @@ int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *pa
 }
 
 int compute_container_distance(FigureObject *container, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    Point2D corners[4];
-    if (!read_container_box(container, corners)) return 0;
-    return compute_box_distance(corners, point, out_distance);
+    return compute_object_box_distance(read_container_box, container, point, out_distance);
 }
 
 // ---------------------------------------------------------------------------

@@ -130,6 +130,33 @@ int compute_box_distance(const Point2D corners[4], const Point2D *point, double 
     return 1;
 }
 
+Box2D box_between_points(double x1, double y1, double x2, double y2) {
+    return Box2D{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
+}
+
+int clip_object_box(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    if (shape) shape->count = 0;
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return clip_box_to_rect(corners, rect, shape);
+}
+
+int pick_object_box_part(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect,
+                         const BoxPartCodes *codes, PickPart *part) {
+    if (part) *part = PickPart{0, 0, 0};
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return pick_box_part(corners, rect, codes, part);
+}
+
+int compute_object_box_distance(BoxCornersReader read_corners, FigureObject *object, const Point2D *point,
+                                double *out_distance) {
+    if (out_distance) *out_distance = 0;
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return compute_box_distance(corners, point, out_distance);
+}
+
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,
                           double *out_height) {
     if (!get_button_data(object)) return read_text_box_frame(object, out_position, out_width, out_height);
