@@ -364,6 +364,21 @@ static int apply_equals(CalculatorData *data) {
 // ---------------------------------------------------------------------------
 // Keys.
 
+// Takes the text (null when making it failed) as the new expression; the
+// old one stays whole when that fails for want of memory.
+static int replace_expression(CalculatorData *data, char *text) {
+    StringBuffer fresh = {nullptr, 0, 0};
+    int stored = text && assign_string_buffer(&fresh, text);
+    release_block(text);
+    if (!stored) {
+        free_string_buffer(&fresh);
+        return 0;
+    }
+    free_string_buffer(&data->expression);
+    data->expression = fresh;
+    return 1;
+}
+
 // A printing step: the text appended, the expression normalised, no result.
 static int print_text(CalculatorData *data, const char *text) {
     char *joined = duplicate_string(text_of(data->expression));
@@ -373,15 +388,7 @@ static int print_text(CalculatorData *data, const char *text) {
     }
     char *normalised = normalised_expression(joined);
     release_block(joined);
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = normalised && assign_string_buffer(&fresh, normalised);
-    release_block(normalised);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
+    if (!replace_expression(data, normalised)) return 0;
     free_string_buffer(&data->result);
     return 1;
 }
@@ -412,15 +419,7 @@ static int apply_delete(FigureObject *calculator, CalculatorData *data) {
     }
     char *normalised = normalised_expression(text);
     release_block(text);
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = normalised && assign_string_buffer(&fresh, normalised);
-    release_block(normalised);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
+    if (!replace_expression(data, normalised)) return 0;
     free_string_buffer(&data->result);
     data->error = 0;
     int index = unbound - 'a';
@@ -450,16 +449,7 @@ static int apply_operator(CalculatorData *data, char op) {
         text[length++] = op == '/' && previous == '/' ? '#' : op;
     }
     text[length] = 0;
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = assign_string_buffer(&fresh, text);
-    release_block(text);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
-    return 1;
+    return replace_expression(data, text);
 }
 
 // The value text of a clicked number: its display text, else its value as
