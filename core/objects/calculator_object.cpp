@@ -720,10 +720,7 @@ int evaluate_calculator(FigureObject *calculator) {
     data->key_count = n;
     data->box_width = width;
     data->box_height = height;
-    data->box[0] = Point2D{x0, y0};
-    data->box[1] = Point2D{x0, y0 - height};
-    data->box[2] = Point2D{x0 + width, y0 - height};
-    data->box[3] = Point2D{x0 + width, y0};
+    make_hanging_box(data->box, &data->position, width, height);
     return 1;
 }
 

@@ -154,10 +154,7 @@ int evaluate_mcq(FigureObject *object) {
     question->part_count = n;
     question->width = width;
     question->height = height;
-    question->box[0] = Point2D{x0, y0};
-    question->box[1] = Point2D{x0, y0 - height};
-    question->box[2] = Point2D{x0 + width, y0 - height};
-    question->box[3] = Point2D{x0 + width, y0};
+    make_hanging_box(question->box, &question->position, width, height);
     return 1;
 }
 
