@@ -861,6 +861,15 @@ static int give_size(const Data *data, double *out_width, double *out_height) {
     return 1;
 }
 
+// A move to a finite position; what depends on the object follows it.
+template <typename Data>
+static int move_to_position(FigureObject *object, Data *data, const Point2D *position) {
+    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
+    data->position = *position;
+    invalidate_dependants(object);
+    return 1;
+}
+
 // Buttons (kinds 67, 68).
 
 int query_button_position(FigureObject *object, Point2D *out_position) {
@@ -1185,11 +1194,7 @@ int get_container_objects(FigureObject *container, FigureObject ***out_objects, 
 }
 
 int change_container_position(FigureObject *container, const Point2D *position) {
-    ContainerData *data = get_container_data(container);
-    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
-    data->position = *position;
-    invalidate_dependants(container);
-    return 1;
+    return move_to_position(container, get_container_data(container), position);
 }
 
 int change_container_size(FigureObject *container, double width, double height) {
@@ -1263,11 +1268,7 @@ int query_mcq_font(FigureObject *question, char **out_name, char **out_style, in
 }
 
 int change_mcq_position(FigureObject *question, const Point2D *position) {
-    McqData *data = get_mcq_data(question);
-    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
-    data->position = *position;
-    invalidate_dependants(question);
-    return 1;
+    return move_to_position(question, get_mcq_data(question), position);
 }
 
 int toggle_mcq_response(FigureObject *question, int index) {
