@@ -103,16 +103,21 @@ def rounded(x, y, size, radius, inset=1.0):
 def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
 
+# A raised face lit from the top; pressed, the light comes from the bottom.
+def face(top, bottom, y, size, down):
+    return mix(bottom, top, y / size) if down else mix(top, bottom, y / size)
+
+# The fill, an outline band of the given width just inside the edge at
+# distance d, and the edge's soft alpha.
+def edged(d, fill, band, outline):
+    return (outline if -band < d <= 0 else fill) + (clamp(0.5 - d),)
+
 def key(colour, down):
     def pixel(x, y):
         d = rounded(x, y, 64, 10)
-        alpha = clamp(0.5 - d)
-        shade = y / 64.0
         top, bottom = mix(colour, (1, 1, 1), 0.45), mix(colour, (0, 0, 0), 0.25)
-        c = mix(bottom, top, shade) if down else mix(top, bottom, shade)
-        if -3 < d <= 0:
-            c = mix(c, (0, 0, 0), 0.3)
-        return c + (alpha,)
+        c = face(top, bottom, y, 64.0, down)
+        return edged(d, c, 3, mix(c, (0, 0, 0), 0.3))
     return pixel
 
 def draw_calculator():
@@ -127,11 +132,8 @@ def draw_calculator():
     write('calculator/body.png', 128, 128, body, False)
     def form(light):
         def pixel(x, y):
-            d = rounded(x, y, 64, 6)
             c = (0.93, 0.96, 0.9) if light else (0.85, 0.9, 0.95)
-            if -2 < d <= 0:
-                c = (0.4, 0.4, 0.45)
-            return c + (clamp(0.5 - d),)
+            return edged(rounded(x, y, 64, 6), c, 2, (0.4, 0.4, 0.45))
         return pixel
     write('calculator/form1.png', 64, 64, form(True), False)
     write('calculator/form2.png', 64, 64, form(False), False)
@@ -230,12 +232,8 @@ def draw_notebook():
 def draw_buttons():
     def button(down):
         def pixel(x, y):
-            d = rounded(x, y, 64, 12)
-            top, bottom = (0.97, 0.97, 0.98), (0.78, 0.8, 0.84)
-            c = mix(bottom, top, y / 64) if down else mix(top, bottom, y / 64)
-            if -1.5 < d <= 0:
-                c = (0.45, 0.47, 0.52)
-            return c + (clamp(0.5 - d),)
+            c = face((0.97, 0.97, 0.98), (0.78, 0.8, 0.84), y, 64, down)
+            return edged(rounded(x, y, 64, 12), c, 1.5, (0.45, 0.47, 0.52))
         return pixel
     write('buttons/button_down.png', 64, 64, button(True), False)
     write('buttons/button_up.png', 64, 64, button(False), False)

@@ -61,6 +61,13 @@ double clampElevation(double e) {
     return e < kLowestElevation ? kLowestElevation : e > 90 ? 90 : e;
 }
 
+// An event the view does not take now is marked ignored, so that it goes on
+// to the parent; true when it is taken.
+bool takeOrIgnore(QEvent *event, bool taken) {
+    if (!taken) event->ignore();
+    return taken;
+}
+
 }  // namespace
 
 int GraphicView::coreModifiers(Qt::KeyboardModifiers modifiers) { return (int(modifiers) >> 25) & 3; }
@@ -109,10 +116,7 @@ bool GraphicView::pointerPrologue(bool isMove, bool isPress) {
 }
 
 void GraphicView::mousePressEvent(QMouseEvent *event) {
-    if (!pointerPrologue(false, true)) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, pointerPrologue(false, true))) return;
     lastPointer = event->pos();
     setupProjection(false);
     int x = 0, y = 0;
@@ -147,10 +151,7 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
 }
 
 void GraphicView::mouseMoveEvent(QMouseEvent *event) {
-    if (!pointerPrologue(true, false)) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, pointerPrologue(true, false))) return;
     pointerMove(event->pos(), event->buttons(), event->modifiers());
 }
 
@@ -200,10 +201,7 @@ void GraphicView::endOrbit(const QPoint &position, Qt::KeyboardModifiers keys) {
 }
 
 void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
-    if (!pointerPrologue(false, false)) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, pointerPrologue(false, false))) return;
     lastPointer = event->pos();
     setupProjection(false);
     int x = 0, y = 0;
@@ -236,10 +234,7 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
-    if (!pointerPrologue(false, false)) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, pointerPrologue(false, false))) return;
     lastPointer = event->pos();
     setupProjection(false);
     if (orbiting) {
@@ -255,18 +250,12 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 void GraphicView::keyPressEvent(QKeyEvent *event) {
-    if (!isWindowActiveForInput()) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, isWindowActiveForInput())) return;
     if (!document->keyPress(event->key())) QGLWidget::keyPressEvent(event);
 }
 
 void GraphicView::keyReleaseEvent(QKeyEvent *event) {
-    if (!isWindowActiveForInput()) {
-        event->ignore();
-        return;
-    }
+    if (!takeOrIgnore(event, isWindowActiveForInput())) return;
     if (!document->keyRelease(event->key())) QGLWidget::keyReleaseEvent(event);
 }
 

@@ -841,24 +841,43 @@ int change_text_size(FigureObject *object, double width, double height) {
     return 1;
 }
 
-// Buttons (kinds 67, 68).
-
-int query_button_position(FigureObject *object, Point2D *out_position) {
+// The placed widgets' position and size reads: the outputs cleared, then
+// filled when there is data (null when the object has none) and every output.
+template <typename Data>
+static int give_position(const Data *data, Point2D *out_position) {
     if (out_position) *out_position = Point2D{0, 0};
-    const ButtonData *button = get_button_data(object);
-    if (!button || !out_position) return 0;
-    *out_position = button->position;
+    if (!data || !out_position) return 0;
+    *out_position = data->position;
     return 1;
 }
 
-int query_button_size(FigureObject *object, double *out_width, double *out_height) {
+template <typename Data>
+static int give_size(const Data *data, double *out_width, double *out_height) {
     if (out_width) *out_width = 0;
     if (out_height) *out_height = 0;
-    const ButtonData *button = get_button_data(object);
-    if (!button || !out_width || !out_height) return 0;
-    *out_width = button->width;
-    *out_height = button->height;
+    if (!data || !out_width || !out_height) return 0;
+    *out_width = data->width;
+    *out_height = data->height;
     return 1;
+}
+
+// A move to a finite position; what depends on the object follows it.
+template <typename Data>
+static int move_to_position(FigureObject *object, Data *data, const Point2D *position) {
+    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
+    data->position = *position;
+    invalidate_dependants(object);
+    return 1;
+}
+
+// Buttons (kinds 67, 68).
+
+int query_button_position(FigureObject *object, Point2D *out_position) {
+    return give_position(get_button_data(object), out_position);
+}
+
+int query_button_size(FigureObject *object, double *out_width, double *out_height) {
+    return give_size(get_button_data(object), out_width, out_height);
 }
 
 int query_button_icon(FigureObject *object, char **out_name) { return read_button_icon_name(object, out_name); }
@@ -1175,11 +1194,7 @@ int get_container_objects(FigureObject *container, FigureObject ***out_objects, 
 }
 
 int change_container_position(FigureObject *container, const Point2D *position) {
-    ContainerData *data = get_container_data(container);
-    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
-    data->position = *position;
-    invalidate_dependants(container);
-    return 1;
+    return move_to_position(container, get_container_data(container), position);
 }
 
 int change_container_size(FigureObject *container, double width, double height) {
@@ -1200,21 +1215,11 @@ static McqData *current_mcq(FigureObject *question) {
 }
 
 int query_mcq_position(FigureObject *question, Point2D *out_position) {
-    if (out_position) *out_position = Point2D{0, 0};
-    const McqData *data = current_mcq(question);
-    if (!data || !out_position) return 0;
-    *out_position = data->position;
-    return 1;
+    return give_position(current_mcq(question), out_position);
 }
 
 int query_mcq_size(FigureObject *question, double *out_width, double *out_height) {
-    if (out_width) *out_width = 0;
-    if (out_height) *out_height = 0;
-    const McqData *data = current_mcq(question);
-    if (!data || !out_width || !out_height) return 0;
-    *out_width = data->width;
-    *out_height = data->height;
-    return 1;
+    return give_size(current_mcq(question), out_width, out_height);
 }
 
 int query_mcq_corners(FigureObject *question, Point2D out_corners[4]) {
@@ -1263,11 +1268,7 @@ int query_mcq_font(FigureObject *question, char **out_name, char **out_style, in
 }
 
 int change_mcq_position(FigureObject *question, const Point2D *position) {
-    McqData *data = get_mcq_data(question);
-    if (!data || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
-    data->position = *position;
-    invalidate_dependants(question);
-    return 1;
+    return move_to_position(question, get_mcq_data(question), position);
 }
 
 int toggle_mcq_response(FigureObject *question, int index) {

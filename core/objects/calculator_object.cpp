@@ -364,6 +364,21 @@ static int apply_equals(CalculatorData *data) {
 // ---------------------------------------------------------------------------
 // Keys.
 
+// Takes the text (null when making it failed) as the new expression; the
+// old one stays whole when that fails for want of memory.
+static int replace_expression(CalculatorData *data, char *text) {
+    StringBuffer fresh = {nullptr, 0, 0};
+    int stored = text && assign_string_buffer(&fresh, text);
+    release_block(text);
+    if (!stored) {
+        free_string_buffer(&fresh);
+        return 0;
+    }
+    free_string_buffer(&data->expression);
+    data->expression = fresh;
+    return 1;
+}
+
 // A printing step: the text appended, the expression normalised, no result.
 static int print_text(CalculatorData *data, const char *text) {
     char *joined = duplicate_string(text_of(data->expression));
@@ -373,15 +388,7 @@ static int print_text(CalculatorData *data, const char *text) {
     }
     char *normalised = normalised_expression(joined);
     release_block(joined);
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = normalised && assign_string_buffer(&fresh, normalised);
-    release_block(normalised);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
+    if (!replace_expression(data, normalised)) return 0;
     free_string_buffer(&data->result);
     return 1;
 }
@@ -412,15 +419,7 @@ static int apply_delete(FigureObject *calculator, CalculatorData *data) {
     }
     char *normalised = normalised_expression(text);
     release_block(text);
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = normalised && assign_string_buffer(&fresh, normalised);
-    release_block(normalised);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
+    if (!replace_expression(data, normalised)) return 0;
     free_string_buffer(&data->result);
     data->error = 0;
     int index = unbound - 'a';
@@ -450,16 +449,7 @@ static int apply_operator(CalculatorData *data, char op) {
         text[length++] = op == '/' && previous == '/' ? '#' : op;
     }
     text[length] = 0;
-    StringBuffer fresh = {nullptr, 0, 0};
-    int stored = assign_string_buffer(&fresh, text);
-    release_block(text);
-    if (!stored) {
-        free_string_buffer(&fresh);
-        return 0;
-    }
-    free_string_buffer(&data->expression);
-    data->expression = fresh;
-    return 1;
+    return replace_expression(data, text);
 }
 
 // The value text of a clicked number: its display text, else its value as
@@ -730,10 +720,7 @@ int evaluate_calculator(FigureObject *calculator) {
     data->key_count = n;
     data->box_width = width;
     data->box_height = height;
-    data->box[0] = Point2D{x0, y0};
-    data->box[1] = Point2D{x0, y0 - height};
-    data->box[2] = Point2D{x0 + width, y0 - height};
-    data->box[3] = Point2D{x0 + width, y0};
+    make_hanging_box(data->box, &data->position, width, height);
     return 1;
 }
 
@@ -812,11 +799,8 @@ static const BoxPartCodes calculator_parts = {0, PART_CALCULATOR_SIDE, PART_CALC
 
 int clip_calculator_to_rect(double x1, double y1, double x2, double y2, FigureObject *calculator,
                             DrawShape *segments) {
-    if (segments) segments->count = 0;
-    const CalculatorData *data = laid_out(calculator);
-    if (!data) return 0;
-    Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
-    return clip_box_to_rect(data->box, &rect, segments);
+    const Box2D rect = box_between_points(x1, y1, x2, y2);
+    return clip_object_box(read_calculator_box, calculator, &rect, segments);
 }
 
 int pick_calculator_part(const Box2D *rect, FigureObject *calculator, PickPart *part) {
@@ -836,9 +820,7 @@ int pick_calculator_part(const Box2D *rect, FigureObject *calculator, PickPart *
 }
 
 int compute_calculator_distance(FigureObject *calculator, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    const CalculatorData *data = laid_out(calculator);
-    return data ? compute_box_distance(data->box, point, out_distance) : 0;
+    return compute_object_box_distance(read_calculator_box, calculator, point, out_distance);
 }
 
 // ---------------------------------------------------------------------------

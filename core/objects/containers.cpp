@@ -34,20 +34,13 @@ static void current_size(const ContainerData *data, double *width, double *heigh
     *height = data->iconized ? data->min_height : data->height;
 }
 
-static void box_corners(const Point2D *p, double w, double h, Point2D out[4]) {
-    out[0] = Point2D{p->x, p->y};
-    out[1] = Point2D{p->x, p->y - h};
-    out[2] = Point2D{p->x + w, p->y - h};
-    out[3] = Point2D{p->x + w, p->y};
-}
-
 int compute_container_box(Point2D out_corners[4], const ContainerData *data) {
     if (!out_corners) return 0;
     for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
     if (!data) return 0;
     double w, h;
     current_size(data, &w, &h);
-    box_corners(&data->position, w, h, out_corners);
+    make_hanging_box(out_corners, &data->position, w, h);
     return 1;
 }
 
@@ -99,7 +92,7 @@ int read_container_header_quad(const ContainerData *data, Point2D out_corners[4]
     for (int i = 0; i < 4; ++i) out_corners[i] = Point2D{0, 0};
     if (!data || button < 0 || button > 2) return 0;
     Point2D corner{data->position.x + data->header_button_width * button, data->position.y};
-    box_corners(&corner, data->header_button_width, data->header_button_height, out_corners);
+    make_hanging_box(out_corners, &corner, data->header_button_width, data->header_button_height);
     return 1;
 }
 
@@ -115,10 +108,7 @@ int query_container_header_quads(FigureObject *container, Point2D out_quads[3][4
 static const BoxPartCodes container_parts = {PART_CONTAINER_CORNER, PART_CONTAINER_SIDE, PART_CONTAINER_INTERIOR};
 
 int clip_container_to_rect(FigureObject *container, const Box2D *rect, DrawShape *shape) {
-    if (shape) shape->count = 0;
-    Point2D corners[4];
-    if (!read_container_box(container, corners)) return 0;
-    return clip_box_to_rect(corners, rect, shape);
+    return clip_object_box(read_container_box, container, rect, shape);
 }
 
 int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *part) {
@@ -140,10 +130,7 @@ int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *pa
 }
 
 int compute_container_distance(FigureObject *container, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    Point2D corners[4];
-    if (!read_container_box(container, corners)) return 0;
-    return compute_box_distance(corners, point, out_distance);
+    return compute_object_box_distance(read_container_box, container, point, out_distance);
 }
 
 // ---------------------------------------------------------------------------
@@ -416,7 +403,7 @@ int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move
     if (!data) return 0;
     // The full size, whatever the iconized flag.
     Point2D corners[4];
-    box_corners(&data->position, data->width, data->height, corners);
+    make_hanging_box(corners, &data->position, data->width, data->height);
     double w = data->width, h = data->height;
     int rows = data->grid_rows, columns = data->grid_columns;
     if (rows > 0 && columns > 0) {

@@ -243,20 +243,10 @@ static int copy_polyhedra(FigureObject *d, FigureObject *s) {
     PolyhedronData *from = get_polyhedron_solid(s), *to = get_polyhedron_solid(d);
     return from && to && copy_polyhedron_data(from, to);
 }
-static int copy_cylinders(FigureObject *d, FigureObject *s) {
-    CylinderData *from = get_cylinder_data(s), *to = get_cylinder_data(d);
-    if (!from || !to) return 0;
-    *to = *from;
-    return 1;
-}
-static int copy_cones(FigureObject *d, FigureObject *s) {
-    ConeData *from = get_cone_data(s), *to = get_cone_data(d);
-    if (!from || !to) return 0;
-    *to = *from;
-    return 1;
-}
-static int copy_spheres(FigureObject *d, FigureObject *s) {
-    SphereData *from = get_sphere_data(s), *to = get_sphere_data(d);
+// Cylinders, cones and spheres hold plain values: copied by assignment.
+template <typename Data, Data *(*read)(FigureObject *)>
+static int copy_plain(FigureObject *d, FigureObject *s) {
+    Data *from = read(s), *to = read(d);
     if (!from || !to) return 0;
     *to = *from;
     return 1;
@@ -324,9 +314,9 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_PRISM, copy_prisms},
     {KIND_MACRO_INSTANCE_PYRAMID, copy_pyramids},
     {KIND_MACRO_INSTANCE_POLYHEDRON, copy_polyhedra},
-    {KIND_MACRO_INSTANCE_CYLINDER, copy_cylinders},
-    {KIND_MACRO_INSTANCE_CONE, copy_cones},
-    {KIND_MACRO_INSTANCE_SPHERE, copy_spheres},
+    {KIND_MACRO_INSTANCE_CYLINDER, copy_plain<CylinderData, get_cylinder_data>},
+    {KIND_MACRO_INSTANCE_CONE, copy_plain<ConeData, get_cone_data>},
+    {KIND_MACRO_INSTANCE_SPHERE, copy_plain<SphereData, get_sphere_data>},
     {KIND_MACRO_INSTANCE_NET, copy_nets},
     {KIND_MACRO_INSTANCE_FACET, copy_facets},
     {KIND_MACRO_INSTANCE_ANGLE_MARK, copy_angle_marks},

@@ -154,10 +154,7 @@ int evaluate_mcq(FigureObject *object) {
     question->part_count = n;
     question->width = width;
     question->height = height;
-    question->box[0] = Point2D{x0, y0};
-    question->box[1] = Point2D{x0, y0 - height};
-    question->box[2] = Point2D{x0 + width, y0 - height};
-    question->box[3] = Point2D{x0 + width, y0};
+    make_hanging_box(question->box, &question->position, width, height);
     return 1;
 }
 
@@ -172,10 +169,15 @@ static McqData *laid_out(FigureObject *object) {
     return question && question->width > 0 && question->height > 0 ? question : nullptr;
 }
 
+static int mcq_box(FigureObject *object, Point2D out_corners[4]) {
+    const McqData *data = laid_out(object);
+    if (!data) return 0;
+    for (int i = 0; i < 4; ++i) out_corners[i] = data->box[i];
+    return 1;
+}
+
 int clip_mcq_to_rect(FigureObject *question, const Box2D *rect, DrawShape *shape) {
-    if (shape) shape->count = 0;
-    const McqData *data = laid_out(question);
-    return data ? clip_box_to_rect(data->box, rect, shape) : 0;
+    return clip_object_box(mcq_box, question, rect, shape);
 }
 
 int pick_mcq_part(FigureObject *question, const Box2D *rect, PickPart *part) {
@@ -196,7 +198,5 @@ int pick_mcq_part(FigureObject *question, const Box2D *rect, PickPart *part) {
 }
 
 int compute_mcq_distance(FigureObject *question, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    const McqData *data = laid_out(question);
-    return data ? compute_box_distance(data->box, point, out_distance) : 0;
+    return compute_object_box_distance(mcq_box, question, point, out_distance);
 }

@@ -201,29 +201,23 @@ int read_media_frame(FigureObject *object, Point2D out_corners[4], char **out_ke
 // ---------------------------------------------------------------------------
 // The box questions.
 
-static const Point2D *media_corners(FigureObject *object) {
+static int media_corners(FigureObject *object, Point2D out_corners[4]) {
     const MediaData *media = get_media_object_data(object);
-    return media && are_finite_corners(media->corners) ? media->corners : nullptr;
+    if (!media || !are_finite_corners(media->corners)) return 0;
+    for (int i = 0; i < 4; ++i) out_corners[i] = media->corners[i];
+    return 1;
 }
 
 int clip_media_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments) {
     if (segments) clear_draw_shape(segments);
-    const Point2D *corners = media_corners(object);
-    if (!corners) return 0;
-    const Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
-    return clip_box_to_rect(corners, &rect, segments);
+    const Box2D rect = box_between_points(x1, y1, x2, y2);
+    return clip_object_box(media_corners, object, &rect, segments);
 }
 
 int pick_media_part(const Box2D *rect, FigureObject *object, PickPart *part) {
-    if (part) clear_pick_part(part);
-    const Point2D *corners = media_corners(object);
-    if (!corners || !rect || !part) return 0;
-    return pick_box_part(corners, rect, &kMediaParts, part);
+    return pick_object_box_part(media_corners, object, rect, &kMediaParts, part);
 }
 
 int compute_media_distance(FigureObject *object, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    const Point2D *corners = media_corners(object);
-    if (!corners || !point || !out_distance) return 0;
-    return compute_box_distance(corners, point, out_distance);
+    return compute_object_box_distance(media_corners, object, point, out_distance);
 }

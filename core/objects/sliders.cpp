@@ -192,11 +192,8 @@ int read_slider_thumb_band(FigureObject *object, Point2D out_corners[4]) {
 }
 
 int clip_slider_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments) {
-    if (segments) segments->count = 0;
-    Point2D corners[4];
-    if (!read_slider_box(object, corners)) return 0;
-    Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
-    return clip_box_to_rect(corners, &rect, segments);
+    const Box2D rect = box_between_points(x1, y1, x2, y2);
+    return clip_object_box(read_slider_box, object, &rect, segments);
 }
 
 int pick_slider_part(const Box2D *rect, FigureObject *object, PickPart *part) {
@@ -216,10 +213,7 @@ int pick_slider_part(const Box2D *rect, FigureObject *object, PickPart *part) {
 }
 
 int compute_slider_distance(FigureObject *object, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    Point2D corners[4];
-    if (!read_slider_box(object, corners)) return 0;
-    return compute_box_distance(corners, point, out_distance);
+    return compute_object_box_distance(read_slider_box, object, point, out_distance);
 }
 
 int query_slider_drawing(FigureObject *slider, int *out_orientation, int *out_tick_count, Point2D out_frame[4],

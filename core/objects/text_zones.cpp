@@ -127,23 +127,14 @@ static int text_corners(FigureObject *object, Point2D corners[4]) {
 }
 
 int clip_text_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments) {
-    if (segments) segments->count = 0;
-    Point2D corners[4];
-    if (!text_corners(object, corners)) return 0;
-    Box2D rect{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
-    return clip_box_to_rect(corners, &rect, segments);
+    const Box2D rect = box_between_points(x1, y1, x2, y2);
+    return clip_object_box(text_corners, object, &rect, segments);
 }
 
 int pick_text_part(const Box2D *rect, FigureObject *object, PickPart *part) {
-    if (part) *part = PickPart{0, 0, 0};
-    Point2D corners[4];
-    if (!text_corners(object, corners)) return 0;
-    return pick_box_part(corners, rect, &text_parts, part);
+    return pick_object_box_part(text_corners, object, rect, &text_parts, part);
 }
 
 int compute_text_distance(FigureObject *object, double *out_distance, const Point2D *point) {
-    if (out_distance) *out_distance = 0;
-    Point2D corners[4];
-    if (!text_corners(object, corners)) return 0;
-    return compute_box_distance(corners, point, out_distance);
+    return compute_object_box_distance(text_corners, object, point, out_distance);
 }

@@ -18,6 +18,15 @@ int make_frame_box(Point2D out_corners[4], const Point2D *position, double width
     return 1;
 }
 
+int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height) {
+    if (!out_corners || !position) return 0;
+    out_corners[0] = Point2D{position->x, position->y};
+    out_corners[1] = Point2D{position->x, position->y - height};
+    out_corners[2] = Point2D{position->x + width, position->y - height};
+    out_corners[3] = Point2D{position->x + width, position->y};
+    return 1;
+}
+
 static int inside_closed(const Point2D *p, const Box2D *rect) {
     return p->x >= rect->xmin && p->x <= rect->xmax && p->y >= rect->ymin && p->y <= rect->ymax;
 }
@@ -128,6 +137,33 @@ int compute_box_distance(const Point2D corners[4], const Point2D *point, double 
     if (project_point_on_polygon_outline(corners, 4, point, nullptr, &u, &distance) != 1) return 0;
     *out_distance = distance;
     return 1;
+}
+
+Box2D box_between_points(double x1, double y1, double x2, double y2) {
+    return Box2D{fmin(x1, x2), fmin(y1, y2), fmax(x1, x2), fmax(y1, y2)};
+}
+
+int clip_object_box(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    if (shape) shape->count = 0;
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return clip_box_to_rect(corners, rect, shape);
+}
+
+int pick_object_box_part(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect,
+                         const BoxPartCodes *codes, PickPart *part) {
+    if (part) *part = PickPart{0, 0, 0};
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return pick_box_part(corners, rect, codes, part);
+}
+
+int compute_object_box_distance(BoxCornersReader read_corners, FigureObject *object, const Point2D *point,
+                                double *out_distance) {
+    if (out_distance) *out_distance = 0;
+    Point2D corners[4];
+    if (!read_corners || !read_corners(object, corners)) return 0;
+    return compute_box_distance(corners, point, out_distance);
 }
 
 int read_box_object_frame(FigureObject *object, Point2D *out_position, double *out_width,

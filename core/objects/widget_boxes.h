@@ -18,6 +18,8 @@ struct BoxPartCodes {
 
 // (x, y), (x + w, y), (x + w, y + h), (x, y + h) from the lower-left corner.
 int make_frame_box(Point2D out_corners[4], const Point2D *position, double width, double height);
+// (x, y), (x, y - h), (x + w, y - h), (x + w, y) from the upper-left corner.
+int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height);
 // Without a shape, 1 when the box is visible in the rectangle. With one (count
 // cleared first), the visible pieces of the edges as point pairs; 1 when at
 // least one piece was appended.
@@ -27,6 +29,18 @@ int clip_box_to_rect(const Point2D corners[4], const Box2D *rect, DrawShape *sha
 int pick_box_part(const Point2D corners[4], const Box2D *rect, const BoxPartCodes *codes, PickPart *part);
 // The distance from the point to the closed outline of the four corners.
 int compute_box_distance(const Point2D corners[4], const Point2D *point, double *out_distance);
+
+// One kind's box: 1 with the four corners, 0 when the object has none.
+typedef int (*BoxCornersReader)(FigureObject *object, Point2D out_corners[4]);
+// The rectangle spanned by two opposite points given in either order.
+Box2D box_between_points(double x1, double y1, double x2, double y2);
+// The three questions above asked of an object through its kind's reader:
+// the outputs are cleared first and stay so when the reader finds no box.
+int clip_object_box(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect, DrawShape *shape);
+int pick_object_box_part(BoxCornersReader read_corners, FigureObject *object, const Box2D *rect,
+                         const BoxPartCodes *codes, PickPart *part);
+int compute_object_box_distance(BoxCornersReader read_corners, FigureObject *object, const Point2D *point,
+                                double *out_distance);
 
 // Texts and buttons: the lower-left corner and the size of the box; 0 with
 // them cleared for other objects.

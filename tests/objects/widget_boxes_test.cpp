@@ -41,6 +41,43 @@ TEST(WidgetBoxTest, FrameCornersRunFromTheLowerLeftCorner) {
     }
 }
 
+TEST(WidgetBoxTest, HangingCornersRunDownFromTheUpperLeftCorner) {
+    Point2D c[4];
+    const Point2D at{1, 5};
+    EXPECT_EQ(1, make_hanging_box(c, &at, 4, 2));
+    const Point2D expected[4] = {{1, 5}, {1, 3}, {5, 3}, {5, 5}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(expected[i].x, c[i].x);
+        EXPECT_EQ(expected[i].y, c[i].y);
+    }
+    EXPECT_EQ(0, make_hanging_box(c, nullptr, 4, 2));
+    EXPECT_EQ(0, make_hanging_box(nullptr, &at, 4, 2));
+}
+
+TEST(WidgetBoxTest, ObjectBoxQuestionsClearTheirOutputsWithoutABox) {
+    // A reader that finds no box: every question answers 0 with cleared outputs.
+    BoxCornersReader none = [](FigureObject *, Point2D *) { return 0; };
+    const BoxPartCodes codes = {1, 2, 3};
+    const Box2D rect = box_between_points(3, 4, -1, 0);
+    EXPECT_EQ(-1, rect.xmin);
+    EXPECT_EQ(0, rect.ymin);
+    EXPECT_EQ(3, rect.xmax);
+    EXPECT_EQ(4, rect.ymax);
+    DrawShape shape{};
+    shape.count = 5;
+    EXPECT_EQ(0, clip_object_box(none, nullptr, &rect, &shape));
+    EXPECT_EQ(0, shape.count);
+    PickPart part{9, 9, 9};
+    EXPECT_EQ(0, pick_object_box_part(none, nullptr, &rect, &codes, &part));
+    EXPECT_EQ(0, part.code);
+    EXPECT_EQ(0, part.index);
+    double distance = 7;
+    const Point2D point{0, 0};
+    EXPECT_EQ(0, compute_object_box_distance(none, nullptr, &point, &distance));
+    EXPECT_EQ(0, distance);
+    EXPECT_EQ(0, compute_object_box_distance(nullptr, nullptr, &point, &distance));
+}
+
 TEST(WidgetBoxTest, VisibilityAndVisiblePieces) {
     struct Case {
         const char *name;
