@@ -211,23 +211,33 @@ def draw_hint():
     write('hints/object_rotation_axis.png', 64, 64, pixel, False)
 
 def draw_notebook():
+    # The frame is drawn without blending, over the colour round the page:
+    # every picture is opaque and carries that colour itself.
+    paper = (231 / 255.0, 237 / 255.0, 243 / 255.0)
+
+    def over(colour, alpha):
+        return tuple(c * alpha + p * (1 - alpha) for c, p in zip(colour, paper)) + (1.0,)
+
     def spiral(x, y):
-        # one ring of the binding per 32 rows, repeated along t
-        ring = abs(math.hypot((x - 16) / 1.6, (y % 32) - 16) - 8) - 2
-        hole = math.hypot(x - 26, (y % 32) - 16) - 3
+        # One turn of the binding per picture: 64 rows are about 16 pixels
+        # on the screen, so distances are measured with rows a quarter high.
+        sx, sy = x + 0.5, (y + 0.5) / 4.0
+        hole = math.hypot(sx - 27, sy - 8) - 2.5
         if hole < 0:
-            return (0.15, 0.15, 0.18, 0.9)
-        shade = clamp(0.6 + 0.4 * math.cos((y % 32 - 12) / 8.0))
-        return (0.55 * shade, 0.57 * shade, 0.62 * shade, clamp(0.5 - ring))
+            return over((0.2, 0.2, 0.24), clamp(0.5 - hole))
+        ring = abs(math.hypot((sx - 15) / 12.0, (sy - 8) / 5.0) - 1) * 5 - 1.2
+        shade = clamp(0.55 + 0.45 * math.cos((sy - 5) / 4.0))
+        return over((0.45 * shade + 0.2, 0.47 * shade + 0.2, 0.52 * shade + 0.2), clamp(0.5 - ring))
     write('notebook/spiral.png', 32, 64, spiral, False)
     fall = lambda t: 0.45 * (1 - clamp(t)) ** 2
-    write('notebook/shadow_n.png', 16, 16, lambda x, y: (0, 0, 0, fall(1 - y / 16)), False)
-    write('notebook/shadow_s.png', 16, 16, lambda x, y: (0, 0, 0, fall(y / 16)), False)
-    write('notebook/shadow_e.png', 16, 16, lambda x, y: (0, 0, 0, fall(x / 16)), False)
+    shade = lambda a: over((0, 0, 0), a)
+    write('notebook/shadow_n.png', 16, 16, lambda x, y: shade(fall(1 - y / 16)), False)
+    write('notebook/shadow_s.png', 16, 16, lambda x, y: shade(fall(y / 16)), False)
+    write('notebook/shadow_e.png', 16, 16, lambda x, y: shade(fall(x / 16)), False)
     corners = {'ne': (0, 16), 'nw': (16, 16), 'se': (0, 0), 'sw': (16, 0)}
     for name, (cx, cy) in corners.items():
         write('notebook/shadow_%s.png' % name, 16, 16,
-              lambda x, y, cx=cx, cy=cy: (0, 0, 0, fall(math.hypot(x - cx, y - cy) / 16)), False)
+              lambda x, y, cx=cx, cy=cy: shade(fall(math.hypot(x - cx, y - cy) / 16)), False)
 
 def draw_buttons():
     def button(down):
