@@ -51,15 +51,15 @@ bool openFile(const QString &path, int options, Document *document) {
 static QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &key,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) {
-    // Translation keys stand for their texts until the translator is built.
-    QMessageBox box(icon, QApplication::applicationName(), key, buttons, parent);
+    // Boxes are asked for by key; the installed translator gives the text.
+    QMessageBox box(icon, QApplication::applicationName(), QObject::tr(qPrintable(key)), buttons, parent);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 static QString showSaveDialog(QWidget *parent, const QString &titleKey, const QString &proposed,
                               const QString &filter) {
-    return QFileDialog::getSaveFileName(parent, titleKey, proposed, filter);
+    return QFileDialog::getSaveFileName(parent, QObject::tr(qPrintable(titleKey)), proposed, filter);
 }
 
 DocumentPrompts::AskFunction DocumentPrompts::ask = showBox;
