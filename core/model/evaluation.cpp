@@ -404,6 +404,10 @@ int evaluate_object(FigureObject *object) {
                     // A missing parent cannot be evaluated.
                     outcome = OUTCOME_FAILED;
                     finished = 1;
+                } else if (next->evaluated) {
+                    // Known already: its frame would answer 1 at once.
+                    result = 1;
+                    next = nullptr;
                 }
             } else {
                 outcome = run_kind_evaluator(current) ? OUTCOME_DEFINED : OUTCOME_UNDEFINED;
@@ -462,30 +466,92 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
     return 1;
 }
 
+// Clears one object's evaluated state; 1 when it had one.
+static int clear_one_mark(FigureObject *object) {
+    if (!object || !object->evaluated) return 0;
+    object->evaluated = 0;
+    invalidate_smart_line_extent(object);
+    for (int i = 0; i < object->back_link_count; ++i)
+        if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
+    return 1;
+}
+
+// A first-in first-out ring of objects that starts in the caller's frame:
+// the invalidation walks by generations, so that a long chain of
+// constructions keeps only its front, a few objects, in it. The capacity is
+// a power of two.
+struct ObjectQueue {
+    FigureObject **items;
+    int head;
+    int count;
+    int capacity;
+    FigureObject *inline_items[64];
+};
+
+static void init_object_queue(ObjectQueue *queue) {
+    queue->items = queue->inline_items;
+    queue->head = 0;
+    queue->count = 0;
+    queue->capacity = 64;
+}
+
+static void free_object_queue(ObjectQueue *queue) {
+    if (queue->items != queue->inline_items) release_block(queue->items);
+    init_object_queue(queue);
+}
+
+// 0 when memory runs out (the queue is unchanged).
+static int enqueue_object(ObjectQueue *queue, FigureObject *object) {
+    if (queue->count == queue->capacity) {
+        int capacity = queue->capacity * 2;
+        FigureObject **grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
+        if (!grown) return 0;
+        for (int i = 0; i < queue->count; ++i) grown[i] = queue->items[(queue->head + i) & (queue->capacity - 1)];
+        if (queue->items != queue->inline_items) release_block(queue->items);
+        queue->items = grown;
+        queue->head = 0;
+        queue->capacity = capacity;
+    }
+    queue->items[(queue->head + queue->count) & (queue->capacity - 1)] = object;
+    ++queue->count;
+    return 1;
+}
+
+static FigureObject *dequeue_object(ObjectQueue *queue) {
+    FigureObject *object = queue->items[queue->head];
+    queue->head = (queue->head + 1) & (queue->capacity - 1);
+    --queue->count;
+    return object;
+}
+
+static void clear_followers(FigureObject *object);
+
+// An object is cleared as it is queued, so that one reached again over
+// another parent is neither queued nor visited twice; one with neither
+// dependants nor group is only cleared (a point's thousands of dependants
+// then take no room).
+static void clear_and_queue(ObjectQueue *queue, FigureObject *object) {
+    if (!clear_one_mark(object) || (object->dependant_count <= 0 && !object->owner_group)) return;
+    if (!enqueue_object(queue, object)) clear_followers(object);
+}
+
+// The dependants and the group of a cleared object, and theirs in turn.
+static void clear_followers(FigureObject *object) {
+    ObjectQueue queue;
+    init_object_queue(&queue);
+    enqueue_object(&queue, object);
+    while (queue.count > 0) {
+        FigureObject *current = dequeue_object(&queue);
+        for (int i = 0; i < current->dependant_count; ++i) clear_and_queue(&queue, current->dependants[i]);
+        // A group is recomputed when one of its members changes.
+        clear_and_queue(&queue, current->owner_group);
+    }
+    free_object_queue(&queue);
+}
+
 int clear_evaluated_marks(FigureObject *object) {
     if (!object) return 0;
-    ObjectStack stack;
-    init_object_stack(&stack);
-    push_object(&stack, object);
-    while (stack.count > 0) {
-        FigureObject *current = stack.items[--stack.count];
-        while (current && current->evaluated) {
-            current->evaluated = 0;
-            invalidate_smart_line_extent(current);
-            for (int i = 0; i < current->back_link_count; ++i)
-                if (current->back_links[i]) current->back_links[i]->layout_fresh = 0;
-            // Later dependants go first onto the stack, so the first is
-            // cleared first.
-            for (int i = current->dependant_count - 1; i >= 0; --i) {
-                FigureObject *dependant = current->dependants[i];
-                if (!dependant || !dependant->evaluated) continue;
-                if (!push_object(&stack, dependant)) clear_evaluated_marks(dependant);
-            }
-            // A group is recomputed when one of its members changes.
-            current = current->owner_group;
-        }
-    }
-    free_object_stack(&stack);
+    if (clear_one_mark(object)) clear_followers(object);
     return 1;
 }
 

@@ -125,3 +125,10 @@ int pending_change_object_position(FigureObject *object, Point2D position) {
 }
 
 // ---------------------------------------------------------------------------
+// Called from the drag.
+
+int pending_drop_calculator_result(FigureObject *calculator) { return 0; }
+
+FigureObject *pending_create_calculator_result_number(ObjectList *list, FigureObject *calculator) {
+    return nullptr;
+}

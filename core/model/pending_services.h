@@ -43,3 +43,9 @@ FigureObject *pending_get_displayed_number(FigureObject *text);
 // Called from figure_tools.cpp.
 int pending_is_screen_aligned_object(const FigureObject *object);
 int pending_change_object_position(FigureObject *object, Point2D position);
+
+// Called from the drag (core/tools/drag.cpp) until the calculator can tell
+// whether it has a result to drag out: none has yet, and no
+// calculator-result number is made of it.
+int pending_drop_calculator_result(FigureObject *calculator);
+FigureObject *pending_create_calculator_result_number(ObjectList *list, FigureObject *calculator);

@@ -3,6 +3,7 @@
 #include "core/objects/sliders.h"
 
 #include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/shape_records.h"
@@ -131,6 +132,24 @@ int read_slider_size(FigureObject *object, double *out_width, double *out_height
     if (!slider || !out_width || !out_height) return 0;
     *out_width = slider->width;
     *out_height = slider->height;
+    return 1;
+}
+
+int change_slider_position(FigureObject *object, const Point2D *position) {
+    SliderData *slider = get_slider_data(object);
+    if (!slider || !position || !isfinite(position->x) || !isfinite(position->y)) return 0;
+    slider->position = *position;
+    invalidate_dependants(object);
+    return 1;
+}
+
+int change_slider_size(FigureObject *object, double width, double height) {
+    SliderData *slider = get_slider_data(object);
+    if (!slider || !isfinite(width) || !isfinite(height) || !(width > 0) || !(height > 0)) return 0;
+    slider->width = width;
+    slider->height = height;
+    compute_slider_orientation(slider);
+    invalidate_dependants(object);
     return 1;
 }
 

@@ -40,6 +40,11 @@ int read_slider_size(FigureObject *object, double *out_width, double *out_height
 int read_slider_range(FigureObject *object, double *out_minimum, double *out_maximum);
 int read_slider_constraint(FigureObject *object, int *out_constraint);
 int read_slider_option_flag(FigureObject *object, int *out_horizontal);
+// Setters of a drag: the upper-left corner (a finite point) and the size
+// (finite, above 0); each invalidates the slider's dependants, and the
+// orientation follows the size.
+int change_slider_position(FigureObject *object, const Point2D *position);
+int change_slider_size(FigureObject *object, double width, double height);
 // The four frame corners of the last layout.
 int read_slider_box(FigureObject *object, Point2D out_corners[4]);
 // The band through the thumb across the whole frame: the thumb's x-range over

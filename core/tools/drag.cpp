@@ -24,6 +24,18 @@
 #include "core/tools/pointer_engine.h"
 #include "core/tools/snapping.h"
 #include "core/objects/widget_boxes.h"
+#include "core/geometry/model3_objects.h"
+#include "core/geometry/nets.h"
+#include "core/model/builders.h"
+#include "core/model/figure_layers.h"
+#include "core/model/visual_effects.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/sliders.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -535,11 +547,23 @@ static int stop_at_carrying_member(FigureObject *object, int depth, void *user_d
     return 1;
 }
 
-// In the moved set: a point that another member carries, a label that
-// follows its object, an object whose container moves.
+// Stops (2) at an ancestor that is a member: an attached label follows it.
+static int stop_at_member(FigureObject *object, int depth, void *user_data) {
+    AncestorSearch *search = static_cast<AncestorSearch *>(user_data);
+    if (depth > 0 && drag_set_contains(search->set, object)) return 2;
+    return 1;
+}
+
+// In the moved set: a point that another member carries, an attached label
+// whose object moves (it follows at its offset; a detached label keeps its
+// own place and is moved itself), an object whose container moves.
 static int keep_unless_carried(Figure *figure, DragSet *set, FigureObject *object) {
-    if (object->kind == KIND_TEXT_GLUE && !has_glued_text_offset(object)) return 0;
     if (object->owner_container && drag_set_contains(set, object->owner_container)) return 0;
+    if (object->kind == KIND_TEXT_GLUE) {
+        if (!has_glued_text_offset(object)) return 1;
+        AncestorSearch search = {set, object};
+        return walk_object_graph(stop_at_member, &search, figure, object, WALK_PARENTS) != 2;
+    }
     if (object->kind != KIND_POINT_ON && object->kind != KIND_POINT_IN &&
         object->kind != KIND_POINT_VERTEX_OF_POLYGON)
         return 1;
@@ -583,6 +607,33 @@ static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject 
     }
 }
 
+// The container drop is on when a member lies in a container or is a token
+// with properties: the point nearest the press leads (the drop target is
+// looked for under it) and the start positions are kept for a refusal.
+static void prepare_container_drop(Figure *figure) {
+    DragState *drag = &figure->drag;
+    DragSet *moved = &drag->moved;
+    drag->container_drop = 0;
+    int tokens = 0;
+    for (int i = 0; i < moved->count && !tokens; ++i)
+        tokens = moved->objects[i]->owner_container || is_token_with_properties(moved->objects[i]);
+    if (!tokens) return;
+    int nearest = -1;
+    double best = 0.0;
+    for (int i = 0; i < moved->count; ++i) {
+        Point2D at;
+        if (!is_point_object(moved->objects[i]) || !query_point_position(moved->objects[i], &at)) continue;
+        double distance = hypot(at.x - drag->start_x, at.y - drag->start_y);
+        if (nearest < 0 || distance < best) nearest = i, best = distance;
+    }
+    if (nearest > 0) {
+        FigureObject *first = moved->objects[nearest];
+        for (int i = nearest; i > 0; --i) moved->objects[i] = moved->objects[i - 1];
+        moved->objects[0] = first;
+    }
+    drag->container_drop = store_drag_start_points(figure, moved->count, moved->objects);
+}
+
 static int finish_sets(Figure *figure, int uniform) {
     DragState *drag = &figure->drag;
     DragSet *sets[4] = {&drag->moved, &drag->rotation, &drag->templates, &drag->pieces};
@@ -595,7 +646,7 @@ static int finish_sets(Figure *figure, int uniform) {
         if (s == 0) filter_set(set, keep_unless_carried, figure);
         if (set->count == 0) release_drag_set(set);
     }
-    drag->container_drop = 0;
+    prepare_container_drop(figure);
     return 1;
 }
 
@@ -634,7 +685,9 @@ int store_drag_start_points(Figure *figure, int count, FigureObject *const *obje
 // ---------------------------------------------------------------------------
 // Grab.
 
-static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array) {
+// The part the 3D ray hit goes to out_hit when given.
+static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array,
+                   PickPart *out_hit = nullptr) {
     PickRequest request;
     zero_block(sizeof request, &request);
     request.point = position;
@@ -642,7 +695,9 @@ static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_c
     request.skip_tool_picks = 1;
     request.respect_hidden = 1;
     request.exclude_media = 1;
-    return pick_figure_objects(figure, &request, out_count, out_array);
+    int result = pick_figure_objects(figure, &request, out_count, out_array);
+    if (out_hit) *out_hit = request.hit_part;
+    return result;
 }
 
 // A template joined to a picked point (a parent first, else a dependant).
@@ -674,16 +729,109 @@ static int add_uniform_candidates(Figure *figure, DragSet *candidates) {
     return 1;
 }
 
-// A smart line's end handle under the press: the line alone moves.
-static int grab_handle(Figure *figure, FigureObject *object, const Point2D *position) {
-    if (!object || !is_smartline(object) || is_move_blocked(figure, object)) return 0;
+// The part of the object under a 0.2 cm box around the position; 0 when none.
+static int part_under(FigureObject *object, const Point2D *position, PickPart *part) {
     Box2D box;
     make_pick_box(&box, position);
-    PickPart part;
-    if (!pick_object_part(&box, &part, object) || part.code != PART_LINE_HANDLE) return 0;
-    figure->drag.widget_part = WIDGET_HANDLE;
-    figure->drag.handle_which = part.index;
+    return pick_object_part(&box, part, object) == 1 && part->code != PART_NONE;
+}
+
+// Engages a handle: the object alone is the moved set.
+static int take_handle(Figure *figure, FigureObject *object, int widget, int index) {
+    figure->drag.widget_part = widget;
+    figure->drag.widget_index = index;
     return add_to_set(&figure->drag.moved, object) >= 0;
+}
+
+// A face fold: a face of a free net other than its root face.
+static int grab_net_face(Figure *figure, FigureObject *net, int id) {
+    int root = 0;
+    if (!net || net->kind != KIND_NET_FREE || is_move_blocked(figure, net) || !read_net_root_face_id(net, &root) ||
+        id == root)
+        return 0;
+    return take_handle(figure, net, WIDGET_NET_FOLD, id);
+}
+
+// The net face the pick's ray met: by a facet, or by the net with the face's
+// id from the hit part.
+static int grab_picked_face(Figure *figure, FigureObject *object, const PickPart *ray_part) {
+    int id = 0;
+    if (object->kind == KIND_FACET_OF_NET && query_facet_index(object, &id))
+        return grab_net_face(figure, parent_at(object, 0), id);
+    if (object->kind == KIND_NET_FREE && ray_part && ray_part->code == PART_NET_FACE)
+        return grab_net_face(figure, object, ray_part->index);
+    return 0;
+}
+
+// A handle under the press: a smart line's end, a free image's corner, a
+// resizable text's size handle, a container's resize corner or header
+// buttons, a slider's resize handle. The object alone moves.
+static int grab_handle(Figure *figure, FigureObject *object, const Point2D *position, const PickPart *ray_part) {
+    if (!object) return 0;
+    if (grab_picked_face(figure, object, ray_part)) return 1;
+    if (!is_smartline(object) && object->kind != KIND_MEDIA_FREE && !is_slider_object(object) &&
+        !is_container_object(object) && !is_text_object(object))
+        return 0;
+    if (is_move_blocked(figure, object)) return 0;
+    PickPart part;
+    if (!part_under(object, position, &part)) return 0;
+    DragState *drag = &figure->drag;
+    if (is_smartline(object) && part.code == PART_LINE_HANDLE) {
+        drag->handle_which = part.index;
+        return take_handle(figure, object, WIDGET_HANDLE, PART_LINE_HANDLE);
+    }
+    if (object->kind == KIND_MEDIA_FREE && part.code == PART_MEDIA_CORNER) {
+        drag->media_resize = 1;
+        return take_handle(figure, object, WIDGET_HANDLE, PART_MEDIA_CORNER);
+    }
+    if (is_text_object(object) && !is_button_object(object) && part.code == PART_TEXT_CORNER && part.index == 1 &&
+        is_text_resizable(-1, figure, object))
+        return take_handle(figure, object, WIDGET_HANDLE, PART_TEXT_CORNER);
+    if (is_slider_object(object) && part.code == PART_SLIDER_CORNER && part.index == 2)
+        return take_handle(figure, object, WIDGET_SLIDER_RESIZE, 0);
+    if (!is_container_object(object)) return 0;
+    int edit_locked = is_edit_lock_active(figure) && is_object_edit_locked(figure, object);
+    int closed = 0, iconized = 0, opaque = 0;
+    read_container_state(object, &closed, &iconized, &opaque);
+    if (part.code == PART_CONTAINER_CORNER && part.index == 2 && !edit_locked && !iconized)
+        return take_handle(figure, object, WIDGET_CONTAINER_RESIZE, 0);
+    static const int header_widgets[3] = {WIDGET_CONTAINER_REDUCE, WIDGET_CONTAINER_OPEN, WIDGET_CONTAINER_OPACIFY};
+    if (part.code >= PART_CONTAINER_HEADER && part.code <= PART_CONTAINER_HEADER_SHIFT_2 && !edit_locked) {
+        drag->widget_object = object;
+        drag->widget_on_part = 1;
+        return take_handle(figure, object, header_widgets[part.code - PART_CONTAINER_HEADER], part.code);
+    }
+    return 0;
+}
+
+// A solid grabbed by its height handle (second parent a free number), or a
+// free net: the target when the outline pass chose none.
+static FigureObject *target_by_part(Figure *figure, FigureObject *first, const PickPart *ray_part,
+                                    const Point2D *position) {
+    PickPart part = *ray_part;
+    if (!first || (part.code == PART_NONE && !part_under(first, position, &part))) return nullptr;
+    struct HeightHandle {
+        int kind, code, index;  // index -1: any sub-part
+    };
+    static const HeightHandle handles[] = {
+        {KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, PART_CYLINDER_RIM, 1},
+        {KIND_CONE_BY_CIRCLE_AND_A_NUMBER, PART_CONE_APEX, -1},
+        {KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, PART_PRISM_RIM, 1},
+        {KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, PART_PYRAMID_APEX, -1},
+        {KIND_SPHERE_BY_POINT_AND_A_NUMBER, PART_SPHERE_POLE, 1},
+    };
+    for (const HeightHandle &h : handles) {
+        if (first->kind != h.kind || part.code != h.code || (h.index >= 0 && part.index != h.index)) continue;
+        FigureObject *number = parent_at(first, 1);
+        const NumberValue *value = number && is_free_number(number) ? get_number_data(number) : nullptr;
+        if (!value) return nullptr;
+        figure->drag.solid_height = 1;
+        figure->drag.solid_height_start = value->value;
+        return first;
+    }
+    FigureObject *net = first->kind == KIND_FACET_OF_NET ? parent_at(first, 0) : first;
+    if (part.code == PART_NET_FACE && net && net->kind == KIND_NET_FREE) return net;
+    return nullptr;
 }
 
 static int is_selected(const FigureObject *object) { return (object->flags & STATE_SELECTED) != 0; }
@@ -736,6 +884,8 @@ static void engage_widget(Figure *figure, const Point2D *position) {
         drag->widget_index = part.index;
     } else if (is_slider_object(object) && part.code == PART_SLIDER_DRAWN_PART && part.index == 1) {
         drag->widget_part = WIDGET_SLIDER_THUMB;
+        const NumberValue *value = get_number_data(object);
+        drag->slider_start_value = value ? value->value : 0.0;
     } else if (is_mcq_object(object) && part.code == PART_MCQ_RESPONSE_PART &&
                (part.index == 2 || part.index == 3)) {
         drag->widget_part = WIDGET_MCQ_ANSWER;
@@ -751,8 +901,12 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     if (!figure || !position || !figure->objects) return 0;
     DragState *drag = &figure->drag;
     clear_drag_state(figure);
-    drag->start_x = drag->last_x = drag->start_screen_x = drag->last_screen_x = position->x;
-    drag->start_y = drag->last_y = drag->start_screen_y = drag->last_screen_y = position->y;
+    // In the 3D view the screen plane is where the pointer is, not the page.
+    Point2D screen = figure->view_3d ? figure->last_pointer_cm : *position;
+    drag->start_x = drag->last_x = position->x;
+    drag->start_y = drag->last_y = position->y;
+    drag->start_screen_x = drag->last_screen_x = screen.x;
+    drag->start_screen_y = drag->last_screen_y = screen.y;
     drag->rotation_grab_x = drag->piece_start_x = position->x;
     drag->rotation_grab_y = drag->piece_start_y = position->y;
     int selected = figure->counters[COUNT_SELECTED] - figure->counters[COUNT_SELECTED_EDGES];
@@ -760,7 +914,8 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     int count = 0;
     FigureObject **picks = nullptr;
     int outline = 1;
-    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks) != 1) return 1;
+    PickPart first_part = {PART_NONE, 0, 0};
+    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks, &first_part) != 1) return 1;
     if (count == 0) {
         release_block(picks);
         picks = nullptr;
@@ -773,6 +928,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
         return finish_drag_sets(figure);
     }
     drag->grabbed = 1;
+    FigureObject *first_hit = picks[0];
     DragSet candidates = {0, 0, nullptr, 0, nullptr};
     FigureObject *template_object = find_template_of(picks, count);
     if (template_object)
@@ -782,6 +938,7 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     release_block(picks);
 
     FigureObject *target = outline ? choose_drag_target(figure, candidates.objects, candidates.count) : nullptr;
+    if (!target) target = target_by_part(figure, first_hit, &first_part, position);
     int uniform = has_uniform_objects(figure);
     if (uniform && target && target->kind == KIND_POINT_FREE) add_uniform_candidates(figure, &candidates);
 
@@ -796,9 +953,9 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     int use_constraint = 0;
     DragSet from = {0, 0, nullptr, 0, nullptr};
     if (!selection_grab) {
-        int handled = grab_handle(figure, target, position);
+        int handled = grab_handle(figure, target, position, &first_part);
         for (int i = 0; !handled && i < candidates.count; ++i)
-            handled = grab_handle(figure, candidates.objects[i], position);
+            handled = grab_handle(figure, candidates.objects[i], position, &first_part);
         if (!handled && target) {
             add_to_set(&drag->moved, target);
             drag->grabbed_directly = 1;
@@ -943,36 +1100,348 @@ static int extend_smart_line(Figure *figure, FigureObject *line, const Point2D *
     return extend_smartline_to_point(line, &end, which);
 }
 
-// A box object (text, button, slider, question, container, calculator)
-// placed at the pointer plus its grab offset, or translated.
-static int move_box_object(Figure *figure, FigureObject *object, int grab_kind, int alone, const Point2D *pointer,
-                           const Point2D *d, int modifiers) {
+// ---------------------------------------------------------------------------
+// Widgets placed by their grab offset: one row per kind with its anchor's
+// getter and setter (texts and buttons: the lower-left corner; containers,
+// questions, sliders and the calculator: the top-left corner; images: the
+// centre).
+
+static int is_free_media(const FigureObject *object) { return object->kind == KIND_MEDIA_FREE; }
+
+static int read_media_centre(FigureObject *object, Point2D *out) {
+    return read_free_media_position(object, out);
+}
+
+// The image's own store keeps the centre; what is drawn of it follows.
+static int place_free_media(FigureObject *object, const Point2D *at) {
+    if (store_free_media_position(object, at) != 1) return 0;
+    invalidate_dependants(object);
+    return 1;
+}
+
+static int read_mcq_anchor(FigureObject *object, Point2D *out) {
+    const McqData *question = get_mcq_data(object);
+    if (!question) return 0;
+    *out = question->position;
+    return 1;
+}
+
+
+struct AnchorRow {
+    int grab_kind;
+    int (*matches)(const FigureObject *object);
+    int (*read)(FigureObject *object, Point2D *out);
+    int (*place)(FigureObject *object, const Point2D *at);
+};
+
+// Buttons first: a text button is a text too.
+static const AnchorRow ANCHOR_ROWS[] = {
+    {GRAB_BUTTON, is_button_object, query_button_position, change_button_position},
+    {GRAB_TEXT, is_text_object, query_text_position, change_text_position},
+    {GRAB_MEDIA, is_free_media, read_media_centre, place_free_media},
+    {GRAB_SLIDER, is_slider_object, read_slider_position, change_slider_position},
+    {GRAB_MCQ, is_mcq_object, read_mcq_anchor, change_mcq_position},
+    {GRAB_CONTAINER, is_container_object, read_container_position, change_container_position},
+    {GRAB_CALCULATOR, is_calculator_object, query_calculator_position, change_calculator_position},
+};
+
+static const AnchorRow *anchor_row_of(const FigureObject *object) {
+    for (const AnchorRow &row : ANCHOR_ROWS)
+        if (row.matches(object)) return &row;
+    return nullptr;
+}
+
+// The free points a container holds follow it.
+static void carry_container_points(DragSet *moved, FigureObject *container, const Point2D *shift) {
+    const ContainerData *data = get_container_data(container);
+    for (int i = 0; data && i < data->member_count; ++i) {
+        FigureObject *member = data->members[i];
+        if (member && member->kind == KIND_POINT_FREE && !drag_set_contains(moved, member))
+            translate_point(member, shift);
+    }
+}
+
+// Alone of its kind, the widget is placed at the pointer plus its grab
+// offset, snapped; several of a kind are translated, texts with their glue
+// suspended meanwhile.
+static int move_anchored(Figure *figure, FigureObject *object, const AnchorRow *row, int alone,
+                         const Point2D *pointer, const Point2D *d, int modifiers) {
+    Point2D at;
+    if (!row->read(object, &at)) return 0;
+    DragState *drag = &figure->drag;
+    // In the 3D view an upright widget follows the pointer on the screen plane.
+    int upright = figure->view_3d && is_screen_aligned_object(object);
+    Point2D to = upright ? figure->last_pointer_cm : *pointer;
+    Point2D start = upright ? Point2D{drag->start_screen_x, drag->start_screen_y}
+                            : Point2D{drag->start_x, drag->start_y};
+    Point2D step = upright ? Point2D{to.x - drag->last_screen_x, to.y - drag->last_screen_y} : *d;
+    Point2D placed = {at.x + step.x, at.y + step.y};
+    if (alone) {
+        GrabOffset *offset = &drag->grab_offsets[row->grab_kind];
+        if (!offset->set) {
+            offset->set = 1;
+            offset->x = at.x - start.x;
+            offset->y = at.y - start.y;
+        }
+        placed = Point2D{to.x + offset->x, to.y + offset->y};
+        snap_to_grid(figure, &placed, modifiers);
+    }
+    int suspended = !alone && object->kind == KIND_TEXT_GLUE && store_glued_text_mode(object, 0) == 1;
+    int result = row->place(object, &placed);
+    if (suspended) store_glued_text_mode(object, 1);
+    if (result != 1) return 0;
+    if (row->grab_kind == GRAB_CONTAINER) {
+        Point2D shift = {placed.x - at.x, placed.y - at.y};
+        carry_container_points(&figure->drag.moved, object, &shift);
+    }
+    if (row->grab_kind == GRAB_CALCULATOR) figure->calculator_position = placed;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Handles.
+
+// The smallest side an image keeps under a corner drag.
+static const double MIN_MEDIA_SIDE = 0.25;
+// The shortest slider a resize leaves.
+static const double MIN_SLIDER_LENGTH = 3.0;
+// A thumb dragged farther than this from its slider goes back.
+static const double SLIDER_THUMB_REACH = 1.5;
+// The key that drags the calculator's result out.
+static const int CALCULATOR_RESULT_KEY = 22;
+
+// The size handle is the lower-right corner; the top edge stays. A free
+// text resizes its box, a text zone changes its size.
+static int resize_text(Figure *figure, FigureObject *text, const Point2D *pointer, int modifiers) {
     Point2D at;
     double width = 0.0, height = 0.0;
-    if (!read_box_object_frame(object, &at, &width, &height)) return 0;
-    if (!alone) {
-        Point2D moved_to = {at.x + d->x, at.y + d->y};
-        return change_object_frame_position(object, &moved_to);
+    if (!read_box_object_frame(text, &at, &width, &height)) return 0;
+    Point2D p = *pointer;
+    snap_to_grid(figure, &p, modifiers);
+    double top = at.y + height;
+    double new_width = p.x - at.x > 0.0 ? p.x - at.x : 0.0;
+    double new_height = top - p.y > 0.0 ? top - p.y : 0.0;
+    // A text zone keeps at least its minimum size.
+    if (change_text_size(text, new_width, new_height) != 1) return 0;
+    double taken_width = new_width, taken_height = new_height;
+    if (!query_text_size(&taken_height, text, &taken_width)) taken_height = new_height;
+    Point2D moved_to = {at.x, top - taken_height};
+    change_text_position(text, &moved_to);
+    return 1;
+}
+
+// Twice the pointer's distance from the centre on each axis; without Ctrl
+// the height keeps the aspect taken at the first step.
+static int resize_media(Figure *figure, FigureObject *media, const Point2D *pointer, int modifiers) {
+    DragState *drag = &figure->drag;
+    const MediaData *data = get_media_object_data(media);
+    Point2D centre;
+    if (!data || !read_media_centre(media, &centre)) return 0;
+    if (!drag->media_aspect_set) {
+        double w = hypot(data->corners[1].x - data->corners[0].x, data->corners[1].y - data->corners[0].y);
+        double h = hypot(data->corners[2].x - data->corners[1].x, data->corners[2].y - data->corners[1].y);
+        drag->media_aspect = w > 0.0 ? h / w : 1.0;
+        drag->media_aspect_set = 1;
     }
-    GrabOffset *offset = &figure->drag.grab_offsets[grab_kind];
-    if (!offset->set) {
-        offset->set = 1;
-        offset->x = at.x - figure->drag.start_x;
-        offset->y = at.y - figure->drag.start_y;
+    Point2D p = *pointer;
+    snap_to_grid(figure, &p, modifiers);
+    double width = 2.0 * fabs(p.x - centre.x);
+    double height = 2.0 * fabs(p.y - centre.y);
+    if (!(modifiers & POINTER_MODIFIER_CTRL)) height = width * drag->media_aspect;
+    if (width <= MIN_MEDIA_SIDE || height <= MIN_MEDIA_SIDE) return 0;
+    return change_media_size(media, width, height);
+}
+
+// The larger extent from the slider's corner to the pointer is the new
+// length on its axis; the thickness stays.
+static int resize_slider(Figure *figure, FigureObject *slider, const Point2D *pointer, int modifiers) {
+    const SliderData *data = get_slider_data(slider);
+    if (!data) return 0;
+    Point2D p = *pointer;
+    snap_to_grid(figure, &p, modifiers);
+    double a = p.x - data->position.x;
+    double b = data->position.y - p.y;
+    double thickness = data->horizontal ? data->height : data->width;
+    if (b >= a) return b >= MIN_SLIDER_LENGTH ? change_slider_size(slider, thickness, b) : 0;
+    return a >= MIN_SLIDER_LENGTH ? change_slider_size(slider, a, thickness) : 0;
+}
+
+static int resize_container(Figure *figure, FigureObject *container, const Point2D *pointer, int modifiers) {
+    Point2D at;
+    if (!read_container_position(container, &at)) return 0;
+    Point2D p = *pointer;
+    snap_to_grid(figure, &p, modifiers);
+    if (change_container_size(container, p.x - at.x, at.y - p.y) != 1) return 0;
+    arrange_container_tokens(container, nullptr, nullptr);
+    return 1;
+}
+
+// A face of a free net turns about its hinge toward the pointer's ray in the
+// 3D view (its fold angle snaps with Shift); on the page the net is glued
+// again.
+static int fold_net(Figure *figure, FigureObject *net, int modifiers) {
+    int id = figure->drag.widget_index;
+    Point3D target = figure->last_ray_near;
+    int result = figure->view_3d ? fold_net_face_toward(net, id, &target) : reglue_net_faces(net);
+    if (result != 1) return 0;
+    double angle = 0.0;
+    if (figure->view_3d && read_net_hinge_angle(net, &angle, id) && snap_angle(&angle, figure, modifiers))
+        store_net_hinge_angle(angle, net, id);
+    invalidate_dependants(net);
+    return 1;
+}
+
+// The number under a solid's height: its start value plus the pointer's
+// rise on the screen plane, at least 0, snapped as a length.
+static int drag_solid_height(Figure *figure, FigureObject *solid, const Point2D *pointer, int modifiers) {
+    DragState *drag = &figure->drag;
+    double screen_y = figure->view_3d ? figure->last_pointer_cm.y : pointer->y;
+    double value = drag->solid_height_start + (screen_y - drag->start_screen_y);
+    if (value < 0.0) value = 0.0;
+    snap_length_to_grid(figure, &value, modifiers);
+    return change_number_value(parent_at(solid, 1), value);
+}
+
+static int drag_handle(Figure *figure, FigureObject *object, const Point2D *pointer, int modifiers) {
+    DragState *drag = &figure->drag;
+    switch (drag->widget_part) {
+    case WIDGET_HANDLE:
+        if (drag->widget_index == PART_MEDIA_CORNER) return resize_media(figure, object, pointer, modifiers);
+        if (drag->widget_index == PART_TEXT_CORNER) return resize_text(figure, object, pointer, modifiers);
+        return extend_smart_line(figure, object, pointer, drag->handle_which, modifiers);
+    case WIDGET_CONTAINER_RESIZE: return resize_container(figure, object, pointer, modifiers);
+    case WIDGET_SLIDER_RESIZE: return resize_slider(figure, object, pointer, modifiers);
+    case WIDGET_NET_FOLD: return fold_net(figure, object, modifiers);
+    default: return 0;
     }
-    Point2D placed = {pointer->x + offset->x, pointer->y + offset->y};
-    snap_to_grid(figure, &placed, modifiers);
-    return change_object_frame_position(object, &placed);
+}
+
+// ---------------------------------------------------------------------------
+// Widget presses: the pressed part keeps its still-on flag, a slider's value
+// follows its thumb, a calculator's result is dragged out.
+
+static int is_widget_press(int part) {
+    return part == WIDGET_BUTTON || part == WIDGET_MCQ_ANSWER || part == WIDGET_CALCULATOR_KEY ||
+           part == WIDGET_SLIDER_THUMB || part == WIDGET_CONTAINER_REDUCE || part == WIDGET_CONTAINER_OPEN ||
+           part == WIDGET_CONTAINER_OPACIFY;
+}
+
+static int is_still_on(Figure *figure, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    PickPart part;
+    if (!drag->widget_object || !part_under(drag->widget_object, pointer, &part)) return 0;
+    switch (drag->widget_part) {
+    case WIDGET_BUTTON: return 1;
+    case WIDGET_MCQ_ANSWER:
+        return part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3) &&
+               part.extra == drag->widget_index;
+    case WIDGET_CALCULATOR_KEY: return part.code == PART_CALCULATOR_KEY && part.index == drag->widget_index;
+    default: return part.code == drag->widget_index;  // a container's header button
+    }
+}
+
+static int follow_slider_thumb(Figure *figure, FigureObject *slider, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    double distance = -1.0;
+    if (compute_object_distance(pointer, slider, &distance) == 1 && distance <= SLIDER_THUMB_REACH) {
+        drag->widget_on_part = 1;
+        if (set_slider_value_at_point(slider, pointer) != 1) return 0;
+        invalidate_dependants(slider);
+        return 1;
+    }
+    drag->widget_on_part = 0;
+    return change_number_value(slider, drag->slider_start_value);
+}
+
+// The first step that finds a result to give makes a calculator-result
+// number and its label; the label then follows the pointer.
+static int drag_calculator_result(Figure *figure, FigureObject *calculator, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    if (!drag->pending_object && !drag->pending_object_deleted && pending_drop_calculator_result(calculator)) {
+        FigureObject *number = pending_create_calculator_result_number(figure->objects, calculator);
+        FigureObject *label = number ? create_glued_text(figure->objects, &number, 1) : nullptr;
+        FigureObject *made[2] = {number, label};
+        for (FigureObject *object : made)
+            if (object) {
+                on_tool_object_created(object, figure);
+                on_tool_object_committed(object, figure);
+            }
+        drag->pending_object = label;
+    }
+    return drag->pending_object ? change_text_position(drag->pending_object, pointer) : 0;
+}
+
+static int drag_widget_press(Figure *figure, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    FigureObject *widget = drag->widget_object;
+    if (!widget) return 0;
+    if (drag->widget_part == WIDGET_SLIDER_THUMB) return follow_slider_thumb(figure, widget, pointer);
+    drag->widget_on_part = is_still_on(figure, pointer);
+    if (drag->widget_part == WIDGET_CALCULATOR_KEY && drag->widget_index == CALCULATOR_RESULT_KEY)
+        return drag_calculator_result(figure, widget, pointer);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Drop targets.
+
+// The first object picked at the position (outlines) that the test accepts.
+static FigureObject *first_picked(Figure *figure, const Point2D *position, int (*accept)(Figure *, FigureObject *)) {
+    int count = 0;
+    FigureObject **picks = nullptr;
+    FigureObject *found = nullptr;
+    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks) == 1)
+        for (int i = 0; i < count && !found; ++i)
+            if (accept(figure, picks[i])) found = picks[i];
+    release_block(picks);
+    return found;
+}
+
+static int is_text_drop(Figure *figure, FigureObject *object) {
+    return object->kind == KIND_TEXT_FREE && !drag_set_contains(&figure->drag.moved, object);
+}
+
+static int is_container_drop(Figure *figure, FigureObject *object) {
+    return is_container_object(object) && !drag_set_contains(&figure->drag.moved, object);
+}
+
+// A single dragged text over a free text: the target ends the text edit
+// whenever it changes.
+static void update_text_drop_target(Figure *figure, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    FigureObject *dragged = drag->moved.count == 1 ? drag->moved.objects[0] : nullptr;
+    FigureObject *target = nullptr;
+    if (is_pointer_tool(figure) && dragged && is_text_object(dragged) && !is_button_object(dragged))
+        target = first_picked(figure, pointer, is_text_drop);
+    if (target == drag->text_drop_target) return;
+    end_text_edit(figure);
+    drag->text_drop_target = target;
+}
+
+// The container under the first member; hovered unless both locks hold it.
+static void update_container_target(Figure *figure, const Point2D *pointer) {
+    DragState *drag = &figure->drag;
+    Point2D at = *pointer;
+    if (drag->moved.count > 0 && is_point_object(drag->moved.objects[0])) read_point(drag->moved.objects[0], &at);
+    FigureObject *target = first_picked(figure, &at, is_container_drop);
+    drag->container_target = target;
+    if (!target) return;
+    int locked = is_pointer_tool(figure) && is_move_lock_active(figure) && is_edit_lock_active(figure) &&
+                 is_object_move_locked(figure, target) && is_object_edit_locked(figure, target);
+    if (!locked) set_object_flags(figure, target, 1, STATE_HOVERED);
 }
 
 static int grab_kind_of(const FigureObject *object) {
-    if (is_button_object(object)) return GRAB_BUTTON;
-    if (is_text_object(object)) return GRAB_TEXT;
-    if (is_slider_object(object)) return GRAB_SLIDER;
-    if (is_mcq_object(object)) return GRAB_MCQ;
-    if (is_container_object(object)) return GRAB_CONTAINER;
-    if (is_calculator_object(object)) return GRAB_CALCULATOR;
-    return -1;
+    const AnchorRow *row = anchor_row_of(object);
+    return row ? row->grab_kind : -1;
+}
+
+static int translate_model3(FigureObject *model, const Point2D *d) {
+    Point2D at;
+    if (!query_model3_position(model, &at)) return 0;
+    at.x += d->x;
+    at.y += d->y;
+    return change_model3_position(model, &at);
 }
 
 // Move locks stop the whole step: a locked member, or the free point that
@@ -994,16 +1463,25 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     DragSet *moved = &drag->moved;
     int refresh = figure->pointer.refresh;
     Point2D d = {pointer->x - drag->last_x, pointer->y - drag->last_y};
-    if (moved->count == 0 || (d.x == 0.0 && d.y == 0.0 && !refresh)) return 0;
-    if (is_step_locked(figure, moved)) return 0;
-    if (drag->widget_part != WIDGET_NONE && drag->widget_part != WIDGET_HANDLE) return 0;
+    if (d.x == 0.0 && d.y == 0.0 && !refresh) return 0;
+    if (is_widget_press(drag->widget_part)) return drag_widget_press(figure, pointer);
+    if (moved->count == 0 || is_step_locked(figure, moved)) return 0;
+    // Handles change their object; a smart line's end goes with the members.
+    int line_end = drag->widget_part == WIDGET_HANDLE && drag->widget_index == PART_LINE_HANDLE;
+    if (drag->widget_part != WIDGET_NONE && !line_end)
+        return drag_handle(figure, moved->objects[0], pointer, modifiers) == 1;
+    if (drag->solid_height && moved->count == 1)
+        return drag_solid_height(figure, moved->objects[0], pointer, modifiers) == 1;
     if (!limit_displacement(moved, &d)) return 0;
     if (d.x == 0.0 && d.y == 0.0 && !refresh) return 0;
 
     int points = 0;
     int counts[GRAB_KIND_COUNT] = {0};
     for (int i = 0; i < moved->count; ++i) {
-        if (is_point_object(moved->objects[i])) ++points;
+        if (is_point_object(moved->objects[i])) {
+            ++points;
+            continue;
+        }
         int kind = grab_kind_of(moved->objects[i]);
         if (kind >= 0) ++counts[kind];
     }
@@ -1011,8 +1489,10 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     int changed = 0;
     for (int i = 0; i < moved->count; ++i) {
         FigureObject *object = moved->objects[i];
-        FigureObject *defined = object->kind == KIND_POINT_FREE ? polygon_defined_by(object) : nullptr;
-        int kind = grab_kind_of(object);
+        // Looked for only when it can matter: a point may carry many dependants.
+        FigureObject *defined =
+            object->kind == KIND_POINT_FREE && moved->count == 1 && shift ? polygon_defined_by(object) : nullptr;
+        const AnchorRow *row = nullptr;
         int result = 0;
         if (drag->widget_part == WIDGET_HANDLE && is_smartline(object)) {
             result = extend_smart_line(figure, object, pointer, drag->handle_which, modifiers);
@@ -1030,14 +1510,22 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
             result = resize_circle(figure, object, pointer, modifiers);
         } else if (is_line_by_direction(object)) {
             result = turn_line(figure, object, pointer, modifiers);
-        } else if (kind >= 0) {
-            if (kind == GRAB_BUTTON && !(figure->pointer.press_modifiers & POINTER_MODIFIER_CTRL) &&
+        } else if (object->kind == KIND_MODEL3_FREE) {
+            result = translate_model3(object, &d);
+        } else if (object->kind == KIND_NET_FREE) {
+            // The net's own mover leaves its facets to be recomputed.
+            result = translate_net(object, &d);
+            if (result == 1) invalidate_dependants(object);
+        } else if ((row = anchor_row_of(object)) != nullptr) {
+            if (row->grab_kind == GRAB_BUTTON && !(figure->pointer.press_modifiers & POINTER_MODIFIER_CTRL) &&
                 !is_selected(object))
                 continue;
-            result = move_box_object(figure, object, kind, counts[kind] == 1, pointer, &d, modifiers);
+            result = move_anchored(figure, object, row, counts[row->grab_kind] == 1, pointer, &d, modifiers);
         }
         if (result == 1) changed = 1;
     }
+    update_text_drop_target(figure, pointer);
+    if (drag->container_drop) update_container_target(figure, pointer);
     // A rotation handle follows what it turns.
     if (changed && drag->rotation.count > 0) {
         drag->rotation_reference_x += d.x;
@@ -1048,11 +1536,80 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     return changed;
 }
 
+// ---------------------------------------------------------------------------
+// Container drop at the release.
+
+// The speed of the glide that takes a refused token back.
+static const double TOKEN_RETURN_SPEED = 13.0;
+
+// A refused token glides back to where the drag took it from (relative to
+// its container when it has one), or is put there at once; it and its
+// dependants are deselected.
+static void send_token_back(Figure *figure, FigureObject *token) {
+    ObjectRuntimeState *state = token->runtime;
+    if (state && state->drag_point_count > 0 && state->drag_points) {
+        Point2D start = state->drag_points[0];
+        VisualEffect effect;
+        zero_block(sizeof effect, &effect);
+        effect.type = EFFECT_GLIDE;
+        effect.object = token;
+        effect.speed = TOKEN_RETURN_SPEED;
+        effect.target_x = start.x;
+        effect.target_y = start.y;
+        Point2D corner;
+        if (token->owner_container && read_container_position(token->owner_container, &corner)) {
+            effect.reference = token->owner_container;
+            effect.target_x -= corner.x;
+            effect.target_y -= corner.y;
+        }
+        if (add_visual_effect(figure, &effect) != 1) change_point_position(token, &start);
+    }
+    set_object_selected(figure, token, 0);
+    for (int i = 0; i < token->dependant_count; ++i) set_object_selected(figure, token->dependants[i], 0);
+}
+
+static void drop_on_container(Figure *figure) {
+    DragState *drag = &figure->drag;
+    FigureObject *target = drag->container_target;
+    int active = 0;
+    get_active_layer(figure, &active);
+    for (int i = 0; i < drag->moved.count; ++i) {
+        FigureObject *object = drag->moved.objects[i];
+        if (!target || !is_token_with_properties(object)) {
+            FigureObject *held = object->owner_container;
+            if (held) {
+                remove_container_member(object, held);
+                invalidate_dependants(held);
+                set_dependants_layer(active, object, figure);
+            }
+            continue;
+        }
+        if (object->owner_container == target) remove_container_member(object, target);
+        if (container_accepts_object(figure, object, target) == 1 && add_container_member(target, object) == 1) {
+            invalidate_dependants(object);
+            int layer = active;
+            if (get_object_layer_count(object) == 1 && get_object_layer_at(target, 0, &layer) != 1) layer = active;
+            if (get_object_layer_count(object) == 1) set_dependants_layer(layer, object, figure);
+        } else {
+            send_token_back(figure, object);
+        }
+    }
+    if (target) arrange_container_tokens(target, nullptr, nullptr);
+    drag->container_target = nullptr;
+}
+
 int finish_dragged_drop(Figure *figure) {
     if (!figure) return 0;
     DragState *drag = &figure->drag;
-    if (!drag->text_drop_target) return 0;
-    end_text_edit(figure);
-    drag->text_drop_target = nullptr;
-    return 1;
+    int dropped = 0;
+    if (drag->text_drop_target) {
+        end_text_edit(figure);
+        drag->text_drop_target = nullptr;
+        dropped = 1;
+    }
+    if (drag->container_drop && drag->drag_applied) {
+        drop_on_container(figure);
+        dropped = 1;
+    }
+    return dropped;
 }

@@ -49,6 +49,8 @@ void remove_drag_set_object(DragSet *set, const FigureObject *object);
 void release_drag_set(DragSet *set);
 // Clears the mark 0x10000 on every object of the figure.
 int clear_drag_marks(Figure *figure);
-// The end of a pressed release: the text drop target ends the text edit; 1
-// when something was dropped.
+// The end of a pressed release: the text drop target ends the text edit, and
+// after a drag step the dragged tokens join the container under them, leave
+// theirs, or go back where they came from when refused; 1 when something was
+// dropped.
 int finish_dragged_drop(Figure *figure);

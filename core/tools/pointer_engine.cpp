@@ -167,8 +167,10 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
             applied = rotate_pieces(figure, p->modifiers, position);
         if (!applied) applied = drag_pieces(figure, p->modifiers, position);
         if (!applied) applied = drag_objects(figure, p->modifiers, position);
-        drag->last_x = drag->last_screen_x = position->x;
-        drag->last_y = drag->last_screen_y = position->y;
+        drag->last_x = position->x;
+        drag->last_y = position->y;
+        drag->last_screen_x = figure->view_3d ? figure->last_pointer_cm.x : position->x;
+        drag->last_screen_y = figure->view_3d ? figure->last_pointer_cm.y : position->y;
     }
     if (applied) {
         drag->drag_applied = 1;

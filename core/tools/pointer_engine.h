@@ -130,6 +130,7 @@ struct DragState {
     int widget_on_part;               // the pointer is still on the part
     FigureObject *container_target;
     FigureObject *magnet_partners[2];
+    double slider_start_value;        // a thumb dragged too far goes back to it
 };
 
 // What the engine shows over the figure while a tool works (cm), and the

@@ -1,6 +1,9 @@
 // Grabbing and dragging by the pointer: what a press grabs, what a
 // translation moves, how each kind follows the pointer, and that dependants
 // always equal a construction built afresh where the dragged point is.
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/undo_history.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
 #include "core/model/core_memory.h"
@@ -24,6 +27,11 @@ int forget_object(FigureObject *object, void *figure) {
 }
 
 int place(FigureObject *point, Point2D at) { return change_point_position(point, &at); }
+
+Point2D where_of(FigureObject *point) {
+    const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
+    return at ? *at : Point2D{NAN, NAN};
+}
 
 class DragTest : public ToolFigureTest {
 protected:
@@ -185,11 +193,32 @@ TEST_F(DragTest, MovedSetFollowsTheConstructionRules) {
     FigureObject *locus = keep(create_locus(list, traced, on));
     FigureObject *vector = keep(create_vector_by_two_points(list, b, c));
     FigureObject *image = keep(create_point_vector_translation(list, a, vector));
+    FigureObject *d = point(5, 5), *e = point(6, 5);
+    FigureObject *two_point_image = keep(create_point_two_point_translation(list, a, d, e));
+    FigureObject *dilated = keep(create_point_dilation(list, b, c, n));
+    FigureObject *compass_on_end = keep(create_compass_circle_by_two_points(list, a, b, a));
+    FigureObject *compass_segment = keep(create_compass_circle_by_segment(list, seg, c));
+    FigureObject *ray = keep(create_ray_by_two_points(list, d, e));
+    FigureObject *transferred = keep(create_measurement_transfer_point(list, n, ray));
+    ASSERT_NE(nullptr, transferred);
+    FigureObject *parallel = keep(create_parallel_line(list, line_ab, c));
+    FigureObject *trace = keep(create_trace(list, traced, nullptr));
+    FigureObject *prism_base[3] = {a, b, c};
+    FigureObject *triangle = keep(create_polygon(list, prism_base, 3));
+    FigureObject *prism = keep(create_prism(list, triangle, n));
     struct Case {
         const char *name;
         FigureObject *object;
         std::vector<FigureObject *> moved;
     } cases[] = {
+        {"translation by two points: all three", two_point_image, {a, d, e}},
+        {"dilation: object and centre, not the ratio", dilated, {b, c}},
+        {"compass whose centre is one of its points: the two points", compass_on_end, {a, b}},
+        {"compass by a segment: the centre", compass_segment, {c}},
+        {"measurement transfer: the support only", transferred, {d, e}},
+        {"parallel by a point: the point only", parallel, {c}},
+        {"trace: nothing", trace, {}},
+        {"prism on a number: the base only", prism, {a, b, c}},
         {"segment: both ends", seg, {a, b}},
         {"perpendicular by a point: the point only", perp, {c}},
         {"point from two numbers: nothing", by_numbers, {}},
@@ -251,6 +280,15 @@ TEST_F(DragTest, DragsByPart) {
         EXPECT_NEAR(4, where(free_end).x, 1e-9);
         EXPECT_NEAR(-6, where(free_end).y, 1e-9);  // the step kept the constrained y
         EXPECT_NEAR(-10, where(p).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("a polygon by its interior: the whole polygon is translated");
+        FigureObject *q[3] = {point(-20, -20), point(-16, -20), point(-20, -16)};
+        keep(create_polygon(list, q, 3));
+        drag({-19, -19}, {{-18, -18}});
+        EXPECT_NEAR(-19, where(q[0]).x, 1e-9);
+        EXPECT_NEAR(-15, where(q[1]).x, 1e-9);
+        EXPECT_NEAR(-15, where(q[2]).y, 1e-9);
     }
     {
         SCOPED_TRACE("ends on two crossing lines: the constraint is dropped, the lines move");
@@ -465,6 +503,64 @@ TEST_F(DragTest, DeletionMidDragAndLongChains) {
     ASSERT_EQ(1, grab_objects_at_press(figure, &at));
     EXPECT_EQ(2, figure->drag.moved.count);
     clear_drag_state(figure);
+}
+
+// Through the document's entries a drag is one undo step, and undo puts
+// every dependant back where it was.
+TEST(DocumentDrag, ADragIsOneUndoStepThatPutsEveryDependantBack) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    figure->width = figure->height = 1000;
+    set_figure_origin(figure, 500, 500);
+    figure->view_3d = 0;  // pixels are page pixels
+    ASSERT_EQ(1, select_figure_tool(figure, POINTER_TOOL, nullptr));
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    Construction built = build_on(list, a);
+    for (FigureObject *object = list->first; object; object = object->next) {
+        on_tool_object_created(object, figure);
+        on_tool_object_committed(object, figure);
+    }
+    // Every object in list order: undo rebuilds the objects from the saved text.
+    auto snapshot = [&] {
+        std::vector<std::vector<double>> all;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            all.push_back(signature(object));
+        return all;
+    };
+    auto pixel = [&](double x, double y, int *px_out, int *py_out) {
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', x);
+        figure_coord_to_pixel(figure, &fy, 'y', y);
+        *px_out = (int)lround(fx);
+        *py_out = (int)lround(fy);
+    };
+    std::vector<std::vector<double>> before = snapshot();
+    int x = 0, y = 0;
+    pixel(0, 0, &x, &y);
+    ASSERT_EQ(0, can_undo(document));
+    ASSERT_EQ(1, document_pointer_move(document, 1, 0, x, y));
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, x, y));
+    for (int step = 1; step <= 4; ++step) {
+        pixel(step * 0.7, step * 0.4, &x, &y);
+        ASSERT_EQ(1, document_pointer_move(document, 1, 0, x, y));
+    }
+    ASSERT_EQ(1, document_pointer_release(document, 1, 0, x, y));
+    EXPECT_GT(where_of(a).x, 2.0);
+    EXPECT_NE(before, snapshot());
+    ASSERT_EQ(1, can_undo(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, can_undo(document));  // the whole drag was one step
+    std::vector<std::vector<double>> after = snapshot();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "object " << i);
+        ASSERT_EQ(before[i].size(), after[i].size());
+        for (size_t k = 0; k < before[i].size(); ++k) EXPECT_NEAR(before[i][k], after[i][k], 1e-9);
+    }
+    (void)built;
+    free_document(document);
 }
 
 }  // namespace

@@ -1,0 +1,670 @@
+// Dragging the activity objects by the pointer: texts, labels and their size
+// handle, buttons, questions, containers with their tokens, handles and
+// header buttons, tokens dropped on containers, solids by their height and
+// nets. Texts and questions are laid out by a fake host text engine.
+#include "core/geometry/nets.h"
+#include "core/model/core_memory.h"
+#include "core/model/evaluation.h"
+#include "core/model/object_state.h"
+#include "core/model/picking.h"
+#include "core/model/kind_dispatch.h"
+#include "core/model/selection_sets.h"
+#include "core/model/visual_effects.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/number_objects.h"
+#include "core/objects/sliders.h"
+#include "core/objects/property_list.h"
+#include "core/objects/text_payloads.h"
+#include "core/objects/widget_boxes.h"
+#include "core/model/kind_table.h"
+#include "core/model/object_kinds.h"
+#include "core/model/shape_records.h"
+#include "core/tools/drag.h"
+#include "support/fake_text_metrics.h"
+#include "support/tool_fixtures.h"
+
+#include <vector>
+
+namespace {
+
+// Until their kind rows pick them, texts, containers and questions are
+// played as boxes of their own frames: their edges and inside, and a
+// container's header buttons before the rest.
+int text_box(FigureObject *object, Point2D corners[4]) { return read_box_object_corners(object, corners); }
+// In the container's own order: index 2 is the lower-right corner.
+int container_frame(FigureObject *object, Point2D corners[4]) { return read_container_box(object, corners); }
+int mcq_box(FigureObject *object, Point2D corners[4]) {
+    const McqData *q = get_mcq_data(object);
+    if (!q) return 0;
+    Point2D lower_left = {q->position.x, q->position.y - q->height};
+    return make_frame_box(corners, &lower_left, q->width, q->height);
+}
+
+template <int (*Box)(FigureObject *, Point2D *)>
+int played_clip(FigureObject *object, const Box2D *rect, DrawShape *shape) {
+    Point2D c[4];
+    return Box(object, c) ? clip_box_to_rect(c, rect, shape) : 0;
+}
+template <int (*Box)(FigureObject *, Point2D *)>
+int played_meets(FigureObject *object, const Box2D *rect) {
+    Point2D c[4];
+    PickPart part;
+    BoxPartCodes codes = {1, 1, 1};
+    return Box(object, c) ? clip_box_to_rect(c, rect, nullptr) || pick_box_part(c, rect, &codes, &part) : 0;
+}
+template <int (*Box)(FigureObject *, Point2D *)>
+int played_distance(FigureObject *object, const Point2D *position, double *out) {
+    Point2D c[4];
+    return Box(object, c) ? compute_box_distance(c, position, out) : 0;
+}
+template <int (*Box)(FigureObject *, Point2D *), int Corner, int Edge, int Inside>
+int played_pick(FigureObject *object, const Box2D *rect, PickPart *part) {
+    Point2D c[4];
+    if (!Box(object, c)) return 0;
+    if (is_container_object(object)) {
+        Point2D quads[3][4];
+        Point2D centre = {(rect->xmin + rect->xmax) / 2, (rect->ymin + rect->ymax) / 2};
+        if (query_container_header_quads(object, quads))
+            for (int i = 0; i < 3; ++i) {
+                double x1 = fmin(quads[i][0].x, quads[i][2].x), x2 = fmax(quads[i][0].x, quads[i][2].x);
+                double y1 = fmin(quads[i][0].y, quads[i][2].y), y2 = fmax(quads[i][0].y, quads[i][2].y);
+                if (centre.x > x1 && centre.x < x2 && centre.y > y1 && centre.y < y2) {
+                    *part = PickPart{PART_CONTAINER_HEADER + i, 0, 0};
+                    return 1;
+                }
+            }
+    }
+    const McqData *question = is_mcq_object(object) ? get_mcq_data(object) : nullptr;
+    Point2D centre = {(rect->xmin + rect->xmax) / 2, (rect->ymin + rect->ymax) / 2};
+    for (int i = 0; question && i < question->part_count; ++i) {
+        const McqLayoutPart &p = question->parts[i];
+        if (p.kind >= 2 && centre.x > p.left && centre.x < p.right && centre.y > p.bottom && centre.y < p.top) {
+            *part = PickPart{PART_MCQ_RESPONSE_PART, p.kind, p.response};
+            return 1;
+        }
+    }
+    BoxPartCodes codes = {Corner, Edge, Inside};
+    return pick_box_part(c, rect, &codes, part);
+}
+
+template <int (*Box)(FigureObject *, Point2D *), int Corner, int Edge, int Inside>
+void play_box_kind(KindRow *row, int kind) {
+    *row = *get_kind_row(kind);
+    row->clip = played_clip<Box>;
+    row->meets_rect = played_meets<Box>;
+    row->pick_part = played_pick<Box, Corner, Edge, Inside>;
+    row->distance = played_distance<Box>;
+    set_kind_row_override(kind, row);
+}
+
+const int PLAYED_KINDS[] = {KIND_TEXT_FREE, KIND_TEXT_FREE_TEXT_ZONE, KIND_TEXT_GLUE, KIND_CONTAINER, KIND_MCQ};
+
+class WidgetDragTest : public ToolFigureTest {
+protected:
+    void SetUp() override {
+        ToolFigureTest::SetUp();
+        figure->width = figure->height = 1000;
+        install_fake_text_slots(&host);
+        figure->text_editor = &host.table;
+        use(POINTER_TOOL);
+        // New widgets carry both locks; the author works with the locks off.
+        figure->modes.move_lock_active = figure->modes.edit_lock_active = 0;
+        play_box_kind<text_box, PART_TEXT_CORNER, PART_TEXT_SIDE, PART_TEXT_INTERIOR>(&rows[0], KIND_TEXT_FREE);
+        play_box_kind<text_box, PART_TEXT_CORNER, PART_TEXT_SIDE, PART_TEXT_INTERIOR>(&rows[1],
+                                                                                      KIND_TEXT_FREE_TEXT_ZONE);
+        play_box_kind<text_box, PART_TEXT_CORNER, PART_TEXT_SIDE, PART_TEXT_INTERIOR>(&rows[2], KIND_TEXT_GLUE);
+        play_box_kind<container_frame, PART_CONTAINER_CORNER, PART_CONTAINER_SIDE, PART_CONTAINER_INTERIOR>(
+            &rows[3], KIND_CONTAINER);
+        play_box_kind<mcq_box, 0, PART_MCQ_SIDE, PART_MCQ_INTERIOR>(&rows[4], KIND_MCQ);
+    }
+    void TearDown() override {
+        for (int kind : PLAYED_KINDS) set_kind_row_override(kind, nullptr);
+        figure->text_editor = nullptr;
+        ToolFigureTest::TearDown();
+    }
+    void press(Point2D a, int modifiers = 0) {
+        move(a.x, a.y, modifiers);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(a.x), py(a.y), 1, modifiers));
+    }
+    void drag(Point2D a, std::vector<Point2D> steps, int modifiers = 0) {
+        press(a, modifiers);
+        for (const Point2D &s : steps) move(s.x, s.y, modifiers);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+    FigureObject *text_at(double x, double y, double w, double h) {
+        FigureObject *text = keep(create_free_text(list));
+        Point2D at = {x, y};
+        EXPECT_EQ(1, change_text_position(text, &at));
+        EXPECT_EQ(1, change_text_size(text, w, h));
+        evaluate_object(text);
+        return text;
+    }
+    FigureObject *container_at(double x, double y, double w, double h, const char *rules = nullptr) {
+        FigureObject *c = keep(create_container(list));
+        ContainerData *data = get_container_data(c);
+        data->position = Point2D{x, y};
+        data->width = w;
+        data->height = h;
+        if (rules) {
+            EXPECT_EQ(1, store_container_properties(c, rules));
+        }
+        invalidate_dependants(c);
+        evaluate_object(c);
+        return c;
+    }
+    FigureObject *token(double x, double y, const char *properties) {
+        FigureObject *p = point(x, y);
+        p->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        EXPECT_EQ(1, parse_property_list(p->properties, properties));
+        return p;
+    }
+    static Point2D text_corner(FigureObject *text) {
+        Point2D at = {NAN, NAN};
+        query_text_position(text, &at);
+        return at;
+    }
+    static Point2D corner_of(FigureObject *container) {
+        Point2D at = {NAN, NAN};
+        read_container_position(container, &at);
+        return at;
+    }
+    FigureObject *moved_first_or_null() const {
+        return figure->drag.moved.count ? figure->drag.moved.objects[0] : nullptr;
+    }
+    static int forget(FigureObject *object, void *figure) {
+        return release_deleted_object(object, static_cast<Figure *>(figure));
+    }
+    FakeTextHost host;
+    KindRow rows[5];
+};
+
+TEST_F(WidgetDragTest, TextsFollowTheirGrabOffsetAndTheirSizeHandle) {
+    FigureObject *text = text_at(2, 2, 4, 1);
+    {
+        SCOPED_TRACE("a text alone keeps the offset of the press inside it");
+        drag({3, 2.5}, {{4, 3}, {6, 5.5}});
+        EXPECT_NEAR(5, text_corner(text).x, 1e-9);
+        EXPECT_NEAR(5, text_corner(text).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("with magnetism its corner lands on the grid");
+        figure->grid_step = 1.0;
+        figure->grid_magnetism = 1;
+        drag({6, 5.5}, {{7.3, 6.2}});
+        EXPECT_DOUBLE_EQ(6, text_corner(text).x);
+        EXPECT_DOUBLE_EQ(6, text_corner(text).y);
+        figure->grid_magnetism = 0;
+    }
+    {
+        SCOPED_TRACE("the size handle sizes the box; its top edge stays");
+        // The lower-right corner at (10, 6); the top at 7.
+        drag({10, 6}, {{11, 5}, {12, 4.5}});
+        double w = 0, h = 0;
+        ASSERT_EQ(1, query_text_size(&h, text, &w));
+        EXPECT_NEAR(6, w, 1e-9);
+        EXPECT_NEAR(2.5, h, 1e-9);
+        EXPECT_NEAR(6, text_corner(text).x, 1e-9);
+        EXPECT_NEAR(4.5, text_corner(text).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("several selected texts are translated");
+        FigureObject *other = text_at(-10, -10, 2, 1);
+        set_object_selected(figure, text, 1);
+        set_object_selected(figure, other, 1);
+        drag({-9, -9.5}, {{-8, -8.5}});
+        EXPECT_NEAR(-9, text_corner(other).x, 1e-9);
+        EXPECT_NEAR(-9, text_corner(other).y, 1e-9);
+        EXPECT_NEAR(7, text_corner(text).x, 1e-9);
+        EXPECT_NEAR(5.5, text_corner(text).y, 1e-9);
+    }
+}
+
+// The size handle of a free text and of a text zone, both at (0, 0) with a
+// 4 x 2 box: the lower-right corner follows the pointer, the top stays at 2.
+TEST_F(WidgetDragTest, SizeHandlesOfTextsAndTextZones) {
+    struct Case {
+        const char *name;
+        int zone;
+        Point2D to;
+        double width, height;
+    } cases[] = {
+        {"free text grows", 0, {6, -1}, 6, 3},
+        {"free text shrinks", 0, {1, 1.5}, 1, 0.5},
+        {"past its top-left a free text is empty", 0, {-1, 3}, 0, 0},
+        {"a text zone grows", 1, {5, 0.5}, 5, 1.5},
+        {"a text zone keeps at least its minimum size", 1, {0.1, 1.9}, 0.25, 0.45},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *text = keep(c.zone ? create_text_zone(list) : create_free_text(list));
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, change_text_position(text, &at));
+        ASSERT_EQ(1, change_text_size(text, 4, 2));
+        evaluate_object(text);
+        press({4, 0});
+        ASSERT_EQ(WIDGET_HANDLE, figure->drag.widget_part);
+        move(c.to.x, c.to.y);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        double w = -1, h = -1;
+        ASSERT_EQ(1, query_text_size(&h, text, &w));
+        EXPECT_NEAR(c.width, w, 1e-9);
+        EXPECT_NEAR(c.height, h, 1e-9);
+        EXPECT_NEAR(2, text_corner(text).y + h, 1e-9);
+        FigureObject *victim = text;
+        delete_object_cascade(list, &victim, forget, figure);
+    }
+}
+
+TEST_F(WidgetDragTest, ATextOverAFreeTextMakesItTheDropTarget) {
+    FigureObject *dragged = text_at(-10, 0, 2, 1);
+    FigureObject *target = text_at(5, 0, 4, 2);
+    press({-9, 0.5});
+    move(-5, 0.5);
+    EXPECT_EQ(nullptr, figure->drag.text_drop_target);
+    move(6.5, 1.5);  // the pointer over the target
+    EXPECT_EQ(target, figure->drag.text_drop_target);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(nullptr, figure->drag.text_drop_target);
+    EXPECT_NEAR(5.5, text_corner(dragged).x, 1e-9);
+}
+
+TEST_F(WidgetDragTest, LabelsFollowTheirCarrierUnlessDetached) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    FigureObject *segment = keep(create_segment(list, a, b));
+    FigureObject *label = keep(create_glued_text(list, &segment, 1));
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, has_glued_text_offset(label));
+    Point2D near_segment = {2, 0.5};
+    ASSERT_EQ(1, change_text_position(label, &near_segment));
+    evaluate_object(label);
+    {
+        SCOPED_TRACE("a label dragged alone stays within its offset of its glue point");
+        Point2D from = text_corner(label);
+        drag({from.x + 0.1, from.y + 0.1}, {{from.x + 0.1, from.y + 1.6}});
+        EXPECT_NEAR(1, text_corner(label).y, 1e-9);  // 1.5 away: shortened to 1
+        EXPECT_EQ(1, has_glued_text_offset(label));
+    }
+    struct Case {
+        const char *name;
+        int detached;
+        int in_moved_set;
+    } cases[] = {
+        {"an attached label with its segment: the segment moves it", 0, 0},
+        {"a detached label with its segment: moved itself", 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GluedTextData *glued = get_glued_text_data(label);
+        glued->detached = c.detached;
+        glued->can_detach = 1;
+        invalidate_dependants(label);
+        evaluate_object(label);
+        Point2D before = text_corner(label);
+        Point2D a_before = where(a);
+        set_object_selected(figure, segment, 1);
+        set_object_selected(figure, label, 1);
+        press({a_before.x + 1, a_before.y});
+        EXPECT_EQ(c.in_moved_set, drag_set_contains(&figure->drag.moved, label));
+        move(a_before.x + 2, a_before.y + 1);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        evaluate_object(label);
+        EXPECT_NEAR(before.x + 1, text_corner(label).x, 1e-9);
+        EXPECT_NEAR(before.y + 1, text_corner(label).y, 1e-9);
+        set_object_selected(figure, segment, 0);
+        set_object_selected(figure, label, 0);
+    }
+}
+
+TEST_F(WidgetDragTest, ButtonsAndQuestions) {
+    FigureObject *button = keep(create_text_button(list));
+    Point2D at = {0, 0};
+    ASSERT_EQ(1, change_button_position(button, &at));
+    ASSERT_EQ(1, change_button_size(button, 3, 1));
+    ASSERT_EQ(1, change_button_style(button, BUTTON_TOGGLE));
+    evaluate_object(button);
+    Point2D p;
+    {
+        SCOPED_TRACE("pressed without Ctrl: clicked, not moved; released off it: not toggled");
+        press({1, 0.5});
+        EXPECT_EQ(WIDGET_BUTTON, figure->drag.widget_part);
+        move(1.2, 0.6);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        move(8, 8);
+        EXPECT_EQ(0, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        ASSERT_EQ(1, query_button_position(button, &p));
+        EXPECT_DOUBLE_EQ(0, p.x);
+        int state = 0;
+        query_button_state(button, &state);
+        EXPECT_EQ(BUTTON_RELEASED, state);
+    }
+    {
+        SCOPED_TRACE("with Ctrl at the press: moved by its grab offset");
+        drag({1, 0.5}, {{3, 2.5}}, POINTER_MODIFIER_CTRL);
+        ASSERT_EQ(1, query_button_position(button, &p));
+        EXPECT_NEAR(2, p.x, 1e-9);
+        EXPECT_NEAR(2, p.y, 1e-9);
+    }
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    const McqData *data = get_mcq_data(question);
+    ASSERT_GT(data->width, 0.0);
+    ASSERT_GT(data->response_count, 1);
+    const McqLayoutPart *answer = nullptr;
+    for (int i = 0; i < data->part_count && !answer; ++i)
+        if (data->parts[i].kind == 3 && data->parts[i].response == 1) answer = &data->parts[i];
+    ASSERT_NE(nullptr, answer);
+    Point2D on_answer = {(answer->left + answer->right) / 2, (answer->bottom + answer->top) / 2};
+    struct Case {
+        const char *name;
+        Point2D release;
+        int checked;
+    } answer_cases[] = {
+        {"an answer pressed and left: not checked", {on_answer.x + 30, on_answer.y}, 0},
+        {"an answer pressed and released on it: checked", on_answer, 1},
+    };
+    for (const Case &c : answer_cases) {
+        SCOPED_TRACE(c.name);
+        press(on_answer);
+        EXPECT_EQ(WIDGET_MCQ_ANSWER, figure->drag.widget_part);
+        move(on_answer.x + 0.3, on_answer.y + 0.3);
+        move(c.release.x, c.release.y);
+        EXPECT_EQ(c.checked, figure->drag.widget_on_part);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(c.checked, get_mcq_data(question)->responses[1].checked);
+        EXPECT_DOUBLE_EQ(-20, get_mcq_data(question)->position.x);  // a pressed answer holds the question
+    }
+    {
+        SCOPED_TRACE("a question dragged by its frame follows the pointer");
+        Point2D grip = {-20 + data->width - 0.05, 10 - data->height / 2};
+        drag(grip, {{grip.x + 2, grip.y - 3}});
+        EXPECT_NEAR(-18, get_mcq_data(question)->position.x, 1e-9);
+        EXPECT_NEAR(7, get_mcq_data(question)->position.y, 1e-9);
+    }
+}
+
+// A horizontal slider at (0, 10), 5 long, on -5..5 at 0: its thumb spans
+// x 2.35..2.65 and its frame's lower-right corner is (5.15, 9.65).
+TEST_F(WidgetDragTest, SlidersByThumbResizeHandleAndBody) {
+    FigureObject *slider = keep(create_slider(list));
+    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
+    ASSERT_EQ(1, change_slider_constraint(slider, 0));
+    ASSERT_EQ(1, change_number_value(slider, 0));
+    Point2D at = {0, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    auto value = [&] { return get_number_data(slider)->value; };
+    {
+        SCOPED_TRACE("the thumb: the value follows within 1.5, and goes back beyond");
+        press({2.5, 9.83});
+        ASSERT_EQ(WIDGET_SLIDER_THUMB, figure->drag.widget_part);
+        move(4, 9.83);
+        EXPECT_NEAR(3, value(), 1e-9);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        move(4, 7);
+        EXPECT_NEAR(0, value(), 1e-9);
+        EXPECT_EQ(0, figure->drag.widget_on_part);
+        move(1, 9);
+        EXPECT_NEAR(-3, value(), 1e-9);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        Point2D p;
+        read_slider_position(slider, &p);
+        EXPECT_DOUBLE_EQ(0, p.x);  // the slider itself stays
+    }
+    {
+        SCOPED_TRACE("the resize handle: the longer extent is the length, the thickness stays");
+        change_number_value(slider, 0);
+        evaluate_object(slider);
+        drag({5.15, 9.65}, {{6, 9.5}, {7.15, 9}});
+        double w = 0, h = 0;
+        ASSERT_EQ(1, read_slider_size(slider, &w, &h));
+        EXPECT_NEAR(7.15, w, 1e-9);
+        EXPECT_NEAR(0.35, h, 1e-9);
+        SCOPED_TRACE("shorter than 3: refused");
+        evaluate_object(slider);
+        drag({7.3, 9.65}, {{2, 9.5}});
+        ASSERT_EQ(1, read_slider_size(slider, &w, &h));
+        EXPECT_NEAR(7.15, w, 1e-9);
+    }
+    {
+        SCOPED_TRACE("by its bar: placed by its grab offset");
+        evaluate_object(slider);
+        drag({0.5, 9.85}, {{1.5, 8.85}, {3.5, 6.85}});
+        Point2D p;
+        ASSERT_EQ(1, read_slider_position(slider, &p));
+        EXPECT_NEAR(3, p.x, 1e-9);
+        EXPECT_NEAR(7, p.y, 1e-9);
+    }
+}
+
+// Images are left out of the press's pick: they move with a selection.
+TEST_F(WidgetDragTest, AFreeImageMovesWithTheSelection) {
+    FigureObject *image = keep(create_free_media(list));
+    ASSERT_EQ(1, change_media_size(image, 2, 1));
+    Point2D centre = {10, 10};
+    ASSERT_EQ(1, store_free_media_position(image, &centre));
+    invalidate_dependants(image);
+    evaluate_object(image);
+    FigureObject *a = point(0, 0);
+    set_object_selected(figure, image, 1);
+    set_object_selected(figure, a, 1);
+    drag({0, 0}, {{1, 0.5}, {2, -1}});
+    EXPECT_NEAR(2, where(a).x, 1e-9);
+    Point2D moved_to;
+    ASSERT_EQ(1, read_free_media_position(image, &moved_to));
+    EXPECT_NEAR(12, moved_to.x, 1e-9);
+    EXPECT_NEAR(9, moved_to.y, 1e-9);
+}
+
+TEST_F(WidgetDragTest, ContainersCarryTheirTokensAndWorkTheirHandles) {
+    FigureObject *box = container_at(0, 10, 6, 4);
+    FigureObject *inside = point(2, 8);
+    ASSERT_EQ(1, add_container_member(box, inside));
+    {
+        SCOPED_TRACE("a container alone: placed by its offset, its free points follow");
+        drag({5.5, 6.5}, {{7.5, 5.5}});
+        EXPECT_NEAR(2, corner_of(box).x, 1e-9);
+        EXPECT_NEAR(9, corner_of(box).y, 1e-9);
+        EXPECT_NEAR(4, where(inside).x, 1e-9);
+        EXPECT_NEAR(7, where(inside).y, 1e-9);
+    }
+    {
+        SCOPED_TRACE("the resize corner sizes the box and arranges the tokens");
+        // Lower-right corner at (8, 5).
+        drag({8, 5}, {{9, 4}, {5, 7}});
+        double w = 0, h = 0;
+        ASSERT_EQ(1, read_container_size(box, &w, &h));
+        EXPECT_NEAR(3, w, 1e-9);
+        EXPECT_NEAR(2, h, 1e-9);
+        Point2D c[4];
+        ASSERT_EQ(1, read_container_box(box, c));
+        Point2D t = where(inside);
+        EXPECT_TRUE(t.x >= c[0].x && t.x <= c[2].x && t.y >= c[1].y && t.y <= c[0].y);
+    }
+    {
+        SCOPED_TRACE("a header button toggles only when released on it");
+        Point2D quads[3][4];
+        ASSERT_EQ(1, query_container_header_quads(box, quads));
+        Point2D centre = {(quads[0][0].x + quads[0][2].x) / 2, (quads[0][0].y + quads[0][2].y) / 2};
+        press(centre);
+        EXPECT_EQ(WIDGET_CONTAINER_REDUCE, figure->drag.widget_part);
+        move(centre.x + 5, centre.y - 5);
+        EXPECT_EQ(0, figure->drag.widget_on_part);
+        move(centre.x, centre.y);
+        EXPECT_EQ(1, figure->drag.widget_on_part);
+        move(centre.x + 5, centre.y - 5);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        int closed = 0, iconized = 0, opaque = 0;
+        read_container_state(box, &closed, &iconized, &opaque);
+        EXPECT_EQ(0, iconized);
+        EXPECT_NEAR(2, corner_of(box).x, 1e-9);  // the box did not move
+        drag(centre, {});
+        read_container_state(box, &closed, &iconized, &opaque);
+        EXPECT_EQ(1, iconized);
+    }
+}
+
+TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
+    struct Case {
+        const char *name;
+        const char *token;       // the token's properties
+        int start_in_first;      // held by the first container at the start
+        int onto_second;         // released over the second container, else on the page
+        int held_by;             // 0 none, 1 the first, 2 the second
+        int sent_back;
+    } cases[] = {
+        {"accepted", "class=\"square\"", 0, 1, 2, 0},
+        {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1},
+        {"taken from another container", "class=\"square\"", 1, 1, 2, 0},
+        {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0},
+        {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1},
+    };
+    double time = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *first = container_at(-30, 10, 8, 6, "accept=\"*\"");
+        FigureObject *second = container_at(0, 10, 8, 6, "accept=\"square\"");
+        Point2D start = c.start_in_first ? Point2D{-26, 7} : Point2D{-10, -10};
+        FigureObject *t = token(start.x, start.y, c.token);
+        if (c.start_in_first) {
+            ASSERT_EQ(1, add_container_member(first, t));
+        }
+        Point2D end = c.onto_second ? Point2D{3, 6} : Point2D{-10, 0};
+        press(start);
+        ASSERT_EQ(t, moved_first_or_null());
+        EXPECT_EQ(1, figure->drag.container_drop);
+        move((start.x + end.x) / 2, (start.y + end.y) / 2);
+        move(end.x, end.y);
+        EXPECT_EQ(c.onto_second ? second : nullptr, figure->drag.container_target);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        FigureObject *holders[3] = {nullptr, first, second};
+        EXPECT_EQ(holders[c.held_by], t->owner_container);
+        if (c.held_by == 2) {
+            Point2D box[4];
+            read_container_box(second, box);
+            EXPECT_TRUE(where(t).x >= box[0].x && where(t).x <= box[2].x);
+        }
+        if (c.sent_back) {
+            // The return glide takes it back to where the drag began.
+            for (int i = 0; i < 50; ++i) step_visual_effects(figure, time += 100);
+            EXPECT_NEAR(start.x, where(t).x, 1e-6);
+            EXPECT_NEAR(start.y, where(t).y, 1e-6);
+        } else if (!c.onto_second) {
+            EXPECT_NEAR(end.x, where(t).x, 1e-9);
+        }
+        FigureObject *doomed[3] = {t, first, second};
+        for (FigureObject *object : doomed) {
+            FigureObject *victim = object;
+            delete_object_cascade(list, &victim, forget, figure);
+        }
+    }
+}
+
+// The view's ray through a pixel: straight down through the page point.
+int ray_down(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
+    double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
+    double cy = (figure->origin_y - y) / (figure->zoom * figure->pixels_per_cm_y);
+    *near_point = Point3D{cx, cy, 10};
+    *far_point = Point3D{cx, cy, -10};
+    return 1;
+}
+
+// The container under the token is deleted before the release: nothing
+// refers to it any more and the token stays where it was let go.
+TEST_F(WidgetDragTest, AContainerDeletedUnderADraggedToken) {
+    FigureObject *box = container_at(0, 10, 8, 6, "accept=\"*\"");
+    FigureObject *t = token(-10, -10, "class=\"square\"");
+    press({-10, -10});
+    move(-5, 0);
+    move(3, 6);
+    ASSERT_EQ(box, figure->drag.container_target);
+    FigureObject *victim = box;
+    delete_object_cascade(list, &victim, forget, figure);
+    EXPECT_EQ(nullptr, figure->drag.container_target);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(nullptr, t->owner_container);
+    EXPECT_NEAR(3, where(t).x, 1e-9);
+    EXPECT_NEAR(6, where(t).y, 1e-9);
+}
+
+TEST_F(WidgetDragTest, SolidsByTheirHeightAndNets) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_down;
+    {
+        SCOPED_TRACE("a prism by its top rim: its height number follows the pointer's rise");
+        FigureObject *q[4] = {point(0, 0), point(4, 0), point(4, 4), point(0, 4)};
+        FigureObject *base = keep(create_polygon(list, q, 4));
+        FigureObject *height = keep(create_free_number(list, 2.0));
+        FigureObject *prism = keep(create_prism(list, base, height));
+        ASSERT_NE(nullptr, prism);
+        for (int n = 0; n < 8; ++n) keep(create_polyhedron_facet(list, prism, n));
+        evaluate_object(prism);
+        // Over the top face near its edge: the ray meets the top rim.
+        press({2, 0.05});
+        ASSERT_EQ(prism, moved_first_or_null());
+        EXPECT_EQ(1, figure->drag.solid_height);
+        move(2, 1.55);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_NEAR(3.5, get_number_data(height)->value, 1e-9);
+        EXPECT_DOUBLE_EQ(0, where(q[0]).x);  // the base stays
+        SCOPED_TRACE("never below 0");
+        press({2, 0.05});
+        move(2, -9);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_DOUBLE_EQ(0, get_number_data(height)->value);
+    }
+    {
+        SCOPED_TRACE("a net by its root face is translated; by another face it folds");
+        FigureObject *net = keep(create_net(list));
+        std::vector<FigureObject *> facets;
+        double x0 = 20;
+        for (double dx : {0.0, 2.0}) {
+            FigureObject *c[4] = {point(x0 + dx, 0), point(x0 + dx + 2, 0), point(x0 + dx + 2, 2), point(x0 + dx, 2)};
+            FigureObject *square = keep(create_polygon(list, c, 4));
+            int id = -1;
+            ASSERT_EQ(1, attach_polygon_to_net(net, square, &id));
+            facets.push_back(keep(create_net_facet(list, net, id)));
+        }
+        invalidate_dependants(net);
+        evaluate_object(net);
+        for (FigureObject *facet : facets) evaluate_object(facet);
+        double area = 0;
+        ASSERT_EQ(1, compute_net_area(net, &area));
+        drag({21, 1}, {{22, 1.5}, {24, 4}});
+        evaluate_object(net);
+        Point3D normal;
+        Point3D *corners = nullptr;
+        int count = 0, convex = 0, root = 0;
+        ASSERT_EQ(1, read_net_root_face_id(net, &root));
+        ASSERT_EQ(1, read_net_face(net, &normal, root, &count, &corners, &convex));
+        double min_x = corners[0].x, min_y = corners[0].y;
+        for (int i = 1; i < count; ++i) min_x = fmin(min_x, corners[i].x), min_y = fmin(min_y, corners[i].y);
+        release_block(corners);
+        EXPECT_NEAR(23, min_x, 1e-9);
+        EXPECT_NEAR(3, min_y, 1e-9);
+        // The other face, pressed near its far edge, turns up toward the ray.
+        press({26.8, 4});
+        EXPECT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
+        EXPECT_EQ(net, moved_first_or_null());
+        move(25.8, 4, POINTER_MODIFIER_SHIFT);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        int first_id = -1, second_id = -1;
+        read_net_face_id(net, 0, &first_id);
+        read_net_face_id(net, 1, &second_id);
+        int other = first_id == root ? second_id : first_id;
+        double angle = 0;
+        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, other));
+        EXPECT_GT(fabs(angle), 0.1);
+        EXPECT_NEAR(0, remainder(angle, M_PI / 12), 1e-9);  // snapped with Shift
+    }
+}
+
+}  // namespace
