@@ -16,7 +16,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/media_objects.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/objects/widget_boxes.h"
 

@@ -12,7 +12,6 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/object_properties.h"
-#include "core/model/pending_services.h"
 #include "core/objects/number_format_texts.h"
 #include "core/render/gl_frame.h"
 #include "core/render/model3d.h"

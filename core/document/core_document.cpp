@@ -16,7 +16,6 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/model/selection_attributes.h"
 #include "core/render/model3d.h"
 #include "core/render/gl_frame.h"

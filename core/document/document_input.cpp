@@ -16,7 +16,6 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/selection_arrangement.h"
 #include "core/model/selection_sets.h"

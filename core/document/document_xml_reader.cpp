@@ -18,7 +18,6 @@
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
-#include "core/model/pending_services.h"
 
 #include <errno.h>
 #include <expat.h>

@@ -18,7 +18,6 @@
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
-#include "core/model/pending_services.h"
 
 #include <math.h>
 #include <stdarg.h>

@@ -18,7 +18,6 @@
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
-#include "core/model/pending_services.h"
 #include "core/objects/action_tables.h"
 #include "core/render/figure_renderer.h"
 

@@ -15,7 +15,6 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/pending_services.h"
 #include "core/model/timers.h"
 
 #include <string.h>

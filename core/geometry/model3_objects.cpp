@@ -12,7 +12,6 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
-#include "core/model/pending_services.h"
 
 #include <math.h>
 

@@ -17,7 +17,6 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
-#include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/model/visual_effects.h"

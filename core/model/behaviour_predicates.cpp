@@ -7,7 +7,6 @@
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
-#include "core/model/pending_services.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/kind_dispatch.h"

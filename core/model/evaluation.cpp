@@ -10,7 +10,6 @@
 #include "core/model/kind_table.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
-#include "core/model/pending_services.h"
 #include "core/model/core_memory.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/glued_texts.h"

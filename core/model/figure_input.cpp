@@ -15,7 +15,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_layout.h"

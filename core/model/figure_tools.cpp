@@ -18,7 +18,6 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
-#include "core/model/pending_services.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
@@ -525,7 +524,7 @@ static void style_compass_object(Figure *figure, FigureObject *object) {
 int on_tool_object_created(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
     if (object->kind == KIND_TEXT_GLUE) rebuild_text_value_references(figure, object);
-    if (pending_is_screen_aligned_object(object)) {
+    if (is_screen_aligned_object(object)) {
         Point2D position = {0, 0};
         double width = 0.0;
         double height = 0.0;
@@ -533,7 +532,7 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
             project_figure_point(&position, figure);
             Point2D placed = position;
             compute_creation_position(object->kind, position, width, height, &placed);
-            pending_change_object_position(object, placed);
+            change_object_frame_position(object, &placed);
         }
     }
     int tool = figure->current_tool;

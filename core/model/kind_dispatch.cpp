@@ -11,7 +11,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/render/figure_renderer.h"
 
 // ---------------------------------------------------------------------------

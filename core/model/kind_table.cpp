@@ -24,7 +24,6 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
-#include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
@@ -383,6 +382,10 @@ static int container_distance(FigureObject *object, const Point2D *position, dou
 static int mcq_distance(FigureObject *object, const Point2D *position, double *out_distance) {
     return compute_mcq_distance(object, out_distance, position);
 }
+// Expressions copy in their module's order.
+static int copy_expression_payload(FigureObject *target, const FigureObject *source) {
+    return copy_expression_data(source, target);
+}
 
 // ---------------------------------------------------------------------------
 // The rows.
@@ -417,12 +420,6 @@ static int mcq_distance(FigureObject *object, const Point2D *position, double *o
 #define CALCULATOR_SLOTS clip_calculator_object, meets_rect_through_clip, pick_calculator_object, ray_pick_nothing, calculator_distance
 #define MCQ_SLOTS clip_mcq_to_rect, meets_rect_through_clip, pick_mcq_part, ray_pick_nothing, mcq_distance
 
-// The placeholder of a kind whose module is not built yet: undefined, no
-// parameters, no payload, found nowhere; `slots` are its family's drawing
-// slots above.
-#define PENDING_ROW(k, key, family, slots) \
-    {k, key, family, 0, pending_evaluate, pending_read_parameters, point_coords_nothing, pending_copy_payload, pending_release_payload, slots}
-
 #define POINT_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_POINT, SIZE_OF(type), evaluate, parameters, get_point_coords, copy_plain_payload, release_nothing, POINT_SLOTS)
 #define LINE_ROW(k, key, type, evaluate, parameters) \
@@ -448,10 +445,9 @@ static int mcq_distance(FigureObject *object, const Point2D *position, double *o
     KIND_ROW(k, key, FAMILY_MEDIA, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_media_payload, free_media_data, MEDIA_SLOTS)
 #define MODEL3_ROW(k, key, type, evaluate) \
     KIND_ROW(k, key, FAMILY_MODEL3, SIZE_OF(type), evaluate, read_no_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS)
-// Kinds whose payload is built but whose copy and drawing come with their
-// behaviour.
-#define PAYLOAD_ROW(k, key, family, type, evaluate, parameters, release, slots) \
-    KIND_ROW(k, key, family, SIZE_OF(type), evaluate, parameters, point_coords_nothing, pending_copy_payload, release, slots)
+// Kinds with a payload of their own and no point position.
+#define PAYLOAD_ROW(k, key, family, type, evaluate, parameters, copy, release, slots) \
+    KIND_ROW(k, key, family, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy, release, slots)
 // Macro instances: the output index, then the payload of the family they
 // stand for, drawn and picked by that family's functions.
 #define INSTANCE_ROW(k, key, type, coords, release, ...) \
@@ -530,13 +526,13 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     INSTANCE_ROW(KIND_MACRO_INSTANCE_CIRCLE_SECTOR, "relation_macro_instance_circle_sector", MacroInstanceCircleSectorData, point_coords_nothing, release_nothing, SECTOR_SLOTS),
     KIND_ROW(KIND_MACRO_INSTANCE_MODEL3, "relation_macro_instance_model3", FAMILY_MACRO, SIZE_OF(Model3InstanceData), evaluate_macro_instance, read_macro_instance_parameters, point_coords_nothing, copy_model3_payload, free_model3_data, MODEL3_SLOTS),
     // Expressions.
-    PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, free_expression_data, SHAPELESS_SLOTS),
+    PAYLOAD_ROW(KIND_EXPRESSION, "relation_expression", FAMILY_EXPRESSION, ExpressionData, evaluate_expression, read_no_parameters, copy_expression_payload, free_expression_data, SHAPELESS_SLOTS),
     // Texts and buttons.
-    PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, free_text_data, TEXT_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, free_text_data, TEXT_SLOTS),
-    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, free_text_data, TEXT_SLOTS),
-    PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, evaluate_button_text, read_no_parameters, free_button_data, BUTTON_SLOTS),
-    PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, free_button_data, BUTTON_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE, "relation_text_free", FAMILY_TEXT, TextData, evaluate_free_object, read_no_parameters, copy_text_payload, free_text_data, TEXT_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_FREE_TEXT_ZONE, "relation_text_free_text_zone", FAMILY_TEXT, TextZoneData, evaluate_text_free_text_zone, read_no_parameters, copy_text_payload, free_text_data, TEXT_SLOTS),
+    PAYLOAD_ROW(KIND_TEXT_GLUE, "relation_text_glue", FAMILY_TEXT, GluedTextData, evaluate_text_glue, read_no_parameters, copy_text_payload, free_text_data, TEXT_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_TEXT, "relation_button_text", FAMILY_TEXT, ButtonData, evaluate_button_text, read_no_parameters, copy_button_payload, free_button_data, BUTTON_SLOTS),
+    PAYLOAD_ROW(KIND_BUTTON_ICON, "relation_button_icon", FAMILY_TEXT, ButtonData, evaluate_free_object, read_no_parameters, copy_button_payload, free_button_data, BUTTON_SLOTS),
     // Images.
     MEDIA_ROW(KIND_MEDIA_FREE, "relation_media_free", FreeMediaData, evaluate_media_free, read_no_parameters),
     MEDIA_ROW(KIND_MEDIA_ATTACHED, "relation_media_attached", MediaData, evaluate_media_attached, read_no_parameters),
@@ -569,15 +565,15 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Nets.
     KIND_ROW(KIND_NET_FREE, "relation_net_free", FAMILY_NET, SIZE_OF(NetGraph *), evaluate_net_free, read_no_parameters, point_coords_nothing, copy_net_payload, free_net_data, NET_SLOTS),
     // Containers.
-    PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, free_container_data, CONTAINER_SLOTS),
+    PAYLOAD_ROW(KIND_CONTAINER, "relation_container", FAMILY_CONTAINER, ContainerData, evaluate_free_object, read_no_parameters, copy_container_payload, free_container_data, CONTAINER_SLOTS),
     // Calculators.
-    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, evaluate_calculator, read_no_parameters, free_calculator_data, CALCULATOR_SLOTS),
+    PAYLOAD_ROW(KIND_CALCULATOR, "relation_calculator", FAMILY_CALCULATOR, CalculatorData, evaluate_calculator, read_no_parameters, copy_calculator_payload, free_calculator_data, CALCULATOR_SLOTS),
     // Action objects.
     KIND_ROW(KIND_ACTION, "relation_action", FAMILY_ACTION, SIZE_OF(ActionTable), evaluate_action, read_no_parameters, point_coords_nothing, copy_action_payload, release_action_object, SHAPELESS_SLOTS),
     // Sliders.
-    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, evaluate_slider_object, read_no_parameters, free_slider_data, SLIDER_SLOTS),
+    PAYLOAD_ROW(KIND_SLIDER, "relation_slider", FAMILY_SLIDER, SliderData, evaluate_slider_object, read_no_parameters, copy_slider_payload, free_slider_data, SLIDER_SLOTS),
     // Multiple-choice questions.
-    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, free_mcq_data, MCQ_SLOTS),
+    PAYLOAD_ROW(KIND_MCQ, "relation_mcq", FAMILY_MCQ, McqData, evaluate_mcq, read_no_parameters, copy_mcq_payload, free_mcq_data, MCQ_SLOTS),
 };
 
 // ---------------------------------------------------------------------------

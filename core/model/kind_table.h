@@ -7,16 +7,13 @@
 //
 // How a family adds its kinds (kind_table.cpp):
 //  1. Its rows sit in one block, in kind order, under a comment naming the
-//     family; one row per line. Replace the PENDING_ROW lines of your kinds
-//     by KIND_ROW lines (or a family macro defined just above your block),
-//     touching no other block.
+//     family; one row per line: KIND_ROW lines (or a family macro defined
+//     just above your block), touching no other block.
 //  2. A slot names the family module's function directly when its argument
 //     order is the slot's; otherwise write a two-line adapter just above the
 //     block (as clip_line_object does), keeping the module in its own order.
 //  3. A slot the family has no function for takes the shared "none" function
-//     of the slot (clip_nothing ...): the dispatchers treat it as absent. A
-//     slot whose function is not written yet takes the pending_ one of
-//     pending_services.h, which finds nothing; delete its use with the row.
+//     of the slot (clip_nothing ...): the dispatchers treat it as absent.
 //  4. Include the family header at the top of kind_table.cpp; the family's
 //     module never includes this table (the model calls the family through it).
 //  5. tests/model/kind_table_test.cpp checks that every kind 1..95 has a

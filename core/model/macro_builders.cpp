@@ -13,7 +13,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/tools/tool_state.h"

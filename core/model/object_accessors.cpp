@@ -23,7 +23,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/buttons.h"
 #include "core/objects/calculator_object.h"

@@ -16,7 +16,6 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
-#include "core/model/pending_services.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"

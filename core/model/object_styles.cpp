@@ -10,10 +10,10 @@
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
-#include "core/model/pending_services.h"
 #include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"
+#include "core/model/behaviour_predicates.h"
 #include "core/model/object_accessors.h"
 #include "core/objects/text_payloads.h"
 
@@ -498,7 +498,8 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         }
     }
 
-    FigureObject *number = pending_get_displayed_number(object);
+    FigureObject *number = nullptr;
+    get_displayed_number(object, &number);
     int shows_frozen_timer = 0;
     if (number && is_timer_object(number)) {
         flags |= DISPLAY_TIMER;

@@ -5,7 +5,6 @@
 #include "core/objects/containers.h"
 #include "core/model/selection_arrangement.h"
 
-#include "core/model/pending_services.h"
 
 #include "core/geometry/groups.h"
 #include "core/geometry/plane_circles.h"

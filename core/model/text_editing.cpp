@@ -18,7 +18,6 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/evaluation.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_layout.h"

@@ -31,6 +31,22 @@ ActionTable *get_action_data(FigureObject *object) { return payload_of<ActionTab
 SliderData *get_slider_data(FigureObject *object) { return payload_of<SliderData>(object, KIND_SLIDER); }
 McqData *get_mcq_data(FigureObject *object) { return payload_of<McqData>(object, KIND_MCQ); }
 
+// A copy of buffer with its own text; an empty text copies as no data.
+static int copy_string_buffer(StringBuffer *out, const StringBuffer *buffer) {
+    zero_block(sizeof *out, out);
+    if (buffer->data && buffer->length > 0 && !append_to_string_buffer(buffer->data, out)) return 0;
+    return 1;
+}
+
+// A copy of count records, none for none.
+static void *copy_records(const void *records, int count, size_t size, int *ok) {
+    *ok = 1;
+    if (!records || count <= 0) return nullptr;
+    void *copy = duplicate_block(records, size * static_cast<size_t>(count));
+    if (!copy) *ok = 0;
+    return copy;
+}
+
 // ---------------------------------------------------------------------------
 // Containers.
 
@@ -58,6 +74,35 @@ int free_container_data(FigureObject *object) {
         release_block(container->properties);
         container->properties = nullptr;
     }
+    return 1;
+}
+
+static void free_property_record(PropertyList *properties) {
+    if (!properties) return;
+    clear_property_list(properties);
+    release_block(properties);
+}
+
+int copy_container_payload(FigureObject *target, const FigureObject *source) {
+    ContainerData *to = get_container_data(target);
+    const ContainerData *from = get_container_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    if (to == from) return 1;
+    PropertyList *properties = nullptr;
+    if (from->properties) {
+        properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+        if (!properties || !parse_property_list(properties, from->properties->text)) {
+            free_property_record(properties);
+            return 0;
+        }
+    }
+    free_property_record(to->properties);
+    int member_count = to->member_count;
+    FigureObject **members = to->members;
+    *to = *from;
+    to->member_count = member_count;
+    to->members = members;
+    to->properties = properties;
     return 1;
 }
 
@@ -110,6 +155,37 @@ int free_calculator_data(FigureObject *object) {
     free_string_buffer(&calculator->expression);
     free_string_buffer(&calculator->result);
     zero_block(sizeof *calculator, calculator);
+    return 1;
+}
+
+int copy_calculator_payload(FigureObject *target, const FigureObject *source) {
+    CalculatorData *to = get_calculator_data(target);
+    const CalculatorData *from = get_calculator_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    if (to == from) return 1;
+    int ok = 0;
+    CalculatorKey *keys = static_cast<CalculatorKey *>(copy_records(from->keys, from->key_count, sizeof *keys, &ok));
+    StringBuffer expression, result;
+    int copied = copy_string_buffer(&expression, &from->expression);
+    copied = copy_string_buffer(&result, &from->result) && copied;
+    if (!ok || !copied) {
+        release_block(keys);
+        free_string_buffer(&expression);
+        free_string_buffer(&result);
+        return 0;
+    }
+    release_block(to->keys);
+    free_string_buffer(&to->expression);
+    free_string_buffer(&to->result);
+    int variable_count = to->variable_count;
+    FigureObject **variables = to->variables;
+    *to = *from;
+    to->keys = keys;
+    to->key_count = keys ? from->key_count : 0;
+    to->expression = expression;
+    to->result = result;
+    to->variable_count = variable_count;
+    to->variables = variables;
     return 1;
 }
 
@@ -166,6 +242,21 @@ int free_slider_data(FigureObject *object) {
     if (!slider) return 0;
     release_block(slider->parts);
     zero_block(sizeof *slider, slider);
+    return 1;
+}
+
+int copy_slider_payload(FigureObject *target, const FigureObject *source) {
+    SliderData *to = get_slider_data(target);
+    const SliderData *from = get_slider_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    if (to == from) return 1;
+    int ok = 0;
+    SliderPart *parts = static_cast<SliderPart *>(copy_records(from->parts, from->part_count, sizeof *parts, &ok));
+    if (!ok) return 0;
+    release_block(to->parts);
+    *to = *from;
+    to->parts = parts;
+    to->part_count = parts ? from->part_count : 0;
     return 1;
 }
 
@@ -248,6 +339,74 @@ int init_mcq_data(FigureObject *object) {
     if (made) return 1;
     release_mcq_payload(question);
     return 0;
+}
+
+static int copy_mcq_response(McqResponse *out, const McqResponse *response) {
+    *out = *response;
+    int copied = copy_string_buffer(&out->text, &response->text);
+    copied = copy_string_buffer(&out->font_name, &response->font_name) && copied;
+    copied = copy_string_buffer(&out->font_style, &response->font_style) && copied;
+    if (!copied) free_mcq_response(out);
+    return copied;
+}
+
+// The copy's own text for a text of the source: a layout part borrows its
+// texts from the question and its responses.
+static const char *own_text(const char *text, const StringBuffer &from, const StringBuffer &to) {
+    return text && text == from.data ? (to.data ? to.data : "") : nullptr;
+}
+
+static const char *copied_text(const char *text, const McqData *from, const McqData *to) {
+    if (!text) return nullptr;
+    const char *own = own_text(text, from->question, to->question);
+    if (!own) own = own_text(text, from->font_name, to->font_name);
+    if (!own) own = own_text(text, from->font_style, to->font_style);
+    for (int i = 0; !own && i < from->response_count; ++i) {
+        own = own_text(text, from->responses[i].text, to->responses[i].text);
+        if (!own) own = own_text(text, from->responses[i].font_name, to->responses[i].font_name);
+        if (!own) own = own_text(text, from->responses[i].font_style, to->responses[i].font_style);
+    }
+    // Anything else is the layout's static empty text.
+    return own ? own : text;
+}
+
+int copy_mcq_payload(FigureObject *target, const FigureObject *source) {
+    McqData *to = get_mcq_data(target);
+    const McqData *from = get_mcq_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    if (to == from) return 1;
+    McqData copy = *from;
+    copy.responses = nullptr;
+    copy.parts = nullptr;
+    copy.response_count = copy.part_count = 0;
+    int ok = 0;
+    copy.parts = static_cast<McqLayoutPart *>(copy_records(from->parts, from->part_count, sizeof *copy.parts, &ok));
+    copy.part_count = copy.parts ? from->part_count : 0;
+    int copied = copy_string_buffer(&copy.question, &from->question);
+    copied = copy_string_buffer(&copy.font_name, &from->font_name) && copied;
+    copied = copy_string_buffer(&copy.font_style, &from->font_style) && copied;
+    if (ok && copied && from->responses && from->response_count > 0) {
+        copy.responses = static_cast<McqResponse *>(
+            allocate_zeroed(sizeof(McqResponse) * static_cast<size_t>(from->response_count)));
+        copied = copy.responses != nullptr;
+        for (int i = 0; copied && i < from->response_count; ++i) {
+            copied = copy_mcq_response(&copy.responses[i], &from->responses[i]);
+            if (copied) copy.response_count = i + 1;
+        }
+    }
+    if (!ok || !copied) {
+        release_mcq_payload(&copy);
+        return 0;
+    }
+    for (int i = 0; i < copy.part_count; ++i) {
+        McqLayoutPart *part = &copy.parts[i];
+        part->text = copied_text(part->text, from, &copy);
+        part->font_name = copied_text(part->font_name, from, &copy);
+        part->font_style = copied_text(part->font_style, from, &copy);
+    }
+    release_mcq_payload(to);
+    *to = copy;
+    return 1;
 }
 
 int free_mcq_data(FigureObject *object) {

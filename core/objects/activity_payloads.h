@@ -230,6 +230,17 @@ int clear_action_table(ActionTable *table);
 int free_slider_data(FigureObject *object);
 int free_mcq_data(FigureObject *object);
 
+// Whole-record copies between two objects of the kind, every owned array,
+// text and property list duplicated; 0 with the target unchanged for another
+// kind or when memory runs out. A container's members and a calculator's
+// bound objects are links, not values: each object points back to its one
+// container or calculator, so the target keeps its own. A question's layout
+// parts are pointed at the target's own texts.
+int copy_container_payload(FigureObject *target, const FigureObject *source);
+int copy_calculator_payload(FigureObject *target, const FigureObject *source);
+int copy_slider_payload(FigureObject *target, const FigureObject *source);
+int copy_mcq_payload(FigureObject *target, const FigureObject *source);
+
 // Stores of the values the figure sets; each places the slider's value again
 // by the rule of sliders.h. A value that is not finite is refused.
 int store_slider_number_value(FigureObject *object, const NumberValue *value);

@@ -94,6 +94,40 @@ int compute_expression_value(FigureObject *expression, int count, char **names, 
     return 1;
 }
 
+// The parse statuses of a failed allocation; every other one is the text's own.
+static int is_memory_failure(int code) {
+    return code <= CALC_ERROR_MEMORY_TEXT && code != CALC_ERROR_RAND_ARGUMENT && code != CALC_ERROR_EMPTY_NAME;
+}
+
+int copy_expression_data(const FigureObject *source, FigureObject *destination) {
+    const ExpressionData *from = get_expression_data(const_cast<FigureObject *>(source));
+    ExpressionData *to = get_expression_data(destination);
+    if (!from || !to) return 0;
+    if (from == to) return 1;
+    char *text = nullptr;
+    if (!store_string_copy(from->text, &text)) return 0;
+    CalcExpression *parsed = nullptr;
+    if (from->parsed) {
+        parsed = static_cast<CalcExpression *>(allocate_zeroed(sizeof(CalcExpression)));
+        if (!parsed) {
+            release_block(text);
+            return 0;
+        }
+        calc_init_expression(parsed);
+        if (calc_parse_expression(text, parsed) != 1 && is_memory_failure(parsed->status)) {
+            calc_free_expression(parsed);
+            release_block(parsed);
+            release_block(text);
+            return 0;
+        }
+    }
+    drop_parsed_form(to);
+    release_block(to->text);
+    to->text = text;
+    to->parsed = parsed;
+    return 1;
+}
+
 int free_expression_data(FigureObject *object) {
     ExpressionData *data = get_expression_data(object);
     if (!data) return 0;

@@ -38,5 +38,11 @@ int evaluate_expression(FigureObject *object);
 // indeterminate) for bad arguments or another kind.
 int compute_expression_value(FigureObject *expression, int count, char **names, const NumberValue *values,
                              const char *values_text, NumberValue *result);
+// The whole record of source into destination: the text duplicated and, when
+// the source holds a parsed form, parsed anew into the destination's own.
+// 1 when copied (a text that does not parse is copied too: the next
+// evaluation finds it undefined); 0 with the destination unchanged for other
+// kinds or when memory runs out.
+int copy_expression_data(const FigureObject *source, FigureObject *destination);
 // Frees the parsed form and the text.
 int free_expression_data(FigureObject *object);

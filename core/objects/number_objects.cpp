@@ -18,7 +18,6 @@
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
 #include "core/model/object_accessors.h"
-#include "core/model/pending_services.h"
 #include "core/objects/property_list.h"
 #include "core/objects/mcq_questions.h"
 

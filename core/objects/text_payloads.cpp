@@ -157,6 +157,59 @@ int copy_text_data(TextData *target, const TextData *source) {
     return 1;
 }
 
+int copy_text_payload(FigureObject *target, const FigureObject *source) {
+    if (!target || !source || target->kind != source->kind) return 0;
+    FigureObject *from_object = const_cast<FigureObject *>(source);
+    switch (source->kind) {
+    case KIND_TEXT_FREE:
+        return copy_text_data(get_text_data(target), get_text_data(from_object));
+    case KIND_TEXT_FREE_TEXT_ZONE: {
+        TextZoneData *to = get_text_zone_data(target);
+        const TextZoneData *from = get_text_zone_data(from_object);
+        if (!to || !from || !copy_text_data(&to->text, &from->text)) return 0;
+        TextData text = to->text;
+        *to = *from;
+        to->text = text;
+        return 1;
+    }
+    case KIND_TEXT_GLUE: {
+        GluedTextData *to = get_glued_text_data(target);
+        const GluedTextData *from = get_glued_text_data(from_object);
+        if (!to || !from || !copy_text_data(&to->text, &from->text)) return 0;
+        TextData text = to->text;
+        *to = *from;
+        to->text = text;
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int copy_button_payload(FigureObject *target, const FigureObject *source) {
+    if (!target || !source || target->kind != source->kind) return 0;
+    ButtonData *to = get_button_data(target);
+    const ButtonData *from = get_button_data(const_cast<FigureObject *>(source));
+    if (!to || !from) return 0;
+    if (to == from) return 1;
+    char *command = nullptr, *markup = nullptr, *icon_name = nullptr;
+    if (!store_string_copy(from->command, &command) || !store_string_copy(from->label.markup, &markup) ||
+        !store_string_copy(from->icon_name, &icon_name)) {
+        release_block(command);
+        release_block(markup);
+        release_block(icon_name);
+        return 0;
+    }
+    release_block(to->command);
+    release_block(to->label.markup);
+    release_block(to->icon_name);
+    *to = *from;
+    to->command = command;
+    to->label.markup = markup;
+    to->icon_name = icon_name;
+    return 1;
+}
+
 int free_button_data(FigureObject *object) {
     ButtonData *button = get_button_data(object);
     if (!button) return 0;

@@ -91,3 +91,8 @@ int free_text_data(FigureObject *object);
 int copy_text_data(TextData *target, const TextData *source);
 // Frees the label or icon name and the command; zeroes position and size.
 int free_button_data(FigureObject *object);
+// Whole-record copies between two objects of the same kind (texts 64, 65,
+// 66; buttons 67, 68), every owned text duplicated; 0 with the target
+// unchanged for other kinds or when memory runs out.
+int copy_text_payload(FigureObject *target, const FigureObject *source);
+int copy_button_payload(FigureObject *target, const FigureObject *source);

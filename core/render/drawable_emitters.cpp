@@ -14,7 +14,6 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
 #include "core/objects/buttons.h"

@@ -12,7 +12,6 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/tools/pointer_engine.h"
 
 #include <math.h>

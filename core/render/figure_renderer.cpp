@@ -18,7 +18,6 @@
 #include "core/model/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
 #include "core/model/shape_records.h"

@@ -19,7 +19,6 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
-#include "core/model/pending_services.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"

@@ -18,7 +18,6 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_links.h"
 #include "core/model/object_record.h"
-#include "core/model/pending_services.h"
 #include "core/objects/media_objects.h"
 #include "core/model/picking.h"
 #include "core/tools/construction_tools.h"

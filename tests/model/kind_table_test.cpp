@@ -23,16 +23,23 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/core_memory.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/mcq_config.h"
+#include "core/objects/property_list.h"
+#include "core/objects/calc_expression.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -130,9 +137,238 @@ TEST(KindTableTest, PayloadCopyGoesThroughTheRow) {
     get_vector_data(vector)->end = Point2D{3, 4};
     EXPECT_EQ(1, copy_object_payload(vector2, vector));
     EXPECT_EQ(3.0, get_vector_data(vector2)->end.x);
-    EXPECT_EQ(0, copy_object_payload(question2, question));  // family not built
+    ASSERT_EQ(1, init_mcq_data(question));
+    ASSERT_EQ(1, init_mcq_data(question2));
+    ASSERT_EQ(1, add_mcq_response(get_mcq_data(question), "Choix 4...", 0));
+    EXPECT_EQ(1, copy_object_payload(question2, question));
+    EXPECT_EQ(4, get_mcq_data(question2)->response_count);
     EXPECT_EQ(0, copy_object_payload(nullptr, a));
     EXPECT_EQ(0, copy_object_payload(a, nullptr));
+    free_object_list(&list, nullptr, nullptr);
+}
+
+// The kinds whose payload owns texts, arrays or lists: each is filled with
+// content of its own (tag 'S' for the source, 'T' for the target) and told as
+// text, its owned blocks listed, so that a copy can be checked to be equal
+// and separate.
+static std::string owned_text(const char *text) { return text ? text : "-"; }
+static std::string buffer_text(const StringBuffer &buffer) { return owned_text(buffer.data); }
+static char *tagged(char tag, const char *text) { return duplicate_string((std::string(1, tag) + text).c_str()); }
+
+static void fill_expression(FigureObject *object, char tag) {
+    store_expression_text(object, tag == 'S' ? "a*b+1" : "x");
+    evaluate_expression(object);
+}
+static std::string tell_expression(FigureObject *object) {
+    ExpressionData *data = get_expression_data(object);
+    return owned_text(data->text) + "|" + std::to_string(read_expression_variable_count(object)) +
+           (data->parsed && data->parsed->tree ? "|parsed" : "|-");
+}
+static void blocks_expression(FigureObject *object, std::vector<const void *> *out) {
+    ExpressionData *data = get_expression_data(object);
+    *out = {data->text, data->parsed};
+}
+
+static void fill_text(FigureObject *object, char tag) {
+    if (object->kind == KIND_TEXT_FREE_TEXT_ZONE) init_text_zone_data(object);
+    TextData *text = get_text_data(object);
+    text->markup = tagged(tag, "<p>text</p>");
+    text->position = Point2D{tag == 'S' ? 1.0 : 2.0, 3};
+    if (GluedTextData *glued = get_glued_text_data(object)) glued->parameter = tag == 'S' ? 0.25 : 0.75;
+    if (TextZoneData *zone = get_text_zone_data(object)) zone->min_width = tag == 'S' ? 1 : 2;
+}
+static std::string tell_text(FigureObject *object) {
+    TextData *text = get_text_data(object);
+    std::string told = owned_text(text->markup) + "|" + std::to_string(text->position.x);
+    if (GluedTextData *glued = get_glued_text_data(object)) told += "|" + std::to_string(glued->parameter);
+    if (TextZoneData *zone = get_text_zone_data(object)) told += "|" + std::to_string(zone->min_width);
+    return told;
+}
+static void blocks_text(FigureObject *object, std::vector<const void *> *out) { *out = {get_text_data(object)->markup}; }
+
+static void fill_button(FigureObject *object, char tag) {
+    init_button_data(object);
+    ButtonData *button = get_button_data(object);
+    button->command = tagged(tag, "onClick(select_tool(item_segment))");
+    if (object->kind == KIND_BUTTON_TEXT) button->label.markup = tagged(tag, "<p>go</p>");
+    else button->icon_name = tagged(tag, "icon.png");
+    button->style = tag == 'S' ? BUTTON_TOGGLE : BUTTON_PUSH;
+}
+static std::string tell_button(FigureObject *object) {
+    ButtonData *button = get_button_data(object);
+    return owned_text(button->command) + "|" + owned_text(button->label.markup) + "|" +
+           owned_text(button->icon_name) + "|" + std::to_string(button->style);
+}
+static void blocks_button(FigureObject *object, std::vector<const void *> *out) {
+    ButtonData *button = get_button_data(object);
+    *out = {button->command, button->label.markup, button->icon_name};
+}
+
+static void fill_container(FigureObject *object, char tag) {
+    init_container_data(object);
+    store_container_properties(object, tag == 'S' ? "accept=\"red,blue\"" : "accept=\"*\"");
+    store_container_grid(object, tag == 'S' ? 2 : 3, 4);
+}
+static std::string tell_container(FigureObject *object) {
+    char *properties = nullptr;
+    read_container_properties(object, &properties);
+    ContainerData *data = get_container_data(object);
+    std::string told = owned_text(properties) + "|" + std::to_string(data->grid_rows);
+    release_block(properties);
+    return told;
+}
+static void blocks_container(FigureObject *object, std::vector<const void *> *out) {
+    PropertyList *list = get_container_data(object)->properties;
+    *out = {list, list ? list->text : nullptr, list ? static_cast<const void *>(list->entries) : nullptr};
+}
+
+static void fill_calculator(FigureObject *object, char tag) {
+    init_calculator_data(object);
+    CalculatorData *data = get_calculator_data(object);
+    data->key_count = tag == 'S' ? 2 : 1;
+    data->keys = static_cast<CalculatorKey *>(allocate_zeroed(sizeof(CalculatorKey) * data->key_count));
+    data->keys[0].code = tag == 'S' ? 7 : 9;
+    assign_string_buffer(&data->expression, tag == 'S' ? "1+2" : "5");
+    assign_string_buffer(&data->result, tag == 'S' ? "3" : "");
+}
+static std::string tell_calculator(FigureObject *object) {
+    CalculatorData *data = get_calculator_data(object);
+    return buffer_text(data->expression) + "|" + buffer_text(data->result) + "|" + std::to_string(data->key_count) +
+           "|" + std::to_string(data->keys ? data->keys[data->key_count - 1].code : -1);
+}
+static void blocks_calculator(FigureObject *object, std::vector<const void *> *out) {
+    CalculatorData *data = get_calculator_data(object);
+    *out = {data->keys, data->expression.data, data->result.data};
+}
+
+static void fill_slider(FigureObject *object, char tag) {
+    init_slider_data(object);
+    store_slider_range(object, tag == 'S' ? -2 : 0, 8);
+    get_slider_data(object)->parts[1].left = tag == 'S' ? 0.5 : 1.5;
+}
+static std::string tell_slider(FigureObject *object) {
+    SliderData *data = get_slider_data(object);
+    return std::to_string(data->minimum) + "|" + std::to_string(data->part_count) + "|" +
+           std::to_string(data->parts[1].left);
+}
+static void blocks_slider(FigureObject *object, std::vector<const void *> *out) { *out = {get_slider_data(object)->parts}; }
+
+// A question with a layout whose parts borrow its texts, as its evaluation
+// leaves them.
+static void fill_mcq(FigureObject *object, char tag) {
+    init_mcq_data(object);
+    McqData *data = get_mcq_data(object);
+    assign_string_buffer(&data->question, tag == 'S' ? "Which?" : "Why?");
+    if (tag == 'S') add_mcq_response(data, "Choix 4...", 1);
+    data->part_count = 2;
+    data->parts = static_cast<McqLayoutPart *>(allocate_zeroed(2 * sizeof(McqLayoutPart)));
+    data->parts[0] = McqLayoutPart{1, -1, 0, 1, data->question.data, data->font_name.data, "", 18, 0, 0, 1, 1};
+    data->parts[1] = McqLayoutPart{2, 0, 0, 1, data->responses[1].text.data, "", "", 18, 0, 0, 1, 1};
+}
+static std::string tell_mcq(FigureObject *object) {
+    McqData *data = get_mcq_data(object);
+    std::string told = buffer_text(data->question) + "|" + buffer_text(data->font_name);
+    for (int i = 0; i < data->response_count; ++i) told += "|" + buffer_text(data->responses[i].text);
+    for (int i = 0; i < data->part_count; ++i)
+        told += "|" + owned_text(data->parts[i].text) + "/" + owned_text(data->parts[i].font_name);
+    return told;
+}
+static void blocks_mcq(FigureObject *object, std::vector<const void *> *out) {
+    McqData *data = get_mcq_data(object);
+    *out = {data->question.data, data->font_name.data, data->responses, data->parts};
+    for (int i = 0; i < data->response_count; ++i) out->push_back(data->responses[i].text.data);
+    for (int i = 0; i < data->part_count; ++i) out->push_back(data->parts[i].text);
+}
+
+struct OwnedPayloadCase {
+    int kind;
+    void (*fill)(FigureObject *object, char tag);
+    std::string (*tell)(FigureObject *object);
+    void (*blocks)(FigureObject *object, std::vector<const void *> *out);
+};
+
+static const OwnedPayloadCase kOwnedPayloadCases[] = {
+    {KIND_EXPRESSION, fill_expression, tell_expression, blocks_expression},
+    {KIND_TEXT_FREE, fill_text, tell_text, blocks_text},
+    {KIND_TEXT_FREE_TEXT_ZONE, fill_text, tell_text, blocks_text},
+    {KIND_TEXT_GLUE, fill_text, tell_text, blocks_text},
+    {KIND_BUTTON_TEXT, fill_button, tell_button, blocks_button},
+    {KIND_BUTTON_ICON, fill_button, tell_button, blocks_button},
+    {KIND_CONTAINER, fill_container, tell_container, blocks_container},
+    {KIND_CALCULATOR, fill_calculator, tell_calculator, blocks_calculator},
+    {KIND_SLIDER, fill_slider, tell_slider, blocks_slider},
+    {KIND_MCQ, fill_mcq, tell_mcq, blocks_mcq},
+};
+
+// Through the kind's copy slot: a copy that runs out of memory at any of its
+// allocations leaves the target as it was; the one that succeeds leaves an
+// equal record that shares no owned block with the source and outlives it.
+TEST(KindTableTest, PayloadCopiesDuplicateWhatTheyOwn) {
+    for (const OwnedPayloadCase &c : kOwnedPayloadCases) {
+        SCOPED_TRACE(get_object_kind_key(c.kind));
+        ObjectList *list = create_object_list();
+        ASSERT_NE(nullptr, list);
+        FigureObject *source = make_test_object(list, c.kind), *target = make_test_object(list, c.kind);
+        c.fill(source, 'S');
+        c.fill(target, 'T');
+        const std::string expected = c.tell(source), before = c.tell(target);
+        ASSERT_NE(expected, before);
+        int copied = 0;
+        long successes = 0;
+        for (; successes < 64 && !copied; ++successes) {
+            set_allocation_failure_countdown(successes);
+            copied = copy_object_payload(target, source);
+            set_allocation_failure_countdown(-1);
+            if (!copied) {
+                ASSERT_EQ(before, c.tell(target)) << "failing after " << successes << " allocations";
+            }
+        }
+        ASSERT_EQ(1, copied);
+        EXPECT_GT(successes, 1);  // the first failure was met and refused
+        EXPECT_EQ(expected, c.tell(target));
+        std::vector<const void *> theirs, ours;
+        c.blocks(source, &theirs);
+        c.blocks(target, &ours);
+        for (const void *block : ours)
+            if (block) {
+                EXPECT_EQ(theirs.end(), std::find(theirs.begin(), theirs.end(), block));
+            }
+        get_kind_row(c.kind)->release_payload(source);
+        EXPECT_EQ(expected, c.tell(target));
+        free_object_list(&list, nullptr, nullptr);
+    }
+}
+
+// Members and bound variables point back to one container or calculator: a
+// copy leaves every link where it was.
+TEST(KindTableTest, PayloadCopiesLeaveMembershipLinksAlone) {
+    ObjectList *list = create_object_list();
+    ASSERT_NE(nullptr, list);
+    FigureObject *source = make_test_object(list, KIND_CONTAINER), *target = make_test_object(list, KIND_CONTAINER);
+    FigureObject *theirs = make_test_point(list, 0, 0), *ours = make_test_point(list, 1, 1);
+    ASSERT_EQ(1, init_container_data(source));
+    ASSERT_EQ(1, init_container_data(target));
+    ASSERT_EQ(1, add_container_member(source, theirs));
+    ASSERT_EQ(1, add_container_member(target, ours));
+    ASSERT_EQ(1, copy_object_payload(target, source));
+    ASSERT_EQ(1, get_container_data(target)->member_count);
+    EXPECT_EQ(ours, get_container_data(target)->members[0]);
+    EXPECT_EQ(target, ours->owner_container);
+    EXPECT_EQ(source, theirs->owner_container);
+
+    FigureObject *calculator = make_test_object(list, KIND_CALCULATOR);
+    FigureObject *other = make_test_object(list, KIND_CALCULATOR);
+    ASSERT_EQ(1, init_calculator_data(calculator));
+    ASSERT_EQ(1, init_calculator_data(other));
+    FigureObject *bound = make_test_point(list, 2, 2);
+    CalculatorData *data = get_calculator_data(calculator);
+    data->variables = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *)));
+    data->variables[0] = bound;
+    data->variable_count = 1;
+    bound->calculator = calculator;
+    ASSERT_EQ(1, copy_object_payload(other, calculator));
+    EXPECT_EQ(0, get_calculator_data(other)->variable_count);
+    EXPECT_EQ(calculator, bound->calculator);
     free_object_list(&list, nullptr, nullptr);
 }
 

@@ -6,7 +6,6 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
-#include "core/model/pending_services.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
