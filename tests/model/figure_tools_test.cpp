@@ -10,6 +10,7 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/property_list.h"
+#include "core/objects/text_payloads.h"
 #include "core/tools/tool_state.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,38 @@ TEST_F(FigureToolsTest, CreatedObjectGetsStyleLayerRuntimeAndLocks) {
     EXPECT_FALSE(is_object_move_locked(figure, text));
     EXPECT_FALSE(is_object_edit_locked(figure, text));
     EXPECT_EQ(0, on_tool_object_created(nullptr, figure));
+}
+
+// A new upright object is placed around the point where it was made, through
+// its kind's position setter: a button centred on it, a free text hanging
+// below it.
+TEST_F(FigureToolsTest, CreatedObjectIsPlacedAroundItsCreationPoint) {
+    struct Case { int kind; Point2D placed; } cases[] = {
+        {KIND_BUTTON_TEXT, {4 - 1.5, 2 - 0.5}}, {KIND_BUTTON_ICON, {4 - 1.5, 2 - 0.5}}, {KIND_TEXT_FREE, {4, 2 - 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        FigureObject *object = make_raw(c.kind);
+        object->defined = 1;
+        if (ButtonData *button = get_button_data(object)) {
+            init_button_data(object);
+            button->position = Point2D{4, 2};
+            button->width = 3;
+            button->height = 1;
+            button->label.position = button->position;
+            button->label.width = 3;
+            button->label.height = 1;
+        } else {
+            TextData *text = get_text_data(object);
+            text->position = Point2D{4, 2};
+            text->width = 3;
+            text->height = 1;
+        }
+        on_tool_object_created(object, figure);
+        Point2D at = get_button_data(object) ? get_button_data(object)->position : get_text_data(object)->position;
+        EXPECT_DOUBLE_EQ(c.placed.x, at.x);
+        EXPECT_DOUBLE_EQ(c.placed.y, at.y);
+    }
 }
 
 TEST_F(FigureToolsTest, CreatedObjectKeepsAStyleItAlreadyHas) {

@@ -3,6 +3,7 @@
 // (letters kept in step with the expression, a 27th refused, an object moved
 // between calculators, deletions), refreshes while a bound measure moves,
 // and the calculator-result number.
+#include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
@@ -557,6 +558,25 @@ TEST_F(CalculatorTest, AccessorsEvaluateAndInsertThroughTheKeys) {
     EXPECT_EQ(a, bound[0]);
     Point2D position;
     EXPECT_EQ(0, query_calculator_position(a, &position));
+}
+
+// The calculator takes a clicked number while it shows no result. With
+// automatic evaluation an operator leaves the result empty, so a number may
+// go in as a variable; by hand, the operator's "=" shows the result so far.
+TEST_F(CalculatorTest, TypingAnOperatorOpensTheCalculatorToANumber) {
+    FigureObject *a = create_free_number(list, 4);
+    struct Case { const char *keys; int automatic, accepting, insertable; } cases[] = {
+        {"2*", 1, 1, 1}, {"2*3", 1, 0, 0}, {"2*3+", 1, 1, 1}, {"", 1, 0, 0},
+        {"2", 0, 1, 0},  {"2*", 0, 0, 0},  {"2*3=", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        set_auto(c.automatic);
+        type("C");
+        type(c.keys);
+        EXPECT_EQ(c.accepting, is_calculator_accepting_input(calculator));
+        EXPECT_EQ(c.insertable, c.accepting && check_calculator_variable_slot(a, calculator) == 1);
+    }
 }
 
 // The random values a result number draws become its state: it holds still
