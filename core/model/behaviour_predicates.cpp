@@ -4,6 +4,7 @@
 
 #include "core/document/c_locale_numbers.h"
 #include "core/document/figure_numbers.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -441,4 +442,51 @@ int unescape_action_argument(char **out, const char *text) {
     *out = nullptr;
     unescape_figure_string(text, out);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The calculator's result dragged out.
+
+FigureObject *create_calculator_result_of(ObjectList *list, FigureObject *calculator) {
+    char *expression = nullptr;
+    FigureObject *const *variables = nullptr;
+    int count = 0;
+    FigureObject *number = nullptr;
+    if (list && query_calculator_expression(calculator, &expression) && expression && expression[0] &&
+        query_calculator_variables(calculator, &variables, &count))
+        number = create_calculator_result_number(list, count > 0 ? variables : nullptr, count, expression);
+    release_block(expression);
+    return number;
+}
+
+static int release_trial_result(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+// "The calculator accepts input" cannot hold together with a shown result
+// (accepting input means no result is shown), so the test asks for a
+// result that is not the error text instead.
+int can_drop_calculator_result(Figure *figure, FigureObject *calculator, char **out_text) {
+    if (out_text) *out_text = nullptr;
+    const CalculatorData *data = get_calculator_data(calculator);
+    if (!figure || !figure->objects || !data || data->error) return 0;
+    char *markup = nullptr, *result = nullptr, *expression = nullptr;
+    int answer = 0;
+    if (format_calculator_expression(&markup, calculator, &result) && markup && markup[0] && result && result[0] &&
+        query_calculator_expression(calculator, &expression) && expression && expression[0]) {
+        const int before = figure->objects->count;
+        FigureObject *number = create_calculator_result_of(figure->objects, calculator);
+        if (number && figure->objects->count > before) {
+            delete_object(figure->objects, figure, release_trial_result, &number);
+            answer = 1;
+            if (out_text) {
+                *out_text = expression;
+                expression = nullptr;
+            }
+        }
+    }
+    release_block(markup);
+    release_block(result);
+    release_block(expression);
+    return answer;
 }

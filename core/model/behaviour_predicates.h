@@ -8,6 +8,7 @@
 #pragma once
 
 struct Figure;
+struct ObjectList;
 struct FigureObject;
 
 // Tool ids of the figure's current tool that the predicates tell apart.
@@ -70,6 +71,15 @@ int get_label_owner(FigureObject *glued_text, FigureObject **out_object);
 int get_displayed_number(FigureObject *glued_text, FigureObject **out_object);
 int get_displayed_expression(FigureObject *glued_text, FigureObject **out_object);
 int get_last_number_parent(FigureObject *glued_text, FigureObject **out_object);
+
+// 1 when the calculator's result can be dragged out as a new result number:
+// no error shown, its texts are not empty and no equivalent result number
+// exists yet. Leaves no object behind; *out_text (may be null) receives a
+// copy of the expression text on 1, none otherwise.
+int can_drop_calculator_result(Figure *figure, FigureObject *calculator, char **out_text);
+// The result number of the calculator's expression over its bound variables
+// (an existing equivalent one when there is one); none on failure.
+FigureObject *create_calculator_result_of(ObjectList *list, FigureObject *calculator);
 
 // Services.
 int is_button_active_in_tool(const FigureObject *button, Figure *figure);

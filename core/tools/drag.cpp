@@ -14,7 +14,6 @@
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
-#include "core/model/pending_services.h"
 #include "core/objects/glued_texts.h"
 #include "core/model/picking.h"
 #include "core/model/shape_records.h"
@@ -1357,8 +1356,8 @@ static int follow_slider_thumb(Figure *figure, FigureObject *slider, const Point
 // number and its label; the label then follows the pointer.
 static int drag_calculator_result(Figure *figure, FigureObject *calculator, const Point2D *pointer) {
     DragState *drag = &figure->drag;
-    if (!drag->pending_object && !drag->pending_object_deleted && pending_drop_calculator_result(calculator)) {
-        FigureObject *number = pending_create_calculator_result_number(figure->objects, calculator);
+    if (!drag->pending_object && !drag->pending_object_deleted && can_drop_calculator_result(figure, calculator, nullptr)) {
+        FigureObject *number = create_calculator_result_of(figure->objects, calculator);
         FigureObject *label = number ? create_glued_text(figure->objects, &number, 1) : nullptr;
         FigureObject *made[2] = {number, label};
         for (FigureObject *object : made)

@@ -679,11 +679,9 @@ static int hover_free_object_tools(Figure *figure, HoverPick *pick, const FreeTo
 // Calculator tool.
 
 // The hint of a calculator key a click would press; none for the others.
-static const char *calculator_key_hint(FigureObject *calculator, int key, int *cursor) {
+static const char *calculator_key_hint(Figure *figure, FigureObject *calculator, int key, int *cursor) {
     if (key == CALCULATOR_KEY_RESULT) {
-        const CalculatorData *data = get_calculator_data(calculator);
-        // A shown value, not the error text, can be dragged onto the page.
-        if (data && !data->error && is_calculator_result_shown(calculator)) {
+        if (can_drop_calculator_result(figure, calculator, nullptr)) {
             *cursor = CURSOR_RESULT_OPEN;
             return "calculator_dragdrop_ready";
         }
@@ -725,7 +723,7 @@ static int hover_calculator_tool(Figure *figure, HoverPick *pick) {
         if (pick_object_part(&pick->box, &part, calculator) && part.code == PART_CALCULATOR_KEY) {
             figure->pointer.calculator_part = part.index;
             figure->display.hovered_calculator_part = part.index;
-            key = calculator_key_hint(calculator, part.index, &cursor);
+            key = calculator_key_hint(figure, calculator, part.index, &cursor);
         }
         if (key) set_hover_info_for_object(calculator, figure, key, 0);
         set_object_hovered(1, calculator, figure);

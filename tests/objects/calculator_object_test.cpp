@@ -7,6 +7,7 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/figure.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
@@ -598,3 +599,44 @@ TEST_F(CalculatorTest, ARandomResultNumberKeepsItsDrawnValues) {
 }
 
 }  // namespace
+
+// The result key lets a shown result be dragged out while no equivalent
+// result number exists yet; the test itself leaves nothing behind.
+TEST(CalculatorResultDrop, OnlyANewResultCanBeDraggedOut) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    FigureObject *calculator = get_or_create_calculator(figure->objects);
+    ASSERT_NE(nullptr, calculator);
+    char *text = nullptr;
+
+    // "$a+3" with a = 2 and automatic evaluation shows 5.
+    FigureObject *a = create_free_number(figure->objects, 2);
+    ASSERT_NE(nullptr, a);
+    const int start = figure->objects->count;
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, a, 0));
+    for (int code : {(int)CALCULATOR_KEY_PLUS, CALCULATOR_KEY_DIGIT_0 + 3})
+        ASSERT_EQ(1, apply_calculator_key(calculator, code, nullptr, 0));
+    EXPECT_EQ(1, can_drop_calculator_result(figure, calculator, &text));
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ("$a+3", text);
+    release_block(text);
+    text = nullptr;
+    EXPECT_EQ(start, figure->objects->count);
+
+    // Once dragged out, the same result over the same number is not offered
+    // again.
+    FigureObject *number = create_calculator_result_of(figure->objects, calculator);
+    ASSERT_NE(nullptr, number);
+    EXPECT_EQ(0, can_drop_calculator_result(figure, calculator, &text));
+    EXPECT_EQ(nullptr, text);
+    EXPECT_EQ(start + 1, figure->objects->count);
+
+    // The error text is no result; a missing figure or another object neither.
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_DIVIDE, nullptr, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_DIGIT_0, nullptr, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_EQUALS, nullptr, 0));
+    EXPECT_EQ(0, can_drop_calculator_result(figure, calculator, nullptr));
+    EXPECT_EQ(0, can_drop_calculator_result(nullptr, calculator, nullptr));
+    EXPECT_EQ(0, can_drop_calculator_result(figure, number, nullptr));
+    free_figure(&figure);
+}
