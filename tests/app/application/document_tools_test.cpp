@@ -111,6 +111,16 @@ TEST_F(DocumentToolsTest, EditButtonsModeMakesButtonsOfTools) {
     EXPECT_EQ(toolbar.count(), 2);
 }
 
+TEST_F(DocumentToolsTest, AClickInEditButtonsModePlacesTheToolsButton) {
+    document.setEditButtonsMode(true);
+    document.setTool(QStringLiteral("segment_tool"), false);
+    const int before = objectCount();
+    click(200, 150);
+    ASSERT_EQ(objectCount(), before + 1);
+    FigureObject *button = lastObject();
+    EXPECT_TRUE(button->kind == KIND_BUTTON_ICON || button->kind == KIND_BUTTON_TEXT) << button->kind;
+}
+
 TEST_F(DocumentToolsTest, EditButtonsModeEndsWhenAnotherToolIsSelected) {
     document.setEditButtonsMode(true);
     QSignalSpy toolbar(&document, &Document::toolbarChanged);
