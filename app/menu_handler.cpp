@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTextEdit>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/document.h"
 #include "app/main_window.h"
 #include "core/document/core_application.h"
@@ -673,6 +675,11 @@ void MenuHandler::viewFromTop() {
 void MenuHandler::openPageActionDialog(const QString &script) {
     if (!withDocument()) return;
     ActionSet set = script.isNull() ? ActionSet(ACTION_PAGE) : ActionSet(ACTION_PAGE, script);
+    // Part of the script that the editor cannot hold would be lost when the
+    // edited action is written back: the author is told before editing.
+    if (!set.unreadText().isEmpty())
+        DocumentPrompts::ask(window, QMessageBox::Warning, QStringLiteral("action_text_unreadable"), QMessageBox::Ok,
+                             QMessageBox::Ok);
     auto *dialog = new ActionDialog(document, 0, &set, true, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, &MenuHandler::onAcceptedPageAction);

@@ -176,8 +176,11 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
     QRegExp eventPattern(QLatin1String(WORD_PATTERN) + QLatin1String("\\((") + command + QLatin1String("*)\\);?"));
     QRegExp commandPattern(QLatin1String(WORD_PATTERN) + QLatin1String("\\((") + arguments + QLatin1String(")\\);?"));
     QRegExp argumentFinder(argumentPattern() + QLatin1String(",?"));
+    int readUpTo = 0;
     for (int at = eventPattern.indexIn(text, 0); at >= 0;
          at = eventPattern.indexIn(text, at + eventPattern.matchedLength())) {
+        unread += text.mid(readUpTo, at - readUpTo);
+        readUpTo = at + eventPattern.matchedLength();
         ActionEvent event(eventPattern.cap(1));
         const QString commandsText = eventPattern.cap(2);
         for (int c = commandPattern.indexIn(commandsText, 0); c >= 0;
@@ -197,7 +200,12 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
             if (commandPattern.matchedLength() <= 0) break;
         }
         eventList << event;
+        if (eventPattern.matchedLength() <= 0) break;
     }
+    unread += text.mid(readUpTo);
+    // Spaces and semicolons between events carry nothing.
+    if (QString(unread).remove(QRegExp(QLatin1String("[\\s;]"))).isEmpty()) unread.clear();
+    else unread = unread.trimmed();
     for (const ActionEvent &expected : eventsForActionType(type)) {
         bool present = false;
         for (const ActionEvent &event : eventList) present = present || event.name == expected.name;

@@ -82,9 +82,16 @@ public:
     QString actionToolName() const;
     QString toolName() const;
 
+    // What of the text read lies outside every event the model holds (the
+    // spaces and separators between events aside): empty when the set
+    // stands for the whole text. Writing the set would lose it, so editors
+    // tell the author first.
+    const QString &unreadText() const { return unread; }
+
 private:
     int actionType = 0;
     QList<ActionEvent> eventList;
+    QString unread;
 };
 
 QDebug operator<<(QDebug debug, const ActionSet &set);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -271,6 +272,27 @@ TEST(MenuHandler, PageMenuShowsThePageActionEntries) {
     window.document()->setTool(QStringLiteral("choose_tool"), true);
     menus->aboutToShowPageMenu();
     EXPECT_FALSE(menus->action(QStringLiteral("page_display_background_menu"))->isEnabled());
+}
+
+TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
+    MainWindow window(CREATOR, QString());
+    MenuHandler *menus = window.menuHandler();
+    QStringList asked;
+    const DocumentPrompts::AskFunction before = DocumentPrompts::ask;
+    DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton defaultButton) {
+        asked << key;
+        return defaultButton;
+    };
+    ASSERT_TRUE(window.document()->setPageAction(QStringLiteral("onEnter(goto_page(next));")));
+    menus->editPageAction();
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_TRUE(window.document()->setPageAction(QStringLiteral("onEnter(f(g(1)));")));
+    menus->editPageAction();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("action_text_unreadable")});
+    DocumentPrompts::ask = before;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog *>(top)) top->close();
 }
 
 TEST(MenuHandler, WindowLessHandlerDisablesWhatNeedsADocument) {
