@@ -3,13 +3,6 @@
 // five-pass frame of a 1,000-object figure through the page view's table of
 // real workers beside a bare clear-and-swap frame of the same run. Goal: the
 // full frame within 33 ms and within 3x the bare frame.
-#include <GL/gl.h>
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QGLWidget>
-#include <QThread>
-
 #include <math.h>
 
 #include <vector>
@@ -24,21 +17,11 @@
 #include "core/render/gl_solids.h"
 #include "core/render/gl_view_entries.h"
 #include "core/render/page_chrome.h"
+#include "gl_bench_widget.h"
 
 namespace {
 
-const int kWidth = 1000, kHeight = 700;
-const double kPageWidth = 793, kPageHeight = 561;
-const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
-
-class BenchWidget : public QGLWidget {
-public:
-    BenchWidget()
-        : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel)) {
-        setAutoBufferSwap(false);
-        setFixedSize(kWidth, kHeight);
-    }
-};
+using namespace gl_bench;
 
 QApplication *application() {
     static int argc = 1;
@@ -53,14 +36,7 @@ unsigned int g_textures[TEXTURE_SLOT_COUNT];
 BenchWidget *widget() {
     static BenchWidget *w = [] {
         application();
-        BenchWidget *made = new BenchWidget();
-        made->show();
-        for (int i = 0; i < 400 && !made->testAttribute(Qt::WA_Mapped); ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        made->makeCurrent();
-        made->swapBuffers();
+        BenchWidget *made = open_bench_widget();
         // Every slot a small soft profile, as the real pictures are.
         std::vector<unsigned char> texels(32 * 32);
         for (int y = 0; y < 32; ++y)
@@ -157,16 +133,7 @@ void BM_OpaqueSphere(benchmark::State &state) {
 }
 BENCHMARK(BM_OpaqueSphere)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_BareFrame(benchmark::State &state) {
-    BenchWidget *w = widget();
-    w->makeCurrent();
-    for (auto _ : state) {
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        w->swapBuffers();
-        glFinish();
-    }
-}
+void BM_BareFrame(benchmark::State &state) { time_bare_frames(state, widget()); }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1,000 objects (argument 3): 600 points, 300 segments between them and 100
