@@ -10,8 +10,6 @@
 #include "core/model/figure_tools.h"
 #include "core/tools/tool_state.h"
 
-#include <map>
-
 static const int ONE_CLICK_NET_TOOL = 120;
 static const int MACRO_INSTANTIATION_TOOL_ID = 127;
 static const int MACRO_OUTPUTS = 50;
@@ -69,20 +67,14 @@ static void run_moves(benchmark::State &state, Figure *figure, int tool, const T
 }
 
 static void BM_OneClickNetMove(benchmark::State &state) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[(int)state.range(0)];
-    if (!figure) figure = make_strip((int)state.range(0));
-    run_moves(state, figure, ONE_CLICK_NET_TOOL, nullptr, 0, 0.5, 0.5);
+    run_moves(state, kept_figure(make_strip, (int)state.range(0)), ONE_CLICK_NET_TOOL, nullptr, 0, 0.5, 0.5);
 }
 BENCHMARK(BM_OneClickNetMove)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 static void BM_MacroInstantiationMove(benchmark::State &state) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[(int)state.range(0)];
-    if (!figure) figure = make_macro_figure((int)state.range(0));
     ToolSettings settings = {};
     settings.macro_ordinal = 0;
-    run_moves(state, figure, MACRO_INSTANTIATION_TOOL_ID, &settings, 1, 10, 0);
+    run_moves(state, kept_figure(make_macro_figure, (int)state.range(0)), MACRO_INSTANTIATION_TOOL_ID, &settings, 1, 10, 0);
 }
 BENCHMARK(BM_MacroInstantiationMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -13,6 +13,9 @@
 #include "core/model/object_state.h"
 #include "core/tools/pointer_engine.h"
 
+#include <map>
+#include <utility>
+
 constexpr int ORIGIN = 2000;
 constexpr double PIXELS_PER_CM = 20.0;
 
@@ -41,6 +44,15 @@ inline void fill_with_points(Figure *figure, int count) {
     ObjectList *list = figure->objects;
     for (int i = list->count; i < count; ++i)
         keep(figure, create_free_point(list, 100 + (i % 300), 100 + (i / 300)));
+}
+
+// The figure that make builds for the count, built once and kept for the
+// process's life.
+inline Figure *kept_figure(Figure *(*make)(int count), int count) {
+    static std::map<std::pair<Figure *(*)(int), int>, Figure *> figures;
+    Figure *&figure = figures[{make, count}];
+    if (!figure) figure = make(count);
+    return figure;
 }
 
 // A click on (0, 0), the first pick of a two-pick tool.

@@ -10,6 +10,8 @@
 #include <QGLWidget>
 #include <QThread>
 
+#include "core/render/gl_frame.h"
+
 namespace gl_bench {
 
 const int kWidth = 1000, kHeight = 700;
@@ -25,6 +27,17 @@ public:
         setFixedSize(kWidth, kHeight);
     }
 };
+
+// The page: a white sheet, no images.
+inline SceneRecord white_sheet() {
+    SceneRecord record = {};
+    record.page_width = kPageWidth;
+    record.page_height = kPageHeight;
+    record.sheet_texture = -1;
+    record.background_texture = -1;
+    record.sheet_color[0] = record.sheet_color[1] = record.sheet_color[2] = record.sheet_color[3] = 1;
+    return record;
+}
 
 // A shown widget with its context current; needs the QApplication.
 inline BenchWidget *open_bench_widget() {

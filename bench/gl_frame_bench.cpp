@@ -43,16 +43,6 @@ int host_polygon(void *, int, const double *, int triangle_count, const double *
     return 1;
 }
 
-SceneRecord white_sheet() {
-    SceneRecord record = {};
-    record.page_width = kPageWidth;
-    record.page_height = kPageHeight;
-    record.sheet_texture = -1;
-    record.background_texture = -1;
-    record.sheet_color[0] = record.sheet_color[1] = record.sheet_color[2] = record.sheet_color[3] = 1;
-    return record;
-}
-
 void BM_BareFrame(benchmark::State &state) { time_bare_frames(state, widget()); }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 

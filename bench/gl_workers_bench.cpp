@@ -54,13 +54,9 @@ BenchWidget *widget() {
     return w;
 }
 
-SceneRecord white_sheet() {
-    SceneRecord record = {};
-    record.page_width = kPageWidth;
-    record.page_height = kPageHeight;
-    record.sheet_texture = -1;
-    record.background_texture = -1;
-    record.sheet_color[0] = record.sheet_color[1] = record.sheet_color[2] = record.sheet_color[3] = 1;
+// The white sheet on a light grey page background.
+SceneRecord page_scene() {
+    SceneRecord record = white_sheet();
     record.background_color[0] = record.background_color[1] = record.background_color[2] = 0.9;
     record.background_color[3] = 1;
     return record;
@@ -98,7 +94,7 @@ void BM_RibbonDraw(benchmark::State &state) {
     style.pen_color[3] = 1;
     style.pen_size = 2;
     style.flags = 0x8;
-    const SceneRecord record = white_sheet();
+    const SceneRecord record = page_scene();
     setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 90, 0, 1, 1);
     begin_gl_frame(&record);
     set_gl_pass_state(0);
@@ -119,7 +115,7 @@ void BM_OpaqueSphere(benchmark::State &state) {
     style.fill_color[0] = 0.3;
     style.fill_color[2] = 0.8;
     style.fill_color[3] = 1;
-    const SceneRecord record = white_sheet();
+    const SceneRecord record = page_scene();
     setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 60, 20, 1, 1);
     begin_gl_frame(&record);
     set_gl_pass_state(0);
@@ -160,7 +156,7 @@ void BM_FullFrame(benchmark::State &state) {
     for (int i = 0; i < 100 && kinds > 2; ++i)
         evaluate_object(create_circle_by_center_and_point(list, points[6 * i], points[6 * i + 3]));
     const PixelRect rect = {0, 0, (int)kPageHeight, (int)kPageWidth};
-    SceneRecord record = white_sheet();
+    SceneRecord record = page_scene();
     ViewHost host = {g_textures, nullptr};
     for (auto _ : state) {
         setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 60, 20, 1, 1);

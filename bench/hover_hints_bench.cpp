@@ -7,8 +7,6 @@
 
 #include "core/model/figure_tools.h"
 
-#include <map>
-
 static const int TEXT_TOOL = 24;
 
 static Figure *make_figure(int count) {
@@ -18,15 +16,8 @@ static Figure *make_figure(int count) {
     return figure;
 }
 
-static Figure *figure_of(int count) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[count];
-    if (!figure) figure = make_figure(count);
-    return figure;
-}
-
 static void run_moves(benchmark::State &state, int tool, double x, double y) {
-    Figure *figure = figure_of((int)state.range(0));
+    Figure *figure = kept_figure(make_figure, (int)state.range(0));
     int count_before = figure->objects->count;
     select_figure_tool(figure, tool, nullptr);
     time_moves(state, figure, x, y);

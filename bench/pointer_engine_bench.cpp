@@ -8,8 +8,6 @@
 
 #include "core/model/figure_tools.h"
 
-#include <map>
-
 // The pointer's neighbourhood: (0, 0) holds a point, the lines cross at
 // (-10, 0), and the page around (10, 10) is empty; the bulk of the figure
 // lies from (100, 100) on.
@@ -30,15 +28,8 @@ static Figure *make_figure(int count) {
     return figure;
 }
 
-static Figure *figure_of(int count) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[count];
-    if (!figure) figure = make_figure(count);
-    return figure;
-}
-
 static void run_moves(benchmark::State &state, int tool, int pick_first, double x, double y) {
-    Figure *figure = figure_of((int)state.range(0));
+    Figure *figure = kept_figure(make_figure, (int)state.range(0));
     int count_before = figure->objects->count;
     select_figure_tool(figure, tool, nullptr);
     if (pick_first) click_origin(figure);
