@@ -4,53 +4,19 @@
 // and the macro instantiation tool over the last input of a 50-output macro
 // (every move instantiates all 50), in figures of 1,000 to 10,000 objects.
 // Both must stay within the 33 ms tick.
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 #include "core/document/tool_settings.h"
-#include "core/model/builders.h"
-#include "core/model/figure.h"
-#include "core/model/figure_layers.h"
-#include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_accessors.h"
-#include "core/model/object_state.h"
-#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
 
-#include <map>
-
-static const int ORIGIN = 2000;
-static const double PIXELS_PER_CM = 20.0;
 static const int ONE_CLICK_NET_TOOL = 120;
 static const int MACRO_INSTANTIATION_TOOL_ID = 127;
 static const int MACRO_OUTPUTS = 50;
 
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
-
-static int pixel_x(double x) { return ORIGIN + (int)(x * PIXELS_PER_CM); }
-static int pixel_y(double y) { return ORIGIN - (int)(y * PIXELS_PER_CM); }
-
-static Figure *make_empty_figure() {
-    Figure *figure = create_figure();
-    figure->pixels_per_cm_x = figure->pixels_per_cm_y = PIXELS_PER_CM;
-    set_figure_origin(figure, ORIGIN, ORIGIN);
-    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
-    return figure;
-}
-
-static void fill_with_points(Figure *figure, int count) {
-    ObjectList *list = figure->objects;
-    for (int i = list->count; i < count; ++i)
-        keep(figure, create_free_point(list, 100 + (i % 300), 100 + (i / 300)));
-}
-
 // A strip of unit squares from (0, 0) to the right.
 static Figure *make_strip(int squares) {
-    Figure *figure = make_empty_figure();
+    Figure *figure = make_bench_figure();
     ObjectList *list = figure->objects;
     FigureObject *bottom = keep(figure, create_free_point(list, 0, 0));
     FigureObject *top = keep(figure, create_free_point(list, 0, 1));
@@ -68,7 +34,7 @@ static Figure *make_strip(int squares) {
 // Two points a, b and 50 outputs standing on them, the macro of them, and
 // two more points to apply it to; then free points up to the count.
 static Figure *make_macro_figure(int count) {
-    Figure *figure = make_empty_figure();
+    Figure *figure = make_bench_figure();
     ObjectList *list = figure->objects;
     FigureObject *inputs[2] = {keep(figure, create_free_point(list, -40, 0)),
                                keep(figure, create_free_point(list, -30, 0))};
@@ -92,16 +58,8 @@ static void run_moves(benchmark::State &state, Figure *figure, int tool, const T
         state.SkipWithError("tool refused");
         return;
     }
-    if (pick_first) {
-        figure_pointer_move(figure, pixel_x(0), pixel_y(0), 0);
-        figure_pointer_press(figure, pixel_x(0), pixel_y(0), 1, 0);
-        pointer_engine_release(figure);
-    }
-    int step = 0;
-    for (auto _ : state) {
-        figure_pointer_move(figure, pixel_x(x) + (step & 1), pixel_y(y), 0);
-        ++step;
-    }
+    if (pick_first) click_origin(figure);
+    time_moves(state, figure, x, y);
     if (figure->tool_state->candidates.count == 0) state.SkipWithError("nothing previewed");
     select_figure_tool(figure, POINTER_TOOL, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("previews leaked");
@@ -109,20 +67,14 @@ static void run_moves(benchmark::State &state, Figure *figure, int tool, const T
 }
 
 static void BM_OneClickNetMove(benchmark::State &state) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[(int)state.range(0)];
-    if (!figure) figure = make_strip((int)state.range(0));
-    run_moves(state, figure, ONE_CLICK_NET_TOOL, nullptr, 0, 0.5, 0.5);
+    run_moves(state, kept_figure(make_strip, (int)state.range(0)), ONE_CLICK_NET_TOOL, nullptr, 0, 0.5, 0.5);
 }
 BENCHMARK(BM_OneClickNetMove)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 static void BM_MacroInstantiationMove(benchmark::State &state) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[(int)state.range(0)];
-    if (!figure) figure = make_macro_figure((int)state.range(0));
     ToolSettings settings = {};
     settings.macro_ordinal = 0;
-    run_moves(state, figure, MACRO_INSTANTIATION_TOOL_ID, &settings, 1, 10, 0);
+    run_moves(state, kept_figure(make_macro_figure, (int)state.range(0)), MACRO_INSTANTIATION_TOOL_ID, &settings, 1, 10, 0);
 }
 BENCHMARK(BM_MacroInstantiationMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

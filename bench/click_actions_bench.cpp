@@ -2,37 +2,15 @@
 // the segments joining them in pairs): the pointer tool selects all of them,
 // the fill tool restyles the segments. Both walk every object once, so the
 // cost grows linearly with the figure.
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
 #include "core/document/tool_settings.h"
-#include "core/model/builders.h"
-#include "core/model/figure.h"
-#include "core/model/figure_layers.h"
-#include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_accessors.h"
-#include "core/model/object_state.h"
-#include "core/tools/pointer_engine.h"
 
-static const int ORIGIN = 2000;
-static const double PIXELS_PER_CM = 20.0;
 static const int FILL_TOOL = 32;
 
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
-
-static int pixel_x(double x) { return ORIGIN + (int)(x * PIXELS_PER_CM); }
-static int pixel_y(double y) { return ORIGIN - (int)(y * PIXELS_PER_CM); }
-
 static Figure *make_figure(int count) {
-    Figure *figure = create_figure();
-    figure->pixels_per_cm_x = figure->pixels_per_cm_y = PIXELS_PER_CM;
-    figure->width = figure->height = 4000;
-    set_figure_origin(figure, ORIGIN, ORIGIN);
-    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
+    Figure *figure = make_bench_figure(4000);
     ObjectList *list = figure->objects;
     for (int i = 0; list->count < count; ++i) {
         double x = (i % 100) * 0.8, y = (i / 100) * 0.8;

@@ -5,35 +5,15 @@
 // each with the dragged point as its second parent); the press on that
 // point; and a move of 10,000 selected points. Figures are built once and
 // kept for the process's life.
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include "core/model/builders.h"
 #include "core/model/evaluation.h"
-#include "core/model/figure.h"
-#include "core/model/figure_layers.h"
-#include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_accessors.h"
-#include "core/model/object_state.h"
-#include "core/tools/pointer_engine.h"
 
 #include <map>
 
-static const int ORIGIN = 2000;
-static const double PIXELS_PER_CM = 20.0;
-
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
-
 static Figure *empty_figure() {
-    Figure *figure = create_figure();
-    figure->pixels_per_cm_x = figure->pixels_per_cm_y = PIXELS_PER_CM;
-    figure->width = figure->height = 4000;
-    set_figure_origin(figure, ORIGIN, ORIGIN);
-    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
+    Figure *figure = make_bench_figure(4000);
     select_figure_tool(figure, POINTER_TOOL, nullptr);
     return figure;
 }

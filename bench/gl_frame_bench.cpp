@@ -4,13 +4,6 @@
 // 33 ms and within 3x the bare frame of the same run. Also pass 4 alone with
 // 1,000 and 8,192 queued translucent triangles (the splitting tree and its
 // drawing), in ms.
-#include <GL/gl.h>
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QGLWidget>
-#include <QThread>
-
 #include <math.h>
 
 #include "core/document/core_document.h"
@@ -19,34 +12,14 @@
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
 #include "core/render/translucent_faces.h"
+#include "gl_bench_widget.h"
 
 namespace {
 
-const int kWidth = 1000, kHeight = 700;
-const double kPageWidth = 793, kPageHeight = 561;
-// The draw flags of the five passes.
-const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
-
-class BenchWidget : public QGLWidget {
-public:
-    BenchWidget() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel)) {
-        setAutoBufferSwap(false);
-        setFixedSize(kWidth, kHeight);
-    }
-};
+using namespace gl_bench;
 
 BenchWidget *widget() {
-    static BenchWidget *w = [] {
-        BenchWidget *made = new BenchWidget();
-        made->show();
-        for (int i = 0; i < 400 && !made->testAttribute(Qt::WA_Mapped); ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        made->makeCurrent();
-        made->swapBuffers();  // the rasteriser takes the window's size at a swap
-        return made;
-    }();
+    static BenchWidget *w = open_bench_widget();
     return w;
 }
 
@@ -70,26 +43,7 @@ int host_polygon(void *, int, const double *, int triangle_count, const double *
     return 1;
 }
 
-SceneRecord white_sheet() {
-    SceneRecord record = {};
-    record.page_width = kPageWidth;
-    record.page_height = kPageHeight;
-    record.sheet_texture = -1;
-    record.background_texture = -1;
-    record.sheet_color[0] = record.sheet_color[1] = record.sheet_color[2] = record.sheet_color[3] = 1;
-    return record;
-}
-
-void BM_BareFrame(benchmark::State &state) {
-    BenchWidget *w = widget();
-    w->makeCurrent();
-    for (auto _ : state) {
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        w->swapBuffers();
-        glFinish();
-    }
-}
+void BM_BareFrame(benchmark::State &state) { time_bare_frames(state, widget()); }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FullFrame(benchmark::State &state) {

@@ -3,13 +3,6 @@
 // five-pass frame of a 1,000-object figure through the page view's table of
 // real workers beside a bare clear-and-swap frame of the same run. Goal: the
 // full frame within 33 ms and within 3x the bare frame.
-#include <GL/gl.h>
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QGLWidget>
-#include <QThread>
-
 #include <math.h>
 
 #include <vector>
@@ -24,21 +17,11 @@
 #include "core/render/gl_solids.h"
 #include "core/render/gl_view_entries.h"
 #include "core/render/page_chrome.h"
+#include "gl_bench_widget.h"
 
 namespace {
 
-const int kWidth = 1000, kHeight = 700;
-const double kPageWidth = 793, kPageHeight = 561;
-const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
-
-class BenchWidget : public QGLWidget {
-public:
-    BenchWidget()
-        : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel)) {
-        setAutoBufferSwap(false);
-        setFixedSize(kWidth, kHeight);
-    }
-};
+using namespace gl_bench;
 
 QApplication *application() {
     static int argc = 1;
@@ -53,14 +36,7 @@ unsigned int g_textures[TEXTURE_SLOT_COUNT];
 BenchWidget *widget() {
     static BenchWidget *w = [] {
         application();
-        BenchWidget *made = new BenchWidget();
-        made->show();
-        for (int i = 0; i < 400 && !made->testAttribute(Qt::WA_Mapped); ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        made->makeCurrent();
-        made->swapBuffers();
+        BenchWidget *made = open_bench_widget();
         // Every slot a small soft profile, as the real pictures are.
         std::vector<unsigned char> texels(32 * 32);
         for (int y = 0; y < 32; ++y)
@@ -78,13 +54,9 @@ BenchWidget *widget() {
     return w;
 }
 
-SceneRecord white_sheet() {
-    SceneRecord record = {};
-    record.page_width = kPageWidth;
-    record.page_height = kPageHeight;
-    record.sheet_texture = -1;
-    record.background_texture = -1;
-    record.sheet_color[0] = record.sheet_color[1] = record.sheet_color[2] = record.sheet_color[3] = 1;
+// The white sheet on a light grey page background.
+SceneRecord page_scene() {
+    SceneRecord record = white_sheet();
     record.background_color[0] = record.background_color[1] = record.background_color[2] = 0.9;
     record.background_color[3] = 1;
     return record;
@@ -122,7 +94,7 @@ void BM_RibbonDraw(benchmark::State &state) {
     style.pen_color[3] = 1;
     style.pen_size = 2;
     style.flags = 0x8;
-    const SceneRecord record = white_sheet();
+    const SceneRecord record = page_scene();
     setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 90, 0, 1, 1);
     begin_gl_frame(&record);
     set_gl_pass_state(0);
@@ -143,7 +115,7 @@ void BM_OpaqueSphere(benchmark::State &state) {
     style.fill_color[0] = 0.3;
     style.fill_color[2] = 0.8;
     style.fill_color[3] = 1;
-    const SceneRecord record = white_sheet();
+    const SceneRecord record = page_scene();
     setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 60, 20, 1, 1);
     begin_gl_frame(&record);
     set_gl_pass_state(0);
@@ -157,16 +129,7 @@ void BM_OpaqueSphere(benchmark::State &state) {
 }
 BENCHMARK(BM_OpaqueSphere)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_BareFrame(benchmark::State &state) {
-    BenchWidget *w = widget();
-    w->makeCurrent();
-    for (auto _ : state) {
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        w->swapBuffers();
-        glFinish();
-    }
-}
+void BM_BareFrame(benchmark::State &state) { time_bare_frames(state, widget()); }
 BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 1,000 objects (argument 3): 600 points, 300 segments between them and 100
@@ -193,7 +156,7 @@ void BM_FullFrame(benchmark::State &state) {
     for (int i = 0; i < 100 && kinds > 2; ++i)
         evaluate_object(create_circle_by_center_and_point(list, points[6 * i], points[6 * i + 3]));
     const PixelRect rect = {0, 0, (int)kPageHeight, (int)kPageWidth};
-    SceneRecord record = white_sheet();
+    SceneRecord record = page_scene();
     ViewHost host = {g_textures, nullptr};
     for (auto _ : state) {
         setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, 18, 18, 8, 8, 60, 20, 1, 1);

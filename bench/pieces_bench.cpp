@@ -2,6 +2,8 @@
 // pieces laid out in a grid: every step tests the moved outline against each
 // candidate's vertices (and edges, for tangram pieces) and places the
 // piece's points. Goal: well under 1 ms per step.
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include "core/model/builders.h"
@@ -14,12 +16,6 @@
 #include "core/tools/drag.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
-
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
 
 static FigureObject *square(Figure *figure, double x, double y) {
     ObjectList *list = figure->objects;

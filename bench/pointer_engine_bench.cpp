@@ -4,40 +4,17 @@
 // an existing point, and the point tool over the crossing of 20 lines (every
 // pair is tried for an intersection). The figures hold 1,000 to 100,000 free
 // points away from the pointer, so the cost that grows is the pick's walk.
-#include <benchmark/benchmark.h>
+#include "bench_support.h"
 
-#include "core/model/builders.h"
-#include "core/model/figure.h"
-#include "core/model/figure_layers.h"
-#include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_accessors.h"
-#include "core/model/object_state.h"
-#include "core/tools/pointer_engine.h"
-
-#include <map>
 
 // The pointer's neighbourhood: (0, 0) holds a point, the lines cross at
 // (-10, 0), and the page around (10, 10) is empty; the bulk of the figure
 // lies from (100, 100) on.
-static const int ORIGIN = 2000;
-static const double PIXELS_PER_CM = 20.0;
 static const int LINE_COUNT = 20;
 
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
-
-static int pixel_x(double x) { return ORIGIN + (int)(x * PIXELS_PER_CM); }
-static int pixel_y(double y) { return ORIGIN - (int)(y * PIXELS_PER_CM); }
-
 static Figure *make_figure(int count) {
-    Figure *figure = create_figure();
-    figure->pixels_per_cm_x = figure->pixels_per_cm_y = PIXELS_PER_CM;
-    set_figure_origin(figure, ORIGIN, ORIGIN);
-    set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
+    Figure *figure = make_bench_figure();
     ObjectList *list = figure->objects;
     keep(figure, create_free_point(list, 0, 0));
     for (int i = 0; i < LINE_COUNT; ++i) {
@@ -47,34 +24,16 @@ static Figure *make_figure(int count) {
         FigureObject *b = keep(figure, create_free_point(list, -10 + slope_x, slope_y));
         keep(figure, create_line_by_two_points(list, a, b));
     }
-    for (int i = list->count; i < count; ++i)
-        keep(figure, create_free_point(list, 100 + (i % 300), 100 + (i / 300)));
+    fill_with_points(figure, count);
     return figure;
 }
 
-static Figure *figure_of(int count) {
-    static std::map<int, Figure *> figures;
-    Figure *&figure = figures[count];
-    if (!figure) figure = make_figure(count);
-    return figure;
-}
-
-// Moves back and forth between two pixels near (x, y), so that every move is
-// a real one.
 static void run_moves(benchmark::State &state, int tool, int pick_first, double x, double y) {
-    Figure *figure = figure_of((int)state.range(0));
+    Figure *figure = kept_figure(make_figure, (int)state.range(0));
     int count_before = figure->objects->count;
     select_figure_tool(figure, tool, nullptr);
-    if (pick_first) {
-        figure_pointer_move(figure, pixel_x(0), pixel_y(0), 0);
-        figure_pointer_press(figure, pixel_x(0), pixel_y(0), 1, 0);
-        pointer_engine_release(figure);
-    }
-    int step = 0;
-    for (auto _ : state) {
-        figure_pointer_move(figure, pixel_x(x) + (step & 1), pixel_y(y), 0);
-        ++step;
-    }
+    if (pick_first) click_origin(figure);
+    time_moves(state, figure, x, y);
     select_figure_tool(figure, POINTER_TOOL, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("previews leaked");
     state.SetItemsProcessed(state.iterations());

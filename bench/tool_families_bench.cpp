@@ -6,6 +6,8 @@
 // stacked objects (each tried from the innermost until one has a length).
 // The figures hold 1,000 to 100,000 objects; the bulk lies away from the
 // pointer.
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include "core/model/builders.h"
@@ -32,12 +34,6 @@ struct BenchFigure {
     FigureObject *centre, *polygon, *angle, *compass_centre;
     std::vector<FigureObject *> stack;
 };
-
-static FigureObject *keep(Figure *figure, FigureObject *object) {
-    init_object_runtime(object, figure);
-    add_object_layer(object, 1);
-    return object;
-}
 
 static BenchFigure *make_figure(int count) {
     BenchFigure *b = new BenchFigure();

@@ -273,6 +273,27 @@ static void quad_with_extents(double x0, double y0, double x1, double y1, double
     glVertex3d(x0, y0, 0);
 }
 
+int is_coverable_tile(double width, double height) {
+    return width >= 1 && height >= 1 && isfinite(width) && isfinite(height) ? 1 : 0;
+}
+
+int begin_textured_quads(int texture, double opacity) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4d(1, 1, 1, opacity);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    return 1;
+}
+
+int end_textured_quads(void) {
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    return 1;
+}
+
 static void draw_sheet_image(const SceneRecord *scene) {
     // Texture 0 is what the page view hands over for missing media; a tile
     // below one pixel would never cover the page.
@@ -280,15 +301,8 @@ static void draw_sheet_image(const SceneRecord *scene) {
     double width = scene->page_width, height = scene->page_height;
     if (!isfinite(width) || !isfinite(height)) return;
     double tile_width = scene->sheet_tile_width, tile_height = scene->sheet_tile_height;
-    if (scene->sheet_tiled && (!(tile_width >= 1) || !(tile_height >= 1) || !isfinite(tile_width) ||
-                               !isfinite(tile_height)))
-        return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4d(1, 1, 1, scene->sheet_opacity);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)scene->sheet_texture);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
+    if (scene->sheet_tiled && !is_coverable_tile(tile_width, tile_height)) return;
+    begin_textured_quads(scene->sheet_texture, scene->sheet_opacity);
     if (!scene->sheet_tiled) {
         quad_with_extents(0, 0, width, height, scene->sheet_s_extent, scene->sheet_t_extent);
     } else {
@@ -297,9 +311,7 @@ static void draw_sheet_image(const SceneRecord *scene) {
                 quad_with_extents(x, y, x + tile_width, y + tile_height, scene->sheet_s_extent,
                                   scene->sheet_t_extent);
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    end_textured_quads();
 }
 
 int begin_gl_frame(const SceneRecord *scene) {

@@ -97,6 +97,13 @@ int set_gl_translucent_solid_state(const DrawStyle *style);
 int set_gl_stencil_mark_state(void);
 // Transposes the row-major matrix into the current GL matrix.
 int load_gl_matrix(const double matrix[16]);
+// The image layers (the sheet's, the page background's): a tile below one
+// pixel or not finite would never cover the page (0).
+int is_coverable_tile(double width, double height);
+// Opens quads of the texture blended over what is drawn at the opacity; the
+// caller closes them with end_textured_quads. 1.
+int begin_textured_quads(int texture, double opacity);
+int end_textured_quads(void);
 
 // The texts of the built-in models and of the lights, each with its length in
 // bytes; a missing text leaves its model absent.

@@ -51,18 +51,11 @@ static void draw_background_image(const SceneRecord *scene, const GlViewState *v
     double fx = 0, fy = 0;
     if (scene->background_tiled) {
         // A tile below one pixel would never cover the screen.
-        if (!(scene->background_tile_width >= 1) || !(scene->background_tile_height >= 1) ||
-            !isfinite(scene->background_tile_width) || !isfinite(scene->background_tile_height))
-            return;
+        if (!is_coverable_tile(scene->background_tile_width, scene->background_tile_height)) return;
         fx = 2 * scene->background_tile_width * view->zoom / view->width;
         fy = 2 * scene->background_tile_height * view->zoom / view->height;
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4d(1, 1, 1, scene->background_opacity);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)scene->background_texture);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
+    begin_textured_quads(scene->background_texture, scene->background_opacity);
     if (!scene->background_tiled) {
         background_quad(-1, -1, 1, 1, s, t);
     } else {
@@ -74,9 +67,7 @@ static void draw_background_image(const SceneRecord *scene, const GlViewState *v
         for (double x = left; x < 1; x += fx)
             for (double y = top; y > -1; y -= fy) background_quad(x, y - fy, x + fx, y, s, t);
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    end_textured_quads();
 }
 
 int draw_gl_page_background(const SceneRecord *scene, const unsigned int *textures) {

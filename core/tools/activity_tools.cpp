@@ -56,18 +56,6 @@ static int is_picked(ToolState *state, const FigureObject *object) {
     return tool_list_contains(state, TOOL_LIST_PICKED, object);
 }
 
-// A point from the sources, none when already picked (a new one is taken
-// back).
-static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created) {
-    FigureObject *found = pick_tool_point(state, event, sources, created);
-    if (found && is_picked(state, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
-    return found;
-}
-
 // Deletes a builder's result that the tool does not keep, when it made it.
 static void discard_new(ToolState *state, FigureObject *object, int created) {
     if (object && created) delete_tool_object(state, object);
@@ -102,11 +90,7 @@ static FigureObject *pick_media_carrier(ToolState *state, const ToolEvent *event
             if (!is_tool_made(event->picks[i]) && is_media_carrier(event->picks[i])) found = event->picks[i];
         if (!found) found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_POLYGON_EDGE, created);
     }
-    if (found && is_picked(state, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
+    if (found && is_picked(state, found)) refuse_tool_pick(state, &found, created);
     return found;
 }
 
@@ -322,7 +306,7 @@ int run_trace_tool(ToolState *state, ToolEvent *event) {
         if ((need_number && is_control_number(object)) || (need_object && is_traceable(object))) found = object;
     }
     if (!found && need_object)
-        found = pick_unpicked_point(state, event, event->ctrl ? 0x1f : 0x07, &created);
+        found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x1f : 0x07, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -351,7 +335,7 @@ static const char *const POLYHEDRON_HINTS[] = {
 
 int run_regular_polyhedron_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -564,7 +548,7 @@ int run_one_click_net_tool(ToolState *state, ToolEvent *event) {
 int run_frame_tool(ToolState *state, ToolEvent *event) {
     int text_zone = state->family == FAMILY_TEXT_ZONE;
     int created = 0;
-    FigureObject *corner = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created);
+    FigureObject *corner = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, corner, created);
     corner = state->hovered;
     if (!corner) return state->step;
@@ -653,21 +637,14 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
         if (!is_tool_made(object) && !is_picked(state, object) && macro_accepts(macro, object, index)) found = object;
     }
     if (!found) {
-        found = pick_unpicked_point(state, event, 0x1f, &created);
-        if (found && !macro_accepts(macro, found, index)) {
-            drop_refused_point(state, found, created);
-            found = nullptr;
-            created = 0;
-        }
+        found = pick_unpicked_tool_point(state, event, 0x1f, &created);
+        if (found && !macro_accepts(macro, found, index)) refuse_tool_pick(state, &found, &created);
     }
     if (!found) {
         found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                   &created);
-        if (found && (is_picked(state, found) || !macro_accepts(macro, found, index))) {
-            drop_refused_point(state, found, created);
-            found = nullptr;
-            created = 0;
-        }
+        if (found && (is_picked(state, found) || !macro_accepts(macro, found, index)))
+            refuse_tool_pick(state, &found, &created);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
@@ -718,11 +695,8 @@ int run_redefinition_tool(ToolState *state, ToolEvent *event) {
     // The search sees the figure as it stands, not as the last preview left it.
     set_redefinition_alias(state, old_object, nullptr);
     FigureObject *found = pick_tool_point(state, event, sources, &created);
-    if (found && found != old_object && refuses_redefinition(old_object, found)) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-        created = 0;
-    }
+    if (found && found != old_object && refuses_redefinition(old_object, found))
+        refuse_tool_pick(state, &found, &created);
     if (!found && is_point_object(old_object)) found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

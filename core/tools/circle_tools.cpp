@@ -42,28 +42,6 @@ static int times_picked(const ToolState *state, const FigureObject *object) {
     return n;
 }
 
-static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created) {
-    *created = 0;
-    FigureObject *found = pick_tool_point(state, event, sources, created);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
-    return found;
-}
-
-// The first object of the pick list that the test accepts, is not the
-// tool's own and is not picked yet.
-static FigureObject *first_unpicked(ToolState *state, const ToolEvent *event, int (*accept)(const FigureObject *)) {
-    for (int i = 0; i < event->pick_count; ++i) {
-        FigureObject *object = event->picks[i];
-        if (accept(object) && !is_tool_made(object) && !tool_list_contains(state, TOOL_LIST_PICKED, object))
-            return object;
-    }
-    return nullptr;
-}
-
 static int accepts_number(const FigureObject *object) { return is_number_object(object); }
 static int accepts_full_circle(const FigureObject *object) {
     return is_circle_object(object) && !is_arc_object(object);
@@ -77,7 +55,7 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
     FigureObject *(*build)(ObjectList *, FigureObject *, FigureObject *, FigureObject *) =
         circle ? create_circle_by_three_points : create_arc_by_three_points;
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     int picks = state->picked.count;
@@ -161,14 +139,14 @@ int run_centre_compass_tool(ToolState *state, ToolEvent *event) {
         if (is_radius_source(get_tool_pick(state, i))) radius_picked = 1;
     }
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, 0x07, &created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, 0x07, &created);
     if (!found && !radius_picked && radius_allowed)
         found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                   &created);
-    if (!found && radius_picked) found = pick_unpicked_point(state, event, 0x0f, &created);
-    if (!found && !radius_picked && radius_allowed) found = first_unpicked(state, event, accepts_number);
-    if (!found && !event->ctrl) found = pick_unpicked_point(state, event, 0x0f, &created);
-    if (!found) found = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created);
+    if (!found && radius_picked) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
+    if (!found && !radius_picked && radius_allowed) found = first_unpicked_tool_object(state, event, accepts_number);
+    if (!found && !event->ctrl) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
+    if (!found) found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     FigureObject *pick = get_tool_pick(state, 0);
@@ -218,14 +196,14 @@ int run_radius_compass_tool(ToolState *state, ToolEvent *event) {
         for (int i = 0; i < event->pick_count && !found; ++i)
             if (times_picked(state, event->picks[i]) == 1) found = event->picks[i];
     int again = found != nullptr;
-    if (!found) found = pick_unpicked_point(state, event, event->ctrl ? 0x0f : 0x07, &created);
+    if (!found) found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x0f : 0x07, &created);
     if (!found && points <= 1 && !radius_picked) {
         found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                   &created);
-        if (!found) found = first_unpicked(state, event, accepts_full_circle);
-        if (!found) found = first_unpicked(state, event, accepts_number);
+        if (!found) found = first_unpicked_tool_object(state, event, accepts_full_circle);
+        if (!found) found = first_unpicked_tool_object(state, event, accepts_number);
     }
-    if (!found) found = pick_unpicked_point(state, event, 0x1f, &created);
+    if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
     set_tool_hovered(state, found, again ? 0 : created);
     FigureObject *hovered = state->hovered;
     if (hovered && picks == 1) {
@@ -273,8 +251,8 @@ int run_measurement_transfer_tool(ToolState *state, ToolEvent *event) {
         if (is_number_object(pick)) number = pick;
         else if (accepts_carrier(pick)) carrier = pick;
     }
-    FigureObject *found = number ? nullptr : first_unpicked(state, event, accepts_number);
-    if (!found && !carrier) found = first_unpicked(state, event, accepts_carrier);
+    FigureObject *found = number ? nullptr : first_unpicked_tool_object(state, event, accepts_number);
+    if (!found && !carrier) found = first_unpicked_tool_object(state, event, accepts_carrier);
     set_tool_hovered(state, found, 0);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -320,11 +298,7 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
                 if (is_point_object(event->picks[i])) found = event->picks[i];
         if (!found) {
             found = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_ON_OBJECT, &created);
-            if (found && !is_parent_of(circle, found)) {
-                drop_refused_point(state, found, created);
-                found = nullptr;
-                created = 0;
-            }
+            if (found && !is_parent_of(circle, found)) refuse_tool_pick(state, &found, &created);
         }
         if (!found && event->ctrl) found = pick_tool_point(state, event, 0x1f, &created);
     }
@@ -332,12 +306,8 @@ int run_circle_sector_tool(ToolState *state, ToolEvent *event) {
         for (int i = 0; i < event->pick_count && !found; ++i)
             if (accepts_full_circle(event->picks[i]) && !is_tool_made(event->picks[i])) found = event->picks[i];
     }
-    if (!found && !numbers && circle && points == 1) found = first_unpicked(state, event, accepts_number);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-        created = 0;
-    }
+    if (!found && !numbers && circle && points == 1) found = first_unpicked_tool_object(state, event, accepts_number);
+    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

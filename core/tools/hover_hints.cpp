@@ -584,17 +584,6 @@ static FigureObject *find_object_label(FigureObject *object) {
     return nullptr;
 }
 
-// A label can be glued to the object: the probe makes one and takes it back
-// without a notice.
-static int can_object_carry_label(Figure *figure, FigureObject *object) {
-    ObjectList *list = figure->objects;
-    int before = list->count;
-    FigureObject *label = create_glued_text(list, &object, 1);
-    if (!label || list->count == before) return 0;
-    discard_builder_object(list, label);
-    return 1;
-}
-
 static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
 }
@@ -610,7 +599,7 @@ static int hover_label_anchor(Figure *figure, HoverPick *pick) {
                 continue;
             FigureObject *label = find_object_label(object);
             if (label && is_edit_locked_now(figure, label)) label = nullptr;
-            if (!label && !can_object_carry_label(figure, object)) continue;
+            if (!label && !can_carry_new_label(figure, object)) continue;
             if (label) {
                 set_hover_info_for_object(label, figure, "edit_x", 0);
                 set_object_hovered(1, label, figure);

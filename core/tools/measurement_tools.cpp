@@ -37,27 +37,6 @@ static int is_picked(ToolState *state, const FigureObject *object) {
     return tool_list_contains(state, TOOL_LIST_PICKED, object);
 }
 
-// The first object of the pick list that the test accepts, not the tool's
-// own and not picked yet.
-static FigureObject *first_unpicked(ToolState *state, const ToolEvent *event, int (*accept)(const FigureObject *)) {
-    for (int i = 0; i < event->pick_count; ++i) {
-        FigureObject *object = event->picks[i];
-        if (accept(object) && !is_tool_made(object) && !is_picked(state, object)) return object;
-    }
-    return nullptr;
-}
-
-static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created) {
-    *created = 0;
-    FigureObject *found = pick_tool_point(state, event, sources, created);
-    if (found && is_picked(state, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
-    return found;
-}
-
 // The number as candidate, then its label, glued to the number and linked to
 // it; the construction is complete.
 static int add_number_and_label(ToolState *state, FigureObject *number, int before, Point2D position) {
@@ -137,13 +116,13 @@ int run_angle_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, POINT_SOURCE_EXISTING, &created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, POINT_SOURCE_EXISTING, &created);
     int angle_object = 0;
     if (!found && picks == 0) {
-        found = first_unpicked(state, event, is_angle_object);
+        found = first_unpicked_tool_object(state, event, is_angle_object);
         angle_object = found != nullptr;
     }
-    if (!found) found = pick_unpicked_point(state, event, 0x1e, &created);
+    if (!found) found = pick_unpicked_tool_point(state, event, 0x1e, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -186,8 +165,8 @@ int run_distance_tool(ToolState *state, ToolEvent *event) {
     int picks = state->picked.count;
     FigureObject *first = get_tool_pick(state, 0);
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, event->ctrl ? 0x1f : POINT_SOURCE_EXISTING, &created);
-    if (!found && picks == 0) found = first_unpicked(state, event, is_distance_source);
+    FigureObject *found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x1f : POINT_SOURCE_EXISTING, &created);
+    if (!found && picks == 0) found = first_unpicked_tool_object(state, event, is_distance_source);
     if (!found && picks == 1) {
         for (int i = 0; i < event->pick_count && !found; ++i) {
             FigureObject *object = event->picks[i];
@@ -197,7 +176,7 @@ int run_distance_tool(ToolState *state, ToolEvent *event) {
             if (trial && list->count != before) discard_builder_object(list, trial);
             if (trial) found = object;
         }
-        if (!found) found = pick_unpicked_point(state, event, 0x1e, &created);
+        if (!found) found = pick_unpicked_tool_point(state, event, 0x1e, &created);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
@@ -286,9 +265,9 @@ int run_inside_counter_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = pick_unpicked_point(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, &created);
-    if (!found) found = first_unpicked(state, event, is_region);
-    if (!found) found = pick_unpicked_point(state, event, 0x1f, &created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, &created);
+    if (!found) found = first_unpicked_tool_object(state, event, is_region);
+    if (!found) found = pick_unpicked_tool_point(state, event, 0x1f, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -333,9 +312,9 @@ int run_expression_instance_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
     FigureObject *found = nullptr;
     if (picks == 0)
-        found = first_unpicked(state, event, has_variables);
+        found = first_unpicked_tool_object(state, event, has_variables);
     else if (picks <= variables)
-        found = first_unpicked(state, event, is_number_object);
+        found = first_unpicked_tool_object(state, event, is_number_object);
     else
         found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
@@ -446,7 +425,7 @@ int run_condition_tool(ToolState *state, ToolEvent *event) {
 
 int run_number_of_number_tool(ToolState *state, ToolEvent *event) {
     int negation = state->family == FAMILY_BOOLEAN_NOT;
-    FigureObject *found = first_unpicked(state, event, negation ? is_evaluated_boolean : is_number_object);
+    FigureObject *found = first_unpicked_tool_object(state, event, negation ? is_evaluated_boolean : is_number_object);
     set_tool_hovered(state, found, 0);
     if (!found) return state->step;
     set_tool_hint(state, found, negation ? "number_boolean_not_x" : "number_copy_x");
@@ -485,8 +464,8 @@ int run_container_property_tool(ToolState *state, ToolEvent *event) {
     }
     FigureObject *pick = get_tool_pick(state, 0);
     FigureObject *found = nullptr;
-    if (!is_expression_object(pick)) found = first_unpicked(state, event, is_expression);
-    if (!found && !is_container_object(pick)) found = first_unpicked(state, event, is_container);
+    if (!is_expression_object(pick)) found = first_unpicked_tool_object(state, event, is_expression);
+    if (!found && !is_container_object(pick)) found = first_unpicked_tool_object(state, event, is_container);
     set_tool_hovered(state, found, 0);
     if (!found) return state->step;
     int expression = is_expression_object(found);
@@ -528,7 +507,7 @@ int run_user_change_counter_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int picks = state->picked.count;
     int created = 0;
-    FigureObject *found = picks == 0 ? first_unpicked(state, event, counts_user_changes)
+    FigureObject *found = picks == 0 ? first_unpicked_tool_object(state, event, counts_user_changes)
                                      : pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

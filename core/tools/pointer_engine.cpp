@@ -474,16 +474,6 @@ static void flash_object(Figure *figure, FigureObject *object) {
     add_visual_effect(figure, &effect);
 }
 
-// A label can be glued to the object: the probe makes one and takes it back.
-static int can_carry_new_label(Figure *figure, FigureObject *object) {
-    ObjectList *list = figure->objects;
-    int before = list->count;
-    FigureObject *label = create_glued_text(list, &object, 1);
-    if (!label || list->count == before) return 0;
-    discard_builder_object(list, label);
-    return 1;
-}
-
 static void note_committed_object(Figure *figure, FigureObject *created, int result) {
     if (!created) return;
     if (result == 1 || tool_list_contains(figure->tool_state, TOOL_LIST_PICKED, created)) {
@@ -654,6 +644,16 @@ int reset_pointer_state(Figure *figure, int keep) {
     }
     figure->pointer.cursor = CURSOR_DEFAULT;
     figure->pointer.calculator_part = 0;
+    return 1;
+}
+
+int can_carry_new_label(Figure *figure, FigureObject *object) {
+    if (!figure || !object || !figure->objects) return 0;
+    ObjectList *list = figure->objects;
+    int before = list->count;
+    FigureObject *label = create_glued_text(list, &object, 1);
+    if (!label || list->count == before) return 0;
+    discard_builder_object(list, label);
     return 1;
 }
 

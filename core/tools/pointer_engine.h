@@ -221,3 +221,6 @@ int pointer_engine_release(Figure *figure);
 int reset_pointer_state(Figure *figure, int keep);
 // Frees the four drag sets, resets the hover description and zeroes the state.
 int clear_drag_state(Figure *figure);
+// A label can be glued to the object: the probe makes one and takes it back
+// without a notice; 0 for a null figure or object.
+int can_carry_new_label(Figure *figure, FigureObject *object);

@@ -29,13 +29,7 @@ static const double PREVIEW_OFFSET = 0.2;
 
 // A point picked with every source, refused when already picked.
 static FigureObject *pick_new_point(ToolState *state, const ToolEvent *event, int *created) {
-    FigureObject *found = pick_tool_point(state, event, 0x1f, created);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
-    return found;
+    return pick_unpicked_tool_point(state, event, 0x1f, created);
 }
 
 static FigureObject *hovered_point(const ToolState *state) {
@@ -100,9 +94,7 @@ int run_polygon_tool(ToolState *state, ToolEvent *event) {
         if (found && may_close && (found == first || found == last)) {
             closing = 1;
         } else if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-            drop_refused_point(state, found, created);
-            found = nullptr;
-            created = 0;
+            refuse_tool_pick(state, &found, &created);
         }
         set_tool_hovered(state, found, created);
     }
@@ -271,11 +263,7 @@ int run_locus_tool(ToolState *state, ToolEvent *event) {
         if (picks == 0 ? object->kind != KIND_POINT_FREE : object->kind == KIND_POINT_ON) found = object;
     }
     if (!found && picks == 0) found = pick_tool_point(state, event, 0x0e, &created);
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-        created = 0;
-    }
+    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;

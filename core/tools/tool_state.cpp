@@ -801,6 +801,31 @@ int drop_refused_point(ToolState *state, FigureObject *point, int created) {
     return pop_tool_list(state, TOOL_LIST_HOVERED, 1);
 }
 
+int refuse_tool_pick(ToolState *state, FigureObject **found, int *created) {
+    if (!found) return 0;
+    drop_refused_point(state, *found, created ? *created : 0);
+    *found = nullptr;
+    if (created) *created = 0;
+    return 1;
+}
+
+FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
+    FigureObject *found = pick_tool_point(state, event, sources, out_created);
+    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, out_created);
+    return found;
+}
+
+FigureObject *first_unpicked_tool_object(ToolState *state, const ToolEvent *event,
+                                         int (*accept)(const FigureObject *)) {
+    if (!state || !event || !accept) return nullptr;
+    for (int i = 0; i < event->pick_count; ++i) {
+        FigureObject *object = event->picks[i];
+        if (accept(object) && !is_tool_made(object) && !tool_list_contains(state, TOOL_LIST_PICKED, object))
+            return object;
+    }
+    return nullptr;
+}
+
 FigureObject *get_tool_pick(const ToolState *state, int index) {
     return state && index >= 0 && index < state->picked.count ? state->picked.objects[index] : nullptr;
 }

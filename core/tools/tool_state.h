@@ -247,6 +247,16 @@ int add_built_candidate(ToolState *state, FigureObject *object, int count_before
 // Takes back a point that a pick made but the handler refuses, with the
 // auxiliary edges made for it; an existing point is simply not used.
 int drop_refused_point(ToolState *state, FigureObject *point, int created);
+// The same for a handler's hovered pick: *found and *created become 0 either
+// way; 0 for a null found.
+int refuse_tool_pick(ToolState *state, FigureObject **found, int *created);
+// A point from the sources, none when it is picked already (a point the pick
+// made for it is taken back then).
+FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created);
+// The first object of the pick list that the test accepts, is not the tool's
+// own and is not picked yet.
+FigureObject *first_unpicked_tool_object(ToolState *state, const ToolEvent *event,
+                                         int (*accept)(const FigureObject *));
 // The i-th pick, none outside the list.
 FigureObject *get_tool_pick(const ToolState *state, int index);
 

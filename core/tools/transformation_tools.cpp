@@ -125,15 +125,6 @@ static int transformation_of_family(int family, int by_vector) {
     }
 }
 
-static FigureObject *first_unpicked(ToolState *state, const ToolEvent *event, int (*accept)(const FigureObject *)) {
-    for (int i = 0; i < event->pick_count; ++i) {
-        FigureObject *object = event->picks[i];
-        if (accept(object) && !is_tool_made(object) && !tool_list_contains(state, TOOL_LIST_PICKED, object))
-            return object;
-    }
-    return nullptr;
-}
-
 // The hovered object: the missing defining objects first, then the object
 // to transform. The translation tool looks for the points of the two-point
 // half and, with at most one pick, for the vector of the other half.
@@ -144,20 +135,16 @@ static FigureObject *find_hovered(ToolState *state, ToolEvent *event, const Tran
     if (roles->point_count < needs->points)
         found = pick_tool_point(state, event, event->ctrl ? 0x0f : POINT_SOURCE_EXISTING, created);
     if (!found && needs->axis && !roles->axis) {
-        found = first_unpicked(state, event, is_straight);
+        found = first_unpicked_tool_object(state, event, is_straight);
         if (!found) found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_POLYGON_EDGE, created);
     }
-    if (!found && needs->vector && !roles->vector) found = first_unpicked(state, event, is_vector_object);
-    if (!found && needs->number && !roles->number) found = first_unpicked(state, event, is_number_object);
+    if (!found && needs->vector && !roles->vector) found = first_unpicked_tool_object(state, event, is_vector_object);
+    if (!found && needs->number && !roles->number) found = first_unpicked_tool_object(state, event, is_number_object);
     if (!found && !roles->object) {
-        found = first_unpicked(state, event, is_transformable);
+        found = first_unpicked_tool_object(state, event, is_transformable);
         if (!found) found = pick_tool_point(state, event, 0x1f, created);
     }
-    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        found = nullptr;
-    }
+    if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, created);
     return found;
 }
 
@@ -237,11 +224,7 @@ int run_transformation_tool(ToolState *state, ToolEvent *event) {
     for (int i = 0; i < picks; ++i)
         if (take_role(&roles, needs, get_tool_pick(state, i)) == ROLE_NONE) fits = 0;
     int role = found && fits ? take_role(&roles, needs, found) : ROLE_NONE;
-    if (role == ROLE_NONE && found) {
-        drop_refused_point(state, found, created);
-        found = nullptr;
-        created = 0;
-    }
+    if (role == ROLE_NONE && found) refuse_tool_pick(state, &found, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
 

@@ -66,23 +66,8 @@ static int is_radius_source(const FigureObject *object) {
 
 static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created,
                                          int allow_picked) {
-    *created = 0;
-    FigureObject *found = pick_tool_point(state, event, sources, created);
-    if (found && !allow_picked && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
-        drop_refused_point(state, found, *created);
-        *created = 0;
-        return nullptr;
-    }
-    return found;
-}
-
-static FigureObject *first_unpicked(ToolState *state, const ToolEvent *event, int (*accept)(const FigureObject *)) {
-    for (int i = 0; i < event->pick_count; ++i) {
-        FigureObject *object = event->picks[i];
-        if (accept(object) && !is_tool_made(object) && !tool_list_contains(state, TOOL_LIST_PICKED, object))
-            return object;
-    }
-    return nullptr;
+    return allow_picked ? pick_tool_point(state, event, sources, created)
+                        : pick_unpicked_tool_point(state, event, sources, created);
 }
 
 static int accepts_number(const FigureObject *object) { return is_number_object(object); }
@@ -238,7 +223,7 @@ int run_virtual_compass_tool(ToolState *state, ToolEvent *event) {
     FigureObject *found = nullptr;
     if (picks == 0) {
         found = pick_unpicked_point(state, event, 0x07, &created, 0);
-        if (!found && !event->ctrl) found = first_unpicked(state, event, accepts_number);
+        if (!found && !event->ctrl) found = first_unpicked_tool_object(state, event, accepts_number);
         if (!found)
             found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                       &created);
@@ -366,7 +351,7 @@ int run_virtual_set_square_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
     FigureObject *found = nullptr;
     if (picks == 0) {
-        found = first_unpicked(state, event, is_straight);
+        found = first_unpicked_tool_object(state, event, is_straight);
         if (!found)
             found = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_SEGMENT | SEGMENT_SOURCE_POLYGON_EDGE,
                                       &created);

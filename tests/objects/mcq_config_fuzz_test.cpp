@@ -6,6 +6,7 @@
 #include "core/model/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
+#include "support/mcq_fixtures.h"
 #include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace {
-
-std::string written(const McqData *question) {
-    char *text = nullptr;
-    EXPECT_EQ(1, write_mcq_config(question, &text));
-    std::string out = text ? text : "";
-    release_block(text);
-    return out;
-}
 
 // What every question read from any text holds to.
 void expect_sound(const McqData *question) {
@@ -58,17 +51,17 @@ TEST(McqConfigFuzzTest, MutatedTextsAreReadWholeOrNotAtAll) {
         SCOPED_TRACE(seed);
         McqData *question = get_mcq_data(create_mcq(list));
         ASSERT_NE(nullptr, question);
-        const std::string before = written(question);
+        const std::string before = mcq_config_text(question);
         if (!parse_mcq_config(question, text.c_str())) {
-            EXPECT_EQ(before, written(question));
+            EXPECT_EQ(before, mcq_config_text(question));
             continue;
         }
         ++read;
         expect_sound(question);
-        const std::string once = written(question);
+        const std::string once = mcq_config_text(question);
         McqData *again = get_mcq_data(create_mcq(list));
         ASSERT_EQ(1, parse_mcq_config(again, once.c_str()));
-        EXPECT_EQ(once, written(again));
+        EXPECT_EQ(once, mcq_config_text(again));
     }
     // The mutations reach both answers of the reader.
     EXPECT_GT(read, 100);

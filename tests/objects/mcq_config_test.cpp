@@ -7,6 +7,7 @@
 #include "core/model/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
+#include "support/mcq_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,14 +22,6 @@ protected:
     McqData *new_question() { return get_mcq_data(create_mcq(list)); }
     ObjectList *list = nullptr;
 };
-
-std::string written(const McqData *question) {
-    char *text = nullptr;
-    EXPECT_EQ(1, write_mcq_config(question, &text));
-    std::string out = text ? text : "";
-    release_block(text);
-    return out;
-}
 
 std::string text_of(const StringBuffer &buffer) { return buffer.data ? buffer.data : ""; }
 
@@ -100,7 +93,7 @@ TEST_F(McqConfigTest, WrittenTextsReadBackIntoTheSameQuestion) {
               "correct=\"off\",value=\"0\");"
               "response(text=\"Choix 3...\",font_name=\"Arial\",font_style=\"\",font_size=\"18\",check=\"off\","
               "correct=\"off\",value=\"0\");",
-              written(fresh));
+              mcq_config_text(fresh));
 
     McqData *dressed = new_question();
     dress_question(dressed);
@@ -109,16 +102,16 @@ TEST_F(McqConfigTest, WrittenTextsReadBackIntoTheSameQuestion) {
     emptied->type = MCQ_MULTIPLE;
     McqData *sources[] = {fresh, dressed, emptied};
     for (McqData *source : sources) {
-        SCOPED_TRACE(written(source));
+        SCOPED_TRACE(mcq_config_text(source));
         McqData *target = new_question();
         // The target starts from another type, so that the text has to say it.
         target->type = source->type == MCQ_UNIQUE ? MCQ_MULTIPLE : MCQ_UNIQUE;
         target->button = source->button == MCQ_RADIO ? MCQ_CHECKBOX : MCQ_RADIO;
-        ASSERT_EQ(1, parse_mcq_config(target, written(source).c_str()));
+        ASSERT_EQ(1, parse_mcq_config(target, mcq_config_text(source).c_str()));
         expect_same_question(source, target);
-        EXPECT_EQ(written(source), written(target));
+        EXPECT_EQ(mcq_config_text(source), mcq_config_text(target));
     }
-    EXPECT_NE(std::string::npos, written(dressed).find("text=\"Which \\\"path\\\" is C:\\\\temp\\\\? «été» 日本\""));
+    EXPECT_NE(std::string::npos, mcq_config_text(dressed).find("text=\"Which \\\"path\\\" is C:\\\\temp\\\\? «été» 日本\""));
 }
 
 TEST_F(McqConfigTest, TextsAsTheEditorWritesThemAreRead) {
@@ -218,12 +211,12 @@ TEST_F(McqConfigTest, DamagedTextsLeaveTheQuestionAsItWas) {
     };
     McqData *question = new_question();
     dress_question(question);
-    const std::string before = written(question);
+    const std::string before = mcq_config_text(question);
     const McqResponse *responses = question->responses;
     for (const std::string &text : bad) {
         SCOPED_TRACE(text.substr(0, 80));
         EXPECT_EQ(0, parse_mcq_config(question, text.c_str()));
-        EXPECT_EQ(before, written(question));
+        EXPECT_EQ(before, mcq_config_text(question));
         EXPECT_EQ(responses, question->responses);
     }
     // Right at the bounds the text reads.
@@ -241,7 +234,7 @@ TEST_F(McqConfigTest, DamagedTextsLeaveTheQuestionAsItWas) {
 TEST_F(McqConfigTest, MemoryFailuresChangeNothingAndLeakNothing) {
     McqData *source = new_question();
     dress_question(source);
-    const std::string text = written(source);
+    const std::string text = mcq_config_text(source);
     struct Step {
         const char *name;
         int (*run)(McqData *, const char *, char **);
@@ -258,18 +251,18 @@ TEST_F(McqConfigTest, MemoryFailuresChangeNothingAndLeakNothing) {
         for (long successes = 0; successes < 500 && !done; ++successes) {
             SCOPED_TRACE(successes);
             McqData *question = new_question();
-            const std::string before = written(question);
+            const std::string before = mcq_config_text(question);
             char *out = nullptr;
             set_allocation_failure_countdown(successes);
             done = step.run(question, text.c_str(), &out);
             set_allocation_failure_countdown(-1);
             if (!done) {
                 EXPECT_EQ(nullptr, out);
-                EXPECT_EQ(before, written(question));
+                EXPECT_EQ(before, mcq_config_text(question));
             } else if (out) {
                 EXPECT_EQ(before, std::string(out));
             } else if (step.run == steps[0].run) {
-                EXPECT_EQ(text, written(question));
+                EXPECT_EQ(text, mcq_config_text(question));
             }
             release_block(out);
         }
@@ -344,7 +337,7 @@ TEST_F(McqConfigTest, ObjectsOfOtherKindsHaveNoDefinition) {
     FigureObject *question = create_mcq(list);
     ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"multiple\");response(text=\"only\");"));
     ASSERT_EQ(1, read_mcq_config_text(question, &text));
-    EXPECT_EQ(written(get_mcq_data(question)), std::string(text));
+    EXPECT_EQ(mcq_config_text(get_mcq_data(question)), std::string(text));
     EXPECT_EQ(1, get_mcq_data(question)->response_count);
     release_block(text);
 }

@@ -2,16 +2,7 @@
 // layer, the tilted view, the passes' GL state and the translucent faces.
 // Pixels are read back with grabFrameBuffer (top row first). Needs an X
 // server; set GL_TEST_SNAPSHOT_DIR to keep a picture of the frames.
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QGLWidget>
-#include <QImage>
-#include <QThread>
-
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,111 +13,26 @@
 #include "core/render/model_placement.h"
 #include "core/render/translucent_faces.h"
 #include "core/render/view_math.h"
+#include "gl_worker_harness.h"
 #include "support/document_fixtures.h"
 
 namespace {
 
-const int kWidth = 1000, kHeight = 700;
-const double kPageWidth = 793, kPageHeight = 561;
-// Left, top, right, bottom.
-const double kMargins[4] = {18, 18, 8, 8};
-// What the harness clears to, so that untouched pixels are known.
-const QColor kClear(10, 20, 30);
+using namespace gl_workers;
 
-class GlHarness : public QGLWidget {
-public:
-    GlHarness() : QGLWidget(QGLFormat(QGL::DoubleBuffer | QGL::DepthBuffer | QGL::StencilBuffer | QGL::AlphaChannel)) {
-        setAutoBufferSwap(false);
-        setFixedSize(kWidth, kHeight);
-    }
-    QSize surface_size() const { return surface_size_; }
-    QImage frame(const std::function<void()> &draw) {
-        draw_ = draw;
-        updateGL();
-        draw_ = nullptr;
-        return grabFrameBuffer();
-    }
-
+class GlFrameGl : public GlWidgetTest {
 protected:
-    void resizeGL(int width, int height) override {
-        surface_size_ = QSize(width, height);
-        glViewport(0, 0, width, height);
-    }
-    void paintGL() override {
-        // The software rasteriser picks up a resized drawable at glViewport.
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(kClear.redF(), kClear.greenF(), kClear.blueF(), 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (draw_) draw_();
-    }
-
-private:
-    std::function<void()> draw_;
-    QSize surface_size_;
-};
-
-QApplication *application() {
-    static int argc = 1;
-    static char name[] = "tests_render_gl";
-    static char *argv[] = {name, nullptr};
-    // The other pixel tests of this program may have made it already.
-    static QApplication *app =
-        qApp ? static_cast<QApplication *>(QCoreApplication::instance()) : new QApplication(argc, argv);
-    return app;
-}
-
-class GlFrameGl : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        application();
-        harness_ = new GlHarness();
-        harness_->show();
-        // The widget paints only once the window system has mapped it.
-        for (int i = 0; i < 400 && !(harness_->testAttribute(Qt::WA_Mapped) &&
-                                     harness_->surface_size() == QSize(kWidth, kHeight));
-             ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        // The software rasteriser takes the window's new size at a buffer
-        // swap; frames are read back without swapping.
-        harness_->makeCurrent();
-        harness_->swapBuffers();
-    }
-    static void TearDownTestSuite() {
-        delete harness_;
-        harness_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(harness_->isValid()) << "no GL context";
-        ASSERT_TRUE(harness_->testAttribute(Qt::WA_Mapped)) << "the window was not mapped";
-        ASSERT_EQ(QSize(kWidth, kHeight), harness_->surface_size());
+        GlWidgetTest::SetUp();
         clear_gl_lighting();
         clear_transparent_queue();
     }
     void TearDown() override {
-        harness_->makeCurrent();
+        widget_->makeCurrent();
         for (GLuint texture : textures_) glDeleteTextures(1, &texture);
         textures_.clear();
     }
 
-    static SceneRecord scene(double r, double g, double b, double a) {
-        SceneRecord record = {};
-        record.page_width = kPageWidth;
-        record.page_height = kPageHeight;
-        record.sheet_texture = -1;
-        record.background_texture = -1;
-        record.sheet_color[0] = r;
-        record.sheet_color[1] = g;
-        record.sheet_color[2] = b;
-        record.sheet_color[3] = a;
-        record.sheet_opacity = 1;
-        return record;
-    }
-    static void view(double elevation = 90, int perspective = 0) {
-        setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, kMargins[0], kMargins[1], kMargins[2], kMargins[3],
-                      elevation, 0, 1, perspective);
-    }
     // A 2 x 2 texture: red, green on the first row, blue, yellow on the second.
     GLuint checker() {
         const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
@@ -140,21 +46,8 @@ protected:
         textures_.push_back(texture);
         return texture;
     }
-    // The window pixel (top row first) of a page point in the flat view.
-    static QPoint flat_pixel(double x, double y) {
-        return QPoint((int)(kWidth / 2 + x - kPageWidth / 2 + (kMargins[0] - kMargins[2]) / 2),
-                      (int)(kHeight / 2 + y - kPageHeight / 2 + (kMargins[1] - kMargins[3]) / 2));
-    }
-    static void snapshot(const QImage &image, const char *name) {
-        const char *dir = getenv("GL_TEST_SNAPSHOT_DIR");
-        if (dir) image.save(QString(dir) + "/" + name + ".png");
-    }
-
-    static GlHarness *harness_;
     std::vector<GLuint> textures_;
 };
-
-GlHarness *GlFrameGl::harness_ = nullptr;
 
 void expect_color(const QImage &image, QPoint at, QColor expected, int tolerance = 2) {
     QColor got = image.pixelColor(at);
@@ -166,32 +59,30 @@ void expect_color(const QImage &image, QPoint at, QColor expected, int tolerance
     EXPECT_NEAR(expected.blue(), got.blue(), tolerance);
 }
 
-QColor byte_color(double r, double g, double b) { return QColor::fromRgbF(r, g, b); }
-
 // The sheet colour laid over white by its alpha, just inside each page
 // corner; the pixels just outside are left as they were.
 TEST_F(GlFrameGl, SheetCoversThePageBetweenItsMargins) {
     // An unreadable lights text leaves the lights off; the frame still draws.
     EXPECT_EQ(0, read_gl_lights("<lighting>", 10));
     SceneRecord record = scene(0.2, 0.4, 0.6, 0.5);
-    QImage image = harness_->frame([&] {
+    QImage image = widget_->frame([&] {
         view();
         begin_gl_frame(&record);
     });
     snapshot(image, "sheet");
-    const QColor sheet = byte_color(0.6, 0.7, 0.8);
+    const QColor sheet = rgb(0.6, 0.7, 0.8);
     const double inside[4][2] = {{1.5, 1.5}, {kPageWidth - 1.5, 1.5}, {1.5, kPageHeight - 1.5},
                                  {kPageWidth - 1.5, kPageHeight - 1.5}};
     const double outside[4][2] = {{-1.5, -1.5}, {kPageWidth + 1.5, -1.5}, {-1.5, kPageHeight + 1.5},
                                   {kPageWidth + 1.5, kPageHeight + 1.5}};
     for (int i = 0; i < 4; ++i) {
-        expect_color(image, flat_pixel(inside[i][0], inside[i][1]), sheet);
-        expect_color(image, flat_pixel(outside[i][0], outside[i][1]), kClear, 0);
+        expect_color(image, pixel(inside[i][0], inside[i][1]), sheet);
+        expect_color(image, pixel(outside[i][0], outside[i][1]), kClear, 0);
     }
 }
 
 TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
-    harness_->makeCurrent();
+    widget_->makeCurrent();
     const int texture = (int)checker();
     const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0), white(255, 255, 255);
     struct Probe {
@@ -221,20 +112,20 @@ TEST_F(GlFrameGl, SheetImagesAreStretchedOrTiled) {
         record.sheet_t_extent = 1;
         record.sheet_tile_width = c.tile_width;
         record.sheet_tile_height = c.tile_height;
-        QImage image = harness_->frame([&] {
+        QImage image = widget_->frame([&] {
             view();
             begin_gl_frame(&record);
         });
         if (std::string(c.name) == "tiled") snapshot(image, "tiled_sheet");
-        for (const Probe &probe : c.probes) expect_color(image, flat_pixel(probe.x, probe.y), probe.color);
+        for (const Probe &probe : c.probes) expect_color(image, pixel(probe.x, probe.y), probe.color);
     }
 }
 
 // Seen at 45 degrees, the page's far (top) edge is narrower than its near edge.
 TEST_F(GlFrameGl, TiltedSheetNarrowsTowardsItsFarEdge) {
     SceneRecord record = scene(0, 0, 0, 1);
-    QImage image = harness_->frame([&] {
-        view(45, 1);
+    QImage image = widget_->frame([&] {
+        view(1, 45, 1);
         begin_gl_frame(&record);
     });
     snapshot(image, "tilted_sheet");
@@ -267,8 +158,8 @@ TEST_F(GlFrameGl, EachPassSetsItsGlState) {
         {4, false, false, false, false, true, false},
     };
     SceneRecord record = scene(1, 1, 1, 1);
-    harness_->frame([&] {
-        view(60, 1);
+    widget_->frame([&] {
+        view(1, 60, 1);
         begin_gl_frame(&record);
         for (const Row &row : rows) {
             SCOPED_TRACE(row.pass);
@@ -330,14 +221,14 @@ TEST_F(GlFrameGl, TranslucentFacesAreBlendedFarToNear) {
              quad(50, 150, style_of(red));
              quad(150, 50, style_of(blue));
          },
-         flat_pixel(330, 300), flat_pixel(470, 300), byte_color(0.5, 0.25, 0.75), byte_color(0.75, 0.25, 0.5)},
+         pixel(330, 300), pixel(470, 300), rgb(0.5, 0.25, 0.75), rgb(0.75, 0.25, 0.5)},
         // The same plane: queue order, whatever the depth.
         {"coplanar",
          [&] {
              quad(80, 80, style_of(blue));
              quad(80, 80, style_of(red));
          },
-         flat_pixel(330, 300), flat_pixel(470, 300), byte_color(0.75, 0.25, 0.5), byte_color(0.75, 0.25, 0.5)},
+         pixel(330, 300), pixel(470, 300), rgb(0.75, 0.25, 0.5), rgb(0.75, 0.25, 0.5)},
         // Beyond 8,192 queued triangles nothing more is drawn.
         {"full queue",
          [&] {
@@ -349,13 +240,13 @@ TEST_F(GlFrameGl, TranslucentFacesAreBlendedFarToNear) {
              }
              quad(80, 80, style_of(blue));
          },
-         flat_pixel(330, 300), flat_pixel(470, 300), QColor(255, 255, 255), QColor(255, 255, 255)},
+         pixel(330, 300), pixel(470, 300), QColor(255, 255, 255), QColor(255, 255, 255)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SceneRecord record = scene(1, 1, 1, 1);
-        QImage image = harness_->frame([&] {
-            view(90, 1);
+        QImage image = widget_->frame([&] {
+            view(1, 90, 1);
             begin_gl_frame(&record);
             const float white[4] = {1, 1, 1, 1};
             glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
@@ -395,8 +286,8 @@ TEST_F(GlFrameGl, PlacedModelShowsItsLitColours) {
                                   counter_clockwise[0]};
     auto draw = [&](const Point2D *corners) {
         SceneRecord record = scene(1, 1, 1, 1);
-        return harness_->frame([&] {
-            view(90, 1);
+        return widget_->frame([&] {
+            view(1, 90, 1);
             begin_gl_frame(&record);
             set_gl_pass_state(0);
             set_gl_pass_state(1);
@@ -425,12 +316,12 @@ TEST_F(GlFrameGl, PlacedModelShowsItsLitColours) {
     // material's colour times the sum of their ambient and diffuse parts.
     const double light = (37 + 176 + 147) / 255.0;
     auto lit = [&](double r, double g, double b) {
-        return byte_color(std::min(1.0, r * light), std::min(1.0, g * light), std::min(1.0, b * light));
+        return rgb(std::min(1.0, r * light), std::min(1.0, g * light), std::min(1.0, b * light));
     };
-    const QPoint centre = flat_pixel(centre_x, centre_y);
+    const QPoint centre = pixel(centre_x, centre_y);
     expect_color(ccw, centre, lit(0.85, 0.1, 0.1), 6);
-    expect_color(ccw, flat_pixel(centre_x - 0.8 * half, centre_y), lit(0.6, 0.6, 0.62), 6);
-    expect_color(ccw, flat_pixel(centre_x + 1.5 * half, centre_y), QColor(255, 255, 255), 0);
+    expect_color(ccw, pixel(centre_x - 0.8 * half, centre_y), lit(0.6, 0.6, 0.62), 6);
+    expect_color(ccw, pixel(centre_x + 1.5 * half, centre_y), QColor(255, 255, 255), 0);
     EXPECT_TRUE(ccw == cw);
     free_gl_resource_models();
 }
@@ -440,7 +331,7 @@ TEST_F(GlFrameGl, PlacedModelShowsItsLitColours) {
 // triangle with an index outside the vertices is dropped whole, in place and
 // pushed out, and the triangles after it keep their corners.
 TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
-    harness_->makeCurrent();
+    widget_->makeCurrent();
     const GLuint texture = checker();
     const double corners[12] = {300, 200, 0, 500, 200, 0, 500, 400, 0, 300, 400, 0};
     const double uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -480,8 +371,8 @@ TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
         mesh.triangles = const_cast<int *>(c.bad_index ? with_bad : triangles);
         mesh.triangle_count = c.bad_index ? 3 : 2;
         SceneRecord record = scene(1, 1, 1, 1);
-        QImage image_frame = harness_->frame([&] {
-            view(90, 1);
+        QImage image_frame = widget_->frame([&] {
+            view(1, 90, 1);
             begin_gl_frame(&record);
             set_gl_pass_state(c.lit ? 1 : 0);
             glDisable(GL_CULL_FACE);
@@ -492,10 +383,10 @@ TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
             glDisable(GL_TEXTURE_2D);
         });
         // One probe in each texel, both triangles covered.
-        expect_color(image_frame, flat_pixel(350, 250), QColor(255, 0, 0));
-        expect_color(image_frame, flat_pixel(480, 220), QColor(0, 255, 0));
-        expect_color(image_frame, flat_pixel(320, 380), QColor(0, 0, 255));
-        expect_color(image_frame, flat_pixel(450, 350), QColor(255, 255, 0));
+        expect_color(image_frame, pixel(350, 250), QColor(255, 0, 0));
+        expect_color(image_frame, pixel(480, 220), QColor(0, 255, 0));
+        expect_color(image_frame, pixel(320, 380), QColor(0, 0, 255));
+        expect_color(image_frame, pixel(450, 350), QColor(255, 255, 0));
     }
 }
 

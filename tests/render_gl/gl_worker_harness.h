@@ -75,31 +75,77 @@ private:
     QSize surface_size_;
 };
 
-class GlWorkerTest : public testing::Test {
+// One widget for a whole suite: opened, mapped and sized before the first
+// test, so that every frame of the suite is drawn at the same size.
+class GlWidgetTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         gl_application();
         widget_ = new WorkerWidget();
         widget_->show();
+        // The widget paints only once the window system has mapped it.
         for (int i = 0; i < 400 && !(widget_->testAttribute(Qt::WA_Mapped) &&
                                      widget_->surface_size() == QSize(kWidth, kHeight));
              ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
         }
+        // The software rasteriser takes the window's new size at a buffer
+        // swap; frames are read back without swapping.
         widget_->makeCurrent();
         widget_->swapBuffers();
-        make_textures();
     }
     static void TearDownTestSuite() {
-        widget_->makeCurrent();
-        glDeleteTextures(TEXTURE_SLOT_COUNT, textures_);
         delete widget_;
         widget_ = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(widget_->isValid()) << "no GL context";
+        ASSERT_TRUE(widget_->testAttribute(Qt::WA_Mapped)) << "the window was not mapped";
         ASSERT_EQ(QSize(kWidth, kHeight), widget_->surface_size());
+    }
+
+    static SceneRecord scene(double r = 1, double g = 1, double b = 1, double a = 1) {
+        SceneRecord record = {};
+        record.page_width = kPageWidth;
+        record.page_height = kPageHeight;
+        record.sheet_texture = -1;
+        record.background_texture = -1;
+        record.sheet_color[0] = r;
+        record.sheet_color[1] = g;
+        record.sheet_color[2] = b;
+        record.sheet_color[3] = a;
+        record.sheet_opacity = 1;
+        return record;
+    }
+    static void view(double zoom = 1, double elevation = 90, int perspective = 0, double azimuth = 0) {
+        setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, kMargins[0], kMargins[1], kMargins[2], kMargins[3],
+                      elevation, azimuth, zoom, perspective);
+    }
+    // The window pixel (top row first) of a page point in the flat view.
+    static QPoint pixel(double x, double y, double zoom = 1) {
+        return QPoint((int)floor(kWidth / 2.0 + zoom * (x - kPageWidth / 2) + (kMargins[0] - kMargins[2]) / 2),
+                      (int)floor(kHeight / 2.0 + zoom * (y - kPageHeight / 2) + (kMargins[1] - kMargins[3]) / 2));
+    }
+    static void snapshot(const QImage &image, const char *name) {
+        const char *dir = getenv("GL_TEST_SNAPSHOT_DIR");
+        if (dir) image.save(QString(dir) + "/" + name + ".png");
+    }
+
+    static inline WorkerWidget *widget_ = nullptr;
+};
+
+// The widget with the page view's texture table filled (see the top).
+class GlWorkerTest : public GlWidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        GlWidgetTest::SetUpTestSuite();
+        make_textures();
+    }
+    static void TearDownTestSuite() {
+        widget_->makeCurrent();
+        glDeleteTextures(TEXTURE_SLOT_COUNT, textures_);
+        GlWidgetTest::TearDownTestSuite();
     }
 
     static GLuint upload(int size, GLenum format, const std::vector<unsigned char> &texels, bool repeat) {
@@ -151,46 +197,9 @@ protected:
     // Red, green on the first row, blue, yellow on the second.
     static GLuint checker() {
         const std::vector<unsigned char> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-        return name;
+        return upload(2, GL_RGBA, texels, false);
     }
 
-    static SceneRecord scene(double r = 1, double g = 1, double b = 1) {
-        SceneRecord record = {};
-        record.page_width = kPageWidth;
-        record.page_height = kPageHeight;
-        record.sheet_texture = -1;
-        record.background_texture = -1;
-        record.sheet_color[0] = r;
-        record.sheet_color[1] = g;
-        record.sheet_color[2] = b;
-        record.sheet_color[3] = 1;
-        record.sheet_opacity = 1;
-        return record;
-    }
-    static void view(double zoom = 1, double elevation = 90, int perspective = 0, double azimuth = 0) {
-        setup_gl_view(kWidth, kHeight, kPageWidth, kPageHeight, kMargins[0], kMargins[1], kMargins[2], kMargins[3],
-                      elevation, azimuth, zoom, perspective);
-    }
-    // The window pixel (top row first) of a page point in the flat view.
-    static QPoint pixel(double x, double y, double zoom = 1) {
-        return QPoint((int)floor(kWidth / 2.0 + zoom * (x - kPageWidth / 2) + (kMargins[0] - kMargins[2]) / 2),
-                      (int)floor(kHeight / 2.0 + zoom * (y - kPageHeight / 2) + (kMargins[1] - kMargins[3]) / 2));
-    }
-    static void snapshot(const QImage &image, const char *name) {
-        const char *dir = getenv("GL_TEST_SNAPSHOT_DIR");
-        if (dir) image.save(QString(dir) + "/" + name + ".png");
-    }
-
-    static inline WorkerWidget *widget_ = nullptr;
     static inline unsigned int textures_[TEXTURE_SLOT_COUNT] = {};
 };
 

@@ -3,8 +3,10 @@
 // tools keep them, and the pointer driven through the figure's pixel entries.
 #pragma once
 
+#include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
+#include "core/model/evaluation.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
@@ -40,6 +42,13 @@ public:
         return object;
     }
     FigureObject *point(double x, double y) { return keep(create_free_point(list, x, y)); }
+    // Turns a line by point and direction to the x axis and evaluates it anew.
+    static void turn_line_along_x(FigureObject *line) {
+        Point2D along_x = {1, 0};
+        store_line_direction(&along_x, line);
+        invalidate_dependants(line);
+        evaluate_object(line);
+    }
 
     static int px(double x) { return ORIGIN + (int)lround(x * PIXELS_PER_CM); }
     static int py(double y) { return ORIGIN - (int)lround(y * PIXELS_PER_CM); }

@@ -104,6 +104,16 @@ public:
         figure->text_editor = nullptr;
         ToolFigureTest::TearDown();
     }
+    // A label of the object at (20, y), of size 2, that neither moves nor
+    // edits: what a click on it does comes from the object it shows.
+    FigureObject *locked_label(FigureObject *shown, double y) {
+        FigureObject *label = keep(create_glued_text(list, &shown, 1));
+        Point2D at = {20, y};
+        change_text_position(label, &at);
+        change_text_size(label, 2, 1);
+        set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        return label;
+    }
     void use_with(int tool, int one_shot) {
         ToolSettings settings = {};
         settings.one_shot = one_shot;
@@ -265,19 +275,11 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
 }
 
 TEST_F(ClickActionsTest, ToolsActOnWhatTextsShow) {
-    auto label_of = [this](FigureObject *shown, double y) {
-        FigureObject *label = keep(create_glued_text(list, &shown, 1));
-        Point2D at = {20, y};
-        change_text_position(label, &at);
-        change_text_size(label, 2, 1);
-        set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
-        return label;
-    };
     FigureObject *number = keep(create_free_number(list, 4));
     FigureObject *timer = keep(create_symbolic_number(list, "timer"));
     register_timer(timer, figure);
-    label_of(number, 0);
-    label_of(timer, 10);
+    locked_label(number, 0);
+    locked_label(timer, 10);
     struct Case {
         const char *name;
         int tool;
@@ -419,12 +421,7 @@ TEST_F(ClickActionsTest, OneClickEditing) {
 TEST_F(ClickActionsTest, ExpressionLabels) {
     auto labelled_expression = [this](const char *text, double y, FigureObject **out_label) {
         FigureObject *expression = keep(create_expression(list, text));
-        FigureObject *label = keep(create_glued_text(list, &expression, 1));
-        Point2D at = {20, y};
-        change_text_position(label, &at);
-        change_text_size(label, 2, 1);
-        set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
-        *out_label = label;
+        *out_label = locked_label(expression, y);
         return expression;
     };
     FigureObject *label = nullptr, *other_label = nullptr;

@@ -320,10 +320,7 @@ TEST_F(DragTest, TurningAndResizingDrags) {
                          {"with Shift the angle snaps to 15 degrees", POINTER_MODIFIER_SHIFT, {3, 3.4}, M_PI / 4}};
     for (const Case &c : line_cases) {
         SCOPED_TRACE(c.name);
-        Point2D along_x = {1, 0};
-        store_line_direction(&along_x, line);
-        invalidate_dependants(line);
-        evaluate_object(line);
+        turn_line_along_x(line);
         drag({0.6, 0}, {{c.to.x, c.to.y}}, c.modifiers);  // on the drawn part
         Point2D o, d;
         ASSERT_EQ(1, query_line_origin_direction(line, &o, &d));
@@ -367,10 +364,7 @@ TEST_F(DragTest, HandlesPointsOnAndGroups) {
         SCOPED_TRACE("smart-line end: extended past the pointer");
         FigureObject *origin = point(-30, -30);
         FigureObject *line = keep(create_line_by_point_and_direction(list, origin));
-        Point2D along_x = {1, 0};
-        store_line_direction(&along_x, line);
-        invalidate_dependants(line);
-        evaluate_object(line);
+        turn_line_along_x(line);
         Point2D handle;
         ASSERT_EQ(1, read_smart_line_handle(line, &handle, 2));
         drag(handle, {{handle.x + 3, handle.y}});

@@ -68,10 +68,7 @@ TEST_F(HoverHintsTest, PointerTypeToolsTable) {
     FigureObject *locked = point(6, 6);
     FigureObject *p = point(-6, 0);
     FigureObject *line = keep(create_line_by_point_and_direction(list, p));
-    Point2D along_x = {1, 0};
-    store_line_direction(&along_x, line);
-    invalidate_dependants(line);
-    evaluate_object(line);
+    turn_line_along_x(line);
     Point2D end;
     ASSERT_EQ(1, read_smart_line_handle(line, &end, 2));
     struct Case {

@@ -300,4 +300,47 @@ TEST_F(ToolStateTest, UndoAndCommitResults) {
     EXPECT_EQ(0, set_tool_family(tool(), 81));
 }
 
+// A refused pick: a point the pick made goes, an existing one stays, and the
+// pair is cleared either way. The first unpicked object of the pick list
+// passes over picked objects and those the test refuses.
+TEST_F(ToolStateTest, RefusedPicksAndTheFirstUnpickedObject) {
+    use(SEGMENT_TOOL);
+    FigureObject *e = point(0, 0);
+    FigureObject *t = made(1, 1);
+    EXPECT_EQ(0, refuse_tool_pick(tool(), nullptr, nullptr));
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        int created;
+        bool stays;
+    } cases[] = {
+        {"an existing point", e, 0, true},
+        {"a made point", t, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *found = c.object;
+        int created = c.created;
+        EXPECT_EQ(1, refuse_tool_pick(tool(), &found, &created));
+        EXPECT_EQ(nullptr, found);
+        EXPECT_EQ(0, created);
+        EXPECT_EQ(c.stays, alive(c.object));
+    }
+    expect_lists_sound();
+
+    FigureObject *b = point(3, 0);
+    click(0, 0);
+    ASSERT_EQ(1, tool()->picked.count);
+    ASSERT_EQ(e, get_tool_pick(tool(), 0));
+    FigureObject *picks[2] = {e, b};
+    ToolEvent event = {};
+    event.pick_count = 2;
+    event.picks = picks;
+    EXPECT_EQ(b, first_unpicked_tool_object(tool(), &event, is_point_object));
+    EXPECT_EQ(nullptr, first_unpicked_tool_object(tool(), &event, is_line_object));
+    EXPECT_EQ(nullptr, first_unpicked_tool_object(tool(), &event, nullptr));
+    EXPECT_EQ(nullptr, first_unpicked_tool_object(tool(), nullptr, is_point_object));
+    EXPECT_EQ(nullptr, first_unpicked_tool_object(nullptr, &event, is_point_object));
+}
+
 }  // namespace
