@@ -489,30 +489,67 @@ static int find_matching_net_edge(const NetGraph *graph, const NetFace *face, Ne
     return FACE_REFUSED;
 }
 
+// The ids free for new faces while faces are only added. The smallest free
+// positive id is never above the face count + 1, so flags for the ids up to
+// the count the graph can reach say which are taken, and the smallest free
+// id only grows: a batch of faces finds its ids in one pass.
+struct FreeFaceIds {
+    unsigned char *taken;  // taken[id] for ids 1..limit
+    int limit;             // above the most faces the graph will hold
+    int next;              // no id below it is free
+};
+
+// `more`: how many faces may still be added. 0 when memory runs out.
+static int init_free_face_ids(FreeFaceIds *ids, const NetGraph *graph, int more) {
+    int count = graph ? graph->face_count : 0;
+    ids->limit = count + more + 1;
+    ids->next = 1;
+    ids->taken = static_cast<unsigned char *>(allocate_zeroed((size_t)ids->limit + 1));
+    if (!ids->taken) return 0;
+    for (int i = 0; i < count; ++i) {
+        int id = graph->faces[i]->id;
+        if (id >= 1 && id <= ids->limit) ids->taken[id] = 1;
+    }
+    return 1;
+}
+
+static int smallest_free_face_id(FreeFaceIds *ids) {
+    while (ids->next < ids->limit && ids->taken[ids->next]) ++ids->next;
+    return ids->next;
+}
+
+static void mark_face_id_taken(FreeFaceIds *ids, int id) {
+    if (ids && id >= 1 && id <= ids->limit) ids->taken[id] = 1;
+}
+
 // The id the new face gets: the one asked for when free, else (asked <= 0)
-// the smallest positive id no face has. FACE_*.
-static int choose_face_id(const NetGraph *graph, int asked, int *out_id) {
+// the smallest positive id no face has, from `free_ids` when the caller keeps
+// them. FACE_*.
+static int choose_face_id(const NetGraph *graph, int asked, FreeFaceIds *free_ids, int *out_id) {
     if (asked > 0) {
         if (find_net_face(graph, asked)) return FACE_REFUSED;
         *out_id = asked;
         return FACE_ADDED;
     }
-    int ok = 1;
-    int *ids = sorted_face_ids(graph, &ok);
-    if (!ok) return FACE_OUT_OF_MEMORY;
-    int id = 1;
-    for (int i = 0; i < graph->face_count; ++i) {
-        if (ids[i] == id) ++id;
-        else if (ids[i] > id) break;
+    if (free_ids) {
+        *out_id = smallest_free_face_id(free_ids);
+        return FACE_ADDED;
     }
-    release_block(ids);
-    *out_id = id;
+    if (graph->face_count <= 0) {
+        *out_id = 1;
+        return FACE_ADDED;
+    }
+    FreeFaceIds own;
+    if (!init_free_face_ids(&own, graph, 1)) return FACE_OUT_OF_MEMORY;
+    *out_id = smallest_free_face_id(&own);
+    release_block(own.taken);
     return FACE_ADDED;
 }
 
 // Adds one face. Everything is allocated before the graph is touched, so a
 // refusal or a memory failure leaves the holder exactly as it was.
-static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inout_id, double angle) {
+static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inout_id, double angle,
+                             FreeFaceIds *free_ids) {
     int asked = *inout_id;
     *inout_id = -1;
     if (!isfinite(angle)) return FACE_REFUSED;
@@ -535,7 +572,7 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
             if (!hinge) result = FACE_OUT_OF_MEMORY;
         }
     }
-    if (result == FACE_ADDED) result = choose_face_id(graph, asked, &id);
+    if (result == FACE_ADDED) result = choose_face_id(graph, asked, free_ids, &id);
     if (result == FACE_ADDED && parent) {
         NetHinge **children = static_cast<NetHinge **>(reallocate_block(
             sizeof(NetHinge *) * (size_t)(parent->child_count + 1), parent->children));
@@ -568,6 +605,7 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
         parent->folded = 0;
     }
     graph->faces[graph->face_count++] = face;
+    mark_face_id_taken(free_ids, id);
     if (fresh) *holder = fresh;
     *inout_id = id;
     return FACE_ADDED;
@@ -579,7 +617,7 @@ int add_polygon_face(NetGraph **holder, FigureObject *polygon, int *inout_id, do
         *inout_id = -1;
         return 0;
     }
-    return add_face_to_graph(holder, polygon, inout_id, initial_angle) == FACE_ADDED ? 1 : 0;
+    return add_face_to_graph(holder, polygon, inout_id, initial_angle, nullptr) == FACE_ADDED ? 1 : 0;
 }
 
 int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int count,
@@ -590,7 +628,9 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
     NetGraph *work = nullptr;
     if (*holder && !copy_net_graph(holder, &work)) return 0;
     char *added = static_cast<char *>(allocate_zeroed((size_t)count));
-    if (!added) {
+    FreeFaceIds free_ids = {nullptr, 0, 0};
+    if (!added || !init_free_face_ids(&free_ids, work, count)) {
+        release_block(added);
         free_net_graph(&work);
         return 0;
     }
@@ -600,7 +640,7 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
         for (int i = 0; i < count && !failed; ++i) {
             if (added[i] || !polygons[i]) continue;
             int id = 0;
-            int result = add_face_to_graph(&work, polygons[i], &id, initial_angle);
+            int result = add_face_to_graph(&work, polygons[i], &id, initial_angle, &free_ids);
             if (result == FACE_OUT_OF_MEMORY) failed = 1;
             if (result == FACE_ADDED) {
                 added[i] = 1;
@@ -610,6 +650,7 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
         }
     }
     release_block(added);
+    release_block(free_ids.taken);
     if (failed || total == 0) {
         free_net_graph(&work);
         return 0;

@@ -148,6 +148,25 @@ TEST_F(NetsTest, IdsFillTheFirstGapAndBatchesAttachInLaterPasses) {
     EXPECT_EQ(before, net_text(net));
 }
 
+TEST_F(NetsTest, BatchesFillEveryGapInTurn) {
+    FigureObject *net = create_net(list);
+    int id = 1;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), &id));
+    id = 4;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), &id));
+    FigureObject *batch[] = {polygon({{2, 0}, {3, 0}, {3, 1}, {2, 1}}), polygon({{3, 0}, {4, 0}, {4, 1}, {3, 1}}),
+                             polygon({{4, 0}, {5, 0}, {5, 1}, {4, 1}})};
+    ASSERT_EQ(1, add_net_faces(batch, 3, net));
+    const int expected[] = {1, 4, 2, 3, 5};
+    ASSERT_EQ(5, face_count(net));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        int read = 0;
+        ASSERT_EQ(1, read_net_face_id(net, i, &read));
+        EXPECT_EQ(expected[i], read);
+    }
+}
+
 TEST_F(NetsTest, CubeCrossAtRightAnglesFoldsClosed) {
     FigureObject *net = cube_net(kRightAngle);
     ASSERT_EQ(1, is_object_defined(net));
