@@ -1183,7 +1183,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     case ATTRIBUTE_IDENTIFIER: {
         int runtime_id = 0;
         ok = scan_c_locale(text, "%d", &runtime_id) == 1;
-        if (ok) object->id = runtime_id;
+        if (ok) set_object_id(object, runtime_id);
         break;
     }
     case ATTRIBUTE_FACET:

@@ -12,6 +12,7 @@
 #include "core/model/object_record.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 // Two polygon vertices closer than this are one vertex of a shared edge.
@@ -439,6 +440,32 @@ static int take_polygon_outline(NetFace *face, FigureObject *polygon) {
     return FACE_ADDED;
 }
 
+// The first edge (r_j, r_j+1) of face r that the edge (s_i, s_i+1) of the
+// new outline runs along, in either direction, trying i then j in order.
+static int find_shared_edge(const PolygonData *s, const NetFace *r, int *out_edge) {
+    int rn = r->outline.vertex_count;
+    for (int i = 0; i < s->vertex_count; ++i) {
+        Point2D si = s->vertices[i], snext = s->vertices[(i + 1) % s->vertex_count];
+        for (int j = 0; j < rn; ++j) {
+            Point2D rj = r->outline.vertices[j], rnext = r->outline.vertices[(j + 1) % rn];
+            Point2D partner;
+            if (corners_match(si, rj))
+                partner = rnext;
+            else if (corners_match(si, rnext))
+                partner = rj;
+            else
+                continue;
+            if (corners_match(snext, partner)) {
+                *out_edge = j;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+static int has_face_outline(const NetFace *r) { return r->outline.vertex_count >= 3 && r->outline.vertices; }
+
 // The first edge (r_j, r_j+1) of an existing face r that an edge of the new
 // face runs along, in either direction. FACE_ADDED with them, else FACE_REFUSED.
 static int find_matching_net_edge(const NetGraph *graph, const NetFace *face, NetFace **out_parent,
@@ -460,59 +487,198 @@ static int find_matching_net_edge(const NetGraph *graph, const NetFace *face, Ne
     for (int f = 0; f < graph->face_count; ++f) {
         NetFace *r = graph->faces[f];
         int rn = r->outline.vertex_count;
-        if (rn < 3 || !r->outline.vertices) return FACE_REFUSED;
+        if (!has_face_outline(r)) return FACE_REFUSED;
         int near = 0;
         for (int j = 0; j < rn && !near; ++j) {
             Point2D rj = r->outline.vertices[j];
             near = rj.x >= near_box.xmin && rj.x <= near_box.xmax && rj.y >= near_box.ymin && rj.y <= near_box.ymax;
         }
-        if (!near) continue;
-        for (int i = 0; i < s->vertex_count; ++i) {
-            Point2D si = s->vertices[i], snext = s->vertices[(i + 1) % s->vertex_count];
-            for (int j = 0; j < rn; ++j) {
-                Point2D rj = r->outline.vertices[j], rnext = r->outline.vertices[(j + 1) % rn];
-                Point2D partner;
-                if (corners_match(si, rj))
-                    partner = rnext;
-                else if (corners_match(si, rnext))
-                    partner = rj;
-                else
-                    continue;
-                if (corners_match(snext, partner)) {
-                    *out_parent = r;
-                    *out_edge = j;
-                    return FACE_ADDED;
-                }
-            }
+        if (near && find_shared_edge(s, r, out_edge)) {
+            *out_parent = r;
+            return FACE_ADDED;
         }
     }
     return FACE_REFUSED;
 }
 
+// ---------------------------------------------------------------------------
+// The state of a batch of faces added at once: the faces are only added, so
+// their corners can be filed by place and their free ids counted once.
+
+// Corners are filed by grid cell twice the match tolerance wide: the corners
+// that match a corner lie in the at most 2 x 2 cells its tolerance box meets.
+struct FiledCorner {
+    long long cx, cy;
+    int face;  // index in the graph's faces; -1 = empty slot
+};
+
+// Nets that stay smaller walk their faces: filing the corners costs about
+// as much as the walk near this many faces (bench/nets_bench.cpp).
+static const int FILED_NET_MIN_FACES = 128;
+// Cells far out are clamped together: the match test still decides.
+static const double CORNER_CELL_LIMIT = 4.0e18;
+
+// The ids free for new faces: the smallest free positive id is never above
+// the face count + 1, so flags for the ids up to the count the graph can
+// reach say which are taken, and the smallest free id only grows: a batch
+// finds its ids in one pass.
+struct FaceBatch {
+    unsigned char *taken;  // taken[id] for ids 1..limit
+    int limit;             // above the most faces the graph will hold
+    int next;              // no id below it is free
+    FiledCorner *corners;  // open addressing, linear probing, at most half full
+    size_t corner_mask;
+    size_t corner_count;
+    int first_bare;        // the first face without an outline; -1 for none
+};
+
+// Any monotone cell function will do: filing and looking up use the same.
+static long long corner_cell(double v) {
+    double cell = floor(v * (0.5 / NET_EDGE_MATCH_TOLERANCE));
+    if (!(cell > -CORNER_CELL_LIMIT)) return (long long)-CORNER_CELL_LIMIT;
+    if (cell > CORNER_CELL_LIMIT) return (long long)CORNER_CELL_LIMIT;
+    return (long long)cell;
+}
+
+static size_t corner_home(const FaceBatch *batch, long long cx, long long cy) {
+    uint64_t h = (uint64_t)cx * 0x9E3779B97F4A7C15ull ^ (uint64_t)cy * 0xC2B2AE3D27D4EB4Full;
+    return (size_t)(h ^ (h >> 31)) & batch->corner_mask;
+}
+
+static void file_corner(FaceBatch *batch, long long cx, long long cy, int face) {
+    size_t i = corner_home(batch, cx, cy);
+    while (batch->corners[i].face >= 0) i = (i + 1) & batch->corner_mask;
+    batch->corners[i] = FiledCorner{cx, cy, face};
+    ++batch->corner_count;
+}
+
+// Room for `more` corners; 0 when memory runs out (nothing changed then).
+static int reserve_corners(FaceBatch *batch, size_t more) {
+    size_t slots = batch->corners ? batch->corner_mask + 1 : 16;
+    while ((batch->corner_count + more) * 2 > slots) slots *= 2;
+    if (batch->corners && slots == batch->corner_mask + 1) return 1;
+    FiledCorner *fresh = static_cast<FiledCorner *>(allocate_block(sizeof(FiledCorner) * slots));
+    if (!fresh) return 0;
+    for (size_t i = 0; i < slots; ++i) fresh[i].face = -1;
+    FiledCorner *old = batch->corners;
+    size_t old_slots = old ? batch->corner_mask + 1 : 0;
+    batch->corners = fresh;
+    batch->corner_mask = slots - 1;
+    batch->corner_count = 0;
+    for (size_t i = 0; i < old_slots; ++i)
+        if (old[i].face >= 0) file_corner(batch, old[i].cx, old[i].cy, old[i].face);
+    release_block(old);
+    return 1;
+}
+
+static void file_face_corners(FaceBatch *batch, const NetFace *face, int index) {
+    for (int j = 0; j < face->outline.vertex_count; ++j)
+        file_corner(batch, corner_cell(face->outline.vertices[j].x), corner_cell(face->outline.vertices[j].y),
+                    index);
+}
+
+// What find_matching_net_edge finds, from the faces with a corner filed near
+// a corner of the new face: the one first in the graph's order wins.
+static int find_matching_filed_edge(const NetGraph *graph, const FaceBatch *batch, const NetFace *face,
+                                    NetFace **out_parent, int *out_edge) {
+    const PolygonData *s = &face->outline;
+    int best = -1, best_edge = 0;
+    for (int i = 0; i < s->vertex_count; ++i) {
+        Point2D p = s->vertices[i];
+        const double t = NET_EDGE_MATCH_TOLERANCE;
+        long long x0 = corner_cell(p.x - t), x1 = corner_cell(p.x + t);
+        long long y0 = corner_cell(p.y - t), y1 = corner_cell(p.y + t);
+        for (long long cx = x0; cx <= x1; ++cx)
+            for (long long cy = y0; cy <= y1; ++cy) {
+                size_t k = corner_home(batch, cx, cy);
+                for (; batch->corners[k].face >= 0; k = (k + 1) & batch->corner_mask) {
+                    const FiledCorner *c = &batch->corners[k];
+                    if (c->cx != cx || c->cy != cy) continue;
+                    if (best >= 0 && c->face >= best) continue;
+                    int edge = 0;
+                    if (find_shared_edge(s, graph->faces[c->face], &edge)) {
+                        best = c->face;
+                        best_edge = edge;
+                    }
+                }
+            }
+    }
+    // The plain walk refuses on the first face without an outline it meets.
+    if (best < 0 || (batch->first_bare >= 0 && batch->first_bare < best)) return FACE_REFUSED;
+    *out_parent = graph->faces[best];
+    *out_edge = best_edge;
+    return FACE_ADDED;
+}
+
+// `more`: how many faces may still be added. 0 when memory runs out.
+static int init_face_batch(FaceBatch *batch, const NetGraph *graph, int more) {
+    int count = graph ? graph->face_count : 0;
+    *batch = FaceBatch{nullptr, count + more + 1, 1, nullptr, 0, 0, -1};
+    batch->taken = static_cast<unsigned char *>(allocate_zeroed((size_t)batch->limit + 1));
+    if (!batch->taken) return 0;
+    for (int i = 0; i < count; ++i) {
+        int id = graph->faces[i]->id;
+        if (id >= 1 && id <= batch->limit) batch->taken[id] = 1;
+    }
+    return 1;
+}
+
+// Files the corners of the graph's faces, for batches large enough to pay.
+static int file_graph_corners(FaceBatch *batch, const NetGraph *graph) {
+    size_t corner_total = 0;
+    int count = graph ? graph->face_count : 0;
+    for (int i = 0; i < count; ++i)
+        if (has_face_outline(graph->faces[i])) corner_total += (size_t)graph->faces[i]->outline.vertex_count;
+    if (!reserve_corners(batch, corner_total)) return 0;
+    for (int i = 0; i < count; ++i) {
+        if (has_face_outline(graph->faces[i]))
+            file_face_corners(batch, graph->faces[i], i);
+        else if (batch->first_bare < 0)
+            batch->first_bare = i;
+    }
+    return 1;
+}
+
+static void release_face_batch(FaceBatch *batch) {
+    release_block(batch->taken);
+    release_block(batch->corners);
+    batch->taken = nullptr;
+    batch->corners = nullptr;
+}
+
+static int smallest_free_face_id(FaceBatch *batch) {
+    while (batch->next < batch->limit && batch->taken[batch->next]) ++batch->next;
+    return batch->next;
+}
+
 // The id the new face gets: the one asked for when free, else (asked <= 0)
-// the smallest positive id no face has. FACE_*.
-static int choose_face_id(const NetGraph *graph, int asked, int *out_id) {
+// the smallest positive id no face has, from the batch when there is one.
+// FACE_*.
+static int choose_face_id(const NetGraph *graph, int asked, FaceBatch *batch, int *out_id) {
     if (asked > 0) {
         if (find_net_face(graph, asked)) return FACE_REFUSED;
         *out_id = asked;
         return FACE_ADDED;
     }
-    int ok = 1;
-    int *ids = sorted_face_ids(graph, &ok);
-    if (!ok) return FACE_OUT_OF_MEMORY;
-    int id = 1;
-    for (int i = 0; i < graph->face_count; ++i) {
-        if (ids[i] == id) ++id;
-        else if (ids[i] > id) break;
+    if (batch) {
+        *out_id = smallest_free_face_id(batch);
+        return FACE_ADDED;
     }
-    release_block(ids);
-    *out_id = id;
+    if (graph->face_count <= 0) {
+        *out_id = 1;
+        return FACE_ADDED;
+    }
+    FaceBatch own;
+    if (!init_face_batch(&own, graph, 1)) return FACE_OUT_OF_MEMORY;
+    *out_id = smallest_free_face_id(&own);
+    release_face_batch(&own);
     return FACE_ADDED;
 }
 
 // Adds one face. Everything is allocated before the graph is touched, so a
 // refusal or a memory failure leaves the holder exactly as it was.
-static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inout_id, double angle) {
+static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inout_id, double angle,
+                             FaceBatch *batch) {
     int asked = *inout_id;
     *inout_id = -1;
     if (!isfinite(angle)) return FACE_REFUSED;
@@ -529,13 +695,17 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
     NetFace *parent = nullptr;
     int edge = 0, id = 0;
     if (result == FACE_ADDED && graph->face_count > 0) {
-        result = find_matching_net_edge(graph, face, &parent, &edge);
+        result = batch && batch->corners ? find_matching_filed_edge(graph, batch, face, &parent, &edge)
+                                         : find_matching_net_edge(graph, face, &parent, &edge);
         if (result == FACE_ADDED) {
             hinge = static_cast<NetHinge *>(allocate_zeroed(sizeof(NetHinge)));
             if (!hinge) result = FACE_OUT_OF_MEMORY;
         }
     }
-    if (result == FACE_ADDED) result = choose_face_id(graph, asked, &id);
+    if (result == FACE_ADDED) result = choose_face_id(graph, asked, batch, &id);
+    if (result == FACE_ADDED && batch && batch->corners &&
+        !reserve_corners(batch, (size_t)face->outline.vertex_count))
+        result = FACE_OUT_OF_MEMORY;
     if (result == FACE_ADDED && parent) {
         NetHinge **children = static_cast<NetHinge **>(reallocate_block(
             sizeof(NetHinge *) * (size_t)(parent->child_count + 1), parent->children));
@@ -567,6 +737,10 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
         parent->children[parent->child_count++] = hinge;
         parent->folded = 0;
     }
+    if (batch) {
+        if (id >= 1 && id <= batch->limit) batch->taken[id] = 1;
+        if (batch->corners) file_face_corners(batch, face, graph->face_count);
+    }
     graph->faces[graph->face_count++] = face;
     if (fresh) *holder = fresh;
     *inout_id = id;
@@ -579,7 +753,7 @@ int add_polygon_face(NetGraph **holder, FigureObject *polygon, int *inout_id, do
         *inout_id = -1;
         return 0;
     }
-    return add_face_to_graph(holder, polygon, inout_id, initial_angle) == FACE_ADDED ? 1 : 0;
+    return add_face_to_graph(holder, polygon, inout_id, initial_angle, nullptr) == FACE_ADDED ? 1 : 0;
 }
 
 int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int count,
@@ -590,7 +764,11 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
     NetGraph *work = nullptr;
     if (*holder && !copy_net_graph(holder, &work)) return 0;
     char *added = static_cast<char *>(allocate_zeroed((size_t)count));
-    if (!added) {
+    FaceBatch batch;
+    int ready = init_face_batch(&batch, work, count);
+    if (!added || !ready || (batch.limit > FILED_NET_MIN_FACES && !file_graph_corners(&batch, work))) {
+        release_block(added);
+        release_face_batch(&batch);
         free_net_graph(&work);
         return 0;
     }
@@ -600,7 +778,7 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
         for (int i = 0; i < count && !failed; ++i) {
             if (added[i] || !polygons[i]) continue;
             int id = 0;
-            int result = add_face_to_graph(&work, polygons[i], &id, initial_angle);
+            int result = add_face_to_graph(&work, polygons[i], &id, initial_angle, &batch);
             if (result == FACE_OUT_OF_MEMORY) failed = 1;
             if (result == FACE_ADDED) {
                 added[i] = 1;
@@ -610,6 +788,7 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
         }
     }
     release_block(added);
+    release_face_batch(&batch);
     if (failed || total == 0) {
         free_net_graph(&work);
         return 0;

@@ -6,6 +6,7 @@
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 
 static_assert(sizeof(FigureObject) % alignof(double) == 0 &&
@@ -14,6 +15,153 @@ static_assert(sizeof(FigureObject) % alignof(double) == 0 &&
               "a payload placed after the header must stay aligned");
 
 static const long long SECONDS_PER_DAY = 86400;
+
+// ---------------------------------------------------------------------------
+// The index of the ids in use: every nonzero id of a chained object, counted
+// (ids repeat until make_object_ids_unique), in an open-addressed table with
+// linear probing. It is a cache: when it cannot be kept (no memory, a chain
+// that changed behind its back) it is dropped and rebuilt by the next ask.
+
+struct IdCount {
+    int id;     // 0 = empty slot
+    int count;  // chained objects with the id, > 0 in a used slot
+};
+
+struct ObjectIdIndex {
+    IdCount *slots;
+    size_t mask;      // slot count - 1, a power of two
+    int used;         // slots holding an id
+    int object_count; // the list's count it was kept for
+    // Every id in [run_start, run_end) is in use: a search from run_start
+    // resumes at run_end, so ids taken one after another cost no rescan.
+    long long run_start, run_end;
+};
+
+// Fill at most half of the slots, so that probes stay short.
+static const size_t ID_INDEX_MIN_SLOTS = 64;
+
+static size_t id_home(const ObjectIdIndex *index, int id) {
+    return (size_t)(((uint64_t)(uint32_t)id * 0x9E3779B97F4A7C15ull) >> 32) & index->mask;
+}
+
+// The slot holding id, or the empty slot where it would go.
+static size_t find_id_slot(const ObjectIdIndex *index, int id) {
+    size_t i = id_home(index, id);
+    while (index->slots[i].id != 0 && index->slots[i].id != id) i = (i + 1) & index->mask;
+    return i;
+}
+
+static int index_has_id(const ObjectIdIndex *index, long long id) {
+    if (id <= 0 || id > INT32_MAX) return 0;
+    return index->slots[find_id_slot(index, (int)id)].id == id;
+}
+
+static void drop_id_index(ObjectList *list) {
+    if (!list->id_index) return;
+    release_block(list->id_index->slots);
+    release_block(list->id_index);
+    list->id_index = nullptr;
+}
+
+static int resize_id_index(ObjectIdIndex *index, size_t slot_count) {
+    IdCount *slots = static_cast<IdCount *>(allocate_zeroed(sizeof(IdCount) * slot_count));
+    if (!slots) return 0;
+    IdCount *old = index->slots;
+    size_t old_count = old ? index->mask + 1 : 0;
+    index->slots = slots;
+    index->mask = slot_count - 1;
+    for (size_t i = 0; i < old_count; ++i)
+        if (old[i].id != 0) index->slots[find_id_slot(index, old[i].id)] = old[i];
+    release_block(old);
+    return 1;
+}
+
+static void index_add_id(ObjectList *list, int id) {
+    ObjectIdIndex *index = list->id_index;
+    if (!index || id == 0) return;
+    if ((size_t)(index->used + 1) * 2 > index->mask + 1 && !resize_id_index(index, (index->mask + 1) * 2)) {
+        drop_id_index(list);
+        return;
+    }
+    IdCount *slot = &index->slots[find_id_slot(index, id)];
+    if (slot->id == 0) {
+        slot->id = id;
+        ++index->used;
+    }
+    ++slot->count;
+}
+
+static void index_remove_id(ObjectList *list, int id) {
+    ObjectIdIndex *index = list->id_index;
+    if (!index || id == 0) return;
+    size_t i = find_id_slot(index, id);
+    if (index->slots[i].id != id) {
+        // An id the index never saw: it no longer matches the chain.
+        drop_id_index(list);
+        return;
+    }
+    if (--index->slots[i].count > 0) return;
+    // Backward-shift deletion: pull later entries of the probe run into the
+    // hole so that no search stops short of them.
+    size_t hole = i;
+    for (size_t j = (hole + 1) & index->mask; index->slots[j].id != 0; j = (j + 1) & index->mask) {
+        size_t home = id_home(index, index->slots[j].id);
+        // Movable unless its home lies cyclically in (hole, j].
+        int stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (stays) continue;
+        index->slots[hole] = index->slots[j];
+        hole = j;
+    }
+    index->slots[hole].id = 0;
+    index->slots[hole].count = 0;
+    --index->used;
+    if (id >= index->run_start && id < index->run_end) index->run_end = id;
+}
+
+// Builds the index from the chain; 0 (and no index) when memory runs out.
+static int build_id_index(ObjectList *list) {
+    drop_id_index(list);
+    ObjectIdIndex *index = static_cast<ObjectIdIndex *>(allocate_zeroed(sizeof(ObjectIdIndex)));
+    size_t slot_count = ID_INDEX_MIN_SLOTS;
+    int with_id = 0;
+    for (FigureObject *object = list->first; object; object = object->next)
+        if (object->id != 0) ++with_id;
+    while (slot_count < (size_t)with_id * 2) slot_count *= 2;
+    if (!index || !resize_id_index(index, slot_count)) {
+        release_block(index);
+        return 0;
+    }
+    list->id_index = index;
+    for (FigureObject *object = list->first; object && list->id_index; object = object->next) {
+        object->indexed_id = object->id;
+        index_add_id(list, object->id);
+    }
+    if (!list->id_index) return 0;
+    index->object_count = list->count;
+    return 1;
+}
+
+static void note_object_joined(ObjectList *list, FigureObject *object) {
+    if (!list->id_index) return;
+    ++list->id_index->object_count;
+    object->indexed_id = object->id;
+    index_add_id(list, object->id);
+}
+
+// 0 (and the index dropped) when the object's id was changed behind the
+// index's back: what the index holds is then unknown.
+static int index_matches(ObjectList *list, const FigureObject *object) {
+    if (!list->id_index) return 0;
+    if (object->indexed_id == object->id) return 1;
+    drop_id_index(list);
+    return 0;
+}
+
+static void note_object_left(ObjectList *list, const FigureObject *object) {
+    if (!index_matches(list, object)) return;
+    --list->id_index->object_count;
+    index_remove_id(list, object->indexed_id);
+}
 
 ObjectList *create_object_list(void) {
     return static_cast<ObjectList *>(allocate_zeroed(sizeof(ObjectList)));
@@ -26,6 +174,7 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
     list->owner = nullptr;
     zero_block(sizeof list->hooks, &list->hooks);
     delete_all_objects(handler, list, user_data);
+    drop_id_index(list);
     zero_block(sizeof *list, list);
     release_block(list);
     *list_address = nullptr;
@@ -90,6 +239,7 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
         list->first = object;
     list->last = object;
     ++list->count;
+    note_object_joined(list, object);
     return 1;
 }
 
@@ -107,6 +257,7 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list) {
     object->previous = nullptr;
     object->owner = nullptr;
     --list->count;
+    note_object_left(list, object);
     return 1;
 }
 
@@ -131,6 +282,7 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
         list->first = moved;
     anchor->previous = moved;
     ++list->count;
+    note_object_joined(list, moved);
     return 1;
 }
 
@@ -166,13 +318,10 @@ static long long first_candidate(void) {
     return seconds == 0 ? 1 : seconds;
 }
 
-int object_id(ObjectList *list, FigureObject *object) {
-    if (!list || !object) return 0;
-    if (object->id != 0) return 1;
-    long long candidate = first_candidate();
-    // The smallest id from the candidate on that no object has: only the
-    // count + 1 ids from the candidate on can all be taken, so one pass
-    // marking those finds it.
+// The rule walked in full: the smallest id from the candidate on that no
+// object has. Only the count + 1 ids from the candidate on can all be taken,
+// so one pass marking those finds it.
+static int scan_free_id(const ObjectList *list, long long candidate, long long *out_id) {
     int count = list->count > 0 ? list->count : 0;
     unsigned char *taken = static_cast<unsigned char *>(allocate_zeroed((size_t)count + 1));
     if (!taken) return 0;
@@ -183,7 +332,42 @@ int object_id(ObjectList *list, FigureObject *object) {
     long long offset = 0;
     while (offset <= count && taken[offset]) ++offset;
     release_block(taken);
-    object->id = (int)(candidate + offset);
+    *out_id = candidate + offset;
+    return 1;
+}
+
+int object_id(ObjectList *list, FigureObject *object) {
+    if (!list || !object) return 0;
+    if (object->id != 0) return 1;
+    long long candidate = first_candidate();
+    if (list->id_index && list->id_index->object_count != list->count) drop_id_index(list);
+    if (object->owner == list) index_matches(list, object);
+    if (!list->id_index && !build_id_index(list)) {
+        long long id = 0;
+        if (!scan_free_id(list, candidate, &id)) return 0;
+        return set_object_id(object, (int)id);
+    }
+    ObjectIdIndex *index = list->id_index;
+    long long id = candidate;
+    if (candidate >= index->run_start && candidate < index->run_end) id = index->run_end;
+    while (index_has_id(index, id)) ++id;
+    index->run_start = candidate;
+    index->run_end = id;
+    set_object_id(object, (int)id);
+    if (object->owner == list && list->id_index) list->id_index->run_end = id + 1;
+    return 1;
+}
+
+int set_object_id(FigureObject *object, int id) {
+    if (!object) return 0;
+    if (object->id == id) return 1;
+    ObjectList *list = object->owner;
+    if (list && index_matches(list, object)) {
+        index_remove_id(list, object->indexed_id);
+        object->indexed_id = id;
+        index_add_id(list, id);
+    }
+    object->id = id;
     return 1;
 }
 
@@ -254,7 +438,7 @@ int make_object_ids_unique(ObjectList *list) {
             next = start;
         }
         while (has_id(&used, (int)next)) ++next;
-        repeats[i].object->id = (int)next;
+        set_object_id(repeats[i].object, (int)next);
         add_id(&used, (int)next);
     }
     release_block(ids);

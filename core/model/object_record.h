@@ -8,6 +8,7 @@
 
 struct Figure;
 struct FigureObject;
+struct ObjectIdIndex;
 struct ObjectList;
 struct ObjectRuntimeState;
 struct StoredStyle;
@@ -31,6 +32,7 @@ struct FigureObject {
     FigureObject *previous;          // previous in the list; none for the first
     int kind;                        // ObjectKind 1..95
     int id;                          // runtime id, unique in the list; 0 = none yet
+    int indexed_id;                  // the id its list's id index counts it under
     int parent_count;
     FigureObject **parents;          // in the order the kind defines; may repeat
     int dependant_count;
@@ -84,7 +86,11 @@ struct ObjectListCallbacks {
 
 // Invariants: an object is in at most one list; following next from first
 // visits count objects and ends at last, following previous from last visits
-// them backwards; every chained object's owner is the list.
+// them backwards; every chained object's owner is the list. While id_index
+// exists it counts the indexed_id of every chained object, which is its id:
+// the id of a chained object changes through object_id, set_object_id and
+// make_object_ids_unique. An id written directly is found out (and the index
+// rebuilt) when that object next leaves the list or has its id set.
 struct ObjectList {
     FigureObject *first;
     FigureObject *last;
@@ -95,6 +101,7 @@ struct ObjectList {
                               // take no trace stamp and run no action or calculator key
     Figure *owner;            // the figure whose hooks these are
     ObjectListCallbacks hooks;
+    ObjectIdIndex *id_index;  // owned; built by the first object_id that needs it
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
@@ -132,7 +139,10 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list);
 int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list);
 // Gives the object a runtime id unless it has one: the seconds since midnight
 // (1 instead of 0), incremented until no object of the list has it.
+// Amortised constant time: the list keeps an index of the ids in use.
 int object_id(ObjectList *list, FigureObject *object);
+// Replaces the object's runtime id (0 = none), keeping its list's index right.
+int set_object_id(FigureObject *object, int id);
 // Renumbers every later object that repeats an earlier object's id; returns
 // how many got a new id.
 int make_object_ids_unique(ObjectList *list);

@@ -487,7 +487,7 @@ static int remap_reference(RemapRun *run, ObjectList *list, int id, int *out_fai
     }
     run->renumbered = grown;
     run->renumbered[run->renumbered_count++] = {id, read};
-    read->id = 0;
+    set_object_id(read, 0);
     object_id(list, read);
     return read->id;
 }
@@ -575,7 +575,7 @@ int remap_action_script_ids(FigureObject *const *objects, int count) {
         if (changed[i] && !failed) failed = !write_action_table(&aside[i]);
     }
     if (failed) {
-        for (int i = run.renumbered_count - 1; i >= 0; --i) run.renumbered[i].object->id = run.renumbered[i].old_id;
+        for (int i = run.renumbered_count - 1; i >= 0; --i) set_object_id(run.renumbered[i].object, run.renumbered[i].old_id);
     } else {
         for (int i = 0; i < count; ++i)
             if (changed[i]) adopt_rows(objects[i], &aside[i]);

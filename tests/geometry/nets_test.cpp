@@ -148,6 +148,107 @@ TEST_F(NetsTest, IdsFillTheFirstGapAndBatchesAttachInLaterPasses) {
     EXPECT_EQ(before, net_text(net));
 }
 
+TEST_F(NetsTest, BatchesFillEveryGapInTurn) {
+    FigureObject *net = create_net(list);
+    int id = 1;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), &id));
+    id = 4;
+    ASSERT_EQ(1, attach_polygon_to_net(net, polygon({{1, 0}, {2, 0}, {2, 1}, {1, 1}}), &id));
+    FigureObject *batch[] = {polygon({{2, 0}, {3, 0}, {3, 1}, {2, 1}}), polygon({{3, 0}, {4, 0}, {4, 1}, {3, 1}}),
+                             polygon({{4, 0}, {5, 0}, {5, 1}, {4, 1}})};
+    ASSERT_EQ(1, add_net_faces(batch, 3, net));
+    const int expected[] = {1, 4, 2, 3, 5};
+    ASSERT_EQ(5, face_count(net));
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        int read = 0;
+        ASSERT_EQ(1, read_net_face_id(net, i, &read));
+        EXPECT_EQ(expected[i], read);
+    }
+}
+
+std::string graph_text(const NetGraph *graph) {
+    char *text = nullptr;
+    EXPECT_EQ(1, write_net_graph_text(graph, &text));
+    std::string result = text ? text : "";
+    release_core_text(text);
+    return result;
+}
+
+// A large batch finds its parents through the faces' corners filed by place;
+// it must attach every face where adding the polygons one by one, pass after
+// pass, would: same parent (the first face in order sharing an edge), same
+// edge, same id. Corners are jittered within the match tolerance across the
+// filing cells' borders, squares are shuffled so that several passes run,
+// some squares are split into triangles and a few polygons lie apart.
+TEST_F(NetsTest, LargeBatchesAttachAsFacesAddedOneByOne) {
+    unsigned seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    auto jitter = [&]() { return (next(1001) - 500) * 0.00001; };
+    std::vector<FigureObject *> polygons;
+    const double side = 0.3;
+    for (int gx = 0; gx < 15; ++gx)
+        for (int gy = 0; gy < 15; ++gy) {
+            Point2D c[4];
+            const int dx[4] = {0, 1, 1, 0}, dy[4] = {0, 0, 1, 1};
+            for (int k = 0; k < 4; ++k) c[k] = {(gx + dx[k]) * side + jitter(), (gy + dy[k]) * side + jitter()};
+            if ((gx + gy) % 7 == 3) {
+                polygons.push_back(polygon({c[0], c[1], c[2]}));
+                polygons.push_back(polygon({c[0], c[2], c[3]}));
+            } else {
+                polygons.push_back(polygon({c[0], c[1], c[2], c[3]}));
+            }
+        }
+    for (int k = 0; k < 3; ++k) polygons.push_back(polygon({{50.0 + k, 50}, {51.0 + k, 50}, {51.0 + k, 51}}));
+    for (FigureObject *p : polygons) ASSERT_EQ(1, is_object_defined(p));
+    for (size_t i = polygons.size() - 1; i > 0; --i) std::swap(polygons[i], polygons[(size_t)next((int)i + 1)]);
+
+    struct Case {
+        const char *name;
+        int start_faces;  // added one by one before the batch, ids with gaps
+    } cases[] = {{"new net", 0}, {"net with faces", 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NetGraph *start = nullptr;
+        int placed = 0;
+        for (size_t i = 0; i < polygons.size() && placed < c.start_faces; ++i) {
+            int id = 2 * placed + 2;
+            placed += add_polygon_face(&start, polygons[i], &id, NET_INITIAL_HINGE_ANGLE);
+        }
+        ASSERT_EQ(c.start_faces, placed);
+        NetGraph *batched = nullptr, *one_by_one = nullptr;
+        if (start) {
+            ASSERT_EQ(1, copy_net_graph(&start, &batched));
+            ASSERT_EQ(1, copy_net_graph(&start, &one_by_one));
+        }
+        EXPECT_EQ(1, add_polygon_faces(&batched, polygons.data(), (int)polygons.size(), NET_INITIAL_HINGE_ANGLE));
+        std::vector<char> added(polygons.size(), 0);
+        for (int progress = 1, passes = 0; progress; ++passes) {
+            progress = 0;
+            for (size_t i = 0; i < polygons.size(); ++i) {
+                int id = 0;
+                if (!added[i] && add_polygon_face(&one_by_one, polygons[i], &id, NET_INITIAL_HINGE_ANGLE)) {
+                    added[i] = 1;
+                    progress = 1;
+                }
+            }
+            if (!progress) {
+                EXPECT_LT(2, passes) << "the shuffle should need several passes";
+            }
+        }
+        ASSERT_TRUE(batched && one_by_one);
+        ASSERT_LT(200, batched->face_count);
+        EXPECT_EQ(one_by_one->face_count, batched->face_count);
+        EXPECT_EQ(graph_text(one_by_one), graph_text(batched));
+        free_net_graph(&start);
+        free_net_graph(&batched);
+        free_net_graph(&one_by_one);
+    }
+}
+
 TEST_F(NetsTest, CubeCrossAtRightAnglesFoldsClosed) {
     FigureObject *net = cube_net(kRightAngle);
     ASSERT_EQ(1, is_object_defined(net));

@@ -1,10 +1,12 @@
 // The object list: chaining, reordering, lookups and runtime ids.
 #include "core/model/core_clock.h"
+#include "core/model/core_memory.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 namespace {
@@ -98,6 +100,128 @@ TEST_F(ObjectListTest, ExistingIdIsKeptAndDuplicatesRenumbered) {
     EXPECT_EQ(0, make_object_ids_unique(list));
     EXPECT_EQ(0, object_id(nullptr, a));
     EXPECT_EQ(0, make_object_ids_unique(nullptr));
+}
+
+// The id the rule gives: from the clock's seconds since midnight (1 for 0)
+// up to the first one no chained object has.
+int rule_id(ObjectList *list) {
+    long long id = g_now % 86400;
+    if (id == 0) id = 1;
+    std::set<long long> taken;
+    for (FigureObject *o = list->first; o; o = o->next) taken.insert(o->id);
+    while (taken.count(id)) ++id;
+    return (int)id;
+}
+
+// Every way an id or the chain changes, in a long pseudo-random run: each new
+// id must be the one the rule gives.
+TEST_F(ObjectListTest, NewIdsFollowTheRuleWhateverChangedBefore) {
+    std::vector<FigureObject *> loose;
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    auto pick = [&]() {
+        int i = next(list->count), n = 0;
+        FigureObject *o = list->first;
+        while (n++ < i) o = o->next;
+        return o;
+    };
+    const long long clocks[] = {86400LL * 5 + 40, 86400LL * 5 + 41, 86400LL * 6, 86400LL * 6 + 60};
+    g_now = clocks[0];
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        int action = next(12);
+        if (action < 4 || list->count < 3) {
+            FigureObject *o = add();
+            if (next(3)) {
+                int expected = rule_id(list);
+                ASSERT_EQ(1, object_id(list, o));
+                ASSERT_EQ(expected, o->id);
+            }
+        } else if (action == 4) {
+            FigureObject *o = pick();
+            ASSERT_EQ(1, delete_object(list, nullptr, nullptr, &o));
+        } else if (action == 5) {
+            long long base = g_now % 86400;
+            ASSERT_EQ(1, set_object_id(pick(), next(4) ? (int)base + next(40) : 0));
+        } else if (action == 6) {
+            FigureObject *o = pick();
+            ASSERT_EQ(1, unlink_object_from_list(o, list));
+            loose.push_back(o);
+        } else if (action == 7 && !loose.empty()) {
+            // An object outside the list takes the list's next id; joining
+            // later may repeat an id, as a paste does.
+            FigureObject *o = loose.back();
+            if (o->id == 0) {
+                int expected = rule_id(list);
+                ASSERT_EQ(1, object_id(list, o));
+                ASSERT_EQ(expected, o->id);
+                if (next(2)) continue;  // its id is not the list's
+            }
+            loose.pop_back();
+            ASSERT_EQ(1, append_object_to_list(list, o));
+        } else if (action == 8) {
+            FigureObject *anchor = pick(), *moved = pick();
+            move_object_before(anchor, moved, list);
+        } else if (action == 9) {
+            make_object_ids_unique(list);
+        } else if (action == 10) {
+            g_now = clocks[next(4)];
+        } else {
+            FigureObject *o = pick();
+            if (o->id == 0) {
+                int expected = rule_id(list);
+                ASSERT_EQ(1, object_id(list, o));
+                ASSERT_EQ(expected, o->id);
+            }
+        }
+    }
+    for (FigureObject *o : loose) release_block(o);
+}
+
+TEST_F(ObjectListTest, IdWrittenDirectlyIsFoundOutWhenTheObjectChangesAgain) {
+    g_now = 300;
+    FigureObject *a = add(), *b = add(), *c = add();
+    object_id(list, a);
+    object_id(list, b);
+    // As a reader or a paste might: b repeats a's id; 301 is free again.
+    b->id = a->id;
+    ASSERT_EQ(1, set_object_id(b, 0));
+    ASSERT_EQ(1, object_id(list, b));
+    EXPECT_EQ(301, b->id);
+    ASSERT_EQ(1, object_id(list, c));
+    EXPECT_EQ(302, c->id);
+    // Leaving the list is the other moment a written id is noticed.
+    c->id = 300;
+    ASSERT_EQ(1, unlink_object_from_list(c, list));
+    FigureObject *d = add();
+    ASSERT_EQ(1, object_id(list, d));
+    EXPECT_EQ(302, d->id);
+    ASSERT_EQ(1, append_object_to_list(list, c));
+    EXPECT_EQ(0, set_object_id(nullptr, 3));
+}
+
+TEST_F(ObjectListTest, IdsStayRightWhenMemoryRunsOut) {
+    g_now = 1000;
+    std::vector<FigureObject *> objects;
+    for (int i = 0; i < 200; ++i) objects.push_back(add());
+    FigureObject *fresh = add();
+    // Without memory for the index nor for a walk, no id is given.
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(0, object_id(list, fresh));
+    EXPECT_EQ(0, fresh->id);
+    set_allocation_failure_countdown(-1);
+    ASSERT_EQ(1, object_id(list, fresh));
+    EXPECT_EQ(1000, fresh->id);
+    // An index that cannot grow is let go; later ids still follow the rule.
+    set_allocation_failure_countdown(0);
+    for (int i = 0; i < 200; ++i) set_object_id(objects[i], 1001 + i);
+    set_allocation_failure_countdown(-1);
+    FigureObject *late = add();
+    ASSERT_EQ(1, object_id(list, late));
+    EXPECT_EQ(1201, late->id);
 }
 
 TEST_F(ObjectListTest, FindByIdIgnoresZero) {
