@@ -551,9 +551,11 @@ struct PickResult {
     FigureObject **objects;
 };
 
+// The array at least doubles past the first growth, so that a pick of many
+// thousand hits does not copy its array once per few hits.
 static int append_result(PickResult *result, FigureObject *object, int growth) {
     if (result->count == result->capacity) {
-        int capacity = result->capacity + growth;
+        int capacity = result->capacity + (result->capacity > growth ? result->capacity : growth);
         FigureObject **grown = static_cast<FigureObject **>(
             reallocate_block(sizeof(FigureObject *) * (size_t)capacity, result->objects));
         if (!grown) return 0;
@@ -578,6 +580,21 @@ static int draw_order_row_count(const Figure *figure, int row) {
     const LayerDrawOrder *order = &figure->draw_order;
     if (row >= order->layer_count || !order->counts) return 0;
     return order->counts[row];
+}
+
+// The walk is bound by memory: the objects a few steps down the row and
+// the layer ids of nearer ones are asked for early. Hints only.
+static void prefetch_ahead(const Figure *figure, int row, int j) {
+    if (j >= 16) {
+        const char *far = reinterpret_cast<const char *>(draw_order_entry(figure, row, j - 16));
+        // The header spans several cache lines; the payload follows it.
+        for (int offset = 0; far && offset < (int)sizeof(FigureObject) + 128; offset += 64)
+            __builtin_prefetch(far + offset);
+    }
+    if (j >= 8) {
+        const FigureObject *near = draw_order_entry(figure, row, j - 8);
+        if (near && near->layer_ids) __builtin_prefetch(near->layer_ids);
+    }
 }
 
 // Kinds whose top rim or apex, when their height is a free number, is a
@@ -687,6 +704,7 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
     int stop = 0;
     for (int row = figure->draw_order.layer_count - 1; row >= 0 && !stop; --row) {
         for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && !stop; --j) {
+            prefetch_ahead(figure, row, j);
             FigureObject *object = draw_order_entry(figure, row, j);
             if (!object || (pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
             int box_like = is_box_like(object);
@@ -706,7 +724,8 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
                     screen_hit = box_meets_pointer(figure, object, a);
                 }
             }
-            int locked = is_locked_without_command(figure, object);
+            // Asked only of objects under the pointer: most of a large figure is not.
+            int locked = -1;
             int taken = 0;
 
             if (mode & PICK_MODE_OUTLINE) {
@@ -716,6 +735,7 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
                     hit = 0;
                 if (hit) {
                     if (box_like && point && is_pickable_by_interior(object, figure)) stop = 1;
+                    if (locked < 0) locked = is_locked_without_command(figure, object);
                     if (!locked) taken = 1;
                 }
             }
@@ -744,8 +764,10 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
                     }
                 }
                 if (interior && (active || is_pickable_by_interior(object, figure))) stop = 1;
-                if ((mode & PICK_MODE_INTERIOR) && interior && (!locked || is_part_of_locked_control(&part)))
-                    taken = 1;
+                if ((mode & PICK_MODE_INTERIOR) && interior) {
+                    if (locked < 0) locked = is_locked_without_command(figure, object);
+                    if (!locked || is_part_of_locked_control(&part)) taken = 1;
+                }
             }
 
             if (taken) {

@@ -269,10 +269,11 @@ struct HitShape {
 
 // Lines are binned by whole degrees of direction (mod 180), circles by tenths
 // of radius, so that a hit is compared only with kept hits of its own and the
-// neighbouring bins: a pick of many distinct lines stays near linear.
-enum { LINE_BINS = 180, CIRCLE_BINS = 1024 };
+// neighbouring bins: a pick of many distinct lines stays near linear. A large
+// pick takes more circle bins so that each holds few circles.
+enum { LINE_BINS = 180, CIRCLE_BINS = 1024, CIRCLE_BINS_MAX = 16384 };
 
-static void read_hit_shape(FigureObject *object, HitShape *shape) {
+static void read_hit_shape(FigureObject *object, HitShape *shape, int circle_bins) {
     zero_block(sizeof *shape, shape);
     if (is_line_object(object) && query_line_origin_direction(object, &shape->point, &shape->direction)) {
         double length = hypot(shape->direction.x, shape->direction.y);
@@ -287,7 +288,7 @@ static void read_hit_shape(FigureObject *object, HitShape *shape) {
     } else if (is_circle_object(object) && query_circle_center_radius(object, &shape->point, &shape->radius) &&
                isfinite(shape->radius)) {
         double tenth = floor(shape->radius / COINCIDENT_CIRCLE);
-        shape->bin = (int)fmod(tenth < 0 ? -tenth : tenth, (double)CIRCLE_BINS);
+        shape->bin = (int)fmod(tenth < 0 ? -tenth : tenth, (double)circle_bins);
         shape->type = 2;
     }
 }
@@ -310,17 +311,19 @@ int drop_coincident_hits(FigureObject **objects, int *count) {
     int n = *count;
     if (n <= 1) return 1;
     // One block: the shapes, the chain of kept hits per bin, the bin heads.
-    size_t size = sizeof(HitShape) * (size_t)n + sizeof(int) * ((size_t)n + LINE_BINS + CIRCLE_BINS);
+    int circle_bins = CIRCLE_BINS;
+    while (circle_bins < CIRCLE_BINS_MAX && circle_bins * 4 < n) circle_bins *= 2;
+    size_t size = sizeof(HitShape) * (size_t)n + sizeof(int) * ((size_t)n + LINE_BINS + circle_bins);
     HitShape *shapes = static_cast<HitShape *>(allocate_block(size));
     if (!shapes) return 0;
     int *next = reinterpret_cast<int *>(shapes + n);
     int *heads[3] = {nullptr, next + n, next + n + LINE_BINS};
-    int bins[3] = {0, LINE_BINS, CIRCLE_BINS};
-    for (int b = 0; b < LINE_BINS + CIRCLE_BINS; ++b) heads[1][b] = -1;
+    int bins[3] = {0, LINE_BINS, circle_bins};
+    for (int b = 0; b < LINE_BINS + circle_bins; ++b) heads[1][b] = -1;
     int kept = 0;
     for (int j = 0; j < n; ++j) {
         HitShape shape;
-        read_hit_shape(objects[j], &shape);
+        read_hit_shape(objects[j], &shape, circle_bins);
         int duplicate = 0;
         for (int k = -1; k <= 1 && shape.type && !duplicate; ++k) {
             int bin = (shape.bin + k + bins[shape.type]) % bins[shape.type];
