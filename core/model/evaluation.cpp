@@ -541,7 +541,14 @@ static void clear_followers(FigureObject *object) {
     enqueue_object(&queue, object);
     while (queue.count > 0) {
         FigureObject *current = dequeue_object(&queue);
-        for (int i = 0; i < current->dependant_count; ++i) clear_and_queue(&queue, current->dependants[i]);
+        for (int i = 0; i < current->dependant_count; ++i) {
+            // A point's thousands of dependants lie apart in memory: ask for
+            // those a few steps ahead early (a hint only).
+            if (i + 8 < current->dependant_count)
+                for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
+                    __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
+            clear_and_queue(&queue, current->dependants[i]);
+        }
         // A group is recomputed when one of its members changes.
         clear_and_queue(&queue, current->owner_group);
     }

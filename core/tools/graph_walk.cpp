@@ -322,6 +322,10 @@ int drop_coincident_hits(FigureObject **objects, int *count) {
     for (int b = 0; b < LINE_BINS + circle_bins; ++b) heads[1][b] = -1;
     int kept = 0;
     for (int j = 0; j < n; ++j) {
+        // Many hits lie apart in memory: their header and payload are asked for ahead.
+        if (j + 8 < n)
+            for (int offset = 0; offset < (int)sizeof(FigureObject) + 128; offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(objects[j + 8]) + offset);
         HitShape shape;
         read_hit_shape(objects[j], &shape, circle_bins);
         int duplicate = 0;
