@@ -557,4 +557,46 @@ TEST(DocumentDrag, ADragIsOneUndoStepThatPutsEveryDependantBack) {
     free_document(document);
 }
 
+// A press on a vertex of a uniform block grabs the whole block, however the
+// figure's objects lie on its layers (one row of the draw order holding them
+// all, objects on two layers, an object the figure does not draw).
+TEST_F(DragTest, PressGrabsTheUniformBlockOnAnyLayers) {
+    struct Case {
+        const char *name;
+        int uniform, second_layer, undrawn;
+        int moved;
+    };
+    static const Case cases[] = {
+        {"one row, uniform", 1, 0, 0, 3},       {"one row, plain", 0, 0, 0, 1},
+        {"two layers, uniform", 1, 1, 0, 3},    {"two layers, plain", 0, 1, 0, 1},
+        {"undrawn object, uniform", 1, 0, 1, 3}, {"undrawn object, plain", 0, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        FigureObject *p = point(0, 0), *q = point(4, 0), *r = point(0, 4);
+        FigureObject *corners[3] = {p, q, r};
+        FigureObject *triangle = keep(create_polygon(list, corners, 3));
+        ASSERT_NE(nullptr, triangle);
+        if (c.uniform) {
+            ASSERT_EQ(1, set_object_flags(figure, triangle, 1, STATE_UNIFORM));
+        }
+        if (c.second_layer) {
+            ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE | LAYER_PICKABLE));
+            ASSERT_EQ(1, add_object_layer(point(9, 9), 2));
+        }
+        if (c.undrawn) {
+            ASSERT_NE(nullptr, create_free_point(list, 9, 8));
+        }
+        move(0, 0);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(0), 1, 0));
+        EXPECT_EQ(c.moved, figure->drag.moved.count);
+        EXPECT_EQ(1, drag_set_contains(&figure->drag.moved, p));
+        EXPECT_EQ(c.uniform, drag_set_contains(&figure->drag.moved, q));
+        EXPECT_EQ(c.uniform, drag_set_contains(&figure->drag.moved, r));
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+}
+
 }  // namespace
