@@ -4,6 +4,8 @@
 // characters (goal: within 2.5 times, i.e. linear).
 #include <benchmark/benchmark.h>
 
+#include "long_markup.h"
+
 #include "core/model/core_memory.h"
 #include "core/objects/rich_text.h"
 
@@ -11,37 +13,10 @@
 
 namespace {
 
-// chars characters; a tagged run every 10 characters, one in ten of them a
-// reference, every other a font, emphasis or colour over a few characters,
-// with an entity, a line feed and a two-byte letter now and then.
-std::string long_markup(int chars) {
-    static const char *const OPEN[] = {"<B>", "<I>", "<U>", "<FC color=\"200 10 10 255\">",
-                                       "<FONT face=\"Serif\" size=\"14\">", "<BC color=\"1 2 3 4\">"};
-    static const char *const CLOSE[] = {"</B>", "</I>", "</U>", "</FC>", "</FONT>", "</BC>"};
-    std::string markup;
-    int written = 0, runs = 0;
-    while (written < chars) {
-        int block = chars - written < 10 ? chars - written : 10;
-        if (runs % 10 == 9) {
-            markup += "<REF ref=\"" + std::to_string(runs / 10 + 1) + "\">-</REF>";
-            markup += std::string((size_t)(block - 1), 'r');
-        } else {
-            markup += "ab ";
-            markup += OPEN[runs % 6];
-            markup += runs % 7 == 0 ? "&amp;d" : runs % 11 == 0 ? "<br/>e" : "\xC3\xA9" "f";
-            markup += CLOSE[runs % 6];
-            markup += std::string((size_t)(block - 5), 'g');
-        }
-        written += block;
-        ++runs;
-    }
-    return markup;
-}
-
 struct LongText {
     std::string markup;
     RichText *rt;
-    explicit LongText(int chars) : markup(long_markup(chars)), rt(create_rich_text()) {
+    explicit LongText(int chars) : markup(long_markup(chars, true)), rt(create_rich_text()) {
         parse_rich_text_markup(rt, markup.c_str());
         for (int slot = 1; slot <= chars / 100; ++slot)
             add_rich_text_value_run(rt, slot, 0, 0, 1, 0, 2, 0, 1234.5 + slot);

@@ -5,6 +5,8 @@
 // painting are left out: its slots return at once.
 #include <benchmark/benchmark.h>
 
+#include "long_markup.h"
+
 #include "core/model/figure.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -21,32 +23,6 @@
 #include <string>
 
 namespace {
-
-// chars characters; a tagged run every 10 characters, one in ten of them a
-// reference, every other a font, emphasis or colour over a few characters.
-std::string long_markup(int chars) {
-    static const char *const OPEN[] = {"<B>", "<I>", "<U>", "<FC color=\"200 10 10 255\">",
-                                       "<FONT face=\"Serif\" size=\"14\">", "<BC color=\"1 2 3 4\">"};
-    static const char *const CLOSE[] = {"</B>", "</I>", "</U>", "</FC>", "</FONT>", "</BC>"};
-    std::string markup;
-    int written = 0, runs = 0;
-    while (written < chars) {
-        int block = chars - written < 10 ? chars - written : 10;
-        if (runs % 10 == 9) {
-            markup += "<REF ref=\"" + std::to_string(runs / 10 + 1) + "\">-</REF>";
-            markup += std::string((size_t)(block - 1), 'r');
-        } else {
-            markup += "ab ";
-            markup += OPEN[runs % 6];
-            markup += runs % 7 == 0 ? "&amp;d" : "\xC3\xA9" "f";
-            markup += CLOSE[runs % 6];
-            markup += std::string((size_t)(block - 5), 'g');
-        }
-        written += block;
-        ++runs;
-    }
-    return markup;
-}
 
 void quick_measure(TextEditorCallbacks *, const RichText *, int, int, double, double, double out[2]) {
     out[0] = 400;
@@ -80,7 +56,7 @@ struct LongTextFigure {
             int used = slot;
             add_object_link(text, number, &used);
         }
-        change_text_content(text, long_markup(chars).c_str());
+        change_text_content(text, long_markup(chars, false).c_str());
         get_text_data(text)->width = get_text_data(text)->height = 1;
     }
     ~LongTextFigure() {
