@@ -55,11 +55,20 @@ int add_action_row(const char *event, ActionTable *table, const char *command, c
 
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A copy of [start, end) without its leading and trailing blanks.
+// A copy of [start, end) without its leading and trailing blanks; a blank
+// that a backslash escapes is no trailing blank, so that the copy written
+// back between parentheses still reads the same.
 static char *copy_trimmed(const char *start, const char *end) {
-    while (start < end && is_blank(*start)) ++start;
-    while (end > start && is_blank(end[-1])) --end;
-    const size_t length = (size_t)(end - start);
+    const char *last = start;
+    for (const char *c = start; c < end; ++c) {
+        if (*c == '\\' && c + 1 < end) {
+            last = ++c + 1;
+        } else if (!is_blank(*c)) {
+            last = c + 1;
+        }
+    }
+    while (start < last && is_blank(*start)) ++start;
+    const size_t length = (size_t)(last - start);
     char *copy = static_cast<char *>(allocate_block(length + 1));
     if (!copy) return nullptr;
     memcpy(copy, start, length);
@@ -67,10 +76,9 @@ static char *copy_trimmed(const char *start, const char *end) {
     return copy;
 }
 
-static int is_blank_span(const char *start, const char *end) {
-    for (const char *c = start; c < end; ++c)
-        if (!is_blank(*c)) return 0;
-    return 1;
+static const char *skip_blanks(const char *from, const char *end) {
+    while (from < end && is_blank(*from)) ++from;
+    return from;
 }
 
 // The ")" matching the "(" just before `from`, parentheses inside double
@@ -98,39 +106,68 @@ static const char *find_char(const char *from, const char *end, char wanted) {
     return nullptr;
 }
 
+// Event and command names are plain: a quote, a backslash or a parenthesis
+// in one would read differently once the name stands in a written script.
+static const char *find_unplain(const char *start, const char *end) {
+    for (const char *c = start; c < end; ++c)
+        if (*c == '"' || *c == '\\' || *c == ')' || *c == ';') return c;
+    return nullptr;
+}
+
 // Outcomes of the parsing steps.
 enum ParseOutcome { PARSE_OUT_OF_MEMORY = -2, PARSE_SYNTAX_ERROR = 0, PARSE_DONE = 1, PARSE_ITEM = 2 };
 
-// One item `name(body)` of a list separated by ";". `*cursor` moves past the
-// item's ";" (to end without one). PARSE_ITEM with the name and the body's
-// span; PARSE_DONE when the rest is blank.
+// One item `name(body)` of a list separated by ";" (empty items between
+// separators are skipped). After its ")" only blanks may come before the
+// next ";" or the end; `*cursor` moves past that ";". PARSE_ITEM with the
+// name and the body's span; PARSE_DONE when the rest is blank; at a syntax
+// error, *out_error is where the reading stopped.
 static int next_item(const char **cursor, const char *end, char **out_name, const char **out_body,
-                     const char **out_body_end) {
-    const char *start = *cursor;
-    if (is_blank_span(start, end)) return PARSE_DONE;
+                     const char **out_body_end, const char **out_error) {
+    const char *start = skip_blanks(*cursor, end);
+    while (start < end && *start == ';') start = skip_blanks(start + 1, end);
+    if (start >= end) {
+        *cursor = end;
+        return PARSE_DONE;
+    }
     const char *open = find_char(start, end, '(');
-    if (!open) return PARSE_SYNTAX_ERROR;
+    if (!open) {
+        *out_error = start;
+        return PARSE_SYNTAX_ERROR;
+    }
+    if (const char *bad = find_unplain(start, open)) {
+        *out_error = bad;
+        return PARSE_SYNTAX_ERROR;
+    }
     const char *close = find_matching(open + 1, end);
-    if (!close) return PARSE_SYNTAX_ERROR;
+    if (!close) {
+        *out_error = open;
+        return PARSE_SYNTAX_ERROR;
+    }
+    const char *after = skip_blanks(close + 1, end);
+    if (after < end && *after != ';') {
+        *out_error = after;
+        return PARSE_SYNTAX_ERROR;
+    }
     *out_name = copy_trimmed(start, open);
     if (!*out_name) return PARSE_OUT_OF_MEMORY;
     *out_body = open + 1;
     *out_body_end = close;
-    const char *separator = find_char(close + 1, end, ';');
-    *cursor = separator ? separator + 1 : end;
+    *cursor = after < end ? after + 1 : end;
     return PARSE_ITEM;
 }
 
 // The commands of one event's body.
-static int parse_event_body(ActionTable *table, const char *event, const char *body, const char *end) {
+static int parse_event_body(ActionTable *table, const char *event, const char *body, const char *end,
+                            const char **out_error) {
     const char *cursor = body;
     while (cursor < end) {
         char *command = nullptr;
         const char *arguments = nullptr, *arguments_end = nullptr;
-        const int found = next_item(&cursor, end, &command, &arguments, &arguments_end);
+        const int found = next_item(&cursor, end, &command, &arguments, &arguments_end, out_error);
         if (found != PARSE_ITEM) return found;
         int sound = 1;
-        if (*command) {
+        if (event && *command) {
             char *text = copy_trimmed(arguments, arguments_end);
             sound = text && add_action_row(event, table, command, text);
             release_block(text);
@@ -141,8 +178,10 @@ static int parse_event_body(ActionTable *table, const char *event, const char *b
     return PARSE_DONE;
 }
 
-// parse_action_table telling a memory failure from a syntax error.
-static int parse_rows(ActionTable *table) {
+// parse_action_table telling a memory failure from a syntax error, and
+// where the syntax error lies.
+static int parse_rows(ActionTable *table, const char **out_error) {
+    *out_error = nullptr;
     free_rows(table);
     if (!table->text) return PARSE_DONE;
     const char *cursor = table->text;
@@ -150,16 +189,26 @@ static int parse_rows(ActionTable *table) {
     while (cursor < end) {
         char *event = nullptr;
         const char *body = nullptr, *body_end = nullptr;
-        const int found = next_item(&cursor, end, &event, &body, &body_end);
+        const int found = next_item(&cursor, end, &event, &body, &body_end, out_error);
         if (found != PARSE_ITEM) return found;
-        const int parsed = *event ? parse_event_body(table, event, body, body_end) : PARSE_DONE;
+        // An event without a name gives no rows, but its body must read too.
+        const int parsed = parse_event_body(table, *event ? event : nullptr, body, body_end, out_error);
         release_block(event);
         if (parsed != PARSE_DONE) return parsed;
     }
     return PARSE_DONE;
 }
 
-int parse_action_table(ActionTable *table) { return table && parse_rows(table) == PARSE_DONE ? 1 : 0; }
+int parse_action_table_at(ActionTable *table, int *out_error) {
+    if (out_error) *out_error = -1;
+    if (!table) return 0;
+    const char *error = nullptr;
+    const int parsed = parse_rows(table, &error);
+    if (out_error && parsed == PARSE_SYNTAX_ERROR && error) *out_error = (int)(error - table->text);
+    return parsed == PARSE_DONE ? 1 : 0;
+}
+
+int parse_action_table(ActionTable *table) { return parse_action_table_at(table, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Writing.
@@ -530,7 +579,8 @@ static int take_rows_aside(FigureObject *object, ActionTable *aside, int *out_fa
     }
     if (!read_object_action_text(object, &aside->text)) *out_failed = 1;
     if (*out_failed || !aside->text) return 0;
-    const int parsed = parse_rows(aside);
+    const char *error = nullptr;
+    const int parsed = parse_rows(aside, &error);
     if (parsed == PARSE_OUT_OF_MEMORY) *out_failed = 1;
     return parsed == PARSE_DONE;
 }

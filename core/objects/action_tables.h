@@ -18,14 +18,20 @@ struct StringBuffer;
 
 enum { ACTION_REENTRY_LIMIT = 5 };
 
-// Rebuilds the rows from the text (text and reason stay): 1 parsed (also
-// without text), 0 at a syntax error, the rows parsed before it kept.
+// Rebuilds the rows from the text (text and reason stay): 1 when the whole
+// text parsed (also without text), 0 at a syntax error, the rows parsed
+// before it kept. Between items only blanks and ";" may stand; names hold no
+// quote, backslash, parenthesis or ";".
 int parse_action_table(ActionTable *table);
+// The same; *out_error is the byte offset in the text where a syntax error
+// was found, -1 when there was none.
+int parse_action_table_at(ActionTable *table, int *out_error);
 // Appends a row with copies; 0 for an empty event or command.
 int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments);
 // Rebuilds the text from the rows, event by event in the order of their
 // first rows: event "(" then command "(" arguments ");" for each row, then
-// ");". 1, or 0 when memory runs out (the text then unchanged).
+// ");". What the parser gave reads back to the same rows of each event. 1,
+// or 0 when memory runs out (the text then unchanged).
 int write_action_table(ActionTable *table);
 // Hands each row of the event (exact name, non-empty command) to the object
 // list's command executor: 1 when every one ran or none matched, 0 at the

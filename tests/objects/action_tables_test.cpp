@@ -15,6 +15,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "support/object_fixtures.h"
+#include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -107,7 +108,19 @@ TEST(ActionTableParsing, ScriptsBecomeRows) {
         {"onClick((1);b(2))", 1, {{"onClick", "b", "2"}}},
         {"onClick(a(1));onDown", 0, {{"onClick", "a", "1"}}},
         {"onClick(a(1);b)", 0, {{"onClick", "a", "1"}}},
-        {"onClick(a(1)) trailing", 1, {{"onClick", "a", "1"}}},
+        // Only a text read whole is taken; an item with anything but blanks
+        // before its ";" is not read, the items before it stay.
+        {"onClick(a(1)) trailing", 0, {}},
+        {"onClick(hide_objects($1)show_objects($2));", 0, {}},
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 0, {}},
+        {"e(a(1)b(2;)c(3));", 0, {}},
+        {"e(a(1);b(2)x)", 0, {{"e", "a", "1"}}},
+        {"(()()()", 0, {}},
+        {"onClick(a(1));x", 0, {{"onClick", "a", "1"}}},
+        {"onClick(a(1);;b(2));;onUp(c(3));", 1, {{"onClick", "a", "1"}, {"onClick", "b", "2"}, {"onUp", "c", "3"}}},
+        {"onClick(a\"(1))", 0, {}},       // names are plain words
+        {"on)Click(a(1))", 0, {}},
+        {"e(a(x\\ );b(1));", 1, {{"e", "a", "x\\ "}, {"e", "b", "1"}}},   // an escaped blank is kept
         {"", 1, {}},
         {"onClick(a(\\)))", 1, {{"onClick", "a", "\\)"}}},
     };
@@ -142,6 +155,78 @@ TEST(ActionTableParsing, RowsAreWrittenEventByEvent) {
     clear_action_table(&table);
     EXPECT_EQ(nullptr, table.text);
     EXPECT_EQ(0, table.row_count);
+}
+
+TEST(ActionTableParsing, ARefusedScriptNamesThePlace) {
+    struct Case {
+        const char *text;
+        int error;   // byte offset, -1 when read
+    } cases[] = {
+        {"onClick(hide_objects($1)show_objects($2));", 24},
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 23},
+        {"onClick(a(1)) trailing", 14},
+        {"onClick(hide_objects($1)", 7},     // the "(" never closed
+        {"onClick(a(1);b)", 13},           // a command without "("
+        {"onClick(a(1));", -1},
+        {"", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionTable table = {};
+        table.text = duplicate_string(c.text);
+        int error = -2;
+        EXPECT_EQ(c.error < 0 ? 1 : 0, parse_action_table_at(&table, &error));
+        EXPECT_EQ(c.error, error);
+        clear_action_table(&table);
+    }
+}
+
+namespace {
+// The rows of each event in their order, events in the order of their first
+// rows: what a written table holds.
+Rows GroupedByEvent(const Rows &rows) {
+    Rows grouped;
+    std::vector<bool> taken(rows.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (taken[i]) continue;
+        for (size_t j = i; j < rows.size(); ++j)
+            if (!taken[j] && rows[j][0] == rows[i][0]) {
+                grouped.push_back(rows[j]);
+                taken[j] = true;
+            }
+    }
+    return grouped;
+}
+}  // namespace
+
+TEST(ActionTableParsing, WhatIsReadIsWrittenToReadBackTheSame) {
+    std::vector<std::string> seeds = {
+        "onClick(show_objects($2,$5);goto_page(next));onDown(play_sound(\"a.wav\"))",
+        "e(a(x\\ );b(1));",
+        "e(a(1));f(b(\"x;)\"));e(c( 2 ))",
+        "onClick(open_url(\"say \\\"(\\\"\"))",
+        "onClick(a(f(1,2)));;onUp(b(\\)))",
+    };
+    for (const auto &entry : load_mutation_corpus("tests/data/fuzz/action_text")) seeds.push_back(entry.second);
+    const std::vector<std::string> tokens = {"(", ")", ";", ",", "\"", "\\", " ", "$", "onClick", "\\ "};
+    int read = 0;
+    for (uint32_t seed = 0; seed < 3000; ++seed) {
+        SeededMutator mutator = {seed, &tokens};
+        const std::string text = seed < seeds.size() ? seeds[seed] : mutator.mutate(seeds[seed % seeds.size()], seeds);
+        SCOPED_TRACE(text);
+        ActionTable table = {};
+        table.text = duplicate_string(text.c_str());
+        if (parse_action_table(&table) == 1) {
+            ++read;
+            const Rows rows = RowsOf(&table);
+            ASSERT_EQ(1, write_action_table(&table));
+            SCOPED_TRACE(table.text);
+            ASSERT_EQ(1, parse_action_table(&table));
+            EXPECT_EQ(GroupedByEvent(rows), RowsOf(&table));
+        }
+        clear_action_table(&table);
+    }
+    EXPECT_GT(read, 100);
 }
 
 TEST(ActionTableParsing, ReferencesOutsideQuotes) {
