@@ -3,6 +3,7 @@
 // after a read or paste (see action_tables.h).
 #include "core/objects/action_tables.h"
 
+#include "core/model/action_interpreter.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -445,45 +446,10 @@ static int assign_span(StringBuffer *buffer, const char *start, const char *end)
     return 1;
 }
 
-// The digits after a "$": 1 with their value and end when there are some and
-// they fit an int.
-static int reference_digits(const char *start, const char **out_end, int *out_value) {
-    long long value = 0;
-    const char *c = start;
-    for (; *c >= '0' && *c <= '9'; ++c) {
-        value = value * 10 + (*c - '0');
-        if (value > INT_MAX) value = (long long)INT_MAX + 1;  // held past the limit, never wrapping
-    }
-    *out_end = c;
-    *out_value = value <= INT_MAX ? (int)value : 0;
-    return c > start && value <= INT_MAX;
-}
-
-// The span of the n-th reference ("$" and its digits) and its id; 0 when
-// there is none.
+// The span of the n-th reference and its id, as the interpreter reads it;
+// 0 when there is none.
 static int find_reference(const char *arguments, int n, const char **out_start, const char **out_end, int *out_id) {
-    if (!arguments || n < 0) return 0;
-    int quoted = 0, seen = 0;
-    for (const char *c = arguments; *c; ++c) {
-        if (*c == '\\') {
-            if (!*++c) return 0;
-        } else if (*c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && *c == '$') {
-            const char *end = nullptr;
-            int id = 0;
-            if (!reference_digits(c + 1, &end, &id)) continue;
-            if (seen++ < n) {
-                c = end - 1;
-                continue;
-            }
-            *out_start = c;
-            *out_end = end;
-            *out_id = id;
-            return 1;
-        }
-    }
-    return 0;
+    return find_action_reference(arguments, n, out_start, out_end, out_id);
 }
 
 int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,

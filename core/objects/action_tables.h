@@ -62,10 +62,11 @@ int run_figure_action_script(const char *text, Figure *figure);
 int read_object_action_text(FigureObject *object, char **out_text);
 int store_object_action_text(FigureObject *object, const char *text);
 
-// The n-th (from 0) reference of an argument text: a "$" outside double
-// quotes and not escaped by a backslash, followed by decimal digits that fit
-// an int. before, reference ("$" and digits) and after are filled when it is
-// there (1); 0 otherwise.
+// The n-th (from 0) reference of an argument text, the one the interpreter
+// reads (find_action_reference): an item's first "$" outside double quotes
+// and not escaped by a backslash, then blanks, a sign and decimal digits.
+// before, reference (that span) and after are filled when it is there (1);
+// 0 otherwise.
 int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
                               StringBuffer *after);
 // After a read or paste: a reference of the read objects' scripts to an id

@@ -4,6 +4,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -242,11 +243,21 @@ TEST(ActionTableParsing, ReferencesOutsideQuotes) {
         {"\"$7\",$8", 0, 1, "\"$7\",", "$8", ""},
         {"\"a\\\"$7\",$8", 0, 1, "\"a\\\"$7\",", "$8", ""},
         {"\\$7,$8", 0, 1, "\\$7,", "$8", ""},
-        {"$,$x,$9", 0, 1, "$,$x,", "$9", ""},
+        // The interpreter's references: one per item, its first "$", then
+        // blanks and a sign before the digits; an id out of range names no
+        // object but is still a reference; a "$" without digits refuses the
+        // whole text, so it holds none.
+        {"$,$x,$9", 0, 0, nullptr, nullptr, nullptr},
         {"$2147483647", 0, 1, "", "$2147483647", ""},
-        {"$2147483648,$3", 0, 1, "$2147483648,", "$3", ""},
-        {"$99999999999999999999999", 0, 0, nullptr, nullptr, nullptr},
+        {"$2147483648,$3", 0, 1, "", "$2147483648", ",$3"},
+        {"$2147483648,$3", 1, 1, "$2147483648,", "$3", ""},
+        {"$99999999999999999999999", 0, 1, "", "$99999999999999999999999", ""},
         {"$007x", 0, 1, "", "$007", "x"},
+        {"$ 7", 0, 1, "", "$ 7", ""},
+        {"$+4,$9", 0, 1, "", "$+4", ",$9"},
+        {"$2$3", 0, 1, "", "$2", "$3"},
+        {"$2$3", 1, 0, nullptr, nullptr, nullptr},
+        {"a$5", 0, 1, "a", "$5", ""},
         {"", 0, 0, nullptr, nullptr, nullptr},
     };
     for (const Case &c : cases) {
@@ -423,6 +434,76 @@ TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
     const std::string before = get_button_data(button)->command;
     ASSERT_EQ(1, remap_action_script_ids(read, 5));
     EXPECT_EQ(before, get_button_data(button)->command);
+}
+
+TEST_F(ActionTablesTest, PastedScriptsFollowEveryReferenceTheInterpreterReads) {
+    // Each script names object 7 as the interpreter reads it: with a blank
+    // or a sign after the "$"; "$7$9" names 7 alone.
+    const char *scripts[] = {"onClick(hide_objects($ 7))", "onClick(hide_objects($+7))",
+                             "onClick(hide_objects($7$9))"};
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        ObjectList *own = create_object_list();
+        FigureObject *existing = make_test_point(own, 0, 0);
+        existing->id = 7;
+        FigureObject *other = make_test_point(own, 0, 0);
+        other->id = 9;
+        FigureObject *pasted = make_test_point(own, 0, 0);
+        pasted->id = 7;
+        FigureObject *pasted_nine = make_test_point(own, 0, 0);
+        pasted_nine->id = 9;
+        FigureObject *button = make_test_object(own, KIND_BUTTON_TEXT, {}, sizeof(ButtonData));
+        init_button_data(button);
+        store_object_action_text(button, script);
+        FigureObject *read[] = {pasted, pasted_nine, button};
+        ASSERT_EQ(1, remap_action_script_ids(read, 3));
+        ASSERT_NE(7, pasted->id);
+        ActionTable table = {};
+        ASSERT_EQ(1, read_object_action_text(button, &table.text));
+        ASSERT_EQ(1, parse_action_table(&table));
+        ASSERT_EQ(1, table.row_count);
+        int id_count = 0, value_count = 0;
+        int *ids = nullptr;
+        char **values = nullptr;
+        ASSERT_EQ(1, parse_action_arguments(table.rows[0].arguments, &id_count, &ids, &value_count, &values));
+        ASSERT_EQ(1, id_count);
+        EXPECT_EQ(pasted->id, ids[0]) << table.rows[0].arguments;
+        // Object 9 was not named, so it kept its id.
+        EXPECT_EQ(9, pasted_nine->id);
+        free_action_arguments(&id_count, &ids, &value_count, &values);
+        clear_action_table(&table);
+        free_object_list(&own, nullptr, nullptr);
+    }
+}
+
+TEST(ActionTableParsing, TheRenumberingFindsTheReferencesTheInterpreterReads) {
+    const char *texts[] = {"$2,$5",         "$ 7",   "$+4,x",    "$2$3,$4",   "\"$7\",$8", "\\$7,$8",
+                           "a$5,\"b,$6\"", "$-3,$1", "$,$x,$9",  "$1,,$2",    "$ 12 ,x",   "$99999999999,$2",
+                           "\"a\\\"$7\",$8", "$1\\,$2", "$\t4"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        int id_count = 0, value_count = 0;
+        int *ids = nullptr;
+        char **values = nullptr;
+        const int parsed = parse_action_arguments(text, &id_count, &ids, &value_count, &values);
+        std::vector<std::string> found;
+        StringBuffer reference;
+        init_string_buffer(&reference, 0);
+        for (int n = 0; split_action_arguments_at(text, n, nullptr, &reference, nullptr); ++n)
+            found.push_back(reference.data ? reference.data : "");
+        free_string_buffer(&reference);
+        ASSERT_EQ(parsed ? id_count : 0, (int)found.size());
+        for (int i = 0; i < (int)found.size(); ++i) {
+            int one_count = 0, one_values = 0;
+            int *one = nullptr;
+            char **none = nullptr;
+            ASSERT_EQ(1, parse_action_arguments(found[(size_t)i].c_str(), &one_count, &one, &one_values, &none));
+            ASSERT_EQ(1, one_count) << found[(size_t)i];
+            EXPECT_EQ(ids[i], one[0]) << found[(size_t)i];
+            free_action_arguments(&one_count, &one, &one_values, &none);
+        }
+        free_action_arguments(&id_count, &ids, &value_count, &values);
+    }
 }
 
 TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
