@@ -160,6 +160,20 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
         format_c_locale(line, sizeof line, "%s(%d);", name, object->file_id);
         if (!emit(sink, data, line)) return 0;
     }
+    // A facet shown or movable under its hidden or locked solid or net, and a
+    // label shown beside its hidden owner, say so: reading the owner's state
+    // gives them its own.
+    FigureObject *owner = object->parent_count > 0 ? object->parents[0] : nullptr;
+    const int facet = owner && is_facet_kind(object->kind);
+    const int label = owner && object->kind == KIND_TEXT_GLUE;
+    if ((facet || label) && (owner->flags & STATE_HIDDEN) && !(object->flags & STATE_HIDDEN)) {
+        format_c_locale(line, sizeof line, "%s(%d);", short_flag ? "s10" : "unmask", object->file_id);
+        if (!emit(sink, data, line)) return 0;
+    }
+    if (facet && (owner->flags & STATE_MOVE_LOCKED) && !(object->flags & STATE_MOVE_LOCKED)) {
+        format_c_locale(line, sizeof line, "%s(%d);", short_flag ? "s11" : "moveunlock", object->file_id);
+        if (!emit(sink, data, line)) return 0;
+    }
     return 1;
 }
 

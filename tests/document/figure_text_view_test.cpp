@@ -236,6 +236,11 @@ TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
     for (const FigureWriteOptions &options : {clipboard, document}) {
         SCOPED_TRACE(options.short_keywords ? "clipboard" : "document");
         const std::string text = write_buffer(figure, &options);
+        // The facet's own states are said too, for readers that apply the
+        // rules statement by statement.
+        const std::string id = std::to_string(facet->file_id);
+        EXPECT_NE(std::string::npos, text.find((options.short_keywords ? "s10(" : "unmask(") + id + ");"));
+        EXPECT_NE(std::string::npos, text.find((options.short_keywords ? "s11(" : "moveunlock(") + id + ");"));
         ViewFigure copy;
         ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), copy.figure, nullptr));
         const uint32_t written = options.selection_states ? kept : kept & ~STATE_SELECTED;
