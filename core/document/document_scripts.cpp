@@ -190,7 +190,8 @@ int parse_action_script(ActionScript *script) {
             if (*c == ')' || *c == ';') return fail_parse(script, c);
         const char *close = find_closing(arguments + 1);
         if (!close) return fail_parse(script, arguments);
-        if (!add_command(script, make_command(name, arguments, arguments + 1, close))) return fail_parse(script, nullptr);
+        if (!add_command(script, make_command(name, arguments, arguments + 1, close)))
+            return fail_parse(script, nullptr);
         current = script->text + (close - script->text) + 1;
     }
     // A command list ends at the event's ")" (or, for a text cut short, at
