@@ -6,7 +6,10 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
@@ -46,6 +49,27 @@ void checkMenu(const QString &where, const QList<QAction *> &actions) {
         if (action->menu()) checkMenu(where + QLatin1String(" > ") + text, action->menu()->actions());
     }
 }
+// Opens the window's Edit menu and keeps a picture of the screen in the build
+// folder's screenshots/ for people to read.
+void showOpenMenu(MainWindow *window, const QString &name) {
+    window->resize(900, 600);
+    window->show();
+    QTest::qWaitForWindowExposed(window);
+    QMenu *menu = window->menuBar()->actions().value(1)->menu();
+    ASSERT_NE(menu, nullptr);
+    const QRect item = window->menuBar()->actionGeometry(window->menuBar()->actions().value(1));
+    menu->popup(window->menuBar()->mapToGlobal(item.bottomLeft()));
+    QTest::qWaitForWindowExposed(menu);
+    for (int i = 0; i < 5; ++i) QTest::qWait(20);
+    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
+    const QRect area = window->frameGeometry().united(menu->frameGeometry());
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                       QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name});
+    menu->hide();
+    window->hide();
+}
 }  // namespace
 
 TEST(MenuTexts, EachMenuGivesEachAcceleratorOnceInBothLanguages) {
@@ -59,6 +83,7 @@ TEST(MenuTexts, EachMenuGivesEachAcceleratorOnceInBothLanguages) {
         MainWindow window(0, QString());
         ASSERT_GE(window.menuBar()->actions().size(), 6);
         checkMenu(QStringLiteral("menu bar"), window.menuBar()->actions());
+        if (QByteArray(language) == "fr_FR") showOpenMenu(&window, QStringLiteral("menu-fr.png"));
     }
     app()->loadSettings(app()->resourcesPath() + QLatin1String("/default_settings.ini"));
     app()->loadResources();
