@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/application/application_fixture.h"
 #include "core/model/builders.h"
 #include "core/model/object_graph.h"
 #include "core/objects/activity_payloads.h"
@@ -280,7 +281,10 @@ TEST(QcmDialog, AnswersAreAddedAndRemovedByTheirButtons) {
     EXPECT_EQ(cellEditor(dialog, 0, 2), nullptr);
     for (int i = 0; i < 3; ++i) clickCell(dialog, definition.responses.size());
     ASSERT_EQ(definition.responses.size(), 3);
-    for (int i = 0; i < 3; ++i) definition.responses[i]->text = QString::number(i + 1);
+    for (int i = 0; i < 3; ++i) dialog.model()->setData(dialog.model()->index(i, 2), QString::number(i + 1));
+    dialog.model()->setData(dialog.model()->index(0, 1), true);
+    dialog.questionEdit()->setText(QStringLiteral("Which numbers are odd?"));
+    saveWidgetScreenshot(&dialog, QStringLiteral("qcm-editor.png"));
     clickCell(dialog, 1);                       // remove the second
     EXPECT_EQ(texts(definition), (QStringList{"1", "3"}));
     EXPECT_EQ(dialog.model()->rowCount(), 3);
