@@ -88,7 +88,8 @@ QVariant ActionModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 Qt::ItemFlags ActionModel::flags(const QModelIndex &index) const {
-    if (!index.isValid()) return Qt::ItemIsEnabled;
+    // Qt's models give the root no flags (a model tester insists).
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     const int row = index.row(), column = index.column(), event = eventOf(column);
     if (row >= commandCount(event)) return result;
@@ -168,7 +169,11 @@ bool ActionModel::removeCommand(int row, int event) {
     for (int other = 0; other < set->events().size(); ++other)
         if (other != event) longest = qMax(longest, commandCount(other));
     const bool shrinks = longest + (editable ? 1 : 0) < rowsBefore;
-    if (shrinks) beginRemoveRows(QModelIndex(), rowsBefore - 1, rowsBefore - 1);
+    // The row announced is the one whose first column goes: the first event
+    // owns that column, so its commands below move up; the second event's
+    // removal takes the last row with it.
+    const int removed = event == 0 ? row : rowsBefore - 1;
+    if (shrinks) beginRemoveRows(QModelIndex(), removed, removed);
     set->events()[event].commands.removeAt(row);
     set->updateLinks(row);
     if (shrinks) endRemoveRows();
@@ -192,7 +197,9 @@ bool ActionModel::appendCommand(int row, int column, const CommandType &command)
     // Only a row that exists after the change is announced: in a table
     // without the add row, the shorter event's chooser row is already there.
     const bool grows = longest + (editable ? 1 : 0) > rowsBefore;
-    if (grows) beginInsertRows(QModelIndex(), rowsBefore, rowsBefore);
+    // The new command's row is the one announced: the add row below it
+    // moves down, and the rows above keep what they show.
+    if (grows) beginInsertRows(QModelIndex(), row, row);
     set->events()[eventOf(column)].commands.append(command);
     set->updateLinks(row);
     if (grows) endInsertRows();
