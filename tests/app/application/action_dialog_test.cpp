@@ -190,3 +190,266 @@ TEST(ActionDialog, AddReplaceRemoveAndLink) {
     EXPECT_EQ(toggle.text(), QStringLiteral("onDown(hide_objects(300));onUp();"));
     EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
 }
+
+// ---------------------------------------------------------------------------
+// Choosing objects on the page.
+
+namespace {
+
+// A blank three-page document with one point on page 2 at (300, 200) and one
+// on page 1 at (200, 150); page 1 current. Returns the points (page 1, page
+// 2); their runtime ids are given when they are first chosen.
+std::pair<FigureObject *, FigureObject *> placePoints(Window &w) {
+    Document *document = w.document();
+    document->gotoPage(2);
+    document->setTool(QStringLiteral("point_tool"), true);
+    click(w.view(), 300, 200);
+    document->gotoPage(1);
+    document->setTool(QStringLiteral("point_tool"), true);
+    click(w.view(), 200, 150);
+    document->setPointerTool();
+    const std::vector<FigureObject *> objects = objectsOf(document);
+    EXPECT_EQ(objects.size(), 2u);
+    if (objects.size() != 2) return {nullptr, nullptr};
+    return {objects[1], objects[0]};
+}
+
+// A click on the page while the dialog chooses: the dialog, shown again as
+// non-modal, takes the activation once the X server has mapped it; the page
+// view takes input only in the active window, so the click waits for that.
+void pickOnPage(Window &w, double x, double y) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->inherits("ActionDialog") && top->isVisible()) EXPECT_TRUE(QTest::qWaitForWindowExposed(top));
+    QTest::qWait(30);
+    focus(w.window);
+    QTest::qWait(30);
+    click(w.view(), x, y);
+}
+
+QString ref(const FigureObject *object) { return QLatin1Char('$') + QString::number(object ? object->id : -1); }
+
+}  // namespace
+
+TEST(ActionDialog, ObjectsChosenOnAnotherPage) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->okButton()->isHidden());
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::NonModal) << "the page takes clicks while choosing";
+    EXPECT_FALSE(editor->okButton()->isHidden());
+    EXPECT_FALSE(editor->chooseButton()->isEnabled());
+    w.document()->gotoPage(2);
+    EXPECT_TRUE(w.document()->isChooseTool()) << "turning the page keeps the choice";
+    pickOnPage(w, 300, 200);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(get_current_page_number(w.document()->coreDocument()), 1) << "back on the dialog's page";
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(%1,0));").arg(ref(ids.second)));
+    auto *shown = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->chooseButton()->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_TRUE(shown->chooseButton()->toolTip().contains(
+        QObject::tr("action_select_multipage_objects_tooltip").arg(QStringLiteral("2"))));
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ActionDialog, CancelledChoiceChangesNothing) {
+    Window w("blank_pages.rida");
+    placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects(150));"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(150));"));
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+}
+
+TEST(ActionDialog, OkDeliversTheRunningChoiceFirst) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(lock_objects());"), true, w.window);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(editorAt<ObjectListEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, QStringLiteral("onClick(lock_objects(%1));").arg(ref(ids.first)));
+    EXPECT_FALSE(w.document()->isChooseTool());
+}
+
+TEST(ActionDialog, ACommandChosenInTheAddRowDeliversTheRunningChoiceFirst) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    QTest::mouseClick(editorAt<HideShowEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    chooseCommand(opened.dialog, 1, 1, "show_objects");
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(%1,0);show_objects());").arg(ref(ids.first)));
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+// A linked onDown edit while its editor chooses: the editor is not rebuilt
+// under the user, its OK still delivers, and both events get the objects.
+TEST(ActionDialog, LinkedPeriodChangeWhileChoosingKeepsTheChoice) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_TOGGLE, QStringLiteral("onDown(hide_objects());onUp(show_objects());"), true,
+                  w.window);
+    QPointer<HideShowEditor> editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    editor->periodBox()->setFocus();
+    editor->periodBox()->selectAll();
+    QTest::keyClicks(editor->periodBox(), QStringLiteral("200"));
+    ASSERT_TRUE(editor) << "the choosing editor was rebuilt";
+    EXPECT_EQ(editorAt<HideShowEditor>(opened.dialog, 0, 2), editor.data());
+    EXPECT_TRUE(editor->isChoosing());
+    EXPECT_FALSE(editor->okButton()->isHidden());
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, QStringLiteral("onDown(hide_objects(%1,200));onUp(show_objects(%1,200));").arg(ref(ids.first)));
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard, language and the remembered place.
+
+TEST(ActionDialog, TabReachesEveryEditorInReadingOrder) {
+    Window w("blank_pages.rida");
+    Opened opened(w.document(), ACTION_TOGGLE,
+                  QStringLiteral("onDown(open_url(\"http://a\");goto_page(next));onUp(stop_sound(\"\"));"), true,
+                  w.window);
+    focus(opened.dialog);
+    QCheckBox *autoUp = opened.dialog->autoUpBox();
+    autoUp->setFocus();
+    QList<QWidget *> order;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == autoUp || order.contains(now)) break;
+        order << now;
+    }
+    auto at = [&](int row, int column) { return opened.dialog->view()->cellEditor(row, column); };
+    auto indexIn = [&](QWidget *editor) {
+        for (int i = 0; i < order.size(); ++i)
+            if (editor && editor->isAncestorOf(order[i])) return i;
+        return -1;
+    };
+    const int cells[][2] = {{0, 0}, {0, 2}, {0, 4}, {0, 6}, {1, 0}, {1, 2}, {1, 5}, {2, 1}};
+    int previous = -1;
+    for (const auto &cell : cells) {
+        SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(cell[0]).arg(cell[1]).toStdString());
+        const int place = indexIn(at(cell[0], cell[1]));
+        EXPECT_GT(place, previous);
+        previous = place;
+    }
+    QWidget *ok = opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    EXPECT_GT(order.indexOf(ok), previous) << "the buttons come last";
+    // Shift+Tab walks back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), order.last());
+    // Keys work in the editor they reach: Down in the page combo box.
+    auto *page = qobject_cast<GotoPageEditor *>(at(1, 2));
+    ASSERT_NE(page, nullptr);
+    page->comboBox()->setFocus();
+    QTest::keyClick(page->comboBox(), Qt::Key_Down);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://a\");goto_page(first));onUp(stop_sound(\"\"));"));
+}
+
+TEST(ActionDialog, TypedAddressIsKeptHoweverOkIsReached) {
+    Window w("blank_pages.rida");
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how == 0 ? "clicked" : how == 1 ? "Enter" : "pressed without focus");
+        Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(open_url(\"http://\"));"), true, w.window);
+        focus(opened.dialog);
+        QString accepted;
+        QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+        QLineEdit *line = editorAt<StringEditor>(opened.dialog, 0, 2)->lineEdit();
+        line->setFocus();
+        line->end(false);
+        QTest::keyClicks(line, QStringLiteral("example.org"));
+        QPushButton *ok = opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        if (how == 0) QTest::mouseClick(ok, Qt::LeftButton);
+        if (how == 1) QTest::keyClick(line, Qt::Key_Return);
+        // A mnemonic or shortcut presses the button without moving the focus
+        // (the string tables give OK no mnemonic, so the press is made as one).
+        if (how == 2) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(ok->text());
+            if (mnemonic.isEmpty()) ok->click();
+            else QTest::keySequence(opened.dialog, mnemonic);
+            EXPECT_FALSE(ok->hasFocus());
+        }
+        EXPECT_EQ(accepted, QStringLiteral("onClick(open_url(\"http://example.org\"));"));
+    }
+}
+
+TEST(ActionDialog, EscapeCancels) {
+    Window w("blank_pages.rida");
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(goto_page(next));"), true, w.window);
+    focus(opened.dialog);
+    bool rejected = false;
+    QObject::connect(opened.dialog, &QDialog::rejected, [&] { rejected = true; });
+    auto *page = editorAt<GotoPageEditor>(opened.dialog, 0, 2);
+    page->comboBox()->setFocus();
+    QTest::keyClick(page->comboBox(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected);
+}
+
+TEST(ActionDialog, ASecondDialogOpensWhereTheFirstWasMoved) {
+    Window w("blank_pages.rida");
+    {
+        Opened first(w.document(), ACTION_PUSH, QString(), true, w.window);
+        first.dialog->move(140, 333);
+        QCoreApplication::processEvents();
+    }
+    Opened second(w.document(), ACTION_PUSH, QString(), true, w.window);
+    EXPECT_EQ(second.dialog->pos(), QPoint(140, 333));
+}
+
+TEST(ActionDialog, EveryTextIsFrenchUnderFrench) {
+    Application *application = Application::instance();
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_fr_FR.xml")));
+    {
+        Window w("blank_pages.rida");
+        Opened toggle(w.document(), ACTION_TOGGLE_AUTO_UP,
+                      QStringLiteral("onDown(play_sound(\"a.wav\",1);select_tool(segment_tool,1);pulse_objects();"
+                                     "print_page(orientation=\"landscape\");goto_page(next));onUp(stop_sound(\"a.wav\"));"),
+                      true, w.window);
+        QStringList texts;
+        texts << toggle.dialog->windowTitle();
+        for (QLabel *label : toggle.dialog->findChildren<QLabel *>()) texts << label->text();
+        for (QAbstractButton *button : toggle.dialog->findChildren<QAbstractButton *>())
+            texts << button->text() << button->toolTip();
+        for (QComboBox *combo : toggle.dialog->findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        ActionModel *model = toggle.model();
+        for (int c = 0; c < model->columnCount(); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, 1).data().toString() << model->index(r, 5).data().toString();
+        const QStringList french = {QStringLiteral("Action"), QStringLiteral("À l'enfoncement"),
+                                    QStringLiteral("Remonte tout seul"), QStringLiteral("Commande"),
+                                    QStringLiteral("Jouer un son"), QStringLiteral("Répéter :"),
+                                    QStringLiteral("Choisir des objets"), QStringLiteral("Paysage"),
+                                    QStringLiteral("Page suivante"), QStringLiteral("Annuler")};
+        for (const QString &expected : french) EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+        for (const QString &text : texts) {
+            // No key shows through: keys are lowercase words joined by "_".
+            EXPECT_FALSE(QRegExp(QStringLiteral("[a-z]+(_[a-z0-9]+)+")).exactMatch(text)) << text.toStdString();
+            EXPECT_NE(text, QStringLiteral("Cancel"));
+            EXPECT_NE(text, QStringLiteral("Command"));
+        }
+    }
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
+}
