@@ -150,7 +150,8 @@ TEST(ActionEndToEnd, ButtonsAuthoredSavedAndPlayed) {
     EXPECT_EQ(is_object_hidden(figure, played), 1) << "the push button hides it";
     EXPECT_FALSE(isRed(shownAt(view, 200, 150)));
     saveScreenshot(player, QStringLiteral("action-player-after.png"));
-    player->close();
+    mark_document_saved(player->document()->coreDocument());
+    EXPECT_TRUE(player->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

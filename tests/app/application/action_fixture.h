@@ -18,6 +18,7 @@
 #include "app/document.h"
 #include "app/main_window.h"
 #include "core/document/core_document.h"
+#include "core/document/undo_history.h"
 #include "core/model/figure.h"
 #include "core/model/object_record.h"
 #include "view/graphic_view.h"
@@ -77,8 +78,10 @@ struct Window {
     ~Window() {
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != window && top->isVisible() && top->inherits("QDialog")) top->close();
-        // Closing asks nothing of a test: the box answers its default.
-        window->close();
+        // The test's changes are dropped: closing asks nothing and the window
+        // goes, so that later tests start without it.
+        mark_document_saved(window->document()->coreDocument());
+        EXPECT_TRUE(window->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     Document *document() const { return window->document(); }
