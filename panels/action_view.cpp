@@ -2,7 +2,6 @@
 #include "panels/action_view.h"
 
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "panels/action_editors.h"
@@ -96,7 +95,9 @@ void ActionView::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     updateTabOrder();
 }
 
-void ActionView::onRowsInserted() { table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum()); }
+// The new row may not be laid out yet: the view's own scroll to the bottom
+// lays it out first, then takes the scroll bar to its maximum.
+void ActionView::onRowsInserted() { table->scrollToBottom(); }
 
 QWidget *ActionView::cellEditor(int row, int column) const {
     return table->indexWidget(actionModel->index(row, column));

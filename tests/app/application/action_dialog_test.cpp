@@ -366,6 +366,18 @@ TEST(ActionDialog, TabReachesEveryEditorInReadingOrder) {
     page->comboBox()->setFocus();
     QTest::keyClick(page->comboBox(), Qt::Key_Down);
     EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://a\");goto_page(first));onUp(stop_sound(\"\"));"));
+    // Typing in the address, then Tab away, commits it.
+    QLineEdit *address = qobject_cast<StringEditor *>(at(0, 2))->lineEdit();
+    address->setFocus();
+    address->end(false);
+    QTest::keyClicks(address, QStringLiteral("b"));
+    QTest::keyClick(address, Qt::Key_Tab);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://ab\");goto_page(first));onUp(stop_sound(\"\"));"));
+    // Space on a remove button removes its command.
+    QToolButton *remove = qobject_cast<AddRemoveEditor *>(at(1, 0))->button();
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://ab\"));onUp(stop_sound(\"\"));"));
 }
 
 TEST(ActionDialog, TypedAddressIsKeptHoweverOkIsReached) {
@@ -452,4 +464,43 @@ TEST(ActionDialog, EveryTextIsFrenchUnderFrench) {
         }
     }
     ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
+}
+
+TEST(ActionDialog, AChosenCommandScrollsToTheNewAddRow) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    QStringList commands;
+    for (int i = 0; i < 12; ++i) commands << QStringLiteral("goto_page(next)");
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(%1);").arg(commands.join(QLatin1Char(';'))), true,
+                  w.window);
+    QScrollBar *bar = opened.dialog->view()->tableView()->verticalScrollBar();
+    bar->setValue(0);
+    chooseCommand(opened.dialog, 12, 1, "close_document");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.model()->rowCount(), 14);
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(editorAt<CommandEditor>(opened.dialog, 13, 1), nullptr);
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+// While objects are chosen the dialog is not modal: the pointer entering it
+// activates it (its buttons react to the first click), and leaving it gives
+// the page's window back its activation.
+TEST(ActionDialog, EnterAndLeaveMoveTheActivationWhileChoosing) {
+    Window w("blank_pages.rida");
+    placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    QTest::mouseClick(editorAt<HideShowEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.dialog->windowModality(), Qt::NonModal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.dialog));
+    QTest::qWait(30);
+    focus(w.window);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(opened.dialog, &enter);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(opened.dialog));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(opened.dialog, &leave);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    w.document()->setPointerTool();
 }
