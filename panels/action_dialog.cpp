@@ -20,6 +20,10 @@ namespace {
 const int EDITABLE_LABEL_OFFSETS[2] = {30, 275};
 const int FIXED_LABEL_OFFSETS[2] = {0, 217};
 const int AUTO_UP_OFFSET = 33;
+// The first event's label is as wide as its columns less the spacer that
+// follows it, so that the second label starts over the second command column.
+const int EDITABLE_FIRST_LABEL_WIDTH = 30 + 150 + 300 + 30 + 30 - 30 - 275;
+const int FIXED_FIRST_LABEL_WIDTH = 150 + 300 + 30 - 217;
 const int BOLD_WEIGHT = 75;
 
 const char *eventLabelKey(const QString &event) {
@@ -53,6 +57,8 @@ ActionDialog::ActionDialog(Document *document, int objectId, ActionSet *set, boo
         QFont bold = label->font();
         bold.setWeight(BOLD_WEIGHT);
         label->setFont(bold);
+        if (i == 0 && edited.events().size() == 2)
+            label->setFixedWidth(editable ? EDITABLE_FIRST_LABEL_WIDTH : FIXED_FIRST_LABEL_WIDTH);
         ui->headersLayout->addWidget(label);
         if (name == QLatin1String("onUp")) {
             ui->headersLayout->addSpacing(AUTO_UP_OFFSET);
