@@ -294,7 +294,6 @@ def outline(distance, width):
 def draw_editor_pictures():
     red, green, dark, blue = (0.8, 0.15, 0.15), (0.15, 0.6, 0.2), (0.2, 0.2, 0.25), (0.2, 0.4, 0.75)
     yellow, paper = (0.95, 0.78, 0.3), (1, 1, 1)
-    write('remove.png', 16, 16, picture([(disc(8, 8, 6.5), red), (stroke(5, 8, 11, 8, 2), paper)]), False)
     write('ok.png', 16, 16, picture([(stroke(3, 8.5, 6.5, 12, 2.2), green), (stroke(6.5, 12, 13, 4, 2.2), green)]), False)
     write('cancel.png', 16, 16, picture([(stroke(4, 4, 12, 12, 2.2), red), (stroke(12, 4, 4, 12, 2.2), red)]), False)
     def chain(linked):
@@ -320,7 +319,34 @@ def draw_editor_pictures():
     write('application-creator.png', 32, 32, picture([(stroke(5, 26, 27, 26, 2.5), blue), (stroke(5, 26, 16, 6, 2.5), blue),
                                                       (stroke(16, 6, 27, 26, 2.5), blue), (ring(16, 19, 5, 2), red)]), False)
 
+def draw_edit_buttons():
+    """Small 16 x 16 buttons of the editors: add, remove, back."""
+    def sign(colour, horizontal_only):
+        def pixel(x, y):
+            px, py = x - 8, y - 8
+            disc = math.hypot(px, py) - 7.0
+            bar = box(px, py, 4.5, 1.1)
+            if not horizontal_only:
+                bar = min(bar, box(px, py, 1.1, 4.5))
+            inside = clamp(0.5 - disc)
+            white = clamp(0.5 - bar)
+            shade = face(tuple(min(1, c + 0.25) for c in colour), colour, y, 16, False)
+            r, g, b = mix(shade, (1, 1, 1), white)
+            return (r, g, b, inside)
+        return pixel
+    write('add.png', 16, 16, sign((0.16, 0.55, 0.2), False), False)
+    write('remove.png', 16, 16, sign((0.75, 0.18, 0.15), True), False)
+    def back(x, y):
+        px, py = x - 8, y - 8
+        # An arrow pointing left: a head and a shaft.
+        head = max(-px - 6.5 + abs(py) * 0.0, px - 0.5 + 0 * py, abs(py) - (px + 6.5) * 0.9)
+        shaft = box(px - 3.0, py, 3.5, 1.4)
+        d = min(head, shaft)
+        return (0.2, 0.35, 0.7, clamp(0.5 - d))
+    write('back.png', 16, 16, back, False)
+
 if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
     draw_editor_pictures()
+    draw_edit_buttons()
