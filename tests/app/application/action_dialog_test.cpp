@@ -456,6 +456,7 @@ TEST(ActionDialog, EveryTextIsFrenchUnderFrench) {
                                     QStringLiteral("Choisir des objets"), QStringLiteral("Paysage"),
                                     QStringLiteral("Page suivante"), QStringLiteral("Annuler")};
         for (const QString &expected : french) EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+        saveScreenshot(toggle.dialog, QStringLiteral("action-dialog-fr.png"));
         for (const QString &text : texts) {
             // No key shows through: keys are lowercase words joined by "_".
             EXPECT_FALSE(QRegExp(QStringLiteral("[a-z]+(_[a-z0-9]+)+")).exactMatch(text)) << text.toStdString();
