@@ -29,8 +29,12 @@ namespace {
 QMessageBox::StandardButton showBox(QWidget *parent, QMessageBox::Icon icon, const QString &key,
                                     const QStringList &values, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) {
+    // One pass over the placeholders: a value holding "%2" (a file name may)
+    // is not filled in again.
     QString text = QObject::tr(qPrintable(key));
-    for (const QString &value : values) text = text.arg(value);
+    if (values.size() == 1) text = text.arg(values[0]);
+    else if (values.size() == 2) text = text.arg(values[0], values[1]);
+    else if (values.size() >= 3) text = text.arg(values[0], values[1], values[2]);
     QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
