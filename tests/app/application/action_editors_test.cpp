@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -422,4 +423,27 @@ TEST(ActionEditors, UnsavedDocumentStoresTheAbsolutePath) {
     EXPECT_TRUE(answers.asked.isEmpty());
     EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     QDir::setCurrent(previous);
+}
+
+// The real question box: a file name holding a placeholder sign is shown as
+// it is, and the data folder's path fills the second place.
+TEST(ActionEditors, TheBoxShowsAFileNameWithAPercentSignAsItIs) {
+    SavedDocument saved;
+    ActionEditorPrompts::restoreDefaults();
+    const QString source = saved.outside + QLatin1String("/a%2b.wav");
+    ASSERT_TRUE(writeTextFile(source, "RIFF"));
+    QString shown, title;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QString text;
+    EXPECT_FALSE(FileNameEditor::placeChosenFile(nullptr, saved.document.documentDir(), source, true, &text));
+    const QString data = QDir::cleanPath(saved.folder + QLatin1String("/data"));
+    EXPECT_EQ(shown, QObject::tr("copy_to_local").arg(QStringLiteral("a%2b.wav"), data));
+    EXPECT_TRUE(shown.contains(QLatin1String("a%2b.wav"))) << shown.toStdString();
+    EXPECT_EQ(title, QApplication::applicationName());
 }
