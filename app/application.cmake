@@ -31,6 +31,13 @@ target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/properties_view.ui
   ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
 set_target_properties(app_core PROPERTIES AUTORCC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/panels)
+# The action dialog, its table and its cell editors, with the dialog's form.
+target_sources(app_core PRIVATE
+  ${CMAKE_SOURCE_DIR}/panels/action_dialog.cpp ${CMAKE_SOURCE_DIR}/panels/action_dialog.h
+  ${CMAKE_SOURCE_DIR}/panels/action_dialog.ui
+  ${CMAKE_SOURCE_DIR}/panels/action_view.cpp ${CMAKE_SOURCE_DIR}/panels/action_view.h
+  ${CMAKE_SOURCE_DIR}/panels/action_model.cpp ${CMAKE_SOURCE_DIR}/panels/action_model.h
+  ${CMAKE_SOURCE_DIR}/panels/action_editors.cpp ${CMAKE_SOURCE_DIR}/panels/action_editors.h)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 
 # The resources folder beside the programs, refreshed at every build.

@@ -57,6 +57,3 @@ ContainerView::ContainerView(QWidget *parent, Document *) : QWidget(parent) {}
 StylePalette::StylePalette(Document *, MainWindow *) : QDockWidget() {}
 
 PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}
-
-ActionDialog::ActionDialog(Document *, int, ActionSet *set, bool, QWidget *parent)
-    : QDialog(parent), edited(set ? *set : ActionSet()) {}

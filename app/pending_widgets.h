@@ -114,16 +114,6 @@ public:
     PageAppearanceDialog(Document *document, QWidget *parent);
 };
 
-class ActionDialog : public QDialog {
-    Q_OBJECT
-public:
-    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
-    ActionSet actionSet() const { return edited; }
-
-private:
-    ActionSet edited;
-};
-
 // The stand-in writes no package.
 class ScormPacker : public QObject {
     Q_OBJECT

@@ -256,6 +256,69 @@ def draw_buttons():
         return (0, 0, 0, 0.35 * math.exp(-max(d, 0) ** 2 / 30.0))
     write('tooltip_blur.png', 64, 64, blur, False)
 
+# The action editor's small pictures: strokes, discs and boxes, each shape a
+# signed distance with its colour, painted in order (the last on top).
+def segment_distance(px, py, x0, y0, x1, y1):
+    dx, dy = x1 - x0, y1 - y0
+    t = clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy or 1))
+    return math.hypot(px - x0 - t * dx, py - y0 - t * dy)
+
+def picture(shapes):
+    """shapes: (distance(x, y), (r, g, b)) pairs; coverage from the distance."""
+    def pixel(x, y):
+        r = g = b = a = 0.0
+        for distance, colour in shapes:
+            cover = clamp(0.5 - distance(x, y))
+            if cover <= 0:
+                continue
+            r, g, b = (colour[i] * cover + c * (1 - cover) for i, c in enumerate((r, g, b)))
+            a = cover + a * (1 - cover)
+        return (r, g, b, a)
+    return pixel
+
+def stroke(x0, y0, x1, y1, width):
+    return lambda x, y: segment_distance(x, y, x0, y0, x1, y1) - width / 2
+
+def disc(cx, cy, radius):
+    return lambda x, y: math.hypot(x - cx, y - cy) - radius
+
+def ring(cx, cy, radius, width):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - radius) - width / 2
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: box(x - (x0 + x1) / 2, y - (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2)
+
+def outline(distance, width):
+    return lambda x, y: abs(distance(x, y)) - width / 2
+
+def draw_editor_pictures():
+    red, green, dark, blue = (0.8, 0.15, 0.15), (0.15, 0.6, 0.2), (0.2, 0.2, 0.25), (0.2, 0.4, 0.75)
+    yellow, paper = (0.95, 0.78, 0.3), (1, 1, 1)
+    write('ok.png', 16, 16, picture([(stroke(3, 8.5, 6.5, 12, 2.2), green), (stroke(6.5, 12, 13, 4, 2.2), green)]), False)
+    write('cancel.png', 16, 16, picture([(stroke(4, 4, 12, 12, 2.2), red), (stroke(12, 4, 4, 12, 2.2), red)]), False)
+    def chain(linked):
+        left = [(outline(lambda x, y: box(x - 5.5, y - 8, 4, 2.2) - 1.2, 1.4), dark)]
+        right = [(outline(lambda x, y: box(x - 10.5, y - 8, 4, 2.2) - 1.2, 1.4), dark)]
+        if linked:
+            return picture(left + right + [(stroke(6, 8, 10, 8, 1.4), dark)])
+        shift = lambda d, dx: (lambda x, y: d(x - dx, y))
+        return picture([(shift(left[0][0], -1.5), dark), (shift(right[0][0], 1.5), dark),
+                        (stroke(7, 3, 9, 13, 1.2), red)])
+    write('link_on.png', 16, 16, chain(True), False)
+    write('link_off.png', 16, 16, chain(False), False)
+    write('folder.png', 16, 16, picture([(rect(1.5, 4, 7, 6), yellow), (rect(1.5, 5.5, 14.5, 13.5), yellow),
+                                         (outline(rect(1.5, 5.5, 14.5, 13.5), 1), (0.6, 0.45, 0.1))]), False)
+    def sheet(x0, y0, x1, y1):
+        lines = [(stroke(x0 + 2, y, x1 - 2, y, 0.8), (0.6, 0.6, 0.65)) for y in range(int(y0) + 3, int(y1) - 1, 2)]
+        return picture([(rect(x0, y0, x1, y1), paper), (outline(rect(x0, y0, x1, y1), 1), dark)] + lines)
+    write('orientation_landscape.png', 16, 16, sheet(1.5, 3.5, 14.5, 12.5), False)
+    write('orientation_portrait.png', 16, 16, sheet(3.5, 1.5, 12.5, 14.5), False)
+    write('choose_objects.png', 16, 16, picture([(disc(5, 11, 2.2), blue), (disc(11, 5, 2.2), blue),
+                                                 (stroke(7, 7, 14, 14, 1.6), dark), (stroke(7, 7, 7, 11, 1.6), dark),
+                                                 (stroke(7, 7, 11, 7, 1.6), dark)]), False)
+    write('application-creator.png', 32, 32, picture([(stroke(5, 26, 27, 26, 2.5), blue), (stroke(5, 26, 16, 6, 2.5), blue),
+                                                      (stroke(16, 6, 27, 26, 2.5), blue), (ring(16, 19, 5, 2), red)]), False)
+
 def draw_edit_buttons():
     """Small 16 x 16 buttons of the editors: add, remove, back."""
     def sign(colour, horizontal_only):
@@ -285,4 +348,5 @@ def draw_edit_buttons():
 if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
+    draw_editor_pictures()
     draw_edit_buttons()

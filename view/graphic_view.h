@@ -21,6 +21,7 @@
 
 #include "core/render/gl_view_entries.h"
 
+class ActionSet;
 class Document;
 struct CoreView;
 struct SceneRecord;
@@ -152,6 +153,11 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void onPrintRequest(QPrinter *printer);
+    // Results of the action dialogs the view opens: an accepted script is
+    // stored in its object; a cancelled dialog over a button just placed
+    // removes that button.
+    void onAcceptedAction();
+    void onRejectedAction();
 
 private Q_SLOTS:
     void onDocumentLoaded();
@@ -198,6 +204,7 @@ private:
     void playCurl(const SceneRecord &scene, bool backwards);
     void deleteSnapshots();
     void stopTimer(int &id);
+    void openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel);
 
     Document *document;
     CoreView *coreView = nullptr;

@@ -230,3 +230,20 @@ TEST_F(ListedObjectsTest, TheTextShowingAnObjectIsListedWithIt) {
         EXPECT_EQ(text->id, label);
     }
 }
+
+// An object listed before it was ever given an id gets one: its caller keeps
+// the id to find the object again (a new button's dialog, a chosen object).
+TEST_F(ListedObjectsTest, AListedObjectWithoutAnIdIsGivenOne) {
+    FigureObject *point = make_test_point(figure->objects, 1, 2);
+    ASSERT_EQ(0, point->id);
+    ASSERT_EQ(1, set_object_selected(figure, point, 1));
+    ASSERT_EQ(1, list_selected_objects(document));
+    int id = 0, label = -1;
+    ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+    EXPECT_NE(0, id);
+    EXPECT_EQ(point->id, id);
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &id));
+    int again = 0;
+    ASSERT_EQ(1, get_listed_object_id(document, 0, &again, &label));
+    EXPECT_EQ(id, again) << "the id stays";
+}
