@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,6 +36,20 @@
 #include "view/graphic_view_actions.h"
 
 namespace {
+
+void sendMouse(QWidget *view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+void keepPicture(QWidget *widget, const QString &name) {
+    QDir().mkpath(QLatin1String(BUILD_DIR "/screenshots"));
+    const QRect area = widget->frameGeometry();
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                       QLatin1String(BUILD_DIR "/screenshots/") + name});
+}
 
 TEST(PopupPosition, OpensBesideThePointerInsideTheWorkArea) {
     const struct {
@@ -201,6 +216,30 @@ TEST_F(ActionMenuTest, EntriesRunRemoveAndChoose) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(f.document->isChooseTool());
     EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(target->id));
+
+    // Cancel returns to the pointer and closes the palette; the next choice
+    // writes its ids once.
+    list(point);
+    f.view->onChooseAction();
+    palette = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ChoosePalette *>(w)) palette = p;
+    ASSERT_NE(palette, nullptr);
+    keepPicture(palette, QStringLiteral("choose-palette.png"));
+    QPointer<ChoosePalette> watched = palette;
+    QTest::mouseClick(palette->findChild<QToolButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_FALSE(f.document->isChooseTool());
+    EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(target->id));
+    FigureObject *other = add(create_free_point(figure()->objects, 5, 5));
+    list(point);
+    f.view->onChooseAction();
+    set_all_objects_chosen(figure(), 0, 0);
+    set_object_chosen(figure(), other, 1);
+    f.document->validChooseTool();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(other->id));
 }
 
 TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
@@ -224,6 +263,27 @@ TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
         EXPECT_EQ(f.document->listedObjectQcmConfig(0).contains(QStringLiteral("Changed?")), accept);
         EXPECT_EQ(undoDepth(), undoBefore + (accept ? 1 : 0));
     }
+}
+
+// The menu a right click opens on a point, read while it is open.
+TEST(ActionMenuByPointer, ARightClickOnAPointOpensItsMenu) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    f.document->setTool(QStringLiteral("point_tool"), true);
+    QTest::mouseMove(f.view.get(), QPoint(300, 300));
+    QTest::mouseClick(f.view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    f.document->setTool(QStringLiteral("pointer_tool"), true);
+    QStringList seen;
+    QTimer::singleShot(100, [&seen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction *action : menu->actions()) seen << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        keepPicture(menu, QStringLiteral("action-menu.png"));
+        menu->close();
+    });
+    sendMouse(f.view.get(), QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(seen, (QStringList{"contextual_menu_new_action", "-", "contextual_menu_properties"}));
 }
 
 // ---------------------------------------------------------------------------
