@@ -256,7 +256,6 @@ void ActionSet::setAutoUp(bool on) {
 
 void ActionSet::updateLink(int row) {
     if (eventList.size() != 2) return;
-    qDebug() << "updateLink" << row;
     QList<CommandType> &down = eventList[0].commands;
     QList<CommandType> &up = eventList[1].commands;
     const bool inDown = row >= 0 && row < down.size();

@@ -216,7 +216,6 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         if (contextMenuTimer) {
             stopTimer(contextMenuTimer);
             menuDue = true;
-            // The action menu itself comes with the view's context actions.
             document->pickObjectsAt(x, y, true);
         }
         if (document->isButtonTool()) {
@@ -237,6 +236,7 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         } else if (!menuDue) {
             document->mouseRelease(modifiers, x, y);
         }
+        if (menuDue) showActionMenu(mapToGlobal(event->pos()));
     }
     if (buttonDrag) {
         document->setGridStep(savedGridStep);
