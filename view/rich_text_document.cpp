@@ -417,23 +417,44 @@ void DocumentReader::read(RichText *text) {
     // Text and runs are replaced; the context stays.
     free_run_chain(text->runs);
     text->runs = nullptr;
-    set_rich_text_string(text, output.constData());
-    for (int at : wrapPositions) add_rich_text_wrap_mark(text, outAt.value(at, outChars));
+    if (!set_rich_text_string(text, output.constData())) return;
     // An emptied text keeps its font for the next edit.
     if (outChars == 0 && fontSize >= 1)
         runs.push_back({RUN_KEY_FONT, 0, 0, fontFamily.toUtf8(), fontSize, {}, 0});
+    // The runs are made on a one-character scratch text, where the core's
+    // adders check them at once, then moved to their places: every run here
+    // lies inside the output by construction, and checking each against the
+    // whole output would make a long text's conversion quadratic.
+    RichText *scratch = create_rich_text();
+    if (!scratch || !set_rich_text_string(scratch, "-")) {
+        free_rich_text(scratch);
+        return;
+    }
+    auto place = [&](TextRun *run, int start, int length) {
+        if (!run) return;
+        scratch->runs = run->next;
+        run->start = start;
+        run->length = length;
+        run->next = text->runs;
+        text->runs = run;
+    };
+    for (int at : wrapPositions) place(add_rich_text_wrap_mark(scratch, 0), qBound(0, outAt.value(at, outChars), outChars), 0);
     for (const PendingRun &run : runs) {
+        if (run.start < 0 || run.length < 0 || run.start + run.length > outChars) continue;
+        TextRun *made = nullptr;
         switch (run.which) {
-        case RUN_KEY_FONT: add_rich_text_font_run(text, run.start, run.length, run.face.constData(), run.size); break;
-        case RUN_KEY_BOLD: add_rich_text_bold_run(text, run.start, run.length, 1); break;
-        case RUN_KEY_ITALIC: add_rich_text_italic_run(text, run.start, run.length, 1); break;
-        case RUN_KEY_UNDERLINE: add_rich_text_underline_run(text, run.start, run.length, 1); break;
-        case RUN_KEY_FORE_COLOR: add_rich_text_fore_color_run(text, run.start, run.length, run.rgba); break;
-        case RUN_KEY_BACK_COLOR: add_rich_text_back_color_run(text, run.start, run.length, run.rgba); break;
-        case RUN_KEY_OBJECT_REF: add_rich_text_object_ref(text, run.start, run.slot); break;
+        case RUN_KEY_FONT: made = add_rich_text_font_run(scratch, 0, 0, run.face.constData(), run.size); break;
+        case RUN_KEY_BOLD: made = add_rich_text_bold_run(scratch, 0, 0, 1); break;
+        case RUN_KEY_ITALIC: made = add_rich_text_italic_run(scratch, 0, 0, 1); break;
+        case RUN_KEY_UNDERLINE: made = add_rich_text_underline_run(scratch, 0, 0, 1); break;
+        case RUN_KEY_FORE_COLOR: made = add_rich_text_fore_color_run(scratch, 0, 0, run.rgba); break;
+        case RUN_KEY_BACK_COLOR: made = add_rich_text_back_color_run(scratch, 0, 0, run.rgba); break;
+        case RUN_KEY_OBJECT_REF: made = add_rich_text_object_ref(scratch, 0, run.slot); break;
         default: break;
         }
+        place(made, run.start, run.length);
     }
+    free_rich_text(scratch);
 }
 
 }  // namespace
