@@ -26,6 +26,11 @@ target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/sound_clip.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
 set_target_properties(app_core PROPERTIES AUTORCC ON)
+# The colour picker, the attributes panel and its style.
+target_sources(app_core PRIVATE
+  ${CMAKE_SOURCE_DIR}/panels/palette.cpp ${CMAKE_SOURCE_DIR}/panels/palette.h
+  ${CMAKE_SOURCE_DIR}/panels/attributes_view.cpp ${CMAKE_SOURCE_DIR}/panels/attributes_view.h
+  ${CMAKE_SOURCE_DIR}/panels/attributes_view_style.cpp ${CMAKE_SOURCE_DIR}/panels/attributes_view_style.h)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 
 # The resources folder beside the programs, refreshed at every build.
@@ -57,6 +62,24 @@ if(BUILD_TESTS)
     # Their windows need the activation of the one test display, which any
     # other test's window would take: they run alone.
     gtest_discover_tests(tests_application TEST_PREFIX "application." DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endif()
+
+# The panels' tests: one Application for the run (styles, translator and the
+# built-in pictures), at 96 dpi; their popups need the one test display's
+# activation, so they run alone.
+if(BUILD_TESTS)
+  file(GLOB panels_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/panels/*.cpp)
+  if(panels_tests)
+    add_executable(tests_panels ${panels_tests})
+    target_link_libraries(tests_panels PRIVATE app_core Qt5::Test GTest::gtest)
+    set_target_properties(tests_panels PROPERTIES AUTOMOC ON)
+    target_include_directories(tests_panels PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(tests_panels PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      PROGRAM_DIR="${CMAKE_CURRENT_BINARY_DIR}" BUILD_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(tests_panels app_resources)
+    gtest_discover_tests(tests_panels TEST_PREFIX "panels." DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
   endif()
 endif()
