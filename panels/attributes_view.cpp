@@ -16,6 +16,7 @@
 #include <QWidgetAction>
 
 #include <climits>
+#include <map>
 #include <cmath>
 
 #include "app/document.h"
@@ -356,10 +357,6 @@ void AttributesView::showColor(int id, const AttributeValue &value) {
     Palette *picker = pen ? penPalette : fillPalette;
     QMenu *menu = pen ? penMenu : fillMenu;
     QPalette shown = button->palette();
-    if (value.state & ATTRIBUTE_CHANGEABLE) {
-        colorsGroupBox->setEnabled(true);
-        (pen ? penColorFrame : fillColorFrame)->setEnabled(true);
-    }
     if (value.state & ATTRIBUTE_SINGLE) {
         const QColor c(colourComponent(value.color[0]), colourComponent(value.color[1]), colourComponent(value.color[2]),
                        colourComponent(value.color[3]));
@@ -379,17 +376,22 @@ void AttributesView::showColor(int id, const AttributeValue &value) {
 void AttributesView::updateView() {
     updating = true;
     clearSliderEdits();
+    // Which groups and rows end enabled is settled first and applied once at
+    // the end: disabling the speed slider, even for a moment, would release
+    // a drag in progress and cut its undo step in two.
+    std::map<QWidget *, bool> enabled;
+    auto enable = [&enabled](QWidget *w) { enabled[w] = true; };
 
     // Nothing applies until the core says so.
-    styleGroupBox->setEnabled(false);
-    pointStyleFrame->setEnabled(false);
-    strokeStyleFrame->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(styleGroupBox), static_cast<QWidget *>(pointStyleFrame),
+                       static_cast<QWidget *>(strokeStyleFrame), static_cast<QWidget *>(animGroupBox),
+                       static_cast<QWidget *>(animFrame), static_cast<QWidget *>(animSpeedFrame),
+                       static_cast<QWidget *>(timerFrame), static_cast<QWidget *>(penColorFrame),
+                       static_cast<QWidget *>(fillColorFrame), static_cast<QWidget *>(filledCheckBox),
+                       static_cast<QWidget *>(colorsGroupBox), static_cast<QWidget *>(textsGroupBox)})
+        enabled[w] = false;
     uncheckRow(pointButtons, 8);
     uncheckRow(strokeButtons, 3);
-    animGroupBox->setEnabled(false);
-    animFrame->setEnabled(false);
-    animSpeedFrame->setEnabled(false);
-    timerFrame->setEnabled(false);
     animCheckBox->setCheckState(Qt::Unchecked);
     timerCheckBox->setCheckState(Qt::Unchecked);
     setSpeedValue(0);
@@ -400,12 +402,7 @@ void AttributesView::updateView() {
     });
     penColorButton->setPalette(none);
     fillColorButton->setPalette(none);
-    penColorFrame->setEnabled(false);
-    fillColorFrame->setEnabled(false);
     filledCheckBox->setCheckState(Qt::Unchecked);
-    filledCheckBox->setEnabled(false);
-    colorsGroupBox->setEnabled(false);
-    textsGroupBox->setEnabled(false);
     textSizeComboBox->setCurrentIndex(-1);
     textFontComboBox->setCurrentIndex(-1);
     boldButton->setChecked(false);
@@ -417,8 +414,13 @@ void AttributesView::updateView() {
         w->setPalette(normalPalette);
 
     CoreDocument *core = document ? document->coreDocument() : nullptr;
-    if (!core || document->isChooseTool() || collect_selection_attributes(core, 1, 0) != 1) {
+    auto finish = [&] {
+        for (const auto &entry : enabled) entry.first->setEnabled(entry.second);
+        clearSliderEdits();
         updating = false;
+    };
+    if (!core || document->isChooseTool() || collect_selection_attributes(core, 1, 0) != 1) {
+        finish();
         return;
     }
     QWidget *editor = mainWindow ? mainWindow->textEditor() : nullptr;
@@ -433,64 +435,68 @@ void AttributesView::updateView() {
         const bool one = applies && (value.state & ATTRIBUTE_SINGLE);
         switch (id) {
         case ATTRIBUTE_FONT_SIZE:
-            if (applies) textsGroupBox->setEnabled(true);
+            if (applies) enable(textsGroupBox);
             if (one) textSizeComboBox->setCurrentIndex(textSizeComboBox->findText(QString::number(value.int_value), Qt::MatchExactly));
             break;
         case ATTRIBUTE_FONT_FACE:
-            if (applies) textsGroupBox->setEnabled(true);
+            if (applies) enable(textsGroupBox);
             if (one) textFontComboBox->setCurrentIndex(textFontComboBox->findText(QString::fromUtf8(value.text ? value.text : ""), Qt::MatchExactly));
             break;
         case ATTRIBUTE_BOLD:
         case ATTRIBUTE_ITALIC:
         case ATTRIBUTE_UNDERLINE: {
             QToolButton *button = id == ATTRIBUTE_BOLD ? boldButton : id == ATTRIBUTE_ITALIC ? italicButton : underlineButton;
-            if (applies) textsGroupBox->setEnabled(true);
+            if (applies) enable(textsGroupBox);
             if (one) button->setChecked(value.int_value != 0);
             break;
         }
         case ATTRIBUTE_PEN_COLOR:
         case ATTRIBUTE_FILL_COLOR:
+            if (applies) {
+                enable(colorsGroupBox);
+                enable(id == ATTRIBUTE_PEN_COLOR ? penColorFrame : fillColorFrame);
+            }
             if (answered) showColor(id, value);
             break;
         case ATTRIBUTE_FILLED:
             if (applies) {
-                colorsGroupBox->setEnabled(true);
-                filledCheckBox->setEnabled(true);
+                enable(colorsGroupBox);
+                enable(filledCheckBox);
                 setTriState(filledCheckBox, value);
             }
             break;
         case ATTRIBUTE_POINT_SHAPE:
             if (applies) {
-                styleGroupBox->setEnabled(true);
-                pointStyleFrame->setEnabled(true);
+                enable(styleGroupBox);
+                enable(pointStyleFrame);
                 if (one && value.int_value >= 1 && value.int_value <= 8) pointButtons[value.int_value - 1]->setChecked(true);
             }
             break;
         case ATTRIBUTE_PEN_SIZE:
             if (applies) {
-                styleGroupBox->setEnabled(true);
-                strokeStyleFrame->setEnabled(true);
+                enable(styleGroupBox);
+                enable(strokeStyleFrame);
                 if (one && value.int_value >= 2 && value.int_value <= 4) strokeButtons[value.int_value - 2]->setChecked(true);
             }
             break;
         case ATTRIBUTE_TIMER_RUNNING:
             if (applies) {
-                animGroupBox->setEnabled(true);
-                timerFrame->setEnabled(true);
+                enable(animGroupBox);
+                enable(timerFrame);
                 setTriState(timerCheckBox, value);
             }
             break;
         case ATTRIBUTE_ANIMATED:
             if (applies) {
-                animGroupBox->setEnabled(true);
-                animFrame->setEnabled(true);
+                enable(animGroupBox);
+                enable(animFrame);
                 setTriState(animCheckBox, value);
             }
             break;
         case ATTRIBUTE_ANIMATION_SPEED:
             if (applies) {
-                animGroupBox->setEnabled(true);
-                animSpeedFrame->setEnabled(true);
+                enable(animGroupBox);
+                enable(animSpeedFrame);
                 if (one) {
                     // Half away from zero: 2.25 gives 23, -2.25 gives -23.
                     setSpeedValue(int(std::round(held(value.real * 10, -1e9, 1e9))));
@@ -532,8 +538,7 @@ void AttributesView::updateView() {
         }
         release_block(value.text);
     }
-    clearSliderEdits();
-    updating = false;
+    finish();
 }
 
 // ---------------------------------------------------------------------------

@@ -181,6 +181,9 @@ Palette::Palette(QWidget *parent) : QWidget(parent) {
     slider->setMinimum(0);
     slider->setMaximum(ALPHA_MAX);
     layout->addWidget(slider, 0);
+    // Focusable, so that a menu holding the picker gives it the keys; the
+    // cells take them.
+    setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(label);
 
     connect(this, &Palette::colorChanged, this, &Palette::onColorChanged);
