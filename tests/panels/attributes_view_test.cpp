@@ -565,3 +565,60 @@ TEST(AttributesView, Screenshots) {
     }
     EXPECT_GT(colours, 3);
 }
+
+TEST(AttributesView, TextsAndMixedColours) {
+    Panel p;
+    auto text = [&](const char *markup) {
+        FigureObject *t = p.add(make_test_object(p.figure()->objects, KIND_TEXT_FREE, {}, sizeof(TextData)));
+        change_text_content(t, markup);
+        return t;
+    };
+    FigureObject *odd = text("<FONT face=\"Verdana\" size=\"11\">ab</FONT>");
+    FigureObject *plain = text("<FONT face=\"Arial\" size=\"12\">cd</FONT>");
+    // A size the list lacks shows no current item; a listed one is current.
+    p.select({odd});
+    EXPECT_TRUE(p.w("textsGroupBox")->isEnabled());
+    EXPECT_EQ(-1, p.w<QComboBox>("textSizeComboBox")->currentIndex());
+    EXPECT_EQ(QStringLiteral("Verdana"), p.w<QComboBox>("textFontComboBox")->currentText());
+    p.select({plain});
+    EXPECT_EQ(QStringLiteral("12"), p.w<QComboBox>("textSizeComboBox")->currentText());
+
+    // The choosers and the emphasis buttons send one request each.
+    reset_document_undo(p.core());
+    p.select({odd, plain});
+    QComboBox *sizes = p.w<QComboBox>("textSizeComboBox");
+    sizes->setFocus();
+    sizes->setCurrentIndex(sizes->findText(QStringLiteral("24")));
+    Q_EMIT sizes->textActivated(QStringLiteral("24"));
+    EXPECT_EQ(24, p.read({odd}, ATTRIBUTE_FONT_SIZE).int_value);
+    p.select({odd, plain});
+    QComboBox *faces = p.w<QComboBox>("textFontComboBox");
+    Q_EMIT faces->textActivated(QStringLiteral("Times New Roman"));
+    AttributeValue face = p.read({plain}, ATTRIBUTE_FONT_FACE);
+    EXPECT_STREQ("Times New Roman", face.text);
+    release_block(face.text);
+    p.select({odd, plain});
+    QTest::mouseClick(p.w<QToolButton>("boldButton"), Qt::LeftButton);
+    EXPECT_EQ(1, p.read({odd, plain}, ATTRIBUTE_BOLD).int_value);
+    EXPECT_EQ(3, p.undoSteps());
+
+    // Differing pen colours: a picked cell goes to both with the alpha the
+    // picker was given.
+    FigureObject *s1 = p.segment(1), *s2 = p.segment(2);
+    p.give({s1}, colourValue(3, 1, 0, 0, 0.5));
+    p.give({s2}, colourValue(3, 0, 0, 1, 1));
+    p.select({s1, s2});
+    Palette *pen = p.view->penPicker();
+    EXPECT_EQ(127, pen->alphaSlider()->value());
+    reset_document_undo(p.core());
+    QTest::mousePress(pen->cellsLabel(), Qt::LeftButton, Qt::NoModifier, pen->cellsLabel()->cellCentre(17));
+    QTest::mouseRelease(pen->cellsLabel(), Qt::LeftButton, Qt::NoModifier, pen->cellsLabel()->cellCentre(17));
+    for (FigureObject *s : {s1, s2}) {
+        const AttributeValue c = p.read({s}, ATTRIBUTE_PEN_COLOR);
+        EXPECT_DOUBLE_EQ(1.0, c.color[0]);
+        EXPECT_DOUBLE_EQ(1.0, c.color[1]);
+        EXPECT_DOUBLE_EQ(0.0, c.color[2]);
+        EXPECT_NEAR(127 / 255.0, c.color[3], 1e-9);
+    }
+    EXPECT_EQ(1, p.undoSteps());
+}
