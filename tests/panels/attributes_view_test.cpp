@@ -622,3 +622,28 @@ TEST(AttributesView, TextsAndMixedColours) {
     }
     EXPECT_EQ(1, p.undoSteps());
 }
+
+TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
+    Panel p;
+    FigureObject *moving = p.movingPoint(3), *backwards = p.movingPoint(6);
+    FigureObject *slider = p.slider();
+    p.give({moving}, realValue(8, 1e300));
+    p.give({backwards}, realValue(8, -1e300));
+    p.give({slider}, realValue(9, -1e12, 1e12));
+    p.select({moving});
+    EXPECT_EQ(100, p.w<QSlider>("animSlider")->value());
+    EXPECT_TRUE(p.w<QLabel>("animLabel")->text().endsWith(QLatin1String(" cm/s")));
+    EXPECT_FALSE(p.w<QLabel>("animLabel")->text().startsWith(QLatin1Char('-')));
+    p.select({backwards});
+    EXPECT_EQ(-100, p.w<QSlider>("animSlider")->value());
+    EXPECT_TRUE(p.w<QLabel>("animLabel")->text().startsWith(QLatin1Char('-')));
+    p.select({slider});
+    const AttributeValue range = p.read({slider}, 9);
+    p.select({slider});
+    if (range.real2 > 9999) {
+        EXPECT_EQ(9999, p.w<QSpinBox>("maxSpinBox")->value());
+        EXPECT_EQ(-9999, p.w<QSpinBox>("minSpinBox")->value());
+    }
+    // The refresh sent nothing back.
+    EXPECT_EQ(range.real, p.read({slider}, 9).real);
+}
