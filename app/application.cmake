@@ -24,8 +24,13 @@ configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new ${CMAKE_CURRENT_BIN
 target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/action_parameters.cpp
   ${CMAKE_SOURCE_DIR}/panels/sound_clip.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_definition.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_dialog.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_dialog.ui
+  ${CMAKE_SOURCE_DIR}/panels/properties_view.cpp
+  ${CMAKE_SOURCE_DIR}/panels/properties_view.ui
   ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
-set_target_properties(app_core PROPERTIES AUTORCC ON)
+set_target_properties(app_core PROPERTIES AUTORCC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/panels)
 # The colour picker, the attributes panel and its style.
 target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/palette.cpp ${CMAKE_SOURCE_DIR}/panels/palette.h
