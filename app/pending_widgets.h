@@ -76,12 +76,6 @@ public:
     DocumentSettings(Document *document, QWidget *parent);
 };
 
-class AttributesView : public QWidget {
-    Q_OBJECT
-public:
-    AttributesView(QWidget *parent, Document *document, MainWindow *window);
-};
-
 class MediaView : public QWidget {
     Q_OBJECT
 public:
