@@ -353,6 +353,29 @@ TEST_F(PiecesTest, ShiftSnapsTheTotalTurn) {
     EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
 }
 
+// Ctrl+Shift turns by whole 15 degree steps: a move whose snapped angle is
+// the one already applied turns nothing, and must not drag the segment along
+// with the pointer either.
+TEST_F(PiecesTest, SnappedRotationNeverTranslates) {
+    FigureObject *a = point(0, 0), *b = point(20, 0);
+    keep(create_segment(list, a, b));
+    const int ctrl = POINTER_MODIFIER_CTRL, both = POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT;
+    move(15, 0, ctrl);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(15), py(0), 1, ctrl));
+    for (int degrees = 5; degrees <= 40; degrees += 5) {
+        SCOPED_TRACE(degrees);
+        move(10 + 5 * cos(degrees * DEG), 5 * sin(degrees * DEG), both);
+        Point2D at_a = where(a), at_b = where(b);
+        EXPECT_NEAR(10.0, (at_a.x + at_b.x) / 2, 1e-9) << "the centre stays";
+        EXPECT_NEAR(0.0, (at_a.y + at_b.y) / 2, 1e-9) << "the centre stays";
+        EXPECT_NEAR(20.0, distance(at_a, at_b), 1e-9);
+        double turned = atan2(at_b.y - at_a.y, at_b.x - at_a.x) / DEG;
+        EXPECT_NEAR(0.0, remainder(turned, 15.0), 1e-6) << "whole steps only";
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(45.0, atan2(where(b).y - where(a).y, where(b).x - where(a).x) / DEG, 1e-6);
+}
+
 TEST_F(PiecesTest, RegularPolygonWhoseCentreFollowsIsRefusedBitIdentical) {
     FigureObject *p = point(0.1, 0.3);
     FigureObject *x = keep(create_x_coordinate_number(list, p));
