@@ -21,10 +21,14 @@
 // ---------------------------------------------------------------------------
 // The evaluator dispatch: 1 when the object exists after its payload was
 // recomputed from its parents, through the evaluator of its kind's row (a
-// kind outside 1..95 is undefined).
+// kind outside 1..95 is undefined); EVALUATION_INCOMPLETE when the evaluator
+// could not finish.
 static int run_kind_evaluator(FigureObject *object) {
     const KindRow *row = get_kind_row(object->kind);
-    return row && row->evaluate(object) == 1 ? 1 : 0;
+    if (!row) return 0;
+    const int result = row->evaluate(object);
+    if (result < 0) return EVALUATION_INCOMPLETE;
+    return result == 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +413,12 @@ int evaluate_object(FigureObject *object) {
                     next = nullptr;
                 }
             } else {
-                outcome = run_kind_evaluator(current) ? OUTCOME_DEFINED : OUTCOME_UNDEFINED;
+                // An evaluator that could not finish leaves the object to be
+                // tried again, like a walk that ran out of memory.
+                const int evaluated = run_kind_evaluator(current);
+                outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
+                          : evaluated                        ? OUTCOME_DEFINED
+                                                             : OUTCOME_UNDEFINED;
                 finished = 1;
             }
             break;
