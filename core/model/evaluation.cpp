@@ -629,6 +629,52 @@ int invalidate_path_to_driver(FigureObject *object, FigureObject *driver) {
     return invalidate_paths_between(driver, object, 0);
 }
 
+int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_count, FigureObject ***out_objects) {
+    if (out_count) *out_count = 0;
+    if (out_objects) *out_objects = nullptr;
+    if (!object || !driver || !out_count || !out_objects) return 0;
+    if (object == driver || !driver->dependants || driver->dependant_count <= 0) return 1;
+    // The same objects as clear_paths_up_to, gathered instead of cleared.
+    ObjectSet above = {nullptr, 0, 0};
+    int found = collect_ancestors(object, nullptr, &above);
+    if (found < 0 || !set_contains(&above, driver)) {
+        free_object_set(&above);
+        return found < 0 ? 0 : 1;
+    }
+    ObjectSet reached = {nullptr, 0, 0};
+    ObjectStack stack, path;
+    init_object_stack(&stack);
+    init_object_stack(&path);
+    int ok = set_insert(&reached, driver) > 0 && push_object(&stack, driver);
+    while (ok && stack.count > 0) {
+        FigureObject *current = stack.items[--stack.count];
+        if (!push_object(&path, current)) ok = 0;
+        for (int i = 0; ok && i < current->dependant_count && current->dependants; ++i) {
+            FigureObject *dependant = current->dependants[i];
+            if (!dependant || !set_contains(&above, dependant)) continue;
+            int added = set_insert(&reached, dependant);
+            if (added < 0 || (added > 0 && !push_object(&stack, dependant))) ok = 0;
+        }
+    }
+    FigureObject **objects = nullptr;
+    if (ok && path.count > 0) {
+        objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)path.count));
+        if (objects)
+            memcpy(objects, path.items, sizeof(FigureObject *) * (size_t)path.count);
+        else
+            ok = 0;
+    }
+    if (ok) {
+        *out_count = path.count;
+        *out_objects = objects;
+    }
+    free_object_stack(&path);
+    free_object_stack(&stack);
+    free_object_set(&reached);
+    free_object_set(&above);
+    return ok;
+}
+
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self) {
     if (!ancestor || !object) return 0;
     if (!ancestor->dependants || ancestor->dependant_count <= 0) return 0;
