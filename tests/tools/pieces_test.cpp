@@ -87,6 +87,28 @@ TEST_F(PiecesTest, TemplateStaysAndItsCopyMoves) {
     EXPECT_EQ(1, g_added);
 }
 
+// A template copy that runs out of memory leaves no half-made copy behind.
+TEST_F(PiecesTest, TemplateCopyOutOfMemoryLeavesNoHalfMadeCopy) {
+    FigureObject *t = polygon({{0, 0}, {2, 0}, {2, 2}}, STATE_TEMPLATE | STATE_TANGRAM);
+    const int before = count();
+    int copied = 0;
+    for (long successes = 0; successes < 300 && !copied; ++successes) {
+        SCOPED_TRACE(successes);
+        clear_drag_state(figure);
+        append_unique_objects(&figure->drag.templates, 1, &t);
+        set_allocation_failure_countdown(successes);
+        copied = duplicate_template(figure);
+        set_allocation_failure_countdown(-1);
+        for (FigureObject *object = list->first; object; object = object->next) {
+            EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+            EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+        }
+        EXPECT_EQ(copied ? before + 4 : before, count());
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, copied);
+}
+
 TEST_F(PiecesTest, RegularTemplateKeepsItsCountAndStep) {
     FigureObject *c = point(0, 0), *p = point(1, 0);
     FigureObject *t = keep(create_regular_polygon(list, c, p, 5, 2));
