@@ -276,6 +276,32 @@ TEST_F(PiecesTest, BlockPatternReleaseGroups) {
     }
 }
 
+// Grouping two snapped pieces while memory runs out gives a whole group or
+// none: no group without its layer or runtime state stays behind.
+TEST_F(PiecesTest, GroupingOutOfMemoryLeavesNoHalfMadeGroup) {
+    int grouped = 0;
+    for (long successes = 0; successes < 100 && !grouped; ++successes) {
+        SCOPED_TRACE(successes);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        set_allocation_failure_countdown(successes);
+        grouped = group_snapped_pieces(figure);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(grouped, groups());
+        for (FigureObject *object = list->first; object; object = object->next) {
+            EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+            EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+        }
+        EXPECT_EQ(grouped ? get_outermost_group(fixed) : nullptr, get_outermost_group(moved));
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, grouped);
+}
+
 TEST_F(PiecesTest, PressMoveReleaseGroupsBlockPieces) {
     FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
     FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
