@@ -583,8 +583,8 @@ void MenuHandler::cut() {
         editor->cut();
         return;
     }
-    copy_selection(document->coreDocument());
-    delete_selection(document->coreDocument());
+    // What could not be copied is not deleted: it would be lost.
+    if (copy_selection(document->coreDocument()) == 1) delete_selection(document->coreDocument());
     afterCoreEdit();
 }
 

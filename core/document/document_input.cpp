@@ -275,19 +275,20 @@ int is_selection_empty(CoreDocument *document) {
     return document->figure->counters[COUNT_SELECTED] <= 0;
 }
 
+// The answer is the copy's own: a cut deletes only after a copy that succeeded.
 int copy_selection(CoreDocument *document) {
     if (!document) return 0;
-    copy_selection_to_clipboard(get_core_application(), document);
-    return 1;
+    return copy_selection_to_clipboard(get_core_application(), document) == 1 ? 1 : 0;
 }
 
 static int paste_as(CoreDocument *document, int dynamic) {
     if (!document) return 0;
     begin_undo_point(document, UNDO_WITHOUT_SELECTION);
-    paste_from_clipboard(get_core_application(), document, dynamic);
+    const int pasted = paste_from_clipboard(get_core_application(), document, dynamic) == 1;
     commit_undo_point(document);
+    // Even a failed paste may have deselected: the host hears of it either way.
     document->changes |= CHANGE_CONTENT | CHANGE_MEDIA | CHANGE_SELECTION;
-    return 1;
+    return pasted ? 1 : 0;
 }
 
 int paste_clipboard(CoreDocument *document) { return paste_as(document, 0); }

@@ -56,7 +56,8 @@ int set_document_clock_running(CoreDocument *document, int on);
 // Whole-selection commands.
 // 1 for a null document or no selected object; 0 without a figure.
 int is_selection_empty(CoreDocument *document);
-// To the application clipboard.
+// To and from the application clipboard; 1 only when the copy or the paste
+// succeeded (a failed copy leaves the clipboard as it was).
 int copy_selection(CoreDocument *document);
 int paste_clipboard(CoreDocument *document);
 int can_paste_dynamic(CoreDocument *document);

@@ -12,6 +12,7 @@
 #include "core/geometry/point_transforms.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
@@ -479,7 +480,15 @@ struct LocusRun {
     int evaluations;
     int capped;          // the cap was reached: no further sample
     int out_of_memory;
+    // The objects between the driver and the traced point, gathered once:
+    // a sample, and putting the driver back, then need no memory.
+    FigureObject **path;
+    int path_count;
 };
+
+static void unevaluate_path(const LocusRun *run) {
+    for (int i = 0; i < run->path_count; ++i) run->path[i]->evaluated = 0;
+}
 
 enum { SAMPLE_UNDEFINED = 0, SAMPLE_DEFINED = 1, SAMPLE_STOP = -1 };
 
@@ -493,7 +502,7 @@ static int sample_at(LocusRun *run, double t, Point2D *out) {
     }
     ++run->evaluations;
     store_point_on_parameter(run->driver, t);
-    invalidate_path_to_driver(run->traced, run->driver);
+    unevaluate_path(run);
     if (query_point_position(run->traced, out) != 1) return SAMPLE_UNDEFINED;
     return isfinite(out->x) && isfinite(out->y) ? SAMPLE_DEFINED : SAMPLE_UNDEFINED;
 }
@@ -774,11 +783,14 @@ int evaluate_locus(FigureObject *object) {
         release_locus_payload(payload);
         return 0;
     }
+    LocusRun run = {payload, traced, driver, payload->sampling, 0, 0, 0, nullptr, 0};
+    // Without the path the driver could not be put back: nothing moves, and
+    // the locus is tried again.
+    if (!collect_path_to_driver(traced, driver, &run.path_count, &run.path)) return EVALUATION_INCOMPLETE;
     free_sample_list(payload->spares);
     payload->spares = nullptr;
     recycle_samples(payload);
 
-    LocusRun run = {payload, traced, driver, payload->sampling, 0, 0, 0};
     double saved = *driver_parameter(driver);
     suspend_smart_parents(driver, 1);
     suspend_smart_parents(traced, 1);
@@ -791,15 +803,17 @@ int evaluate_locus(FigureObject *object) {
     // Back to the driver's own place: this evaluation of the path stamps
     // traces and runs actions, once.
     store_point_on_parameter(driver, saved);
-    invalidate_path_to_driver(traced, driver);
+    unevaluate_path(&run);
     evaluate_object(traced);
     suspend_smart_parents(driver, -1);
     suspend_smart_parents(traced, -1);
+    release_block(run.path);
 
     payload->evaluations = run.evaluations;
     if (!ok) {
         release_locus_payload(payload);
-        return 0;
+        // Memory that ran out leaves the locus to be computed again.
+        return run.out_of_memory ? EVALUATION_INCOMPLETE : 0;
     }
     free_sample_list(payload->spares);
     payload->spares = nullptr;

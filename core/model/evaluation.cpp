@@ -21,10 +21,14 @@
 // ---------------------------------------------------------------------------
 // The evaluator dispatch: 1 when the object exists after its payload was
 // recomputed from its parents, through the evaluator of its kind's row (a
-// kind outside 1..95 is undefined).
+// kind outside 1..95 is undefined); EVALUATION_INCOMPLETE when the evaluator
+// could not finish.
 static int run_kind_evaluator(FigureObject *object) {
     const KindRow *row = get_kind_row(object->kind);
-    return row && row->evaluate(object) == 1 ? 1 : 0;
+    if (!row) return 0;
+    const int result = row->evaluate(object);
+    if (result < 0) return EVALUATION_INCOMPLETE;
+    return result == 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -409,7 +413,12 @@ int evaluate_object(FigureObject *object) {
                     next = nullptr;
                 }
             } else {
-                outcome = run_kind_evaluator(current) ? OUTCOME_DEFINED : OUTCOME_UNDEFINED;
+                // An evaluator that could not finish leaves the object to be
+                // tried again, like a walk that ran out of memory.
+                const int evaluated = run_kind_evaluator(current);
+                outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
+                          : evaluated                        ? OUTCOME_DEFINED
+                                                             : OUTCOME_UNDEFINED;
                 finished = 1;
             }
             break;
@@ -618,6 +627,52 @@ int invalidate_path_to_driver(FigureObject *object, FigureObject *driver) {
     // A parent is or depends on the driver exactly when the object depends
     // on it: the paths from the driver to the object are the ones asked for.
     return invalidate_paths_between(driver, object, 0);
+}
+
+int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_count, FigureObject ***out_objects) {
+    if (out_count) *out_count = 0;
+    if (out_objects) *out_objects = nullptr;
+    if (!object || !driver || !out_count || !out_objects) return 0;
+    if (object == driver || !driver->dependants || driver->dependant_count <= 0) return 1;
+    // The same objects as clear_paths_up_to, gathered instead of cleared.
+    ObjectSet above = {nullptr, 0, 0};
+    int found = collect_ancestors(object, nullptr, &above);
+    if (found < 0 || !set_contains(&above, driver)) {
+        free_object_set(&above);
+        return found < 0 ? 0 : 1;
+    }
+    ObjectSet reached = {nullptr, 0, 0};
+    ObjectStack stack, path;
+    init_object_stack(&stack);
+    init_object_stack(&path);
+    int ok = set_insert(&reached, driver) > 0 && push_object(&stack, driver);
+    while (ok && stack.count > 0) {
+        FigureObject *current = stack.items[--stack.count];
+        if (!push_object(&path, current)) ok = 0;
+        for (int i = 0; ok && i < current->dependant_count && current->dependants; ++i) {
+            FigureObject *dependant = current->dependants[i];
+            if (!dependant || !set_contains(&above, dependant)) continue;
+            int added = set_insert(&reached, dependant);
+            if (added < 0 || (added > 0 && !push_object(&stack, dependant))) ok = 0;
+        }
+    }
+    FigureObject **objects = nullptr;
+    if (ok && path.count > 0) {
+        objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)path.count));
+        if (objects)
+            memcpy(objects, path.items, sizeof(FigureObject *) * (size_t)path.count);
+        else
+            ok = 0;
+    }
+    if (ok) {
+        *out_count = path.count;
+        *out_objects = objects;
+    }
+    free_object_stack(&path);
+    free_object_stack(&stack);
+    free_object_set(&reached);
+    free_object_set(&above);
+    return ok;
 }
 
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self) {

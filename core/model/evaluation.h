@@ -37,6 +37,10 @@ int invalidate_paths_between(FigureObject *ancestor, FigureObject *object, int i
 // 1 when some parent of the object is or depends on the driver; the objects
 // on those paths and the object itself are then unevaluated.
 int invalidate_path_to_driver(FigureObject *object, FigureObject *driver);
+// The objects invalidate_path_to_driver unevaluates, in a new array the caller
+// releases (none when there is no path): clearing their evaluated flags then
+// needs no memory. 1, or 0 when memory ran out.
+int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_count, FigureObject ***out_objects);
 // 1 when the object is the ancestor (with include_self) or one of its parents
 // is, recursively; 0 when the ancestor has no dependants.
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self);

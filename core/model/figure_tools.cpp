@@ -542,10 +542,22 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
     if (!object->style) apply_default_style(object, figure);
     if (tool == VIRTUAL_COMPASS_TOOL) style_compass_object(figure, object);
 
+    // The layer and the runtime state come together or not at all: an
+    // object with only one of them would stay in the figure half made.
     int layer = 0;
     get_active_layer(figure, &layer);
-    add_object_layer(object, layer);
-    init_object_runtime(object, figure);
+    const int layers_before = object->layer_count;
+    const int had_layer = is_object_in_layer(object, layer);
+    if (!add_object_layer(object, layer)) return TOOL_OBJECT_NOT_SET_UP;
+    if (!init_object_runtime(object, figure)) {
+        if (!had_layer) {
+            if (layers_before <= 0)
+                clear_object_layers(object);
+            else
+                object->layer_count = layers_before;
+        }
+        return TOOL_OBJECT_NOT_SET_UP;
+    }
     apply_default_locks(figure, object);
     int has_text = is_text_object(object);
     if (has_text) object->layout_fresh = 0;

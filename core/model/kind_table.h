@@ -28,7 +28,11 @@
 struct FigureObject;
 struct ObjectKindParameters;
 
+// 1 when the object exists after recomputing, 0 when it does not;
+// EVALUATION_INCOMPLETE when it could not finish (memory ran out) and changed
+// nothing: the object stays unevaluated and is tried again when next asked.
 typedef int (*EvaluateFunction)(FigureObject *object);
+enum { EVALUATION_INCOMPLETE = -1 };
 typedef int (*ReadParametersFunction)(const FigureObject *object, ObjectKindParameters *out);
 typedef Point2D *(*PointCoordsFunction)(FigureObject *object);
 typedef int (*CopyPayloadFunction)(FigureObject *target, const FigureObject *source);

@@ -429,14 +429,25 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    object->runtime = static_cast<ObjectRuntimeState *>(allocate_zeroed(sizeof(ObjectRuntimeState)));
-    if (!object->runtime) return 0;
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_zeroed(sizeof(ObjectRuntimeState)));
+    if (!state) return 0;
     if (figure) {
+        // The object joins whole or not at all: without its runtime id or
+        // its timer entry it keeps no state, and is as it was.
+        const int had_id = object->id != 0;
+        if ((is_number_like(object) || object->kind == KIND_TEXT_FREE_TEXT_ZONE) && figure->objects &&
+            !object_id(figure->objects, object)) {
+            release_block(state);
+            return 0;
+        }
+        if (is_timer_object(object) && !register_timer(object, figure)) {
+            if (!had_id) set_object_id(object, 0);
+            release_block(state);
+            return 0;
+        }
         if (object->kind == KIND_CONTAINER) ++figure->container_count;
-        if ((is_number_like(object) || object->kind == KIND_TEXT_FREE_TEXT_ZONE) && figure->objects)
-            object_id(figure->objects, object);
-        if (is_timer_object(object)) register_timer(object, figure);
     }
+    object->runtime = state;
     if (is_text_kind(object->kind)) object->layout_fresh = 1;
     return 1;
 }

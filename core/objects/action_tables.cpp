@@ -6,6 +6,7 @@
 #include "core/model/action_interpreter.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/kind_table.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_graph.h"
 #include "core/model/object_kinds.h"
@@ -396,14 +397,22 @@ int evaluate_action(FigureObject *action) {
     int boolean = 0;
     const char *event = choose_action_event(parent, value, &boolean);
     const int counter = table->reentry_count;
-    if (table->reason && strcmp(table->reason, event) != 0 && table->reentry_count < ACTION_REENTRY_LIMIT) {
+    // The new reason is made before anything runs: when memory runs out
+    // nothing has happened, and the evaluation is tried again.
+    char *reason = nullptr;
+    if (!table->reason || strcmp(table->reason, event) != 0) {
+        reason = duplicate_string(event);
+        if (!reason) return EVALUATION_INCOMPLETE;
+    }
+    if (table->reason && reason && table->reentry_count < ACTION_REENTRY_LIMIT) {
         const char *fired = boolean && strcmp(event, "onIndeterminate") == 0 ? "onFalse" : event;
-        if (!run_action_rows(action, table, fired)) return 0;
+        if (!run_action_rows(action, table, fired)) {
+            release_block(reason);
+            return 0;
+        }
         if (!parent->evaluated) ++table->reentry_count;
     }
-    if (!table->reason || strcmp(table->reason, event) != 0) {
-        char *reason = duplicate_string(event);
-        if (!reason) return 0;
+    if (reason) {
         release_block(table->reason);
         table->reason = reason;
     }

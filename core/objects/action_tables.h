@@ -45,7 +45,8 @@ int store_action_object_script(FigureObject *action, const char *text);
 int read_action_object_script(FigureObject *action, char **out_text);
 // The evaluator of kind 93: picks the event from the watched value and, when
 // it differs from the stored reason, runs its rows. 0 when the parent is not
-// a defined number-like object or a run was refused.
+// a defined number-like object or a run was refused; EVALUATION_INCOMPLETE,
+// with nothing run or changed, when memory ran out.
 int evaluate_action(FigureObject *action);
 // The payload copy of the kind row: text, rows and reason; the counter starts at 0.
 int copy_action_payload(FigureObject *target, const FigureObject *source);

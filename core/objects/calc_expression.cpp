@@ -741,6 +741,21 @@ int calc_set_variable_value(const char *name, const NumberValue *value, CalcExpr
     return 1;
 }
 
+// A recorded value as a text that reads back to the very same double, or a
+// replay would differ in the last bits: the figure-number form where it does
+// (the shorter text, and what earlier files hold), otherwise the fewest
+// significant digits that do, 17 at most.
+static int format_recorded_value(double value, char *out) {
+    if (!format_figure_number(value, nullptr, out)) return 0;
+    if (!isfinite(value) || parse_c_locale_double(out, nullptr) == value) return 1;
+    for (int digits = 16; digits <= 17; ++digits) {
+        int n = format_c_locale(out, FIGURE_NUMBER_SIZE, "%.*G", digits, value);
+        if (n < 0 || n >= FIGURE_NUMBER_SIZE) return 0;
+        if (parse_c_locale_double(out, nullptr) == value) break;
+    }
+    return 1;
+}
+
 int calc_format_values(const CalcValueList *list, char **text) {
     if (!text) return 0;
     *text = nullptr;
@@ -751,7 +766,7 @@ int calc_format_values(const CalcValueList *list, char **text) {
     for (int i = 0; i < list->count; ++i) {
         char number[FIGURE_NUMBER_SIZE];
         if ((i > 0 && !append_char_to_string_buffer(',', &buffer)) ||
-            !format_figure_number(list->values[i].value, nullptr, number) ||
+            !format_recorded_value(list->values[i].value, number) ||
             !append_to_string_buffer(number, &buffer)) {
             free_string_buffer(&buffer);
             return 0;

@@ -178,9 +178,10 @@ int calc_find_variable(const CalcExpression *expression, const char *name, int *
 // unknown. A non-finite value is stored indeterminate.
 int calc_set_variable_value(const char *name, const NumberValue *value, CalcExpression *expression);
 
-// The recorded values as text, each written as the figure text writes numbers,
-// "," between them: 1 and a new text (none when there are no values), 0 for no
-// list or no memory.
+// The recorded values as text, each written as the figure text writes numbers
+// unless that text would read back to another double (then with up to 17
+// significant digits), "," between them: 1 and a new text (none when there are
+// no values), 0 for no list or no memory.
 int calc_format_values(const CalcValueList *list, char **text);
 // Replaces the values by those of text ("," between them; an empty text gives
 // none). 0 and nothing changed when an item is not one finite number.

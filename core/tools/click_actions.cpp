@@ -402,10 +402,16 @@ static void place_new_text(Figure *figure, FigureObject *text, Point2D at) {
 
 // Sets up an object the click made as a tool would; its locks wait until its
 // edit has begun.
-static void adopt_new(Figure *figure, FigureObject *object) {
-    if (!object) return;
-    on_tool_object_created(object, figure);
+// 0 when memory ran out before it was set up.
+static int adopt_new(Figure *figure, FigureObject *object) {
+    if (!object) return 0;
+    if (on_tool_object_created(object, figure) < 0) return 0;
     set_object_flags(figure, object, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    return 1;
+}
+
+static int release_handler(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
 }
 
 // The new object of the tool at the press position; *out_number gets the
@@ -415,6 +421,7 @@ static FigureObject *create_free_object(Figure *figure, Point2D at, FigureObject
     *out_number = nullptr;
     FigureObject *shown = nullptr;
     FigureObject *text = nullptr;
+    const int before = list->count;
     switch (figure->current_tool) {
     case TOOL_TEXT:
         text = anchor ? create_glued_text(list, &anchor, 1) : create_free_text(list);
@@ -437,14 +444,20 @@ static FigureObject *create_free_object(Figure *figure, Point2D at, FigureObject
     }
     default: return nullptr;
     }
+    int set_up = 1;
     if (shown) {
-        adopt_new(figure, shown);
-        if (figure->current_tool == TOOL_FREE_TIMER) register_timer(shown, figure);
-        text = create_glued_text(list, &shown, 1);
-        *out_number = shown;
+        set_up = adopt_new(figure, shown);
+        if (set_up && figure->current_tool == TOOL_FREE_TIMER) register_timer(shown, figure);
+        if (set_up) text = create_glued_text(list, &shown, 1);
     }
-    if (!text) return nullptr;
-    adopt_new(figure, text);
+    const int text_is_new = list->count > before + (shown ? 1 : 0);
+    if (!text || !set_up || !adopt_new(figure, text)) {
+        // Half made (memory ran out): what the click made goes again.
+        if (text && text_is_new) delete_object_cascade(list, &text, release_handler, figure);
+        if (shown) delete_object_cascade(list, &shown, release_handler, figure);
+        return nullptr;
+    }
+    *out_number = shown;
     if (!anchor) place_new_text(figure, text, at);
     notify(figure, figure->callbacks.notices.objects_changed);
     return text;

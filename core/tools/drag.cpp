@@ -1381,19 +1381,33 @@ static int follow_slider_thumb(Figure *figure, FigureObject *slider, const Point
     return change_number_value(slider, drag->slider_start_value);
 }
 
+static int release_handler(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
 // The first step that finds a result to give makes a calculator-result
 // number and its label; the label then follows the pointer.
 static int drag_calculator_result(Figure *figure, FigureObject *calculator, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     if (!drag->pending_object && !drag->pending_object_deleted && can_drop_calculator_result(figure, calculator, nullptr)) {
-        FigureObject *number = create_calculator_result_of(figure->objects, calculator);
-        FigureObject *label = number ? create_glued_text(figure->objects, &number, 1) : nullptr;
+        ObjectList *list = figure->objects;
+        int before = list->count;
+        FigureObject *number = create_calculator_result_of(list, calculator);
+        const int new_number = list->count != before;
+        before = list->count;
+        FigureObject *label = number ? create_glued_text(list, &number, 1) : nullptr;
+        const int new_label = list->count != before;
         FigureObject *made[2] = {number, label};
+        int set_up = label != nullptr;
         for (FigureObject *object : made)
-            if (object) {
-                on_tool_object_created(object, figure);
-                on_tool_object_committed(object, figure);
-            }
+            if (object && set_up) set_up = on_tool_object_created(object, figure) >= 0;
+        if (!set_up) {
+            // Half made (memory ran out): what this step made goes again.
+            if (label && new_label) delete_object_cascade(list, &label, release_handler, figure);
+            if (number && new_number) delete_object_cascade(list, &number, release_handler, figure);
+            return 0;
+        }
+        for (FigureObject *object : made) on_tool_object_committed(object, figure);
         drag->pending_object = label;
     }
     return drag->pending_object ? change_text_position(drag->pending_object, pointer) : 0;

@@ -315,7 +315,7 @@ int grab_pieces_at_press(Figure *figure, FigureObject *const *candidates, int co
 // Sets up a new object as the tools do, with the source's flags (less the
 // template, selection and locks), stored style and property list.
 static int adopt_copy(Figure *figure, FigureObject *copy, FigureObject *source) {
-    on_tool_object_created(copy, figure);
+    if (on_tool_object_created(copy, figure) < 0) return 0;
     copy_object_flags(source, figure, copy);
     set_object_flags(figure, copy, 0, STATE_TEMPLATE | STATE_SELECTED | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
     if (figure->modes.auto_lock) apply_default_locks(figure, copy);
@@ -939,14 +939,14 @@ int group_snapped_pieces(Figure *figure) {
     FigureObject *group = create_group(figure->objects);
     if (!group) return 0;
     FigureObject *first = ga ? ga : a, *second = gb ? gb : b;
-    if (!join_group(figure, group, first) || !join_group(figure, group, second)) {
+    if (!join_group(figure, group, first) || !join_group(figure, group, second) ||
+        on_tool_object_created(group, figure) < 0) {
         if (ga) join_group(figure, ga, a);
         remove_object_from_group(first, group);
         remove_object_from_group(second, group);
         delete_object_cascade(figure->objects, &group, delete_handler, figure);
         return 0;
     }
-    on_tool_object_created(group, figure);
     notify(figure, figure->callbacks.notices.objects_changed);
     return 1;
 }

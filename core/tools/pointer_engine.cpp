@@ -162,10 +162,16 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
     if (drag->templates.count > 0 && pointer_tool && p->moved) duplicate_template(figure);
     int applied = 0;
     if (pointer_tool || p->moved) {
-        if ((p->modifiers & POINTER_MODIFIER_CTRL) || drag->rotation_handle)
+        // A rotation drag only turns: a step whose snapped angle is the one
+        // already applied turns nothing, and must not move the pieces along.
+        const int rotating = ((p->modifiers & POINTER_MODIFIER_CTRL) || drag->rotation_handle) &&
+                             drag->rotation.count > 0;
+        if (rotating) {
             applied = rotate_pieces(figure, p->modifiers, position);
-        if (!applied) applied = drag_pieces(figure, p->modifiers, position);
-        if (!applied) applied = drag_objects(figure, p->modifiers, position);
+        } else {
+            applied = drag_pieces(figure, p->modifiers, position);
+            if (!applied) applied = drag_objects(figure, p->modifiers, position);
+        }
         drag->last_x = position->x;
         drag->last_y = position->y;
         drag->last_screen_x = figure->view_3d ? figure->last_pointer_cm.x : position->x;

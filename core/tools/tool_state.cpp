@@ -85,9 +85,13 @@ static void count_entry(FigureObject *object, int with_count) {
         object->tool_use_count = 0;
 }
 
+// A new object the figure could not set up (memory ran out) stays in the
+// lists, where the handlers still name it, until the next commit, which then
+// takes the whole construction away instead of committing it.
 static void announce_created(ToolState *state, FigureObject *object, int with_count) {
-    if (with_count && object->tool_use_count == 1 && state->callbacks.created)
-        state->callbacks.created(object, state->callbacks.figure);
+    if (with_count && object->tool_use_count == 1 && state->callbacks.created &&
+        state->callbacks.created(object, state->callbacks.figure) < 0)
+        state->set_up_failed = 1;
 }
 
 int tool_list_contains(ToolState *state, int list, const FigureObject *object) {
@@ -455,6 +459,7 @@ int reset_tool_state(ToolState *state) {
     state->pending_media_width = state->pending_media_height = state->pending_media_scale = 0.0;
     clear_tool_hint(state);
     state->step = TOOL_STEP_IDLE;
+    state->set_up_failed = 0;
     delete_deferred_tool_objects(state);
     return 1;
 }
@@ -982,6 +987,12 @@ int commit_tool_step(ObjectList *list, FigureObject **out_created, ToolState *st
     if (state->family == TOOL_FAMILY_NONE) return TOOL_RESULT_NO_MACHINE;
     if (state->family > TOOL_FAMILY_LAST || state->family < 0) return TOOL_RESULT_BAD_FAMILY;
     delete_deferred_tool_objects(state);
+    if (state->set_up_failed) {
+        // Part of the construction is half made: none of it is committed,
+        // and what it made goes again.
+        reset_tool_state(state);
+        return 0;
+    }
     clear_tool_hint(state);
     int family = state->family;
     if (family == TOOL_FAMILY_MACRO_INPUTS || family == TOOL_FAMILY_MACRO_OUTPUTS) return commit_macro_list(state);

@@ -150,6 +150,7 @@ struct ToolState {
     int deleting;                 // > 0 while the record deletes its own objects
     int outside_deletion;         // > 0 while a reset runs inside another deletion
     ToolObjectList deferred;      // tool-made objects let go of meanwhile, counter 0
+    int set_up_failed;            // a new object could not be set up: the next commit resets instead
 };
 
 // Lifecycle and configuration.

@@ -3,13 +3,16 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/model/object_record.h"
+#include "core/model/object_state.h"
 #include "core/model/selection_arrangement.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_kinds.h"
 #include "core/tools/pointer_engine.h"
+#include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -175,16 +178,17 @@ TEST_F(DocumentInputTest, SelectionCommandsCloseTheirUndoPoints) {
         const char *name;
         int (*run)(CoreDocument *);
         unsigned bits;
+        int result;
     } cases[] = {
-        {"delete", delete_selection, 0x101},
-        {"paste", paste_clipboard, 0x141},
-        {"front", [](CoreDocument *d) { return reorder_selection(d, 1); }, 0x1},
-        {"top", [](CoreDocument *d) { return align_selection(d, 1); }, 0x1},
+        {"delete", delete_selection, 0x101, 1},
+        {"paste of an empty clipboard", paste_clipboard, 0x141, 0},
+        {"front", [](CoreDocument *d) { return reorder_selection(d, 1); }, 0x1, 1},
+        {"top", [](CoreDocument *d) { return align_selection(d, 1); }, 0x1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         document->changes = 0;
-        EXPECT_EQ(1, c.run(document));
+        EXPECT_EQ(c.result, c.run(document));
         EXPECT_EQ(0, has_open_undo_point(document));
         EXPECT_EQ(c.bits, document->changes);
     }
@@ -263,4 +267,36 @@ TEST_F(DocumentInputTest, InputMakesOneUndoStepPerEdit) {
         EXPECT_EQ(c.objectsAdded, figure->objects->count - objects);
         EXPECT_EQ(0, has_open_undo_point(document));
     }
+}
+
+// Copy and paste answer what really happened: a cut deletes only after a
+// copy that succeeded, so their answers must not claim a success.
+TEST_F(DocumentInputTest, CopyAndPasteAnswerTheirRealResult) {
+    EnglishApplication english;
+    FigureObject *point = create_free_point(figure->objects, 1, 2);
+    ASSERT_NE(nullptr, point);
+    EXPECT_EQ(0, paste_clipboard(document)) << "nothing on the clipboard";
+    EXPECT_EQ(0, has_open_undo_point(document));
+
+    // Only the pointer tool copies; the delete tool keeps what is selected.
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("delete_tool"), 0, nullptr));
+    set_object_selected(figure, point, 1);
+    EXPECT_EQ(0, copy_selection(document));
+    EXPECT_EQ(1, is_clipboard_empty(english.application));
+
+    ASSERT_EQ(1, set_current_tool(document, POINTER_TOOL, 0, nullptr));
+    set_object_selected(figure, point, 1);
+    EXPECT_EQ(1, copy_selection(document));
+    EXPECT_EQ(0, is_clipboard_empty(english.application));
+    const int before = figure->objects->count;
+    EXPECT_EQ(1, paste_clipboard(document));
+    EXPECT_EQ(before + 1, figure->objects->count);
+
+    // A paste that runs out of memory says so.
+    set_allocation_failure_countdown(0);
+    const int result = paste_clipboard(document);
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(0, has_open_undo_point(document));
+    EXPECT_EQ(0, copy_selection(nullptr));
 }

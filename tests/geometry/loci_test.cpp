@@ -262,6 +262,38 @@ TEST_F(LociTest, SamplingStampsNoTraceAndRunsNoAction) {
     EXPECT_EQ(0, list->locus_sampling);
 }
 
+// Memory that runs out at any point of a sampling leaves the driver and the
+// traced point where the user put them.
+TEST_F(LociTest, RunningOutOfMemoryLeavesTheDriverWhereItWas) {
+    FigureObject *driver = segment_driver();
+    FigureObject *traced = create_midpoint(list, driver, point(0, 4));
+    FigureObject *locus = create_locus(list, traced, driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    int succeeded = 0;
+    for (long successes = 0; successes < 2000 && !succeeded; ++successes) {
+        SCOPED_TRACE(successes);
+        release_locus_payload(get_locus_data(locus));
+        invalidate_dependants(locus);
+        set_allocation_failure_countdown(successes);
+        succeeded = evaluate_object(locus) == 1 && locus->defined;
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(0.45, parameter_of(driver));
+        ASSERT_EQ(1, evaluate_object(traced));
+        const Point2D *at = get_point_coords(driver);
+        EXPECT_NEAR(4.5, at->x, 1e-12);
+        EXPECT_NEAR(0.0, at->y, 1e-12);
+        const Point2D *middle = get_point_coords(traced);
+        EXPECT_NEAR(2.25, middle->x, 1e-12);
+        EXPECT_NEAR(2.0, middle->y, 1e-12);
+        EXPECT_EQ(0, list->locus_sampling);
+        if (HasFailure()) break;
+    }
+    EXPECT_TRUE(succeeded);
+    invalidate_dependants(locus);
+    ASSERT_EQ(1, is_object_defined(locus));
+    EXPECT_EQ(9u, samples(locus).size());
+}
+
 TEST_F(LociTest, ImagesOfALocus) {
     FigureObject *driver = segment_driver();
     FigureObject *source = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);

@@ -468,6 +468,34 @@ TEST_F(ObjectStateTest, RuntimeStateJoinsAndLeavesTheFigure) {
     for (int i = 0; i < figure->timer_count; ++i) EXPECT_NE(timer, figure->timers[i].timer);
 }
 
+// Memory that runs out while a timer joins the figure leaves it as it was:
+// no state, no runtime id, no timer entry; or all of them.
+TEST_F(ObjectStateTest, RuntimeStateJoinsWholeOrNotAtAll) {
+    int joined = 0;
+    for (long successes = 0; successes < 50 && !joined; ++successes) {
+        SCOPED_TRACE(successes);
+        FigureObject *timer = create_figure_object(figure->objects, KIND_NUMBER_FREE_SYMBOLIC,
+                                                   sizeof(FigureObject) + sizeof(SymbolicNumberData), 0, nullptr);
+        ASSERT_NE(nullptr, timer);
+        store_symbolic_number_name(timer, "timer");
+        const int timers = figure->timer_count;
+        set_allocation_failure_countdown(successes);
+        joined = init_object_runtime(timer, figure);
+        set_allocation_failure_countdown(-1);
+        if (joined) {
+            EXPECT_NE(nullptr, timer->runtime);
+            EXPECT_NE(0, timer->id);
+            EXPECT_EQ(timers + 1, figure->timer_count);
+        } else {
+            EXPECT_EQ(nullptr, timer->runtime);
+            EXPECT_EQ(0, timer->id);
+            EXPECT_EQ(timers, figure->timer_count);
+        }
+        remove(timer);
+    }
+    EXPECT_EQ(1, joined);
+}
+
 // The cached rich text goes with the object, with its runs and context (a
 // leak here shows under the sanitizers).
 TEST_F(ObjectStateTest, ReleaseFreesTheCachedRichText) {

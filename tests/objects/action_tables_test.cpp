@@ -534,6 +534,34 @@ TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
               std::string(pasted->generic_command));
 }
 
+// An evaluation that runs out of memory changes nothing and is tried again:
+// the first records the state, a change fires its event exactly once.
+TEST_F(ActionTablesTest, ActionEvaluationOutOfMemoryIsTriedAgain) {
+    for (long successes = 0; successes < 12; ++successes) {
+        SCOPED_TRACE(successes);
+        executor.calls.clear();
+        FigureObject *number = make_test_number(list, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+        FigureObject *action = MakeAction(number, "onTrue(t(1));onFalse(f(1))");
+        set_allocation_failure_countdown(successes);
+        evaluate_object(action);
+        set_allocation_failure_countdown(-1);
+        evaluate_object(action);
+        EXPECT_TRUE(executor.calls.empty());
+        ASSERT_NE(nullptr, get_action_data(action)->reason) << "the state is recorded";
+        EXPECT_STREQ("onTrue", get_action_data(action)->reason);
+
+        SetValue(number, 0, NUMBER_DEFINED);
+        set_allocation_failure_countdown(successes);
+        evaluate_object(action);
+        set_allocation_failure_countdown(-1);
+        evaluate_object(action);
+        evaluate_object(action);
+        EXPECT_EQ(std::vector<std::string>{"onFalse f 1"}, executor.calls);
+        EXPECT_STREQ("onFalse", get_action_data(action)->reason);
+        EXPECT_EQ(1, action->evaluated);
+    }
+}
+
 TEST_F(ActionTablesTest, ButtonsFireTheEventOfTheirStyleAndState) {
     const char *script = "onClick(c(1));onDown(d(1));onUp(u(1))";
     struct Case {

@@ -452,6 +452,49 @@ TEST_F(CalcRandomTest, ValuesTextsThatDoNotReadAreRefused) {
     EXPECT_EQ(0, calc_parse_values(&list, nullptr));
 }
 
+// Recorded values replay exactly: every draw of the generator, and doubles
+// that need all 17 significant digits, read back to the very same double,
+// while values that a shorter text already holds keep that text.
+TEST(CalcValuesTest, RecordedValuesReadBackToTheSameDouble) {
+    std::vector<double> values;
+    for (int draw = 0; draw <= 32767; draw += 7) values.push_back(draw / 32767.0);
+    const double others[] = {0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0 * 1e-5, 99.99999999999999, 1e-300 / 3.0,
+                             -5e-324, 1.7976931348623157e308, -123456.78901234567, 4.35 * 100.0};
+    values.insert(values.end(), others, others + sizeof others / sizeof others[0]);
+    CalcValueList list = {};
+    list.values = static_cast<NumberValue *>(allocate_cleared(sizeof(NumberValue) * values.size()));
+    ASSERT_NE(nullptr, list.values);
+    list.count = (int)values.size();
+    for (size_t i = 0; i < values.size(); ++i) list.values[i].value = values[i];
+    char *text = nullptr;
+    ASSERT_EQ(1, calc_format_values(&list, &text));
+    CalcValueList back = {};
+    ASSERT_EQ(1, calc_parse_values(&back, text));
+    ASSERT_EQ(list.count, back.count);
+    int differing = 0;
+    for (int i = 0; i < list.count; ++i)
+        if (memcmp(&list.values[i].value, &back.values[i].value, sizeof(double)) != 0) ++differing;
+    EXPECT_EQ(0, differing) << "of " << list.count;
+    release_block(text);
+    calc_clear_values(&back);
+    calc_clear_values(&list);
+
+    struct Row {
+        double value;
+        const char *text;
+    } rows[] = {{0.5, "0.5"}, {0.25, "0.25"}, {1.25e-6, "1.25E-006"}, {3, "3"}, {-0.0025, "-0.0025"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        CalcValueList one = {};
+        ASSERT_EQ(1, calc_parse_values(&one, row.text));
+        ASSERT_EQ(row.value, one.values[0].value);
+        ASSERT_EQ(1, calc_format_values(&one, &text));
+        EXPECT_STREQ(row.text, text);
+        release_block(text);
+        calc_clear_values(&one);
+    }
+}
+
 std::string repeat(const std::string &piece, int times) {
     std::string s;
     for (int i = 0; i < times; ++i) s += piece;

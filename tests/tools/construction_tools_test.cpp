@@ -7,6 +7,7 @@
 #include "support/tool_fixtures.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,45 @@ TEST_F(ConstructionToolsTest, NoPreviewLeaksOverManyMoves) {
         EXPECT_LE(most, 3);
         use(POINTER_TOOL);
         EXPECT_EQ(before, count());
+    }
+}
+
+// Memory that runs out anywhere in a construction leaves no object without
+// its layer or runtime state: the construction completes, or what it made
+// goes again.
+TEST_F(ConstructionToolsTest, OutOfMemoryLeavesNoHalfMadeObject) {
+    struct Case {
+        const char *name;
+        int tool;
+        std::vector<Point2D> clicks;
+        int made;
+    } cases[] = {{"point", 34, {{1, 1}}, 1},
+                 {"segment", SEGMENT_TOOL, {{0, 0}, {3, 0}}, 3},
+                 {"free number and its label", 26, {{1, 1}}, 2},
+                 {"text", 24, {{1, 1}}, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int completed = 0;
+        for (long successes = 0; successes < 400 && !completed; ++successes) {
+            SCOPED_TRACE(successes);
+            TearDown();
+            SetUp();
+            use(c.tool);
+            set_allocation_failure_countdown(successes);
+            for (const Point2D &at : c.clicks) {
+                move(at.x, at.y);
+                figure_pointer_press(figure, px(at.x), py(at.y), 1, 0);
+                pointer_engine_release(figure);
+            }
+            set_allocation_failure_countdown(-1);
+            for (FigureObject *object = list->first; object; object = object->next) {
+                EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+                EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+            }
+            completed = count() == c.made;
+            if (HasFailure()) break;
+        }
+        EXPECT_TRUE(completed);
     }
 }
 

@@ -451,6 +451,45 @@ Point2D key_centre(FigureObject *calculator, int code) {
     return {NAN, NAN};
 }
 
+// Dragging a calculator's result makes its number and label together: when
+// memory runs out meanwhile, neither stays half made.
+TEST_F(HoverHintsTest, CalculatorResultDragOutOfMemoryLeavesNoHalfMadeNumber) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    Point2D corner = {-20, 20};
+    store_calculator_position(calculator, &corner);
+    CalculatorConfig config = {};
+    ASSERT_EQ(1, read_calculator_config(calculator, &config));
+    config.automatic_evaluation = 0;
+    store_calculator_config(calculator, &config);
+    set_object_flags(figure, calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    invalidate_dependants(calculator);
+    ASSERT_EQ(1, is_object_defined(calculator));
+    const Point2D key = key_centre(calculator, 22);
+    ASSERT_FALSE(isnan(key.x));
+    const int before = count();
+    int made = 0;
+    for (long successes = 0; successes < 300 && !made; ++successes) {
+        SCOPED_TRACE(successes);
+        for (int k : {(int)CALCULATOR_KEY_CLEAR, 2, 18, 3, 14}) apply_calculator_key(calculator, k, nullptr, 0);
+        move(key.x, key.y);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(key.x), py(key.y), 1, 0));
+        set_allocation_failure_countdown(successes);
+        move(key.x + 3, key.y - 3);
+        set_allocation_failure_countdown(-1);
+        for (FigureObject *object = list->first; object; object = object->next) {
+            EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+            EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+        }
+        made = count() > before;
+        EXPECT_EQ(made ? before + 2 : before, count()) << "a number and its label, or nothing";
+        pointer_engine_release(figure);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, made);
+}
+
 TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
     use(TOOL_VIRTUAL_CALCULATOR);
     FigureObject *calculator = figure->calculator_object;

@@ -87,6 +87,28 @@ TEST_F(PiecesTest, TemplateStaysAndItsCopyMoves) {
     EXPECT_EQ(1, g_added);
 }
 
+// A template copy that runs out of memory leaves no half-made copy behind.
+TEST_F(PiecesTest, TemplateCopyOutOfMemoryLeavesNoHalfMadeCopy) {
+    FigureObject *t = polygon({{0, 0}, {2, 0}, {2, 2}}, STATE_TEMPLATE | STATE_TANGRAM);
+    const int before = count();
+    int copied = 0;
+    for (long successes = 0; successes < 300 && !copied; ++successes) {
+        SCOPED_TRACE(successes);
+        clear_drag_state(figure);
+        append_unique_objects(&figure->drag.templates, 1, &t);
+        set_allocation_failure_countdown(successes);
+        copied = duplicate_template(figure);
+        set_allocation_failure_countdown(-1);
+        for (FigureObject *object = list->first; object; object = object->next) {
+            EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+            EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+        }
+        EXPECT_EQ(copied ? before + 4 : before, count());
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, copied);
+}
+
 TEST_F(PiecesTest, RegularTemplateKeepsItsCountAndStep) {
     FigureObject *c = point(0, 0), *p = point(1, 0);
     FigureObject *t = keep(create_regular_polygon(list, c, p, 5, 2));
@@ -254,6 +276,32 @@ TEST_F(PiecesTest, BlockPatternReleaseGroups) {
     }
 }
 
+// Grouping two snapped pieces while memory runs out gives a whole group or
+// none: no group without its layer or runtime state stays behind.
+TEST_F(PiecesTest, GroupingOutOfMemoryLeavesNoHalfMadeGroup) {
+    int grouped = 0;
+    for (long successes = 0; successes < 100 && !grouped; ++successes) {
+        SCOPED_TRACE(successes);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        set_allocation_failure_countdown(successes);
+        grouped = group_snapped_pieces(figure);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(grouped, groups());
+        for (FigureObject *object = list->first; object; object = object->next) {
+            EXPECT_NE(nullptr, object->runtime) << "kind " << object->kind;
+            EXPECT_GT(object->layer_count, 0) << "kind " << object->kind;
+        }
+        EXPECT_EQ(grouped ? get_outermost_group(fixed) : nullptr, get_outermost_group(moved));
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, grouped);
+}
+
 TEST_F(PiecesTest, PressMoveReleaseGroupsBlockPieces) {
     FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
     FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
@@ -351,6 +399,29 @@ TEST_F(PiecesTest, ShiftSnapsTheTotalTurn) {
     }
     ASSERT_NE(nullptr, figure->display.hint_key);
     EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
+}
+
+// Ctrl+Shift turns by whole 15 degree steps: a move whose snapped angle is
+// the one already applied turns nothing, and must not drag the segment along
+// with the pointer either.
+TEST_F(PiecesTest, SnappedRotationNeverTranslates) {
+    FigureObject *a = point(0, 0), *b = point(20, 0);
+    keep(create_segment(list, a, b));
+    const int ctrl = POINTER_MODIFIER_CTRL, both = POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT;
+    move(15, 0, ctrl);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(15), py(0), 1, ctrl));
+    for (int degrees = 5; degrees <= 40; degrees += 5) {
+        SCOPED_TRACE(degrees);
+        move(10 + 5 * cos(degrees * DEG), 5 * sin(degrees * DEG), both);
+        Point2D at_a = where(a), at_b = where(b);
+        EXPECT_NEAR(10.0, (at_a.x + at_b.x) / 2, 1e-9) << "the centre stays";
+        EXPECT_NEAR(0.0, (at_a.y + at_b.y) / 2, 1e-9) << "the centre stays";
+        EXPECT_NEAR(20.0, distance(at_a, at_b), 1e-9);
+        double turned = atan2(at_b.y - at_a.y, at_b.x - at_a.x) / DEG;
+        EXPECT_NEAR(0.0, remainder(turned, 15.0), 1e-6) << "whole steps only";
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(45.0, atan2(where(b).y - where(a).y, where(b).x - where(a).x) / DEG, 1e-6);
 }
 
 TEST_F(PiecesTest, RegularPolygonWhoseCentreFollowsIsRefusedBitIdentical) {

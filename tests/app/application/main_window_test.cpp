@@ -32,6 +32,7 @@
 #include "core/model/figure.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
+#include "core/model/object_state.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -247,6 +248,26 @@ TEST(MenuHandler, EditActionsFollowTheToolSelectionAndClipboard) {
     menus->selectAll();
     menus->cut();
     EXPECT_EQ(objectCount(document), 0);
+    ScriptedAnswers discard(QMessageBox::Discard);
+    window.close();
+}
+
+// A cut whose copy fails (only the pointer tool copies, while the delete tool
+// still deletes) must not delete: the objects would be lost.
+TEST(MenuHandler, CutDeletesOnlyAfterACopyThatSucceeded) {
+    MainWindow window(CREATOR, QString());
+    MenuHandler *menus = window.menuHandler();
+    Document *document = window.document();
+    buildPoint(document, 100, 100);
+    document->setTool(QStringLiteral("delete_tool"), true);
+    Figure *figure = get_document_figure(document->coreDocument());
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        set_object_selected(figure, object, 1);
+    const int before = objectCount(document);
+    ASSERT_GT(before, 0);
+    menus->cut();
+    EXPECT_EQ(objectCount(document), before) << "the copy failed, nothing is deleted";
+    EXPECT_FALSE(is_selection_empty(document->coreDocument()));
     ScriptedAnswers discard(QMessageBox::Discard);
     window.close();
 }
