@@ -11,6 +11,7 @@ packages=(
   libqt5multimedia5-plugins gstreamer1.0-plugins-good qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   xvfb xauth imagemagick fonts-liberation2 locales
+  clang libclang-rt-14-dev libminizip-dev libxml2-utils
 )
 
 missing=()
