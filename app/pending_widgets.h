@@ -123,11 +123,3 @@ public:
 private:
     ActionSet edited;
 };
-
-// The stand-in writes no package.
-class ScormPacker : public QObject {
-    Q_OBJECT
-public:
-    ScormPacker(Document *document, QObject *parent) : QObject(parent) { Q_UNUSED(document); }
-    bool savePackage() { return false; }
-};

@@ -12,6 +12,7 @@
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "panels/scorm_packer.h"
 
 QByteArray makeGeneration(int n, int size) {
     const QByteArray header = "GEN " + QByteArray::number(n) + "\n";
@@ -76,5 +77,13 @@ int runSaveChild() {
         return writeFileSafely(target, makeGeneration(9, FSIZE_LIMIT * 4)) ? 4 : 3;
     }
     if (job == "document-limit") return runDocumentLimit(target);
+    if (job == "scorm-limit") {
+        // Bytes that do not compress, four times the limit.
+        QByteArray noise(FSIZE_LIMIT * 4, '\0');
+        quint32 state = 12345;
+        for (char &c : noise) c = char((state = state * 1664525u + 1013904223u) >> 24);
+        limitFileSize(FSIZE_LIMIT);
+        return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("noise.bin"), noise}}) ? 4 : 3;
+    }
     return 2;
 }
