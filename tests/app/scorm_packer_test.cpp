@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include <zlib.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,15 @@
 #include "app/main_window.h"
 #include "core/document/document_xml_writer.h"
 #include "core/model/core_memory.h"
+#include "core/document/core_document.h"
+#include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+#include "core/model/figure.h"
+#include "view/graphic_view.h"
 
 namespace {
 
@@ -136,10 +147,10 @@ struct Package {
     std::map<QString, QByteArray> files;
 };
 
-Package exportPackage(Document &document, const QString &zipPath) {
+Package exportPackage(Document &document, const QString &zipPath, QObject *window = nullptr) {
     Prompts prompts;
     prompts.target = zipPath;
-    ScormPacker packer(&document, nullptr);
+    ScormPacker packer(&document, window);
     EXPECT_TRUE(packer.savePackage());
     EXPECT_TRUE(prompts.boxes.isEmpty());
     Package package;
@@ -313,6 +324,66 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
                 << output.constData();
         }
     }
+}
+
+// The launch page run by node against a real SCORM 2004 run-time in its
+// parent window (tests/node, installed by scripts/setup.sh when node is there).
+TEST(ScormPacker, TheLaunchPageReportsCompletionToTheRunTime) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString checker = QStringLiteral(SOURCE_DIR "/tests/node/scorm_runtime_check.js");
+    if (node.isEmpty() || !QFileInfo::exists(QStringLiteral(SOURCE_DIR "/tests/node/node_modules/jsdom")) ||
+        !QFileInfo::exists(QStringLiteral(SOURCE_DIR "/tests/node/node_modules/scorm-again")))
+        GTEST_SKIP() << "node or its modules (jsdom, scorm-again) are missing";
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("my \"best\" lesson#1.rida")),
+                                                     {QStringLiteral("Élève & <co>"), QString(), QString()}));
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+    const QString folder = dir.filePath(QStringLiteral("package"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    extract(package, folder);
+    QByteArray output;
+    EXPECT_EQ(0, runTool(node, {checker, folder}, folder, &output)) << output.constData();
+}
+
+// The preview is the current page as the page view draws it.
+TEST(ScormPacker, ThePreviewShowsThePage) {
+    QTemporaryDir dir;
+    MainWindow window(0, QString());
+    window.resize(900, 700);
+    window.show();
+    Document *document = window.document();
+    ASSERT_NE(nullptr, window.pageView());
+    // A triangle on the page's layer.
+    Figure *figure = document->coreDocument()->figure;
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    auto add = [&](FigureObject *object) {
+        init_object_runtime(object, figure);
+        add_object_layer(object, layer);
+        invalidate_layer_draw_order(figure);
+        evaluate_object(object);
+        return object;
+    };
+    ObjectList *list = figure->objects;
+    FigureObject *a = add(create_free_point(list, -4, -2)), *b = add(create_free_point(list, 4, -2)),
+                 *c = add(create_free_point(list, 0, 4));
+    add(create_segment(list, a, b));
+    add(create_segment(list, b, c));
+    add(create_segment(list, c, a));
+    document->processChanges();
+    const QImage page = window.pageView()->renderToPixmap(794, 560).toImage();
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")), &window);
+    ASSERT_EQ(1u, package.files.count(QStringLiteral("preview.png")));
+    const QImage preview = QImage::fromData(package.files.at(QStringLiteral("preview.png")), "PNG");
+    ASSERT_EQ(QSize(794, 560), preview.size());
+    EXPECT_EQ(page.convertToFormat(QImage::Format_RGB32), preview.convertToFormat(QImage::Format_RGB32));
+    int differing = 0;
+    const QRgb corner = preview.pixel(0, 0);
+    for (int y = 0; y < preview.height(); y += 7)
+        for (int x = 0; x < preview.width(); x += 7) differing += preview.pixel(x, y) != corner;
+    EXPECT_GT(differing, 100) << "the page, not a blank picture";
+    QDir().mkpath(QStringLiteral(BUILD_DIR "/screenshots"));
+    preview.save(QStringLiteral(BUILD_DIR "/screenshots/scorm_preview.png"));
 }
 
 TEST(ScormPacker, AnUnnamedDocumentIsUntitled) {
