@@ -293,6 +293,7 @@ TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
         environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("publish-limit"));
         environment.insert(QStringLiteral("APP_TEST_TARGET"), source);
         child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(dir.path());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), QStringList());
         ASSERT_TRUE(child.waitForFinished(60000));

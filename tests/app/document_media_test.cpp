@@ -131,6 +131,8 @@ TEST(DocumentMedia, FilesThatCannotBeReadAreRefusedAndTheCurrentFolderComesBack)
         {notModel, MEDIA_MODEL},
     };
     Document document(0, nullptr);
+    // Another test may have left the process in a folder since deleted.
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
     const QString before = QDir::currentPath();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -423,6 +423,7 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
     environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("scorm-limit"));
     environment.insert(QStringLiteral("APP_TEST_TARGET"), old);
     child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(dir.path());
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     ASSERT_TRUE(child.waitForFinished(30000));

@@ -9,7 +9,12 @@
 #include <math.h>
 #include <string.h>
 
-// Promises of model_import.h beyond what the scene writer checks.
+// The text round trip of a large model costs seconds under the sanitizers;
+// beyond this many vertices only the promises are checked.
+static const unsigned ROUND_TRIP_VERTICES_MAX = 4096;
+
+// Promises of model_import.h: counts, unit normals, indices and references
+// inside their arrays, finite numbers.
 static int keeps_promises(const Model3D *model) {
     long long texture_bytes = 0;
     for (unsigned i = 0; i < model->texture_count; ++i) texture_bytes += model->textures[i].size;
@@ -22,8 +27,27 @@ static int keeps_promises(const Model3D *model) {
             const double *n = &mesh->normals[3 * k];
             if (fabs(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] - 1) > 1e-9) return 0;
         }
+        for (unsigned k = 0; k < 3 * mesh->vertex_count; ++k)
+            if (!isfinite(mesh->vertices[k])) return 0;
+        for (unsigned k = 0; k < 2 * mesh->uv_count; ++k)
+            if (!isfinite(mesh->uvs[k])) return 0;
+        for (unsigned k = 0; k < 3 * mesh->triangle_count; ++k)
+            if (mesh->triangles[k] < 0 || (unsigned)mesh->triangles[k] >= mesh->vertex_count) return 0;
+        if (mesh->material &&
+            (mesh->material < model->materials || mesh->material >= model->materials + model->material_count))
+            return 0;
+    }
+    for (unsigned i = 0; i < model->material_count; ++i) {
+        const ModelTexture *t = model->materials[i].texture;
+        if (t && (t < model->textures || t >= model->textures + model->texture_count)) return 0;
     }
     return 1;
+}
+
+static unsigned vertex_total(const Model3D *model) {
+    unsigned total = 0;
+    for (unsigned i = 0; i < model->mesh_count; ++i) total += model->meshes[i].vertex_count;
+    return total;
 }
 
 int fuzz_model_import_once(const unsigned char *data, size_t size) {
@@ -31,6 +55,10 @@ int fuzz_model_import_once(const unsigned char *data, size_t size) {
     Model3D *model = import_3ds_model(0, (int)size, data, nullptr);
     if (!model) return 1;
     int sound = keeps_promises(model);
+    if (!sound || vertex_total(model) > ROUND_TRIP_VERTICES_MAX) {
+        free_model3d(model);
+        return sound;
+    }
     TextBuffer first = {}, second = {};
     Model3D *again = nullptr;
     // The media store keeps the model as this text: it must be whole.
