@@ -9,12 +9,18 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
+#include "app/application_services.h"
 #include "app/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
@@ -303,4 +309,45 @@ TEST(DocumentMedia, PropertiesAreUtf8AndSurviveASaveAndAReload) {
     // Empty texts pass none.
     ASSERT_TRUE(reopened.setProperties(DocumentInfo()));
     EXPECT_EQ(QString(), reopened.properties().description);
+}
+
+// The print command keeps its printer: the second dialog opens on the choices
+// of the first. The test stands in for the page view's print slot.
+TEST(DocumentMedia, ASecondPrintOpensOnTheChoicesOfTheFirst) {
+    QTemporaryDir dir;
+    Document document(0, nullptr);
+    std::vector<QPrinter *> dialogPrinters, requested;
+    QStringList warnings;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        warnings << key;
+        return QMessageBox::Ok;
+    };
+    QObject::connect(&document, &Document::printRequest, [&](QPrinter *printer) {
+        requested.push_back(printer);
+        EXPECT_EQ(300, printer->resolution());
+        // A choice the first print leaves behind.
+        printer->setPageOrientation(QPageLayout::Portrait);
+        printer->setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    });
+    std::vector<QPageLayout::Orientation> orientations;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialogPrinters.push_back(dialog->printer());
+        orientations.push_back(dialog->printer()->pageLayout().orientation());
+        dialog->accept();
+    });
+    timer.start(20);
+    document.print();
+    document.print();
+    timer.stop();
+    DocumentPrompts::restoreDefaults();
+    ASSERT_EQ(2u, dialogPrinters.size());
+    EXPECT_EQ(dialogPrinters[0], dialogPrinters[1]) << "one printer for the document's life";
+    EXPECT_EQ(QPageLayout::Landscape, orientations[0]);
+    EXPECT_EQ(QPageLayout::Portrait, orientations[1]);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(2u, requested.size());
 }
