@@ -28,8 +28,13 @@ target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/action_parameters.cpp
   ${CMAKE_SOURCE_DIR}/panels/sound_clip.cpp
   ${CMAKE_SOURCE_DIR}/panels/scorm_packer.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_definition.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_dialog.cpp
+  ${CMAKE_SOURCE_DIR}/panels/qcm_dialog.ui
+  ${CMAKE_SOURCE_DIR}/panels/properties_view.cpp
+  ${CMAKE_SOURCE_DIR}/panels/properties_view.ui
   ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
-set_target_properties(app_core PROPERTIES AUTORCC ON)
+set_target_properties(app_core PROPERTIES AUTORCC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/panels)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 # The SCORM packages are ZIP files written by minizip.
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)

@@ -285,8 +285,34 @@ def draw_model_placeholder():
                 return (red, green, blue, hits / 4.0)
         return (0, 0, 0, 0)
     write('3ds.png', size, size, pixel, False)
+def draw_edit_buttons():
+    """Small 16 x 16 buttons of the editors: add, remove, back."""
+    def sign(colour, horizontal_only):
+        def pixel(x, y):
+            px, py = x - 8, y - 8
+            disc = math.hypot(px, py) - 7.0
+            bar = box(px, py, 4.5, 1.1)
+            if not horizontal_only:
+                bar = min(bar, box(px, py, 1.1, 4.5))
+            inside = clamp(0.5 - disc)
+            white = clamp(0.5 - bar)
+            shade = face(tuple(min(1, c + 0.25) for c in colour), colour, y, 16, False)
+            r, g, b = mix(shade, (1, 1, 1), white)
+            return (r, g, b, inside)
+        return pixel
+    write('add.png', 16, 16, sign((0.16, 0.55, 0.2), False), False)
+    write('remove.png', 16, 16, sign((0.75, 0.18, 0.15), True), False)
+    def back(x, y):
+        px, py = x - 8, y - 8
+        # An arrow pointing left: a head and a shaft.
+        head = max(-px - 6.5 + abs(py) * 0.0, px - 0.5 + 0 * py, abs(py) - (px + 6.5) * 0.9)
+        shaft = box(px - 3.0, py, 3.5, 1.4)
+        d = min(head, shaft)
+        return (0.2, 0.35, 0.7, clamp(0.5 - d))
+    write('back.png', 16, 16, back, False)
 
 if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
     draw_model_placeholder()
+    draw_edit_buttons()

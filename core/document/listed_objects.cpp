@@ -138,10 +138,15 @@ int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *ou
     FigureObject *object = listed(document, index);
     if (!object || !out_id || !out_label_id) return 0;
     *out_id = object->id;
+    // The glued text that shows the object on the page: its label, or for a
+    // number or an expression the text that displays its value.
     for (int i = 0; i < object->dependant_count; ++i) {
         FigureObject *text = object->dependants[i];
         FigureObject *owner = nullptr;
-        if (text && text->kind == KIND_TEXT_GLUE && get_label_owner(text, &owner) && owner == object) {
+        if (text && text->kind == KIND_TEXT_GLUE &&
+            (get_label_owner(text, &owner) || get_displayed_number(text, &owner) ||
+             get_displayed_expression(text, &owner)) &&
+            owner == object) {
             *out_label_id = text->id;
             break;
         }
