@@ -285,6 +285,7 @@ def draw_model_placeholder():
                 return (red, green, blue, hits / 4.0)
         return (0, 0, 0, 0)
     write('3ds.png', size, size, pixel, False)
+
 def draw_edit_buttons():
     """Small 16 x 16 buttons of the editors: add, remove, back."""
     def sign(colour, horizontal_only):
