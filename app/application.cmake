@@ -11,8 +11,11 @@ file(GLOB app_builtin_models CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/reso
 # The page view's pictures (drawn by scripts/draw_bitmaps.py).
 file(GLOB_RECURSE app_builtin_bitmaps CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
   ${CMAKE_SOURCE_DIR}/resources/bitmaps/*.png)
+# The SCORM package templates (written by scripts/make_scorm_templates.py).
+file(GLOB app_builtin_scorm CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources
+  ${CMAKE_SOURCE_DIR}/resources/scorm/*)
 set(app_qrc_entries "")
-foreach(entry settings/version.ini ${app_builtin_models} ${app_builtin_bitmaps})
+foreach(entry settings/version.ini ${app_builtin_models} ${app_builtin_bitmaps} ${app_builtin_scorm})
   string(APPEND app_qrc_entries "    <file alias=\"${entry}\">${CMAKE_SOURCE_DIR}/resources/${entry}</file>\n")
 endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new
@@ -27,6 +30,9 @@ file(GLOB panels_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/panels/*.cpp ${CM
 target_sources(app_core PRIVATE ${panels_sources} ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
 set_target_properties(app_core PROPERTIES AUTORCC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/panels)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
+# The SCORM packages are ZIP files written by minizip.
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+target_link_libraries(app_core PUBLIC PkgConfig::MINIZIP)
 
 # The resources folder beside the programs, refreshed at every build.
 add_custom_target(app_resources ALL

@@ -20,6 +20,7 @@
 class MainWindow;
 class MenuHandler;
 class QMenuBar;
+class QProgressDialog;
 class Translator;
 struct CoreApplication;
 
@@ -107,12 +108,26 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Collection publishing (application_publishing.cpp), usable without an
+    // application object. The command: true when the copy was made or there
+    // was nothing to copy.
+    static bool runPublishCollection();
+    // Copies one folder level and recurses; with an empty target it only
+    // counts the files that would be copied or published. Links and other
+    // non-regular entries are left out.
+    static bool copyCollection(const QString &source, const QString &target, int *counter,
+                               QProgressDialog *progress);
+    // Deletes a folder with everything in it; a link is deleted, never what
+    // it points to.
+    static bool removeDirectoryTree(const QString &path);
+
 public Q_SLOTS:
     void onMainWindowClosed();
     void onAboutToQuit();
     void createNewDocument();
-    // Stand-ins until the collection publisher and the about box join: they do nothing.
-    bool publishCollection() { return true; }
+    // Publishes a chosen collection folder beside it (application_publishing.cpp).
+    bool publishCollection();
+    // Stand-in until the about box joins: it does nothing.
     void showAbout() {}
     void closeAllAndQuit();
     void handleMessage(const QString &message);

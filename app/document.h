@@ -48,7 +48,16 @@ struct LayerAppearance {
     QByteArray keyBytes;   // the key as 8-bit text while the core holds it
 };
 
+// The document's properties as the dialogs and the SCORM export see them.
+struct DocumentInfo {
+    QString title;
+    QString description;
+    QString keywords;
+};
+
 struct AttributeValue;
+struct Model3D;
+struct ToolSettings;
 class ActionSet;
 struct CommandType;
 class Document : public QObject {
@@ -90,6 +99,23 @@ public:
     // The decoded picture of a media key (cached on success), or a null image.
     QImage mediaImage(const QString &key);
     void removeCachedImage(const QString &key);
+
+    // Media: files read into the store, the media and 3D-model tools, and the
+    // properties (document_media.cpp). Keys go to the core as 8-bit text.
+    bool addMedia(const QString &path, int type, int groups, char *keyOut, bool withFileName);
+    void useImageMedia(const QString &key);
+    void useModelMedia(const QString &key);
+    // Zero the record and fill the tool's key (a core copy the caller frees
+    // with release_core_text), sizes in cm and flag; nothing for none.
+    void imageToolSettings(ToolSettings *parameters, const QString &key);
+    void modelToolSettings(ToolSettings *parameters, const QString &key);
+    bool isMediaUnused(int type, int groups, const QString &key);
+    void releaseMedia(int type, int groups, const QString &key);
+    QStringList backgroundMediaNames();
+    QImage modelPreviewImage(const QString &key);
+    Model3D *model3d(const QString &key);
+    DocumentInfo properties();
+    bool setProperties(const DocumentInfo &info);
 
     // Files.
     bool loadFile(const QString &path, int options);

@@ -4,7 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "app/pending_widgets.h"
+#include "panels/scorm_packer.h"
 
 static const int PRINT_DIALOG_RESOLUTION = 300;
 

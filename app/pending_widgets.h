@@ -107,11 +107,3 @@ class PageAppearanceDialog : public QDialog {
 public:
     PageAppearanceDialog(Document *document, QWidget *parent);
 };
-
-// The stand-in writes no package.
-class ScormPacker : public QObject {
-    Q_OBJECT
-public:
-    ScormPacker(Document *document, QObject *parent) : QObject(parent) { Q_UNUSED(document); }
-    bool savePackage() { return false; }
-};

@@ -318,6 +318,35 @@ def draw_editor_pictures():
                                                  (stroke(7, 7, 11, 7, 1.6), dark)]), False)
     write('application-creator.png', 32, 32, picture([(stroke(5, 26, 27, 26, 2.5), blue), (stroke(5, 26, 16, 6, 2.5), blue),
                                                       (stroke(16, 6, 27, 26, 2.5), blue), (ring(16, 19, 5, 2), red)]), False)
+def draw_model_placeholder():
+    """3ds.png: the media panel's picture of a 3D model without a preview, a
+    shaded cube seen from above a corner."""
+    size = 64
+    c = size / 2
+    r = 24.0
+    # Hexagon corners of the cube's outline, the centre vertex at (c, c).
+    top = (c, c - r); upper_r = (c + r * 0.866, c - r / 2); lower_r = (c + r * 0.866, c + r / 2)
+    bottom = (c, c + r); lower_l = (c - r * 0.866, c + r / 2); upper_l = (c - r * 0.866, c - r / 2)
+    centre = (c, c)
+    def inside(p, poly):
+        sign = 0
+        for i in range(len(poly)):
+            (x1, y1), (x2, y2) = poly[i], poly[(i + 1) % len(poly)]
+            cross_z = (x2 - x1) * (p[1] - y1) - (y2 - y1) * (p[0] - x1)
+            if cross_z != 0:
+                if sign == 0: sign = 1 if cross_z > 0 else -1
+                elif (cross_z > 0) != (sign > 0): return False
+        return True
+    faces = [([top, upper_r, centre, upper_l], (0.62, 0.78, 0.95)),
+             ([upper_l, centre, bottom, lower_l], (0.32, 0.52, 0.78)),
+             ([centre, upper_r, lower_r, bottom], (0.20, 0.36, 0.60))]
+    def pixel(x, y):
+        for poly, (red, green, blue) in faces:
+            hits = sum(inside((x + dx, y + dy), poly) for dx in (-0.25, 0.25) for dy in (-0.25, 0.25))
+            if hits:
+                return (red, green, blue, hits / 4.0)
+        return (0, 0, 0, 0)
+    write('3ds.png', size, size, pixel, False)
 
 def draw_edit_buttons():
     """Small 16 x 16 buttons of the editors: add, remove, back."""
@@ -517,5 +546,6 @@ if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
     draw_editor_pictures()
+    draw_model_placeholder()
     draw_edit_buttons()
     draw_palette(); draw_attribute_panel()

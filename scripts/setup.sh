@@ -11,6 +11,7 @@ packages=(
   libqt5multimedia5-plugins gstreamer1.0-plugins-good qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
   xvfb xauth imagemagick fonts-liberation2 locales poppler-utils
+  clang libclang-rt-14-dev libminizip-dev libxml2-utils
 )
 
 missing=()
@@ -28,11 +29,25 @@ ensure_comma_locale() {
   fi
 }
 
+# The SCORM package test runs the launch page in node against a SCORM run-time
+# (jsdom, scorm-again from npm). Optional: without node the test is skipped,
+# and a failed install only says so.
+install_node_modules() {
+  local folder
+  folder="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/node"
+  if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 &&
+     [ ! -d "$folder/node_modules/jsdom" -o ! -d "$folder/node_modules/scorm-again" ]; then
+    npm install --prefix "$folder" --no-audit --no-fund --loglevel=error >/dev/null 2>&1 ||
+      echo "setup: could not install the node modules of the SCORM test (it will be skipped)" >&2
+  fi
+}
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   ensure_comma_locale
+  install_node_modules
   exit 0
 fi
 
@@ -42,6 +57,7 @@ for attempt in 1 2 3; do
   if $SUDO apt-get -o DPkg::Lock::Timeout=300 update -qq &&
      $SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"; then
     ensure_comma_locale
+    install_node_modules
     exit 0
   fi
   echo "setup: apt-get failed (attempt $attempt), retrying" >&2

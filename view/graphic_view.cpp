@@ -4,6 +4,7 @@
 // the core's file reader.
 #include "view/graphic_view.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -333,13 +334,24 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     return pixmap;
 }
 
+// A bare name not found as written: the one file of the current folder whose
+// name differs only in case (texture names come from other file systems).
+static QString findIgnoringCase(const QString &name) {
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+    const QStringList entries = QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(entry).isFile()) return entry;
+    return QString();
+}
+
 char *readResourceFile(const char *name, int *size) {
     if (size) *size = 0;
     if (!name || !*name) return nullptr;
-    const QString path = QString::fromLocal8Bit(name);
+    QString path = QString::fromLocal8Bit(name);
     // Only regular files: a FIFO would block, a device never ends.
-    if (!path.startsWith(QLatin1String(":/"))) {
-        if (!QFileInfo(path).isFile()) return nullptr;
+    if (!path.startsWith(QLatin1String(":/")) && !QFileInfo(path).isFile()) {
+        path = findIgnoringCase(path);
+        if (path.isEmpty()) return nullptr;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;

@@ -67,6 +67,8 @@ bool argbToRgba(QImage &image);
 unsigned int loadResourceTexture(const char *name, int format, bool repeatS, bool repeatT, bool mipmaps);
 // The core's file reader: regular files and ":/" resources up to 64 MiB, in a
 // block of the core's allocator (freed by the caller); null and size 0 otherwise.
+// A bare name missing as written takes the current folder's file whose name
+// differs only in case.
 char *readResourceFile(const char *name, int *size);
 
 class GraphicView : public QGLWidget {

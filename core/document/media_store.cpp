@@ -4,7 +4,7 @@
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/md5.h"
-#include "core/document/pending_model_import.h"
+#include "core/render/model_import.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"

@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "app/application.h"
 #include "app/application_services.h"
+#include "app/collection_prompts.h"
 #include "app/document.h"
 #include "app/document_file_io.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "panels/scorm_packer.h"
 
 QByteArray makeGeneration(int n, int size) {
     const QByteArray header = "GEN " + QByteArray::number(n) + "\n";
@@ -64,6 +67,24 @@ static int runDocumentLimit(const QString &target) {
     return 3;
 }
 
+static int runPublishLimit(const QString &source) {
+    QStringList keys;
+    CollectionPrompts::chooseFolder = [&](const QString &, const QString &) { return source; };
+    CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+        keys << key;
+        return QMessageBox::Yes;
+    };
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        keys << key;
+        return QMessageBox::Ok;
+    };
+    limitFileSize(FSIZE_LIMIT);
+    const bool published = Application::runPublishCollection();
+    return !published && keys.contains(QStringLiteral("file_copy_error")) ? 3 : 4;
+}
+
 int runSaveChild() {
     const QByteArray job = qgetenv("APP_TEST_CHILD");
     const QString target = QString::fromLocal8Bit(qgetenv("APP_TEST_TARGET"));
@@ -76,5 +97,14 @@ int runSaveChild() {
         return writeFileSafely(target, makeGeneration(9, FSIZE_LIMIT * 4)) ? 4 : 3;
     }
     if (job == "document-limit") return runDocumentLimit(target);
+    if (job == "scorm-limit") {
+        // Bytes that do not compress, four times the limit.
+        QByteArray noise(FSIZE_LIMIT * 4, '\0');
+        quint32 state = 12345;
+        for (char &c : noise) c = char((state = state * 1664525u + 1013904223u) >> 24);
+        limitFileSize(FSIZE_LIMIT);
+        return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("noise.bin"), noise}}) ? 4 : 3;
+    }
+    if (job == "publish-limit") return runPublishLimit(target);
     return 2;
 }

@@ -9,7 +9,13 @@
 //  - "document-limit": a Document saved once, then changed and saved again
 //    under a limit smaller than its file; exit code 3 when the second save
 //    failed, left the document modified, and confirmClose of a write-back
-//    window asked "file_not_recorded_error"; another code names what differed.
+//    window asked "file_not_recorded_error"; another code names what differed;
+//  - "scorm-limit": a SCORM package larger than FSIZE_LIMIT written under
+//    that limit; exit code 3 when the writer reported failure, 4 when it
+//    claimed success;
+//  - "publish-limit": the collection APP_TEST_TARGET published (every
+//    question answered Yes) under the limit; exit code 3 when the command
+//    failed after asking "file_copy_error", 4 otherwise.
 #pragma once
 
 #include <QByteArray>

@@ -211,7 +211,7 @@ TEST(MediaStore, ModelsAreStoredAsTheirSceneText) {
     ASSERT_NE(nullptr, document);
     char key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
     EXPECT_EQ(0, add_model_media(document, "cube.3ds", MEDIA_GROUP_OBJECTS, 3, "abc", key, 0, nullptr))
-        << "no 3D Studio importer yet";
+        << "not a 3D Studio file";
     EXPECT_STREQ("", key);
     const char preview[] = "PNG";
     ASSERT_EQ(1, add_model(document, key, 3, preview));

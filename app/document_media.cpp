@@ -1,0 +1,218 @@
+// The Document's media: image and 3D Studio files read into the core's media
+// store, the media and 3D-model tools prepared for a chosen item, previews,
+// and the document's properties.
+#include "app/document.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+
+#include "app/media_decoder.h"
+#include "core/document/core_document.h"
+#include "core/document/document_settings.h"
+#include "core/document/media_store.h"
+#include "core/document/tool_settings.h"
+#include "core/document/tool_table.h"
+#include "core/model/core_memory.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/render/model3d.h"
+#include "view/graphic_view.h"
+
+namespace {
+
+const int MEDIA_TOOL = 99;
+const int MODEL_TOOL = 100;
+const int POINTER_TOOL_ID = 1;
+const int ONE_SHOT_DEFAULT = -1;
+// The largest side of a new 3D model object, in cm, lies in this range.
+const double MODEL_SIDE_MIN = 1.0;
+const double MODEL_SIDE_MAX = 15.0;
+
+// The bytes of a regular file through the core's reader (which refuses FIFOs,
+// devices and files above 64 MiB), owned by the returned array.
+QByteArray readWholeFile(const QString &path) {
+    int size = 0;
+    char *block = readResourceFile(QFile::encodeName(path).constData(), &size);
+    if (!block) return QByteArray();
+    QByteArray bytes(block, size);
+    release_block(block);
+    return bytes;
+}
+
+// The images list shows pictures on the page's white: pure white becomes
+// transparent. Bytes that do not decode are kept as they are.
+QByteArray cleanedImageBytes(const QByteArray &bytes) {
+    QImage image = MediaDecoder::decode(bytes);
+    if (image.isNull()) return bytes;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFFFFFF) row[x] = 0x00FFFFFF;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return bytes;
+    return png;
+}
+
+// The current folder is the process's: put back whatever happens in between.
+class CurrentFolderScope {
+public:
+    explicit CurrentFolderScope(const QString &folder) : saved(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~CurrentFolderScope() { QDir::setCurrent(saved); }
+
+private:
+    QString saved;
+};
+
+}  // namespace
+
+bool Document::addMedia(const QString &path, int type, int groups, char *keyOut, bool withFileName) {
+    if (keyOut) keyOut[0] = '\0';
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable()) return false;
+    if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return false;
+    const QString folder = info.absolutePath();
+    bool added = false;
+    {
+        // A 3D Studio model names its texture files beside it.
+        CurrentFolderScope scope(folder);
+        const QByteArray bytes = readWholeFile(info.absoluteFilePath());
+        const QByteArray name = withFileName ? info.fileName().toUtf8() : QByteArray();
+        if (bytes.isEmpty()) {
+            added = false;
+        } else if (type == MEDIA_IMAGE) {
+            const QByteArray stored = groups == MEDIA_GROUP_IMAGES ? cleanedImageBytes(bytes) : bytes;
+            added = add_media(core, MEDIA_IMAGE, groups, nullptr, name.constData(), stored.size(), stored.constData(),
+                              keyOut) == 1;
+        } else {
+            const QString previewPath = QDir(folder).filePath(QStringLiteral("preview.png"));
+            const QByteArray preview = QFileInfo(previewPath).isFile() ? readWholeFile(previewPath) : QByteArray();
+            added = add_model_media(core, name.constData(), groups, bytes.size(), bytes.constData(), keyOut,
+                                    preview.size(), preview.isEmpty() ? nullptr : preview.constData()) == 1;
+        }
+    }
+    QSettings().setValue(QStringLiteral("mediaDir"), folder + QLatin1Char('/'));
+    return added;
+}
+
+void Document::imageToolSettings(ToolSettings *parameters, const QString &key) {
+    if (!parameters) return;
+    *parameters = ToolSettings();
+    parameters->media_key = duplicate_string(key.toLatin1().constData());
+    double perCmX = 0, perCmY = 0;
+    get_figure_pixels_per_cm(core->figure, &perCmX, &perCmY);
+    const QImage image = mediaImage(key);
+    if (perCmX > 0 && perCmY > 0) {
+        parameters->media_width = image.width() / perCmX;
+        parameters->media_height = image.height() / perCmY;
+    }
+    parameters->media_flag = 1;
+}
+
+void Document::modelToolSettings(ToolSettings *parameters, const QString &key) {
+    if (!parameters) return;
+    *parameters = ToolSettings();
+    parameters->model_key = duplicate_string(key.toLatin1().constData());
+    if (const Model3D *model = model3d(key)) {
+        double *d = parameters->model_extent;
+        get_model3d_extent(model, &d[0], &d[1], &d[2]);
+        const double largest = std::max(d[0], std::max(d[1], d[2]));
+        if (!(largest > 0)) {
+            // A model flat on every axis (one point, or no vertices) has no
+            // size to scale: it is placed as a unit cube.
+            d[0] = d[1] = d[2] = 1;
+        } else {
+            const double factor = largest < MODEL_SIDE_MIN   ? MODEL_SIDE_MIN / largest
+                                  : largest > MODEL_SIDE_MAX ? MODEL_SIDE_MAX / largest
+                                                             : 1.0;
+            for (int axis = 0; axis < 3; ++axis) d[axis] *= factor;
+        }
+    }
+    parameters->model_flag = 0;
+}
+
+void Document::useImageMedia(const QString &key) {
+    ToolSettings parameters;
+    imageToolSettings(&parameters, key);
+    if (get_current_tool(core, nullptr) == POINTER_TOOL_ID) {
+        const int changed = apply_media_to_selection(core, MEDIA_IMAGE, parameters.media_key, parameters.media_width,
+                                                     parameters.media_height, 0);
+        if (changed > 0) Q_EMIT mediaListChanged();
+        else set_current_tool(core, MEDIA_TOOL, ONE_SHOT_DEFAULT, &parameters);
+    } else {
+        set_current_tool(core, MEDIA_TOOL, ONE_SHOT_DEFAULT, &parameters);
+    }
+    release_core_text(parameters.media_key);
+    processChanges();
+}
+
+void Document::useModelMedia(const QString &key) {
+    ToolSettings parameters;
+    modelToolSettings(&parameters, key);
+    const double *d = parameters.model_extent;
+    if (get_current_tool(core, nullptr) == POINTER_TOOL_ID) {
+        const int changed = apply_media_to_selection(core, MEDIA_MODEL, parameters.model_key, d[0], d[1], d[2]);
+        if (changed > 0) Q_EMIT mediaListChanged();
+        else set_current_tool(core, MODEL_TOOL, ONE_SHOT_DEFAULT, &parameters);
+    } else {
+        set_current_tool(core, MODEL_TOOL, ONE_SHOT_DEFAULT, &parameters);
+    }
+    release_core_text(parameters.model_key);
+    processChanges();
+}
+
+bool Document::isMediaUnused(int type, int groups, const QString &key) {
+    return is_media_unused(core, type, groups, key.toLatin1().constData()) == 1;
+}
+
+void Document::releaseMedia(int type, int groups, const QString &key) {
+    release_media(core, type, groups, key.toLatin1().constData());
+}
+
+QStringList Document::backgroundMediaNames() {
+    QStringList names;
+    const int count = count_media(core, 0, MEDIA_GROUP_BACKGROUNDS);
+    for (int i = 0; i < count; ++i)
+        if (const char *key = get_media_key(core, 0, MEDIA_GROUP_BACKGROUNDS, i)) names << QString::fromLatin1(key);
+    return names;
+}
+
+Model3D *Document::model3d(const QString &key) { return get_media_model(core, key.toLatin1().constData()); }
+
+QImage Document::modelPreviewImage(const QString &key) {
+    const Model3D *model = model3d(key);
+    if (model && model->preview && model->preview_size > 0) {
+        const QImage image = MediaDecoder::decode(reinterpret_cast<const char *>(model->preview), model->preview_size);
+        if (!image.isNull()) return image;
+    }
+    return QImage(QStringLiteral(":/resources/bitmaps/3ds.png"));
+}
+
+DocumentInfo Document::properties() {
+    DocumentInfo info;
+    DocumentProperties texts = {};
+    if (get_document_properties(core, &texts) != 1) return info;
+    info.title = QString::fromUtf8(texts.title);
+    info.description = QString::fromUtf8(texts.description);
+    info.keywords = QString::fromUtf8(texts.keywords);
+    return info;
+}
+
+bool Document::setProperties(const DocumentInfo &info) {
+    const QByteArray title = info.title.toUtf8(), description = info.description.toUtf8(),
+                     keywords = info.keywords.toUtf8();
+    // An empty text passes none.
+    const DocumentProperties texts = {title.isEmpty() ? nullptr : title.constData(),
+                                      description.isEmpty() ? nullptr : description.constData(),
+                                      keywords.isEmpty() ? nullptr : keywords.constData()};
+    if (set_document_properties(core, &texts) == 0) return false;
+    Q_EMIT documentNameChanged();
+    return true;
+}

@@ -1,0 +1,214 @@
+// The SCORM package writer (see scorm_packer.h).
+#include "panels/scorm_packer.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+
+#include <zip.h>
+
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "core/document/document_xml_writer.h"
+#include "core/model/core_memory.h"
+#include "view/graphic_view.h"
+
+namespace {
+
+const char TEMPLATE_FOLDER[] = ":/resources/scorm";
+// Templates whose placeholders are filled; the others are copied byte for byte.
+const char *const FILLED_TEMPLATES[] = {"imsmanifest.xml", "course.html", "courseMetadata.xml"};
+// The page picture's size, as the launch page shows it.
+const int PREVIEW_WIDTH = 794;
+const int PREVIEW_HEIGHT = 560;
+// ZIP fields: version 2.0 made the entries; 0x20 is the archive attribute.
+const int ZIP_VERSION_MADE_BY = 20;
+const unsigned long ZIP_EXTERNAL_ATTRIBUTES = 0x20;
+const int ZIP_UTF8_NAME_FLAG = 1 << 11;
+const int DEFLATE_LEVEL = 9;
+
+QString xmlEscaped(const QString &text) {
+    QString escaped = text;
+    escaped.replace(QLatin1String("&"), QLatin1String("&amp;"));
+    escaped.replace(QLatin1String("<"), QLatin1String("&lt;"));
+    escaped.replace(QLatin1String(">"), QLatin1String("&gt;"));
+    escaped.replace(QLatin1String("\""), QLatin1String("&quot;"));
+    return escaped;
+}
+
+bool isFilledTemplate(const QString &name) {
+    for (const char *filled : FILLED_TEMPLATES)
+        if (name == QLatin1String(filled)) return true;
+    return false;
+}
+
+bool isAscii(const QByteArray &bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 127) return false;
+    return true;
+}
+
+// minizip's file functions over the QSaveFile given as `opaque`.
+voidpf openDevice(voidpf opaque, const void *, int) { return opaque; }
+uLong readDevice(voidpf, voidpf stream, void *buffer, uLong size) {
+    return uLong(static_cast<QIODevice *>(stream)->read(static_cast<char *>(buffer), qint64(size)));
+}
+uLong writeDevice(voidpf, voidpf stream, const void *buffer, uLong size) {
+    const qint64 written = static_cast<QIODevice *>(stream)->write(static_cast<const char *>(buffer), qint64(size));
+    return written < 0 ? 0 : uLong(written);
+}
+ZPOS64_T tellDevice(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QIODevice *>(stream)->pos()); }
+long seekDevice(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    QIODevice *device = static_cast<QIODevice *>(stream);
+    qint64 position = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) position += device->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END) position += device->size();
+    return device->seek(position) ? 0 : -1;
+}
+int closeDevice(voidpf, voidpf) { return 0; }
+int deviceError(voidpf, voidpf stream) {
+    QFileDevice *file = qobject_cast<QFileDevice *>(static_cast<QIODevice *>(stream));
+    return file && file->error() != QFileDevice::NoError ? 1 : 0;
+}
+
+bool writeZipEntry(zipFile zip, const ScormEntry &entry) {
+    const QByteArray name = entry.name.toUtf8();
+    zip_fileinfo info = {};
+    const QDateTime now = QDateTime::currentDateTime();
+    info.tmz_date.tm_sec = uInt(now.time().second());
+    info.tmz_date.tm_min = uInt(now.time().minute());
+    info.tmz_date.tm_hour = uInt(now.time().hour());
+    info.tmz_date.tm_mday = uInt(now.date().day());
+    info.tmz_date.tm_mon = uInt(now.date().month() - 1);
+    info.tmz_date.tm_year = uInt(now.date().year());
+    info.external_fa = ZIP_EXTERNAL_ATTRIBUTES;
+    // Names beyond ASCII are UTF-8, which flag bit 11 tells unzipping tools.
+    const int flags = isAscii(name) ? 0 : ZIP_UTF8_NAME_FLAG;
+    if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                DEFLATE_LEVEL, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                ZIP_VERSION_MADE_BY, flags, 0) != ZIP_OK)
+        return false;
+    const bool written = entry.data.isEmpty() ||
+                         zipWriteInFileInZip(zip, entry.data.constData(), unsigned(entry.data.size())) == ZIP_OK;
+    return zipCloseFileInZip(zip) == ZIP_OK && written;
+}
+
+}  // namespace
+
+ScormPacker::ScormPacker(Document *document, QObject *parent) : QObject(parent), document(document) {
+    if (!document) return;
+    const DocumentInfo info = document->properties();
+    title = info.title;
+    description = info.description;
+    keywords = info.keywords;
+}
+
+QString ScormPacker::documentEntryName() const {
+    const QString name = document ? document->documentName() : QString();
+    return (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".rida");
+}
+
+QString ScormPacker::freshIdentifier() {
+    // A name may not start with a digit: the letter makes the UUID an NCName.
+    return QStringLiteral("M") + QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+QByteArray ScormPacker::fillTemplate(const QByteArray &text, const QString &fileName,
+                                     const QString &identifier) const {
+    QTextCodec::ConverterState state;
+    const QString decoded = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
+    if (state.invalidChars > 0) return text;
+    // A file name is a relative URL in href, data and src: characters that
+    // end or change a URL path ("#", "?", "%", a space ...) are encoded.
+    const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=:@");
+    QString filled = decoded;
+    filled.replace(QLatin1String("%%IDENTIFIER%%"), identifier);
+    filled.replace(QLatin1String("%%FILE%%"), xmlEscaped(QString::fromLatin1(url)));
+    filled.replace(QLatin1String("%%TITLE%%"), xmlEscaped(title));
+    filled.replace(QLatin1String("%%DESCRIPTION%%"), xmlEscaped(description));
+    filled.replace(QLatin1String("%%KEYWORDS%%"), xmlEscaped(keywords));
+    return filled.toUtf8();
+}
+
+QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
+    QList<ScormEntry> entries;
+    const QString documentName = documentEntryName();
+    const QString identifier = freshIdentifier();
+    const QDir folder{QString::fromLatin1(TEMPLATE_FOLDER)};
+    for (const QFileInfo &info : folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        entries << ScormEntry{info.fileName(),
+                              isFilledTemplate(info.fileName()) ? fillTemplate(bytes, documentName, identifier) : bytes};
+    }
+    int length = 0;
+    char *xml = nullptr;
+    if (document && save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 0) == 1 && xml)
+        entries << ScormEntry{documentName, QByteArray(xml, length)};
+    release_core_text(xml);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    preview.save(&buffer, "PNG");
+    entries << ScormEntry{QStringLiteral("preview.png"), png};
+    return entries;
+}
+
+bool ScormPacker::writePackage(const QString &path, const QList<ScormEntry> &entries) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    zlib_filefunc64_def functions = {};
+    functions.zopen64_file = openDevice;
+    functions.zread_file = readDevice;
+    functions.zwrite_file = writeDevice;
+    functions.ztell64_file = tellDevice;
+    functions.zseek64_file = seekDevice;
+    functions.zclose_file = closeDevice;
+    functions.zerror_file = deviceError;
+    functions.opaque = &file;
+    zipFile zip = zipOpen2_64(&file, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!zip) {
+        file.cancelWriting();
+        return false;
+    }
+    bool whole = true;
+    for (const ScormEntry &entry : entries)
+        if (!(whole = writeZipEntry(zip, entry))) break;
+    whole = zipClose(zip, nullptr) == ZIP_OK && whole;
+    if (!whole) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QImage ScormPacker::pagePicture() const {
+    if (MainWindow *window = qobject_cast<MainWindow *>(parent()))
+        if (GraphicView *view = window->pageView()) return view->renderToPixmap(PREVIEW_WIDTH, PREVIEW_HEIGHT).toImage();
+    // Without a page view the picture is a blank page.
+    QImage blank(PREVIEW_WIDTH, PREVIEW_HEIGHT, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    return blank;
+}
+
+bool ScormPacker::savePackage() {
+    QWidget *parentWidget = qobject_cast<QWidget *>(parent());
+    const QString path = DocumentPrompts::saveFileName(parentWidget, QStringLiteral("file_scorm_export_title"),
+                                                       QStringLiteral("."),
+                                                       QStringLiteral("SCORM Zipped File (*.zip)"));
+    if (path.isEmpty()) return false;
+    if (writePackage(path, packageEntries(pagePicture()))) return true;
+    QString text = tr("scorm_export_error");
+    const QString shown = QDir::toNativeSeparators(path);
+    text = text.contains(QLatin1String("%1")) ? text.arg(shown) : text + QLatin1Char(' ') + shown;
+    DocumentPrompts::ask(parentWidget, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}

@@ -1,0 +1,54 @@
+// Writes the open document as a SCORM 2004 package: one ZIP file holding the
+// package templates (manifest, metadata, launch pages, schemas) with the
+// document's properties filled in, the document as a .rida file and a
+// picture of the current page. The ZIP is written through minizip into a
+// QSaveFile, so a failed or cancelled export leaves no file and an existing
+// one untouched.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class Document;
+
+// One file of the package: its name and bytes as they go into the ZIP.
+struct ScormEntry {
+    QString name;
+    QByteArray data;
+};
+
+class ScormPacker : public QObject {
+    Q_OBJECT
+public:
+    // The parent is the document's main window (dialogs and the page picture).
+    ScormPacker(Document *document, QObject *parent);
+
+    // Every entry in package order: the templates by name ignoring case (the
+    // three with placeholders filled), the document, then preview.png.
+    QList<ScormEntry> packageEntries(const QImage &preview) const;
+    // A template with its placeholders filled for a document entry named
+    // fileName: texts XML-escaped, the file name percent-encoded as a URL
+    // and then escaped. Bytes that are not valid UTF-8 are kept.
+    QByteArray fillTemplate(const QByteArray &text, const QString &fileName, const QString &identifier) const;
+    // The entries as a ZIP file at path: true when the whole file was written
+    // and committed; otherwise no file is left and an existing one is kept.
+    static bool writePackage(const QString &path, const QList<ScormEntry> &entries);
+    // The name of the document's entry: its name with ".rida", "untitled.rida" when it has none.
+    QString documentEntryName() const;
+    // An identifier no other package shares: an XML name (NCName).
+    static QString freshIdentifier();
+
+public Q_SLOTS:
+    // Asks for the target and writes the package: false when cancelled, and
+    // after a box naming the path when the file could not be written.
+    bool savePackage();
+
+private:
+    QImage pagePicture() const;
+
+    Document *document;
+    QString title, description, keywords;
+};

@@ -1,0 +1,435 @@
+// The SCORM package read back as a learning-management system reads it: the
+// ZIP's own headers, offsets and CRCs, the manifest's identifiers and file
+// references, the schemas of the package itself, the launch page, and what a
+// failed or cancelled export leaves behind.
+#include "panels/scorm_packer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/application_services.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "core/document/document_xml_writer.h"
+#include "core/model/core_memory.h"
+#include "core/document/core_document.h"
+#include "core/model/builders.h"
+#include "core/model/evaluation.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+#include "core/model/figure.h"
+#include "view/graphic_view.h"
+
+namespace {
+
+unsigned u16(const QByteArray &b, int at) { return uchar(b[at]) | uchar(b[at + 1]) << 8; }
+quint32 u32(const QByteArray &b, int at) { return u16(b, at) | quint32(u16(b, at + 2)) << 16; }
+
+struct ZipEntry {
+    QByteArray name;
+    unsigned flags = 0, method = 0, versionNeeded = 0, versionMadeBy = 0;
+    quint32 crc = 0, externalAttributes = 0, offset = 0;
+    QByteArray data;   // inflated
+};
+
+QByteArray inflateRaw(const QByteArray &compressed, int size) {
+    QByteArray out(size, '\0');
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
+    stream.avail_in = uInt(compressed.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(size);
+    const int result = inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && int(stream.total_out) == size ? out : QByteArray("<bad deflate>");
+}
+
+// Reads the archive from its end record and central directory, and checks
+// each local header against its central one; failures are test failures.
+std::vector<ZipEntry> readZip(const QByteArray &zip) {
+    std::vector<ZipEntry> entries;
+    const int end = zip.size() - 22;
+    EXPECT_GE(end, 0);
+    if (end < 0) return entries;
+    EXPECT_EQ(0x06054b50u, u32(zip, end)) << "no end record, or an archive comment";
+    const unsigned count = u16(zip, end + 10);
+    EXPECT_EQ(count, u16(zip, end + 8));
+    const quint32 directorySize = u32(zip, end + 12), directoryOffset = u32(zip, end + 16);
+    EXPECT_EQ(quint32(end), directoryOffset + directorySize);
+    int at = int(directoryOffset);
+    for (unsigned i = 0; i < count; ++i) {
+        ZipEntry e;
+        EXPECT_EQ(0x02014b50u, u32(zip, at));
+        e.versionMadeBy = u16(zip, at + 4);
+        e.versionNeeded = u16(zip, at + 6);
+        e.flags = u16(zip, at + 8);
+        e.method = u16(zip, at + 10);
+        e.crc = u32(zip, at + 16);
+        const quint32 compressed = u32(zip, at + 20), size = u32(zip, at + 24);
+        const unsigned nameLength = u16(zip, at + 28);
+        EXPECT_EQ(0u, u16(zip, at + 30) + u16(zip, at + 32)) << "no extra field, no comment";
+        e.externalAttributes = u32(zip, at + 38);
+        e.offset = u32(zip, at + 42);
+        e.name = zip.mid(at + 46, int(nameLength));
+        at += 46 + int(nameLength);
+        const int local = int(e.offset);
+        EXPECT_EQ(0x04034b50u, u32(zip, local)) << e.name.constData();
+        EXPECT_EQ(e.versionNeeded, u16(zip, local + 4));
+        EXPECT_EQ(e.flags, u16(zip, local + 6)) << "no data descriptor: the local header is whole";
+        EXPECT_EQ(e.method, u16(zip, local + 8));
+        EXPECT_EQ(u32(zip, at - 46 - int(nameLength) + 12), u32(zip, local + 10)) << "same time and date";
+        EXPECT_EQ(e.crc, u32(zip, local + 14));
+        EXPECT_EQ(compressed, u32(zip, local + 18));
+        EXPECT_EQ(size, u32(zip, local + 22));
+        EXPECT_EQ(nameLength, u16(zip, local + 26));
+        EXPECT_EQ(0u, u16(zip, local + 28));
+        EXPECT_EQ(e.name, zip.mid(local + 30, int(nameLength)));
+        e.data = inflateRaw(zip.mid(local + 30 + int(nameLength), int(compressed)), int(size));
+        EXPECT_EQ(e.crc, quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size()))))
+            << e.name.constData();
+        entries.push_back(e);
+    }
+    EXPECT_EQ(quint32(at), directoryOffset + directorySize);
+    return entries;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the packer's questions: the target path and any box.
+struct Prompts {
+    QString target;
+    QStringList boxes;
+    Prompts() {
+        DocumentPrompts::saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return target;
+        };
+        DocumentPrompts::ask = [this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons,
+                                      QMessageBox::StandardButton) {
+            boxes << text;
+            return QMessageBox::Ok;
+        };
+    }
+    ~Prompts() { DocumentPrompts::restoreDefaults(); }
+};
+
+const char *const kTemplates[] = {"adlcp_v1p3.xsd", "adlnav_v1p3.xsd", "adlseq_v1p3.xsd", "bdlcp_rootv1p2.xsd",
+                                  "course.html", "courseMetadata.xml", "datatypes.dtd", "imscp_v1p1.xsd",
+                                  "imsmanifest.xml", "imsss_v1p0.xsd", "imsss_v1p0auxresource.xsd",
+                                  "imsss_v1p0control.xsd", "imsss_v1p0delivery.xsd", "imsss_v1p0limit.xsd",
+                                  "imsss_v1p0objective.xsd", "imsss_v1p0random.xsd", "imsss_v1p0rollup.xsd",
+                                  "imsss_v1p0seqrule.xsd", "imsss_v1p0util.xsd", "index.html", "lom.xsd",
+                                  "lomCustom.xsd", "lomLoose.xsd", "lomStrict.xsd", "xml.xsd", "XMLSchema.dtd"};
+
+// The package of a document saved under name, extracted into folder.
+struct Package {
+    std::vector<ZipEntry> entries;
+    std::map<QString, QByteArray> files;
+};
+
+Package exportPackage(Document &document, const QString &zipPath, QObject *window = nullptr) {
+    Prompts prompts;
+    prompts.target = zipPath;
+    ScormPacker packer(&document, window);
+    EXPECT_TRUE(packer.savePackage());
+    EXPECT_TRUE(prompts.boxes.isEmpty());
+    Package package;
+    package.entries = readZip(fileBytes(zipPath));
+    for (const ZipEntry &e : package.entries) package.files[QString::fromUtf8(e.name)] = e.data;
+    return package;
+}
+
+void extract(const Package &package, const QString &folder) {
+    for (const auto &file : package.files) {
+        QFile out(QDir(folder).filePath(file.first));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file.second);
+    }
+}
+
+QStringList attributeValues(const QString &text, const char *attribute) {
+    QStringList values;
+    QRegularExpression pattern(QString::fromLatin1("%1=\"([^\"]*)\"").arg(QLatin1String(attribute)));
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) values << it.next().captured(1);
+    return values;
+}
+
+QString unescapeXml(QString text) {
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+int runTool(const QString &program, const QStringList &arguments, const QString &folder, QByteArray *output) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) return -1;
+    if (output) *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+Document *savedDocument(const QString &path, const DocumentInfo &info) {
+    Document *document = new Document(0, nullptr);
+    document->setProperties(info);
+    document->writeFile(&path, nullptr);
+    document->setFileName(path);
+    return document;
+}
+
+}  // namespace
+
+TEST(ScormPacker, APackageHoldsTheTemplatesTheDocumentAndThePreviewInOrder) {
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(
+        savedDocument(dir.filePath(QStringLiteral("lesson.rida")), {QStringLiteral("Angles"), QString(), QString()}));
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+    QByteArray names;
+    for (const ZipEntry &e : package.entries) names += e.name + ' ';
+    ASSERT_EQ(28u, package.entries.size()) << names.constData();
+    for (int i = 0; i < 26; ++i) EXPECT_EQ(QByteArray(kTemplates[i]), package.entries[size_t(i)].name) << i;
+    EXPECT_EQ(QByteArray("lesson.rida"), package.entries[26].name);
+    EXPECT_EQ(QByteArray("preview.png"), package.entries[27].name);
+    for (const ZipEntry &e : package.entries) {
+        SCOPED_TRACE(e.name.constData());
+        EXPECT_EQ(8u, e.method);
+        EXPECT_EQ(20u, e.versionNeeded);
+        EXPECT_EQ(20u, e.versionMadeBy & 0xFF);
+        EXPECT_EQ(2u, e.flags) << "level 9 sets bit 1; ASCII names leave bit 11 clear";
+        EXPECT_EQ(0x20u, e.externalAttributes);
+    }
+    // The 23 plain templates are copied byte for byte.
+    for (const char *name : kTemplates) {
+        const QString file = QString::fromLatin1(name);
+        if (file == QLatin1String("imsmanifest.xml") || file == QLatin1String("course.html") ||
+            file == QLatin1String("courseMetadata.xml"))
+            continue;
+        EXPECT_EQ(fileBytes(QStringLiteral(":/resources/scorm/") + file), package.files.at(file)) << name;
+    }
+    // An empty description leaves an empty LOM string.
+    EXPECT_TRUE(package.files.at(QStringLiteral("courseMetadata.xml"))
+                    .contains("<description>\n      <string language=\"en-US\"></string>"));
+
+    // The document entry reopens to the same XML.
+    const QString reopenedPath = dir.filePath(QStringLiteral("reopened.rida"));
+    QFile reopenedFile(reopenedPath);
+    ASSERT_TRUE(reopenedFile.open(QIODevice::WriteOnly));
+    reopenedFile.write(package.files.at(QStringLiteral("lesson.rida")));
+    reopenedFile.close();
+    Document reopened(0, nullptr);
+    ASSERT_TRUE(reopened.loadFile(reopenedPath, 0));
+    int length = 0;
+    char *xml = nullptr;
+    ASSERT_EQ(1, save_document_xml(reopened.coreDocument(), &length, &xml, 0, 0, 0));
+    EXPECT_EQ(package.files.at(QStringLiteral("lesson.rida")), QByteArray(xml, length));
+    release_core_text(xml);
+
+    // A standard tool unzips it whole.
+    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
+        QByteArray output;
+        EXPECT_EQ(0, runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), dir.filePath(QStringLiteral("p.zip"))},
+                             dir.path(), &output))
+            << output.constData();
+    }
+}
+
+// Names and texts that break URLs and XML unless encoded and escaped.
+TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
+    struct Case {
+        QString name;
+        QString href;    // in the manifest, as written
+        unsigned flags;  // of the document's entry
+    } cases[] = {
+        {QStringLiteral("a&b"), QStringLiteral("a&amp;b.rida"), 2},
+        {QStringLiteral("élève"), QStringLiteral("%C3%A9l%C3%A8ve.rida"), 2 | 0x800},
+        {QStringLiteral("my \"best\" lesson#1"), QStringLiteral("my%20%22best%22%20lesson%231.rida"), 2},
+        {QStringLiteral("why?"), QStringLiteral("why%3F.rida"), 2},
+    };
+    const DocumentInfo info = {QStringLiteral("Élève \"&\" <cours>"), QStringLiteral("déjà vu"),
+                               QStringLiteral("géométrie")};
+    const bool haveXmllint = !QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();
+    QString lastIdentifier;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        std::unique_ptr<Document> document(savedDocument(dir.filePath(c.name + QStringLiteral(".rida")), info));
+        const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+        ASSERT_EQ(28u, package.entries.size());
+        const QString entryName = c.name + QStringLiteral(".rida");
+        EXPECT_EQ(entryName.toUtf8(), package.entries[26].name);
+        EXPECT_EQ(c.flags, package.entries[26].flags);
+
+        const QString manifest = QString::fromUtf8(package.files.at(QStringLiteral("imsmanifest.xml")));
+        EXPECT_TRUE(manifest.contains(QStringLiteral("href=\"") + c.href + QLatin1Char('"'))) << manifest.toStdString();
+        EXPECT_TRUE(manifest.contains(QStringLiteral("<title>Élève &quot;&amp;&quot; &lt;cours&gt;</title>")));
+        // Every reference resolves: hrefs to entries, item references to resources.
+        for (const QString &href : attributeValues(manifest, "href")) {
+            const QString decoded = QUrl::fromPercentEncoding(unescapeXml(href).toUtf8());
+            EXPECT_EQ(1u, package.files.count(decoded)) << href.toStdString();
+        }
+        const QStringList ids = attributeValues(manifest, "identifier");
+        for (const QString &ref : attributeValues(manifest, "identifierref")) EXPECT_TRUE(ids.contains(ref));
+        for (const QString &def : attributeValues(manifest, "default")) EXPECT_TRUE(ids.contains(def));
+        ASSERT_FALSE(ids.isEmpty());
+        EXPECT_NE(lastIdentifier, ids.first()) << "each package names itself anew";
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$")).match(ids.first()).hasMatch());
+        lastIdentifier = ids.first();
+
+        const QString course = QString::fromUtf8(package.files.at(QStringLiteral("course.html")));
+        EXPECT_TRUE(course.contains(QStringLiteral("data=\"./") + c.href + QLatin1Char('"')));
+        EXPECT_TRUE(course.contains(QStringLiteral("value=\"./") + c.href + QLatin1Char('"')));
+        const QString metadata = QString::fromUtf8(package.files.at(QStringLiteral("courseMetadata.xml")));
+        EXPECT_TRUE(metadata.contains(QStringLiteral(">déjà vu<")));
+        EXPECT_EQ(2, metadata.count(QStringLiteral(">géométrie<")));
+
+        if (haveXmllint) {
+            extract(package, dir.path());
+            QByteArray output;
+            EXPECT_EQ(0, runTool(QStringLiteral("xmllint"),
+                                 {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral("imscp_v1p1.xsd"),
+                                  QStringLiteral("imsmanifest.xml")},
+                                 dir.path(), &output))
+                << output.constData();
+            EXPECT_EQ(0, runTool(QStringLiteral("xmllint"),
+                                 {QStringLiteral("--noout"), QStringLiteral("--schema"), QStringLiteral("lom.xsd"),
+                                  QStringLiteral("courseMetadata.xml")},
+                                 dir.path(), &output))
+                << output.constData();
+            EXPECT_EQ(0, runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("course.html")},
+                                 dir.path(), &output))
+                << output.constData();
+        }
+    }
+}
+
+// The launch page run by node against a real SCORM 2004 run-time in its
+// parent window (tests/node, installed by scripts/setup.sh when node is there).
+TEST(ScormPacker, TheLaunchPageReportsCompletionToTheRunTime) {
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString checker = QStringLiteral(SOURCE_DIR "/tests/node/scorm_runtime_check.js");
+    if (node.isEmpty() || !QFileInfo::exists(QStringLiteral(SOURCE_DIR "/tests/node/node_modules/jsdom")) ||
+        !QFileInfo::exists(QStringLiteral(SOURCE_DIR "/tests/node/node_modules/scorm-again")))
+        GTEST_SKIP() << "node or its modules (jsdom, scorm-again) are missing";
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("my \"best\" lesson#1.rida")),
+                                                     {QStringLiteral("Élève & <co>"), QString(), QString()}));
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+    const QString folder = dir.filePath(QStringLiteral("package"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    extract(package, folder);
+    QByteArray output;
+    EXPECT_EQ(0, runTool(node, {checker, folder}, folder, &output)) << output.constData();
+}
+
+// The preview is the current page as the page view draws it.
+TEST(ScormPacker, ThePreviewShowsThePage) {
+    QTemporaryDir dir;
+    MainWindow window(0, QString());
+    window.resize(900, 700);
+    window.show();
+    Document *document = window.document();
+    ASSERT_NE(nullptr, window.pageView());
+    // A triangle on the page's layer.
+    Figure *figure = document->coreDocument()->figure;
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    auto add = [&](FigureObject *object) {
+        init_object_runtime(object, figure);
+        add_object_layer(object, layer);
+        invalidate_layer_draw_order(figure);
+        evaluate_object(object);
+        return object;
+    };
+    ObjectList *list = figure->objects;
+    FigureObject *a = add(create_free_point(list, -4, -2)), *b = add(create_free_point(list, 4, -2)),
+                 *c = add(create_free_point(list, 0, 4));
+    add(create_segment(list, a, b));
+    add(create_segment(list, b, c));
+    add(create_segment(list, c, a));
+    document->processChanges();
+    const QImage page = window.pageView()->renderToPixmap(794, 560).toImage();
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")), &window);
+    ASSERT_EQ(1u, package.files.count(QStringLiteral("preview.png")));
+    const QImage preview = QImage::fromData(package.files.at(QStringLiteral("preview.png")), "PNG");
+    ASSERT_EQ(QSize(794, 560), preview.size());
+    EXPECT_EQ(page.convertToFormat(QImage::Format_RGB32), preview.convertToFormat(QImage::Format_RGB32));
+    int differing = 0;
+    const QRgb corner = preview.pixel(0, 0);
+    for (int y = 0; y < preview.height(); y += 7)
+        for (int x = 0; x < preview.width(); x += 7) differing += preview.pixel(x, y) != corner;
+    EXPECT_GT(differing, 100) << "the page, not a blank picture";
+    QDir().mkpath(QStringLiteral(BUILD_DIR "/screenshots"));
+    preview.save(QStringLiteral(BUILD_DIR "/screenshots/scorm_preview.png"));
+}
+
+TEST(ScormPacker, AnUnnamedDocumentIsUntitled) {
+    Document document(0, nullptr);
+    ScormPacker packer(&document, nullptr);
+    EXPECT_EQ(QStringLiteral("untitled.rida"), packer.documentEntryName());
+}
+
+// Cancel, a target that cannot be written and a full disk leave no new file
+// and an existing one as it was.
+TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
+    QTemporaryDir dir;
+    Document document(0, nullptr);
+    {
+        Prompts prompts;
+        ScormPacker packer(&document, nullptr);
+        EXPECT_FALSE(packer.savePackage()) << "cancelled";
+        EXPECT_TRUE(prompts.boxes.isEmpty());
+        prompts.target = dir.filePath(QStringLiteral("folder.zip"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.zip")));
+        EXPECT_FALSE(packer.savePackage());
+        ASSERT_EQ(1, prompts.boxes.size());
+        EXPECT_TRUE(prompts.boxes[0].contains(dir.filePath(QStringLiteral("folder.zip"))));
+        prompts.target = dir.filePath(QStringLiteral("missing/p.zip"));
+        EXPECT_FALSE(packer.savePackage());
+        EXPECT_EQ(2, prompts.boxes.size());
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("folder.zip")}), QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries));
+
+    const QString old = dir.filePath(QStringLiteral("old.zip"));
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("the previous package");
+    oldFile.close();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("scorm-limit"));
+    environment.insert(QStringLiteral("APP_TEST_TARGET"), old);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(dir.path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(QProcess::NormalExit, child.exitStatus());
+    EXPECT_EQ(3, child.exitCode()) << "the writer reports the full disk";
+    EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
+    EXPECT_EQ((QStringList{QStringLiteral("folder.zip"), QStringLiteral("old.zip")}),
+              QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name));
+}
