@@ -36,6 +36,10 @@ target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/palette.cpp ${CMAKE_SOURCE_DIR}/panels/palette.h
   ${CMAKE_SOURCE_DIR}/panels/attributes_view.cpp ${CMAKE_SOURCE_DIR}/panels/attributes_view.h
   ${CMAKE_SOURCE_DIR}/panels/attributes_view_style.cpp ${CMAKE_SOURCE_DIR}/panels/attributes_view_style.h)
+# The tokens panel.
+target_sources(app_core PRIVATE
+  ${CMAKE_SOURCE_DIR}/panels/container_view.cpp ${CMAKE_SOURCE_DIR}/panels/container_view.h
+  ${CMAKE_SOURCE_DIR}/panels/container_view.ui)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 
 # The resources folder beside the programs, refreshed at every build.
