@@ -40,6 +40,10 @@ target_sources(app_core PRIVATE
 target_sources(app_core PRIVATE
   ${CMAKE_SOURCE_DIR}/panels/container_view.cpp ${CMAKE_SOURCE_DIR}/panels/container_view.h
   ${CMAKE_SOURCE_DIR}/panels/container_view.ui)
+# The style palette of the player.
+target_sources(app_core PRIVATE
+  ${CMAKE_SOURCE_DIR}/panels/style_palette.cpp ${CMAKE_SOURCE_DIR}/panels/style_palette.h
+  ${CMAKE_SOURCE_DIR}/panels/style_palette.ui)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 
 # The resources folder beside the programs, refreshed at every build.

@@ -32,6 +32,7 @@
 #include "core/document/undo_history.h"
 #include "panels/attributes_view.h"
 #include "panels/container_view.h"
+#include "panels/style_palette.h"
 
 namespace {
 // Below this height a creator window hides the page behind its bars.

@@ -50,8 +50,6 @@ bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {
 
 int MediaView::addMediaFiles(const QStringList &) { return 0; }
 
-StylePalette::StylePalette(Document *, MainWindow *) : QDockWidget() {}
-
 PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}
 
 ActionDialog::ActionDialog(Document *, int, ActionSet *set, bool, QWidget *parent)

@@ -89,13 +89,6 @@ Q_SIGNALS:
     void media2dRemoved(QString key);
 };
 
-class StylePalette : public QDockWidget {
-    Q_OBJECT
-public:
-    StylePalette(Document *document, MainWindow *window);
-    void updateView() {}
-};
-
 class PageAppearanceDialog : public QDialog {
     Q_OBJECT
 public:
