@@ -470,7 +470,7 @@ def draw_style_palette():
         # an ellipse with a bite on the right and a thumb hole
         d = math.hypot((x - 150) / 148.0, (y - 51) / 49.0) - 1
         bite = 1 - math.hypot((x - 300) / 40.0, (y - 80) / 34.0)
-        hole = 1 - math.hypot((x - 40) / 14.0, (y - 62) / 12.0)
+        hole = 1 - math.hypot((x - 24) / 11.0, (y - 54) / 10.0)
         d = max(d * 48, bite * 30, hole * 12)
         if d > 0.5:
             return (0, 0, 0, 0)
