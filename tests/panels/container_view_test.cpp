@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +27,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/document.h"
+#include "app/main_window.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
@@ -452,6 +456,65 @@ TEST(ContainerView, FieldsKeepTheirKeysButCtrlSSaves) {
     p.w("addClassButton")->setFocus();
     QTest::keyClick(p.w("addClassButton"), Qt::Key_Delete);
     EXPECT_EQ(1, deletes);
+}
+
+TEST(ContainerView, InTheCreatorWindowFieldsKeepDeleteAndMinus) {
+    MainWindow window(CREATOR_EDITION, QStringLiteral(PROGRAM_DIR));
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    window.tokensDock()->show();
+    window.tokensDock()->raise();
+    auto *view = window.tokensDock()->findChild<ContainerView *>();
+    ASSERT_NE(nullptr, view);
+    Document *document = window.document();
+    CoreDocument *core = document->coreDocument();
+    int layer = 0;
+    get_active_layer(core->figure, &layer);
+    FigureObject *t = create_free_point(core->figure->objects, 1, 1);
+    init_object_runtime(t, core->figure);
+    add_object_layer(t, layer);
+    FigureObject *label = create_glued_text(core->figure->objects, &t, 1);
+    init_object_runtime(label, core->figure);
+    add_object_layer(label, layer);
+    invalidate_layer_draw_order(core->figure);
+    set_object_selected(core->figure, t, 1);
+    core->changes |= 0x100;
+    document->processChanges();
+    QTest::qWait(20);
+    ASSERT_TRUE(view->findChild<QWidget *>(QStringLiteral("classesGroupBox"))->isEnabled());
+
+    auto *value = view->findChild<QLineEdit *>(QStringLiteral("propertyValueEdit"));
+    value->setText(QStringLiteral("125"));
+    value->setFocus();
+    ASSERT_TRUE(value->hasFocus());
+    value->setCursorPosition(1);
+    QTest::keyClick(value, Qt::Key_Delete);
+    value->setCursorPosition(0);
+    QTest::keyClick(value, Qt::Key_Minus);
+    EXPECT_EQ(QStringLiteral("-15"), value->text());
+    EXPECT_EQ(1, is_object_selected(core->figure, t));
+    EXPECT_EQ(t, get_first_object(core->figure->objects));
+
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/tokens.rida");
+    int asked = 0;
+    DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+        ++asked;
+        return path;
+    };
+    QTest::keyClick(value, Qt::Key_S, Qt::ControlModifier);
+    DocumentPrompts::restoreDefaults();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    // Away from the fields Delete is the window's again.
+    view->findChild<QWidget *>(QStringLiteral("addClassButton"))->setFocus();
+    QTest::keyClick(view->findChild<QWidget *>(QStringLiteral("addClassButton")), Qt::Key_Delete);
+    EXPECT_NE(t, get_first_object(core->figure->objects));
 }
 
 TEST(ContainerView, NoKeyShowsInEnglishOrFrench) {
