@@ -11,6 +11,7 @@
 // It listens to its Document's selection and tool signals only while shown.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -74,6 +75,8 @@ private:
 
     Ui::ContainerViewClass *ui;
     AttributesViewStyle *panelStyle = nullptr;
-    Document *document;
+    // Guarded: the window frees its Document before the docks that hide
+    // (and so disconnect) this panel.
+    QPointer<Document> document;
     bool updating = false;
 };

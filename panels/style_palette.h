@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QPointer>
 
 class Document;
 class MainWindow;
@@ -55,6 +56,6 @@ private:
     void selectTool(int tool);
 
     Ui::StylePaletteClass *ui;
-    Document *document;
+    QPointer<Document> document;   // the window frees it before its docks
     MainWindow *window;
 };
