@@ -269,14 +269,12 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Panel> p;
         FigureObject *object = nullptr;
-        int index = -1;
         for (const Step &step : c.steps) {
             LocaleScope scope(step.locale);
             // A fresh panel per desktop locale, over the same document.
             auto next = std::make_unique<Panel>();
             if (!p) {
                 object = c.kind == Token ? next->token(1, *c.start ? c.start : nullptr) : next->container(c.start);
-                index = 0;
             } else {
                 // Hand the document over: copy the text the last panel wrote.
                 const QByteArray carried = p->text(object, c.kind == Token ? 12 : 13).toUtf8();
@@ -287,7 +285,6 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
             p->select({object});
             step.act(*p);
         }
-        (void)index;
         EXPECT_EQ(QString::fromUtf8(c.written), p->text(object, c.kind == Token ? 12 : 13));
     }
 }
