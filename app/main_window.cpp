@@ -31,6 +31,8 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "panels/attributes_view.h"
+#include "panels/container_view.h"
+#include "panels/style_palette.h"
 
 namespace {
 // Below this height a creator window hides the page behind its bars.

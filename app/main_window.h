@@ -17,6 +17,7 @@
 
 class Document;
 class MenuHandler;
+class StylePalette;
 class QAction;
 class QLabel;
 class QPushButton;

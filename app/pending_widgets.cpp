@@ -50,8 +50,4 @@ bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {
 
 int MediaView::addMediaFiles(const QStringList &) { return 0; }
 
-ContainerView::ContainerView(QWidget *parent, Document *) : QWidget(parent) {}
-
-StylePalette::StylePalette(Document *, MainWindow *) : QDockWidget() {}
-
 PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}

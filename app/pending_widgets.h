@@ -89,19 +89,6 @@ Q_SIGNALS:
     void media2dRemoved(QString key);
 };
 
-class ContainerView : public QWidget {
-    Q_OBJECT
-public:
-    ContainerView(QWidget *parent, Document *document);
-};
-
-class StylePalette : public QDockWidget {
-    Q_OBJECT
-public:
-    StylePalette(Document *document, MainWindow *window);
-    void updateView() {}
-};
-
 class PageAppearanceDialog : public QDialog {
     Q_OBJECT
 public:

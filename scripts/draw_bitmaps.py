@@ -542,6 +542,106 @@ def draw_attribute_panel():
     write('heterogeneous_colors.png', 100, 86,
           lambda x, y: bands[int((x + y) / 26) % len(bands)] + (1.0,), False)
 
+# The style palette of the player: a painter's palette, twelve paint blobs
+# (each also checked: a blue ring and a white tick), the eraser, the eye of
+# hide and show, and the pointer.
+STYLE_PALETTE_COLOURS = ['FFFFFF', 'FF0000', 'F4FF00', '27FF00', '00FFFF', 'FF14E2',
+                         '000000', '8B3400', 'FF6C00', '009321', '3E00FF', '92003D']
+SELECTION_BLUE = (81 / 255.0, 163 / 255.0, 230 / 255.0)
+
+def over(top, bottom):
+    """top drawn over bottom, both (r, g, b, a)."""
+    a = top[3] + bottom[3] * (1 - top[3])
+    if a <= 0:
+        return (0, 0, 0, 0)
+    return tuple((top[i] * top[3] + bottom[i] * bottom[3] * (1 - top[3])) / a for i in range(3)) + (a,)
+
+def draw_style_palette():
+    wood, dark = (0.86, 0.7, 0.48), (0.55, 0.4, 0.24)
+    def board(x, y):
+        # an ellipse with a bite on the right and a thumb hole
+        d = math.hypot((x - 150) / 148.0, (y - 51) / 49.0) - 1
+        bite = 1 - math.hypot((x - 300) / 40.0, (y - 80) / 34.0)
+        hole = 1 - math.hypot((x - 24) / 11.0, (y - 54) / 10.0)
+        d = max(d * 48, bite * 30, hole * 12)
+        if d > 0.5:
+            return (0, 0, 0, 0)
+        shade = clamp((y - 2) / 100.0)
+        colour = mix(wood, dark, 0.35 * shade) if d < -2.5 else dark
+        return colour + (clamp(0.5 - d),)
+    write('style_palette/color_palette.png', 300, 102, board, False)
+    def blob(colour, checked):
+        rgb = rgb_of(colour)
+        outline = mix(rgb, (0, 0, 0), 0.5)
+        def pixel(x, y):
+            wobble = 1.2 * math.sin(5 * math.atan2(y - 20, x - 20))
+            d = math.hypot(x - 20, y - 20) - (13 + wobble)
+            shine = clamp(1 - math.hypot(x - 15, y - 15) / 5.0) * 0.6
+            paint = mix(rgb, (1, 1, 1), shine) if d < -1.5 else outline
+            p = paint + (clamp(0.5 - d),)
+            if checked:
+                ring = abs(math.hypot(x - 20, y - 20) - 17.5) - 1.6
+                p = over(SELECTION_BLUE + (clamp(0.5 - ring),), p)
+                tick = strokes([(13, 20, 18, 25), (18, 25, 28, 13)], 3.2)(x, y)
+                edge = strokes([(13, 20, 18, 25), (18, 25, 28, 13)], 5.2)(x, y)
+                p = over((0.1, 0.1, 0.15, clamp(0.5 - edge)), p)
+                p = over((1, 1, 1, clamp(0.5 - tick)), p)
+            return p
+        return pixel
+    for index, colour in enumerate(STYLE_PALETTE_COLOURS):
+        write('style_palette/color%02d.png' % index, 40, 40, blob(colour, False), False)
+        write('style_palette/color_checked%02d.png' % index, 40, 40, blob(colour, True), False)
+    def eraser(x, y):
+        # a slanted block, pink rubber below a blue sleeve
+        u, v = (x - 20) * 0.707 + (y - 20) * 0.707, -(x - 20) * 0.707 + (y - 20) * 0.707
+        d = box(u, v, 14, 7)
+        if d > 0.5:
+            return (0, 0, 0, 0)
+        colour = (0.95, 0.55, 0.6) if u > 2 else (0.25, 0.45, 0.85)
+        if d > -1.5:
+            colour = INK
+        return colour + (clamp(0.5 - d),)
+    write('style_palette/eraser.png', 40, 40, eraser, False)
+    def eye(x, y):
+        lid = max(math.hypot(x - 20, y - 31) - 17, math.hypot(x - 20, y - 9) - 17)
+        outline = abs(lid) - 1.2
+        iris = math.hypot(x - 20, y - 20) - 5
+        cross_out = strokes([(8, 32, 32, 8)], 2.6)(x, y)
+        p = (1, 1, 1, clamp(0.5 - lid))
+        p = over((0.2, 0.45, 0.8, clamp(0.5 - iris)), p)
+        p = over(ink(0.5 - outline), p)
+        return over((0.85, 0.15, 0.15, clamp(0.5 - cross_out)), p)
+    write('style_palette/show_hide.png', 40, 40, eye, False)
+    arrow = [(10, 6), (10, 32), (16, 26), (21, 36), (25, 34), (20, 24), (28, 24)]
+    def inside(x, y):
+        hit = False
+        for i in range(len(arrow)):
+            (ax, ay), (bx, by) = arrow[i], arrow[(i + 1) % len(arrow)]
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / float(by - ay):
+                hit = not hit
+        return hit
+    def pointer(x, y):
+        edge = min(segment_distance(x, y, *(arrow[i] + arrow[(i + 1) % len(arrow)])) for i in range(len(arrow)))
+        if edge < 1.2:
+            return ink(clamp(1.7 - edge))
+        return (1, 1, 1, 1.0) if inside(x, y) else (0, 0, 0, 0)
+    write('style_palette/pointer_pc.png', 40, 40, pointer, False)
+
+# The banner of the page appearance dialog: a sheet lying on a background.
+def draw_page_appearance():
+    def banner(x, y):
+        back = mix((0.55, 0.7, 0.9), (0.85, 0.9, 0.97), y / 64.0)
+        sheet = box(x - 260, y - 34, 200, 22)
+        shadow = box(x - 264, y - 38, 200, 22)
+        p = back + (1.0,)
+        p = over((0, 0, 0, 0.25 * clamp(0.5 - shadow / 3.0)), p)
+        p = over(((1, 1, 1) if sheet < -1 else INK) + (clamp(0.5 - sheet),), p)
+        grid = min(abs((x - 60) % 20 - 10), abs((y - 12) % 20 - 10))
+        if sheet < -1 and grid > 9.3:
+            p = over((0.8, 0.85, 0.95, 1.0), p)
+        return p
+    write('page_appearance.png', 520, 64, banner, False)
+
 if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
@@ -549,3 +649,4 @@ if __name__ == '__main__':
     draw_model_placeholder()
     draw_edit_buttons()
     draw_palette(); draw_attribute_panel()
+    draw_style_palette(); draw_page_appearance()
