@@ -61,6 +61,11 @@ struct TextScene {
         view->resize(width, height);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        // No window manager under Xvfb: activation is given, not asked for.
+        view->activateWindow();
+        QApplication::setActiveWindow(view.get());
+        QTest::qWaitForWindowActive(view.get());
+        document->setActive(true);
         view->updateGL();
         figure = document->coreDocument()->figure;
         get_active_layer(figure, &layer);
@@ -314,6 +319,209 @@ TEST(GraphicViewTexts, TextsWithoutASensibleSizeMakeNoImage) {
     s.view->extra = nullptr;
     free_rich_text(word);
     free_rich_text(empty);
+}
+
+// A text button's state flags are part of its key; an icon button that is
+// hovered or pushed is drawn 2 view pixels larger on every side.
+TEST(GraphicViewTexts, ButtonsByState) {
+    TextScene s;
+    DrawStyle up = plainStyle(), pushed = plainStyle();
+    pushed.flags = 0x40;
+    const char *label = "<FC color=\"200 20 20 255\">Go</FC>";
+    auto button = [&](const DrawStyle &style) {
+        bool drawn = false;
+        s.view->extra = [&](TextView *view) { drawn = view->drawTextButton(label, 20, 20, 0, 0, &style); };
+        s.frame();
+        EXPECT_TRUE(drawn);
+    };
+    button(up);
+    EXPECT_EQ(1, s.entries(TEXTURE_TEXT_BUTTON));
+    button(pushed);
+    EXPECT_EQ(2, s.entries(TEXTURE_TEXT_BUTTON));
+    const int renders = s.view->textRendersDone();
+    button(up);
+    EXPECT_EQ(renders, s.view->textRendersDone()) << "the first picture is used again";
+
+    // Two bare icon buttons of one size, the second hovered.
+    DrawStyle hovered = plainStyle();
+    hovered.flags = 0x200;
+    QRectF boxes[2];
+    s.view->extra = [&](TextView *view) {
+        const double side = 60 / view->zoom();
+        const QPointF a = s.page(200, 200), b = s.page(400, 200);
+        EXPECT_TRUE(view->drawIconButton(nullptr, a.x(), a.y(), side, side, &up));
+        EXPECT_TRUE(view->drawIconButton(nullptr, b.x(), b.y(), side, side, &hovered));
+        boxes[0] = QRectF(200, 200, 60, 60);
+        boxes[1] = QRectF(400, 200, 60, 60);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    auto extent = [&](const QRectF &box) {
+        // Columns along the middle row whose colour differs from the sheet.
+        const int y = int(box.center().y());
+        int left = -1, right = -1;
+        for (int x = int(box.left()) - 20; x < int(box.right()) + 20; ++x)
+            if (!near(image.pixelColor(x, y), QColor(255, 255, 255), 6)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        return right - left;
+    };
+    const double grown = 4 * s.view->zoom();
+    EXPECT_NEAR(extent(boxes[1]) - extent(boxes[0]), grown, 2.5);
+}
+
+// The tooltip: white text on a dark halo by the pointer; kept inside the
+// right and bottom edges, not the left and top ones; none while the view
+// turns or another window covers the pointer.
+TEST(GraphicViewTexts, TooltipsAtTheEdges) {
+    TextScene s;
+    const int W = s.view->width(), H = s.view->height();
+    RichText *tip = textOf("a tooltip text");
+    DrawStyle style = plainStyle();
+    QSize size;
+    struct Case {
+        const char *name;
+        QPoint at;         // widget pixels asked for
+        QPoint expected;   // where the picture's corner goes (x or y of -1: not checked)
+    };
+    // First the size of the picture.
+    s.view->extra = [&](TextView *view) {
+        const QPointF p = s.page(100, 100);
+        EXPECT_TRUE(view->drawTooltipText(tip, p.x(), p.y(), &style));
+    };
+    s.frame();
+    ASSERT_EQ(1, s.entries(TEXTURE_TOOLTIP));
+    size = QSize(s.view->textureCache().first()->width, s.view->textureCache().first()->height);
+    ASSERT_GT(size.width(), 20);
+    const std::vector<Case> cases = {
+        {"inside", {300, 300}, {300, 300}},
+        {"right edge", {W - 10, 300}, {W - size.width(), 300}},
+        {"bottom edge", {300, H - 5}, {300, H - size.height()}},
+        {"corner", {W - 3, H - 3}, {W - size.width(), H - size.height()}},
+        {"left edge", {-size.width() / 2, 300}, {-size.width() / 2, 300}},
+        {"top edge", {300, -size.height() / 2}, {300, -size.height() / 2}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        s.view->extra = [&](TextView *view) {
+            const QPointF p = s.page(k.at.x(), k.at.y());
+            view->drawTooltipText(tip, p.x(), p.y(), &style);
+        };
+        const QImage image = s.frame();
+        // The halo is dark and the letters white: the darkest pixels lie
+        // inside the picture's rectangle.
+        const QRect dark = pixelsOf(image, QColor(0, 0, 0), 90);
+        ASSERT_FALSE(dark.isEmpty());
+        const QRect expected = QRect(k.expected, size).intersected(image.rect());
+        EXPECT_TRUE(expected.adjusted(-1, -1, 1, 1).contains(dark))
+            << dark.x() << "," << dark.y() << " " << dark.width() << "x" << dark.height();
+        EXPECT_GT(dark.width() * 2, expected.width()) << "most of the picture shows";
+    }
+
+    // No tooltip while the view turns, nor under another window.
+    QCursor::setPos(s.view->mapToGlobal(QPoint(300, 300)));
+    QTest::qWait(50);
+    bool shown = false;
+    s.view->extra = [&](TextView *view) { shown = view->showTooltip("by the pointer"); };
+    s.frame();
+    EXPECT_TRUE(shown) << "the pointer is over the view";
+    s.view->startOrbit();
+    s.frame();
+    EXPECT_FALSE(shown) << "orbiting";
+    QMouseEvent release(QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(s.view.get(), &release);
+    ASSERT_FALSE(s.view->isOrbiting());
+    QWidget cover;
+    cover.setGeometry(QRect(s.view->mapToGlobal(QPoint(250, 250)), QSize(120, 120)));
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    s.frame();
+    EXPECT_FALSE(shown) << "another window covers the pointer";
+    s.view->extra = nullptr;
+    free_rich_text(tip);
+}
+
+TEST(GraphicViewTexts, HtmlCalculatorAndInstrumentTexts) {
+    TextScene s;
+    const QString html = QStringLiteral("<span style=\"color:#c81414\">12345678</span>");
+    struct Drawn {
+        bool own = false, cut = false, calculator = false, empty = false, label = false;
+    } d;
+    const TextureCacheEntry *own = nullptr;
+    s.view->extra = [&](TextView *view) {
+        const QPointF a = s.page(100, 100), b = s.page(100, 200), c = s.page(400, 100);
+        d.own = view->drawHtmlText(html, a.x(), a.y(), 0, 0, nullptr, 14, 0, 1, false);
+        // A box of 30 widget pixels: the right-hand end shows, right-aligned.
+        d.cut = view->drawHtmlText(html, b.x(), b.y(), 30 / view->zoom(), 0, "Courier New", 14, 0, 1, true);
+        DrawStyle style = plainStyle();
+        d.calculator = view->drawCalculatorText(QStringLiteral("7"), c.x(), c.y(), 40, 40, &style);
+        d.empty = view->drawCalculatorText(QString(), c.x(), c.y() + 60, 40, 40, &style);
+        const double origin[2] = {s.page(600, 300).x(), s.page(600, 300).y()}, u[2] = {1, 0}, v[2] = {0, 1};
+        d.label = view->drawInstrumentLabel(QStringLiteral("<b>45°</b>"), origin, u, v, nullptr, 12);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    EXPECT_TRUE(d.own && d.cut && d.calculator && d.empty && d.label);
+    int htmlEntries = 0, calculatorEntries = 0;
+    for (const TextureCacheEntry *entry : s.view->textureCache()) {
+        if (entry->kind == TEXTURE_HTML_TEXT && entry->width == 30) own = entry;
+        htmlEntries += entry->kind == TEXTURE_HTML_TEXT;
+        if (entry->kind == TEXTURE_CALCULATOR_TEXT) {
+            ++calculatorEntries;
+            EXPECT_GE(entry->width, 8) << "an empty text keeps the document's margins";
+        }
+    }
+    EXPECT_EQ(3, htmlEntries);
+    EXPECT_EQ(2, calculatorEntries);
+    ASSERT_NE(nullptr, own) << "the cut text keeps the box's width";
+    // The own-size text shows in red from its corner on; the cut one shows
+    // only inside its 30-pixel box.
+    const QRect whole = pixelsOf(image, kRed, 60, QRect(90, 90, 300, 60));
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_GT(whole.width(), 60);
+    const QRect cut = pixelsOf(image, kRed, 60, QRect(60, 180, 300, 60));
+    ASSERT_FALSE(cut.isEmpty());
+    EXPECT_GE(cut.left(), 100);
+    EXPECT_LE(cut.right(), 131);
+    // The calculator key: white on a black shadow.
+    EXPECT_FALSE(pixelsOf(image, QColor(0, 0, 0), 40, QRect(400, 100, 60, 60)).isEmpty());
+    // The instrument label below its origin.
+    EXPECT_FALSE(pixelsOf(image, QColor(0, 0, 0), 60, QRect(560, 300, 80, 40)).isEmpty());
+}
+
+// An HTML text too large for a texture is painted straight onto the view;
+// the frame's own GL state is as before: later GL drawing still lands.
+TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestTextureIsPaintedAndTheGlStateKept) {
+    TextScene s;
+    s.view->setMaximumTextureSize(32);
+    const QString html = QStringLiteral("<span style=\"color:#1e3cd2\">painted directly</span>");
+    bool drawn = false;
+    GLint depthTest = -1, blend = -1, matrixMode = 0;
+    double modelview[2][16];
+    s.view->extra = [&](TextView *view) {
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview[0]);
+        const QPointF a = s.page(100, 400);
+        drawn = view->drawHtmlText(html, a.x(), a.y(), 0, 0, nullptr, 16, 0, 1, false);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview[1]);
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        blend = glIsEnabled(GL_BLEND);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        // A GL fill drawn after the painter lands where it should.
+        const QPointF f = s.page(500, 400);
+        const double green[4] = {20 / 255.0, 160 / 255.0, 40 / 255.0, 1};
+        draw_gl_fill_rect(f.x(), f.y(), 40, 40, green);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(0, s.view->textureCache().size());
+    EXPECT_EQ(0, std::memcmp(modelview[0], modelview[1], sizeof modelview[0]));
+    EXPECT_EQ(GL_FALSE, depthTest);
+    EXPECT_EQ(GL_TRUE, blend);
+    EXPECT_EQ(GL_MODELVIEW, matrixMode);
+    EXPECT_FALSE(pixelsOf(image, kBlue, 70, QRect(90, 390, 300, 60)).isEmpty());
+    EXPECT_TRUE(near(image.pixelColor(510, 410), kGreen, 12));
 }
 
 }  // namespace
