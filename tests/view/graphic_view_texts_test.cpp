@@ -26,9 +26,11 @@
 #include "core/model/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/objects/rich_text.h"
+#include "core/objects/text_layout.h"
 #include "core/objects/text_payloads.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"
+#include "core/tools/tool_state.h"
 #include "tests/view/view_fixture.h"
 #include "view/text_editor_table.h"
 
@@ -93,7 +95,10 @@ struct TextScene {
         data->height = height;
         data->markup = static_cast<char *>(allocate_block(std::strlen(markup) + 1));
         std::memcpy(data->markup, markup, std::strlen(markup) + 1);
-        return add(object);
+        add(object);
+        // A free text takes the measured size of its text; a zone keeps its box.
+        fit_text_object_box(object, figure);
+        return object;
     }
     void fill(FigureObject *object, QColor color) {
         StoredStyle s;
@@ -522,6 +527,72 @@ TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestTextureIsPaintedAndTheGlStateKe
     EXPECT_EQ(GL_MODELVIEW, matrixMode);
     EXPECT_FALSE(pixelsOf(image, kBlue, 70, QRect(90, 390, 300, 60)).isEmpty());
     EXPECT_TRUE(near(image.pixelColor(510, 410), kGreen, 12));
+}
+
+// Fonts, emphasis, colours, a filled zone, a glued number, text buttons up
+// and pushed, icon buttons up, hovered and pushed, and a tooltip, kept as
+// build/screenshots/texts.png for a person to look at.
+TEST(GraphicViewTexts, Screenshot) {
+    TextScene s(1000, 700);
+    ObjectList *list = s.figure->objects;
+    s.text(create_free_text(list), -9, 6, 6, 1,
+           "<FONT face=\"Arial\" size=\"24\">Arial 24 <B>bold</B> <I>italic</I> <U>underlined</U></FONT>");
+    s.text(create_free_text(list), -9, 4.5, 6, 1,
+           "<FONT face=\"Times New Roman\" size=\"28\"><FC color=\"200 20 20 255\">Times red</FC> "
+           "<FC color=\"30 60 210 255\"><B><I>blue</I></B></FC></FONT>");
+    s.text(create_free_text(list), -9, 3, 6, 1,
+           "<FONT face=\"Courier New\" size=\"20\">Courier <BC color=\"250 230 120 255\">marked</BC></FONT>");
+    FigureObject *zone = s.text(create_text_zone(list), -9, -2, 7, 4,
+                                "<FONT face=\"Arial\" size=\"18\">A filled text zone,<br/>its lines as given<br/>"
+                                "<FC color=\"20 160 40 255\">and a green one</FC></FONT>");
+    s.fill(zone, QColor(220, 235, 255));
+    // A number shown by a text glued to it.
+    FigureObject *number = s.add(create_free_number(list, 3.75));
+    const GluedTextParameters glue = {&number, 1, Point2D{-1, -3}};
+    int created = 0;
+    FigureObject *label = create_linked_glued_text(&glue, list, &number, 1, &created);
+    ASSERT_NE(nullptr, label);
+    s.text(label, -1, -3, 3, 1, "<FONT face=\"Arial\" size=\"24\">x = <REF ref=\"1\">-</REF> cm</FONT>");
+    // Text buttons, released and pushed.
+    const char *labels[2] = {"<FONT face=\"Arial\" size=\"18\">Released</FONT>",
+                             "<FONT face=\"Arial\" size=\"18\"><B>Pushed</B></FONT>"};
+    for (int i = 0; i < 2; ++i) {
+        FigureObject *button = create_text_button(list);
+        ButtonData *data = get_button_data(button);
+        ASSERT_NE(nullptr, data);
+        data->style = BUTTON_TOGGLE;
+        data->state = i == 0 ? BUTTON_RELEASED : BUTTON_PUSHED;
+        data->position = Point2D{2.0 + 4 * i, 5};
+        data->width = 3;
+        data->height = 1;
+        s.text(button, 2.0 + 4 * i, 5, 3, 1, labels[i]);
+    }
+    DrawStyle up = plainStyle(), hovered = plainStyle(), pushed = plainStyle();
+    hovered.flags = 0x200;
+    pushed.flags = 0x40;
+    s.view->extra = [&](TextView *view) {
+        const DrawStyle *styles[3] = {&up, &hovered, &pushed};
+        for (int i = 0; i < 3; ++i) {
+            const QPointF at = s.at(2.0 + 2.5 * i, 3);
+            const QPointF p = s.page(at.x(), at.y());
+            view->drawIconButton(nullptr, p.x(), p.y(), 48 / view->zoom(), 48 / view->zoom(), styles[i]);
+        }
+        RichText *tip = textOf("Point A: a free point");
+        const QPointF t = s.at(3, -1);
+        const QPointF p = s.page(t.x(), t.y());
+        DrawStyle none = plainStyle();
+        view->drawTooltipText(tip, p.x(), p.y(), &none);
+        free_rich_text(tip);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    saveShot(image, "texts.png");
+    EXPECT_FALSE(pixelsOf(image, kRed, 50).isEmpty());
+    EXPECT_FALSE(pixelsOf(image, kBlue, 60).isEmpty());
+    EXPECT_FALSE(pixelsOf(image, kGreen, 50).isEmpty());
+    EXPECT_EQ(2, s.entries(TEXTURE_TEXT_BUTTON));
+    EXPECT_EQ(3, s.entries(TEXTURE_ICON_BUTTON));
+    EXPECT_EQ(1, s.entries(TEXTURE_TOOLTIP));
 }
 
 }  // namespace
