@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
 #include "app/main_window.h"
@@ -112,5 +113,12 @@ TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
     QTest::mouseMove(view, away);
     const QImage after = frameOf(view);
     EXPECT_EQ(0, darkPixels(after, tooltip));
-    window->close();
+
+    // The window goes without keeping the point.
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    EXPECT_TRUE(window->close());
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
