@@ -7,7 +7,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/document/string_tables.h"
 #include "core/model/builders.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -593,6 +598,84 @@ TEST(GraphicViewTexts, Screenshot) {
     EXPECT_EQ(2, s.entries(TEXTURE_TEXT_BUTTON));
     EXPECT_EQ(3, s.entries(TEXTURE_ICON_BUTTON));
     EXPECT_EQ(1, s.entries(TEXTURE_TOOLTIP));
+}
+
+// An icon comes from the document's string table, else from its media, else
+// the button is bare.
+TEST(GraphicViewTexts, IconsFromTheStringTableFromMediaAndBare) {
+    TextScene s;
+    CoreDocument *core = s.document->coreDocument();
+    QFile icons(QStringLiteral(SOURCE_DIR "/resources/icons.xml"));
+    ASSERT_TRUE(icons.open(QIODevice::ReadOnly));
+    const QByteArray xml = icons.readAll();
+    ASSERT_EQ(STRING_TABLE_LOADED, load_string_table(core->string_table, xml.constData(), xml.size(),
+                                                     STRING_GROUP_BITMAP));
+    QImage red(40, 20, QImage::Format_ARGB32);
+    red.fill(QColor(kRed));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    char key[33] = {};
+    ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "red.png", png.size(), png.constData(),
+                           key));
+    const char *names[3] = {"application_icon", key, "no_such_icon"};
+    s.view->extra = [&](TextView *view) {
+        DrawStyle style = plainStyle();
+        for (int i = 0; i < 3; ++i) {
+            const QPointF p = s.page(100 + 150 * i, 200);
+            EXPECT_TRUE(view->drawIconButton(names[i], p.x(), p.y(), 96 / view->zoom(), 96 / view->zoom(), &style));
+        }
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    EXPECT_EQ(3, s.entries(TEXTURE_ICON_BUTTON));
+    // The media picture is fitted into the 80 x 80 square, keeping its shape:
+    // 80 x 40, centred.
+    EXPECT_TRUE(near(image.pixelColor(250 + 48, 200 + 48), kRed, 30));
+    EXPECT_FALSE(near(image.pixelColor(250 + 48, 200 + 20), kRed, 60));
+    // The bare button and the one with the string table's icon differ inside.
+    int differing = 0;
+    for (int y = 210; y < 286; ++y)
+        for (int x = 10; x < 86; ++x) differing += image.pixel(100 + x, y) != image.pixel(400 + x, y);
+    EXPECT_GT(differing, 200);
+    EXPECT_TRUE(pixelsOf(image, kRed, 60, QRect(400, 200, 96, 96)).isEmpty());
+}
+
+// The draw slot paints only through the painter the view lends it.
+TEST(GraphicViewTexts, TheDrawSlotPaintsNothingWithoutAnActivePainter) {
+    TextScene s;
+    TextEditorTable *table = s.view->textEditorTable();
+    ASSERT_NE(nullptr, table);
+    RichText *text = textOf("<FC color=\"200 20 20 255\">ink</FC>");
+    const TextEditorRect rect = {0, 0, 60, 30};
+    QImage image(60, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    table->painter = nullptr;
+    table->callbacks.draw(&table->callbacks, &rect, text, 1, 1);
+    QPainter idle;
+    table->painter = &idle;
+    table->callbacks.draw(&table->callbacks, &rect, text, 1, 1);
+    {
+        QPainter active(&image);
+        table->painter = &active;
+        table->callbacks.draw(&table->callbacks, &rect, text, 1, 1);
+    }
+    table->painter = nullptr;
+    EXPECT_FALSE(pixelsOf(image, kRed, 60).isEmpty()) << "an active painter paints";
+    // Measuring: an empty text is 0 x 0, a text its size times the scale.
+    double one[2] = {0, 0}, two[2] = {0, 0}, none[2] = {1, 1};
+    RichText *empty = create_rich_text();
+    table->callbacks.measure(&table->callbacks, text, 0, 0, 0, 1, one);
+    table->callbacks.measure(&table->callbacks, text, 0, 0, 0, 2, two);
+    table->callbacks.measure(&table->callbacks, empty, 0, 0, 0, 2, none);
+    EXPECT_GT(one[0], 10);
+    EXPECT_DOUBLE_EQ(2 * one[0], two[0]);
+    EXPECT_DOUBLE_EQ(2 * one[1], two[1]);
+    EXPECT_EQ(0, none[0]);
+    EXPECT_EQ(0, none[1]);
+    free_rich_text(empty);
+    free_rich_text(text);
 }
 
 }  // namespace
