@@ -93,7 +93,7 @@ TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
     const char *hint = format_designation_text(document->coreDocument(), &document->coreDocument()->figure->hover);
     const HoverDescription &hover = document->coreDocument()->figure->hover;
     ASSERT_NE(hint, nullptr) << (hover.hint_key ? hover.hint_key : "no key") << " class " << hover.object_class;
-    EXPECT_STREQ("Point this point", hint);
+    EXPECT_STREQ("Place this point", hint);
     const QImage image = frameOf(view);
     // The tooltip of this frame (an earlier hint may still be cached).
     const TextureCacheEntry *shown = nullptr;
