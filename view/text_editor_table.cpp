@@ -28,6 +28,16 @@ const double kLargestPointSize = 4096;
 
 const char *runKey(RichTextRunKey key) { return RICH_TEXT_RUN_KEYS[key]; }
 
+// Fills the scratch document unless it holds this text already.
+void fillScratch(TextEditorTable *table, const RichText *text) {
+    unsigned char digest[16];
+    compute_rich_text_md5(text, digest);
+    if (table->scratchFilled && std::memcmp(digest, table->scratchDigest, sizeof digest) == 0) return;
+    fillTextDocument(table->scratch, text);
+    std::memcpy(table->scratchDigest, digest, sizeof digest);
+    table->scratchFilled = true;
+}
+
 // The UTF-16 position of each character of the text, and of its end.
 QVector<int> characterPositions(const QString &string) {
     QVector<int> positions;
@@ -78,7 +88,7 @@ void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, c
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) return;
     QTextDocument *document = table->scratch;
     document->setTextWidth(-1);
-    fillTextDocument(document, text);
+    fillScratch(table, text);
     QPainter *painter = table->painter;
     painter->save();
     painter->translate(rect->x, rect->y);
@@ -98,7 +108,7 @@ void measureRichText(TextEditorCallbacks *callbacks, const RichText *text, int, 
     if (!table || !table->scratch || !get_rich_text_string(text)) return;
     QTextDocument *document = table->scratch;
     document->setTextWidth(std::isfinite(width) && width >= 0.1 ? width : kUnboundedWidth);
-    fillTextDocument(document, text);
+    fillScratch(table, text);
     document->setTextWidth(std::ceil(document->idealWidth()));
     const QSizeF laidOut = document->size();
     const double height = laidOut.height() > kUnboundedHeight ? kUnboundedHeight : laidOut.height();

@@ -21,6 +21,10 @@ struct TextEditorTable {
     QPainter *painter;               // borrowed, only around one measure-and-paint
     QTextDocument *scratch;          // reused by draw and measure, no undo history
     Document *document;
+    // What the scratch document holds: a measure followed by the paint of
+    // the same text lays it out once.
+    unsigned char scratchDigest[16];
+    bool scratchFilled;
 };
 
 // A new table with its slots; none when memory runs out.
