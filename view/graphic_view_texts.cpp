@@ -190,7 +190,8 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
             if (!image.isNull()) {
                 QPainter painter(&image);
                 textTable->painter = &painter;
-                if (!(style->flags & STYLE_TEXT_ZONE)) host_measure_rich_text(&textTable->callbacks, text, 0, z, measured);
+                if (!(style->flags & STYLE_TEXT_ZONE))
+                    host_measure_rich_text(&textTable->callbacks, text, 0, z, measured);
                 // A text measured under one pixel would be stretched by an
                 // infinite or undefined factor: it makes no image.
                 if (isImageSize(measured[0], measured[1])) {

@@ -280,14 +280,24 @@ TEST(GraphicViewTexts, TextsWithoutASensibleSizeMakeNoImage) {
         {"under half a pixel wide", [&](TextView *v, const DrawStyle *st) {
              return v->drawRichText(word, 10, 10, 0.4 / v->zoom(), 30, st);
          }},
-        {"1e300 box", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, 10, 10, 1e300, 1e300, st); }},
-        {"infinite box", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, 10, 10, INFINITY, 20, st); }},
+        {"1e300 box", [&](TextView *v, const DrawStyle *st) {
+             return v->drawRichText(word, 10, 10, 1e300, 1e300, st);
+         }},
+        {"infinite box", [&](TextView *v, const DrawStyle *st) {
+             return v->drawRichText(word, 10, 10, INFINITY, 20, st);
+         }},
         {"NaN box", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, 10, 10, NAN, NAN, st); }},
         {"NaN corner", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, NAN, 10, 50, 20, st); }},
-        {"beyond 2^26 pixels", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, 10, 10, 9000, 9000, st); }},
+        {"beyond 2^26 pixels", [&](TextView *v, const DrawStyle *st) {
+             return v->drawRichText(word, 10, 10, 9000, 9000, st);
+         }},
         {"empty label", [&](TextView *v, const DrawStyle *st) { return v->drawTextButton("", 10, 10, 80, 30, st); }},
-        {"null label", [&](TextView *v, const DrawStyle *st) { return v->drawTextButton(nullptr, 10, 10, 80, 30, st); }},
-        {"damaged label", [&](TextView *v, const DrawStyle *st) { return v->drawTextButton("<B>go<", 10, 10, 80, 30, st); }},
+        {"null label", [&](TextView *v, const DrawStyle *st) {
+             return v->drawTextButton(nullptr, 10, 10, 80, 30, st);
+         }},
+        {"damaged label", [&](TextView *v, const DrawStyle *st) {
+             return v->drawTextButton("<B>go<", 10, 10, 80, 30, st);
+         }},
         {"empty tooltip", [&](TextView *v, const DrawStyle *st) { return v->drawTooltipText(empty, 10, 10, st); }},
         {"1e300 calculator key", [&](TextView *v, const DrawStyle *st) {
              return v->drawCalculatorText("x", 10, 10, 1e300, 20, st);
