@@ -240,21 +240,24 @@ def draw_notebook():
               lambda x, y, cx=cx, cy=cy: shade(fall(math.hypot(x - cx, y - cy) / 16)), False)
 
 def draw_buttons():
+    # 96 x 96: an icon of 80 x 80 sits 8 pixels inside the face.
     def button(down):
         def pixel(x, y):
-            c = face((0.97, 0.97, 0.98), (0.78, 0.8, 0.84), y, 64, down)
-            return edged(rounded(x, y, 64, 12), c, 1.5, (0.45, 0.47, 0.52))
+            c = face((0.97, 0.97, 0.98), (0.78, 0.8, 0.84), y, 96, down)
+            return edged(rounded(x, y, 96, 18), c, 2.0, (0.45, 0.47, 0.52))
         return pixel
-    write('buttons/button_down.png', 64, 64, button(True), False)
-    write('buttons/button_up.png', 64, 64, button(False), False)
+    write('buttons/button_down.png', 96, 96, button(True), False)
+    write('buttons/button_up.png', 96, 96, button(False), False)
     def gloss(x, y):
         d = rounded(x, y, 64, 12, 3)
         return (1, 1, 1, clamp(0.5 - d) * (0.55 * clamp(1 - y / 32.0)))
     write('buttons/button_gloss.png', 64, 64, gloss, False)
+    # The tooltip's halo spreads this under every pixel of its letters: grey
+    # levels, dark (strong) in the middle fading to white (none) at the rim.
     def blur(x, y):
-        d = rounded(x, y, 64, 12, 10)
-        return (0, 0, 0, 0.35 * math.exp(-max(d, 0) ** 2 / 30.0))
-    write('tooltip_blur.png', 64, 64, blur, False)
+        r2 = (x - 7.5) ** 2 + (y - 7.5) ** 2
+        return 1 - 0.5 * math.exp(-r2 / 12.0)
+    write('tooltip_blur.png', 15, 15, blur, True)
 
 # The action editor's small pictures: strokes, discs and boxes, each shape a
 # signed distance with its colour, painted in order (the last on top).

@@ -22,6 +22,7 @@
 #include "core/render/gl_frame.h"
 #include "core/render/page_chrome.h"
 #include "core/render/texture_slots.h"
+#include "view/text_editor_table.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *p
     set_core_view_y_flip(coreView, 1);
     set_core_view_scale(coreView, kPixelsPerCm, kPixelsPerCm);
     registerEntries();
+    textTable = buildTextEditor(document, this);
+    set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
 
     setAutoFillBackground(false);
     setAutoBufferSwap(true);
@@ -105,6 +108,12 @@ GraphicView::~GraphicView() {
     freeTextureTable();
     core_free(textures);
     textures = nullptr;
+    // The figure borrows the table and outlives the view: an open edit ends
+    // while the table still serves it, and the figure lets go before it goes.
+    commit_document_text_edit(document->coreDocument());
+    set_core_view_text_editor(coreView, nullptr);
+    freeTextEditor(textTable);
+    textTable = nullptr;
     doneCurrent();
     free_core_view(coreView);
     for (int *id : {&cameraTimer, &holdTimer, &dragRepeatTimer, &moveRepeatTimer, &contextMenuTimer}) stopTimer(*id);
@@ -120,6 +129,10 @@ void GraphicView::registerEntries() {
     fill_gl_view_entries(&entries);
     entries.draw_selection_rect = &GraphicView::entrySelectionRect;
     entries.draw_circle = nullptr;   // the core draws circles as polylines
+    entries.show_tooltip = &GraphicView::entryTooltip;
+    entries.draw_rich_text = &GraphicView::entryRichText;
+    entries.draw_text_button = &GraphicView::entryTextButton;
+    entries.draw_icon_button = &GraphicView::entryIconButton;
     register_view_entries(coreView, &entries);
 }
 
@@ -305,6 +318,7 @@ void GraphicView::updateView() { update(); }
 
 void GraphicView::onDocumentLoaded() {
     set_core_view_document(coreView, document->coreDocument());
+    set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
     update();
 }
 

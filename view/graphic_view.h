@@ -26,7 +26,10 @@ class Document;
 class PropertiesView;
 class QAction;
 class QMenu;
+class QTextDocument;
 struct CoreView;
+struct RichText;
+struct TextEditorTable;
 struct SceneRecord;
 struct LayerAppearance;
 
@@ -127,9 +130,33 @@ public:
     // A smaller maximum texture size than the context's (0: the context's).
     void setMaximumTextureSize(int size) { maximumTextureOverride = size; }
     const unsigned int *textureTable() const { return textures; }
+    // The largest texture side: the context's, or the smaller one set above.
+    int maximumTextureSize() const;
     // The image layer of a page appearance as the frame record takes it.
     void fillSceneLayer(const LayerAppearance &layer, int *texture, double *extentS, double *extentT,
                         double *imageWidth, double *imageHeight);
+
+    // Text drawing, inside a frame (GL context current). Each text is
+    // rendered once into an image kept in the texture cache and drawn as a
+    // textured quad; false when nothing was drawn. Coordinates are view
+    // pixels; widths and heights of images are widget pixels.
+    bool drawRichText(const RichText *text, double x, double y, double width, double height, const DrawStyle *style);
+    bool drawTextButton(const char *label, double x, double y, double width, double height, const DrawStyle *style);
+    bool drawIconButton(const char *icon, double x, double y, double width, double height, const DrawStyle *style);
+    bool showTooltip(const char *text);
+    bool drawTooltipText(const RichText *text, double x, double y, const DrawStyle *style);
+    // A width or height <= 0 is the text's own size; no family is "Arial".
+    bool drawHtmlText(const QString &html, double x, double y, double width, double height, const char *family,
+                      double pointSize, int flags, double opacity, bool rightAligned);
+    bool drawCalculatorText(const QString &html, double x, double y, double width, double height,
+                            const DrawStyle *style);
+    bool drawInstrumentLabel(const QString &html, const double origin[2], const double u[2], const double v[2],
+                             const char *family, double pointSize);
+    TextEditorTable *textEditorTable() const { return textTable; }
+    // Text images rendered by this view (each a cache miss).
+    int textRendersDone() const { return textRenderCount; }
+    // Images of more pixels than this are never made.
+    static qint64 largestTextImagePixels() { return qint64(1) << 26; }
 
     // Camera and orbit.
     void animateCamera(double azimuth, double elevation, int durationMs);
@@ -208,6 +235,15 @@ protected:
 
 private:
     static int entrySelectionRect(void *host, double x, double y, double width, double height, const DrawStyle *style);
+    static int entryTooltip(void *host, const char *text);
+    static int entryRichText(void *host, const RichText *text, double x, double y, double width, double height,
+                             const DrawStyle *style);
+    static int entryTextButton(void *host, const char *text, double x, double y, double width, double height,
+                               const DrawStyle *style);
+    static int entryIconButton(void *host, const char *icon, double x, double y, double width, double height,
+                               const DrawStyle *style);
+    TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
+    void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;
     void registerEntries();
     void loadTextureTable();
     void freeTextureTable();
@@ -254,6 +290,8 @@ private:
     int highlightRect[4] = {0, 0, -1, -1};
     QImage *buttonDown = nullptr, *buttonUp = nullptr, *buttonGloss = nullptr, *tooltipBlur = nullptr;
     SceneRecord *scene = nullptr;
+    TextEditorTable *textTable = nullptr;
+    int textRenderCount = 0;
     QSize offscreenSize;   // valid while a pixmap is rendered
 
     // Textures.

@@ -230,9 +230,7 @@ void GraphicView::textureSize(int width, int height, int *textureWidth, int *tex
     int tw = 1, th = 1;
     while (tw < width && tw < (1 << 30)) tw *= 2;
     while (th < height && th < (1 << 30)) th *= 2;
-    GLint maximum = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximum);
-    if (maximumTextureOverride > 0) maximum = maximumTextureOverride;
+    const int maximum = maximumTextureSize();
     if (maximum > 0) {
         if (tw > maximum) tw = maximum;
         if (th > maximum) th = maximum;
