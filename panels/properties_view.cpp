@@ -82,7 +82,11 @@ PropertiesView::PropertiesView(Document *document, QWidget *parent)
     tree->setPalette(palette);
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &PropertiesView::onItemDoubleClicked);
-    buildTree(-1);
+    // Empty until a selection is shown; nothing is asked of the document yet,
+    // as the view that makes this window may not be laid out.
+    tree->setEnabled(false);
+    updateStates();
+    updateComment();
 }
 
 PropertiesView::~PropertiesView() { delete ui; }
