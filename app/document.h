@@ -126,6 +126,9 @@ public:
     void clearSelection();
     bool isEditButtonsMode() const { return editButtonsMode; }
     int buttonToolMode() const { return actionToolMode; }
+    // The tool name setTool last turned into a button (the tool bar shows it
+    // as current while its button is placed).
+    QString buttonToolName() const { return lastButtonToolName; }
     // Set by the page view while its camera animation runs.
     bool isAnimating() const { return animating; }
     void setAnimating(bool on) { animating = on; }
@@ -290,6 +293,7 @@ private:
     bool active = false;
     bool editButtonsMode = false;
     QString savedToolName;
+    QString lastButtonToolName;
     bool animationPaused = false;
     int chooseListedId = 0;   // runtime id; 0 when no listed object waits
     int actionToolMode = 0;

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include "app/dorvo_toolbar.h"
 #include "app/pending_widgets.h"
 #include "view/graphic_view.h"
 
@@ -78,6 +79,7 @@ public:
     QToolBar *editButtonsToolbar() const { return editButtonsBar; }
     QAction *editButtonsAction() const { return editButtonsModeAction; }
     DorvoToolbar *actionsToolbar() const { return secondToolbar; }
+    DorvoToolbar *toolsToolbar() const { return firstToolbar; }
     QAction *editButtonsSeparator() const { return separatorAction; }
     QDockWidget *attributesDock() const { return attributesDockWidget; }
     QDockWidget *mediaDock() const { return mediaDockWidget; }

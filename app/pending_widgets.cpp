@@ -5,11 +5,6 @@
 
 #include "app/document.h"
 
-DorvoToolbar::DorvoToolbar(Document *, QWidget *parent) : QMenuBar(parent) {
-    setNativeMenuBar(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
 ExpressToolbar::ExpressToolbar(Document *, MenuHandler *, QWidget *parent) : QToolBar(parent) {
     setObjectName(QStringLiteral("expressToolbar"));
 }

@@ -19,17 +19,6 @@ class MainWindow;
 class MenuHandler;
 struct ToolbarLayout;
 
-class DorvoToolbar : public QMenuBar {
-    Q_OBJECT
-public:
-    DorvoToolbar(Document *document, QWidget *parent);
-    void constructToolbarWith(const ToolbarLayout *layout) { shownLayout = layout; }
-    const ToolbarLayout *layout() const { return shownLayout; }
-
-private:
-    const ToolbarLayout *shownLayout = nullptr;
-};
-
 class ExpressToolbar : public QToolBar {
     Q_OBJECT
 public:
