@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "app/dorvo_toolbar.h"
+#include "app/pages_browser.h"
 #include "app/pending_widgets.h"
 #include "view/graphic_view.h"
 

@@ -9,8 +9,6 @@ ExpressToolbar::ExpressToolbar(Document *, MenuHandler *, QWidget *parent) : QTo
     setObjectName(QStringLiteral("expressToolbar"));
 }
 
-PagesBrowser::PagesBrowser(Document *, QWidget *parent) : QWidget(parent) {}
-
 TabButton::TabButton(QWidget *parent, const QIcon &icon) : QWidget(parent), icon(icon) {}
 
 TextView::TextView(Document *, QWidget *parent) : QDockWidget(QStringLiteral("TextView Debug"), parent) {

@@ -25,12 +25,6 @@ public:
     ExpressToolbar(Document *document, MenuHandler *handler, QWidget *parent);
 };
 
-class PagesBrowser : public QWidget {
-    Q_OBJECT
-public:
-    PagesBrowser(Document *document, QWidget *parent);
-};
-
 class TabButton : public QWidget {
     Q_OBJECT
 public:
