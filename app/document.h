@@ -47,6 +47,13 @@ struct LayerAppearance {
     QByteArray keyBytes;   // the key as 8-bit text while the core holds it
 };
 
+// The document's properties as the dialogs and the SCORM export see them.
+struct DocumentInfo {
+    QString title;
+    QString description;
+    QString keywords;
+};
+
 struct AttributeValue;
 class ActionSet;
 struct CommandType;
@@ -89,6 +96,8 @@ public:
     // The decoded picture of a media key (cached on success), or a null image.
     QImage mediaImage(const QString &key);
     void removeCachedImage(const QString &key);
+    DocumentInfo properties();
+    bool setProperties(const DocumentInfo &info);
 
     // Files.
     bool loadFile(const QString &path, int options);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "app/dorvo_toolbar.h"
+#include "app/express_toolbar.h"
 #include "app/pages_browser.h"
 #include "app/pending_widgets.h"
 #include "view/graphic_view.h"
@@ -87,6 +88,7 @@ public:
     QDockWidget *tokensDock() const { return tokensDockWidget; }
     StylePaletteFrame *stylePaletteFrame() const { return paletteFrame; }
     PagesBrowser *pagesBrowser() const { return browser; }
+    ExpressToolbar *expressToolbar() const { return express; }
 
 Q_SIGNALS:
     void closed();

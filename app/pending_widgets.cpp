@@ -5,10 +5,6 @@
 
 #include "app/document.h"
 
-ExpressToolbar::ExpressToolbar(Document *, MenuHandler *, QWidget *parent) : QToolBar(parent) {
-    setObjectName(QStringLiteral("expressToolbar"));
-}
-
 TabButton::TabButton(QWidget *parent, const QIcon &icon) : QWidget(parent), icon(icon) {}
 
 TextView::TextView(Document *, QWidget *parent) : QDockWidget(QStringLiteral("TextView Debug"), parent) {

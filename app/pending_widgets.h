@@ -19,12 +19,6 @@ class MainWindow;
 class MenuHandler;
 struct ToolbarLayout;
 
-class ExpressToolbar : public QToolBar {
-    Q_OBJECT
-public:
-    ExpressToolbar(Document *document, MenuHandler *handler, QWidget *parent);
-};
-
 class TabButton : public QWidget {
     Q_OBJECT
 public:
