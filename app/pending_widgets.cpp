@@ -11,10 +11,6 @@ TextView::TextView(Document *, QWidget *parent) : QDockWidget(QStringLiteral("Te
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-DocumentPropertiesDialog::DocumentPropertiesDialog(Document *, QWidget *parent) : QDialog(parent) {}
-
-DocumentSettings::DocumentSettings(Document *, QWidget *parent) : QDialog(parent) {}
-
 AttributesView::AttributesView(QWidget *parent, Document *, MainWindow *) : QWidget(parent) {}
 
 MediaView::MediaView(QWidget *parent, Document *, const QString &) : QWidget(parent) {}

@@ -40,19 +40,6 @@ public:
     TextView(Document *document, QWidget *parent);
 };
 
-// Named apart from the core's DocumentProperties record.
-class DocumentPropertiesDialog : public QDialog {
-    Q_OBJECT
-public:
-    DocumentPropertiesDialog(Document *document, QWidget *parent);
-};
-
-class DocumentSettings : public QDialog {
-    Q_OBJECT
-public:
-    DocumentSettings(Document *document, QWidget *parent);
-};
-
 class AttributesView : public QWidget {
     Q_OBJECT
 public:
