@@ -94,6 +94,8 @@ public:
     QCursor brushCursor() const { return cursors[19]; }
 
     static QString documentsPath();
+    // The About box's HTML: with a parent window it carries no picture.
+    QString aboutText(bool withParent, bool player) const;
 
     // The start-up steps, also run again by the tests on other files.
     void readVersion();
@@ -111,9 +113,10 @@ public Q_SLOTS:
     void onMainWindowClosed();
     void onAboutToQuit();
     void createNewDocument();
-    // Stand-ins until the collection publisher and the about box join: they do nothing.
+    // A stand-in until the collection publisher joins: it does nothing.
     bool publishCollection() { return true; }
-    void showAbout() {}
+    // The About box, over the activation window when there is one.
+    void showAbout();
     void closeAllAndQuit();
     void handleMessage(const QString &message);
 

@@ -16,6 +16,7 @@
 #include "app/express_toolbar.h"
 #include "app/pages_browser.h"
 #include "app/pending_widgets.h"
+#include "app/small_widgets.h"
 #include "view/graphic_view.h"
 
 class Document;
@@ -66,6 +67,8 @@ public:
     // The view's in-place text editor; none while no text is edited.
     QWidget *textEditor() const;
     bool hasTextView() const { return textView != nullptr; }
+    TextView *textViewDock() const { return textView; }
+    TabButton *panelsTabButton() const { return tabButton; }
 
     void showStylePalette(bool show);
     void viewFromTop();

@@ -5,12 +5,6 @@
 
 #include "app/document.h"
 
-TabButton::TabButton(QWidget *parent, const QIcon &icon) : QWidget(parent), icon(icon) {}
-
-TextView::TextView(Document *, QWidget *parent) : QDockWidget(QStringLiteral("TextView Debug"), parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
 AttributesView::AttributesView(QWidget *parent, Document *, MainWindow *) : QWidget(parent) {}
 
 MediaView::MediaView(QWidget *parent, Document *, const QString &) : QWidget(parent) {}

@@ -19,27 +19,6 @@ class MainWindow;
 class MenuHandler;
 struct ToolbarLayout;
 
-class TabButton : public QWidget {
-    Q_OBJECT
-public:
-    TabButton(QWidget *parent, const QIcon &icon);
-    void setState(bool on) { state = on; }
-    bool isOn() const { return state; }
-
-Q_SIGNALS:
-    void buttonPressed();
-
-private:
-    QIcon icon;
-    bool state = false;
-};
-
-class TextView : public QDockWidget {
-    Q_OBJECT
-public:
-    TextView(Document *document, QWidget *parent);
-};
-
 class AttributesView : public QWidget {
     Q_OBJECT
 public:
