@@ -332,8 +332,10 @@ TEST(ExpressToolbar, PupilTurnsPagesAndLeavesTheViewInPlayerWindow) {
     }
     creator->document()->setPointerTool();
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
-                              QMessageBox::StandardButton) { return QMessageBox::No; };
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    const int windows = Application::instance()->windows().size();
     creator->close();
+    EXPECT_EQ(Application::instance()->windows().size(), windows - 1);
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
