@@ -86,6 +86,9 @@ TEST(PagesBrowser, TwelvePagesInThePlayerAndTheCreator) {
     EXPECT_EQ(get_current_page_number(creator->document()->coreDocument()), 8);
     EXPECT_EQ(combo->comboBox()->currentText(), QStringLiteral("8"));
     EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_TRUE(combo->leftButton()->isEnabled());
+    EXPECT_TRUE(combo->rightButton()->isEnabled());
+    EXPECT_TRUE(combo->leftButton()->isVisible());
     saveWidget(combo, QStringLiteral("pages_browser_creator.png"));
     creator->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -130,12 +130,26 @@ inline void saveScreen(const QRect &area, const QString &name, bool forDocs = fa
     }
 }
 
+// A widget without OpenGL inside draws the same into a grab as on the screen.
 inline void saveWidget(QWidget *widget, const QString &name, bool forDocs = false) {
     QWidget *window = widget->window();
     window->raise();
-    const QRect area = widget->isWindow() ? window->frameGeometry()
-                                          : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    saveScreen(area, name, forDocs);
+    if (widget->isWindow()) {
+        saveScreen(window->frameGeometry(), name, forDocs);
+        return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
+    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    if (forDocs) {
+        const QString docs = QLatin1String(APP_SOURCE_DIR "/docs/screenshots/") + name;
+        QFile::remove(docs);
+        QFile::copy(path, docs);
+    }
 }
 
 }  // namespace ui_test
