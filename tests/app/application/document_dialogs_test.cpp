@@ -255,6 +255,10 @@ TEST(DocumentSettings, PageSizeSwitchesAndNothingWrittenWithoutChanges) {
         EXPECT_EQ(dialog->widthEdit()->text(), QStringLiteral("21"));
         EXPECT_EQ(dialog->heightEdit()->text(), QStringLiteral("14.85"));
         saveWidget(dialog, QStringLiteral("settings_en.png"), true);
+        // 21.00 is the stored 21: nothing to write.
+        dialog->widthEdit()->setFocus();
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("21.00"));
         key(Qt::Key_Return);
     });
     shown.window->menuHandler()->docsettings();
