@@ -5,8 +5,6 @@
 
 #include "app/document.h"
 
-AttributesView::AttributesView(QWidget *parent, Document *, MainWindow *) : QWidget(parent) {}
-
 MediaView::MediaView(QWidget *parent, Document *, const QString &) : QWidget(parent) {}
 
 bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {
@@ -36,6 +34,3 @@ ContainerView::ContainerView(QWidget *parent, Document *) : QWidget(parent) {}
 StylePalette::StylePalette(Document *, MainWindow *) : QDockWidget() {}
 
 PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}
-
-ActionDialog::ActionDialog(Document *, int, ActionSet *set, bool, QWidget *parent)
-    : QDialog(parent), edited(set ? *set : ActionSet()) {}

@@ -19,12 +19,6 @@ class MainWindow;
 class MenuHandler;
 struct ToolbarLayout;
 
-class AttributesView : public QWidget {
-    Q_OBJECT
-public:
-    AttributesView(QWidget *parent, Document *document, MainWindow *window);
-};
-
 class MediaView : public QWidget {
     Q_OBJECT
 public:
@@ -55,16 +49,6 @@ class PageAppearanceDialog : public QDialog {
     Q_OBJECT
 public:
     PageAppearanceDialog(Document *document, QWidget *parent);
-};
-
-class ActionDialog : public QDialog {
-    Q_OBJECT
-public:
-    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
-    ActionSet actionSet() const { return edited; }
-
-private:
-    ActionSet edited;
 };
 
 // The stand-in writes no package.

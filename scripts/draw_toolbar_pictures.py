@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the tool bars, the pages browser and the dialogs.
+"""Draws the pictures of the tool bars and the pages browser.
 
 Two sets: the 40 x 40 tool pictures (one per entry of the built-in tool-bar
 layouts, and "undef_tool" for a name without one), which draw_icons.py stores
 in resources/icons.xml; and the window pictures under resources/bitmaps/
-(the express tool bar's buttons, the page arrows, the score chooser and the
-creator's picture), which this script writes when run.
+(the express tool bar's buttons and the page arrows), which this script
+writes when run.
 Each picture is a list of antialiased shapes (strokes, rings, discs, filled
 polygons) laid over each other in order. Run again after changing a drawing.
 """
@@ -606,15 +606,6 @@ def info():
 def close():
     return Picture().disc(20, 20, 16, RED).line(13, 13, 27, 27, WHITE, 3.6).line(27, 13, 13, 27, WHITE, 3.6)
 
-def choose_objects():
-    p = pointer()
-    return p.path([(22, 4), (36, 4), (36, 18), (22, 18)], RED, 1.6, True)
-
-def application_creator():
-    p = Picture().fill([(4, 34), (20, 6), (36, 34)], LIGHT).path([(4, 34), (20, 6), (36, 34)], BLUE, 2.4, True)
-    p.ring(20, 25, 7, RED, 2.0)
-    return p.line(26, 30, 36, 20, ORANGE, 3.0).line(36, 20, 38, 22, DARK, 3.0)
-
 # Name under resources/bitmaps/, drawing and size in pixels.
 WINDOW_PICTURES = [
     ('filenew.png', file_new, 32), ('fileopen.png', open_document, 32), ('filesave.png', file_save, 32),
@@ -623,7 +614,6 @@ WINDOW_PICTURES = [
     ('animate_on.png', animate_picture(True), 32), ('animate_off.png', animate_picture(False), 32),
     ('info.png', info, 32), ('close.png', close, 32), ('page_previous.png', page_arrow(-1), 16),
     ('page_next.png', page_arrow(1), 16),
-    ('choose_objects.png', choose_objects, 16), ('application-creator.png', application_creator, 128),
 ]
 
 def main():
