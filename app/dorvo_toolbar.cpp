@@ -159,6 +159,9 @@ void DorvoToolbar::clearGroups() {
     clear();
     qDeleteAll(menuList);
     menuList.clear();
+    // The actions are the bar's children: they go with their groups, or every
+    // rebuild would leave the last ones behind.
+    for (QActionGroup *group : groupList) qDeleteAll(group->actions());
     qDeleteAll(groupList);
     groupList.clear();
 }

@@ -260,8 +260,12 @@ TEST(DorvoToolbar, RebuiltBarShowsTheCurrentToolAgain) {
     DorvoToolbar *tools = shown.tools();
     ASSERT_TRUE(chooseFromMenu(tools, 2, QStringLiteral("polygon_tool")));
     const int before = tools->menus().size();
+    const int actions = tools->findChildren<ToolBarAction *>().size();
+    tools->constructToolbar();
     tools->constructToolbar();
     ASSERT_EQ(tools->menus().size(), before);
+    EXPECT_EQ(tools->findChildren<ToolBarAction *>().size(), actions) << "a rebuild leaves no actions behind";
+    EXPECT_EQ(tools->findChildren<DorvoMenu *>().size(), before);
     EXPECT_TRUE(itemOption(tools, 2).checked);
     auto *polygon = static_cast<ToolBarAction *>(groupAction(tools, 2, QStringLiteral("polygon_tool")));
     ASSERT_NE(polygon, nullptr);
