@@ -4,3 +4,8 @@
 #include <QStyleFactory>
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                           const QWidget *widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+}

@@ -1,5 +1,5 @@
-// The application's widget style: Fusion, unchanged for now; the tool-bar and
-// panel styles derive from it.
+// The application's widget style: Fusion (the desktop style of every
+// platform), changing no drawing; the tool-bar and panel styles derive from it.
 #pragma once
 
 #include <QProxyStyle>
@@ -8,4 +8,6 @@ class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:
     AppStyle();
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
 };

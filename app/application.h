@@ -95,6 +95,8 @@ public:
     QCursor brushCursor() const { return cursors[19]; }
 
     static QString documentsPath();
+    // The About box's HTML: with a parent window it carries no picture.
+    QString aboutText(bool withParent, bool player) const;
 
     // The start-up steps, also run again by the tests on other files.
     void readVersion();
@@ -127,8 +129,8 @@ public Q_SLOTS:
     void createNewDocument();
     // Publishes a chosen collection folder beside it (application_publishing.cpp).
     bool publishCollection();
-    // Stand-in until the about box joins: it does nothing.
-    void showAbout() {}
+    // The About box, over the activation window when there is one.
+    void showAbout();
     void closeAllAndQuit();
     void handleMessage(const QString &message);
 

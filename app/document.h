@@ -153,6 +153,9 @@ public:
     void clearSelection();
     bool isEditButtonsMode() const { return editButtonsMode; }
     int buttonToolMode() const { return actionToolMode; }
+    // The tool name setTool last turned into a button (the tool bar shows it
+    // as current while its button is placed).
+    QString buttonToolName() const { return lastButtonToolName; }
     // Where this document's action dialogs open: the place the last one was
     // moved to, once one was.
     bool hasActionDialogPosition() const { return actionDialogPositionSet; }
@@ -325,6 +328,7 @@ private:
     bool active = false;
     bool editButtonsMode = false;
     QString savedToolName;
+    QString lastButtonToolName;
     bool animationPaused = false;
     int chooseListedId = 0;   // runtime id; 0 when no listed object waits
     int actionToolMode = 0;

@@ -63,6 +63,7 @@ bool Document::isScoreTool() { return get_current_tool(core, nullptr) == SCORE_T
 
 void Document::setTool(const QString &name, bool direct) {
     if (editButtonsMode && !direct) {
+        lastButtonToolName = name;
         ActionSet set = ActionSet::fromToolName(name);
         int tool = ACTION_BUTTON_TOOL;
         if (set.isEmpty()) {

@@ -12,7 +12,11 @@
 #include <QSize>
 #include <QString>
 
+#include "app/dorvo_toolbar.h"
+#include "app/express_toolbar.h"
+#include "app/pages_browser.h"
 #include "app/pending_widgets.h"
+#include "app/small_widgets.h"
 #include "view/graphic_view.h"
 
 class Document;
@@ -64,6 +68,8 @@ public:
     // The view's in-place text editor; none while no text is edited.
     QWidget *textEditor() const;
     bool hasTextView() const { return textView != nullptr; }
+    TextView *textViewDock() const { return textView; }
+    TabButton *panelsTabButton() const { return tabButton; }
 
     void showStylePalette(bool show);
     void viewFromTop();
@@ -79,12 +85,14 @@ public:
     QToolBar *editButtonsToolbar() const { return editButtonsBar; }
     QAction *editButtonsAction() const { return editButtonsModeAction; }
     DorvoToolbar *actionsToolbar() const { return secondToolbar; }
+    DorvoToolbar *toolsToolbar() const { return firstToolbar; }
     QAction *editButtonsSeparator() const { return separatorAction; }
     QDockWidget *attributesDock() const { return attributesDockWidget; }
     QDockWidget *mediaDock() const { return mediaDockWidget; }
     QDockWidget *tokensDock() const { return tokensDockWidget; }
     StylePaletteFrame *stylePaletteFrame() const { return paletteFrame; }
     PagesBrowser *pagesBrowser() const { return browser; }
+    ExpressToolbar *expressToolbar() const { return express; }
 
 Q_SIGNALS:
     void closed();

@@ -12,6 +12,7 @@
 #include "app/application.h"
 #include "app/application_services.h"
 #include "app/document.h"
+#include "app/document_dialogs.h"
 #include "app/main_window.h"
 #include "core/document/core_application.h"
 #include "core/document/core_arrays.h"
@@ -501,23 +502,33 @@ void MenuHandler::publishFile() {
 // ---------------------------------------------------------------------------
 // Dialogs.
 
+// The properties dialog hides while the score object is picked on the page,
+// which would end an exec(): it is shown window-modal and deletes itself when
+// it closes, its accepted() still connected after a pick.
+DocumentPropertiesDialog *MenuHandler::openPropertiesDialog() {
+    auto *dialog = new DocumentPropertiesDialog(document, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    return dialog;
+}
+
 void MenuHandler::docproperties() {
     if (!withDocument()) return;
-    DocumentPropertiesDialog dialog(document, window);
-    dialog.exec();
+    openPropertiesDialog();
 }
 
 void MenuHandler::exportToScorm() {
     if (!withDocument()) return;
-    DocumentPropertiesDialog dialog(document, window);
-    connect(&dialog, &QDialog::accepted, document, &Document::exportScormFile);
-    dialog.exec();
+    DocumentPropertiesDialog *dialog = openPropertiesDialog();
+    connect(dialog, &QDialog::accepted, document, &Document::exportScormFile);
 }
 
 void MenuHandler::docsettings() {
     if (!withDocument()) return;
-    DocumentSettings dialog(document, window);
-    dialog.exec();
+    // Deletes itself when exec() returns.
+    auto *dialog = new DocumentSettings(document, window);
+    dialog->exec();
 }
 
 void MenuHandler::pageAppearance() {

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class Document;
+class DocumentPropertiesDialog;
 class MainWindow;
 class QAction;
 class QMenu;
@@ -82,6 +83,7 @@ private:
     bool withDocument() const { return window && document; }
     void afterCoreEdit();
     void openPageActionDialog(const QString &script);
+    DocumentPropertiesDialog *openPropertiesDialog();
 
     QPointer<MainWindow> window;
     Document *document;

@@ -5,27 +5,6 @@
 
 #include "app/document.h"
 
-DorvoToolbar::DorvoToolbar(Document *, QWidget *parent) : QMenuBar(parent) {
-    setNativeMenuBar(false);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
-ExpressToolbar::ExpressToolbar(Document *, MenuHandler *, QWidget *parent) : QToolBar(parent) {
-    setObjectName(QStringLiteral("expressToolbar"));
-}
-
-PagesBrowser::PagesBrowser(Document *, QWidget *parent) : QWidget(parent) {}
-
-TabButton::TabButton(QWidget *parent, const QIcon &icon) : QWidget(parent), icon(icon) {}
-
-TextView::TextView(Document *, QWidget *parent) : QDockWidget(QStringLiteral("TextView Debug"), parent) {
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
-DocumentPropertiesDialog::DocumentPropertiesDialog(Document *, QWidget *parent) : QDialog(parent) {}
-
-DocumentSettings::DocumentSettings(Document *, QWidget *parent) : QDialog(parent) {}
-
 MediaView::MediaView(QWidget *parent, Document *, const QString &) : QWidget(parent) {}
 
 bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {

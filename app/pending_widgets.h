@@ -19,63 +19,6 @@ class MainWindow;
 class MenuHandler;
 struct ToolbarLayout;
 
-class DorvoToolbar : public QMenuBar {
-    Q_OBJECT
-public:
-    DorvoToolbar(Document *document, QWidget *parent);
-    void constructToolbarWith(const ToolbarLayout *layout) { shownLayout = layout; }
-    const ToolbarLayout *layout() const { return shownLayout; }
-
-private:
-    const ToolbarLayout *shownLayout = nullptr;
-};
-
-class ExpressToolbar : public QToolBar {
-    Q_OBJECT
-public:
-    ExpressToolbar(Document *document, MenuHandler *handler, QWidget *parent);
-};
-
-class PagesBrowser : public QWidget {
-    Q_OBJECT
-public:
-    PagesBrowser(Document *document, QWidget *parent);
-};
-
-class TabButton : public QWidget {
-    Q_OBJECT
-public:
-    TabButton(QWidget *parent, const QIcon &icon);
-    void setState(bool on) { state = on; }
-    bool isOn() const { return state; }
-
-Q_SIGNALS:
-    void buttonPressed();
-
-private:
-    QIcon icon;
-    bool state = false;
-};
-
-class TextView : public QDockWidget {
-    Q_OBJECT
-public:
-    TextView(Document *document, QWidget *parent);
-};
-
-// Named apart from the core's DocumentProperties record.
-class DocumentPropertiesDialog : public QDialog {
-    Q_OBJECT
-public:
-    DocumentPropertiesDialog(Document *document, QWidget *parent);
-};
-
-class DocumentSettings : public QDialog {
-    Q_OBJECT
-public:
-    DocumentSettings(Document *document, QWidget *parent);
-};
-
 class MediaView : public QWidget {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QLocalServer;
 class QLocalSocket;
@@ -73,7 +74,9 @@ private:
     void handleQueue();
 
     QString appId;
-    QWidget *activation = nullptr;
+    // Guarded: a window (a view-in-player window among them) may go without
+    // the application being told.
+    QPointer<QWidget> activation;
     QLocalServer *server = nullptr;
     QLocalSocket *client = nullptr;
     QTimer *retry = nullptr;

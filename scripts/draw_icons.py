@@ -5,7 +5,10 @@ Each picture is a small RGBA drawing made of lines, discs and rings with a
 white outline, stored base64 in the bitmap group; the cursors' hot spots go
 in the int group. Run again after changing a drawing.
 """
-import base64, math, os, struct, zlib
+import base64, math, os, struct, sys, zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import draw_toolbar_pictures
 
 def png(width, height, pixels):
     raw = b''.join(b'\0' + bytes(sum((pixels[y * width + x] for x in range(width)), ())) for y in range(height))
@@ -213,6 +216,9 @@ def main():
         if hot:
             ints.append('    <id>%s_hotspot_x</id>\n    <value>%d</value>\n    <id>%s_hotspot_y</id>\n    <value>%d</value>'
                         % (key, hot[0], key, hot[1]))
+    # The 40 x 40 pictures of the tool-bar entries.
+    for key, data in draw_toolbar_pictures.tool_pictures():
+        bitmaps.append('    <id>%s</id>\n    <value encoding="base64">%s</value>' % (key, base64.b64encode(data).decode()))
     text = ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<!-- Icons and cursors of the program, drawn by scripts/draw_icons.py;\n'
             '     a cursor\'s hot spot is given by its _hotspot_x and _hotspot_y. -->\n'

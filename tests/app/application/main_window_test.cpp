@@ -493,13 +493,13 @@ TEST(MainWindow, EditButtonsModeShowsTheActionButtonsAndItsHelp) {
     EXPECT_TRUE(window.document()->isEditButtonsMode());
     EXPECT_TRUE(window.editButtonsAction()->isChecked());
     EXPECT_TRUE(window.editButtonsSeparator()->isVisible());
-    EXPECT_EQ(window.actionsToolbar()->layout(), get_default_actions_layout());
+    EXPECT_EQ(window.actionsToolbar()->toolbarLayout(), get_default_actions_layout());
     EXPECT_EQ(window.statusBar()->currentMessage(), MainWindow::tr("edit_buttons_pointer_help"));
     window.document()->setTool(QStringLiteral("line_tool"), true);
     EXPECT_FALSE(window.document()->isEditButtonsMode()) << "another tool ends the mode";
     EXPECT_FALSE(window.editButtonsAction()->isChecked());
     EXPECT_FALSE(window.editButtonsSeparator()->isVisible());
-    EXPECT_EQ(window.actionsToolbar()->layout(), nullptr);
+    EXPECT_EQ(window.actionsToolbar()->toolbarLayout(), nullptr);
     EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
 }
 

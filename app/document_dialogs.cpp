@@ -1,0 +1,199 @@
+// The document properties and settings dialogs (see document_dialogs.h).
+#include "app/document_dialogs.h"
+
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <cmath>
+
+#include "core/document/document_settings.h"
+#include "core/document/tool_table.h"
+#include "ui_document_properties.h"
+#include "ui_document_settings.h"
+
+namespace {
+const int SCORE_TOOL = 23;
+const int MAX_SCORE = 9999;
+const double MIN_PAGE_CM = 1;
+const double MAX_PAGE_CM = 50;
+const double SIZE_TOLERANCE = 1e-12;
+
+// Numbers in the fields carry no group separators: "1 000" would not read back.
+QLocale fieldLocale(const QValidator *validator) {
+    QLocale locale = validator ? validator->locale() : QLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+bool sameSize(double a, double b) { return std::fabs(a - b) <= SIZE_TOLERANCE * std::max(std::fabs(a), std::fabs(b)); }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *parent)
+    : QDialog(parent), ui(new Ui_DocumentPropertiesClass), document(document) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *validator = new QIntValidator(0, MAX_SCORE, this);
+    validator->setLocale(QLocale());
+    ui->scoreMaxEdit->setValidator(validator);
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
+    info = document->properties();
+    ui->titleEdit->setText(info.title);
+    ui->descriptionEdit->setPlainText(info.description);
+    ui->keywordsEdit->setText(info.keywords);
+    showScore();
+    ui->titleEdit->setFocus();
+    const int maximum = get_document_score_max(document->coreDocument());
+    if (maximum == -1) {
+        const QString text = tr("docproperties_score_max_default");
+        const int dash = text.indexOf(QLatin1Char('-'));
+        ui->scoreMaxEdit->setText(dash < 0 ? text : text.mid(dash + 1));
+    } else {
+        ui->scoreMaxEdit->setText(fieldLocale(validator).toString(maximum));
+    }
+}
+
+DocumentPropertiesDialog::~DocumentPropertiesDialog() {
+    // The score tool may still run when the window goes.
+    if (picking) disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
+    delete ui;
+}
+
+QLineEdit *DocumentPropertiesDialog::titleEdit() const { return ui->titleEdit; }
+QTextEdit *DocumentPropertiesDialog::descriptionEdit() const { return ui->descriptionEdit; }
+QLineEdit *DocumentPropertiesDialog::keywordsEdit() const { return ui->keywordsEdit; }
+QToolButton *DocumentPropertiesDialog::scoreButton() const { return ui->scoreButton; }
+QLabel *DocumentPropertiesDialog::scoreValue() const { return ui->scoreValue; }
+QLineEdit *DocumentPropertiesDialog::scoreMaxEdit() const { return ui->scoreMaxEdit; }
+
+void DocumentPropertiesDialog::showScore() {
+    double value = 0;
+    FigureObject *object = nullptr;
+    const int state = get_document_score(document->coreDocument(), &value, &object);
+    if (!object)
+        ui->scoreValue->setText(QStringLiteral("--.--"));
+    else if (state == 1 && std::isfinite(value))
+        ui->scoreValue->setText(QStringLiteral("%1").arg(value, 0, 'f', 2));
+    else
+        ui->scoreValue->setText(tr("number_value_indeterminate"));
+}
+
+void DocumentPropertiesDialog::on_scoreButton_clicked() {
+    hide();
+    document->setTool(QStringLiteral("select_score_tool"), true);
+    picking = true;
+    connect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
+}
+
+void DocumentPropertiesDialog::onToolsChanged() {
+    if (get_current_tool(document->coreDocument(), nullptr) == SCORE_TOOL) return;
+    disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
+    picking = false;
+    showScore();
+    show();
+    // The maximum is what a new score needs next.
+    activateWindow();
+    ui->scoreMaxEdit->setFocus();
+}
+
+void DocumentPropertiesDialog::accept() {
+    const QString text = ui->scoreMaxEdit->text().trimmed();
+    FigureObject *object = nullptr;
+    double value = 0;
+    get_document_score(document->coreDocument(), &value, &object);
+    int maximum = -1;
+    bool read = true;
+    if (!text.isEmpty()) {
+        maximum = fieldLocale(ui->scoreMaxEdit->validator()).toInt(text, &read);
+        read = read && maximum >= 0 && maximum <= MAX_SCORE;
+    }
+    // A score needs a maximum; a maximum must read.
+    if ((object && text.isEmpty()) || !read) {
+        ui->scoreMaxEdit->selectAll();
+        ui->scoreMaxEdit->setFocus();
+        return;
+    }
+    info.title = ui->titleEdit->text();
+    info.description = ui->descriptionEdit->toPlainText();
+    info.keywords = ui->keywordsEdit->text();
+    document->setProperties(info);
+    set_document_score_max(document->coreDocument(), maximum);
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+DocumentSettings::DocumentSettings(Document *document, QWidget *parent)
+    : QDialog(parent), ui(new Ui_DocumentSettingsClass), document(document) {
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    for (QLineEdit *edit : {ui->widthEdit, ui->heightEdit}) {
+        auto *validator = new QDoubleValidator(MIN_PAGE_CM, MAX_PAGE_CM, 2, edit);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        validator->setLocale(QLocale());
+        edit->setValidator(validator);
+    }
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentSettings::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentSettings::reject);
+    CoreDocument *core = document->coreDocument();
+    double width = 0, height = 0;
+    if (get_document_page_size(core, &width, &height) != 1) width = height = 0;
+    initialWidth = width;
+    initialHeight = height;
+    const QLocale locale = fieldLocale(ui->widthEdit->validator());
+    ui->widthEdit->setText(locale.toString(width, 'g', 6));
+    ui->heightEdit->setText(locale.toString(height, 'g', 6));
+    initialTooltips = get_document_tooltips(core) == 1;
+    initialBevel = get_document_bevel_blocks(core) == 1;
+    initialPagesBrowser = get_document_pages_browser(core) == 1;
+    // The stored flag in both behaviours: a creator showing it on whatever is
+    // stored could never turn a player's undo back on.
+    initialUndo = get_document_undo_enabled(core) == 1;
+    ui->tooltipsCheckBox->setChecked(initialTooltips);
+    ui->bevelCheckBox->setChecked(initialBevel);
+    ui->undoRedoCheckBox->setChecked(initialUndo);
+    ui->pagesBrowserCheckBox->setChecked(initialPagesBrowser);
+}
+
+DocumentSettings::~DocumentSettings() { delete ui; }
+
+QLineEdit *DocumentSettings::widthEdit() const { return ui->widthEdit; }
+QLineEdit *DocumentSettings::heightEdit() const { return ui->heightEdit; }
+QCheckBox *DocumentSettings::bevelCheckBox() const { return ui->bevelCheckBox; }
+QCheckBox *DocumentSettings::tooltipsCheckBox() const { return ui->tooltipsCheckBox; }
+QCheckBox *DocumentSettings::undoRedoCheckBox() const { return ui->undoRedoCheckBox; }
+QCheckBox *DocumentSettings::pagesBrowserCheckBox() const { return ui->pagesBrowserCheckBox; }
+
+bool DocumentSettings::readSize(QLineEdit *edit, double *value) {
+    bool read = edit->hasAcceptableInput();
+    if (read) *value = fieldLocale(edit->validator()).toDouble(edit->text(), &read);
+    read = read && *value >= MIN_PAGE_CM && *value <= MAX_PAGE_CM;
+    if (!read) {
+        edit->selectAll();
+        edit->setFocus();
+    }
+    return read;
+}
+
+void DocumentSettings::accept() {
+    double width = 0, height = 0;
+    if (!readSize(ui->widthEdit, &width) || !readSize(ui->heightEdit, &height)) return;
+    if (!sameSize(width, initialWidth) || !sameSize(height, initialHeight)) document->setPageSize(width, height);
+    CoreDocument *core = document->coreDocument();
+    if (ui->tooltipsCheckBox->isChecked() != initialTooltips)
+        document->setTooltipsEnabled(ui->tooltipsCheckBox->isChecked());
+    if (ui->bevelCheckBox->isChecked() != initialBevel) document->setBevelBlocks(ui->bevelCheckBox->isChecked());
+    if (ui->undoRedoCheckBox->isChecked() != initialUndo) {
+        set_document_undo_enabled(core, ui->undoRedoCheckBox->isChecked() ? 1 : 0);
+        document->processChanges();
+    }
+    if (ui->pagesBrowserCheckBox->isChecked() != initialPagesBrowser) {
+        set_document_pages_browser(core, ui->pagesBrowserCheckBox->isChecked() ? 1 : 0);
+        document->processChanges();
+    }
+    QDialog::accept();
+}

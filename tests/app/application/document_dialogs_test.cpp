@@ -1,0 +1,390 @@
+// The document properties and settings dialogs used from the keyboard (Tab,
+// Space, Return, Escape): the round trip of the properties, the score object
+// picked on the page, the maximum score, the SCORM route's accepted(), the
+// page size in English and French, and the undo switch.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/application/ui_test_support.h"
+#include "app/document.h"
+#include "app/document_dialogs.h"
+#include "app/main_window.h"
+#include "app/menu_handler.h"
+#include "core/document/core_document.h"
+#include "core/document/document_settings.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+
+using namespace ui_test;
+
+namespace {
+const int CREATOR = 0x00;
+const int PLAYER = 0x4F;
+
+Application *app() { return Application::instance(); }
+
+void typeInFocus(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void key(Qt::Key k) {
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    QTest::keyClick(target, k);
+}
+
+// The main window's own activation may still be on its way: the dialog is
+// activated until it keeps the focus.
+void activate(QWidget *dialog) {
+    // Without a window manager, nothing takes the focus back when a window
+    // hides: its parent window is activated first.
+    if (QWidget *parent = dialog->parentWidget()) {
+        if (!parent->window()->isActiveWindow()) {
+            parent->window()->activateWindow();
+            QTest::qWaitForWindowActive(parent->window());
+        }
+    }
+    EXPECT_TRUE(waitFor([dialog] {
+        dialog->activateWindow();
+        QTest::qWait(40);
+        QWidget *focused = QApplication::focusWidget();
+        return dialog->isActiveWindow() && focused && focused->window() == dialog;
+    }));
+}
+
+template <typename T> T *openDialog(MainWindow *window) {
+    T *dialog = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        dialog = window->findChild<T *>();
+        return dialog && dialog->isVisible();
+    }));
+    if (dialog) activate(dialog);
+    return dialog;
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A free number built on the page at (x, y), which the score tool can pick.
+FigureObject *buildNumber(Document *document, int x, int y) {
+    Figure *figure = get_document_figure(document->coreDocument());
+    const int before = figure->objects->count;
+    document->setTool(QStringLiteral("free_number_tool"), true);
+    document->mouseMove(0, x, y);
+    document->mousePress(0, x, y);
+    document->mouseRelease(0, x, y);
+    document->setPointerTool();
+    return figure->objects->count > before ? figure->objects->last : nullptr;
+}
+
+// Runs a dialog that exec()s: the test goes on inside its loop.
+void whenShown(MainWindow *window, std::function<void(DocumentSettings *)> steps) {
+    QTimer::singleShot(0, [window, steps] {
+        DocumentSettings *dialog = openDialog<DocumentSettings>(window);
+        ASSERT_NE(dialog, nullptr);
+        steps(dialog);
+    });
+}
+
+struct ShownCreator {
+    MainWindow *window;
+    ShownCreator(int flags = CREATOR) : window(new MainWindow(flags, QString())) {
+        window->show();
+        focus(window);
+    }
+    ~ShownCreator() {
+        window->document()->setPointerTool();
+        mark_document_saved(window->document()->coreDocument());
+        window->close();
+        settle();
+    }
+    Document *document() { return window->document(); }
+};
+}  // namespace
+
+TEST(DocumentProperties, KeyboardRoundTrip) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_NE(dialog->windowTitle(), QStringLiteral("docproperties_dialog"));
+    EXPECT_EQ(dialog->scoreValue()->text(), QStringLiteral("--.--"));
+    EXPECT_TRUE(dialog->scoreMaxEdit()->text().isEmpty()) << "no maximum is shown empty";
+    EXPECT_EQ(QApplication::focusWidget(), dialog->titleEdit());
+    typeInFocus(QStringLiteral("Triangles"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->descriptionEdit());
+    typeInFocus(QStringLiteral("Angles and sides"));
+    key(Qt::Key_Tab);
+    typeInFocus(QStringLiteral("geometry"));
+    // Texts beyond ASCII are stored as UTF-8 and read back.
+    dialog->keywordsEdit()->setText(QStringLiteral("géométrie, côtés"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->scoreButton());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->scoreMaxEdit());
+    typeInFocus(QStringLiteral("20"));
+    saveWidget(dialog, QStringLiteral("properties_en.png"), true);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog) << "the dialog deletes itself when it closes";
+    const DocumentInfo info = document->properties();
+    EXPECT_EQ(info.title, QStringLiteral("Triangles"));
+    EXPECT_EQ(info.description, QStringLiteral("Angles and sides"));
+    EXPECT_EQ(info.keywords, QStringLiteral("géométrie, côtés"));
+    EXPECT_EQ(get_document_score_max(document->coreDocument()), 20);
+
+    // Shown again as stored; Escape changes nothing.
+    shown.window->menuHandler()->docproperties();
+    dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->titleEdit()->text(), info.title);
+    EXPECT_EQ(dialog->descriptionEdit()->toPlainText(), info.description);
+    EXPECT_EQ(dialog->keywordsEdit()->text(), info.keywords);
+    EXPECT_EQ(dialog->scoreMaxEdit()->text(), QStringLiteral("20"));
+    typeInFocus(QStringLiteral(" changed"));
+    key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(document->properties().title, info.title);
+
+    // Without a score object an empty maximum stores none (-1).
+    shown.window->menuHandler()->docproperties();
+    dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    dialog->scoreMaxEdit()->setFocus();
+    dialog->scoreMaxEdit()->selectAll();
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(get_document_score_max(document->coreDocument()), -1);
+}
+
+TEST(DocumentProperties, ScorePickedOnThePageAndTheScormRoute) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    FigureObject *number = buildNumber(document, 300, 300);
+    ASSERT_NE(number, nullptr);
+    int scormExports = 0;
+    shown.window->menuHandler()->exportToScorm();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    QSignalSpy accepted(dialog.data(), &QDialog::accepted);
+    QObject::connect(dialog.data(), &QDialog::accepted, [&scormExports] { ++scormExports; });
+    // Tab to the score button and press it with Space: the dialog steps aside.
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->scoreButton());
+    key(Qt::Key_Space);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(get_current_tool(document->coreDocument(), nullptr), 23);
+    // The number is picked on the page; the tool then ends and the dialog returns.
+    for (int dx = 2; dx < 40 && get_current_tool(document->coreDocument(), nullptr) == 23; dx += 6) {
+        document->mouseMove(0, 300 + dx, 300 + dx / 2);
+        document->mousePress(0, 300 + dx, 300 + dx / 2);
+        document->mouseRelease(0, 300 + dx, 300 + dx / 2);
+    }
+    FigureObject *score = nullptr;
+    double value = 0;
+    const bool picked = get_document_score(document->coreDocument(), &value, &score) == 1 && score;
+    if (get_current_tool(document->coreDocument(), nullptr) == 23) document->setPointerTool();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(waitFor([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(picked) << "the score tool took the number";
+    EXPECT_EQ(dialog->scoreValue()->text(), QStringLiteral("%1").arg(value, 0, 'f', 2));
+    EXPECT_EQ(accepted.count(), 0);
+    // A score needs a maximum: OK with the field empty keeps the dialog open.
+    activate(dialog);
+    dialog->scoreMaxEdit()->setFocus();
+    dialog->scoreMaxEdit()->clear();
+    key(Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dialog->scoreMaxEdit());
+    EXPECT_EQ(accepted.count(), 0);
+    typeInFocus(QStringLiteral("10"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(scormExports, 1);
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(get_document_score_max(document->coreDocument()), 10);
+
+    // Cancel on the SCORM route exports nothing, also after a pick abandoned.
+    shown.window->menuHandler()->exportToScorm();
+    dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    QSignalSpy cancelled(dialog.data(), &QDialog::accepted);
+    dialog->scoreButton()->click();
+    EXPECT_FALSE(dialog->isVisible());
+    clickItem(shown.window->toolsToolbar(), 1);   // another tool from the tool bar
+    EXPECT_TRUE(waitFor([&] { return dialog && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->scoreValue()->text(), QStringLiteral("%1").arg(value, 0, 'f', 2)) << "the score unchanged";
+    activate(dialog);
+    key(Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(cancelled.count(), 0);
+}
+
+TEST(DocumentSettings, PageSizeSwitchesAndNothingWrittenWithoutChanges) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(1, set_document_page_size(core, 21.0, 14.85));
+    mark_document_saved(core);
+    // OK without changes writes nothing.
+    whenShown(shown.window, [](DocumentSettings *dialog) {
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
+        EXPECT_EQ(dialog->widthEdit()->text(), QStringLiteral("21"));
+        EXPECT_EQ(dialog->heightEdit()->text(), QStringLiteral("14.85"));
+        saveWidget(dialog, QStringLiteral("settings_en.png"), true);
+        // 21.00 is the stored 21: nothing to write.
+        dialog->widthEdit()->setFocus();
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("21.00"));
+        key(Qt::Key_Return);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    EXPECT_EQ(is_document_modified(core), 0);
+    EXPECT_TRUE(shown.window->findChildren<DocumentSettings *>().isEmpty()) << "deleted when closed";
+
+    // Out of range (0.5, 51) keeps the dialog open with the field selected;
+    // 21.00 equals 21; a new height and the switches are written.
+    const bool undoBefore = get_document_undo_enabled(core) == 1;
+    const bool browserBefore = get_document_pages_browser(core) == 1;
+    whenShown(shown.window, [undoBefore](DocumentSettings *dialog) {
+        EXPECT_EQ(dialog->undoRedoCheckBox()->isChecked(), undoBefore) << "the stored flag";
+        dialog->widthEdit()->setFocus();
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("0.5"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog->widthEdit());
+        EXPECT_EQ(dialog->widthEdit()->selectedText(), dialog->widthEdit()->text());
+        typeInFocus(QStringLiteral("51"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("21.00"));
+        key(Qt::Key_Tab);
+        static_cast<QLineEdit *>(QApplication::focusWidget())->selectAll();
+        typeInFocus(QStringLiteral("20"));
+        // Tab to the undo box and the pages-browser box; Space toggles them.
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->undoRedoCheckBox());
+        key(Qt::Key_Space);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    double width = 0, height = 0;
+    ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+    EXPECT_DOUBLE_EQ(width, 21.0);
+    EXPECT_DOUBLE_EQ(height, 20.0);
+    EXPECT_EQ(get_document_undo_enabled(core) == 1, !undoBefore);
+    EXPECT_EQ(get_document_pages_browser(core) == 1, !browserBefore);
+
+    // The creator shows the stored undo flag, so it can be turned back on.
+    ASSERT_EQ(1, set_document_undo_enabled(core, 0));
+    whenShown(shown.window, [](DocumentSettings *dialog) {
+        EXPECT_FALSE(dialog->undoRedoCheckBox()->isChecked());
+        dialog->undoRedoCheckBox()->setFocus();
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    EXPECT_EQ(get_document_undo_enabled(core), 1);
+
+    // Escape writes nothing.
+    mark_document_saved(core);
+    whenShown(shown.window, [](DocumentSettings *dialog) {
+        dialog->bevelCheckBox()->setFocus();
+        key(Qt::Key_Space);
+        key(Qt::Key_Escape);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    EXPECT_EQ(is_document_modified(core), 0);
+}
+
+// In French the fields show and read a decimal comma: the stored 14.85 is
+// accepted as shown, and "20,5" is written as 20.5.
+TEST(DocumentSettings, FrenchDecimalCommas) {
+    ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_fr_FR.xml")));
+    {
+        ShownCreator shown;
+        CoreDocument *core = shown.document()->coreDocument();
+        ASSERT_EQ(1, set_document_page_size(core, 21.0, 14.85));
+        mark_document_saved(core);
+        whenShown(shown.window, [](DocumentSettings *dialog) {
+            EXPECT_EQ(dialog->heightEdit()->text(), QStringLiteral("14,85"));
+            EXPECT_TRUE(dialog->heightEdit()->hasAcceptableInput());
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Réglages du document"));
+            saveWidget(dialog, QStringLiteral("settings_fr.png"), true);
+            key(Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible()) << "the stored 14.85 does not block OK";
+        });
+        shown.window->menuHandler()->docsettings();
+        settle();
+        EXPECT_EQ(is_document_modified(core), 0);
+        whenShown(shown.window, [](DocumentSettings *dialog) {
+            dialog->widthEdit()->setFocus();
+            dialog->widthEdit()->selectAll();
+            typeInFocus(QStringLiteral("20,5"));
+            key(Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible());
+        });
+        shown.window->menuHandler()->docsettings();
+        settle();
+        double width = 0, height = 0;
+        ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+        EXPECT_DOUBLE_EQ(width, 20.5);
+        EXPECT_DOUBLE_EQ(height, 14.85);
+        // The properties dialog in French, for its picture.
+        shown.window->menuHandler()->docproperties();
+        DocumentPropertiesDialog *dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Propriétés du document"));
+        saveWidget(dialog, QStringLiteral("properties_fr.png"), true);
+        key(Qt::Key_Escape);
+        settle();
+    }
+    ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_en_US.xml")));
+}
+
+TEST(DocumentSettings, ThePlayerShowsAndWritesTheStoredUndoFlag) {
+    MainWindow player(PLAYER, QString());
+    CoreDocument *core = player.document()->coreDocument();
+    for (int stored : {0, 1}) {
+        ASSERT_EQ(1, set_document_undo_enabled(core, stored));
+        auto *dialog = new DocumentSettings(player.document(), &player);
+        EXPECT_EQ(dialog->undoRedoCheckBox()->isChecked(), stored == 1);
+        dialog->undoRedoCheckBox()->toggle();
+        dialog->accept();
+        EXPECT_EQ(get_document_undo_enabled(core), 1 - stored);
+        settle();
+    }
+}

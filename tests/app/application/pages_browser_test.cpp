@@ -1,0 +1,162 @@
+// The pages browser in the creator and the player: labels, the combo box,
+// the buttons' states, background editing, keys, and a page's entry script
+// run once when the combo box turns to it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/application/ui_test_support.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "app/pages_browser.h"
+#include "core/document/document_settings.h"
+#include "core/document/pages.h"
+
+using namespace ui_test;
+
+namespace {
+const int CREATOR = 0x00;
+const int PLAYER = 0x01;
+
+// Counts the addresses the host opens.
+class UrlCounter : public QObject {
+    Q_OBJECT
+public:
+    UrlCounter() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
+    ~UrlCounter() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+    QStringList opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url.toString(); }
+};
+
+// A document of `count` pages; page 7 opens an address on entry.
+QString writePagesFile(const QTemporaryDir &folder, int count, bool browserInPlayer = true) {
+    Document document(0, nullptr);
+    while (get_page_count(document.coreDocument()) < count) document.insertPage();
+    document.gotoPage(7);
+    EXPECT_TRUE(document.setPageAction(QStringLiteral("onEnter(open_url(\"http://example.org/seven\"));")));
+    set_document_pages_browser(document.coreDocument(), browserInPlayer ? 1 : 0);
+    const QString path = folder.filePath(QStringLiteral("pages.rida"));
+    EXPECT_TRUE(document.writeFile(&path, nullptr));
+    return path;
+}
+
+int pageOf(MainWindow &window) { return get_current_page_number(window.document()->coreDocument()); }
+}  // namespace
+
+TEST(PagesBrowser, TwelvePagesInThePlayerAndTheCreator) {
+    QTemporaryDir folder;
+    UrlCounter urls;
+    const QString path = writePagesFile(folder, 12);
+    MainWindow player(PLAYER, QString());
+    ASSERT_TRUE(player.document()->loadFile(path, 0));
+    player.document()->gotoPage(3);
+    PagesBrowser *browser = player.pagesBrowser();
+    EXPECT_FALSE(browser->isHidden()) << "the document asks for the browser in the player";
+    EXPECT_TRUE(browser->comboBox()->isHidden());
+    EXPECT_EQ(browser->label()->text(), QStringLiteral("3/12"));
+
+    // A creator window opened with the file, as the program opens one.
+    ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR, path));
+    MainWindow *creator = Application::instance()->windows().last();
+    PagesBrowser *combo = creator->pagesBrowser();
+    ASSERT_EQ(combo->comboBox()->count(), 12);
+    EXPECT_EQ(combo->comboBox()->currentText(), QStringLiteral("1"));
+    creator->document()->gotoPage(3);
+    ASSERT_EQ(combo->comboBox()->count(), 12);
+    EXPECT_EQ(combo->comboBox()->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(combo->comboBox()->minimumContentsLength(), 2);
+    EXPECT_EQ(combo->label()->text(), QStringLiteral("/12"));
+    EXPECT_TRUE(urls.opened.isEmpty());
+
+    // The combo box turns to page 7, whose entry script runs once.
+    combo->comboBox()->setCurrentIndex(6);
+    EXPECT_EQ(get_current_page_number(creator->document()->coreDocument()), 7);
+    EXPECT_EQ(urls.opened, QStringList{QStringLiteral("http://example.org/seven")});
+    EXPECT_EQ(combo->comboBox()->currentIndex(), 6);
+    // Refilling after a page change turns no page: next goes to 8 and stays.
+    combo->rightButton()->click();
+    EXPECT_EQ(get_current_page_number(creator->document()->coreDocument()), 8);
+    EXPECT_EQ(combo->comboBox()->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(urls.opened.size(), 1);
+    EXPECT_TRUE(combo->leftButton()->isEnabled());
+    EXPECT_TRUE(combo->rightButton()->isEnabled());
+    EXPECT_TRUE(combo->leftButton()->isVisible());
+    saveWidget(combo, QStringLiteral("pages_browser_creator.png"));
+    creator->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PagesBrowser, ButtonsAtTheEndsAndWhileTheBackgroundIsEdited) {
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    PagesBrowser *browser = window.pagesBrowser();
+    document->gotoPage(1);
+    EXPECT_FALSE(browser->leftButton()->isEnabled());
+    const int count = get_page_count(document->coreDocument());
+    ASSERT_GE(count, 1);
+    while (get_page_count(document->coreDocument()) < 3) document->insertPage();
+    EXPECT_EQ(browser->comboBox()->count(), get_page_count(document->coreDocument()));
+    EXPECT_EQ(browser->comboBox()->minimumContentsLength(), 1);
+    while (get_page_count(document->coreDocument()) > 3) document->removePage();
+    document->gotoPage(1);
+    EXPECT_FALSE(browser->leftButton()->isEnabled());
+    EXPECT_TRUE(browser->rightButton()->isEnabled());
+    document->gotoPage(2);
+    EXPECT_TRUE(browser->leftButton()->isEnabled());
+    EXPECT_TRUE(browser->rightButton()->isEnabled());
+    document->gotoPage(3);
+    EXPECT_TRUE(browser->leftButton()->isEnabled());
+    EXPECT_FALSE(browser->rightButton()->isEnabled());
+    document->gotoPage(2);
+    // Editing the background: nothing may turn the page, the combo box included.
+    document->editBackground(true);
+    ASSERT_EQ(is_background_editing(document->coreDocument()), 1);
+    EXPECT_FALSE(browser->leftButton()->isEnabled());
+    EXPECT_FALSE(browser->rightButton()->isEnabled());
+    EXPECT_FALSE(browser->label()->isEnabled());
+    EXPECT_FALSE(browser->comboBox()->isEnabled());
+    document->editBackground(false);
+    EXPECT_TRUE(browser->comboBox()->isEnabled());
+    EXPECT_TRUE(browser->label()->isEnabled());
+    EXPECT_TRUE(browser->leftButton()->isEnabled());
+}
+
+TEST(PagesBrowser, PageKeysAndClicksInTheActiveWindow) {
+    QTemporaryDir folder;
+    UrlCounter urls;
+    const QString path = writePagesFile(folder, 12);
+    MainWindow window(PLAYER, QString());
+    ASSERT_TRUE(window.document()->loadFile(path, 0));
+    window.show();
+    focus(&window);
+    PagesBrowser *browser = window.pagesBrowser();
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(pageOf(window), 2);
+    EXPECT_EQ(browser->label()->text(), QStringLiteral("2/12"));
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    EXPECT_EQ(pageOf(window), 1);
+    for (int i = 0; i < 6; ++i) QTest::mouseClick(browser->rightButton(), Qt::LeftButton);
+    EXPECT_EQ(pageOf(window), 7);
+    EXPECT_EQ(urls.opened.size(), 1) << "entering page 7 by the button runs its script";
+    QTest::mouseClick(browser->leftButton(), Qt::LeftButton);
+    EXPECT_EQ(browser->label()->text(), QStringLiteral("6/12"));
+    saveWidget(browser, QStringLiteral("pages_browser_player.png"));
+}
+
+TEST(PagesBrowser, ThePlayerHidesItWhenTheDocumentSaysSo) {
+    QTemporaryDir folder;
+    const QString path = writePagesFile(folder, 12, false);
+    MainWindow window(PLAYER, QString());
+    ASSERT_TRUE(window.document()->loadFile(path, 0));
+    EXPECT_TRUE(window.pagesBrowser()->isHidden());
+}
+
+#include "pages_browser_test.moc"
