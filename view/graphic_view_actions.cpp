@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopWidget>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -240,8 +239,9 @@ void GraphicView::onPropertiesAction() {
     if (!propertiesPopup || !propertiesPopup->updateFromSelection()) return;
     const QPoint pointer = mapToGlobal(lastPointer);
     QRect area;
-    if (QScreen *screen = QGuiApplication::screenAt(pointer)) area = screen->availableGeometry();
-    else area = QApplication::desktop()->availableGeometry(pointer);
+    QScreen *screen = QGuiApplication::screenAt(pointer);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) area = screen->availableGeometry();
     propertiesPopup->move(popupPosition(pointer, propertiesPopup->size(), area));
     propertiesPopup->show();
 }
@@ -272,10 +272,10 @@ void GraphicView::onPrintRequest(QPrinter *printer) {
     if (printer) {
         double wcm = 0, hcm = 0;
         if (get_document_page_size(document->coreDocument(), &wcm, &hcm) != 1) wcm = hcm = 0;
-        const QRect pageRect = printer->pageRect();
+        const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
         const PrintLayout layout = printLayout(wcm, hcm, printer->resolution(),
                                                QRect(0, 0, pageRect.width(), pageRect.height()),
-                                               printer->orientation() == QPrinter::Landscape);
+                                               printer->pageLayout().orientation() == QPageLayout::Landscape);
         if (layout.ok) {
             if (is_text_editing(get_document_figure(document->coreDocument()))) document->resetTool();
             // Tooltips and animation pause for the picture; animation through

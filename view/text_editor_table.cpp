@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVector>
 #include <QWidget>
@@ -17,14 +18,13 @@
 
 #include "core/document/core_arrays.h"
 #include "core/objects/rich_text.h"
+#include "view/rich_text_document.h"
 
 namespace {
 
 // Widths and heights the layout treats as unbounded.
 const double kUnboundedWidth = 999999;
 const double kUnboundedHeight = 999999;
-// A point size the toolkit lays out; larger sizes are taken as this.
-const double kLargestPointSize = 4096;
 
 const char *runKey(RichTextRunKey key) { return RICH_TEXT_RUN_KEYS[key]; }
 
@@ -33,26 +33,10 @@ void fillScratch(TextEditorTable *table, const RichText *text) {
     unsigned char digest[16];
     compute_rich_text_md5(text, digest);
     if (table->scratchFilled && std::memcmp(digest, table->scratchDigest, sizeof digest) == 0) return;
-    fillTextDocument(table->scratch, text);
+    richTextToDocument(table->scratch, text, false);
     std::memcpy(table->scratchDigest, digest, sizeof digest);
     table->scratchFilled = true;
 }
-
-// The UTF-16 position of each character of the text, and of its end.
-QVector<int> characterPositions(const QString &string) {
-    QVector<int> positions;
-    positions.reserve(string.size() + 1);
-    for (int i = 0; i < string.size();) {
-        positions.push_back(i);
-        i += string.at(i).isHighSurrogate() && i + 1 < string.size() ? 2 : 1;
-    }
-    positions.push_back(string.size());
-    return positions;
-}
-
-bool usablePointSize(double size) { return std::isfinite(size) && size > 0; }
-
-double boundedPointSize(double size) { return size > kLargestPointSize ? kLargestPointSize : size; }
 
 QColor runColor(const TextRun *run) {
     int rgba[4];
@@ -60,24 +44,6 @@ QColor runColor(const TextRun *run) {
     return QColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-template <typename Apply>
-void forEachRun(const RichText *text, RichTextRunKey key, QTextCursor &cursor, const QVector<int> &positions,
-                Apply apply) {
-    RunList *runs = collect_rich_text_runs(text, runKey(key));
-    if (!runs) return;
-    const int last = positions.size() - 1;
-    for (int i = 0; i < runs->count; ++i) {
-        const TextRun *run = get_run_list_item(runs, i);
-        if (!run || run->start < 0 || run->length <= 0 || run->start > last) continue;
-        const int end = run->start + run->length > last ? last : run->start + run->length;
-        QTextCharFormat format;
-        if (!apply(run, &format)) continue;
-        cursor.setPosition(positions[run->start]);
-        cursor.setPosition(positions[end], QTextCursor::KeepAnchor);
-        cursor.mergeCharFormat(format);
-    }
-    free_run_list(runs);
-}
 
 void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, const RichText *text, double scaleX,
                    double scaleY) {
@@ -96,7 +62,11 @@ void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, c
     if (box.isValid() && std::isfinite(rect->width * scaleX) && std::isfinite(rect->height * scaleY))
         painter->fillRect(QRectF(0, 0, int(rect->width * scaleX), int(rect->height * scaleY)), QBrush(box));
     painter->scale(scaleX, scaleY);
+    // A text that is one embedded value alone sits higher in its box.
+    const char *utf8 = get_rich_text_string(text);
+    EmbeddedOjectHandler::setWholeValue(utf8 && std::strcmp(utf8, "\xEF\xBF\xBC") == 0);
     document->drawContents(painter);
+    EmbeddedOjectHandler::setWholeValue(false);
     painter->restore();
 }
 
@@ -118,75 +88,6 @@ void measureRichText(TextEditorCallbacks *callbacks, const RichText *text, int, 
 
 }  // namespace
 
-void fillTextDocument(QTextDocument *document, const RichText *text) {
-    if (!document) return;
-    document->clear();
-    // References show their numbers' values as plain characters.
-    RichText *shown = copy_rich_text_with_values(text);
-    const RichText *source = shown ? shown : text;
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(18);
-    double leadingSize = 0;
-    const char *leadingFace = nullptr;
-    if (read_font_run(find_rich_text_leading_run(source, runKey(RUN_KEY_FONT)), &leadingSize, &leadingFace) &&
-        usablePointSize(leadingSize)) {
-        if (leadingFace && *leadingFace) font.setFamily(QString::fromUtf8(leadingFace));
-        font.setPointSizeF(boundedPointSize(leadingSize));
-    }
-    document->setDefaultFont(font);
-    const char *utf8 = get_rich_text_string(source);
-    const QString string = QString::fromUtf8(utf8 ? utf8 : "");
-    const QVector<int> positions = characterPositions(string);
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    // Line feeds become paragraph breaks, one position each: positions hold.
-    cursor.insertText(string);
-    forEachRun(source, RUN_KEY_FONT, cursor, positions, [](const TextRun *run, QTextCharFormat *format) {
-        double size = 0;
-        const char *face = nullptr;
-        if (!read_font_run(run, &size, &face)) return false;
-        if (face && *face) format->setFontFamily(QString::fromUtf8(face));
-        if (usablePointSize(size)) format->setFontPointSize(boundedPointSize(size));
-        return true;
-    });
-    forEachRun(source, RUN_KEY_FORE_COLOR, cursor, positions, [](const TextRun *run, QTextCharFormat *format) {
-        const QColor color = runColor(run);
-        if (color.isValid()) format->setForeground(QBrush(color));
-        return color.isValid();
-    });
-    forEachRun(source, RUN_KEY_BACK_COLOR, cursor, positions, [](const TextRun *run, QTextCharFormat *format) {
-        const QColor color = runColor(run);
-        if (color.isValid()) format->setBackground(QBrush(color));
-        return color.isValid();
-    });
-    forEachRun(source, RUN_KEY_BOLD, cursor, positions, [](const TextRun *, QTextCharFormat *format) {
-        format->setFontWeight(QFont::Bold);
-        return true;
-    });
-    forEachRun(source, RUN_KEY_ITALIC, cursor, positions, [](const TextRun *, QTextCharFormat *format) {
-        format->setFontItalic(true);
-        return true;
-    });
-    forEachRun(source, RUN_KEY_UNDERLINE, cursor, positions, [](const TextRun *, QTextCharFormat *format) {
-        format->setFontUnderline(true);
-        return true;
-    });
-    // Forced breaks: a break that follows a space takes the space's place.
-    RunList *breaks = collect_rich_text_runs(source, runKey(RUN_KEY_WRAP));
-    const int last = positions.size() - 1;
-    for (int i = 0; breaks && i < breaks->count; ++i) {
-        const TextRun *run = get_run_list_item(breaks, i);
-        if (!run || run->start < 0 || run->start > last) continue;
-        const int at = positions[run->start];
-        cursor.setPosition(at);
-        if (at > 0 && string.at(at - 1) == QLatin1Char(' ')) cursor.deletePreviousChar();
-        cursor.insertBlock();
-    }
-    free_run_list(breaks);
-    cursor.endEditBlock();
-    free_rich_text(shown);
-}
-
 TextEditorTable *buildTextEditor(Document *document, QWidget *view) {
     TextEditorTable *table = static_cast<TextEditorTable *>(core_calloc(sizeof(TextEditorTable)));
     if (!table) return nullptr;
@@ -195,6 +96,8 @@ TextEditorTable *buildTextEditor(Document *document, QWidget *view) {
     table->callbacks.measure = &measureRichText;
     table->scratch = new QTextDocument(view);
     table->scratch->setUndoRedoEnabled(false);
+    table->scratch->documentLayout()->registerHandler(EMBEDDED_VALUE_OBJECT_TYPE,
+                                                       new EmbeddedOjectHandler(table->scratch));
     return table;
 }
 

@@ -31,7 +31,3 @@ struct TextEditorTable {
 TextEditorTable *buildTextEditor(Document *document, QWidget *view);
 // Zero-fills and frees the table; nothing for none.
 void freeTextEditor(TextEditorTable *table);
-// The document laid out for drawing or measuring: the text's runs as
-// character formats, its forced breaks as paragraph breaks, each reference
-// showing its value.
-void fillTextDocument(QTextDocument *document, const RichText *text);

@@ -70,7 +70,7 @@ void BM_PrintA4PageOf500ObjectsToPdf(benchmark::State &state) {
         printer.setOutputFileName(folder.filePath(QStringLiteral("page.pdf")));
         printer.setResolution(300);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setOrientation(QPrinter::Landscape);
+        printer.setPageOrientation(QPageLayout::Landscape);
         view.onPrintRequest(&printer);
     }
 }

@@ -311,7 +311,7 @@ struct PrintFixture : ::testing::Test {
         printer.setOutputFileName(path);
         printer.setResolution(300);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setOrientation(QPrinter::Landscape);
+        printer.setPageOrientation(QPageLayout::Landscape);
         asked.clear();
         Q_EMIT f.document->printRequest(&printer);
         return asked.isEmpty();
