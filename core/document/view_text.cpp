@@ -219,8 +219,22 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
     if (!emit(sink, data, kViewStartTag)) return 0;
     // In file-id order, the order the reader meets the objects in.
     int highest = 0;
+    int ascending = 1;
     for (FigureObject *object = figure->objects->first; object; object = object->next)
-        if (object->file_id > highest) highest = object->file_id;
+        if (object->file_id > 0) {
+            if (object->file_id <= highest) ascending = 0;
+            else highest = object->file_id;
+        }
+    // The writer usually numbers the objects in list order: no table then.
+    if (ascending) {
+        int ok = 1;
+        for (FigureObject *object = figure->objects->first; ok && object; object = object->next)
+            if (object->file_id > 0)
+                ok = write_object_states(object, figure, options->short_keywords, options->selection_states, sink, data);
+        if (!ok) return 0;
+        if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
+        return emit(sink, data, kViewEndTag);
+    }
     FigureObject **by_id = nullptr;
     if (highest > 0) {
         by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
