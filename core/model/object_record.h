@@ -8,6 +8,7 @@
 
 struct Figure;
 struct FigureObject;
+struct EquivalenceIndex;
 struct ObjectIdIndex;
 struct ObjectList;
 struct ObjectRuntimeState;
@@ -102,6 +103,7 @@ struct ObjectList {
     Figure *owner;            // the figure whose hooks these are
     ObjectListCallbacks hooks;
     ObjectIdIndex *id_index;  // owned; built by the first object_id that needs it
+    EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
