@@ -302,6 +302,7 @@ struct ViewReadContext {
     Figure *figure;
     FigureObject **by_file_id;   // owned; none: search the list
     int capacity;
+    int checking;                // 1: statements are parsed, nothing is set
 };
 
 FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
@@ -412,6 +413,7 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (count < 1 || count > 5 || !field_int(fields[0], &file_id)) return 0;
     if (flag != STATE_ANIMATED) {
         if (count != 1) return 0;
+        if (c->checking) return 1;
         FigureObject *object = find_view_object(c, file_id);
         if (object) apply_state(c->figure, object, flag, on);
         return 1;
@@ -427,6 +429,7 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (count == 5 && !field_int(fields[4], &running)) return 0;
     parameters.direction = direction ? 1 : 0;
     parameters.restart = 1;
+    if (c->checking) return 1;
     FigureObject *object = find_view_object(c, file_id);
     if (!object) return 1;
     set_animation_parameters(c->figure, object, &parameters);
@@ -434,10 +437,11 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     return 1;
 }
 
-int apply_layer_statement(char *arguments, Figure *figure) {
+int apply_layer_statement(char *arguments, Figure *figure, int checking) {
     char *fields[3];
     int id = 0;
     if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &id)) return 0;
+    if (checking) return 1;
     int flags = 0;
     if (strstr(fields[1], "pickable")) flags |= LAYER_PICKABLE;
     if (strstr(fields[1], "drawable")) flags |= LAYER_DRAWABLE;
@@ -445,20 +449,23 @@ int apply_layer_statement(char *arguments, Figure *figure) {
     return !strstr(fields[1], "active") || activate_layer(figure, id, nullptr);
 }
 
-// -1 not a view statement, 0 unparsable, 1 applied.
-int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
+// -1 not a view statement, 0 unparsable, 1 applied. While checking, the
+// setters' own refusals are foreseen and nothing is set.
+int apply_figure_statement(const char *name, char *arguments, Figure *figure, int checking) {
     char *fields[5];
     if (strcmp(name, "set_trackingmode") == 0) return 1;
-    if (strcmp(name, "add_layer") == 0) return apply_layer_statement(arguments, figure);
+    if (strcmp(name, "add_layer") == 0) return apply_layer_statement(arguments, figure, checking);
     if (strcmp(name, "set_scale") == 0) {
         double zoom = 0.0;
         if (split_fields(arguments, fields, 1) != 1 || !field_number(fields[0], &zoom) || zoom <= 0.0) return 0;
+        if (checking) return zoom >= MINIMUM_FIGURE_ZOOM ? 1 : 0;
         return set_figure_scale(figure, zoom) ? 1 : 0;
     }
     if (strcmp(name, "set_origin") == 0 || strcmp(name, "set_size") == 0) {
         int x = 0, y = 0;
         if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &x) || !field_int(fields[1], &y))
             return 0;
+        if (checking) return name[4] == 'o' || (x >= 0 && y >= 0) ? 1 : 0;
         return (name[4] == 'o' ? set_figure_origin(figure, x, y) : set_figure_size(figure, x, y)) ? 1 : 0;
     }
     if (strcmp(name, "set_backcolor") == 0) {
@@ -466,6 +473,7 @@ int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
         if (split_fields(arguments, fields, 4) != 4) return 0;
         for (int i = 0; i < 4; ++i)
             if (!field_number(fields[i], &rgba[i])) return 0;
+        if (checking) return 1;
         return set_figure_backcolor(rgba[0], rgba[1], rgba[2], rgba[3], figure) ? 1 : 0;
     }
     const char *statement = name;
@@ -484,7 +492,7 @@ int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
     } else if (!field_int(fields[0], &value)) {
         return 0;
     }
-    set_figure_mode_by_statement(figure, statement, value);
+    if (!checking) set_figure_mode_by_statement(figure, statement, value);
     return 1;
 }
 
@@ -502,7 +510,7 @@ int apply_statement(const char *statement, ViewReadContext *c) {
     if (!arguments) return 0;
     arguments[strlen(arguments) - 1] = '\0';
     int result = apply_state_statement(trim_text(name), arguments, c);
-    if (result < 0) result = apply_figure_statement(trim_text(name), arguments, c->figure);
+    if (result < 0) result = apply_figure_statement(trim_text(name), arguments, c->figure, c->checking);
     release_block(arguments);
     return result;
 }
@@ -642,13 +650,18 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0};
+    ViewReadContext context = {figure, nullptr, 0, 0};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
 int read_view_text(Figure *figure, const char *text, int length, int *position) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
-    ViewReadContext context = {figure, nullptr, 0};
+    // The whole text is checked before any statement is applied, so that a
+    // refused text leaves the layers, the view and the modes as they were.
+    ViewReadContext context = {figure, nullptr, 0, 1};
+    int checked_position = *position;
+    if (read_view_statements(text, length, &checked_position, &context) != 1) return 0;
+    context.checking = 0;
     if (!build_file_id_index(&context)) return 0;
     int result = read_view_statements(text, length, position, &context);
     release_block(context.by_file_id);
