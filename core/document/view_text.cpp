@@ -668,6 +668,37 @@ int read_view_text(Figure *figure, const char *text, int length, int *position) 
     return result;
 }
 
+int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure)) {
+    if (!buffer || length <= 0 || !figure || !figure->objects || !clear) return 0;
+    // The list reads as the figure's own would: same hooks, same figure.
+    ObjectList *fresh = create_object_list();
+    if (!fresh) return 0;
+    fresh->owner = figure;
+    fresh->hooks = figure->objects->hooks;
+    FigureMemorySource source = {0, length, buffer};
+    FigureReadOptions read_options = {nullptr, nullptr};
+    int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
+    release_block(read_options.remapped_command);
+    ViewReadContext check = {figure, nullptr, 0, 1};
+    int checked_position = source.position;
+    ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
+    if (!ok) {
+        // Objects that never joined the figure: nothing of it names them.
+        free_object_list(&fresh, nullptr, nullptr);
+        return 0;
+    }
+    clear(figure);
+    move_all_objects(fresh, figure->objects);
+    free_object_list(&fresh, nullptr, nullptr);
+    for_each_object(figure->objects, figure, init_runtime_visitor);
+    // Checked above: only memory can fail here, which leaves the figure empty.
+    if (read_view_text(figure, buffer, length, &source.position) != 1) {
+        delete_objects_after(figure, nullptr);
+        return 0;
+    }
+    return 1;
+}
+
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options) {
     if (!buffer || length <= 0 || !figure || !figure->objects) return 0;
     ObjectList *list = figure->objects;

@@ -246,6 +246,23 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
     return 1;
 }
 
+int move_all_objects(ObjectList *from, ObjectList *to) {
+    if (!from || !to || from == to || to->first) return 0;
+    // Both indexes are rebuilt by the next search that needs them.
+    drop_id_index(from);
+    drop_id_index(to);
+    drop_equivalence_index(from);
+    drop_equivalence_index(to);
+    for (FigureObject *object = from->first; object; object = object->next) object->owner = to;
+    to->first = from->first;
+    to->last = from->last;
+    to->count = from->count;
+    from->first = nullptr;
+    from->last = nullptr;
+    from->count = 0;
+    return 1;
+}
+
 int unlink_object_from_list(FigureObject *object, ObjectList *list) {
     if (!object || !list || object->owner != list) return 0;
     note_equivalence_left(list, object);
