@@ -150,8 +150,15 @@ int append_to_string_buffer(const char *text, StringBuffer *buffer) {
 }
 
 int append_char_to_string_buffer(char c, StringBuffer *buffer) {
-    char text[2] = {c, '\0'};
-    return append_to_string_buffer(text, buffer);
+    if (!buffer) return 0;
+    if (c == '\0') return 1;
+    // The common case, a byte that fits, without the general path.
+    if (buffer->data && buffer->length + 2 <= buffer->capacity) {
+        buffer->data[buffer->length++] = c;
+        buffer->data[buffer->length] = '\0';
+        return 1;
+    }
+    return append_bytes_to_string_buffer(&c, 1, buffer);
 }
 
 int assign_string_buffer(StringBuffer *buffer, const char *text) {
