@@ -20,12 +20,12 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc COPYONLY)
 
 # The application's own sources join the Qt library of app/ (its glob takes
-# the app/ files); the sound player and action parameters come from panels/.
-target_sources(app_core PRIVATE
-  ${CMAKE_SOURCE_DIR}/panels/action_parameters.cpp
-  ${CMAKE_SOURCE_DIR}/panels/sound_clip.cpp
-  ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
-set_target_properties(app_core PROPERTIES AUTORCC ON)
+# the app/ files): every source and form of panels/ (editors, panels, dialogs,
+# the sound player and the action model) and the built-in resources.
+file(GLOB panels_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/panels/*.cpp ${CMAKE_SOURCE_DIR}/panels/*.h
+  ${CMAKE_SOURCE_DIR}/panels/*.ui)
+target_sources(app_core PRIVATE ${panels_sources} ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc)
+set_target_properties(app_core PROPERTIES AUTORCC ON AUTOUIC ON AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/panels)
 target_link_libraries(app_core PUBLIC Qt5::Network Qt5::Multimedia)
 
 # The resources folder beside the programs, refreshed at every build.
@@ -57,6 +57,24 @@ if(BUILD_TESTS)
     # Their windows need the activation of the one test display, which any
     # other test's window would take: they run alone.
     gtest_discover_tests(tests_application TEST_PREFIX "application." DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endif()
+
+# The panels' tests: one Application for the run (styles, translator and the
+# built-in pictures), at 96 dpi; their popups need the one test display's
+# activation, so they run alone.
+if(BUILD_TESTS)
+  file(GLOB panels_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/panels/*.cpp)
+  if(panels_tests)
+    add_executable(tests_panels ${panels_tests})
+    target_link_libraries(tests_panels PRIVATE app_core Qt5::Test GTest::gtest)
+    set_target_properties(tests_panels PROPERTIES AUTOMOC ON)
+    target_include_directories(tests_panels PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_compile_definitions(tests_panels PRIVATE SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      PROGRAM_DIR="${CMAKE_CURRENT_BINARY_DIR}" BUILD_DIR="${CMAKE_BINARY_DIR}")
+    add_dependencies(tests_panels app_resources)
+    gtest_discover_tests(tests_panels TEST_PREFIX "panels." DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
   endif()
 endif()

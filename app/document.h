@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -126,6 +127,14 @@ public:
     void clearSelection();
     bool isEditButtonsMode() const { return editButtonsMode; }
     int buttonToolMode() const { return actionToolMode; }
+    // Where this document's action dialogs open: the place the last one was
+    // moved to, once one was.
+    bool hasActionDialogPosition() const { return actionDialogPositionSet; }
+    QPoint actionDialogPosition() const { return actionDialogAt; }
+    void setActionDialogPosition(const QPoint &at) {
+        actionDialogAt = at;
+        actionDialogPositionSet = true;
+    }
     // Set by the page view while its camera animation runs.
     bool isAnimating() const { return animating; }
     void setAnimating(bool on) { animating = on; }
@@ -296,4 +305,6 @@ private:
     bool waitCursorSet = false;
     bool animating = false;
     int pressX = 0, pressY = 0;   // where the last press was
+    QPoint actionDialogAt;
+    bool actionDialogPositionSet = false;
 };

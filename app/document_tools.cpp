@@ -16,6 +16,7 @@
 #include "core/model/figure_tools.h"
 #include "core/model/object_properties.h"
 #include "panels/action_parameters.h"
+#include "panels/qcm_definition.h"
 
 namespace {
 const int SCORE_TOOL = 23;
@@ -25,27 +26,20 @@ const int QCM_TOOL = 107;
 const int ICON_BUTTON_CLASS = 43;
 const int ONE_SHOT_DEFAULT = -1;     // the tool table's own one-shot column
 
-// A value of the question's definition text: backslash before \ and ".
-QString mcqValue(const QString &text) {
-    QString value = text;
-    value.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    value.replace(QLatin1String("\""), QLatin1String("\\\""));
-    return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
-QString mcqFont(const QString &text) {
-    return QLatin1String("text=") + mcqValue(text) +
-           QLatin1String(",font_name=\"Arial\",font_style=\"\",font_size=\"18\"");
-}
-
-// A new single-choice question with three unchecked answers.
+// A new single-choice question with three unchecked answers, written by
+// the editor's own writer so that the tool and the editor agree.
 QString defaultQcmDefinition() {
-    QString text = QLatin1String("config(type=\"unique\",button=\"radio\");question(") +
-                   mcqFont(Document::tr("qcm_default_question")) + QLatin1String(");");
-    for (int i = 1; i <= 3; ++i)
-        text += QLatin1String("response(") + mcqFont(Document::tr("qcm_default_answer").arg(i)) +
-                QLatin1String(",check=\"off\",correct=\"off\",value=\"0\");");
-    return text;
+    QcmDefinition definition;
+    definition.unique = true;
+    definition.text = Document::tr("qcm_default_question");
+    definition.font_name = QStringLiteral("Arial");
+    definition.font_size = QStringLiteral("18");
+    for (int i = 1; i <= 3; ++i) {
+        auto *response = new QcmResponse;
+        response->text = Document::tr("qcm_default_answer").arg(i);
+        definition.responses.append(response);
+    }
+    return definition.toString();
 }
 
 struct ChooseToolRow {

@@ -30,6 +30,7 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "panels/attributes_view.h"
 
 namespace {
 // Below this height a creator window hides the page behind its bars.

@@ -21,6 +21,7 @@
 #include "core/document/pages.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "panels/action_dialog.h"
 #include "panels/action_parameters.h"
 
 namespace {

@@ -26,8 +26,6 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *, QWidget *parent) 
 
 DocumentSettings::DocumentSettings(Document *, QWidget *parent) : QDialog(parent) {}
 
-AttributesView::AttributesView(QWidget *parent, Document *, MainWindow *) : QWidget(parent) {}
-
 MediaView::MediaView(QWidget *parent, Document *, const QString &) : QWidget(parent) {}
 
 bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {
@@ -57,6 +55,3 @@ ContainerView::ContainerView(QWidget *parent, Document *) : QWidget(parent) {}
 StylePalette::StylePalette(Document *, MainWindow *) : QDockWidget() {}
 
 PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}
-
-ActionDialog::ActionDialog(Document *, int, ActionSet *set, bool, QWidget *parent)
-    : QDialog(parent), edited(set ? *set : ActionSet()) {}

@@ -76,12 +76,6 @@ public:
     DocumentSettings(Document *document, QWidget *parent);
 };
 
-class AttributesView : public QWidget {
-    Q_OBJECT
-public:
-    AttributesView(QWidget *parent, Document *document, MainWindow *window);
-};
-
 class MediaView : public QWidget {
     Q_OBJECT
 public:
@@ -112,16 +106,6 @@ class PageAppearanceDialog : public QDialog {
     Q_OBJECT
 public:
     PageAppearanceDialog(Document *document, QWidget *parent);
-};
-
-class ActionDialog : public QDialog {
-    Q_OBJECT
-public:
-    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
-    ActionSet actionSet() const { return edited; }
-
-private:
-    ActionSet edited;
 };
 
 // The stand-in writes no package.

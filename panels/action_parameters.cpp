@@ -195,6 +195,9 @@ ActionSet::ActionSet(int type, const QString &text) : actionType(type) {
                 if (found < 0 || argumentFinder.matchedLength() <= 0) break;
                 parsed.params << argumentFinder.cap(1);
                 p = found + argumentFinder.matchedLength();
+                // A comma that ends the text still separates: an empty last
+                // parameter follows it, or the text would not read back.
+                if (p >= argumentText.size() && argumentText.endsWith(QLatin1Char(','))) parsed.params << QString();
             }
             event.commands << parsed;
             if (commandPattern.matchedLength() <= 0) break;
@@ -253,7 +256,6 @@ void ActionSet::setAutoUp(bool on) {
 
 void ActionSet::updateLink(int row) {
     if (eventList.size() != 2) return;
-    qDebug() << "updateLink" << row;
     QList<CommandType> &down = eventList[0].commands;
     QList<CommandType> &up = eventList[1].commands;
     const bool inDown = row >= 0 && row < down.size();

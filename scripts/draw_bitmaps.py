@@ -256,6 +256,266 @@ def draw_buttons():
         return (0, 0, 0, 0.35 * math.exp(-max(d, 0) ** 2 / 30.0))
     write('tooltip_blur.png', 64, 64, blur, False)
 
+# The action editor's small pictures: strokes, discs and boxes, each shape a
+# signed distance with its colour, painted in order (the last on top).
+def segment_distance(px, py, x0, y0, x1, y1):
+    dx, dy = x1 - x0, y1 - y0
+    t = clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy or 1))
+    return math.hypot(px - x0 - t * dx, py - y0 - t * dy)
+
+def picture(shapes):
+    """shapes: (distance(x, y), (r, g, b)) pairs; coverage from the distance."""
+    def pixel(x, y):
+        r = g = b = a = 0.0
+        for distance, colour in shapes:
+            cover = clamp(0.5 - distance(x, y))
+            if cover <= 0:
+                continue
+            r, g, b = (colour[i] * cover + c * (1 - cover) for i, c in enumerate((r, g, b)))
+            a = cover + a * (1 - cover)
+        return (r, g, b, a)
+    return pixel
+
+def stroke(x0, y0, x1, y1, width):
+    return lambda x, y: segment_distance(x, y, x0, y0, x1, y1) - width / 2
+
+def disc(cx, cy, radius):
+    return lambda x, y: math.hypot(x - cx, y - cy) - radius
+
+def ring(cx, cy, radius, width):
+    return lambda x, y: abs(math.hypot(x - cx, y - cy) - radius) - width / 2
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: box(x - (x0 + x1) / 2, y - (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2)
+
+def outline(distance, width):
+    return lambda x, y: abs(distance(x, y)) - width / 2
+
+def draw_editor_pictures():
+    red, green, dark, blue = (0.8, 0.15, 0.15), (0.15, 0.6, 0.2), (0.2, 0.2, 0.25), (0.2, 0.4, 0.75)
+    yellow, paper = (0.95, 0.78, 0.3), (1, 1, 1)
+    write('ok.png', 16, 16, picture([(stroke(3, 8.5, 6.5, 12, 2.2), green), (stroke(6.5, 12, 13, 4, 2.2), green)]), False)
+    write('cancel.png', 16, 16, picture([(stroke(4, 4, 12, 12, 2.2), red), (stroke(12, 4, 4, 12, 2.2), red)]), False)
+    def chain(linked):
+        left = [(outline(lambda x, y: box(x - 5.5, y - 8, 4, 2.2) - 1.2, 1.4), dark)]
+        right = [(outline(lambda x, y: box(x - 10.5, y - 8, 4, 2.2) - 1.2, 1.4), dark)]
+        if linked:
+            return picture(left + right + [(stroke(6, 8, 10, 8, 1.4), dark)])
+        shift = lambda d, dx: (lambda x, y: d(x - dx, y))
+        return picture([(shift(left[0][0], -1.5), dark), (shift(right[0][0], 1.5), dark),
+                        (stroke(7, 3, 9, 13, 1.2), red)])
+    write('link_on.png', 16, 16, chain(True), False)
+    write('link_off.png', 16, 16, chain(False), False)
+    write('folder.png', 16, 16, picture([(rect(1.5, 4, 7, 6), yellow), (rect(1.5, 5.5, 14.5, 13.5), yellow),
+                                         (outline(rect(1.5, 5.5, 14.5, 13.5), 1), (0.6, 0.45, 0.1))]), False)
+    def sheet(x0, y0, x1, y1):
+        lines = [(stroke(x0 + 2, y, x1 - 2, y, 0.8), (0.6, 0.6, 0.65)) for y in range(int(y0) + 3, int(y1) - 1, 2)]
+        return picture([(rect(x0, y0, x1, y1), paper), (outline(rect(x0, y0, x1, y1), 1), dark)] + lines)
+    write('orientation_landscape.png', 16, 16, sheet(1.5, 3.5, 14.5, 12.5), False)
+    write('orientation_portrait.png', 16, 16, sheet(3.5, 1.5, 12.5, 14.5), False)
+    write('choose_objects.png', 16, 16, picture([(disc(5, 11, 2.2), blue), (disc(11, 5, 2.2), blue),
+                                                 (stroke(7, 7, 14, 14, 1.6), dark), (stroke(7, 7, 7, 11, 1.6), dark),
+                                                 (stroke(7, 7, 11, 7, 1.6), dark)]), False)
+    write('application-creator.png', 32, 32, picture([(stroke(5, 26, 27, 26, 2.5), blue), (stroke(5, 26, 16, 6, 2.5), blue),
+                                                      (stroke(16, 6, 27, 26, 2.5), blue), (ring(16, 19, 5, 2), red)]), False)
+
+def draw_edit_buttons():
+    """Small 16 x 16 buttons of the editors: add, remove, back."""
+    def sign(colour, horizontal_only):
+        def pixel(x, y):
+            px, py = x - 8, y - 8
+            disc = math.hypot(px, py) - 7.0
+            bar = box(px, py, 4.5, 1.1)
+            if not horizontal_only:
+                bar = min(bar, box(px, py, 1.1, 4.5))
+            inside = clamp(0.5 - disc)
+            white = clamp(0.5 - bar)
+            shade = face(tuple(min(1, c + 0.25) for c in colour), colour, y, 16, False)
+            r, g, b = mix(shade, (1, 1, 1), white)
+            return (r, g, b, inside)
+        return pixel
+    write('add.png', 16, 16, sign((0.16, 0.55, 0.2), False), False)
+    write('remove.png', 16, 16, sign((0.75, 0.18, 0.15), True), False)
+    def back(x, y):
+        px, py = x - 8, y - 8
+        # An arrow pointing left: a head and a shaft.
+        head = max(-px - 6.5 + abs(py) * 0.0, px - 0.5 + 0 * py, abs(py) - (px + 6.5) * 0.9)
+        shaft = box(px - 3.0, py, 3.5, 1.4)
+        d = min(head, shaft)
+        return (0.2, 0.35, 0.7, clamp(0.5 - d))
+    write('back.png', 16, 16, back, False)
+
+# The colour picker: 48 cells in six staggered rows of eight, a shaded
+# picture to show and a pick map of flat opaque cells on transparency. Each
+# cell's centre is listed for the tests.
+PALETTE_COLOURS = [
+    ['800000', '808000', '008000', '008080', '000080', '800080', '7F7F7F', '808080'],
+    ['804000', '408000', '008040', '004080', '400080', '800040', '666666', '999999'],
+    ['FF0000', 'FFFF00', '00FF00', '00FFFF', '0000FF', 'FF00FF', '4C4C4C', 'B3B3B3'],
+    ['FF8000', '80FF00', '00FF80', '0080FF', '8000FF', 'FF0080', '333333', 'CCCCCC'],
+    ['FF6666', 'FFFF66', '66FF66', '66FFFF', '6666FF', 'FF66FF', '191919', 'E6E6E6'],
+    ['FFCC66', 'CCFF66', '66FFCC', '66CCFF', 'CC66FF', 'FF6FCF', '000000', 'FFFFFF'],
+]
+PALETTE_SIZE = 186
+CELL_PITCH, CELL_WIDTH, ROW_PITCH = 22, 20, 31
+
+def palette_cell_box(row, column):
+    """(left, top, right, bottom), right and bottom excluded."""
+    left = (1 if row % 2 == 0 else 12) + column * CELL_PITCH
+    top = row * ROW_PITCH + 1
+    bottom = PALETTE_SIZE if row == 5 else top + ROW_PITCH - 2
+    return left, top, left + CELL_WIDTH, bottom
+
+def palette_cell_at(x, y):
+    for row in range(6):
+        for column in range(8):
+            l, t, r, b = palette_cell_box(row, column)
+            if l <= x < r and t <= y < b:
+                return row, column
+    return None
+
+def rgb_of(hex_colour):
+    return tuple(int(hex_colour[i:i + 2], 16) / 255.0 for i in (0, 2, 4))
+
+def write_rgb(name, width, height, pixel):
+    """An RGB picture without alpha; pixel(x, y) gives (r, g, b) 0..1."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            row.extend(int(round(clamp(c) * 255)) for c in pixel(x + 0.5, y + 0.5))
+        rows.append(row)
+    def chunk(tag, data):
+        return struct.pack('>I', len(data)) + tag + data + struct.pack('>I', zlib.crc32(tag + data) & 0xffffffff)
+    raw = b''.join(b'\0' + bytes(r) for r in rows)
+    data = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+    with open(os.path.join(ROOT, name), 'wb') as f:
+        f.write(data)
+
+def draw_palette():
+    def shown(x, y):
+        cell = palette_cell_at(int(x), int(y))
+        if cell is None:
+            return (0.93, 0.93, 0.94)
+        l, t, r, b = palette_cell_box(*cell)
+        colour = rgb_of(PALETTE_COLOURS[cell[0]][cell[1]])
+        if int(x) in (l, r - 1) or int(y) in (t, b - 1):
+            return mix(colour, (0, 0, 0), 0.45)
+        # lit from the top: lighter above, darker below
+        t_ = (y - t) / float(b - t)
+        return mix(mix(colour, (1, 1, 1), 0.25), mix(colour, (0, 0, 0), 0.15), t_)
+    write_rgb('palette.png', PALETTE_SIZE, PALETTE_SIZE, shown)
+    def mask(x, y):
+        cell = palette_cell_at(int(x), int(y))
+        if cell is None:
+            return (0, 0, 0, 0)
+        return rgb_of(PALETTE_COLOURS[cell[0]][cell[1]]) + (1,)
+    write('palette_mask.png', PALETTE_SIZE, PALETTE_SIZE, mask, False)
+    lines = ['# row, column, centre x, centre y, colour: the cells of palette_mask.png']
+    for row in range(6):
+        for column in range(8):
+            l, t, r, b = palette_cell_box(row, column)
+            lines.append('%d,%d,%d,%d,%s' % (row, column, (l + r) // 2, (t + b) // 2, PALETTE_COLOURS[row][column]))
+    listing = os.path.join(ROOT, '..', '..', 'tests', 'data', 'panels', 'palette_cells.csv')
+    os.makedirs(os.path.dirname(listing), exist_ok=True)
+    with open(listing, 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+# The attributes panel: point shapes, pen sizes, the label pictures, the
+# emphasis buttons and the picture of differing colours.
+INK = (0.15, 0.16, 0.2)
+
+def ink(level, colour=INK):
+    return colour + (clamp(level),)
+
+def segment_distance(x, y, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = clamp(((x - ax) * dx + (y - ay) * dy) / float(dx * dx + dy * dy))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
+
+def strokes(segments, width):
+    def distance(x, y):
+        return min(segment_distance(x, y, *s) for s in segments) - width / 2.0
+    return distance
+
+def arc_distance(x, y, cx, cy, radius, start, end):
+    """Distance to an arc of the circle from angle start to end (degrees, y down)."""
+    a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+    lo, hi = start % 360, end % 360
+    inside = lo <= a <= hi if lo <= hi else (a >= lo or a <= hi)
+    if inside:
+        return abs(math.hypot(x - cx, y - cy) - radius)
+    ends = [(cx + radius * math.cos(math.radians(v)), cy + radius * math.sin(math.radians(v))) for v in (start, end)]
+    return min(math.hypot(x - px, y - py) for px, py in ends)
+
+def draw_attribute_panel():
+    for shape in SHAPES:
+        write('point_%s.png' % shape, 32, 32, lambda x, y, d=SHAPES[shape]: ink(0.5 - d(x - 16, y - 16)), False)
+    for index, width in ((1, 2.0), (2, 4.0), (3, 6.0)):
+        write('stroke_%d.png' % index, 32, 32, lambda x, y, w=width: ink(0.5 - (abs(y - 16) - w / 2) if 4 <= x <= 28 else 0), False)
+    pen = strokes([(8, 24, 22, 10), (22, 10, 25, 7)], 4.0)
+    nib = lambda x, y: max(abs(x - 7.5 + (y - 24.5)) - 1.5, 0) + max(segment_distance(x, y, 6, 26, 9, 23) - 1.5, 0)
+    def pen_color(x, y):
+        if y > 27 and 4 <= x <= 28:
+            return (0.85, 0.2, 0.2, 1.0)
+        return ink(0.5 - min(pen(x, y), nib(x, y)))
+    write('attributes/pen_color.png', 32, 32, pen_color, False)
+    def fill_color(x, y):
+        d = box(x - 16, y - 15, 10, 9)
+        if d <= -1.5:
+            return (0.25, 0.5, 0.9, 1.0)
+        return ink(0.5 - abs(d + 0.75) + 0.75)
+    write('attributes/fill_color.png', 32, 32, fill_color, False)
+    def animation_point(x, y):
+        if math.hypot(x - 25, y - 10) < 4:
+            return (0.85, 0.2, 0.2, 1.0)
+        d = arc_distance(x, y, 16, 17, 10, 330, 250) - 1.2
+        head = strokes([(12, 7, 16, 10), (12, 13, 16, 10)], 2.2)(x, y + 3)
+        return ink(0.5 - min(d, head))
+    write('attributes/animation_point.png', 32, 32, animation_point, False)
+    def animation_timer(x, y):
+        ring = abs(math.hypot(x - 16, y - 17) - 11) - 1.2
+        hands = strokes([(16, 17, 16, 9), (16, 17, 22, 17)], 2.2)(x, y)
+        button = box(x - 16, y - 4, 2.5, 1.5)
+        return ink(0.5 - min(ring, hands, button))
+    write('attributes/animation_timer.png', 32, 32, animation_timer, False)
+    def slider_minmax(x, y):
+        bar = strokes([(6, 16, 26, 16)], 2.0)(x, y)
+        ends = strokes([(5, 10, 5, 22), (27, 10, 27, 22)], 2.5)(x, y)
+        if box(x - 14, y - 16, 3, 5) < 0:
+            return (0.25, 0.5, 0.9, 1.0)
+        return ink(0.5 - min(bar, ends))
+    write('attributes/slider_minmax.png', 32, 32, slider_minmax, False)
+    def slider_ticks(x, y):
+        bar = strokes([(4, 12, 28, 12)], 2.0)(x, y)
+        ticks = strokes([(tx, 17, tx, 24) for tx in (5, 11, 16, 21, 27)], 1.8)(x, y)
+        return ink(0.5 - min(bar, ticks))
+    write('attributes/slider_ticks.png', 32, 32, slider_ticks, False)
+    # B: a stem and two bowls; I: a slanted stem with serifs; U: a cup over a rule.
+    def bold(x, y):
+        stem = strokes([(10, 7, 10, 25)], 4.5)(x, y)
+        upper = arc_distance(x, y, 16, 11.5, 4.5, 270, 90) - 2.2
+        lower = arc_distance(x, y, 16.5, 20.5, 5, 270, 90) - 2.2
+        bars = strokes([(10, 7, 16, 7), (10, 16, 16, 16), (10, 25.5, 16.5, 25.5)], 4.0)(x, y)
+        return ink(0.5 - min(stem, upper, lower, bars))
+    write('edit_menu/bold.png', 32, 32, bold, False)
+    def italic(x, y):
+        return ink(0.5 - strokes([(18, 7, 13, 25), (14, 7, 22, 7), (9, 25, 17, 25)], 2.2)(x, y))
+    write('edit_menu/italic.png', 32, 32, italic, False)
+    def underlined(x, y):
+        cup = min(strokes([(10, 5, 10, 17), (22, 5, 22, 17)], 2.4)(x, y), arc_distance(x, y, 16, 17, 6, 0, 180) - 1.2)
+        rule = strokes([(7, 27, 25, 27)], 2.0)(x, y)
+        return ink(0.5 - min(cup, rule))
+    write('edit_menu/underlined.png', 32, 32, underlined, False)
+    # Differing colours: diagonal bands of several colours.
+    bands = [(0.9, 0.2, 0.2), (0.95, 0.75, 0.15), (0.3, 0.7, 0.3), (0.2, 0.55, 0.9), (0.6, 0.3, 0.8)]
+    write('heterogeneous_colors.png', 100, 86,
+          lambda x, y: bands[int((x + y) / 26) % len(bands)] + (1.0,), False)
+
 if __name__ == '__main__':
     draw_points(); draw_lines(); draw_arrows(); draw_calculator(); draw_slider()
     draw_qcm(); draw_hint(); draw_notebook(); draw_buttons()
+    draw_editor_pictures()
+    draw_edit_buttons()
+    draw_palette(); draw_attribute_panel()

@@ -115,6 +115,79 @@ def application_icon():
     c.line(5, 26, 27, 26, 2.0); c.line(5, 26, 16, 6, 2.0); c.line(16, 6, 27, 26, 2.0); c.ring(16, 19, 5, 1.6)
     return c, None
 
+# The action commands' icons (key: the command name + "_cmd"), 16 pixels.
+def eye(c, shut=False):
+    c.line(2, 8, 5, 5, 1.2); c.line(5, 5, 11, 5, 1.2); c.line(11, 5, 14, 8, 1.2)
+    c.line(2, 8, 5, 11, 1.2); c.line(5, 11, 11, 11, 1.2); c.line(11, 11, 14, 8, 1.2)
+    c.disc(8, 8, 2)
+    if shut:
+        c.line(3, 14, 13, 2, 1.4)
+
+def padlock(c, open_=False):
+    c.line(4, 8, 12, 8, 1.4); c.line(4, 8, 4, 14, 1.4); c.line(12, 8, 12, 14, 1.4); c.line(4, 14, 12, 14, 1.4)
+    c.line(5.5, 8, 5.5, 4, 1.3); c.line(5.5, 4, 10.5, 4, 1.3)
+    c.line(10.5, 4, 10.5, 8 if not open_ else 5, 1.3)
+    if open_:
+        c.line(10.5, 4, 13, 2, 1.3)
+
+def pencil(c):
+    c.line(3, 13, 11, 5, 2.2); c.line(2, 14, 3, 13, 1.0)
+
+def clock(c):
+    c.ring(8, 8, 5.5, 1.3); c.line(8, 8, 8, 4.5, 1.2); c.line(8, 8, 10.5, 9.5, 1.2)
+
+def command_icon(draw):
+    def make():
+        c = Canvas(16)
+        draw(c)
+        return c, None
+    return make
+
+def cmd_select_tool(c): c.line(4, 2, 4, 13); c.line(4, 2, 12, 10); c.line(4, 13, 7, 10); c.line(7, 10, 12, 10)
+def cmd_goto_page(c): c.line(3, 2, 3, 14); c.line(3, 2, 10, 2); c.line(3, 14, 10, 14); c.line(7, 8, 14, 8); arrow_head(c, 14, 8, 0, 3)
+def cmd_open_url(c): c.ring(8, 8, 6, 1.2); c.line(2, 8, 14, 8, 1.0); c.line(8, 2, 8, 14, 1.0); c.ring(8, 8, 3, 1.0)
+def cmd_open_document(c): c.line(3, 2, 3, 14); c.line(3, 14, 12, 14); c.line(12, 14, 12, 6); c.line(3, 2, 8, 2); c.line(8, 2, 12, 6); c.line(8, 2, 8, 6, 1.0); c.line(8, 6, 12, 6, 1.0)
+def cmd_close_document(c): c.line(3, 2, 3, 14); c.line(3, 14, 11, 14); c.line(11, 14, 11, 2); c.line(3, 2, 11, 2); c.line(6, 6, 13, 13, 1.6); c.line(13, 6, 6, 13, 1.6)
+def cmd_reset_document(c): c.ring(8, 8, 5, 1.4); c.line(13, 2, 13, 7, 1.4); c.line(13, 7, 9, 7, 1.4)
+def cmd_play_sound(c): c.line(3, 6, 3, 10, 1.6); c.line(3, 6, 7, 3); c.line(3, 10, 7, 13); c.line(7, 3, 7, 13); c.ring(7, 8, 4, 1.0); c.ring(7, 8, 7, 1.0)
+def cmd_stop_sound(c): c.line(3, 6, 3, 10, 1.6); c.line(3, 6, 7, 3); c.line(3, 10, 7, 13); c.line(7, 3, 7, 13); c.line(10, 5, 14, 11, 1.4); c.line(14, 5, 10, 11, 1.4)
+def cmd_print_page(c): c.line(4, 2, 12, 2); c.line(4, 2, 4, 6); c.line(12, 2, 12, 6); c.line(2, 6, 14, 6); c.line(2, 6, 2, 11); c.line(14, 6, 14, 11); c.line(4, 10, 12, 10); c.line(4, 10, 4, 14); c.line(12, 10, 12, 14); c.line(4, 14, 12, 14)
+def cmd_hide_objects(c): eye(c, True)
+def cmd_show_objects(c): eye(c)
+def cmd_toggle_objects_visibility(c): eye(c); c.line(2, 14, 14, 14, 1.0); c.line(8, 12, 8, 15, 1.0)
+def cmd_pulse_objects(c): c.disc(8, 8, 2.5); c.ring(8, 8, 5, 1.0); c.ring(8, 8, 7, 0.8)
+def cmd_unpulse_objects(c): c.disc(8, 8, 2.5); c.ring(8, 8, 5.5, 1.0); c.line(3, 13, 13, 3, 1.4)
+def cmd_move_lock_objects(c): padlock(c)
+def cmd_move_unlock_objects(c): padlock(c, True)
+def cmd_edit_lock_objects(c): pencil(c); c.line(10, 10, 15, 15, 1.4); c.line(15, 10, 10, 15, 1.4)
+def cmd_edit_unlock_objects(c): pencil(c); c.line(10, 13, 12, 15, 1.4); c.line(12, 15, 15, 10, 1.4)
+def cmd_locate_objects(c): c.ring(8, 8, 4.5, 1.3); c.line(8, 1, 8, 5); c.line(8, 11, 8, 15); c.line(1, 8, 5, 8); c.line(11, 8, 15, 8)
+def cmd_valuate_objects(c): c.line(3, 5, 13, 5, 1.4); c.line(3, 11, 13, 11, 1.4); c.disc(8, 8, 1.2)
+def cmd_increment_objects(c): c.line(3, 8, 13, 8, 2.0); c.line(8, 3, 8, 13, 2.0)
+def cmd_decrement_objects(c): c.line(3, 8, 13, 8, 2.0)
+def cmd_animate_objects(c): c.line(4, 3, 4, 13, 1.4); c.line(4, 3, 13, 8, 1.4); c.line(4, 13, 13, 8, 1.4)
+def cmd_deanimate_objects(c): c.line(4, 3, 4, 13, 2.2); c.line(11, 3, 11, 13, 2.2)
+def cmd_delete_container_tokens(c): c.line(3, 4, 3, 14); c.line(3, 14, 13, 14); c.line(13, 14, 13, 4); c.disc(8, 10, 2); c.line(5, 2, 11, 8, 1.3); c.line(11, 2, 5, 8, 1.3)
+def cmd_reset_timers(c): clock(c); c.line(1, 2, 4, 2, 1.2); c.line(1, 2, 1, 5, 1.2)
+def cmd_unfreeze_timers(c): clock(c); c.line(12, 12, 15, 14, 1.0)
+def cmd_freeze_timers(c): clock(c); c.line(11, 11, 15, 15, 1.2); c.line(15, 11, 11, 15, 1.2)
+
+COMMAND_ICONS = [
+    ('select_tool', cmd_select_tool), ('goto_page', cmd_goto_page), ('open_url', cmd_open_url),
+    ('open_document', cmd_open_document), ('close_document', cmd_close_document),
+    ('reset_document', cmd_reset_document), ('play_sound', cmd_play_sound), ('stop_sound', cmd_stop_sound),
+    ('print_page', cmd_print_page), ('hide_objects', cmd_hide_objects), ('show_objects', cmd_show_objects),
+    ('toggle_objects_visibility', cmd_toggle_objects_visibility), ('pulse_objects', cmd_pulse_objects),
+    ('unpulse_objects', cmd_unpulse_objects), ('move_lock_objects', cmd_move_lock_objects),
+    ('move_unlock_objects', cmd_move_unlock_objects), ('edit_lock_objects', cmd_edit_lock_objects),
+    ('edit_unlock_objects', cmd_edit_unlock_objects), ('locate_objects', cmd_locate_objects),
+    ('valuate_objects', cmd_valuate_objects), ('increment_objects', cmd_increment_objects),
+    ('decrement_objects', cmd_decrement_objects), ('animate_objects', cmd_animate_objects),
+    ('deanimate_objects', cmd_deanimate_objects), ('delete_container_tokens', cmd_delete_container_tokens),
+    ('reset_timers', cmd_reset_timers), ('unfreeze_timers', cmd_unfreeze_timers),
+    ('freeze_timers', cmd_freeze_timers),
+]
+
 DRAWINGS = [
     ('panning_cursor', panning, DARK),
     ('pen_cursor_24', pen, DARK),
@@ -128,7 +201,7 @@ DRAWINGS = [
     ('show_hide_cursor_24', show_hide, DARK),
     ('brush_cursor_24', brush, (40, 110, 50)),
     ('application_icon', application_icon, (30, 80, 160)),
-]
+] + [(name + '_cmd', command_icon(draw), (40, 60, 110)) for name, draw in COMMAND_ICONS]
 
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'resources')

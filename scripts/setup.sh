@@ -10,7 +10,7 @@ packages=(
   qtbase5-dev libqt5opengl5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev
   libqt5multimedia5-plugins gstreamer1.0-plugins-good qt5-image-formats-plugins
   libgl1-mesa-dri libgl-dev libglu1-mesa-dev
-  xvfb xauth imagemagick fonts-liberation2 locales
+  xvfb xauth imagemagick fonts-liberation2 locales poppler-utils
 )
 
 missing=()

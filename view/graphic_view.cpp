@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "panels/properties_view.h"
 #include "core/document/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -85,6 +86,9 @@ GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *p
     host.view = this;
 
     connect(document, &Document::printRequest, this, &GraphicView::onPrintRequest);
+    createContextActions();
+    propertiesPopup = new PropertiesView(document, this);
+    propertiesPopup->hide();
     connect(document, &Document::toolsChanged, this, &GraphicView::onToolChanged);
     setAcceptDrops(true);
 }
@@ -301,10 +305,6 @@ void GraphicView::updateView() { update(); }
 void GraphicView::onDocumentLoaded() {
     set_core_view_document(coreView, document->coreDocument());
     update();
-}
-
-void GraphicView::onPrintRequest(QPrinter *) {
-    // Printing the page belongs to the view's actions, which are not built yet.
 }
 
 QPixmap GraphicView::renderToPixmap(int width, int height) {

@@ -21,7 +21,11 @@
 
 #include "core/render/gl_view_entries.h"
 
+class ActionSet;
 class Document;
+class PropertiesView;
+class QAction;
+class QMenu;
 struct CoreView;
 struct SceneRecord;
 struct LayerAppearance;
@@ -150,8 +154,30 @@ Q_SIGNALS:
     void fpsComputed(int startStart, int startEnd);
     void zoomChanged();
 
+public:
+    // The action menu of the first listed object: run at a global position,
+    // or filled into a menu for whoever shows it.
+    void showActionMenu(const QPoint &globalPosition);
+    void fillActionMenu(QMenu *menu);
+    bool executeListedObjectEvent(int index, const QString &event);
+    PropertiesView *propertiesWindow() const { return propertiesPopup; }
+    // Makes the page's picture when printing; empty: renderToPixmap.
+    static std::function<QPixmap(GraphicView *, int, int)> printRenderer;
+
 public Q_SLOTS:
     void onPrintRequest(QPrinter *printer);
+    void onExecuteAction();
+    void onNewAction();
+    void onEditAction();
+    void onRemoveAction();
+    void onChooseAction();
+    void onPropertiesAction();
+    void onEditQCM();
+    // Results of the action dialogs the view opens: an accepted script is
+    // stored in its object; a cancelled dialog over a button just placed
+    // removes that button.
+    void onAcceptedAction();
+    void onRejectedAction();
 
 private Q_SLOTS:
     void onDocumentLoaded();
@@ -198,9 +224,20 @@ private:
     void playCurl(const SceneRecord &scene, bool backwards);
     void deleteSnapshots();
     void stopTimer(int &id);
+    void openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel);
+    void createContextActions();
 
     Document *document;
     CoreView *coreView = nullptr;
+    QAction *firstExecuteAction = nullptr;
+    QAction *secondExecuteAction = nullptr;
+    QAction *newAction = nullptr;
+    QAction *editAction = nullptr;
+    QAction *removeAction = nullptr;
+    QAction *chooseAction = nullptr;
+    QAction *propertiesAction = nullptr;
+    QAction *editQcmAction = nullptr;
+    PropertiesView *propertiesPopup = nullptr;
     ViewHost host = {};
     bool creator = true;
     bool player = false;

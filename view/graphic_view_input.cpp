@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -22,6 +23,7 @@
 #include "core/document/tool_table.h"
 #include "core/model/figure_settings.h"
 #include "core/tools/pointer_engine.h"
+#include "panels/action_dialog.h"
 
 namespace {
 
@@ -214,16 +216,27 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         if (contextMenuTimer) {
             stopTimer(contextMenuTimer);
             menuDue = true;
-            // The action menu itself comes with the view's context actions.
             document->pickObjectsAt(x, y, true);
         }
         if (document->isButtonTool()) {
             document->mouseRelease(modifiers, x, y);
-            // The action dialog of a new button comes with the view's actions.
-            if (document->buttonToolMode() > 0) document->clearSelection();
+            // A tool that asks for settings opens the new button's script.
+            const int mode = document->buttonToolMode();
+            if (mode > 0) {
+                document->clearSelection();
+                if (document->listObjectsAt(x, y) > 0) {
+                    const int type = document->listedObjectActionType(0);
+                    const QVector<int> ids = document->listedObjectIds(0);
+                    if ((type & (ACTION_PUSH | ACTION_TOGGLE | ACTION_TOGGLE_AUTO_UP)) && !ids.isEmpty()) {
+                        document->selectListedObject(0);
+                        openActionDialog(ids[0], ActionSet(type, document->listedObjectAction(0)), mode > 1, true);
+                    }
+                }
+            }
         } else if (!menuDue) {
             document->mouseRelease(modifiers, x, y);
         }
+        if (menuDue) showActionMenu(mapToGlobal(event->pos()));
     }
     if (buttonDrag) {
         document->setGridStep(savedGridStep);
@@ -245,8 +258,54 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
         int x = 0, y = 0;
         pagePoint(event->pos(), &x, &y);
         event->accept();
+        // In edit-buttons mode a double click edits the script of what it hits.
+        if (document->isEditButtonsMode() && !document->isChooseTool() && document->listObjectsAt(x, y) > 0) {
+            const int type = document->listedObjectActionType(0);
+            const QVector<int> ids = document->listedObjectIds(0);
+            if (type != 0 && !ids.isEmpty()) {
+                ActionSet set(type, document->listedObjectAction(0));
+                if (!set.isEmpty()) {
+                    // What the editor cannot hold would be lost on OK.
+                    if (!set.unreadText().isEmpty())
+                        DocumentPrompts::ask(window(), QMessageBox::Warning, QStringLiteral("action_text_unreadable"),
+                                             QMessageBox::Ok, QMessageBox::Ok);
+                    openActionDialog(ids[0], set, true, false);
+                }
+                return;
+            }
+        }
         document->mouseDoubleClick(coreModifiers(event->modifiers()), x, y);
     }
+}
+
+void GraphicView::openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel) {
+    ActionSet edited = set;
+    auto *dialog = new ActionDialog(document, objectId, &edited, editable, QApplication::activeWindow());
+    connect(dialog, &QDialog::accepted, this, &GraphicView::onAcceptedAction);
+    if (removeOnCancel) connect(dialog, &QDialog::rejected, this, &GraphicView::onRejectedAction);
+    dialog->show();
+}
+
+void GraphicView::onAcceptedAction() {
+    auto *dialog = qobject_cast<ActionDialog *>(sender());
+    if (!dialog || dialog->objectId() <= 0) return;
+    const int id = dialog->objectId();
+    if (list_objects_by_id(document->coreDocument(), 1, &id) != 1) return;
+    document->setListedObjectAction(0, dialog->actionSet());
+    document->processChanges();
+}
+
+void GraphicView::onRejectedAction() {
+    auto *dialog = qobject_cast<ActionDialog *>(sender());
+    if (!dialog || dialog->objectId() <= 0) return;
+    const int id = dialog->objectId();
+    CoreDocument *core = document->coreDocument();
+    if (list_objects_by_id(core, 1, &id) != 1) return;
+    clear_selection(core);
+    document->processChanges();
+    if (select_listed_object(core, 0) == 1) document->processChanges();
+    delete_selection(core);
+    document->processChanges();
 }
 
 void GraphicView::keyPressEvent(QKeyEvent *event) {

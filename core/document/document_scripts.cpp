@@ -153,23 +153,28 @@ static int add_command(ActionScript *script, ActionCommand *command) {
     return 1;
 }
 
-// A script that does not parse keeps no command.
-static int fail_parse(ActionScript *script) {
+// A script that does not parse keeps no command; it names where the reading
+// stopped.
+static int fail_parse(ActionScript *script, const char *at) {
     free_commands(script);
     script->status = ACTION_SCRIPT_FAILED;
+    script->error_at = at && script->text ? (int)(at - script->text) : -1;
     return 0;
 }
+
+static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int parse_action_script(ActionScript *script) {
     if (!script) return 0;
     release_block(script->event);
     script->event = nullptr;
     free_commands(script);
-    if (!script->text) return fail_parse(script);
+    script->error_at = -1;
+    if (!script->text) return fail_parse(script, nullptr);
     char *open = strchr(script->text, '(');
-    if (!open) return fail_parse(script);
+    if (!open) return fail_parse(script, script->text);
     script->event = copy_span(script->text, open);
-    if (!script->event) return fail_parse(script);
+    if (!script->event) return fail_parse(script, nullptr);
 
     char *current = open;
     while (*current == '(' || *current == ';') {
@@ -179,13 +184,24 @@ int parse_action_script(ActionScript *script) {
         }
         const char *name = current + 1;
         const char *arguments = strchr(name, '(');
-        if (!arguments) return fail_parse(script);
+        if (!arguments) return fail_parse(script, name);
+        // A name running over a ")" or ";" is the rest of a broken command.
+        for (const char *c = name; c < arguments; ++c)
+            if (*c == ')' || *c == ';') return fail_parse(script, c);
         const char *close = find_closing(arguments + 1);
-        if (!close) return fail_parse(script);
-        if (!add_command(script, make_command(name, arguments, arguments + 1, close))) return fail_parse(script);
+        if (!close) return fail_parse(script, arguments);
+        if (!add_command(script, make_command(name, arguments, arguments + 1, close)))
+            return fail_parse(script, nullptr);
         current = script->text + (close - script->text) + 1;
     }
+    // A command list ends at the event's ")" (or, for a text cut short, at
+    // the end); what follows the event may only be blanks or the ";" before
+    // the next event.
+    if (*current != ')' && *current != '\0') return fail_parse(script, current);
     if (*current == ')') ++current;
+    const char *rest = current;
+    while (is_blank(*rest)) ++rest;
+    if (*current != ';' && *rest != '\0') return fail_parse(script, rest);
     *current = '\0';
     script->status = ACTION_SCRIPT_PARSED;
     return 1;

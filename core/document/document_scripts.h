@@ -29,6 +29,7 @@ struct ActionScript {
     char *event;           // owned, or none
     PtrArray *commands;    // of ActionCommand; none when there are none
     int status;            // ActionScriptStatus
+    int error_at;          // byte offset in the text where a failed parse stopped; -1 parsed
 };
 
 // The change word: the bits since the last reading (0 for none), cleared.
@@ -44,7 +45,10 @@ void clear_action_script(ActionScript *script);
 void free_action_command(ActionCommand *command);
 
 // Parsing and writing. Parsing rebuilds event and commands from the text and
-// cuts the text after the event: 1 parsed (status 0), 0 failed (status -1).
+// cuts the text after the event: 1 parsed (status 0), 0 failed (status -1,
+// error_at set). Only a whole event is taken: its commands follow each other
+// with ";" and nothing else, and after its ")" come blanks or the ";" of the
+// next event.
 // A "," or ")" inside double quotes belongs to its argument, a backslash
 // there makes the next character plain; ";" followed by ")" ends the command
 // list, so the form `event(command(args););` parses too.

@@ -450,10 +450,13 @@ static void start_media_entry(Stage *stage, int tag, const XML_Char **attributes
     replace_string(&stage->entry_name, nullptr);
     const char *groups = attribute(attributes, "group");
     if (groups) {
-        stage->entry_groups = 0;
-        if (strstr(groups, "images")) stage->entry_groups |= MEDIA_GROUP_IMAGES;
-        if (strstr(groups, "objects")) stage->entry_groups |= MEDIA_GROUP_OBJECTS;
-        if (strstr(groups, "backgrounds")) stage->entry_groups |= MEDIA_GROUP_BACKGROUNDS;
+        int named = 0;
+        if (strstr(groups, "images")) named |= MEDIA_GROUP_IMAGES;
+        if (strstr(groups, "objects")) named |= MEDIA_GROUP_OBJECTS;
+        if (strstr(groups, "backgrounds")) named |= MEDIA_GROUP_BACKGROUNDS;
+        // An entry in no group we know would be written without one and come
+        // back in its type's group: it stays there from the start.
+        if (named) stage->entry_groups = named;
     }
 }
 

@@ -659,7 +659,8 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
         } else if (a->kind == KIND_NET_FREE) {
             object = create_net(list);
             NetGraph **graph = object ? get_net_data(object) : nullptr;
-            if (object && (!graph || !read_net_text(graph, text))) {
+            // A net without faces could not be written again: the text must hold some.
+            if (object && (!graph || !read_net_text(graph, text) || !*graph || (*graph)->face_count < 1)) {
                 discard_builder_object(list, object);
                 object = nullptr;
             }
@@ -779,9 +780,11 @@ int starts_with(const char *text, const char *prefix) { return strncmp(text, pre
 
 int is_figure_start_tag(const char *tag) { return starts_with(tag, "<de_figure") || starts_with(tag, "<cg_figure"); }
 
+// Exactly the tag: a longer one would be read as an end here and written
+// back as something else.
 int is_figure_end_tag(const char *tag) {
-    return starts_with(tag, "</de_figure") || starts_with(tag, "</cg_figure") || starts_with(tag, "<\\de_figure") ||
-           starts_with(tag, "<\\cg_figure");
+    return starts_with(tag, "</de_figure>") || starts_with(tag, "</cg_figure>") || starts_with(tag, "<\\de_figure>") ||
+           starts_with(tag, "<\\cg_figure>");
 }
 
 // The ">" that ends the end tag of the figure text starting at `start`,
@@ -848,6 +851,9 @@ FigureObject *build_macro(ReadContext *c, const char *statement, int *out_id) {
                     *out_id = ids[0];
                     macro = create_macro_from_definition(c->list, definition, initial_count, ids + 2, final_count,
                                                          ids + 3 + initial_count);
+                    // Initials and finals that name nothing of the definition
+                    // make a macro that no text could give again.
+                    if (macro && !get_macro_data(macro)->final_objects) macro = nullptr;
                 }
             }
         }

@@ -13,6 +13,7 @@
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_properties.h"
+#include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
@@ -137,11 +138,21 @@ int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *ou
     if (out_label_id) *out_label_id = 0;
     FigureObject *object = listed(document, index);
     if (!object || !out_id || !out_label_id) return 0;
+    // Ids are given when first needed: the caller keeps this one to find the
+    // object again (a script's reference, a dialog's result), so 0 ("none
+    // yet") would name nothing.
+    object_id(object->owner, object);
     *out_id = object->id;
+    // The glued text that shows the object on the page: its label, or for a
+    // number or an expression the text that displays its value.
     for (int i = 0; i < object->dependant_count; ++i) {
         FigureObject *text = object->dependants[i];
         FigureObject *owner = nullptr;
-        if (text && text->kind == KIND_TEXT_GLUE && get_label_owner(text, &owner) && owner == object) {
+        if (text && text->kind == KIND_TEXT_GLUE &&
+            (get_label_owner(text, &owner) || get_displayed_number(text, &owner) ||
+             get_displayed_expression(text, &owner)) &&
+            owner == object) {
+            object_id(text->owner, text);
             *out_label_id = text->id;
             break;
         }

@@ -35,7 +35,8 @@ int get_listed_object_comment(CoreDocument *document, int index, int *out_has, c
 int set_listed_object_comment(CoreDocument *document, int index, const char *text);
 // The ObjectClass; 0 on failure.
 int get_listed_object_type(CoreDocument *document, int index);
-// The runtime id and that of the glued text labelling the object (0 none).
+// The runtime id and that of the glued text labelling the object (0 none);
+// an object without an id yet is given one.
 int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *out_label_id);
 // Per distinct layer of the set's objects (in order of first appearance):
 // the number of the first page that shows it when it is that page's own

@@ -160,6 +160,20 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
         format_c_locale(line, sizeof line, "%s(%d);", name, object->file_id);
         if (!emit(sink, data, line)) return 0;
     }
+    // A facet shown or movable under its hidden or locked solid or net, and a
+    // label shown beside its hidden owner, say so: reading the owner's state
+    // gives them its own.
+    FigureObject *owner = object->parent_count > 0 ? object->parents[0] : nullptr;
+    const int facet = owner && is_facet_kind(object->kind);
+    const int label = owner && object->kind == KIND_TEXT_GLUE;
+    if ((facet || label) && (owner->flags & STATE_HIDDEN) && !(object->flags & STATE_HIDDEN)) {
+        format_c_locale(line, sizeof line, "%s(%d);", short_flag ? "s10" : "unmask", object->file_id);
+        if (!emit(sink, data, line)) return 0;
+    }
+    if (facet && (owner->flags & STATE_MOVE_LOCKED) && !(object->flags & STATE_MOVE_LOCKED)) {
+        format_c_locale(line, sizeof line, "%s(%d);", short_flag ? "s11" : "moveunlock", object->file_id);
+        if (!emit(sink, data, line)) return 0;
+    }
     return 1;
 }
 
@@ -302,8 +316,14 @@ struct ViewReadContext {
     Figure *figure;
     FigureObject **by_file_id;   // owned; none: search the list
     int capacity;
+    uint32_t *written;           // owned, by file id: the states the text gives each object
     int checking;                // 1: statements are parsed, nothing is set
 };
+
+// States that rules tie to those of other objects (a solid's facets, a
+// polygon's edges, a point's label, the numbers under a locked result, no
+// selection of a hidden object): each object read gets back exactly its own.
+const uint32_t kRestoredStates = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
 
 FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
     if (file_id <= 0) return nullptr;
@@ -319,7 +339,8 @@ int build_file_id_index(ViewReadContext *c) {
         if (object->file_id > highest) highest = object->file_id;
     if (highest == 0) return 1;
     c->by_file_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
-    if (!c->by_file_id) return 0;
+    c->written = static_cast<uint32_t *>(allocate_cleared(sizeof(uint32_t) * (size_t)(highest + 1)));
+    if (!c->by_file_id || !c->written) return 0;
     c->capacity = highest + 1;
     // The first object with an id keeps it, as the list search would find.
     for (FigureObject *object = c->figure->objects->first; object; object = object->next)
@@ -416,6 +437,12 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
         if (c->checking) return 1;
         FigureObject *object = find_view_object(c, file_id);
         if (object) apply_state(c->figure, object, flag, on);
+        if (object && c->written) {
+            if (on)
+                c->written[file_id] |= flag;
+            else
+                c->written[file_id] &= ~flag;
+        }
         return 1;
     }
     AnimationParameters parameters;
@@ -650,7 +677,7 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0, 0};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 0};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
@@ -658,13 +685,19 @@ int read_view_text(Figure *figure, const char *text, int length, int *position) 
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
     // The whole text is checked before any statement is applied, so that a
     // refused text leaves the layers, the view and the modes as they were.
-    ViewReadContext context = {figure, nullptr, 0, 1};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1};
     int checked_position = *position;
     if (read_view_statements(text, length, &checked_position, &context) != 1) return 0;
     context.checking = 0;
-    if (!build_file_id_index(&context)) return 0;
-    int result = read_view_statements(text, length, position, &context);
+    int result = build_file_id_index(&context) ? read_view_statements(text, length, position, &context) : 0;
+    // The rules applied statement by statement may have changed the states
+    // of objects whose own states come later or earlier in the text.
+    for (int id = 1; result == 1 && id < context.capacity; ++id)
+        if (context.by_file_id[id] &&
+            !restore_object_flags(figure, context.by_file_id[id], kRestoredStates, context.written[id]))
+            result = 0;
     release_block(context.by_file_id);
+    release_block(context.written);
     return result;
 }
 
@@ -679,7 +712,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     FigureReadOptions read_options = {nullptr, nullptr};
     int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
     release_block(read_options.remapped_command);
-    ViewReadContext check = {figure, nullptr, 0, 1};
+    ViewReadContext check = {figure, nullptr, 0, nullptr, 1};
     int checked_position = source.position;
     ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
     if (!ok) {

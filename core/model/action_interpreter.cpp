@@ -69,8 +69,9 @@ static const char *scan_item(const char *text, const char **out_reference) {
 
 // The id after a `$`: blanks and a sign accepted, digits up to the first
 // other character. 0 when no digit follows; an id outside 1..INT_MAX is
-// stored as 0 (it names no object). *out_read is 0 when no digit follows.
-static int read_reference_id(const char *dollar, int *out_read) {
+// stored as 0 (it names no object). *out_read is 0 when no digit follows;
+// *out_end, when asked, is the end of the digits.
+static int read_reference_id(const char *dollar, int *out_read, const char **out_end = nullptr) {
     const char *c = dollar + 1;
     while (*c == ' ' || *c == '\t') ++c;
     int negative = 0;
@@ -84,8 +85,41 @@ static int read_reference_id(const char *dollar, int *out_read) {
         else id = id * 10 + (*c - '0');
         ++c;
     }
+    if (out_end) *out_end = c;
     if (!*out_read || negative || overflow || id < 1 || id > INT_MAX) return 0;
     return (int)id;
+}
+
+int find_action_reference(const char *arguments, int n, const char **out_start, const char **out_end, int *out_id) {
+    if (out_start) *out_start = nullptr;
+    if (out_end) *out_end = nullptr;
+    if (out_id) *out_id = 0;
+    if (!arguments || n < 0 || !out_start || !out_end || !out_id) return 0;
+    const char *start = nullptr, *end = nullptr;
+    int id = 0, seen = 0;
+    for (const char *cursor = arguments; *cursor;) {
+        const char *reference = nullptr;
+        const char *item_end = scan_item(cursor, &reference);
+        if (reference) {
+            int read = 0;
+            const char *digits_end = nullptr;
+            const int value = read_reference_id(reference, &read, &digits_end);
+            // A text the interpreter refuses names no object at all.
+            if (!read) return 0;
+            if (seen++ == n) {
+                start = reference;
+                end = digits_end;
+                id = value;
+            }
+        }
+        if (!*item_end) break;
+        cursor = item_end + 1;
+    }
+    if (!start) return 0;
+    *out_start = start;
+    *out_end = end;
+    *out_id = id;
+    return 1;
 }
 
 // A new value text: surrounding quotes dropped, escapes resolved; none for an

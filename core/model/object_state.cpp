@@ -202,6 +202,15 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
     return result;
 }
 
+int restore_object_flags(Figure *figure, FigureObject *object, uint32_t mask, uint32_t flags) {
+    if (!figure || !object) return 0;
+    const uint32_t old_flags = object->flags;
+    const uint32_t new_flags = (old_flags & ~mask) | (flags & mask);
+    if (new_flags == old_flags) return 1;
+    object->flags = new_flags;
+    return adjust_counters(figure, object, old_flags, new_flags);
+}
+
 // ---------------------------------------------------------------------------
 // Families.
 

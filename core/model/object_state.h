@@ -46,6 +46,10 @@ struct ObjectRuntimeState {
 // and when memory runs out for the animated list (the animated flag then
 // stays clear, uncounted; the other bits are set).
 int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask);
+// Gives the bits of mask on this object alone the values they have in flags,
+// with none of those rules, the counters following: for a reader putting
+// back the states it finds written for each object. 1, or as above.
+int restore_object_flags(Figure *figure, FigureObject *object, uint32_t mask, uint32_t flags);
 
 // One flag on one object; each returns the result of set_object_flags.
 int set_object_selected(Figure *figure, FigureObject *object, int on);

@@ -3,6 +3,7 @@
 // after a read or paste (see action_tables.h).
 #include "core/objects/action_tables.h"
 
+#include "core/model/action_interpreter.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -55,11 +56,20 @@ int add_action_row(const char *event, ActionTable *table, const char *command, c
 
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A copy of [start, end) without its leading and trailing blanks.
+// A copy of [start, end) without its leading and trailing blanks; a blank
+// that a backslash escapes is no trailing blank, so that the copy written
+// back between parentheses still reads the same.
 static char *copy_trimmed(const char *start, const char *end) {
-    while (start < end && is_blank(*start)) ++start;
-    while (end > start && is_blank(end[-1])) --end;
-    const size_t length = (size_t)(end - start);
+    const char *last = start;
+    for (const char *c = start; c < end; ++c) {
+        if (*c == '\\' && c + 1 < end) {
+            last = ++c + 1;
+        } else if (!is_blank(*c)) {
+            last = c + 1;
+        }
+    }
+    while (start < last && is_blank(*start)) ++start;
+    const size_t length = (size_t)(last - start);
     char *copy = static_cast<char *>(allocate_block(length + 1));
     if (!copy) return nullptr;
     memcpy(copy, start, length);
@@ -67,10 +77,9 @@ static char *copy_trimmed(const char *start, const char *end) {
     return copy;
 }
 
-static int is_blank_span(const char *start, const char *end) {
-    for (const char *c = start; c < end; ++c)
-        if (!is_blank(*c)) return 0;
-    return 1;
+static const char *skip_blanks(const char *from, const char *end) {
+    while (from < end && is_blank(*from)) ++from;
+    return from;
 }
 
 // The ")" matching the "(" just before `from`, parentheses inside double
@@ -98,39 +107,68 @@ static const char *find_char(const char *from, const char *end, char wanted) {
     return nullptr;
 }
 
+// Event and command names are plain: a quote, a backslash or a parenthesis
+// in one would read differently once the name stands in a written script.
+static const char *find_unplain(const char *start, const char *end) {
+    for (const char *c = start; c < end; ++c)
+        if (*c == '"' || *c == '\\' || *c == ')' || *c == ';') return c;
+    return nullptr;
+}
+
 // Outcomes of the parsing steps.
 enum ParseOutcome { PARSE_OUT_OF_MEMORY = -2, PARSE_SYNTAX_ERROR = 0, PARSE_DONE = 1, PARSE_ITEM = 2 };
 
-// One item `name(body)` of a list separated by ";". `*cursor` moves past the
-// item's ";" (to end without one). PARSE_ITEM with the name and the body's
-// span; PARSE_DONE when the rest is blank.
+// One item `name(body)` of a list separated by ";" (empty items between
+// separators are skipped). After its ")" only blanks may come before the
+// next ";" or the end; `*cursor` moves past that ";". PARSE_ITEM with the
+// name and the body's span; PARSE_DONE when the rest is blank; at a syntax
+// error, *out_error is where the reading stopped.
 static int next_item(const char **cursor, const char *end, char **out_name, const char **out_body,
-                     const char **out_body_end) {
-    const char *start = *cursor;
-    if (is_blank_span(start, end)) return PARSE_DONE;
+                     const char **out_body_end, const char **out_error) {
+    const char *start = skip_blanks(*cursor, end);
+    while (start < end && *start == ';') start = skip_blanks(start + 1, end);
+    if (start >= end) {
+        *cursor = end;
+        return PARSE_DONE;
+    }
     const char *open = find_char(start, end, '(');
-    if (!open) return PARSE_SYNTAX_ERROR;
+    if (!open) {
+        *out_error = start;
+        return PARSE_SYNTAX_ERROR;
+    }
+    if (const char *bad = find_unplain(start, open)) {
+        *out_error = bad;
+        return PARSE_SYNTAX_ERROR;
+    }
     const char *close = find_matching(open + 1, end);
-    if (!close) return PARSE_SYNTAX_ERROR;
+    if (!close) {
+        *out_error = open;
+        return PARSE_SYNTAX_ERROR;
+    }
+    const char *after = skip_blanks(close + 1, end);
+    if (after < end && *after != ';') {
+        *out_error = after;
+        return PARSE_SYNTAX_ERROR;
+    }
     *out_name = copy_trimmed(start, open);
     if (!*out_name) return PARSE_OUT_OF_MEMORY;
     *out_body = open + 1;
     *out_body_end = close;
-    const char *separator = find_char(close + 1, end, ';');
-    *cursor = separator ? separator + 1 : end;
+    *cursor = after < end ? after + 1 : end;
     return PARSE_ITEM;
 }
 
 // The commands of one event's body.
-static int parse_event_body(ActionTable *table, const char *event, const char *body, const char *end) {
+static int parse_event_body(ActionTable *table, const char *event, const char *body, const char *end,
+                            const char **out_error) {
     const char *cursor = body;
     while (cursor < end) {
         char *command = nullptr;
         const char *arguments = nullptr, *arguments_end = nullptr;
-        const int found = next_item(&cursor, end, &command, &arguments, &arguments_end);
+        const int found = next_item(&cursor, end, &command, &arguments, &arguments_end, out_error);
         if (found != PARSE_ITEM) return found;
         int sound = 1;
-        if (*command) {
+        if (event && *command) {
             char *text = copy_trimmed(arguments, arguments_end);
             sound = text && add_action_row(event, table, command, text);
             release_block(text);
@@ -141,8 +179,10 @@ static int parse_event_body(ActionTable *table, const char *event, const char *b
     return PARSE_DONE;
 }
 
-// parse_action_table telling a memory failure from a syntax error.
-static int parse_rows(ActionTable *table) {
+// parse_action_table telling a memory failure from a syntax error, and
+// where the syntax error lies.
+static int parse_rows(ActionTable *table, const char **out_error) {
+    *out_error = nullptr;
     free_rows(table);
     if (!table->text) return PARSE_DONE;
     const char *cursor = table->text;
@@ -150,16 +190,26 @@ static int parse_rows(ActionTable *table) {
     while (cursor < end) {
         char *event = nullptr;
         const char *body = nullptr, *body_end = nullptr;
-        const int found = next_item(&cursor, end, &event, &body, &body_end);
+        const int found = next_item(&cursor, end, &event, &body, &body_end, out_error);
         if (found != PARSE_ITEM) return found;
-        const int parsed = *event ? parse_event_body(table, event, body, body_end) : PARSE_DONE;
+        // An event without a name gives no rows, but its body must read too.
+        const int parsed = parse_event_body(table, *event ? event : nullptr, body, body_end, out_error);
         release_block(event);
         if (parsed != PARSE_DONE) return parsed;
     }
     return PARSE_DONE;
 }
 
-int parse_action_table(ActionTable *table) { return table && parse_rows(table) == PARSE_DONE ? 1 : 0; }
+int parse_action_table_at(ActionTable *table, int *out_error) {
+    if (out_error) *out_error = -1;
+    if (!table) return 0;
+    const char *error = nullptr;
+    const int parsed = parse_rows(table, &error);
+    if (out_error && parsed == PARSE_SYNTAX_ERROR && error) *out_error = (int)(error - table->text);
+    return parsed == PARSE_DONE ? 1 : 0;
+}
+
+int parse_action_table(ActionTable *table) { return parse_action_table_at(table, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Writing.
@@ -396,45 +446,10 @@ static int assign_span(StringBuffer *buffer, const char *start, const char *end)
     return 1;
 }
 
-// The digits after a "$": 1 with their value and end when there are some and
-// they fit an int.
-static int reference_digits(const char *start, const char **out_end, int *out_value) {
-    long long value = 0;
-    const char *c = start;
-    for (; *c >= '0' && *c <= '9'; ++c) {
-        value = value * 10 + (*c - '0');
-        if (value > INT_MAX) value = (long long)INT_MAX + 1;  // held past the limit, never wrapping
-    }
-    *out_end = c;
-    *out_value = value <= INT_MAX ? (int)value : 0;
-    return c > start && value <= INT_MAX;
-}
-
-// The span of the n-th reference ("$" and its digits) and its id; 0 when
-// there is none.
+// The span of the n-th reference and its id, as the interpreter reads it;
+// 0 when there is none.
 static int find_reference(const char *arguments, int n, const char **out_start, const char **out_end, int *out_id) {
-    if (!arguments || n < 0) return 0;
-    int quoted = 0, seen = 0;
-    for (const char *c = arguments; *c; ++c) {
-        if (*c == '\\') {
-            if (!*++c) return 0;
-        } else if (*c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && *c == '$') {
-            const char *end = nullptr;
-            int id = 0;
-            if (!reference_digits(c + 1, &end, &id)) continue;
-            if (seen++ < n) {
-                c = end - 1;
-                continue;
-            }
-            *out_start = c;
-            *out_end = end;
-            *out_id = id;
-            return 1;
-        }
-    }
-    return 0;
+    return find_action_reference(arguments, n, out_start, out_end, out_id);
 }
 
 int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
@@ -530,7 +545,8 @@ static int take_rows_aside(FigureObject *object, ActionTable *aside, int *out_fa
     }
     if (!read_object_action_text(object, &aside->text)) *out_failed = 1;
     if (*out_failed || !aside->text) return 0;
-    const int parsed = parse_rows(aside);
+    const char *error = nullptr;
+    const int parsed = parse_rows(aside, &error);
     if (parsed == PARSE_OUT_OF_MEMORY) *out_failed = 1;
     return parsed == PARSE_DONE;
 }

@@ -18,14 +18,20 @@ struct StringBuffer;
 
 enum { ACTION_REENTRY_LIMIT = 5 };
 
-// Rebuilds the rows from the text (text and reason stay): 1 parsed (also
-// without text), 0 at a syntax error, the rows parsed before it kept.
+// Rebuilds the rows from the text (text and reason stay): 1 when the whole
+// text parsed (also without text), 0 at a syntax error, the rows parsed
+// before it kept. Between items only blanks and ";" may stand; names hold no
+// quote, backslash, parenthesis or ";".
 int parse_action_table(ActionTable *table);
+// The same; *out_error is the byte offset in the text where a syntax error
+// was found, -1 when there was none.
+int parse_action_table_at(ActionTable *table, int *out_error);
 // Appends a row with copies; 0 for an empty event or command.
 int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments);
 // Rebuilds the text from the rows, event by event in the order of their
 // first rows: event "(" then command "(" arguments ");" for each row, then
-// ");". 1, or 0 when memory runs out (the text then unchanged).
+// ");". What the parser gave reads back to the same rows of each event. 1,
+// or 0 when memory runs out (the text then unchanged).
 int write_action_table(ActionTable *table);
 // Hands each row of the event (exact name, non-empty command) to the object
 // list's command executor: 1 when every one ran or none matched, 0 at the
@@ -56,10 +62,11 @@ int run_figure_action_script(const char *text, Figure *figure);
 int read_object_action_text(FigureObject *object, char **out_text);
 int store_object_action_text(FigureObject *object, const char *text);
 
-// The n-th (from 0) reference of an argument text: a "$" outside double
-// quotes and not escaped by a backslash, followed by decimal digits that fit
-// an int. before, reference ("$" and digits) and after are filled when it is
-// there (1); 0 otherwise.
+// The n-th (from 0) reference of an argument text, the one the interpreter
+// reads (find_action_reference): an item's first "$" outside double quotes
+// and not escaped by a backslash, then blanks, a sign and decimal digits.
+// before, reference (that span) and after are filled when it is there (1);
+// 0 otherwise.
 int split_action_arguments_at(const char *arguments, int n, StringBuffer *before, StringBuffer *reference,
                               StringBuffer *after);
 // After a read or paste: a reference of the read objects' scripts to an id

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -179,7 +180,13 @@ TEST(DocumentFileIo, KilledSavesLeaveAWholeFile) {
         SCOPED_TRACE(delay);
         QProcess *child = startChild("generations", path, newest + 1);
         ASSERT_TRUE(child->waitForStarted(5000));
-        QThread::msleep(150 + delay);
+        // Kill only once the child has saved at least once, however slow the
+        // machine: the delay then lands at a different moment of a later save.
+        QElapsedTimer waited;
+        waited.start();
+        while (readGeneration(fileBytes(path), GENERATION_SIZE) <= newest && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        QThread::msleep(delay);
         child->kill();   // SIGKILL
         child->waitForFinished(5000);
         delete child;

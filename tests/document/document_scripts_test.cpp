@@ -55,6 +55,13 @@ TEST(DocumentScripts, ParsingTable) {
         {"onClick(open_url", 0, "onClick", {}, nullptr},
         {"onClick(a(C:\\dir\\))", 1, "onClick", {{"a", "C:\\dir\\"}}, "onClick(a(C:\\dir\\))"},
         {"(a())", 1, "", {{"a"}}, "(a())"},
+        // Only a text read whole is taken.
+        {"onClick(hide_objects($1)show_objects($2))", 0, "onClick", {}, nullptr},
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 0, "onEnter", {}, nullptr},
+        {"onClick(a(1))x", 0, "onClick", {}, nullptr},
+        {"onClick(a(1);;b(2))", 0, "onClick", {}, nullptr},
+        {"(()()()", 0, "", {}, nullptr},
+        {"onClick(a(1)) \r\n", 1, "onClick", {{"a", "1"}}, "onClick(a(1))"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,6 +81,29 @@ TEST(DocumentScripts, ParsingTable) {
         free_action_script(script);
     }
     EXPECT_EQ(-1, load_action_script(nullptr, "a(b())"));
+}
+
+TEST(DocumentScripts, ARefusedScriptNamesThePlace) {
+    struct Case {
+        const char *text;
+        int error;   // byte offset, -1 when read
+    } cases[] = {
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 23},
+        {"onClick(hide_objects($1)show_objects($2))", 24},
+        {"onClick(a(1))x", 13},
+        {"onClick(open_url", 8},   // a command without "("
+        {"no parenthesis", 0},
+        {"onClick(a(1));onDown(b(2))", -1},
+        {"onClick(hide_objects($1)", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionScript *script = create_action_script();
+        ASSERT_NE(nullptr, script);
+        EXPECT_EQ(c.error < 0 ? 1 : 0, load_action_script(script, c.text));
+        EXPECT_EQ(c.error, script->error_at);
+        free_action_script(script);
+    }
 }
 
 TEST(DocumentScripts, WrittenFormsParseAndWriteBack) {

@@ -198,3 +198,42 @@ TEST(DocumentXmlRoundTrip, UnusedMediaAreDroppedButBackgroundsStay) {
     EXPECT_NE(std::string::npos, dropped.find(key_b));
     free_document(document);
 }
+
+TEST(DocumentXmlRoundTrip, AMediaEntryWithAnUnknownGroupStaysInItsTypesDefaultGroup) {
+    CoreDocument *document = create_document();
+    const char image[] = "image-a", model[] = "<scene/>";
+    char image_key[40], model_key[40];
+    add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 7, image, image_key);
+    add_media(document, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, nullptr, 8, model, model_key);
+    const std::string written = Save(document, 0, 0, 0);
+    free_document(document);
+    struct Case {
+        const char *image_group, *model_group;
+    } cases[] = {
+        {"group=\"mystery\"", "group=\"\""},
+        {"group=\",\"", "group=\"later\""},
+        {"", ""},   // no attribute, as older files have none
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.image_group);
+        std::string text = written;
+        const size_t image_at = text.find("group=\"images\"");
+        ASSERT_NE(std::string::npos, image_at);
+        text.replace(image_at, strlen("group=\"images\""), c.image_group);
+        const size_t model_at = text.find("group=\"objects\"");
+        ASSERT_NE(std::string::npos, model_at);
+        text.replace(model_at, strlen("group=\"objects\""), c.model_group);
+        CoreDocument *loaded = create_document();
+        int error = -1;
+        ASSERT_EQ(1, load_document_xml_reason(loaded, (int)text.size(), text.data(), &error)) << error;
+        EXPECT_EQ(1, count_media(loaded, MEDIA_IMAGE, MEDIA_GROUP_IMAGES));
+        EXPECT_EQ(1, count_media(loaded, MEDIA_MODEL, MEDIA_GROUP_OBJECTS));
+        const std::string first = Save(loaded, 0, 0, 0);
+        EXPECT_EQ(written, first);
+        CoreDocument *again = create_document();
+        ASSERT_EQ(1, load_document_xml_reason(again, (int)first.size(), first.data(), &error)) << error;
+        EXPECT_EQ(first, Save(again, 0, 0, 0));
+        free_document(again);
+        free_document(loaded);
+    }
+}

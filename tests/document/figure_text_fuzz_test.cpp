@@ -32,6 +32,7 @@ TEST(FigureTextFuzz, SeedCorpusReadsAsExpected) {
     const std::map<std::string, int> expected = {
         {"every_kind_document.txt", 1}, {"every_kind_clipboard.txt", 1}, {"every_kind_with_view.txt", 1},
         {"document_wrapped.txt", 1},    {"short_keywords.txt", 1},       {"damaged.txt", 0},
+        {"empty_net.txt", 0},           {"bad_end_tag_macro.txt", 0},
     };
     std::map<std::string, std::string> corpus = load_corpus();
     ASSERT_EQ(expected.size(), corpus.size());

@@ -284,6 +284,16 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>k00(1,0,0);k57(2,1,1,\"\");</de_figure>",                          // question without a definition
         "<de_figure>k00(1,0,0);k57(2,1,1);</de_figure>",
         "<de_figure>k00(1,0,0);k57(2,nan,1,\"config(type=\\\"unique\\\");\");</de_figure>",
+        // A net without faces could never be written again.
+        "<de_figure>create_freenet(9,\"\");</de_figure>",
+        "<de_figure>k42(1,\" \");</de_figure>",
+        // Only the end tag itself ends a figure text, inside a macro too.
+        "<de_figure>k00(1,0,0);</de_figure)>",
+        "<de_figure>k00(1,0,0);</de_figurex>",
+        "<de_figure>create_macro(1,2,5,6,1,7,<de_figure</de_figure)>;</de_figure>",
+        // A macro whose initials and finals name nothing of its definition.
+        "<de_figure>create_macro(1,2,5,6,1,7,<de_figure></de_figure>);</de_figure>",
+        "<de_figure>k27(1,2,1,2,1,5,<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>);</de_figure>",
     };
     OwnedFigure f;
     FigureFixture fixture = {f.figure, {}};
@@ -299,6 +309,16 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         EXPECT_EQ(0, restore_figure_text(f.figure, text, (int)strlen(text)));
         EXPECT_EQ(0, load_figure_text(f.figure, (int)strlen(text), text));
         EXPECT_EQ(before, write_buffer(f.figure));
+    }
+}
+
+TEST(FigureTextReader, EveryWrittenSpellingOfTheEndTagEndsTheText) {
+    const char *ends[] = {"</de_figure>", "</cg_figure>", "<\\de_figure>", "<\\cg_figure>"};
+    for (const char *end : ends) {
+        SCOPED_TRACE(end);
+        OwnedFigure f;
+        EXPECT_EQ(1, read_text(f.figure, std::string("<de_figure>k00(1,0,0);") + end));
+        EXPECT_EQ(1, f.list()->count);
     }
 }
 

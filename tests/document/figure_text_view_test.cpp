@@ -234,3 +234,57 @@ TEST(Clipboard, PasteElsewhereThenBesideTheFirstPaste) {
     free_document(source);
     free_document(target);
 }
+
+TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
+    ViewFigure f;
+    ObjectList *list = f.list();
+    FigureObject *corners[3] = {create_free_point(list, 0, 0), create_free_point(list, 2, 0),
+                                create_free_point(list, 0, 2)};
+    FigureObject *base = create_polygon(list, corners, 3);
+    FigureObject *height = create_free_number(list, 1);
+    FigureObject *prism = create_prism(list, base, height);
+    ASSERT_NE(nullptr, prism);
+    FigureObject *facet = create_polyhedron_facet(list, prism, 1);
+    ASSERT_NE(nullptr, facet);
+    FigureObject *number = create_free_number(list, 2);
+    FigureObject *result = create_calculator_result_number(list, &number, 1, "a*2");
+    ASSERT_NE(nullptr, result);
+    FigureObject *point = create_free_point(list, 5, 5);
+    evaluate_all_objects(list, nullptr);
+    Figure *figure = f.figure;
+    // A facet shown and move-unlocked under its hidden, move-locked prism.
+    set_object_hidden(figure, prism, 1);
+    set_object_move_locked(figure, prism, 1);
+    ASSERT_NE(0u, facet->flags & STATE_HIDDEN);
+    set_object_hidden(figure, facet, 0);
+    set_object_move_locked(figure, facet, 0);
+    // The number a calculator result is built from, unlocked under it.
+    set_object_edit_locked(figure, result, 1);
+    ASSERT_NE(0u, number->flags & STATE_EDIT_LOCKED);
+    set_object_edit_locked(figure, number, 0);
+    // A hidden object that is selected.
+    set_object_hidden(figure, point, 1);
+    set_object_selected(figure, point, 1);
+    const uint32_t kept = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
+    const FigureWriteOptions clipboard = {1, 0, 0, 0, 0, 1};
+    const FigureWriteOptions document = {0, 1, 1, 0, 1, 0};
+    for (const FigureWriteOptions &options : {clipboard, document}) {
+        SCOPED_TRACE(options.short_keywords ? "clipboard" : "document");
+        const std::string text = write_buffer(figure, &options);
+        // The facet's own states are said too, for readers that apply the
+        // rules statement by statement.
+        const std::string id = std::to_string(facet->file_id);
+        EXPECT_NE(std::string::npos, text.find((options.short_keywords ? "s10(" : "unmask(") + id + ");"));
+        EXPECT_NE(std::string::npos, text.find((options.short_keywords ? "s11(" : "moveunlock(") + id + ");"));
+        ViewFigure copy;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), copy.figure, nullptr));
+        const uint32_t written = options.selection_states ? kept : kept & ~STATE_SELECTED;
+        for (FigureObject *o = list->first; o; o = o->next) {
+            FigureObject *read = object_with_file_id(&copy, o->file_id);
+            ASSERT_NE(nullptr, read) << o->file_id;
+            EXPECT_EQ(o->flags & written, read->flags & written) << "object " << o->file_id << " kind " << o->kind;
+        }
+        // And the text written again is the same.
+        EXPECT_EQ(view_part(text), view_part(write_buffer(copy.figure, &options)));
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/document/document_scripts.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
+#include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -208,4 +209,41 @@ TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
     ASSERT_EQ(1, get_ptr_array_count(left));
     free_action_script(static_cast<ActionScript *>(left->items[0]));
     free_ptr_array(left);
+}
+
+// The id list of an object names the glued text that shows it: a point's
+// label, and the text that displays a number's value.
+TEST_F(ListedObjectsTest, TheTextShowingAnObjectIsListedWithIt) {
+    FigureObject *point = Point();
+    FigureObject *number = create_free_number(figure->objects, 2);
+    ASSERT_NE(nullptr, number);
+    object_id(figure->objects, number);
+    for (FigureObject *object : {point, number}) {
+        int id = object->id, label = -1;
+        ASSERT_EQ(1, list_objects_by_id(document, 1, &id));
+        ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+        EXPECT_EQ(0, label);   // no text yet
+        FigureObject *text = create_glued_text(figure->objects, &object, 1);
+        ASSERT_NE(nullptr, text);
+        object_id(figure->objects, text);
+        ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+        EXPECT_EQ(text->id, label);
+    }
+}
+
+// An object listed before it was ever given an id gets one: its caller keeps
+// the id to find the object again (a new button's dialog, a chosen object).
+TEST_F(ListedObjectsTest, AListedObjectWithoutAnIdIsGivenOne) {
+    FigureObject *point = make_test_point(figure->objects, 1, 2);
+    ASSERT_EQ(0, point->id);
+    ASSERT_EQ(1, set_object_selected(figure, point, 1));
+    ASSERT_EQ(1, list_selected_objects(document));
+    int id = 0, label = -1;
+    ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+    EXPECT_NE(0, id);
+    EXPECT_EQ(point->id, id);
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &id));
+    int again = 0;
+    ASSERT_EQ(1, get_listed_object_id(document, 0, &again, &label));
+    EXPECT_EQ(id, again) << "the id stays";
 }

@@ -4,6 +4,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_accessors.h"
@@ -15,6 +16,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "support/object_fixtures.h"
+#include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -107,7 +109,19 @@ TEST(ActionTableParsing, ScriptsBecomeRows) {
         {"onClick((1);b(2))", 1, {{"onClick", "b", "2"}}},
         {"onClick(a(1));onDown", 0, {{"onClick", "a", "1"}}},
         {"onClick(a(1);b)", 0, {{"onClick", "a", "1"}}},
-        {"onClick(a(1)) trailing", 1, {{"onClick", "a", "1"}}},
+        // Only a text read whole is taken; an item with anything but blanks
+        // before its ";" is not read, the items before it stay.
+        {"onClick(a(1)) trailing", 0, {}},
+        {"onClick(hide_objects($1)show_objects($2));", 0, {}},
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 0, {}},
+        {"e(a(1)b(2;)c(3));", 0, {}},
+        {"e(a(1);b(2)x)", 0, {{"e", "a", "1"}}},
+        {"(()()()", 0, {}},
+        {"onClick(a(1));x", 0, {{"onClick", "a", "1"}}},
+        {"onClick(a(1);;b(2));;onUp(c(3));", 1, {{"onClick", "a", "1"}, {"onClick", "b", "2"}, {"onUp", "c", "3"}}},
+        {"onClick(a\"(1))", 0, {}},       // names are plain words
+        {"on)Click(a(1))", 0, {}},
+        {"e(a(x\\ );b(1));", 1, {{"e", "a", "x\\ "}, {"e", "b", "1"}}},   // an escaped blank is kept
         {"", 1, {}},
         {"onClick(a(\\)))", 1, {{"onClick", "a", "\\)"}}},
     };
@@ -144,6 +158,78 @@ TEST(ActionTableParsing, RowsAreWrittenEventByEvent) {
     EXPECT_EQ(0, table.row_count);
 }
 
+TEST(ActionTableParsing, ARefusedScriptNamesThePlace) {
+    struct Case {
+        const char *text;
+        int error;   // byte offset, -1 when read
+    } cases[] = {
+        {"onClick(hide_objects($1)show_objects($2));", 24},
+        {"onEnter(goto_page(next)x;select_tool(point_tool))", 23},
+        {"onClick(a(1)) trailing", 14},
+        {"onClick(hide_objects($1)", 7},     // the "(" never closed
+        {"onClick(a(1);b)", 13},           // a command without "("
+        {"onClick(a(1));", -1},
+        {"", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ActionTable table = {};
+        table.text = duplicate_string(c.text);
+        int error = -2;
+        EXPECT_EQ(c.error < 0 ? 1 : 0, parse_action_table_at(&table, &error));
+        EXPECT_EQ(c.error, error);
+        clear_action_table(&table);
+    }
+}
+
+namespace {
+// The rows of each event in their order, events in the order of their first
+// rows: what a written table holds.
+Rows GroupedByEvent(const Rows &rows) {
+    Rows grouped;
+    std::vector<bool> taken(rows.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (taken[i]) continue;
+        for (size_t j = i; j < rows.size(); ++j)
+            if (!taken[j] && rows[j][0] == rows[i][0]) {
+                grouped.push_back(rows[j]);
+                taken[j] = true;
+            }
+    }
+    return grouped;
+}
+}  // namespace
+
+TEST(ActionTableParsing, WhatIsReadIsWrittenToReadBackTheSame) {
+    std::vector<std::string> seeds = {
+        "onClick(show_objects($2,$5);goto_page(next));onDown(play_sound(\"a.wav\"))",
+        "e(a(x\\ );b(1));",
+        "e(a(1));f(b(\"x;)\"));e(c( 2 ))",
+        "onClick(open_url(\"say \\\"(\\\"\"))",
+        "onClick(a(f(1,2)));;onUp(b(\\)))",
+    };
+    for (const auto &entry : load_mutation_corpus("tests/data/fuzz/action_text")) seeds.push_back(entry.second);
+    const std::vector<std::string> tokens = {"(", ")", ";", ",", "\"", "\\", " ", "$", "onClick", "\\ "};
+    int read = 0;
+    for (uint32_t seed = 0; seed < 3000; ++seed) {
+        SeededMutator mutator = {seed, &tokens};
+        const std::string text = seed < seeds.size() ? seeds[seed] : mutator.mutate(seeds[seed % seeds.size()], seeds);
+        SCOPED_TRACE(text);
+        ActionTable table = {};
+        table.text = duplicate_string(text.c_str());
+        if (parse_action_table(&table) == 1) {
+            ++read;
+            const Rows rows = RowsOf(&table);
+            ASSERT_EQ(1, write_action_table(&table));
+            SCOPED_TRACE(table.text);
+            ASSERT_EQ(1, parse_action_table(&table));
+            EXPECT_EQ(GroupedByEvent(rows), RowsOf(&table));
+        }
+        clear_action_table(&table);
+    }
+    EXPECT_GT(read, 100);
+}
+
 TEST(ActionTableParsing, ReferencesOutsideQuotes) {
     struct Case {
         const char *arguments;
@@ -157,11 +243,21 @@ TEST(ActionTableParsing, ReferencesOutsideQuotes) {
         {"\"$7\",$8", 0, 1, "\"$7\",", "$8", ""},
         {"\"a\\\"$7\",$8", 0, 1, "\"a\\\"$7\",", "$8", ""},
         {"\\$7,$8", 0, 1, "\\$7,", "$8", ""},
-        {"$,$x,$9", 0, 1, "$,$x,", "$9", ""},
+        // The interpreter's references: one per item, its first "$", then
+        // blanks and a sign before the digits; an id out of range names no
+        // object but is still a reference; a "$" without digits refuses the
+        // whole text, so it holds none.
+        {"$,$x,$9", 0, 0, nullptr, nullptr, nullptr},
         {"$2147483647", 0, 1, "", "$2147483647", ""},
-        {"$2147483648,$3", 0, 1, "$2147483648,", "$3", ""},
-        {"$99999999999999999999999", 0, 0, nullptr, nullptr, nullptr},
+        {"$2147483648,$3", 0, 1, "", "$2147483648", ",$3"},
+        {"$2147483648,$3", 1, 1, "$2147483648,", "$3", ""},
+        {"$99999999999999999999999", 0, 1, "", "$99999999999999999999999", ""},
         {"$007x", 0, 1, "", "$007", "x"},
+        {"$ 7", 0, 1, "", "$ 7", ""},
+        {"$+4,$9", 0, 1, "", "$+4", ",$9"},
+        {"$2$3", 0, 1, "", "$2", "$3"},
+        {"$2$3", 1, 0, nullptr, nullptr, nullptr},
+        {"a$5", 0, 1, "a", "$5", ""},
         {"", 0, 0, nullptr, nullptr, nullptr},
     };
     for (const Case &c : cases) {
@@ -338,6 +434,76 @@ TEST_F(ActionTablesTest, PastedReferencesFollowRenumberedObjects) {
     const std::string before = get_button_data(button)->command;
     ASSERT_EQ(1, remap_action_script_ids(read, 5));
     EXPECT_EQ(before, get_button_data(button)->command);
+}
+
+TEST_F(ActionTablesTest, PastedScriptsFollowEveryReferenceTheInterpreterReads) {
+    // Each script names object 7 as the interpreter reads it: with a blank
+    // or a sign after the "$"; "$7$9" names 7 alone.
+    const char *scripts[] = {"onClick(hide_objects($ 7))", "onClick(hide_objects($+7))",
+                             "onClick(hide_objects($7$9))"};
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        ObjectList *own = create_object_list();
+        FigureObject *existing = make_test_point(own, 0, 0);
+        existing->id = 7;
+        FigureObject *other = make_test_point(own, 0, 0);
+        other->id = 9;
+        FigureObject *pasted = make_test_point(own, 0, 0);
+        pasted->id = 7;
+        FigureObject *pasted_nine = make_test_point(own, 0, 0);
+        pasted_nine->id = 9;
+        FigureObject *button = make_test_object(own, KIND_BUTTON_TEXT, {}, sizeof(ButtonData));
+        init_button_data(button);
+        store_object_action_text(button, script);
+        FigureObject *read[] = {pasted, pasted_nine, button};
+        ASSERT_EQ(1, remap_action_script_ids(read, 3));
+        ASSERT_NE(7, pasted->id);
+        ActionTable table = {};
+        ASSERT_EQ(1, read_object_action_text(button, &table.text));
+        ASSERT_EQ(1, parse_action_table(&table));
+        ASSERT_EQ(1, table.row_count);
+        int id_count = 0, value_count = 0;
+        int *ids = nullptr;
+        char **values = nullptr;
+        ASSERT_EQ(1, parse_action_arguments(table.rows[0].arguments, &id_count, &ids, &value_count, &values));
+        ASSERT_EQ(1, id_count);
+        EXPECT_EQ(pasted->id, ids[0]) << table.rows[0].arguments;
+        // Object 9 was not named, so it kept its id.
+        EXPECT_EQ(9, pasted_nine->id);
+        free_action_arguments(&id_count, &ids, &value_count, &values);
+        clear_action_table(&table);
+        free_object_list(&own, nullptr, nullptr);
+    }
+}
+
+TEST(ActionTableParsing, TheRenumberingFindsTheReferencesTheInterpreterReads) {
+    const char *texts[] = {"$2,$5",         "$ 7",   "$+4,x",    "$2$3,$4",   "\"$7\",$8", "\\$7,$8",
+                           "a$5,\"b,$6\"", "$-3,$1", "$,$x,$9",  "$1,,$2",    "$ 12 ,x",   "$99999999999,$2",
+                           "\"a\\\"$7\",$8", "$1\\,$2", "$\t4"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        int id_count = 0, value_count = 0;
+        int *ids = nullptr;
+        char **values = nullptr;
+        const int parsed = parse_action_arguments(text, &id_count, &ids, &value_count, &values);
+        std::vector<std::string> found;
+        StringBuffer reference;
+        init_string_buffer(&reference, 0);
+        for (int n = 0; split_action_arguments_at(text, n, nullptr, &reference, nullptr); ++n)
+            found.push_back(reference.data ? reference.data : "");
+        free_string_buffer(&reference);
+        ASSERT_EQ(parsed ? id_count : 0, (int)found.size());
+        for (int i = 0; i < (int)found.size(); ++i) {
+            int one_count = 0, one_values = 0;
+            int *one = nullptr;
+            char **none = nullptr;
+            ASSERT_EQ(1, parse_action_arguments(found[(size_t)i].c_str(), &one_count, &one, &one_values, &none));
+            ASSERT_EQ(1, one_count) << found[(size_t)i];
+            EXPECT_EQ(ids[i], one[0]) << found[(size_t)i];
+            free_action_arguments(&one_count, &one, &one_values, &none);
+        }
+        free_action_arguments(&id_count, &ids, &value_count, &values);
+    }
 }
 
 TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {

@@ -15,7 +15,8 @@
 
 // Reads the bytes into a fresh figure; what was read is written back and
 // must read again into another fresh figure, to the same text. 1 when the
-// bytes read, 0 when refused; -1 when a written text failed to read back.
+// bytes read, 0 when refused; -1 when the figure read could not be written
+// or its written text failed to read back.
 inline int fuzz_figure_text_once(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
     Figure *figure = create_figure();
@@ -25,7 +26,10 @@ inline int fuzz_figure_text_once(const uint8_t *data, size_t size) {
         evaluate_all_objects(figure->objects, nullptr);
         char *text = nullptr;
         int length = 0;
-        if (write_figure_buffer(figure, nullptr, &length, &text) == 1) {
+        // A figure that read must be savable: a write that fails is a fault too.
+        if (write_figure_buffer(figure, nullptr, &length, &text) != 1) {
+            result = -1;
+        } else {
             Figure *again = create_figure();
             if (again && read_figure_buffer(text, length, again, nullptr) != 1) result = -1;
             free_figure(&again);

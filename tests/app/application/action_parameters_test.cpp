@@ -90,6 +90,29 @@ TEST(ActionSet, ReadsAndWritesTheActionText) {
     EXPECT_EQ(fresh.toString(), read.toString());
 }
 
+TEST(ActionSet, EmptyParametersAtTheEndAreKept) {
+    struct Case {
+        const char *text;
+        QStringList params;
+    } cases[] = {
+        {"onClick(select_tool(point_tool,,));", {"point_tool", "", ""}},
+        {"onClick(select_tool(point_tool,));", {"point_tool", ""}},
+        {"onClick(hide_objects(,));", {"", ""}},
+        {"onClick(hide_objects($1,,$2));", {"$1", "", "$2"}},
+        {"onClick(play_sound(\"a,b\",));", {"\"a,b\"", ""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ActionSet set(2, QString::fromUtf8(c.text));
+        ASSERT_EQ(set.events().size(), 1);
+        ASSERT_EQ(set.events()[0].commands.size(), 1);
+        EXPECT_EQ(set.events()[0].commands[0].params, c.params);
+        // A set's text reads back to itself, read after read.
+        EXPECT_EQ(set.toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(ActionSet(2, set.toString()).toString(), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(ActionSet, QuotingRoundTrips) {
     const QString text = QStringLiteral("a\\\"b");
     const QString quoted = quoteActionParameter(text);

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
@@ -23,6 +27,22 @@ inline bool writeDocumentFile(const QString &path);
 inline bool writeTextFile(const QString &path, const QByteArray &text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// Keeps a picture of a shown widget, as the X server shows it, in the build
+// folder's screenshots/ for people to look at.
+inline void saveWidgetScreenshot(QWidget *widget, const QString &name) {
+    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
+    widget->raise();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    const QRect area = widget->frameGeometry();
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                       QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name});
 }
 
 // Readable QStrings in failure messages.

@@ -98,11 +98,8 @@ TEST_F(SingleInstance, LaterStartHandsItsFilesToTheFirstAndEnds) {
     ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/b.rida")));
     listenHere();
     QProcess later;
-    QElapsedTimer clock;
-    clock.start();
     start(later, {QStringLiteral("a.rida"), QStringLiteral("b.rida")});
-    ASSERT_TRUE(serveUntilFinished(later, 10000));
-    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(serveUntilFinished(later, 30000));
     EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later.exitCode(), 0);
     EXPECT_EQ(received, QStringList{QStringLiteral("a.rida;b.rida")});

@@ -1,0 +1,47 @@
+// The action dialog: edits a copy of one action script (of an object or of
+// the current page) in a table of events and commands. It stores nothing:
+// its owner connects accepted(), then reads actionSet() and objectId().
+// It is window modal, except while objects are chosen on the page, and
+// deletes itself when it closes. Its position is remembered by the Document
+// for the next action dialog of that document.
+#pragma once
+
+#include <QDialog>
+
+#include "panels/action_parameters.h"
+
+class ActionView;
+class Document;
+class QCheckBox;
+namespace Ui {
+class ActionDialogClass;
+}
+
+class ActionDialog : public QDialog {
+    Q_OBJECT
+public:
+    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
+    ~ActionDialog() override;
+
+    ActionSet actionSet() const;
+    int objectId() const { return object; }
+    ActionView *view() const { return actionView; }
+    QCheckBox *autoUpBox() const { return autoUp; }
+
+public Q_SLOTS:
+    void accept() override;
+    void reject() override;
+    void onChecked(bool checked);
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    Ui::ActionDialogClass *ui;
+    Document *document;
+    ActionView *actionView = nullptr;
+    QCheckBox *autoUp = nullptr;
+    int object;
+};

@@ -1,0 +1,507 @@
+// The action dialog on its real widgets, watched by a model tester: columns
+// and rows of each kind of script, commands added, replaced, removed and
+// linked, objects chosen on the page, the keyboard and the language.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/application/action_fixture.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "panels/action_dialog.h"
+#include "panels/action_editors.h"
+#include "panels/action_model.h"
+#include "panels/action_view.h"
+
+using namespace action_fixture;
+
+namespace {
+
+// Picks a command in a closed combo box with the arrow keys, as a user does.
+void activateItem(QComboBox *combo, int index) {
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, combo->count());
+    combo->setCurrentIndex(index > 0 ? index - 1 : 1);
+    // The choice is committed at once and the chooser's cell reopened: the
+    // combo box read afterwards is no longer the table's.
+    QTest::keyClick(combo, index > 0 ? Qt::Key_Down : Qt::Key_Up);
+}
+
+template <class T> T *editorAt(ActionDialog *dialog, int row, int column) {
+    return qobject_cast<T *>(dialog->view()->cellEditor(row, column));
+}
+
+void chooseCommand(ActionDialog *dialog, int row, int column, const char *name) {
+    auto *chooser = editorAt<CommandEditor>(dialog, row, column);
+    ASSERT_NE(chooser, nullptr) << "no chooser at " << row << "," << column;
+    activateItem(chooser->comboBox(), chooser->comboBox()->findData(QLatin1String(name)));
+}
+
+bool tableScrolledToBottom(ActionDialog *dialog) {
+    QScrollBar *bar = dialog->view()->tableView()->verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+struct Opened {
+    ActionSet set;
+    QPointer<ActionDialog> dialog;
+    QAbstractItemModelTester *tester = nullptr;
+    Opened(Document *document, int type, const QString &text, bool editable, QWidget *parent)
+        : set(type, text) {
+        dialog = new ActionDialog(document, 0, &set, editable, parent);
+        tester = new QAbstractItemModelTester(dialog->view()->model(),
+                                              QAbstractItemModelTester::FailureReportingMode::Warning, dialog);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
+    ~Opened() {
+        if (dialog) dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ActionModel *model() const { return dialog->view()->model(); }
+    QString text() const { return dialog->actionSet().toString(); }
+};
+
+}  // namespace
+
+TEST(ActionDialog, ColumnsAndSizeFollowTheScript) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    {
+        Opened push(w.document(), ACTION_PUSH, QStringLiteral("onClick(goto_page(next));"), true, w.window);
+        EXPECT_EQ(push.model()->columnCount(), 3);
+        EXPECT_EQ(push.model()->rowCount(), 2) << "one command and the add row";
+        EXPECT_EQ(push.dialog->width(), 1055 / 2 + 20);
+        EXPECT_EQ(push.dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(push.dialog->windowTitle(), QObject::tr("action_dialog"));
+        EXPECT_NE(editorAt<GotoPageEditor>(push.dialog, 0, 2), nullptr);
+        EXPECT_NE(editorAt<AddRemoveEditor>(push.dialog, 0, 0), nullptr);
+        EXPECT_NE(editorAt<CommandEditor>(push.dialog, 1, 1), nullptr) << "the add row's chooser";
+        EXPECT_EQ(editorAt<CommandEditor>(push.dialog, 0, 1), nullptr) << "an existing command shows its name";
+        EXPECT_EQ(push.model()->index(0, 1).data().toString(), QObject::tr("goto_page"));
+    }
+    {
+        Opened toggle(w.document(), ACTION_TOGGLE_AUTO_UP, QStringLiteral("onDown(hide_objects($1));onUp(show_objects($1));"),
+                      true, w.window);
+        EXPECT_EQ(toggle.model()->columnCount(), 7);
+        EXPECT_EQ(toggle.dialog->width(), 1055);
+        EXPECT_FALSE(toggle.model()->headerData(3, Qt::Horizontal).isValid()) << "the link column has no header";
+        EXPECT_EQ(toggle.model()->headerData(5, Qt::Horizontal).toString(), QObject::tr("action_command"));
+        ASSERT_NE(toggle.dialog->autoUpBox(), nullptr);
+        EXPECT_TRUE(toggle.dialog->autoUpBox()->isChecked());
+        QTest::mouseClick(toggle.dialog->autoUpBox(), Qt::LeftButton);
+        EXPECT_EQ(toggle.dialog->actionSet().type(), ACTION_TOGGLE);
+        EXPECT_NE(editorAt<IsLinkedEditor>(toggle.dialog, 0, 3), nullptr);
+        EXPECT_EQ(editorAt<HideShowEditor>(toggle.dialog, 0, 6), nullptr) << "a linked onUp shows no parameters";
+    }
+    {
+        ActionSet three(ACTION_PUSH, QStringLiteral("onClick();onDown();onUp();"));
+        auto *dialog = new ActionDialog(w.document(), 0, &three, true, w.window);
+        EXPECT_EQ(dialog->view()->model()->columnCount(), 0) << "three events give no columns";
+        EXPECT_EQ(dialog->findChildren<QLabel *>().size(), 3) << "their labels are still shown";
+        dialog->close();
+    }
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ActionDialog, FixedCommandsDialog) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    Opened fixed(w.document(), ACTION_TOGGLE,
+                 QStringLiteral("onDown(animate_objects();goto_page(next));onUp(deanimate_objects());"), false, w.window);
+    ActionModel *model = fixed.model();
+    QTableView *table = fixed.dialog->view()->tableView();
+    EXPECT_TRUE(table->isColumnHidden(0));
+    EXPECT_TRUE(table->isColumnHidden(4));
+    EXPECT_EQ(model->rowCount(), 2) << "no add row";
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_NE(editorAt<ObjectListEditor>(fixed.dialog, 0, 2), nullptr);
+    EXPECT_NE(editorAt<GotoPageEditor>(fixed.dialog, 1, 2), nullptr);
+    // The shorter event still offers its chooser on the row after its last
+    // command; a choice there fills that row and announces no row.
+    ASSERT_NE(editorAt<CommandEditor>(fixed.dialog, 1, 5), nullptr);
+    int inserted = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&inserted] { ++inserted; });
+    chooseCommand(fixed.dialog, 1, 5, "stop_sound");
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(fixed.text(), QStringLiteral("onDown(animate_objects();goto_page(next));onUp(deanimate_objects();stop_sound(\"\"));"));
+    EXPECT_NE(editorAt<FileNameEditor>(fixed.dialog, 1, 6), nullptr);
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ActionDialog, AddReplaceRemoveAndLink) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    Opened toggle(w.document(), ACTION_TOGGLE, QString(), true, w.window);
+    ActionModel *model = toggle.model();
+    EXPECT_EQ(model->rowCount(), 1);
+    chooseCommand(toggle.dialog, 0, 1, "hide_objects");
+    EXPECT_EQ(model->rowCount(), 2) << "a new add row";
+    EXPECT_NE(editorAt<CommandEditor>(toggle.dialog, 1, 1), nullptr);
+    EXPECT_NE(editorAt<HideShowEditor>(toggle.dialog, 0, 2), nullptr);
+    chooseCommand(toggle.dialog, 0, 5, "show_objects");
+    EXPECT_EQ(model->rowCount(), 2);
+    const ActionSet linked = toggle.dialog->actionSet();
+    EXPECT_EQ(linked.events()[0].commands[0].flags, 3);
+    EXPECT_EQ(linked.events()[1].commands[0].flags, 3);
+    EXPECT_EQ(editorAt<HideShowEditor>(toggle.dialog, 0, 6), nullptr) << "the linked onUp hides its parameters";
+    ASSERT_NE(editorAt<IsLinkedEditor>(toggle.dialog, 0, 3), nullptr);
+
+    // A period set on onDown reaches onUp through the link.
+    auto *down = editorAt<HideShowEditor>(toggle.dialog, 0, 2);
+    down->periodBox()->setFocus();
+    down->periodBox()->selectAll();
+    QTest::keyClicks(down->periodBox(), QStringLiteral("300"));
+    EXPECT_EQ(toggle.text(), QStringLiteral("onDown(hide_objects(300));onUp(show_objects(300));"));
+
+    // The toggle unlinks: onUp shows its own parameters again.
+    QTest::mouseClick(editorAt<IsLinkedEditor>(toggle.dialog, 0, 3)->button(), Qt::LeftButton);
+    EXPECT_EQ(toggle.dialog->actionSet().events()[1].commands[0].flags, 1);
+    auto *up = editorAt<HideShowEditor>(toggle.dialog, 0, 6);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->periodBox()->value(), 300);
+
+    // Replacing a command gives a fresh one with its defaults.
+    ASSERT_TRUE(model->setData(model->index(0, 5), QVariant::fromValue(CommandType(QStringLiteral("stop_sound")))));
+    EXPECT_EQ(toggle.text(), QStringLiteral("onDown(hide_objects(300));onUp(stop_sound(\"\"));"));
+
+    // A second onDown command, then removals: the shorter event's does not
+    // shrink the table, the longer event's last one does.
+    chooseCommand(toggle.dialog, 1, 1, "goto_page");
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(tableScrolledToBottom(toggle.dialog), true);
+    QTest::mouseClick(editorAt<AddRemoveEditor>(toggle.dialog, 0, 4)->button(), Qt::LeftButton);
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(toggle.text(), QStringLiteral("onDown(hide_objects(300);goto_page(next));onUp();"));
+    QTest::mouseClick(editorAt<AddRemoveEditor>(toggle.dialog, 1, 0)->button(), Qt::LeftButton);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(toggle.text(), QStringLiteral("onDown(hide_objects(300));onUp();"));
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Choosing objects on the page.
+
+namespace {
+
+// A blank three-page document with one point on page 2 at (300, 200) and one
+// on page 1 at (200, 150); page 1 current. Returns the points (page 1, page
+// 2); their runtime ids are given when they are first chosen.
+std::pair<FigureObject *, FigureObject *> placePoints(Window &w) {
+    Document *document = w.document();
+    document->gotoPage(2);
+    document->setTool(QStringLiteral("point_tool"), true);
+    click(w.view(), 300, 200);
+    document->gotoPage(1);
+    document->setTool(QStringLiteral("point_tool"), true);
+    click(w.view(), 200, 150);
+    document->setPointerTool();
+    const std::vector<FigureObject *> objects = objectsOf(document);
+    EXPECT_EQ(objects.size(), 2u);
+    if (objects.size() != 2) return {nullptr, nullptr};
+    return {objects[1], objects[0]};
+}
+
+// A click on the page while the dialog chooses: the dialog, shown again as
+// non-modal, takes the activation once the X server has mapped it; the page
+// view takes input only in the active window, so the click waits for that.
+void pickOnPage(Window &w, double x, double y) {
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->inherits("ActionDialog") && top->isVisible()) EXPECT_TRUE(QTest::qWaitForWindowExposed(top));
+    QTest::qWait(30);
+    focus(w.window);
+    QTest::qWait(30);
+    click(w.view(), x, y);
+}
+
+QString ref(const FigureObject *object) { return QLatin1Char('$') + QString::number(object ? object->id : -1); }
+
+}  // namespace
+
+TEST(ActionDialog, ObjectsChosenOnAnotherPage) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->okButton()->isHidden());
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::NonModal) << "the page takes clicks while choosing";
+    EXPECT_FALSE(editor->okButton()->isHidden());
+    EXPECT_FALSE(editor->chooseButton()->isEnabled());
+    w.document()->gotoPage(2);
+    EXPECT_TRUE(w.document()->isChooseTool()) << "turning the page keeps the choice";
+    pickOnPage(w, 300, 200);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(get_current_page_number(w.document()->coreDocument()), 1) << "back on the dialog's page";
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(%1,0));").arg(ref(ids.second)));
+    auto *shown = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->chooseButton()->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    EXPECT_TRUE(shown->chooseButton()->toolTip().contains(
+        QObject::tr("action_select_multipage_objects_tooltip").arg(QStringLiteral("2"))));
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ActionDialog, CancelledChoiceChangesNothing) {
+    Window w("blank_pages.rida");
+    placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects(150));"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(150));"));
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+}
+
+TEST(ActionDialog, OkDeliversTheRunningChoiceFirst) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(lock_objects());"), true, w.window);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(editorAt<ObjectListEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, QStringLiteral("onClick(lock_objects(%1));").arg(ref(ids.first)));
+    EXPECT_FALSE(w.document()->isChooseTool());
+}
+
+TEST(ActionDialog, ACommandChosenInTheAddRowDeliversTheRunningChoiceFirst) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    QTest::mouseClick(editorAt<HideShowEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    chooseCommand(opened.dialog, 1, 1, "show_objects");
+    EXPECT_FALSE(w.document()->isChooseTool());
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(%1,0);show_objects());").arg(ref(ids.first)));
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+// A linked onDown edit while its editor chooses: the editor is not rebuilt
+// under the user, its OK still delivers, and both events get the objects.
+TEST(ActionDialog, LinkedPeriodChangeWhileChoosingKeepsTheChoice) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_TOGGLE, QStringLiteral("onDown(hide_objects());onUp(show_objects());"), true,
+                  w.window);
+    QPointer<HideShowEditor> editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    editor->periodBox()->setFocus();
+    editor->periodBox()->selectAll();
+    QTest::keyClicks(editor->periodBox(), QStringLiteral("200"));
+    ASSERT_TRUE(editor) << "the choosing editor was rebuilt";
+    EXPECT_EQ(editorAt<HideShowEditor>(opened.dialog, 0, 2), editor.data());
+    EXPECT_TRUE(editor->isChoosing());
+    EXPECT_FALSE(editor->okButton()->isHidden());
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, QStringLiteral("onDown(hide_objects(%1,200));onUp(show_objects(%1,200));").arg(ref(ids.first)));
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard, language and the remembered place.
+
+TEST(ActionDialog, TabReachesEveryEditorInReadingOrder) {
+    Window w("blank_pages.rida");
+    Opened opened(w.document(), ACTION_TOGGLE,
+                  QStringLiteral("onDown(open_url(\"http://a\");goto_page(next));onUp(stop_sound(\"\"));"), true,
+                  w.window);
+    focus(opened.dialog);
+    QCheckBox *autoUp = opened.dialog->autoUpBox();
+    autoUp->setFocus();
+    QList<QWidget *> order;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == autoUp || order.contains(now)) break;
+        order << now;
+    }
+    auto at = [&](int row, int column) { return opened.dialog->view()->cellEditor(row, column); };
+    auto indexIn = [&](QWidget *editor) {
+        for (int i = 0; i < order.size(); ++i)
+            if (editor && editor->isAncestorOf(order[i])) return i;
+        return -1;
+    };
+    const int cells[][2] = {{0, 0}, {0, 2}, {0, 4}, {0, 6}, {1, 0}, {1, 2}, {1, 5}, {2, 1}};
+    int previous = -1;
+    for (const auto &cell : cells) {
+        SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(cell[0]).arg(cell[1]).toStdString());
+        const int place = indexIn(at(cell[0], cell[1]));
+        EXPECT_GT(place, previous);
+        previous = place;
+    }
+    QWidget *ok = opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    EXPECT_GT(order.indexOf(ok), previous) << "the buttons come last";
+    // Shift+Tab walks back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), order.last());
+    // Keys work in the editor they reach: Down in the page combo box.
+    auto *page = qobject_cast<GotoPageEditor *>(at(1, 2));
+    ASSERT_NE(page, nullptr);
+    page->comboBox()->setFocus();
+    QTest::keyClick(page->comboBox(), Qt::Key_Down);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://a\");goto_page(first));onUp(stop_sound(\"\"));"));
+    // Typing in the address, then Tab away, commits it.
+    QLineEdit *address = qobject_cast<StringEditor *>(at(0, 2))->lineEdit();
+    address->setFocus();
+    address->end(false);
+    QTest::keyClicks(address, QStringLiteral("b"));
+    QTest::keyClick(address, Qt::Key_Tab);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://ab\");goto_page(first));onUp(stop_sound(\"\"));"));
+    // Space on a remove button removes its command.
+    QToolButton *remove = qobject_cast<AddRemoveEditor *>(at(1, 0))->button();
+    remove->setFocus();
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(opened.text(), QStringLiteral("onDown(open_url(\"http://ab\"));onUp(stop_sound(\"\"));"));
+}
+
+TEST(ActionDialog, TypedAddressIsKeptHoweverOkIsReached) {
+    Window w("blank_pages.rida");
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how == 0 ? "clicked" : how == 1 ? "Enter" : "pressed without focus");
+        Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(open_url(\"http://\"));"), true, w.window);
+        focus(opened.dialog);
+        QString accepted;
+        QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+        QLineEdit *line = editorAt<StringEditor>(opened.dialog, 0, 2)->lineEdit();
+        line->setFocus();
+        line->end(false);
+        QTest::keyClicks(line, QStringLiteral("example.org"));
+        QPushButton *ok = opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        if (how == 0) QTest::mouseClick(ok, Qt::LeftButton);
+        if (how == 1) QTest::keyClick(line, Qt::Key_Return);
+        // A mnemonic or shortcut presses the button without moving the focus
+        // (the string tables give OK no mnemonic, so the press is made as one).
+        if (how == 2) {
+            const QKeySequence mnemonic = QKeySequence::mnemonic(ok->text());
+            if (mnemonic.isEmpty()) ok->click();
+            else QTest::keySequence(opened.dialog, mnemonic);
+            EXPECT_FALSE(ok->hasFocus());
+        }
+        EXPECT_EQ(accepted, QStringLiteral("onClick(open_url(\"http://example.org\"));"));
+    }
+}
+
+TEST(ActionDialog, EscapeCancels) {
+    Window w("blank_pages.rida");
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(goto_page(next));"), true, w.window);
+    focus(opened.dialog);
+    bool rejected = false;
+    QObject::connect(opened.dialog, &QDialog::rejected, [&] { rejected = true; });
+    auto *page = editorAt<GotoPageEditor>(opened.dialog, 0, 2);
+    page->comboBox()->setFocus();
+    QTest::keyClick(page->comboBox(), Qt::Key_Escape);
+    EXPECT_TRUE(rejected);
+}
+
+TEST(ActionDialog, ASecondDialogOpensWhereTheFirstWasMoved) {
+    Window w("blank_pages.rida");
+    {
+        Opened first(w.document(), ACTION_PUSH, QString(), true, w.window);
+        first.dialog->move(140, 333);
+        QCoreApplication::processEvents();
+    }
+    Opened second(w.document(), ACTION_PUSH, QString(), true, w.window);
+    EXPECT_EQ(second.dialog->pos(), QPoint(140, 333));
+}
+
+TEST(ActionDialog, EveryTextIsFrenchUnderFrench) {
+    Application *application = Application::instance();
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_fr_FR.xml")));
+    {
+        Window w("blank_pages.rida");
+        Opened toggle(w.document(), ACTION_TOGGLE_AUTO_UP,
+                      QStringLiteral("onDown(play_sound(\"a.wav\",1);select_tool(segment_tool,1);pulse_objects();"
+                                     "print_page(orientation=\"landscape\");goto_page(next));onUp(stop_sound(\"a.wav\"));"),
+                      true, w.window);
+        QStringList texts;
+        texts << toggle.dialog->windowTitle();
+        for (QLabel *label : toggle.dialog->findChildren<QLabel *>()) texts << label->text();
+        for (QAbstractButton *button : toggle.dialog->findChildren<QAbstractButton *>())
+            texts << button->text() << button->toolTip();
+        for (QComboBox *combo : toggle.dialog->findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        ActionModel *model = toggle.model();
+        for (int c = 0; c < model->columnCount(); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(); ++r)
+            texts << model->index(r, 1).data().toString() << model->index(r, 5).data().toString();
+        const QStringList french = {QStringLiteral("Action"), QStringLiteral("À l'enfoncement"),
+                                    QStringLiteral("Remonte tout seul"), QStringLiteral("Commande"),
+                                    QStringLiteral("Jouer un son"), QStringLiteral("Répéter :"),
+                                    QStringLiteral("Choisir des objets"), QStringLiteral("Paysage"),
+                                    QStringLiteral("Page suivante"), QStringLiteral("Annuler")};
+        for (const QString &expected : french) EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+        saveScreenshot(toggle.dialog, QStringLiteral("action-dialog-fr.png"));
+        for (const QString &text : texts) {
+            // No key shows through: keys are lowercase words joined by "_".
+            EXPECT_FALSE(QRegExp(QStringLiteral("[a-z]+(_[a-z0-9]+)+")).exactMatch(text)) << text.toStdString();
+            EXPECT_NE(text, QStringLiteral("Cancel"));
+            EXPECT_NE(text, QStringLiteral("Command"));
+        }
+    }
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
+}
+
+TEST(ActionDialog, AChosenCommandScrollsToTheNewAddRow) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    QStringList commands;
+    for (int i = 0; i < 12; ++i) commands << QStringLiteral("goto_page(next)");
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(%1);").arg(commands.join(QLatin1Char(';'))), true,
+                  w.window);
+    QScrollBar *bar = opened.dialog->view()->tableView()->verticalScrollBar();
+    bar->setValue(0);
+    chooseCommand(opened.dialog, 12, 1, "close_document");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.model()->rowCount(), 14);
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(editorAt<CommandEditor>(opened.dialog, 13, 1), nullptr);
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
+// While objects are chosen the dialog is not modal: the pointer entering it
+// activates it (its buttons react to the first click), and leaving it gives
+// the page's window back its activation.
+TEST(ActionDialog, EnterAndLeaveMoveTheActivationWhileChoosing) {
+    Window w("blank_pages.rida");
+    placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    QTest::mouseClick(editorAt<HideShowEditor>(opened.dialog, 0, 2)->chooseButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.dialog->windowModality(), Qt::NonModal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.dialog));
+    QTest::qWait(30);
+    focus(w.window);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(opened.dialog, &enter);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(opened.dialog));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(opened.dialog, &leave);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    w.document()->setPointerTool();
+}

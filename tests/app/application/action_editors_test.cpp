@@ -1,0 +1,449 @@
+// The action table's cell editors on their real widgets: what each shows of a
+// command, what a user's change makes of it, and where a chosen file goes.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/document.h"
+#include "core/document/pages.h"
+#include "panels/action_editors.h"
+
+namespace {
+
+QString commandText(const CommandType &command) {
+    return command.name + QLatin1Char('(') + command.params.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+CommandType commandOf(const QString &name, const QStringList &params) {
+    CommandType command;
+    command.name = name;
+    command.params = params;
+    return command;
+}
+
+// A user's choice in a closed combo box: the arrow keys move to the item
+// and report it activated, as a person's keyboard does.
+void activateItem(QComboBox *combo, int index) {
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, combo->count());
+    if (index > 0) {
+        combo->setCurrentIndex(index - 1);
+        QTest::keyClick(combo, Qt::Key_Down);
+    } else {
+        combo->setCurrentIndex(1);
+        QTest::keyClick(combo, Qt::Key_Up);
+    }
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+void typeInto(QLineEdit *line, const QString &text) {
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+
+void typeNumber(QSpinBox *box, int value) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::number(value));
+}
+
+struct Harness {
+    Document document{0, nullptr};
+    QWidget host;
+    int modified = 0;
+    void watch(ActionItemEditor *editor) {
+        QObject::connect(editor, &ActionItemEditor::dataModified, [this] { ++modified; });
+    }
+};
+
+}  // namespace
+
+TEST(ActionEditors, ShowAndReturnCommands) {
+    struct Case {
+        const char *name;
+        std::function<ActionItemEditor *(Harness &)> make;
+        CommandType given;
+        std::function<void(Harness &, ActionItemEditor *)> check;   // shown values, then the user's change
+        const char *returned;
+    };
+    const Case cases[] = {
+        {"open_url shows the address without quotes, stores a typed quote escaped",
+         [](Harness &h) { return new StringEditor(&h.host); }, CommandType(QStringLiteral("open_url")),
+         [](Harness &, ActionItemEditor *e) {
+             auto *line = static_cast<StringEditor *>(e)->lineEdit();
+             EXPECT_EQ(line->text(), QStringLiteral("http://"));
+             typeInto(line, QStringLiteral("say \"hi\""));
+         },
+         "open_url(\"say \\\"hi\\\"\")"},
+        {"play_sound shows its repeat count", [](Harness &h) { return new PlaySoundEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("play_sound"), {QStringLiteral("\"a.wav\""), QStringLiteral("3")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->repeatBox()->value(), 3);
+             EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->lineEdit()->text(), QStringLiteral("a.wav"));
+         },
+         "play_sound(\"a.wav\",3)"},
+        {"play_sound without a count repeats once and stores two parameters",
+         [](Harness &h) { return new PlaySoundEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("play_sound"), {QStringLiteral("\"a.wav\"")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->repeatBox()->value(), 1);
+             typeInto(static_cast<PlaySoundEditor *>(e)->lineEdit(), QStringLiteral("my \"best\".wav"));
+         },
+         "play_sound(\"my \\\"best\\\".wav\",1)"},
+        {"play_sound with a count that is no number repeats once",
+         [](Harness &h) { return new PlaySoundEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("play_sound"), {QStringLiteral("\"a.wav\""), QStringLiteral("x")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->repeatBox()->value(), 1); },
+         "play_sound(\"a.wav\",1)"},
+        {"goto_page: a 5-page document has 9 items and 4 is item 6",
+         [](Harness &h) { return new GotoPageEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("goto_page"), {QStringLiteral("4")}),
+         [](Harness &, ActionItemEditor *e) {
+             QComboBox *combo = static_cast<GotoPageEditor *>(e)->comboBox();
+             EXPECT_EQ(combo->count(), 9);
+             EXPECT_EQ(combo->currentIndex(), 6);
+         },
+         "goto_page(4)"},
+        {"goto_page: last is the last item", [](Harness &h) { return new GotoPageEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("goto_page"), {QStringLiteral("last")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<GotoPageEditor *>(e)->comboBox()->currentIndex(), 8);
+             activateItem(static_cast<GotoPageEditor *>(e)->comboBox(), 0);
+         },
+         "goto_page(previous)"},
+        {"print_page: orientation=\"portrait\" selects portrait",
+         [](Harness &h) { return new PrintEditor(&h.host); },
+         commandOf(QStringLiteral("print_page"), {QStringLiteral("orientation=\"portrait\"")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<PrintEditor *>(e)->comboBox()->currentIndex(), 1); },
+         "print_page(orientation=\"portrait\")"},
+        {"print_page: a bare portrait leaves landscape", [](Harness &h) { return new PrintEditor(&h.host); },
+         commandOf(QStringLiteral("print_page"), {QStringLiteral("portrait")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<PrintEditor *>(e)->comboBox()->currentIndex(), 0); },
+         "print_page(orientation=\"landscape\")"},
+        {"select_tool: the pointer tool has no one-shot, even checked",
+         [](Harness &h) { return new ToolEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("select_tool"), {QStringLiteral("pointer_tool"), QStringLiteral("0")}),
+         [](Harness &, ActionItemEditor *e) {
+             QCheckBox *box = static_cast<ToolEditor *>(e)->oneShotBox();
+             EXPECT_FALSE(box->isEnabled());
+             box->setChecked(true);
+         },
+         "select_tool(pointer_tool,0)"},
+        {"select_tool: a tool without one-shot gives 0, then a tool with it checks the box",
+         [](Harness &h) { return new ToolEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("select_tool"), {QStringLiteral("segment_tool"), QStringLiteral("0")}),
+         [](Harness &, ActionItemEditor *e) {
+             auto *editor = static_cast<ToolEditor *>(e);
+             EXPECT_TRUE(editor->oneShotBox()->isEnabled());
+             EXPECT_FALSE(editor->oneShotBox()->isChecked());
+             activateItem(editor->comboBox(), editor->comboBox()->findData(QStringLiteral("virtual_calculator_tool")));
+             EXPECT_EQ(commandText(editor->command()), QStringLiteral("select_tool(virtual_calculator_tool,0)"));
+             EXPECT_FALSE(editor->oneShotBox()->isEnabled());
+             activateItem(editor->comboBox(), editor->comboBox()->findData(QStringLiteral("segment_tool")));
+         },
+         "select_tool(segment_tool,1)"},
+        {"the command chooser of the add row shows its placeholder first",
+         [](Harness &h) { return new CommandEditor(&h.document, &h.host); }, CommandType(),
+         [](Harness &, ActionItemEditor *e) {
+             QComboBox *combo = static_cast<CommandEditor *>(e)->comboBox();
+             EXPECT_EQ(combo->count(), 29);
+             EXPECT_EQ(combo->currentIndex(), 0);
+             EXPECT_EQ(combo->currentText(), QObject::tr("action_select_command"));
+             EXPECT_TRUE(combo->itemData(0).isNull());
+             activateItem(combo, 10);
+         },
+         "hide_objects()"},
+        {"pulse_objects: a missing count is 998", [](Harness &h) { return new PulseEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("pulse_objects"), {QStringLiteral("$3"), QStringLiteral("500")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->periodBox()->value(), 500);
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->countBox()->value(), 998);
+         },
+         "pulse_objects($3,500,998)"},
+        {"pulse_objects: period and count read", [](Harness &h) { return new PulseEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("pulse_objects"), {QStringLiteral("$3"), QStringLiteral("500"), QStringLiteral("4")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->periodBox()->value(), 500);
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->countBox()->value(), 4);
+         },
+         "pulse_objects($3,500,4)"},
+        {"pulse_objects: a short period is held at 100, the count typed",
+         [](Harness &h) { return new PulseEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("pulse_objects"), {QStringLiteral("$7"), QStringLiteral("50")}),
+         [](Harness &, ActionItemEditor *e) { typeNumber(static_cast<PulseEditor *>(e)->countBox(), 3); },
+         "pulse_objects($7,100,3)"},
+        {"hide_objects: the period follows the objects", [](Harness &h) { return new HideShowEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("hide_objects"), {QStringLiteral("$3")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<HideShowEditor *>(e)->periodBox()->value(), 0); },
+         "hide_objects($3,0)"},
+        {"an object list is kept whole", [](Harness &h) { return new ObjectListEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("increment_objects"), {QStringLiteral("$3"), QStringLiteral("2")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<ObjectListEditor *>(e)->chooseButton()->text(), QObject::tr("action_select_objects"));
+         },
+         "increment_objects($3,2)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        while (get_page_count(h.document.coreDocument()) < 5) h.document.insertPage();
+        while (get_page_count(h.document.coreDocument()) > 5) h.document.removePage();
+        h.host.show();
+        ActionItemEditor *editor = c.make(h);
+        editor->setCommand(c.given);
+        editor->show();
+        c.check(h, editor);
+        EXPECT_EQ(commandText(editor->command()), QLatin1String(c.returned));
+    }
+}
+
+TEST(ActionEditors, EveryUserChangeIsReported) {
+    Harness h;
+    auto *sound = new PlaySoundEditor(&h.document, &h.host);
+    auto *pulse = new PulseEditor(&h.document, 1, &h.host);
+    auto *tool = new ToolEditor(&h.document, &h.host);
+    for (ActionItemEditor *e : {static_cast<ActionItemEditor *>(sound), static_cast<ActionItemEditor *>(pulse),
+                                static_cast<ActionItemEditor *>(tool)})
+        h.watch(e);
+    sound->setCommand(CommandType(QStringLiteral("play_sound")));
+    pulse->setCommand(CommandType(QStringLiteral("pulse_objects")));
+    tool->setCommand(CommandType(QStringLiteral("select_tool")));
+    EXPECT_EQ(h.modified, 0) << "showing a command is no change";
+    h.host.show();
+    typeNumber(sound->repeatBox(), 7);
+    EXPECT_GE(h.modified, 1);
+    const int before = h.modified;
+    typeNumber(pulse->periodBox(), 2000);
+    EXPECT_GT(h.modified, before);
+    const int beforeClick = h.modified;
+    QTest::mouseClick(tool->oneShotBox(), Qt::LeftButton);
+    EXPECT_EQ(h.modified, beforeClick + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Choosing a file.
+
+namespace {
+
+struct FileAnswers {
+    QStringList asked;   // key and values of every box, in order
+    QList<QMessageBox::StandardButton> answers;
+    QString chosen;
+    FileAnswers() {
+        ActionEditorPrompts::ask = [this](QWidget *, QMessageBox::Icon, const QString &key, const QStringList &values,
+                                          QMessageBox::StandardButtons, QMessageBox::StandardButton defaultButton) {
+            asked << key + QLatin1Char(':') + values.join(QLatin1Char('|'));
+            return answers.isEmpty() ? defaultButton : answers.takeFirst();
+        };
+        ActionEditorPrompts::openFileName = [this](const QString &, const QString &, const QString &) { return chosen; };
+    }
+    ~FileAnswers() { ActionEditorPrompts::restoreDefaults(); }
+};
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct SavedDocument {
+    QTemporaryDir root;
+    QString folder, outside;
+    Document document{0, nullptr};
+    SavedDocument() {
+        folder = root.filePath(QStringLiteral("doc"));
+        outside = root.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(folder + QLatin1String("/sounds"));
+        QDir().mkpath(outside);
+        const QString path = folder + QLatin1String("/lesson.rida");
+        EXPECT_TRUE(document.writeFile(&path, nullptr));
+        EXPECT_TRUE(document.loadFile(path, 0));
+        EXPECT_EQ(document.documentDir(), QDir(folder).absolutePath());
+    }
+};
+
+// A stop_sound editor with the chooser's answer; returns the stored command.
+QString chooseSound(SavedDocument &saved, FileAnswers &answers, bool copy, const QString &chosen) {
+    QWidget host;
+    auto *editor = new FileNameEditor(&saved.document, QStringLiteral("*.wav *.mp3"), copy, &host);
+    editor->setCommand(commandOf(QStringLiteral("stop_sound"), {QStringLiteral("\"old.wav\"")}));
+    answers.chosen = chosen;
+    QTest::mouseClick(editor->folderButton(), Qt::LeftButton);
+    return editor->command().params.value(0);
+}
+
+}  // namespace
+
+TEST(ActionEditors, ChosenFileInsideTheDocumentFolderIsRelative) {
+    SavedDocument saved;
+    FileAnswers answers;
+    const QString inside = saved.folder + QLatin1String("/sounds/ring.wav");
+    ASSERT_TRUE(writeTextFile(inside, "RIFF"));
+    EXPECT_EQ(chooseSound(saved, answers, true, inside), QStringLiteral("\"sounds/ring.wav\""));
+    EXPECT_TRUE(answers.asked.isEmpty());
+}
+
+TEST(ActionEditors, ChosenFileOutsideAsksWhereToTakeItFrom) {
+    SavedDocument saved;
+    const QString source = saved.outside + QLatin1String("/ring.wav");
+    ASSERT_TRUE(writeTextFile(source, "RIFF-bytes"));
+    {
+        FileAnswers answers;
+        answers.answers = {QMessageBox::Cancel};
+        EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"old.wav\"")) << "Cancel changes nothing";
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked[0].startsWith(QLatin1String("copy_to_local:ring.wav|")));
+        EXPECT_FALSE(QFileInfo::exists(saved.folder + QLatin1String("/data")));
+    }
+    {
+        FileAnswers answers;
+        answers.answers = {QMessageBox::No};
+        EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"../elsewhere/ring.wav\""));
+        EXPECT_FALSE(QFileInfo::exists(saved.folder + QLatin1String("/data")));
+    }
+    {
+        FileAnswers answers;
+        answers.answers = {QMessageBox::Yes};
+        EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"data/ring.wav\""));
+        EXPECT_EQ(readAll(saved.folder + QLatin1String("/data/ring.wav")), QByteArray("RIFF-bytes"));
+    }
+    // The data folder now holds ring.wav: Yes replaces it, leaving no backup.
+    ASSERT_TRUE(writeTextFile(source, "RIFF-newer"));
+    {
+        FileAnswers answers;
+        answers.answers = {QMessageBox::Yes, QMessageBox::No};
+        EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"data/ring.wav\""));
+        EXPECT_EQ(readAll(saved.folder + QLatin1String("/data/ring.wav")), QByteArray("RIFF-bytes")) << "No keeps it";
+        ASSERT_EQ(answers.asked.size(), 2);
+        EXPECT_TRUE(answers.asked[1].startsWith(QLatin1String("confirm_file_overwrite:")));
+    }
+    {
+        FileAnswers answers;
+        answers.answers = {QMessageBox::Yes, QMessageBox::Yes};
+        EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"data/ring.wav\""));
+        EXPECT_EQ(readAll(saved.folder + QLatin1String("/data/ring.wav")), QByteArray("RIFF-newer"));
+        EXPECT_FALSE(QFileInfo::exists(saved.folder + QLatin1String("/data/ring.wav.bak")));
+        EXPECT_EQ(QDir(saved.folder + QLatin1String("/data")).entryList(QDir::Files), QStringList{"ring.wav"});
+    }
+}
+
+TEST(ActionEditors, OpenDocumentNeverCopies) {
+    SavedDocument saved;
+    FileAnswers answers;
+    const QString other = saved.outside + QLatin1String("/next.rida");
+    ASSERT_TRUE(writeTextFile(other, "<x/>"));
+    EXPECT_EQ(chooseSound(saved, answers, false, other), QStringLiteral("\"../elsewhere/next.rida\""));
+    EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(saved.folder + QLatin1String("/data")));
+}
+
+TEST(ActionEditors, DataFolderTakenByAFileIsReported) {
+    SavedDocument saved;
+    FileAnswers answers;
+    ASSERT_TRUE(writeTextFile(saved.folder + QLatin1String("/data"), "not a folder"));
+    const QString source = saved.outside + QLatin1String("/ring.wav");
+    ASSERT_TRUE(writeTextFile(source, "RIFF"));
+    answers.answers = {QMessageBox::Yes};
+    EXPECT_EQ(chooseSound(saved, answers, true, source), QStringLiteral("\"old.wav\""));
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_EQ(answers.asked[1], QStringLiteral("mkdir_error:data"));
+}
+
+// A copy cut short by a file-size limit (in a child process, so that the
+// limit binds only there) fails whole: the earlier file comes back intact and
+// no partial file is left.
+TEST(ActionEditors, CopyCutShortKeepsTheEarlierFile) {
+    SavedDocument saved;
+    const QString data = saved.folder + QLatin1String("/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(writeTextFile(data + QLatin1String("/ring.wav"), "earlier"));
+    const QString source = saved.outside + QLatin1String("/ring.wav");
+    ASSERT_TRUE(writeTextFile(source, QByteArray(256 * 1024, 'x')));
+    const QString documentDir = saved.document.documentDir();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QStringList asked;
+        ActionEditorPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, const QStringList &,
+                                            QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Yes;
+        };
+        QString text;
+        const bool placed = FileNameEditor::placeChosenFile(nullptr, documentDir, source, true, &text);
+        const bool reported = asked.size() == 3 && asked[2] == QLatin1String("file_copy_error");
+        _exit(!placed && reported ? 3 : placed ? 4 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "4: the copy claimed success; 5: the failure was not reported";
+    EXPECT_EQ(readAll(data + QLatin1String("/ring.wav")), QByteArray("earlier"));
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList{"ring.wav"});
+}
+
+TEST(ActionEditors, UnsavedDocumentStoresTheAbsolutePath) {
+    QTemporaryDir work, elsewhere;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    Document document(0, nullptr);
+    ASSERT_TRUE(document.documentDir().isNull());
+    const QString source = elsewhere.filePath(QStringLiteral("ring.wav"));
+    ASSERT_TRUE(writeTextFile(source, "RIFF"));
+    FileAnswers answers;
+    answers.chosen = source;
+    QWidget host;
+    auto *editor = new PlaySoundEditor(&document, &host);
+    editor->setCommand(CommandType(QStringLiteral("play_sound")));
+    QTest::mouseClick(editor->folderButton(), Qt::LeftButton);
+    EXPECT_EQ(commandText(editor->command()), QLatin1String("play_sound(") + quoteActionParameter(source) +
+                                                  QLatin1String(",1)"));
+    EXPECT_TRUE(answers.asked.isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QDir::setCurrent(previous);
+}
+
+// The real question box: a file name holding a placeholder sign is shown as
+// it is, and the data folder's path fills the second place.
+TEST(ActionEditors, TheBoxShowsAFileNameWithAPercentSignAsItIs) {
+    SavedDocument saved;
+    ActionEditorPrompts::restoreDefaults();
+    const QString source = saved.outside + QLatin1String("/a%2b.wav");
+    ASSERT_TRUE(writeTextFile(source, "RIFF"));
+    QString shown, title;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown = box->text();
+        title = box->windowTitle();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    QString text;
+    EXPECT_FALSE(FileNameEditor::placeChosenFile(nullptr, saved.document.documentDir(), source, true, &text));
+    const QString data = QDir::cleanPath(saved.folder + QLatin1String("/data"));
+    EXPECT_EQ(shown, QObject::tr("copy_to_local").arg(QStringLiteral("a%2b.wav"), data));
+    EXPECT_TRUE(shown.contains(QLatin1String("a%2b.wav"))) << shown.toStdString();
+    EXPECT_EQ(title, QApplication::applicationName());
+}

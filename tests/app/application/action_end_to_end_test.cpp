@@ -1,0 +1,232 @@
+// Scripts authored through the action dialog as a person does it: buttons
+// placed in edit-buttons mode, commands chosen, objects picked on the page,
+// the file saved and played; and the other ways the page view and the page
+// menu open the dialog.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QPushButton>
+
+#include "app/application/action_fixture.h"
+#include "app/menu_handler.h"
+#include "core/document/listed_objects.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+#include "core/model/object_state.h"
+#include "panels/action_dialog.h"
+#include "panels/action_editors.h"
+#include "panels/action_view.h"
+
+using namespace action_fixture;
+
+namespace {
+
+ActionDialog *openDialog() {
+    ActionDialog *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<ActionDialog *>(top);
+        if (dialog && dialog->isVisible()) found = dialog;
+    }
+    if (found) EXPECT_TRUE(QTest::qWaitForWindowExposed(found));
+    return found;
+}
+
+template <class T> T *editorAt(ActionDialog *dialog, int row, int column) {
+    return qobject_cast<T *>(dialog->view()->cellEditor(row, column));
+}
+
+void activateItem(QComboBox *combo, int index) {
+    combo->setCurrentIndex(index > 0 ? index - 1 : 1);
+    QTest::keyClick(combo, index > 0 ? Qt::Key_Down : Qt::Key_Up);
+}
+
+void pressOk(ActionDialog *dialog) {
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+void pressCancel(ActionDialog *dialog) {
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+// Picks the object at a page point with the editor's choose button and OK.
+void pickWith(ObjectListEditor *editor, Window &w, double x, double y) {
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.document()->isChooseTool());
+    if (QWidget *dialog = editor->window()) EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::qWait(30);
+    focus(w.window);
+    QTest::qWait(30);
+    click(w.view(), x, y);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(w.document()->isChooseTool());
+}
+
+// The script of an object, found by its runtime id.
+QString scriptOf(Document *document, int id) {
+    return list_objects_by_id(document->coreDocument(), 1, &id) == 1 ? document->listedObjectAction(0)
+                                                                     : QStringLiteral("<nothing>");
+}
+
+// The colour the page view shows at a page point.
+QColor shownAt(GraphicView *view, double x, double y) {
+    view->updateGL();
+    const QImage frame = view->grabFrameBuffer();
+    return frame.pixelColor(widgetPoint(view, x, y));
+}
+
+bool isRed(const QColor &colour) { return colour.red() > 150 && colour.green() < 120 && colour.blue() < 120; }
+
+}  // namespace
+
+TEST(ActionEndToEnd, ButtonsAuthoredSavedAndPlayed) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    ASSERT_EQ(objectsOf(document).size(), 1u);
+    FigureObject *point = objectsOf(document)[0];
+
+    // A generic push button: its script is written in the dialog.
+    document->setEditButtonsMode(true);
+    document->setTool(QStringLiteral("generic_push_action"), false);
+    click(w.view(), 420, 300);
+    ActionDialog *push = openDialog();
+    ASSERT_NE(push, nullptr) << "placing a generic button opens its dialog";
+    auto *chooser = editorAt<CommandEditor>(push, 0, 1);
+    ASSERT_NE(chooser, nullptr);
+    activateItem(chooser->comboBox(), chooser->comboBox()->findData(QStringLiteral("hide_objects")));
+    auto *hide = editorAt<HideShowEditor>(push, 0, 2);
+    ASSERT_NE(hide, nullptr);
+    pickWith(hide, w, 200, 150);
+    saveScreenshot(push, QStringLiteral("action-dialog-push.png"));
+    const int pushId = push->objectId();
+    EXPECT_GT(pushId, 0) << "the new button is known by its id";
+    pressOk(push);
+    const QString id = QLatin1Char('$') + QString::number(point->id);
+    EXPECT_EQ(scriptOf(document, pushId), QStringLiteral("onClick(hide_objects(%1,0));").arg(id));
+
+    // A hide/show toggle button: commands fixed, the object picked once.
+    document->setTool(QStringLiteral("hideshow_action"), false);
+    click(w.view(), 420, 400);
+    ActionDialog *toggle = openDialog();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->view()->tableView()->isColumnHidden(0)) << "the commands are fixed";
+    EXPECT_EQ(editorAt<HideShowEditor>(toggle, 0, 6), nullptr) << "onUp follows onDown";
+    pickWith(editorAt<HideShowEditor>(toggle, 0, 2), w, 200, 150);
+    saveScreenshot(toggle, QStringLiteral("action-dialog-toggle.png"));
+    const int toggleId = toggle->objectId();
+    pressOk(toggle);
+    EXPECT_EQ(scriptOf(document, toggleId),
+              QStringLiteral("onDown(hide_objects(%1,0));onUp(show_objects(%1,0));").arg(id));
+    document->setPointerTool();
+    document->setEditButtonsMode(false);
+
+    // Ctrl+S, then the file in a player window.
+    QTest::qWait(50);
+    focus(w.window);
+    QTest::keyClick(w.window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(0, is_document_modified(document->coreDocument())) << "Ctrl+S saved";
+    ASSERT_TRUE(Application::instance()->createMainWindow(0x01, w.path));
+    MainWindow *player = Application::instance()->windows().last();
+    ASSERT_NE(player, w.window);
+    ASSERT_TRUE(player->document()->isPlayerMode());
+    focus(player);
+    GraphicView *view = player->pageView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    Figure *figure = get_document_figure(player->document()->coreDocument());
+    FigureObject *played = objectsOf(player->document())[0];
+    EXPECT_EQ(is_object_hidden(figure, played), 0);
+    EXPECT_TRUE(isRed(shownAt(view, 200, 150))) << "the point is drawn";
+    saveScreenshot(player, QStringLiteral("action-player-before.png"));
+
+    click(view, 420, 400);
+    EXPECT_EQ(is_object_hidden(figure, played), 1) << "the toggle goes down: hide";
+    EXPECT_FALSE(isRed(shownAt(view, 200, 150))) << "the sheet shows where the point was";
+    click(view, 420, 400);
+    EXPECT_EQ(is_object_hidden(figure, played), 0) << "the toggle comes up: show";
+    EXPECT_TRUE(isRed(shownAt(view, 200, 150)));
+    click(view, 420, 300);
+    EXPECT_EQ(is_object_hidden(figure, played), 1) << "the push button hides it";
+    EXPECT_FALSE(isRed(shownAt(view, 200, 150)));
+    saveScreenshot(player, QStringLiteral("action-player-after.png"));
+    mark_document_saved(player->document()->coreDocument());
+    EXPECT_TRUE(player->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ActionEndToEnd, DoubleClickInEditButtonsModeEditsTheScript) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    document->setEditButtonsMode(true);
+    document->setTool(QStringLiteral("next_page_action"), false);
+    click(w.view(), 420, 300);
+    EXPECT_EQ(openDialog(), nullptr) << "a tool of mode 0 asks nothing";
+    document->setTool(QStringLiteral("pointer_tool"), true);
+    ASSERT_TRUE(document->isEditButtonsMode());
+    doubleClick(w.view(), 420, 300);
+    ActionDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *page = editorAt<GotoPageEditor>(dialog, 0, 2);
+    ASSERT_NE(page, nullptr);
+    activateItem(page->comboBox(), 4);   // page 2
+    const int id = dialog->objectId();
+    pressOk(dialog);
+    EXPECT_EQ(scriptOf(document, id), QStringLiteral("onClick(goto_page(2));"));
+}
+
+TEST(ActionEndToEnd, CancelAfterPlacingRemovesTheButtonOnlyThen) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    document->setEditButtonsMode(true);
+    document->setTool(QStringLiteral("goto_page_action"), false);
+    click(w.view(), 420, 300);
+    ActionDialog *placed = openDialog();
+    ASSERT_NE(placed, nullptr) << "a tool of mode 1 opens the dialog";
+    EXPECT_EQ(objectsOf(document).size(), 2u);
+    pressCancel(placed);
+    EXPECT_EQ(objectsOf(document).size(), 1u) << "cancelling removes the new button";
+
+    // A page script: Cancel from the page menu changes nothing.
+    document->setPointerTool();
+    document->setEditButtonsMode(false);
+    ASSERT_TRUE(document->setPageAction(QStringLiteral("onEnter(hide_objects($1));")));
+    const int objects = int(objectsOf(document).size());
+    w.window->menuHandler()->editPageAction();
+    ActionDialog *page = openDialog();
+    ASSERT_NE(page, nullptr);
+    pressCancel(page);
+    EXPECT_EQ(document->pageAction(), QStringLiteral("onEnter(hide_objects($1));"));
+    EXPECT_EQ(int(objectsOf(document).size()), objects);
+}
+
+TEST(ActionEndToEnd, AcceptedPageScriptRunsWhenItsPageIsEntered) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    FigureObject *point = objectsOf(document)[0];
+    Figure *figure = get_document_figure(document->coreDocument());
+    document->gotoPage(2);
+    w.window->menuHandler()->newPageAction();
+    ActionDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *chooser = editorAt<CommandEditor>(dialog, 0, 1);
+    ASSERT_NE(chooser, nullptr);
+    activateItem(chooser->comboBox(), chooser->comboBox()->findData(QStringLiteral("hide_objects")));
+    // The point lies on page 1: the choice turns there and back.
+    auto *hide = editorAt<HideShowEditor>(dialog, 0, 2);
+    QTest::mouseClick(hide->chooseButton(), Qt::LeftButton);
+    document->gotoPage(1);
+    QTest::qWait(30);
+    focus(w.window);
+    QTest::qWait(30);
+    click(w.view(), 200, 150);
+    QTest::mouseClick(hide->okButton(), Qt::LeftButton);
+    EXPECT_EQ(get_current_page_number(document->coreDocument()), 2);
+    pressOk(dialog);
+    EXPECT_EQ(document->pageAction(),
+              QStringLiteral("onEnter(hide_objects($%1,0));").arg(point->id));
+    EXPECT_EQ(is_object_hidden(figure, point), 0);
+    document->gotoPage(1);
+    document->gotoPage(2);
+    EXPECT_EQ(is_object_hidden(figure, point), 1) << "entering page 2 ran its script";
+}

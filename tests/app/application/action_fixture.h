@@ -1,0 +1,124 @@
+// Helpers of the action dialog's tests: a creator window over a copy of a
+// document file, pointer input on its page view at page pixels, the objects
+// of its figure, the warnings of a model tester, and screenshots.
+#pragma once
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "core/document/core_document.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+#include "core/model/object_record.h"
+#include "view/graphic_view.h"
+
+namespace action_fixture {
+
+inline void focus(QWidget *window) {
+    if (window->isActiveWindow()) return;
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+inline QPoint widgetPoint(GraphicView *view, double x, double y) {
+    double px = 0, py = 0;
+    view->pageToWidget(x, y, &px, &py);
+    return QPoint(int(std::lround(px)), int(std::lround(py)));
+}
+
+inline void click(GraphicView *view, double x, double y) {
+    focus(view->window());
+    const QPoint at = widgetPoint(view, x, y);
+    QTest::mouseMove(view, at);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline void doubleClick(GraphicView *view, double x, double y) {
+    focus(view->window());
+    const QPoint at = widgetPoint(view, x, y);
+    QTest::mouseMove(view, at);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+inline std::vector<FigureObject *> objectsOf(Document *document) {
+    std::vector<FigureObject *> objects;
+    for (FigureObject *object = get_document_figure(document->coreDocument())->objects->first; object;
+         object = object->next)
+        objects.push_back(object);
+    return objects;
+}
+
+// A creator window over a copy of a file of tests/data/app, active and shown.
+struct Window {
+    QTemporaryDir folder;
+    QString path;
+    MainWindow *window = nullptr;
+    explicit Window(const char *dataFile) {
+        path = folder.filePath(QLatin1String(dataFile));
+        EXPECT_TRUE(QFile::copy(QLatin1String(APP_SOURCE_DIR "/tests/data/app/") + QLatin1String(dataFile), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, path));
+        window = Application::instance()->windows().last();
+        focus(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->pageView()));
+    }
+    ~Window() {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != window && top->isVisible() && top->inherits("QDialog")) top->close();
+        // The test's changes are dropped: closing asks nothing and the window
+        // goes, so that later tests start without it.
+        mark_document_saved(window->document()->coreDocument());
+        EXPECT_TRUE(window->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Document *document() const { return window->document(); }
+    GraphicView *view() const { return window->pageView(); }
+};
+
+// The warnings a QAbstractItemModelTester gives while it lives.
+struct ModelWarnings {
+    static QStringList &list() {
+        static QStringList messages;
+        return messages;
+    }
+    QtMessageHandler previous;
+    ModelWarnings() {
+        list().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && context.category && QByteArray(context.category) == "qt.modeltest")
+                list() << text;
+        });
+    }
+    ~ModelWarnings() { qInstallMessageHandler(previous); }
+};
+
+// What the screen shows of a window, in the build folder's screenshots/.
+inline void saveScreenshot(QWidget *window, const QString &name) {
+    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
+    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
+    window->raise();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    const QRect area = window->frameGeometry();
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral("-crop"), crop, path}) != 0)
+        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+}
+
+}  // namespace action_fixture

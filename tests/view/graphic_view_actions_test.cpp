@@ -1,0 +1,372 @@
+// The page view's actions on an object: the popup and print layouts as
+// tables, the action menu of each kind of object, the entries that run,
+// remove and choose, the question editor, and printing to a PDF file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <limits>
+
+#include "app/application_services.h"
+#include "core/document/core_document.h"
+#include "core/document/listed_objects.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_record.h"
+#include "core/model/object_state.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/text_payloads.h"
+#include "panels/qcm_dialog.h"
+#include "tests/view/view_fixture.h"
+#include "view/graphic_view_actions.h"
+
+namespace {
+
+void sendMouse(QWidget *view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+void keepPicture(QWidget *widget, const QString &name) {
+    QDir().mkpath(QLatin1String(BUILD_DIR "/screenshots"));
+    const QRect area = widget->frameGeometry();
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                       QLatin1String(BUILD_DIR "/screenshots/") + name});
+}
+
+TEST(PopupPosition, OpensBesideThePointerInsideTheWorkArea) {
+    const struct {
+        QPoint pointer;
+        QSize size;
+        QRect area;
+        QPoint expected;
+    } cases[] = {
+        {{500, 100}, {300, 200}, {0, 0, 600, 800}, {200, 100}},     // 100 px from the right edge
+        {{100, 700}, {300, 200}, {0, 0, 1280, 800}, {100, 500}},    // bottom edge
+        {{1200, 700}, {300, 200}, {0, 0, 1280, 800}, {900, 500}},   // both edges
+        {{100, 100}, {300, 200}, {0, 0, 1280, 800}, {100, 100}},    // room enough
+        {{1700, 300}, {300, 200}, {1280, 0, 600, 400}, {1400, 100}}, // a second screen
+    };
+    for (const auto &c : cases) EXPECT_EQ(popupPosition(c.pointer, c.size, c.area), c.expected);
+}
+
+TEST(PrintLayout, ShrinksToFitCentresAndRefusesWhatCannotPrint) {
+    const PrintLayout landscape = printLayout(29.7, 21, 600, QRect(0, 0, 6800, 4700), true);
+    ASSERT_TRUE(landscape.ok);
+    EXPECT_EQ(landscape.target, QRect(76, 0, 6647, 4700));
+    EXPECT_EQ(landscape.pixmapSize, QSize(3323, 2350));
+
+    const PrintLayout portrait = printLayout(21, 29.7, 300, QRect(0, 0, 2380, 3408), false);
+    ASSERT_TRUE(portrait.ok);
+    EXPECT_EQ(portrait.target.y(), 0);   // only landscape is centred down
+    EXPECT_EQ(portrait.target.width(), 2380);   // the width binds
+    EXPECT_EQ(portrait.target.height(), 3366);
+
+    const PrintLayout small = printLayout(10, 5, 300, QRect(0, 0, 2480, 3508), true);   // never enlarged
+    ASSERT_TRUE(small.ok);
+    EXPECT_EQ(small.target, QRect(649, 1458, 1181, 590));
+    EXPECT_EQ(small.pixmapSize, QSize(1181, 590));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double w, h;
+        int dpi;
+        QRect area;
+    } refused[] = {
+        {0, 21, 300, {0, 0, 100, 100}},   {-1, 21, 300, {0, 0, 100, 100}}, {nan, 21, 300, {0, 0, 100, 100}},
+        {29.7, 21, 300, {0, 0, 0, 100}},  {29.7, 21, 0, {0, 0, 100, 100}},
+        {29.7, HUGE_VAL, 300, {0, 0, 100, 100}},
+    };
+    for (const auto &c : refused) EXPECT_FALSE(printLayout(c.w, c.h, c.dpi, c.area, true).ok) << c.w << " " << c.h;
+}
+
+// ---------------------------------------------------------------------------
+// The action menu.
+
+class ActionMenuTest : public ::testing::Test {
+protected:
+    ViewFixture f;
+    CoreDocument *core() { return f.document->coreDocument(); }
+    Figure *figure() { return get_document_figure(core()); }
+    FigureObject *add(FigureObject *object) {
+        EXPECT_NE(object, nullptr);
+        init_object_runtime(object, figure());
+        object_id(figure()->objects, object);
+        return object;
+    }
+    void list(FigureObject *object) {
+        int id = object->id;
+        ASSERT_EQ(1, list_objects_by_id(core(), 1, &id));
+    }
+    // The entries of the object's menu: texts (keys here: no translator),
+    // "-" for separators.
+    QStringList menuOf(FigureObject *object) {
+        list(object);
+        QMenu menu;
+        f.view->fillActionMenu(&menu);
+        QStringList entries;
+        for (QAction *action : menu.actions()) entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return entries;
+    }
+    int undoDepth() {
+        int depth = 0;
+        for (UndoStep *step = core()->undo_history->undo_stack; step; step = step->next) ++depth;
+        return depth;
+    }
+    QString scriptOf(FigureObject *object) {
+        list(object);
+        return f.document->listedObjectAction(0);
+    }
+    FigureObject *button(const char *script, int style) {
+        FigureObject *b = add(create_icon_button(figure()->objects));
+        get_button_data(b)->style = style + 1;
+        list(b);
+        EXPECT_EQ(1, set_listed_object_action(core(), 0, script, nullptr, style));
+        return b;
+    }
+};
+
+TEST_F(ActionMenuTest, EachKindOfObjectOffersItsEntries) {
+    FigureObject *point = add(create_free_point(figure()->objects, 1, 1));
+    const QString hide = QStringLiteral("onClick(hide_objects($%1));").arg(point->id);
+    FigureObject *scripted = add(create_free_point(figure()->objects, 2, 1));
+    list(scripted);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, hide.toLatin1().constData(), nullptr, -1));
+    FigureObject *two = add(create_free_point(figure()->objects, 3, 1));
+    list(two);
+    const QString twoCommands = QStringLiteral("onClick(hide_objects($%1);show_objects($%1));").arg(point->id);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, twoCommands.toLatin1().constData(), nullptr, -1));
+    FigureObject *push = button("onClick(next_page());", 0);
+    FigureObject *toggle = button("onDown(hide_objects());onUp(show_objects());", 1);
+    FigureObject *question = add(create_mcq(figure()->objects));
+    FigureObject *slider = add(create_slider(figure()->objects));
+
+    const QString props = QStringLiteral("contextual_menu_properties");
+    const struct {
+        const char *name;
+        FigureObject *object;
+        QStringList entries;
+    } cases[] = {
+        {"point without script", point, {"contextual_menu_new_action", "-", props}},
+        {"one object command", scripted,
+         {"contextual_menu_execute_onclick_action", "-", "contextual_menu_edit_action",
+          "contextual_menu_remove_action", "contextual_menu_choose_action", "-", props}},
+        {"two commands", two,
+         {"contextual_menu_execute_onclick_action", "-", "contextual_menu_edit_action",
+          "contextual_menu_remove_action", "-", props}},
+        {"push button", push, {"contextual_menu_execute_onclick_action", "-", "contextual_menu_edit_action", "-", props}},
+        {"toggle button", toggle,
+         {"contextual_menu_execute_ondown_action", "contextual_menu_execute_onup_action", "-",
+          "contextual_menu_edit_action", "contextual_menu_choose_action", "-", props}},
+        {"configured question", question, {"contextual_menu_edit_qcm", "-", props}},
+        {"an object without actions", slider, {props}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(menuOf(c.object), c.entries) << menuOf(c.object).join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(ActionMenuTest, EntriesRunRemoveAndChoose) {
+    FigureObject *target = add(create_free_point(figure()->objects, 1, 1));
+    FigureObject *toggle = button(QStringLiteral("onDown(hide_objects($%1));onUp(show_objects($%1));")
+                                      .arg(target->id).toLatin1().constData(), 1);
+    list(toggle);
+    ASSERT_TRUE(f.view->executeListedObjectEvent(0, QStringLiteral("onDown")));
+    EXPECT_TRUE(is_object_hidden(figure(), target));
+
+    FigureObject *point = add(create_free_point(figure()->objects, 2, 2));
+    list(point);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, "onClick(hide_objects());", nullptr, -1));
+    list(point);
+    f.view->onRemoveAction();
+    EXPECT_TRUE(scriptOf(point).isEmpty());
+
+    // Choosing: the palette, then OK puts the chosen object into the command.
+    list(point);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, "onClick(hide_objects());", nullptr, -1));
+    list(point);
+    f.view->onChooseAction();
+    EXPECT_TRUE(f.document->isChooseTool());
+    ChoosePalette *palette = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ChoosePalette *>(w)) palette = p;
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->isVisible());
+    ASSERT_EQ(1, set_object_selected(figure(), target, 1));   // what a click on the page would choose
+    set_object_chosen(figure(), target, 1);
+    QTest::mouseClick(palette->findChild<QToolButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.document->isChooseTool());
+    EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(target->id));
+
+    // Cancel returns to the pointer and closes the palette; the next choice
+    // writes its ids once.
+    list(point);
+    f.view->onChooseAction();
+    palette = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ChoosePalette *>(w)) palette = p;
+    ASSERT_NE(palette, nullptr);
+    keepPicture(palette, QStringLiteral("choose-palette.png"));
+    QPointer<ChoosePalette> watched = palette;
+    QTest::mouseClick(palette->findChild<QToolButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_FALSE(f.document->isChooseTool());
+    EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(target->id));
+    FigureObject *other = add(create_free_point(figure()->objects, 5, 5));
+    list(point);
+    f.view->onChooseAction();
+    set_all_objects_chosen(figure(), 0, 0);
+    set_object_chosen(figure(), other, 1);
+    f.document->validChooseTool();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(other->id));
+}
+
+TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
+    FigureObject *question = add(create_mcq(figure()->objects));
+    list(question);
+    const QString before = f.document->listedObjectQcmConfig(0);
+    ASSERT_FALSE(before.isEmpty());
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        list(question);
+        QTimer::singleShot(0, [accept] {
+            auto *dialog = qobject_cast<QCMDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->questionEdit()->setText(QStringLiteral("Changed?"));
+            Q_EMIT dialog->questionEdit()->textEdited(QStringLiteral("Changed?"));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        const int undoBefore = undoDepth();
+        f.view->onEditQCM();
+        list(question);
+        EXPECT_EQ(f.document->listedObjectQcmConfig(0).contains(QStringLiteral("Changed?")), accept);
+        EXPECT_EQ(undoDepth(), undoBefore + (accept ? 1 : 0));
+    }
+}
+
+// The menu a right click opens on a point, read while it is open.
+TEST(ActionMenuByPointer, ARightClickOnAPointOpensItsMenu) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    f.document->setTool(QStringLiteral("point_tool"), true);
+    QTest::mouseMove(f.view.get(), QPoint(300, 300));
+    QTest::mouseClick(f.view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    f.document->setTool(QStringLiteral("pointer_tool"), true);
+    QStringList seen;
+    QTimer::singleShot(100, [&seen] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction *action : menu->actions()) seen << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        keepPicture(menu, QStringLiteral("action-menu.png"));
+        menu->close();
+    });
+    sendMouse(f.view.get(), QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(seen, (QStringList{"contextual_menu_new_action", "-", "contextual_menu_properties"}));
+}
+
+// ---------------------------------------------------------------------------
+// Printing.
+
+struct PrintFixture : ::testing::Test {
+    ViewFixture f;
+    QTemporaryDir folder;
+    QStringList asked;
+    PrintFixture() {
+        DocumentPrompts::ask = [this](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                      QMessageBox::StandardButton fallback) {
+            asked << key;
+            return fallback;
+        };
+    }
+    ~PrintFixture() override {
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton fallback) { return fallback; };
+        GraphicView::printRenderer = nullptr;
+    }
+    bool print(const QString &path) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOrientation(QPrinter::Landscape);
+        asked.clear();
+        Q_EMIT f.document->printRequest(&printer);
+        return asked.isEmpty();
+    }
+};
+
+QString run(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(PrintFixture, APageGoesToAPdfAsOneImageInItsPlace) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *corners[4] = {create_free_point(figure->objects, -4, -3), create_free_point(figure->objects, 4, -3),
+                                create_free_point(figure->objects, 4, 3), create_free_point(figure->objects, -4, 3)};
+    FigureObject *polygon = create_polygon(figure->objects, corners, 4);
+    ASSERT_NE(polygon, nullptr);
+    for (FigureObject *o = figure->objects->first; o; o = o->next) init_object_runtime(o, figure);
+    const int modified = f.document->coreDocument()->modified;
+    const int settingsModified = f.document->coreDocument()->settings_modified;
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(f.document->coreDocument()->modified, modified);
+    EXPECT_EQ(f.document->coreDocument()->settings_modified, settingsModified);
+    const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    EXPECT_TRUE(images.contains(QLatin1String("image"))) << images.toStdString();
+    // The page as pixels: white outside the drawn page picture, ink inside.
+    const QString prefix = folder.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, prefix});
+    QImage page(prefix + QStringLiteral("-1.png"));
+    ASSERT_FALSE(page.isNull());
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 240) ++ink;
+    EXPECT_GT(ink, 20);
+}
+
+TEST_F(PrintFixture, FailuresSayPrintErrorAndLeaveNoFile) {
+    GraphicView::printRenderer = [](GraphicView *, int, int) { return QPixmap(); };
+    const QString pdf = folder.filePath(QStringLiteral("failed.pdf"));
+    EXPECT_FALSE(print(pdf));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
+    EXPECT_FALSE(QFile::exists(pdf));
+    GraphicView::printRenderer = nullptr;
+    const QString missing = folder.filePath(QStringLiteral("no/such/folder/page.pdf"));
+    EXPECT_FALSE(print(missing));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
