@@ -131,6 +131,20 @@ void UndoPoint(benchmark::State &state) {
 }
 BENCHMARK(UndoPoint)->Unit(benchmark::kMillisecond);
 
+// One capture of every undo channel at 10,000 objects (goal: 2 ms), the
+// figure text written with the figure writer and its numbers.
+void UndoCapture(benchmark::State &state) {
+    CoreDocument *document = BuildDocument();
+    UndoContext context = {document, 0};
+    for (auto _ : state) {
+        UndoStep *step = capture_undo_step(document->undo_history, 0, &context);
+        if (!step) state.SkipWithError("no undo step captured");
+        free_undo_step(document->undo_history, step);
+    }
+    free_document(document);
+}
+BENCHMARK(UndoCapture)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

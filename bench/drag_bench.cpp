@@ -10,6 +10,7 @@
 #include "core/model/evaluation.h"
 #include "core/model/figure_tools.h"
 
+#include <chrono>
 #include <map>
 
 static Figure *empty_figure() {
@@ -106,6 +107,47 @@ static void BM_PressOnFan(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_PressOnFan)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A fan whose shared point A is the first parent of most objects: per seven
+// objects a free point P, the midpoint of A and P, the circle about A through
+// P, the line AP, its perpendicular through the midpoint, a point on it and
+// the segment AP. The press on A and its release, each timed in the same
+// iteration and against one 33 ms frame (goal: each within it).
+static Figure *make_shared_first_fan(int count) {
+    Figure *figure = empty_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = keep(figure, create_free_point(list, 0, 0));
+    for (int i = 0; list->count + 7 <= count; ++i) {
+        FigureObject *p = keep(figure, create_free_point(list, 50 + (i % 300), 50 + (i / 300)));
+        FigureObject *middle = keep(figure, create_midpoint(list, a, p));
+        keep(figure, create_circle_by_center_and_point(list, a, p));
+        FigureObject *line = keep(figure, create_line_by_two_points(list, a, p));
+        FigureObject *perpendicular = keep(figure, create_perpendicular_line(list, line, middle));
+        keep(figure, create_point_on_object(list, perpendicular));
+        keep(figure, create_segment(list, a, p));
+    }
+    return figure;
+}
+
+static void BM_PressAndReleaseOnSharedFirstParent(benchmark::State &state) {
+    static Figure *figure = make_shared_first_fan((int)state.range(0));
+    evaluate_all(figure);
+    double press = 0, release = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+        auto pressed = std::chrono::steady_clock::now();
+        pointer_engine_release(figure);
+        auto released = std::chrono::steady_clock::now();
+        press += std::chrono::duration<double>(pressed - start).count();
+        release += std::chrono::duration<double>(released - pressed).count();
+    }
+    state.counters["press_ms"] = benchmark::Counter(press * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["release_ms"] = benchmark::Counter(release * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["press_frames"] = benchmark::Counter(press * 1e3 / 33.0, benchmark::Counter::kAvgIterations);
+    state.counters["release_frames"] = benchmark::Counter(release * 1e3 / 33.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PressAndReleaseOnSharedFirstParent)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 static void BM_DragSelection(benchmark::State &state) {
     Figure *figure = figure_of('s', (int)state.range(0));

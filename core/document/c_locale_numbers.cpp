@@ -3,10 +3,12 @@
 // call, so other threads and the host's own locale are not disturbed.
 #include "core/document/c_locale_numbers.h"
 
+#include <charconv>
 #include <locale.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <system_error>
 
 // Created once and kept for the life of the process.
 static locale_t c_locale(void) {
@@ -36,10 +38,39 @@ int format_c_locale(char *out, size_t size, const char *format, ...) {
     return n;
 }
 
+// The plain decimal form ([sign] digits [. digits] [e [sign] digits]) that
+// std::from_chars reads exactly as strtod does, without switching locale;
+// false for what only strtod reads (hex, "inf", "nan") or when it is out of
+// range, which strtod then reads with its own rules.
+static bool parse_plain_decimal(const char *text, double *value, const char **stop) {
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!((*p >= '0' && *p <= '9') || *p == '.')) return false;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return false;
+    const char *last = p;
+    while ((*last >= '0' && *last <= '9') || *last == '.' || *last == 'e' || *last == 'E' || *last == '-' ||
+           *last == '+')
+        ++last;
+    double parsed = 0.0;
+    std::from_chars_result result = std::from_chars(p, last, parsed, std::chars_format::general);
+    if (result.ec != std::errc()) return false;
+    *value = negative ? -parsed : parsed;
+    *stop = result.ptr;
+    return true;
+}
+
 double parse_c_locale_double(const char *text, char **end) {
     if (!text) {
         if (end) *end = nullptr;
         return 0.0;
+    }
+    double value = 0.0;
+    const char *stop = nullptr;
+    if (parse_plain_decimal(text, &value, &stop)) {
+        if (end) *end = const_cast<char *>(stop);
+        return value;
     }
     CLocaleScope scope;
     return strtod(text, end);

@@ -5,20 +5,124 @@
 #include "core/model/core_memory.h"
 #include "core/objects/number_value.h"
 
+#include <charconv>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <system_error>
 
-// Removes trailing zeros of the fraction and then a bare trailing point.
-static void trim_fraction(char *mantissa) {
-    if (!strchr(mantissa, '.')) return;
-    size_t n = strlen(mantissa);
-    while (n > 0 && mantissa[n - 1] == '0') mantissa[--n] = '\0';
-    if (n > 0 && mantissa[n - 1] == '.') mantissa[--n] = '\0';
+// Removes trailing zeros of the fraction and then a bare trailing point;
+// returns the new end.
+static char *trim_fraction(char *mantissa, char *end) {
+    if (!memchr(mantissa, '.', (size_t)(end - mantissa))) return end;
+    while (end > mantissa && end[-1] == '0') --end;
+    if (end > mantissa && end[-1] == '.') --end;
+    return end;
+}
+
+// The precision of a caller's "%.Nf" or "%.Nlf" format, else -1 (the format
+// is then handed to the C library).
+static int fixed_format_precision(const char *format) {
+    if (format[0] != '%' || format[1] != '.') return -1;
+    const char *p = format + 2;
+    int precision = 0;
+    if (*p < '0' || *p > '9') return -1;
+    while (*p >= '0' && *p <= '9' && precision < 100) precision = precision * 10 + (*p++ - '0');
+    if (*p == 'l') ++p;
+    return p[0] == 'f' && p[1] == '\0' && precision <= 40 ? precision : -1;
+}
+
+// std::to_chars with a precision prints the correctly rounded digits that
+// printf prints for "%.Nf" and "%.NE", never looks at the locale, and is
+// many times faster; the exponent comes as "e-06" and is rewritten below.
+static char *print_number(char *first, char *last, double value, bool fixed, int precision) {
+    std::to_chars_result result = std::to_chars(
+        first, last, value, fixed ? std::chars_format::fixed : std::chars_format::scientific, precision);
+    return result.ec == std::errc() ? result.ptr : nullptr;
+}
+
+static bool reads_back_to(const char *first, const char *last, double value) {
+    double parsed = 0.0;
+    const char *digits = *first == '-' ? first + 1 : first;
+    std::from_chars_result result = std::from_chars(digits, last, parsed, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last) return false;
+    return (*first == '-' ? -parsed : parsed) == value;
+}
+
+// Most coordinates have a short exact form (2, 0.5, 3.25, 10.1): when the
+// shortest text that reads back to value has at most 15 decimals and lies
+// closer to value than half a unit of the 15th decimal, it is the "%.15lf"
+// text without its trailing zeros, so the printer's work can be skipped.
+// Answers the length written into out, or 0 when the full path must decide.
+static size_t short_fixed_form(double value, char *out) {
+    char shortest[FIGURE_NUMBER_SIZE];
+    std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) return 0;
+    const char *p = shortest[0] == '-' ? shortest + 1 : shortest;
+    unsigned long long digits = 0;
+    int significant = 0, decimals = 0;
+    bool fraction = false;
+    for (const char *q = p; q < r.ptr; ++q) {
+        if (*q == '.') {
+            fraction = true;
+            continue;
+        }
+        digits = digits * 10 + (unsigned long long)(*q - '0');
+        if (digits) ++significant;
+        if (fraction) ++decimals;
+        if (significant > 15 || decimals > 15) return 0;
+    }
+    static const double kPowers[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // |value - shortest| * 10^decimals, with one rounding (exact product);
+    // a margin keeps the decision clear of that rounding.
+    double scale = kPowers[decimals];
+    double error = fabs(fma(fabs(value), scale, -(double)digits));
+    if (!(error < 0.4e-15 * scale)) return 0;
+    size_t length = (size_t)(r.ptr - shortest);
+    memcpy(out, shortest, length);
+    out[length] = '\0';
+    return length;
+}
+
+// An integer below 10^15 in the exponent form: its digits are exact, so the
+// "%.15E" text is its digits with the exponent.
+static size_t integer_exponent_form(double value, char *out) {
+    double magnitude = fabs(value);
+    if (!(magnitude >= 1.0 && magnitude < 1e15) || magnitude != floor(magnitude)) return 0;
+    char digits[24] = "";
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, (unsigned long long)magnitude);
+    size_t count = (size_t)(r.ptr - digits);
+    size_t kept = count;
+    while (kept > 1 && digits[kept - 1] == '0') --kept;
+    size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    out[length++] = digits[0];
+    if (kept > 1) {
+        out[length++] = '.';
+        memcpy(out + length, digits + 1, kept - 1);
+        length += kept - 1;
+    }
+    int power = (int)count - 1;
+    if (power != 0) {
+        out[length++] = 'E';
+        out[length++] = '+';
+        char power_text[8];
+        std::to_chars_result e = std::to_chars(power_text, power_text + sizeof power_text, power);
+        for (size_t pad = (size_t)(e.ptr - power_text); pad < 3; ++pad) out[length++] = '0';
+        memcpy(out + length, power_text, (size_t)(e.ptr - power_text));
+        length += (size_t)(e.ptr - power_text);
+    }
+    out[length] = '\0';
+    return length;
 }
 
 int format_figure_number(double value, const char *format, char *out) {
-    if (!out) return 0;
+    return format_figure_number_length(value, format, out) >= 0 ? 1 : 0;
+}
+
+int format_figure_number_length(double value, const char *format, char *out) {
+    if (!out) return -1;
     out[0] = '\0';
     // Only finite numbers reach a text: readers refuse the others. The state
     // of a special number travels in its unit text ("ind", "inf").
@@ -26,33 +130,58 @@ int format_figure_number(double value, const char *format, char *out) {
     if (isinf(value)) value = value > 0 ? NON_FINITE_STAND_IN : -NON_FINITE_STAND_IN;
     double magnitude = fabs(value);
     char text[FIGURE_NUMBER_SIZE];
+    char *text_end = nullptr;
+    // printf's own letter for a caller's format; "E" for the "%.16E" form.
+    bool printed_by_library = false;
     if (format && *format && magnitude < 100.0) {
-        if (format_c_locale(text, sizeof text, format, value) < 0) return 0;
+        int precision = fixed_format_precision(format);
+        if (precision >= 0) {
+            text_end = print_number(text, text + sizeof text, value, true, precision);
+        } else {
+            int n = format_c_locale(text, sizeof text, format, value);
+            if (n < 0) return -1;
+            text_end = text + (n < (int)sizeof text ? n : (int)sizeof text - 1);
+            printed_by_library = true;
+        }
     } else {
-        int fixed = magnitude >= 1e-5 && magnitude <= 100.0;
-        if (format_c_locale(text, sizeof text, fixed ? "%.16lf" : "%.16E", value) < 0) return 0;
+        bool fixed = magnitude >= 1e-5 && magnitude <= 100.0;
+        size_t quick = fixed ? short_fixed_form(value, out) : integer_exponent_form(value, out);
+        if (quick) return (int)quick;
         // An exact printer shows the binary representation error in the last
         // digit (1e-6 as 9.9999999999999995E-007); one digit less is written
         // instead whenever it reads back to the very same value.
-        char shorter[FIGURE_NUMBER_SIZE];
-        if (format_c_locale(shorter, sizeof shorter, fixed ? "%.15lf" : "%.15E", value) > 0 &&
-            parse_c_locale_double(shorter, nullptr) == value)
-            memcpy(text, shorter, sizeof text);
+        text_end = print_number(text, text + sizeof text, value, fixed, 15);
+        if (!text_end || !reads_back_to(text, text_end, value))
+            text_end = print_number(text, text + sizeof text, value, fixed, 16);
     }
+    if (!text_end) return -1;
 
-    char *exponent = strpbrk(text, "Ee");
-    char exponent_text[16] = "";
-    if (exponent) {
-        char letter = *exponent;
-        *exponent = '\0';
+    char *exponent = text;
+    while (exponent < text_end && *exponent != 'e' && *exponent != 'E') ++exponent;
+    char *mantissa_end = trim_fraction(text, exponent);
+    // A caller's format may fill the text: the joined text is cut to the room.
+    char joined[FIGURE_NUMBER_SIZE + 32];
+    size_t length = (size_t)(mantissa_end - text);
+    memcpy(joined, text, length);
+    if (exponent < text_end) {
+        *text_end = '\0';
         long power = strtol(exponent + 1, nullptr, 10);
-        if (power != 0)
-            format_c_locale(exponent_text, sizeof exponent_text, "%c%c%03ld", letter,
-                            power < 0 ? '-' : '+', power < 0 ? -power : power);
+        if (power != 0) {
+            // A non-zero exponent with at least three digits: E+002, E-300.
+            joined[length++] = printed_by_library ? *exponent : 'E';
+            joined[length++] = power < 0 ? '-' : '+';
+            char digits[24];
+            std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, power < 0 ? -power : power);
+            size_t count = (size_t)(r.ptr - digits);
+            for (size_t pad = count; pad < 3; ++pad) joined[length++] = '0';
+            memcpy(joined + length, digits, count);
+            length += count;
+        }
     }
-    trim_fraction(text);
-    format_c_locale(out, FIGURE_NUMBER_SIZE, "%s%s", text, exponent_text);
-    return 1;
+    if (length > FIGURE_NUMBER_SIZE - 1) length = FIGURE_NUMBER_SIZE - 1;
+    memcpy(out, joined, length);
+    out[length] = '\0';
+    return (int)length;
 }
 
 int format_unit_suffix(char *out, const NumberValue *number) {

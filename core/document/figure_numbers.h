@@ -18,6 +18,8 @@ static const double NON_FINITE_STAND_IN = 1e100;
 // out when the shorter text reads back to the same value.
 // NaN is written 0 and the infinities +-NON_FINITE_STAND_IN.
 int format_figure_number(double value, const char *format, char *out);
+// The same, giving the length of the text written (or -1 on failure).
+int format_figure_number_length(double value, const char *format, char *out);
 // Writes the unit suffix of a number into out (UNIT_SUFFIX_SIZE bytes): "inf"
 // or "ind" for a special value, else "deg", "rad", "bool", or "cm[n]" and
 // "sec[m]" joined by "," (each left out when 0); empty for a plain number.

@@ -1358,7 +1358,12 @@ int read_statements(ReadContext *c, FigureByteSource source, void *data) {
     StringBuffer *s = &c->statement;
     int quoted = 0, escaped = 0, depth = 0, in_tag = 0;
     char byte = 0;
-    while (source(data, &byte) == 1) {
+    // A text in memory is scanned in place rather than through the source.
+    FigureMemorySource *memory =
+        source == read_memory_source_byte ? static_cast<FigureMemorySource *>(data) : nullptr;
+    if (memory && !memory->data) return 0;
+    while (memory ? memory->position < memory->size && ((byte = memory->data[memory->position++]), 1)
+                  : source(data, &byte) == 1) {
         if ((unsigned char)byte < 32) continue;
         if (in_tag) {
             if (!append_char_to_string_buffer(byte, s)) return 0;

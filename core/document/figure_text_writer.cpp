@@ -36,6 +36,7 @@
 #include "core/objects/property_list.h"
 #include "core/model/object_accessors.h"
 
+#include <charconv>
 #include <string.h>
 
 namespace {
@@ -108,13 +109,14 @@ int put(WriteContext *c, const char *text) { return append_to_string_buffer(text
 
 int put_int(WriteContext *c, int value) {
     char text[16];
-    format_c_locale(text, sizeof text, "%d", value);
-    return put(c, text);
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    return append_bytes_to_string_buffer(text, (int)(r.ptr - text), &c->statement);
 }
 
 int put_number(WriteContext *c, double value, const char *format) {
     char text[FIGURE_NUMBER_SIZE];
-    return format_figure_number(value, format, text) && put(c, text);
+    int length = format_figure_number_length(value, format, text);
+    return length >= 0 && append_bytes_to_string_buffer(text, length, &c->statement);
 }
 
 // ",", then the quoted, escaped text.

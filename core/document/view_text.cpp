@@ -233,8 +233,22 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
     if (!emit(sink, data, kViewStartTag)) return 0;
     // In file-id order, the order the reader meets the objects in.
     int highest = 0;
+    int ascending = 1;
     for (FigureObject *object = figure->objects->first; object; object = object->next)
-        if (object->file_id > highest) highest = object->file_id;
+        if (object->file_id > 0) {
+            if (object->file_id <= highest) ascending = 0;
+            else highest = object->file_id;
+        }
+    // The writer usually numbers the objects in list order: no table then.
+    if (ascending) {
+        int ok = 1;
+        for (FigureObject *object = figure->objects->first; ok && object; object = object->next)
+            if (object->file_id > 0)
+                ok = write_object_states(object, figure, options->short_keywords, options->selection_states, sink, data);
+        if (!ok) return 0;
+        if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
+        return emit(sink, data, kViewEndTag);
+    }
     FigureObject **by_id = nullptr;
     if (highest > 0) {
         by_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
@@ -303,6 +317,7 @@ struct ViewReadContext {
     FigureObject **by_file_id;   // owned; none: search the list
     int capacity;
     uint32_t *written;           // owned, by file id: the states the text gives each object
+    int checking;                // 1: statements are parsed, nothing is set
 };
 
 // States that rules tie to those of other objects (a solid's facets, a
@@ -419,6 +434,7 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (count < 1 || count > 5 || !field_int(fields[0], &file_id)) return 0;
     if (flag != STATE_ANIMATED) {
         if (count != 1) return 0;
+        if (c->checking) return 1;
         FigureObject *object = find_view_object(c, file_id);
         if (object) apply_state(c->figure, object, flag, on);
         if (object && c->written) {
@@ -440,6 +456,7 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (count == 5 && !field_int(fields[4], &running)) return 0;
     parameters.direction = direction ? 1 : 0;
     parameters.restart = 1;
+    if (c->checking) return 1;
     FigureObject *object = find_view_object(c, file_id);
     if (!object) return 1;
     set_animation_parameters(c->figure, object, &parameters);
@@ -447,10 +464,11 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     return 1;
 }
 
-int apply_layer_statement(char *arguments, Figure *figure) {
+int apply_layer_statement(char *arguments, Figure *figure, int checking) {
     char *fields[3];
     int id = 0;
     if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &id)) return 0;
+    if (checking) return 1;
     int flags = 0;
     if (strstr(fields[1], "pickable")) flags |= LAYER_PICKABLE;
     if (strstr(fields[1], "drawable")) flags |= LAYER_DRAWABLE;
@@ -458,20 +476,23 @@ int apply_layer_statement(char *arguments, Figure *figure) {
     return !strstr(fields[1], "active") || activate_layer(figure, id, nullptr);
 }
 
-// -1 not a view statement, 0 unparsable, 1 applied.
-int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
+// -1 not a view statement, 0 unparsable, 1 applied. While checking, the
+// setters' own refusals are foreseen and nothing is set.
+int apply_figure_statement(const char *name, char *arguments, Figure *figure, int checking) {
     char *fields[5];
     if (strcmp(name, "set_trackingmode") == 0) return 1;
-    if (strcmp(name, "add_layer") == 0) return apply_layer_statement(arguments, figure);
+    if (strcmp(name, "add_layer") == 0) return apply_layer_statement(arguments, figure, checking);
     if (strcmp(name, "set_scale") == 0) {
         double zoom = 0.0;
         if (split_fields(arguments, fields, 1) != 1 || !field_number(fields[0], &zoom) || zoom <= 0.0) return 0;
+        if (checking) return zoom >= MINIMUM_FIGURE_ZOOM ? 1 : 0;
         return set_figure_scale(figure, zoom) ? 1 : 0;
     }
     if (strcmp(name, "set_origin") == 0 || strcmp(name, "set_size") == 0) {
         int x = 0, y = 0;
         if (split_fields(arguments, fields, 2) != 2 || !field_int(fields[0], &x) || !field_int(fields[1], &y))
             return 0;
+        if (checking) return name[4] == 'o' || (x >= 0 && y >= 0) ? 1 : 0;
         return (name[4] == 'o' ? set_figure_origin(figure, x, y) : set_figure_size(figure, x, y)) ? 1 : 0;
     }
     if (strcmp(name, "set_backcolor") == 0) {
@@ -479,6 +500,7 @@ int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
         if (split_fields(arguments, fields, 4) != 4) return 0;
         for (int i = 0; i < 4; ++i)
             if (!field_number(fields[i], &rgba[i])) return 0;
+        if (checking) return 1;
         return set_figure_backcolor(rgba[0], rgba[1], rgba[2], rgba[3], figure) ? 1 : 0;
     }
     const char *statement = name;
@@ -497,7 +519,7 @@ int apply_figure_statement(const char *name, char *arguments, Figure *figure) {
     } else if (!field_int(fields[0], &value)) {
         return 0;
     }
-    set_figure_mode_by_statement(figure, statement, value);
+    if (!checking) set_figure_mode_by_statement(figure, statement, value);
     return 1;
 }
 
@@ -515,7 +537,7 @@ int apply_statement(const char *statement, ViewReadContext *c) {
     if (!arguments) return 0;
     arguments[strlen(arguments) - 1] = '\0';
     int result = apply_state_statement(trim_text(name), arguments, c);
-    if (result < 0) result = apply_figure_statement(trim_text(name), arguments, c->figure);
+    if (result < 0) result = apply_figure_statement(trim_text(name), arguments, c->figure, c->checking);
     release_block(arguments);
     return result;
 }
@@ -655,13 +677,18 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0, nullptr};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 0};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
 int read_view_text(Figure *figure, const char *text, int length, int *position) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
-    ViewReadContext context = {figure, nullptr, 0, nullptr};
+    // The whole text is checked before any statement is applied, so that a
+    // refused text leaves the layers, the view and the modes as they were.
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1};
+    int checked_position = *position;
+    if (read_view_statements(text, length, &checked_position, &context) != 1) return 0;
+    context.checking = 0;
     int result = build_file_id_index(&context) ? read_view_statements(text, length, position, &context) : 0;
     // The rules applied statement by statement may have changed the states
     // of objects whose own states come later or earlier in the text.
@@ -672,6 +699,37 @@ int read_view_text(Figure *figure, const char *text, int length, int *position) 
     release_block(context.by_file_id);
     release_block(context.written);
     return result;
+}
+
+int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure)) {
+    if (!buffer || length <= 0 || !figure || !figure->objects || !clear) return 0;
+    // The list reads as the figure's own would: same hooks, same figure.
+    ObjectList *fresh = create_object_list();
+    if (!fresh) return 0;
+    fresh->owner = figure;
+    fresh->hooks = figure->objects->hooks;
+    FigureMemorySource source = {0, length, buffer};
+    FigureReadOptions read_options = {nullptr, nullptr};
+    int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
+    release_block(read_options.remapped_command);
+    ViewReadContext check = {figure, nullptr, 0, nullptr, 1};
+    int checked_position = source.position;
+    ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
+    if (!ok) {
+        // Objects that never joined the figure: nothing of it names them.
+        free_object_list(&fresh, nullptr, nullptr);
+        return 0;
+    }
+    clear(figure);
+    move_all_objects(fresh, figure->objects);
+    free_object_list(&fresh, nullptr, nullptr);
+    for_each_object(figure->objects, figure, init_runtime_visitor);
+    // Checked above: only memory can fail here, which leaves the figure empty.
+    if (read_view_text(figure, buffer, length, &source.position) != 1) {
+        delete_objects_after(figure, nullptr);
+        return 0;
+    }
+    return 1;
 }
 
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options) {

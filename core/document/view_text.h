@@ -31,6 +31,11 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
 // the objects read on the active layer and shifts them as a paste does.
 // Nothing changes unless the result is 1.
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options);
+// Replaces the figure's objects with those of a figure text and its view
+// text, reading the text once: the objects are read into a list of their own
+// and the view text is checked; only then is the figure emptied with clear
+// and given them. A refused text leaves the figure as it was.
+int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure));
 
 // The view text of the objects that got a file id in the last write.
 int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data);

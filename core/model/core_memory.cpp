@@ -121,10 +121,9 @@ static int growth_margin(int need) {
     return 512;
 }
 
-int append_to_string_buffer(const char *text, StringBuffer *buffer) {
-    if (!buffer) return 0;
-    if (!text || !*text) return 1;
-    int n = (int)strlen(text);
+int append_bytes_to_string_buffer(const char *text, int n, StringBuffer *buffer) {
+    if (!buffer || n < 0) return 0;
+    if (!text || n == 0) return 1;
     int need = buffer->length + n + 1;
     if (need > buffer->capacity || !buffer->data) {
         int capacity = need + growth_margin(need);
@@ -138,14 +137,28 @@ int append_to_string_buffer(const char *text, StringBuffer *buffer) {
         buffer->data = grown;
         buffer->capacity = capacity;
     }
-    memcpy(buffer->data + buffer->length, text, (size_t)n + 1);
+    memcpy(buffer->data + buffer->length, text, (size_t)n);
     buffer->length += n;
+    buffer->data[buffer->length] = '\0';
     return 1;
 }
 
+int append_to_string_buffer(const char *text, StringBuffer *buffer) {
+    if (!buffer) return 0;
+    if (!text || !*text) return 1;
+    return append_bytes_to_string_buffer(text, (int)strlen(text), buffer);
+}
+
 int append_char_to_string_buffer(char c, StringBuffer *buffer) {
-    char text[2] = {c, '\0'};
-    return append_to_string_buffer(text, buffer);
+    if (!buffer) return 0;
+    if (c == '\0') return 1;
+    // The common case, a byte that fits, without the general path.
+    if (buffer->data && buffer->length + 2 <= buffer->capacity) {
+        buffer->data[buffer->length++] = c;
+        buffer->data[buffer->length] = '\0';
+        return 1;
+    }
+    return append_bytes_to_string_buffer(&c, 1, buffer);
 }
 
 int assign_string_buffer(StringBuffer *buffer, const char *text) {

@@ -36,6 +36,8 @@ int init_string_buffer(StringBuffer *buffer, int initial_capacity);
 void free_string_buffer(StringBuffer *buffer);
 int append_to_string_buffer(const char *text, StringBuffer *buffer);
 int append_char_to_string_buffer(char c, StringBuffer *buffer);
+// Appends length bytes of text (which need not end there) and a NUL.
+int append_bytes_to_string_buffer(const char *text, int length, StringBuffer *buffer);
 int assign_string_buffer(StringBuffer *buffer, const char *text);
 int trim_string_buffer(StringBuffer *buffer);
 

@@ -240,29 +240,11 @@ static int holds_text(const char *buffer, int length) {
     return buffer && length > 0 && buffer[0] != '\0';
 }
 
-// A damaged snapshot or file must not wipe the construction: the text is
-// read into a scratch figure first, and the user's figure is emptied and
-// read again only when that whole read succeeded.
-static int is_readable_figure_text(const char *buffer, int length) {
-    Figure *scratch = create_figure();
-    if (!scratch) return 0;
-    PasteOptions options;
-    zero_block(sizeof options, &options);
-    int result = read_figure_buffer(buffer, length, scratch, &options);
-    free_figure(&scratch);
-    return result == 1;
-}
-
 int restore_figure_text(Figure *figure, const char *buffer, int length) {
-    // Checked before anything is touched: an empty or unreadable snapshot
-    // leaves the figure as it was instead of emptying it.
-    if (!figure || !holds_text(buffer, length) || !is_readable_figure_text(buffer, length)) return 0;
-    clear_figure_keep_tool(figure);
-    PasteOptions options;
-    zero_block(sizeof options, &options);
-    int result = read_figure_buffer(buffer, length, figure, &options);
-    free_paste_options(&options);
-    return result;
+    // An empty or unreadable snapshot leaves the figure as it was instead of
+    // emptying it: the figure is emptied only once the whole text was read.
+    if (!figure || !holds_text(buffer, length)) return 0;
+    return replace_figure_from_buffer(buffer, length, figure, clear_figure_keep_tool);
 }
 
 int set_figure_service_callbacks(const FigureServiceCallbacks *table, Figure *figure) {
@@ -319,15 +301,16 @@ int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, Cor
     return drawn == 1 ? 1 : 0;
 }
 
-int load_figure_text(Figure *figure, int length, const char *buffer) {
-    if (!figure || !buffer || length <= 0 || !is_readable_figure_text(buffer, length)) return 0;
+static int clear_figure_for_load(Figure *figure) {
     clear_figure(figure);
     select_figure_tool(figure, POINTER_TOOL, nullptr);
-    PasteOptions options;
-    zero_block(sizeof options, &options);
-    int result = read_figure_buffer(buffer, length, figure, &options);
-    free_paste_options(&options);
-    return result;
+    return 1;
+}
+
+int load_figure_text(Figure *figure, int length, const char *buffer) {
+    // A damaged file must not wipe the construction (see restore_figure_text).
+    if (!figure || !buffer || length <= 0) return 0;
+    return replace_figure_from_buffer(buffer, length, figure, clear_figure_for_load);
 }
 
 int count_layer_objects(Figure *figure, int layer_id, int *out_count) {

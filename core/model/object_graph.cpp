@@ -10,6 +10,7 @@
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/core_memory.h"
+#include "core/model/equivalence_index.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
 #include "core/model/kind_table.h"
@@ -37,14 +38,42 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
 // ---------------------------------------------------------------------------
 // Creation and deletion.
 
-static int append_to_exact_array(int *count, FigureObject ***array, FigureObject *object) {
-    FigureObject **grown = static_cast<FigureObject **>(
-        reallocate_block(sizeof(FigureObject *) * (size_t)(*count + 1), *array));
-    if (!grown) return 0;
-    grown[*count] = object;
-    *array = grown;
+// A dependant array holds room for the power of two at or above its count,
+// so that a point shared by a whole fan does not copy its array at every
+// object built on it.
+static size_t dependant_room(int count) {
+    size_t room = 1;
+    while (room < (size_t)count) room *= 2;
+    return room;
+}
+
+static int append_to_dependant_array(int *count, FigureObject ***array, FigureObject *object) {
+    if (*count == 0 || !*array || (*count & (*count - 1)) == 0) {
+        FigureObject **grown = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * dependant_room(*count + 1), *array));
+        if (!grown) return 0;
+        *array = grown;
+    }
+    (*array)[*count] = object;
     ++*count;
     return 1;
+}
+
+// remove_from_object_array for a dependant array, keeping its room rule.
+static void remove_dependant(FigureObject *parent, FigureObject *object) {
+    int kept = 0;
+    for (int i = 0; i < parent->dependant_count; ++i)
+        if (parent->dependants[i] != object) parent->dependants[kept++] = parent->dependants[i];
+    if (kept == parent->dependant_count) return;
+    parent->dependant_count = kept;
+    if (kept == 0) {
+        release_block(parent->dependants);
+        parent->dependants = nullptr;
+        return;
+    }
+    FigureObject **shrunk = static_cast<FigureObject **>(
+        reallocate_block(sizeof(FigureObject *) * dependant_room(kept), parent->dependants));
+    if (shrunk) parent->dependants = shrunk;
 }
 
 FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int parent_count,
@@ -67,7 +96,7 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         object->parent_count = parent_count;
         for (int i = 0; i < parent_count; ++i) {
             FigureObject *parent = parents[i];
-            if (!append_to_exact_array(&parent->dependant_count, &parent->dependants, object)) {
+            if (!append_to_dependant_array(&parent->dependant_count, &parent->dependants, object)) {
                 // Takes the object out of the parents that already list it.
                 delete_object_cascade(list, &object, nullptr, nullptr);
                 return nullptr;
@@ -156,7 +185,7 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, int whol
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
         if (!parent || is_being_deleted(parent) || whole_list) continue;
-        remove_from_object_array(&parent->dependant_count, &parent->dependants, object);
+        if (parent->dependants) remove_dependant(parent, object);
         invalidate_smart_line_extent(parent);
     }
     release_block(object->parents);
@@ -274,6 +303,8 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
 
 int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data) {
     if (!list) return 0;
+    // Nothing is left to search: no entry is taken out one by one.
+    drop_equivalence_index(list);
     FigureObject *graveyard = nullptr;
     while (list->first) {
         FigureObject *object = list->first;
@@ -438,6 +469,32 @@ static int compares_parents_in_order(int kind, const ObjectKindParameters *param
     }
 }
 
+struct EquivalenceQuery {
+    int parent_count;
+    FigureObject *const *parents;
+    int kind;
+    int build_code;
+    const EquivalenceKey *key;
+    int order_mode;
+};
+
+// Below this many dependants of the first parent, walking them is cheaper
+// than hashing.
+static const int EQUIVALENCE_WALK_LIMIT = 16;
+
+static int is_equivalent_candidate(FigureObject *candidate, void *data) {
+    const EquivalenceQuery *q = static_cast<const EquivalenceQuery *>(data);
+    if (candidate->kind != q->kind) return 0;
+    ObjectKindParameters parameters;
+    read_object_kind_parameters(candidate, &parameters);
+    if (parameters.build_code != q->build_code) return 0;
+    if (q->key && !kind_parameter_matches(q->kind, &parameters, q->key)) return 0;
+    if (candidate->parent_count != q->parent_count || !candidate->parents) return 0;
+    return q->order_mode == PARENTS_SAME_ORDER
+               ? same_parents_in_order(candidate->parents, q->parents, q->parent_count)
+               : same_parents_as_multiset(candidate->parents, q->parents, q->parent_count);
+}
+
 int find_equivalent_object(int parent_count, FigureObject *const *parents, int kind, int build_code,
                            const EquivalenceKey *key, int order_mode, FigureObject **out_object) {
     if (out_object) *out_object = nullptr;
@@ -447,19 +504,25 @@ int find_equivalent_object(int parent_count, FigureObject *const *parents, int k
     if (order_mode != PARENTS_ANY_ORDER && order_mode != PARENTS_SAME_ORDER)
         return EQUIVALENT_ERROR_ORDER_MODE;
 
+    EquivalenceQuery query = {parent_count, parents, kind, build_code, key, order_mode};
     const FigureObject *first = parents[0];
+    // A parent with many dependants (a point shared by a whole fan) made the
+    // walk below cost the fan for each object built on it: the list's index
+    // gives the objects of that kind built on these very parents. Only when
+    // two of them match does the walk decide which comes first.
+    if (first->dependant_count > EQUIVALENCE_WALK_LIMIT) {
+        FigureObject *found = nullptr;
+        int matches = find_indexed_equivalents(first->owner, kind, parent_count, parents, is_equivalent_candidate,
+                                               &query, &found);
+        if (matches == 0) return EQUIVALENT_NONE;
+        if (matches == 1) {
+            if (out_object) *out_object = found;
+            return EQUIVALENT_FOUND;
+        }
+    }
     for (int i = 0; i < first->dependant_count && first->dependants; ++i) {
         FigureObject *candidate = first->dependants[i];
-        if (!candidate || candidate->kind != kind) continue;
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(candidate, &parameters);
-        if (parameters.build_code != build_code) continue;
-        if (key && !kind_parameter_matches(kind, &parameters, key)) continue;
-        if (candidate->parent_count != parent_count || !candidate->parents) continue;
-        int same = order_mode == PARENTS_SAME_ORDER
-                       ? same_parents_in_order(candidate->parents, parents, parent_count)
-                       : same_parents_as_multiset(candidate->parents, parents, parent_count);
-        if (!same) continue;
+        if (!candidate || !is_equivalent_candidate(candidate, &query)) continue;
         if (out_object) *out_object = candidate;
         return EQUIVALENT_FOUND;
     }
@@ -512,7 +575,7 @@ int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallba
     if (duplicate->dependants && duplicate->dependant_count > 0) {
         int moved = duplicate->dependant_count;
         FigureObject **joined = static_cast<FigureObject **>(reallocate_block(
-            sizeof(FigureObject *) * (size_t)(kept->dependant_count + moved), kept->dependants));
+            sizeof(FigureObject *) * dependant_room(kept->dependant_count + moved), kept->dependants));
         if (!joined) return 0;
         memcpy(joined + kept->dependant_count, duplicate->dependants, sizeof(FigureObject *) * (size_t)moved);
         kept->dependants = joined;
@@ -520,8 +583,10 @@ int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallba
         for (int i = 0; i < moved; ++i) {
             FigureObject *dependant = duplicate->dependants[i];
             if (!dependant) continue;
+            note_equivalence_left(dependant->owner, dependant);
             for (int j = 0; j < dependant->parent_count; ++j)
                 if (dependant->parents[j] == duplicate) dependant->parents[j] = kept;
+            note_equivalence_joined(dependant->owner, dependant);
             invalidate_dependants(dependant);
         }
         release_block(duplicate->dependants);

@@ -3,6 +3,7 @@
 
 #include "core/model/core_clock.h"
 #include "core/model/core_memory.h"
+#include "core/model/equivalence_index.h"
 #include "core/model/evaluation.h"
 #include "core/model/object_graph.h"
 
@@ -175,6 +176,7 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
     zero_block(sizeof list->hooks, &list->hooks);
     delete_all_objects(handler, list, user_data);
     drop_id_index(list);
+    drop_equivalence_index(list);
     zero_block(sizeof *list, list);
     release_block(list);
     *list_address = nullptr;
@@ -240,11 +242,30 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
     list->last = object;
     ++list->count;
     note_object_joined(list, object);
+    note_equivalence_joined(list, object);
+    return 1;
+}
+
+int move_all_objects(ObjectList *from, ObjectList *to) {
+    if (!from || !to || from == to || to->first) return 0;
+    // Both indexes are rebuilt by the next search that needs them.
+    drop_id_index(from);
+    drop_id_index(to);
+    drop_equivalence_index(from);
+    drop_equivalence_index(to);
+    for (FigureObject *object = from->first; object; object = object->next) object->owner = to;
+    to->first = from->first;
+    to->last = from->last;
+    to->count = from->count;
+    from->first = nullptr;
+    from->last = nullptr;
+    from->count = 0;
     return 1;
 }
 
 int unlink_object_from_list(FigureObject *object, ObjectList *list) {
     if (!object || !list || object->owner != list) return 0;
+    note_equivalence_left(list, object);
     if (object->previous)
         object->previous->next = object->next;
     else

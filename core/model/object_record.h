@@ -8,6 +8,7 @@
 
 struct Figure;
 struct FigureObject;
+struct EquivalenceIndex;
 struct ObjectIdIndex;
 struct ObjectList;
 struct ObjectRuntimeState;
@@ -102,6 +103,7 @@ struct ObjectList {
     Figure *owner;            // the figure whose hooks these are
     ObjectListCallbacks hooks;
     ObjectIdIndex *id_index;  // owned; built by the first object_id that needs it
+    EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
@@ -132,6 +134,8 @@ int get_object_list_write_flag(int *out_flag, ObjectList *list);
 int set_object_list_mark(ObjectList *list, int on);
 int get_object_list_mark(int *out_flag, ObjectList *list);
 int append_object_to_list(ObjectList *list, FigureObject *object);
+// Moves every object of from, in order, into to, which must be empty.
+int move_all_objects(ObjectList *from, ObjectList *to);
 // 0 when the object is not in the chain. Constant time.
 int unlink_object_from_list(FigureObject *object, ObjectList *list);
 // Moves `moved` just before `anchor` when it comes after it; 1 also when

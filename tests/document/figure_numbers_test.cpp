@@ -5,6 +5,9 @@
 #include "core/objects/number_value.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <stdlib.h>
+#include <string.h>
 #include <locale.h>
 #include <stdio.h>
 #include <string>
@@ -58,6 +61,120 @@ TEST(FigureNumbers, ExponentFormReadsBackExactly) {
             ASSERT_EQ(1, format_figure_number(x, nullptr, out));
             ASSERT_EQ(x, parse_c_locale_double(out, nullptr)) << out;
         }
+    }
+}
+
+// The printf-based writer the files on disk were written with: the figure
+// writer must keep giving exactly these characters.
+std::string printf_figure_number(double value, const char *format) {
+    if (std::isnan(value)) value = 0.0;
+    if (std::isinf(value)) value = value > 0 ? NON_FINITE_STAND_IN : -NON_FINITE_STAND_IN;
+    double magnitude = std::fabs(value);
+    char text[FIGURE_NUMBER_SIZE];
+    if (format && *format && magnitude < 100.0) {
+        format_c_locale(text, sizeof text, format, value);
+    } else {
+        int fixed = magnitude >= 1e-5 && magnitude <= 100.0;
+        format_c_locale(text, sizeof text, fixed ? "%.16lf" : "%.16E", value);
+        char shorter[FIGURE_NUMBER_SIZE];
+        format_c_locale(shorter, sizeof shorter, fixed ? "%.15lf" : "%.15E", value);
+        if (strtod(shorter, nullptr) == value) memcpy(text, shorter, sizeof text);
+    }
+    char *exponent = strpbrk(text, "Ee");
+    char exponent_text[32] = "";
+    if (exponent) {
+        char letter = *exponent;
+        *exponent = '\0';
+        long power = strtol(exponent + 1, nullptr, 10);
+        if (power != 0)
+            snprintf(exponent_text, sizeof exponent_text, "%c%c%03ld", letter, power < 0 ? '-' : '+',
+                     power < 0 ? -power : power);
+    }
+    if (strchr(text, '.')) {
+        size_t n = strlen(text);
+        while (n > 0 && text[n - 1] == '0') text[--n] = '\0';
+        if (n > 0 && text[n - 1] == '.') text[--n] = '\0';
+    }
+    return std::string(text) + exponent_text;
+}
+
+std::string figure_number(double value, const char *format) {
+    char out[FIGURE_NUMBER_SIZE] = "junk";
+    if (format_figure_number(value, format, out) != 1) return "failed";
+    return out;
+}
+
+TEST(FigureNumbers, SameCharactersAsThePrintfWriter) {
+    const double awkward[] = {
+        0.1, 0.2, 0.3, 1e-7, 1e300, 1e-300, -0.0, 0.0, 5e-324, 2.2250738585072009e-308,
+        2.2250738585072014e-308, 4.9406564584124654e-320, 1.7976931348623157e308, -1.7976931348623157e308,
+        1e100, 1e-5, 0.00001, 0.0000099999999999999991, 100.0, 100.00000000000001, 99.999999999999986,
+        1.0, 2.0, 3.0, -7.0, 42.0, 65536.0, 1e15, 1e16, 1e17, 123456789012345678.0, 9007199254740993.0,
+        0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 10.0 / 3.0, 1.1, 4.35, 8.675309, 9.999999999999998, 99.99999999999999,
+        0.30000000000000004, 2.9999999999999996, 5.551115123125783e-17, 1.2345678901234567e-12,
+        123.45678901234567, 1e-6, -1e-6, 9.5, 0.5e-5, 1e21, 1e22, 1e23, 1.5, 1e-10, 3.14159265358979312,
+        2.718281828459045, 6.02214076e23, 1.602176634e-19, 0.07, 7e-5, 4503599627370496.5, 1e308, 1e-308,
+    };
+    const char *formats[] = {nullptr, "%.6lf", "%.2lf", "%.3f", "%.0lf", "%g", "%.3e", "%.4E"};
+    for (double x : awkward)
+        for (double v : {x, -x})
+            for (const char *format : formats)
+                ASSERT_EQ(printf_figure_number(v, format), figure_number(v, format))
+                    << std::hexfloat << v << " format " << (format ? format : "none");
+    // Random bit patterns cover every exponent; a few walks cover the
+    // neighbours of round numbers, where the shorter form is decided.
+    unsigned long long state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double v;
+        memcpy(&v, &state, sizeof v);
+        if (i % 2) v = (double)(state >> 11) / (double)(1ull << 53) * (i % 4 == 1 ? 200.0 : 1e-3);
+        ASSERT_EQ(printf_figure_number(v, nullptr), figure_number(v, nullptr)) << std::hexfloat << v;
+        if (i % 16 == 0) {
+            ASSERT_EQ(printf_figure_number(v, "%.6lf"), figure_number(v, "%.6lf")) << v;
+        }
+    }
+    // Short decimals and integers, whose texts are decided without the
+    // printer: every count of decimals, magnitudes on both sides of 8 and 100.
+    for (int decimals = 0; decimals <= 17; ++decimals) {
+        for (int i = 0; i < 20000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            unsigned long long digits = state % (i % 3 == 0 ? 1000ull : i % 3 == 1 ? 1000000000000000ull : 100000000000000000ull);
+            double v = (double)digits / std::pow(10.0, decimals);
+            if (i % 5 == 0) v = (double)(state % 2000000000000000ull);
+            if (i % 2) v = -v;
+            ASSERT_EQ(printf_figure_number(v, nullptr), figure_number(v, nullptr)) << std::hexfloat << v;
+        }
+    }
+    for (double round : {0.1, 1.0, 1e-5, 100.0, 0.25, 1e200, 3e-310, 8.0, 1e14, 1e15}) {
+        double v = round;
+        for (int i = 0; i < 64; ++i) v = std::nextafter(v, 0.0);
+        for (int i = 0; i < 128; ++i, v = std::nextafter(v, 1e308))
+            ASSERT_EQ(printf_figure_number(v, nullptr), figure_number(v, nullptr)) << std::hexfloat << v;
+    }
+}
+
+TEST(CLocaleNumbers, ParseStopsWhereStrtodStops) {
+    const char *texts[] = {"2.75,1", "  -3.5)", "+4", "-.5e3x", "1e", "1e+", "1e-7,", ".", "-", "+.", "abc", "",
+                           "0x1p3", "inf", "-nan", "1e400", "-1e400", "1e-400", "4.9406564584124654E-324",
+                           "00012.50", "7.", "1.5E+002);", "12e3e4", "1-2", "9007199254740993",
+                           "0.1000000000000000055511151231257827021181583404541015625", "\t\n 8"};
+    for (const char *text : texts) {
+        char *end = nullptr;
+        char *expected_end = nullptr;
+        double expected = strtod(text, &expected_end);
+        double value = parse_c_locale_double(text, &end);
+        EXPECT_EQ(expected_end - text, end - text) << text;
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(value)) << text;
+        } else {
+            EXPECT_EQ(expected, value) << text;
+        }
+        EXPECT_EQ(std::signbit(expected), std::signbit(value)) << text;
     }
 }
 

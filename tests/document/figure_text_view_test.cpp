@@ -166,6 +166,41 @@ TEST(ViewText, ViewStatementsRoundTrip) {
     EXPECT_EQ(7, active);
 }
 
+// A pasted text whose view part is refused after some view statements must
+// leave the figure as it was: no objects, no layer, zoom, colour or mode.
+TEST(ViewText, RefusedPasteChangesNothing) {
+    ViewFigure source;
+    create_free_point(source.list(), 1, 2);
+    const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
+    std::string figure_part = write_buffer(source.figure, &clipboard);
+    figure_part = figure_part.substr(0, figure_part.find("<cg_view"));
+    const char *const bad_views[] = {
+        "set_scale(2);set_backcolor(0,0,0,1);add_layer(7,active|drawable);set_animation_mode(1);"
+        "set_dragfigure_mode(1);set_size(5);",              // set_size takes two numbers
+        "add_layer(9,active);set_origin(3,4);s01(1);set_scale(0.0001);",  // below the smallest zoom
+        "set_timer_mode(1);set_pickinterior_mode(top);set_size(-2,3);",     // a size below zero
+    };
+    for (const char *bad : bad_views) {
+        SCOPED_TRACE(bad);
+        ViewFigure target;
+        FigureObject *own = create_free_point(target.list(), 0, 0);
+        set_layer_flags(3, target.figure, LAYER_PICKABLE | LAYER_DRAWABLE);
+        activate_layer(target.figure, 3, nullptr);
+        const FigureWriteOptions with_view = {0, 1, 1, 0, 1, 1};
+        const std::string before = write_buffer(target.figure, &with_view);
+        std::string text = figure_part + "<cg_view version=\"1.0.1\" format=\"1.0\">" + bad + "</cg_view>";
+        PasteOptions options = {};
+        ASSERT_EQ(1, make_paste_options(target.figure, nullptr, &options));
+        EXPECT_EQ(0, read_figure_buffer(text.data(), (int)text.size(), target.figure, &options));
+        free_paste_options(&options);
+        EXPECT_EQ(1, target.list()->count);
+        EXPECT_EQ(own, target.list()->first);
+        EXPECT_EQ(1.0, target.figure->zoom);
+        EXPECT_EQ(0, target.figure->animation_mode);
+        EXPECT_EQ(before, write_buffer(target.figure, &with_view));
+    }
+}
+
 TEST(Clipboard, PasteElsewhereThenBesideTheFirstPaste) {
     EnglishApplication english;
     CoreApplication *application = english.application;

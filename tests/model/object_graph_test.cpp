@@ -11,6 +11,7 @@
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string.h>
 #include <map>
 #include <set>
@@ -389,6 +390,90 @@ TEST_F(ObjectGraphTest, EquivalenceSearchComparesBuildCodeAndKindParameter) {
     EXPECT_EQ(0, find_equivalent_object(2, n12, KIND_NUMBER_BUILT, 100, &text, PARENTS_SAME_ORDER, &found));
     text.text = nullptr;
     EXPECT_EQ(0, find_equivalent_object(2, n12, KIND_NUMBER_BUILT, 100, &text, PARENTS_SAME_ORDER, &found));
+}
+
+// The walk over the first parent's dependants, as the search did it alone:
+// kind, build code, parent count, then the parents in order or as a multiset.
+int walked_equivalent(int count, FigureObject *const *parents, int kind, int build_code, int mode,
+                      FigureObject **out) {
+    *out = nullptr;
+    std::multiset<FigureObject *> wanted(parents, parents + count);
+    for (int i = 0; i < parents[0]->dependant_count; ++i) {
+        FigureObject *candidate = parents[0]->dependants[i];
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(candidate, &parameters);
+        if (candidate->kind != kind || parameters.build_code != build_code || candidate->parent_count != count)
+            continue;
+        bool same = mode == PARENTS_SAME_ORDER
+                        ? std::equal(parents, parents + count, candidate->parents)
+                        : std::multiset<FigureObject *>(candidate->parents, candidate->parents + count) == wanted;
+        if (!same) continue;
+        *out = candidate;
+        return EQUIVALENT_FOUND;
+    }
+    return EQUIVALENT_NONE;
+}
+
+// A parent shared by many objects is searched through the list's index: every
+// query over a few points, in both order modes, must give the walk's answer,
+// also with duplicates (the first in the parent's order wins), after a
+// deletion and after a merge moved dependants to another parent.
+TEST_F(ObjectGraphTest, EquivalenceSearchOnAWidelySharedParentGivesTheWalksAnswer) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *d = make(KIND_POINT_FREE);
+    // Enough dependants of each point that the search no longer walks them.
+    for (FigureObject *shared : {a, b, c, d})
+        for (int i = 0; i < 24; ++i) {
+            make(KIND_LINE_BY_TWO_POINTS, {shared, make(KIND_POINT_FREE)});
+            make(KIND_POINT_ON, {shared});
+        }
+    make(KIND_LINE_BY_TWO_POINTS, {a, b});
+    make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, a});
+    make_with(KIND_POINT_BUILT, {c, a}, BUILD_POINT_BUILT_CENTRAL_SYMETRY);
+    make_with(KIND_POINT_BUILT, {a, c}, BUILD_POINT_BUILT_BY_TWO_NUMBERS);
+    make(KIND_CIRCLE_BY_THREE_POINTS, {a, b, a});
+    make(KIND_CIRCLE_BY_THREE_POINTS, {a, a, b});
+    make(KIND_POINT_ON, {a});
+    FigureObject *first_copy = make(KIND_LINE_BY_TWO_POINTS, {c, d});
+    make(KIND_LINE_BY_TWO_POINTS, {d, c});  // a duplicate, later in the order
+
+    const int kinds[] = {KIND_LINE_BY_TWO_POINTS, KIND_LINE_SEGMENT_BY_TWO_POINTS, KIND_POINT_BUILT,
+                         KIND_CIRCLE_BY_THREE_POINTS, KIND_POINT_ON};
+    const int codes[] = {0, BUILD_POINT_BUILT_CENTRAL_SYMETRY, BUILD_POINT_BUILT_BY_TWO_NUMBERS};
+    auto compare_all = [&](const char *stage) {
+        SCOPED_TRACE(stage);
+        std::vector<FigureObject *> points = {a, b, c, d};
+        int found_some = 0;
+        for (int count = 1; count <= 3; ++count)
+            for (int tuple = 0; tuple < 64; ++tuple) {
+                FigureObject *parents[3];
+                int code_of_tuple = tuple;
+                for (int i = 0; i < count; ++i, code_of_tuple /= 4) parents[i] = points[code_of_tuple % 4];
+                if (code_of_tuple && count < 3) continue;  // each tuple once
+                for (int kind : kinds)
+                    for (int code : codes)
+                        for (int mode : {PARENTS_ANY_ORDER, PARENTS_SAME_ORDER}) {
+                            FigureObject *expected = nullptr;
+                            FigureObject *found = nullptr;
+                            int walked = walked_equivalent(count, parents, kind, code, mode, &expected);
+                            ASSERT_EQ(walked, find_equivalent_object(count, parents, kind, code, nullptr, mode, &found))
+                                << "kind " << kind << " code " << code << " mode " << mode << " tuple " << tuple;
+                            ASSERT_EQ(expected, found);
+                            found_some += walked;
+                        }
+            }
+        EXPECT_GT(found_some, 10);
+    };
+    compare_all("built");
+    FigureObject *doomed = first_copy;
+    ASSERT_EQ(1, delete_object_cascade(list, &doomed, nullptr, nullptr));
+    compare_all("a duplicate deleted");
+    make(KIND_LINE_BY_TWO_POINTS, {b, d});
+    // d's dependants now name c: the line (b, d) becomes (b, c), and so on.
+    ASSERT_EQ(1, merge_objects(c, d, nullptr, nullptr, nullptr));
+    compare_all("merged");
 }
 
 // A repeated parent must be matched as often as it is repeated: (a, a) is not
