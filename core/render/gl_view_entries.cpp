@@ -4,6 +4,7 @@
 
 #include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
+#include "core/render/instrument_drawing.h"
 
 // Each entry unwraps the ViewHost and passes its texture table last where the
 // worker takes one.
@@ -88,6 +89,10 @@ static int entry_text_zone_frame(void *, double x, double y, double width, doubl
     return gl_draw_bevel_frame(x, y, width, height, style);
 }
 
+static int entry_compass_preview(void *, const char *key, int count, const double *points, const DrawStyle *style) {
+    return gl_draw_compass_hints(key, count, points, style);
+}
+
 int fill_gl_view_entries(ViewCallbacks *entries) {
     if (!entries) return 0;
     // Slots whose worker has not landed stay as they were, and the bridge
@@ -109,6 +114,7 @@ int fill_gl_view_entries(ViewCallbacks *entries) {
     entries->draw_overlay_point = entry_overlay_point;
     entries->draw_overlay_segment = entry_overlay_segment;
     entries->draw_text_zone_frame = entry_text_zone_frame;
+    entries->draw_compass_preview = entry_compass_preview;
     return 1;
 }
 
