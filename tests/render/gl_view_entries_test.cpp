@@ -40,6 +40,7 @@ TEST(GlViewEntries, InstrumentAndWidgetWorkersAreFilled) {
     std::memset(&entries, 0, sizeof entries);
     ASSERT_EQ(1, fill_gl_view_entries(&entries));
     EXPECT_NE(nullptr, entries.draw_compass_preview);
+    EXPECT_NE(nullptr, entries.draw_slider);
     // Outside pass 1 and without a key the ghost draws nothing.
     const double points[4] = {0, 0, 100, 0};
     DrawStyle style = {};
