@@ -78,9 +78,10 @@ struct SliderFixture {
     explicit SliderFixture(double zoom, int ticks, int orientation = 1) {
         compute_gl_view(1000, 800, 1000, 800, 0, 0, 0, 0, 90, 0, zoom, 0);
         get_gl_view_state()->pass = 4;
-        // Corners run (x0, y1), (x0, y0), (x1, y0), (x1, y1).
-        const double frame[8] = {400, 420, 400, 380, 600, 380, 600, 420};
-        const double bar_corners[8] = {410, 405, 410, 395, 590, 395, 590, 405};
+        // Corners in view pixels, y down: top left, bottom left, bottom
+        // right, top right.
+        const double frame[8] = {400, 380, 400, 420, 600, 420, 600, 380};
+        const double bar_corners[8] = {410, 395, 410, 405, 590, 405, 590, 395};
         memcpy(slider.frame, frame, sizeof frame);
         memcpy(bar.corners, bar_corners, sizeof bar_corners);
         bar.name = "BAR";
@@ -117,7 +118,7 @@ TEST(WidgetDrawing, SliderTickWidthsFollowTheZoom) {
         EXPECT_NEAR(-90 * row.zoom, (first[0] + first[2]) / 2, 1.0);
         EXPECT_NEAR(180 * row.zoom, last[0] - first[0], 1.0);
         // From 0.7 to 0.9 of the frame's height.
-        EXPECT_NEAR(-8 * row.zoom, first[3] - first[1], 1.0);
+        EXPECT_NEAR(8 * row.zoom, first[3] - first[1], 1.0);
     }
     SliderFixture one(1, 1);
     EXPECT_EQ(0, get_slider_tick_rect_count(&one.slider, &one.bar));
@@ -141,7 +142,7 @@ TEST(WidgetDrawing, SliderTicksCloserThanAPixelAreOneBand) {
     EXPECT_EQ(1, get_slider_tick_rect_count(&dense.slider, &dense.bar));
 
     SliderFixture vertical(1, 1000, 0);
-    const double bar_corners[8] = {495, 390, 495, 210, 505, 210, 505, 390};
+    const double bar_corners[8] = {495, 210, 495, 390, 505, 390, 505, 210};
     memcpy(vertical.bar.corners, bar_corners, sizeof bar_corners);
     ASSERT_EQ(1, get_slider_tick_rect_count(&vertical.slider, &vertical.bar));
     ASSERT_EQ(1, get_slider_tick_rect(&vertical.slider, &vertical.bar, 0, band));
