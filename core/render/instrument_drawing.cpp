@@ -284,6 +284,14 @@ int queue_model_transparent(const Model3D *model, const double *origin, const do
         if (!(n >= SHORTEST_AXIS) || !isfinite(n)) return 0;
         for (int i = 0; i < 3; ++i) units[k][i] = axes[k][i] / n;
     }
+    // The model's faces wind counter-clockwise seen from outside; the page's
+    // y runs down the screen, so a frame that keeps the handedness shows
+    // them clockwise: they are queued turned round, as the solids are, and
+    // two-sided lighting then lights the side that faces the viewer.
+    double det = x_axis[0] * (y_axis[1] * z_axis[2] - y_axis[2] * z_axis[1]) -
+                 x_axis[1] * (y_axis[0] * z_axis[2] - y_axis[2] * z_axis[0]) +
+                 x_axis[2] * (y_axis[0] * z_axis[1] - y_axis[1] * z_axis[0]);
+    const int b = det > 0 ? 2 : 1, c = det > 0 ? 1 : 2;
     int queued = 0;
     for (unsigned m = 0; m < model->mesh_count; ++m) {
         const ModelMesh &mesh = model->meshes[m];
@@ -305,8 +313,8 @@ int queue_model_transparent(const Model3D *model, const double *origin, const do
                 }
             }
             if (!sound) continue;
-            queued += queue_transparent_triangle(has_normals ? n[0] : nullptr, v[0], v[1], v[2],
-                                                 has_normals ? n[1] : nullptr, has_normals ? n[2] : nullptr, style,
+            queued += queue_transparent_triangle(has_normals ? n[0] : nullptr, v[0], v[b], v[c],
+                                                 has_normals ? n[b] : nullptr, has_normals ? n[c] : nullptr, style,
                                                  INSTRUMENT_GROUP);
         }
     }
