@@ -94,6 +94,11 @@ static int entry_compass_preview(void *, const char *key, int count, const doubl
     return gl_draw_compass_hints(key, count, points, style);
 }
 
+static int entry_set_square_preview(void *, const char *key, int count, const double *points,
+                                    const DrawStyle *style) {
+    return gl_draw_set_square_preview(key, count, points, style);
+}
+
 static int entry_slider(void *host, const SliderDrawing *slider, const DrawStyle *style) {
     return gl_draw_slider(slider, style, textures_of(host));
 }
@@ -121,6 +126,7 @@ int fill_gl_view_entries(ViewCallbacks *entries) {
     entries->draw_text_zone_frame = entry_text_zone_frame;
     entries->draw_compass_preview = entry_compass_preview;
     entries->draw_slider = entry_slider;
+    entries->draw_set_square_preview = entry_set_square_preview;
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
+#include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
 #include "core/render/model3d.h"
 #include "core/render/model_placement.h"
@@ -529,5 +530,89 @@ int compute_set_square_frame(int double_count, const double *points, double *out
     out_x[0] = dx / 0.084, out_x[1] = dy / 0.084;
     out_y[0] = -dy / 0.189, out_y[1] = dx / 0.189;
     out_z[2] = 5;
+    return 1;
+}
+
+// --- Previews ---
+
+int gl_draw_set_square_preview(const char *hint_key, int double_count, const double *points,
+                               const DrawStyle *style) {
+    if (!hint_key || !points || !style || double_count < 4 || get_gl_pass() != 0) return 0;
+    const Model3D *model = get_gl_resource_model(GL_MODEL_SET_SQUARE);
+    double origin[3], x[3], y[3], z[3];
+    if (!model || !compute_set_square_frame(double_count, points, origin, x, y, z)) return 0;
+    DrawStyle face;
+    get_instrument_face_style(&face);
+    return queue_model_transparent(model, origin, x, y, z, &face) > 0;
+}
+
+// Blended, unlit lines over the page, without culling, depth writes or
+// stencil.
+static void graduation_state(int depth_tested) {
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_STENCIL_TEST);
+    if (depth_tested) glEnable(GL_DEPTH_TEST);
+}
+
+static void draw_tick(const InstrumentTick *tick, DrawStyle *pen, const unsigned int *textures) {
+    pen->pen_size = tick->pen_size;
+    gl_draw_segment_mode(tick->start[0], tick->start[1], tick->end[0], tick->end[1], pen, textures, 1);
+}
+
+static DrawStyle graduation_pen(void) {
+    DrawStyle pen;
+    memset(&pen, 0, sizeof pen);
+    pen.pen_color[3] = INSTRUMENT_GRADUATION_ALPHA;
+    return pen;
+}
+
+int draw_gl_ruler_preview(const RulerFrame *frame, const double *clip, const unsigned int *textures) {
+    const Model3D *model = get_gl_resource_model(GL_MODEL_RULER);
+    if (!frame || !(frame->length > 0) || get_gl_pass() != 0) return 0;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    DrawStyle face;
+    get_instrument_face_style(&face);
+    if (model) queue_model_transparent(model, frame->model_origin, frame->model_x, frame->model_y, frame->model_z, &face);
+    graduation_state(1);
+    DrawStyle pen = graduation_pen();
+    double first, last;
+    if (get_ruler_tick_range(frame, clip, &first, &last)) {
+        for (double i = first; i <= last; ++i) {
+            InstrumentTick tick;
+            if (get_ruler_tick(frame, i, &tick)) draw_tick(&tick, &pen, textures);
+        }
+    }
+    glPopAttrib();
+    return 1;
+}
+
+int draw_gl_protractor_preview(const ProtractorFrame *frame, const unsigned int *textures) {
+    if (!frame || get_gl_pass() != 0) return 0;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    graduation_state(0);
+    // At most 181 arc points and the centre.
+    double fan[2 * 184];
+    int count = get_protractor_fan(frame, fan, 184);
+    if (count > 0) {
+        glColor4d(INSTRUMENT_FACE_RED, INSTRUMENT_FACE_GREEN, INSTRUMENT_FACE_BLUE, INSTRUMENT_FACE_ALPHA);
+        glBegin(GL_TRIANGLE_FAN);
+        for (int i = 0; i < count; ++i) glVertex2d(fan[2 * i], fan[2 * i + 1]);
+        glEnd();
+    }
+    const Model3D *model = get_gl_resource_model(GL_MODEL_PROTRACTOR);
+    DrawStyle face;
+    get_instrument_face_style(&face);
+    if (model) queue_model_transparent(model, frame->model_origin, frame->model_x, frame->model_y, frame->model_z, &face);
+    DrawStyle pen = graduation_pen();
+    for (int degree = 0; degree <= 180; ++degree) {
+        InstrumentTick tick;
+        if (get_protractor_tick(frame, degree, &tick)) draw_tick(&tick, &pen, textures);
+    }
+    glPopAttrib();
     return 1;
 }

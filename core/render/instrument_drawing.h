@@ -131,3 +131,19 @@ int compute_set_square_frame(int double_count, const double *points, double *out
 // The translucent style of the instrument models and sectors: all zero but
 // filled and the face colour.
 void get_instrument_face_style(DrawStyle *out_style);
+
+// --- The previews' GL share (pass 0; the page view adds the numbers) ---
+
+// The set-square preview (the set-square-preview slot): the model queued in
+// the frame of the first two points; nothing outside pass 0, without a key,
+// style or points, or with fewer than 4 doubles. 1 when queued.
+int gl_draw_set_square_preview(const char *hint_key, int double_count, const double *points,
+                               const DrawStyle *style);
+// The ruler's model queued and its ticks in the clip rectangle (none: all)
+// drawn in the graduation colour, depth-tested; every GL attribute restored.
+// 1; 0 outside pass 0 or without a frame or its model.
+int draw_gl_ruler_preview(const RulerFrame *frame, const double *clip, const unsigned int *textures);
+// The protractor's sector, its model queued and its 181 ticks, not
+// depth-tested; every GL attribute restored. 1; 0 outside pass 0 or without
+// a frame.
+int draw_gl_protractor_preview(const ProtractorFrame *frame, const unsigned int *textures);

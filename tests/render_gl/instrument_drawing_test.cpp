@@ -126,11 +126,6 @@ TEST_F(InstrumentDrawingGl, TranslucentInstrumentsAndGraduations) {
     const Model3D *protractor = get_gl_resource_model(GL_MODEL_PROTRACTOR);
     const Model3D *set_square = get_gl_resource_model(GL_MODEL_SET_SQUARE);
     ASSERT_TRUE(ruler && protractor && set_square);
-    DrawStyle face;
-    get_instrument_face_style(&face);
-    DrawStyle pen = {};
-    pen.pen_color[3] = INSTRUMENT_GRADUATION_ALPHA;
-    pen.pen_size = 1;
     // A grey sheet, so that the lit faces show.
     const QColor page = rgb(0.3, 0.3, 0.3);
     QImage image = widget_->frame([&] {
@@ -142,44 +137,27 @@ TEST_F(InstrumentDrawingGl, TranslucentInstrumentsAndGraduations) {
         RulerFrame frame;
         const double a[2] = {100, 80}, b[2] = {478, 80};
         ASSERT_EQ(1, compute_ruler_frame(a, b, &frame));
-        EXPECT_GT(queue_model_transparent(ruler, frame.model_origin, frame.model_x, frame.model_y, frame.model_z,
-                                          &face),
-                  0);
-        double first, last;
         const double clip[4] = {0, 0, kPageWidth, kPageHeight};
-        ASSERT_EQ(1, get_ruler_tick_range(&frame, clip, &first, &last));
-        EXPECT_EQ(102, last);
-        for (double i = first; i <= last; ++i) {
-            InstrumentTick tick;
-            get_ruler_tick(&frame, i, &tick);
-            pen.pen_size = tick.pen_size;
-            gl_draw_segment_mode(tick.start[0], tick.start[1], tick.end[0], tick.end[1], &pen, textures_, 1);
-        }
+        GLboolean blend_before = glIsEnabled(GL_BLEND), cull_before = glIsEnabled(GL_CULL_FACE);
+        GLboolean depth_before = glIsEnabled(GL_DEPTH_TEST);
+        ASSERT_EQ(1, draw_gl_ruler_preview(&frame, clip, textures_));
         // Protractor measuring 45.5 degrees at (400, 480).
         const double angle = 45.5 * M_PI / 180;
         const double points[6] = {400, 480, 500, 480, 400 + 100 * cos(angle), 480 - 100 * sin(angle)};
         ProtractorFrame pf;
         ASSERT_EQ(1, compute_protractor_frame(6, points, &pf));
-        double fan[2 * 64];
-        int n = get_protractor_fan(&pf, fan, 64);
-        ASSERT_EQ(48, n);
-        glColor4d(face.fill_color[0], face.fill_color[1], face.fill_color[2], face.fill_color[3]);
-        glBegin(GL_TRIANGLE_FAN);
-        for (int i = 0; i < n; ++i) glVertex2d(fan[2 * i], fan[2 * i + 1]);
-        glEnd();
-        EXPECT_GT(queue_model_transparent(protractor, pf.model_origin, pf.model_x, pf.model_y, pf.model_z, &face),
-                  0);
-        for (int x = 0; x <= 180; ++x) {
-            InstrumentTick tick;
-            get_protractor_tick(&pf, x, &tick);
-            pen.pen_size = tick.pen_size;
-            gl_draw_segment_mode(tick.start[0], tick.start[1], tick.end[0], tick.end[1], &pen, textures_, 1);
-        }
-        // Set square at (600, 300), one leg of 1 cm giving 11.9 cm.
+        ASSERT_EQ(1, draw_gl_protractor_preview(&pf, textures_));
+        // The previews leave the state as they found it.
+        EXPECT_EQ(blend_before, glIsEnabled(GL_BLEND));
+        EXPECT_EQ(cull_before, glIsEnabled(GL_CULL_FACE));
+        EXPECT_EQ(depth_before, glIsEnabled(GL_DEPTH_TEST));
+        // Set square at (580, 300), a leg of half a centimetre giving 5.95 cm.
         const double square[4] = {580, 300, 580 + 37.8 * 0.5, 300};
-        double origin[3], x[3], y[3], z[3];
-        ASSERT_EQ(1, compute_set_square_frame(4, square, origin, x, y, z));
-        EXPECT_GT(queue_model_transparent(set_square, origin, x, y, z, &face), 0);
+        DrawStyle any = {};
+        const int before = get_transparent_queue_count();
+        EXPECT_EQ(0, gl_draw_set_square_preview("virtual_set_square", 3, square, &any));
+        EXPECT_EQ(1, gl_draw_set_square_preview("virtual_set_square", 4, square, &any));
+        EXPECT_GT(get_transparent_queue_count(), before);
         set_gl_pass_state(1);
         set_gl_pass_state(2);
         set_gl_pass_state(3);
