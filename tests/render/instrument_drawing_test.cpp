@@ -84,6 +84,13 @@ TEST(InstrumentDrawing, CompassBentClosedAndBar) {
         ASSERT_EQ(1, compute_compass_pose(c, p, &pose));
         EXPECT_EQ(0, pose.has_bar) << r;
     }
+    // Every opening to 1000 in steps of 0.01: finite, legs whole.
+    for (int step = 0; step <= 100000; ++step) {
+        const double p[2] = {step * 0.01, 0};
+        ASSERT_EQ(1, compute_compass_pose(c, p, &pose));
+        ASSERT_TRUE(finite_pose(pose)) << p[0];
+        ASSERT_NEAR(COMPASS_UPPER_SEGMENT, distance(pose.root, pose.knee), 1e-6) << p[0];
+    }
     const double far[2] = {500, 0};
     ASSERT_EQ(1, compute_compass_pose(c, far, &pose));
     EXPECT_EQ(1, pose.has_bar);
@@ -99,7 +106,7 @@ TEST(InstrumentDrawing, RulerTicksPensAndLabels) {
     struct Row {
         double length;
         int ticks;
-    } rows[] = {{0, 3}, {189, 53}, {378, 103}};
+    } rows[] = {{0, 3}, {1, 3}, {189, 53}, {378, 103}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.length);
         const double a[2] = {50, 60}, b[2] = {50 + row.length, 60};
