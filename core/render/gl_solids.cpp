@@ -934,6 +934,9 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
                              {corners[6], corners[7]}};
     Point3D origin, u, v, w;
     if (!compute_model_placement(quad, &origin, scale, &u, &v, &w, model)) return 0;
+    // The front face follows the placed matrices for this model only.
+    GLint front_face;
+    glGetIntegerv(GL_FRONT_FACE, &front_face);
     glEnable(GL_NORMALIZE);
     glPushMatrix();
     glTranslated(origin.x, origin.y, origin.z);
@@ -943,6 +946,7 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
     for (unsigned i = 0; i < model->mesh_count; ++i) draw_model_mesh(&model->meshes[i], color, grow);
     glDisable(GL_NORMALIZE);
     glPopMatrix();
+    glFrontFace((GLenum)front_face);
     return 1;
 }
 

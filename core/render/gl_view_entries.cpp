@@ -4,6 +4,8 @@
 
 #include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
+#include "core/render/instrument_drawing.h"
+#include "core/render/widget_drawing.h"
 
 // Each entry unwraps the ViewHost and passes its texture table last where the
 // worker takes one.
@@ -88,6 +90,19 @@ static int entry_text_zone_frame(void *, double x, double y, double width, doubl
     return gl_draw_bevel_frame(x, y, width, height, style);
 }
 
+static int entry_compass_preview(void *, const char *key, int count, const double *points, const DrawStyle *style) {
+    return gl_draw_compass_hints(key, count, points, style);
+}
+
+static int entry_set_square_preview(void *, const char *key, int count, const double *points,
+                                    const DrawStyle *style) {
+    return gl_draw_set_square_preview(key, count, points, style);
+}
+
+static int entry_slider(void *host, const SliderDrawing *slider, const DrawStyle *style) {
+    return gl_draw_slider(slider, style, textures_of(host));
+}
+
 int fill_gl_view_entries(ViewCallbacks *entries) {
     if (!entries) return 0;
     // Slots whose worker has not landed stay as they were, and the bridge
@@ -109,6 +124,9 @@ int fill_gl_view_entries(ViewCallbacks *entries) {
     entries->draw_overlay_point = entry_overlay_point;
     entries->draw_overlay_segment = entry_overlay_segment;
     entries->draw_text_zone_frame = entry_text_zone_frame;
+    entries->draw_compass_preview = entry_compass_preview;
+    entries->draw_slider = entry_slider;
+    entries->draw_set_square_preview = entry_set_square_preview;
     return 1;
 }
 

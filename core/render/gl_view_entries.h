@@ -16,7 +16,7 @@ struct ViewHost {
 
 // Puts the core's GL entries into their slots (point, segment, vector,
 // polyline, polygon, disc, hint image, slider, the 3D slots 17..23, compass
-// preview, overlay point and segment, text-zone frame), each as its worker
+// and set-square previews, overlay point and segment, text-zone frame), each as its worker
 // exists; every other slot is left as it was. 0 for no table.
 int fill_gl_view_entries(ViewCallbacks *entries);
 // Registers the table with the view in the bridge's argument order.

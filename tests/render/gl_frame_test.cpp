@@ -198,7 +198,7 @@ TEST(GlFrame, ResourceTextsAreReadOnceAndAnUnreadableLightsTextLeavesTheLightsOf
     texts.lights_length = (int)lights.size();
     ASSERT_EQ(1, load_gl_resource_models(&texts));
     EXPECT_EQ(56, get_gl_lighting()->shininess);
-    EXPECT_EQ(nullptr, get_gl_resource_model(GL_MODEL_COMPASS));  // the instruments are not shipped
+    EXPECT_EQ(nullptr, get_gl_resource_model(GL_MODEL_COMPASS));  // no compass text was given
     EXPECT_EQ(nullptr, get_gl_resource_model(GL_MODEL_COUNT));
     EXPECT_EQ(nullptr, get_gl_resource_model(-1));
     texts.lights = "<lighting><shininess>";

@@ -33,3 +33,21 @@ TEST(GlViewEntries, FillingLeavesTheViewsOwnSlotsAlone) {
     EXPECT_EQ(reinterpret_cast<HostRichTextFunction>(uintptr_t(0x2010)), entries.draw_rich_text);
     EXPECT_EQ(0, fill_gl_view_entries(nullptr));
 }
+
+// The ghost compass and the slider are the core's workers.
+TEST(GlViewEntries, InstrumentAndWidgetWorkersAreFilled) {
+    ViewCallbacks entries;
+    std::memset(&entries, 0, sizeof entries);
+    ASSERT_EQ(1, fill_gl_view_entries(&entries));
+    EXPECT_NE(nullptr, entries.draw_compass_preview);
+    EXPECT_NE(nullptr, entries.draw_slider);
+    EXPECT_NE(nullptr, entries.draw_set_square_preview);
+    // Outside pass 1 and without a key the ghost draws nothing.
+    const double points[4] = {0, 0, 100, 0};
+    DrawStyle style = {};
+    EXPECT_EQ(0, entries.draw_compass_preview(nullptr, nullptr, 4, points, &style));
+    EXPECT_EQ(0, entries.draw_compass_preview(nullptr, "virtual_compass_pick_circle", 4, points, nullptr));
+    // The set square needs a key and two whole points in pass 0.
+    EXPECT_EQ(0, entries.draw_set_square_preview(nullptr, nullptr, 4, points, &style));
+    EXPECT_EQ(0, entries.draw_set_square_preview(nullptr, "virtual_set_square", 3, points, &style));
+}

@@ -9,6 +9,7 @@
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_lights.h"
+#include "core/render/gl_solids.h"
 #include "core/render/model3d.h"
 #include "core/render/model_placement.h"
 #include "core/render/translucent_faces.h"
@@ -291,20 +292,17 @@ TEST_F(GlFrameGl, PlacedModelShowsItsLitColours) {
             begin_gl_frame(&record);
             set_gl_pass_state(0);
             set_gl_pass_state(1);
-            Point3D origin, u, v, w;
-            ASSERT_EQ(1, compute_model_placement(corners, &origin, 50, &u, &v, &w, model));
-            const double basis[16] = {u.x, v.x, w.x, origin.x, u.y, v.y, w.y, origin.y,
-                                      u.z, v.z, w.z, origin.z, 0,   0,   0,   1};
-            double placed[16];
-            mat4_multiply(basis, get_view_matrices()->model_view, placed);
-            load_gl_matrix(placed);
-            glEnable(GL_NORMALIZE);
-            // The page's y runs down, so the view turns the model's
-            // counter-clockwise faces round; the depth test alone keeps the
-            // near faces here.
-            glDisable(GL_CULL_FACE);
+            // Culling stays on as the pass set it: the placement takes the
+            // front face from the matrices, whose y runs down the page.
+            ASSERT_TRUE(glIsEnabled(GL_CULL_FACE));
+            const double flat[8] = {corners[0].x, corners[0].y, corners[1].x, corners[1].y,
+                                    corners[2].x, corners[2].y, corners[3].x, corners[3].y};
             const double color[4] = {1, 1, 1, 1};
-            for (unsigned i = 0; i < model->mesh_count; ++i) draw_model_mesh(&model->meshes[i], color, 0);
+            ASSERT_EQ(1, draw_gl_placed_model(model, flat, color, 50, 0));
+            GLint front_face = 0;
+            glGetIntegerv(GL_FRONT_FACE, &front_face);
+            EXPECT_EQ(GL_CCW, front_face);
+            EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
             set_gl_pass_state(2);
             set_gl_pass_state(3);
             set_gl_pass_state(4);
