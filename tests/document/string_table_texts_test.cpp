@@ -95,6 +95,19 @@ TEST(StringTableTexts, BothLanguagesHoldTheSameKeysAndPlaceholders) {
         EXPECT_TRUE(english.count(entry.first)) << "no English text for " << entry.first;
 }
 
+// Two entries of one key: the first wins and the second is dead text that a
+// translator may edit in vain.
+TEST(StringTableTexts, EachKeyAppearsOnce) {
+    static const std::regex id("<id>([^<]*)</id>");
+    for (const char *language : {"en_US", "fr_FR"}) {
+        SCOPED_TRACE(language);
+        const std::string xml = read_table(language);
+        std::set<std::string> seen;
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), id); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(seen.insert((*it)[1].str()).second) << "twice: " << (*it)[1].str();
+    }
+}
+
 TEST(StringTableTexts, NoTextShowsItsKeyOrIsEmpty) {
     for (const char *language : {"en_US", "fr_FR"}) {
         SCOPED_TRACE(language);
