@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <map>
+#include <time.h>
 
 static Figure *empty_figure() {
     Figure *figure = make_bench_figure(4000);
@@ -151,6 +152,14 @@ static void BM_PressAndReleaseOnSharedFirstParent(benchmark::State &state) {
 }
 BENCHMARK(BM_PressAndReleaseOnSharedFirstParent)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The thread's processor time in nanoseconds: other work on a shared
+// machine does not count.
+static double thread_ns() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
+}
+
 // The mixed chain: from the free root R at (0, 0) and a free point Q, each
 // link of nine objects hangs on the two points the link before it left: the
 // circle about p through q, the compass circle of radius pq about q, a point
@@ -160,7 +169,7 @@ BENCHMARK(BM_PressAndReleaseOnSharedFirstParent)->Arg(100000)->Unit(benchmark::k
 // point on the compass circle carry on. A step moves R and reads the last
 // segment's ends, which evaluates the whole chain; the same run times the
 // kind evaluators alone over the same objects in their order, the cost no
-// walk can go below.
+// walk can go below. Both are timed in the thread's processor time.
 struct MixedChain {
     Figure *figure;
     FigureObject *root;
@@ -200,7 +209,7 @@ static void BM_DragMixedChain(benchmark::State &state) {
     int step = 0;
     int defined = 0;
     double sum = 0;
-    auto start = std::chrono::steady_clock::now();
+    const double start = thread_ns();
     for (auto _ : state) {
         ++step;
         figure_pointer_move(figure, ORIGIN + 10 + (step & 1) * 3, ORIGIN - (step & 2), 0);
@@ -210,9 +219,7 @@ static void BM_DragMixedChain(benchmark::State &state) {
         defined = chain.last->defined;
         benchmark::DoNotOptimize(sum);
     }
-    const double step_ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        (double)state.iterations() / chain.dependants;
+    const double step_ns = (thread_ns() - start) / (double)state.iterations() / chain.dependants;
     const int moved = figure->drag.moved.count;
     figure_pointer_move(figure, ORIGIN, ORIGIN, 0);
     pointer_engine_release(figure);
@@ -220,16 +227,14 @@ static void BM_DragMixedChain(benchmark::State &state) {
     // The evaluators alone, each object once in list order, the same number
     // of rounds.
     int defined_objects = 0;
-    auto bare_start = std::chrono::steady_clock::now();
+    const double bare_start = thread_ns();
     for (int64_t round = 0; round < (int64_t)state.iterations(); ++round) {
         defined_objects = 0;
         for (FigureObject *object = figure->objects->first; object; object = object->next)
             defined_objects += get_kind_row(object->kind)->evaluate(object) == 1;
         benchmark::ClobberMemory();
     }
-    const double bare_ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - bare_start).count() /
-        (double)state.iterations() / chain.dependants;
+    const double bare_ns = (thread_ns() - bare_start) / (double)state.iterations() / chain.dependants;
     evaluate_object(chain.last);
 
     state.counters["dependants"] = chain.dependants;
