@@ -7,11 +7,14 @@
 // kept for the process's life.
 #include "bench_support.h"
 
+#include "core/geometry/lines.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure_tools.h"
+#include "core/model/kind_table.h"
 
 #include <chrono>
 #include <map>
+#include <time.h>
 
 static Figure *empty_figure() {
     Figure *figure = make_bench_figure(4000);
@@ -148,6 +151,101 @@ static void BM_PressAndReleaseOnSharedFirstParent(benchmark::State &state) {
     state.counters["release_frames"] = benchmark::Counter(release * 1e3 / 33.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PressAndReleaseOnSharedFirstParent)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The thread's processor time in nanoseconds: other work on a shared
+// machine does not count.
+static double thread_ns() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
+}
+
+// The mixed chain: from the free root R at (0, 0) and a free point Q, each
+// link of nine objects hangs on the two points the link before it left: the
+// circle about p through q, the compass circle of radius pq about q, a point
+// on each, the line through those two points, its perpendicular through p, a
+// point on it, the midpoint of the first point and that one, and the segment
+// from the midpoint to the point on the compass circle. The midpoint and the
+// point on the compass circle carry on. A step moves R and reads the last
+// segment's ends, which evaluates the whole chain; the same run times the
+// kind evaluators alone over the same objects in their order, the cost no
+// walk can go below. Both are timed in the thread's processor time.
+struct MixedChain {
+    Figure *figure;
+    FigureObject *root;
+    FigureObject *last;
+    int dependants;
+};
+
+static MixedChain make_mixed_chain(int count) {
+    Figure *figure = empty_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *root = keep(figure, create_free_point(list, 0, 0));
+    FigureObject *q = keep(figure, create_free_point(list, 3, 4));
+    FigureObject *p = root;
+    FigureObject *last = nullptr;
+    while (list->count + 10 <= count) {
+        FigureObject *circle = keep(figure, create_circle_by_center_and_point(list, p, q));
+        FigureObject *compass = keep(figure, create_compass_circle_by_two_points(list, p, q, q));
+        FigureObject *on_circle = keep(figure, create_point_on_object(list, circle));
+        FigureObject *on_compass = keep(figure, create_point_on_object(list, compass));
+        FigureObject *line = keep(figure, create_line_by_two_points(list, on_circle, on_compass));
+        FigureObject *perpendicular = keep(figure, create_perpendicular_line(list, line, p));
+        FigureObject *on_line = keep(figure, create_point_on_object(list, perpendicular));
+        FigureObject *middle = keep(figure, create_midpoint(list, on_circle, on_line));
+        last = keep(figure, create_segment(list, middle, on_compass));
+        p = middle;
+        q = on_compass;
+    }
+    return MixedChain{figure, root, last, list->count - 2};
+}
+
+static void BM_DragMixedChain(benchmark::State &state) {
+    static MixedChain chain = make_mixed_chain((int)state.range(0));
+    Figure *figure = chain.figure;
+    evaluate_object(chain.last);
+    figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+    figure_pointer_move(figure, ORIGIN + 10, ORIGIN, 0);
+    int step = 0;
+    int defined = 0;
+    double sum = 0;
+    const double start = thread_ns();
+    for (auto _ : state) {
+        ++step;
+        figure_pointer_move(figure, ORIGIN + 10 + (step & 1) * 3, ORIGIN - (step & 2), 0);
+        evaluate_object(chain.last);
+        const LineData *ends = get_line_data(chain.last);
+        sum += ends->first.x + ends->second.y;
+        defined = chain.last->defined;
+        benchmark::DoNotOptimize(sum);
+    }
+    const double step_ns = (thread_ns() - start) / (double)state.iterations() / chain.dependants;
+    const int moved = figure->drag.moved.count;
+    figure_pointer_move(figure, ORIGIN, ORIGIN, 0);
+    pointer_engine_release(figure);
+
+    // The evaluators alone, each object once in list order, the same number
+    // of rounds.
+    int defined_objects = 0;
+    const double bare_start = thread_ns();
+    for (int64_t round = 0; round < (int64_t)state.iterations(); ++round) {
+        defined_objects = 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next)
+            defined_objects += get_kind_row(object->kind)->evaluate(object) == 1;
+        benchmark::ClobberMemory();
+    }
+    const double bare_ns = (thread_ns() - bare_start) / (double)state.iterations() / chain.dependants;
+    evaluate_object(chain.last);
+
+    state.counters["dependants"] = chain.dependants;
+    state.counters["moved"] = moved;
+    state.counters["last_defined"] = defined;
+    state.counters["defined_objects"] = defined_objects;
+    state.counters["ns_per_dependant"] = step_ns;
+    state.counters["evaluator_ns_per_dependant"] = bare_ns;
+    state.counters["step_over_evaluator"] = step_ns / bare_ns;
+}
+BENCHMARK(BM_DragMixedChain)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 static void BM_DragSelection(benchmark::State &state) {
     Figure *figure = figure_of('s', (int)state.range(0));
