@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/application_services.h"
 #include "app/application.h"
 #include "app/application/ui_test_support.h"
 #include "app/document.h"
@@ -180,6 +181,19 @@ TEST(DocumentProperties, ScorePickedOnThePageAndTheScormRoute) {
     FigureObject *number = buildNumber(document, 300, 300);
     ASSERT_NE(number, nullptr);
     int scormExports = 0;
+    // The package's file dialog is answered "cancel": the route is what is
+    // tested here, not the package.
+    const DocumentPrompts::SaveNameFunction realSaveName = DocumentPrompts::saveFileName;
+    int packageNamesAsked = 0;
+    DocumentPrompts::saveFileName = [&packageNamesAsked](QWidget *, const QString &, const QString &,
+                                                         const QString &) {
+        ++packageNamesAsked;
+        return QString();
+    };
+    struct Restore {
+        const DocumentPrompts::SaveNameFunction &real;
+        ~Restore() { DocumentPrompts::saveFileName = real; }
+    } restore{realSaveName};
     shown.window->menuHandler()->exportToScorm();
     QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
     ASSERT_TRUE(dialog);
@@ -222,6 +236,7 @@ TEST(DocumentProperties, ScorePickedOnThePageAndTheScormRoute) {
     key(Qt::Key_Return);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(scormExports, 1);
+    EXPECT_EQ(packageNamesAsked, 1);
     settle();
     EXPECT_FALSE(dialog);
     EXPECT_EQ(get_document_score_max(document->coreDocument()), 10);
@@ -241,6 +256,7 @@ TEST(DocumentProperties, ScorePickedOnThePageAndTheScormRoute) {
     settle();
     EXPECT_FALSE(dialog);
     EXPECT_EQ(cancelled.count(), 0);
+    EXPECT_EQ(packageNamesAsked, 1);
 }
 
 TEST(DocumentSettings, PageSizeSwitchesAndNothingWrittenWithoutChanges) {
