@@ -111,7 +111,9 @@ MainWindow::MainWindow(int windowFlags, const QString &applicationDir, QWidget *
     connect(doc, &Document::documentLoaded, this, &MainWindow::onDocumentLoaded);
     connect(doc, &Document::documentPagesChanged, this, &MainWindow::onPagesChanged);
     if (isPlayer()) {
-        setWindowTitle(QCoreApplication::applicationName());
+        // The player's window is marked modified too: its title needs the
+        // place of the mark, which shows nothing while unmodified.
+        setWindowTitle(QCoreApplication::applicationName() + QLatin1String("[*]"));
     } else {
         connect(doc, &Document::documentNameChanged, this, &MainWindow::updateWindowTitle);
         updateWindowTitle();

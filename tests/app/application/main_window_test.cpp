@@ -82,7 +82,7 @@ TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
     EXPECT_EQ(player.attributesDock(), nullptr);
     EXPECT_TRUE(creator.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(player.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(player.windowTitle(), QCoreApplication::applicationName());
+    EXPECT_EQ(player.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
     EXPECT_EQ(creator.windowTitle(), QStringLiteral("Untitled[*] - ") + QCoreApplication::applicationName());
     creator.document()->setFileName(QStringLiteral("/tmp/lesson.rida"));
     EXPECT_EQ(creator.windowTitle(), QStringLiteral("lesson[*] - ") + QCoreApplication::applicationName());
@@ -98,6 +98,42 @@ TEST(MainWindow, ModifiedStateFollowsTheCore) {
     EXPECT_FALSE(window.isWindowModified());
     buildPoint(window.document(), 100, 100);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+// Qt's warnings of one kind, counted while an instance lives.
+struct QtWarningCounter {
+    static int count;
+    static const char *needle;
+    QtMessageHandler previous;
+    explicit QtWarningCounter(const char *text) {
+        count = 0;
+        needle = text;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            if (message.contains(QLatin1String(needle))) ++count;
+        });
+    }
+    ~QtWarningCounter() { qInstallMessageHandler(previous); }
+};
+int QtWarningCounter::count = 0;
+const char *QtWarningCounter::needle = "";
+
+// Both windows mark a changed document, so both titles hold the place Qt
+// marks it in; the player's shows only the application name until then.
+TEST(MainWindow, ModifiedMarkHasItsPlaceInBothTitles) {
+    for (int flags : {CREATOR, PLAYER}) {
+        SCOPED_TRACE(flags);
+        QtWarningCounter warnings("[*]");
+        MainWindow window(flags, QString());
+        window.show();
+        window.document()->coreDocument()->settings_modified = 1;
+        window.onDocumentChanged();
+        EXPECT_TRUE(window.isWindowModified());
+        window.document()->coreDocument()->settings_modified = 0;
+        window.onDocumentChanged();
+        EXPECT_FALSE(window.isWindowModified());
+        if (flags == PLAYER) EXPECT_EQ(window.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
+        EXPECT_EQ(QtWarningCounter::count, 0);
+    }
 }
 
 TEST(MainWindow, ZoomAndFrameRateLabels) {
