@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -179,7 +180,13 @@ TEST(DocumentFileIo, KilledSavesLeaveAWholeFile) {
         SCOPED_TRACE(delay);
         QProcess *child = startChild("generations", path, newest + 1);
         ASSERT_TRUE(child->waitForStarted(5000));
-        QThread::msleep(150 + delay);
+        // Killed only once it has written: however slow its start on a busy
+        // machine, each child is stopped in the middle of its saves.
+        QElapsedTimer started;
+        started.start();
+        while (readGeneration(fileBytes(path), GENERATION_SIZE) <= newest && started.elapsed() < 30000)
+            QThread::msleep(2);
+        QThread::msleep(delay);
         child->kill();   // SIGKILL
         child->waitForFinished(5000);
         delete child;
