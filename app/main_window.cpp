@@ -642,20 +642,29 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
     }
 }
 
+QString MainWindow::splitDrop(const QList<QUrl> &urls, QStringList *mediaFiles) {
+    mediaFiles->clear();
+    QStringList found;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isFile()) continue;
+        // A document wins: the media of the same drop are left out.
+        if (isDocumentFileName(path)) return path;
+        if (MediaView::isMediaFile(path, nullptr, nullptr)) found << path;
+    }
+    *mediaFiles = found;
+    return QString();
+}
+
 void MainWindow::dropEvent(QDropEvent *event) {
     Application *application = Application::instance();
     if (!application) return;
     QStringList found;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isFile()) continue;
-        if (isDocumentFileName(path)) {
-            // A document wins: the media of the same drop are left out.
-            application->openFile(path, DROP_OPEN_OPTIONS, this);
-            event->acceptProposedAction();
-            return;
-        }
-        if (MediaView::isMediaFile(path, nullptr, nullptr)) found << path;
+    const QString document = splitDrop(event->mimeData()->urls(), &found);
+    if (!document.isEmpty()) {
+        application->openFile(document, DROP_OPEN_OPTIONS, this);
+        event->acceptProposedAction();
+        return;
     }
     if (!found.isEmpty() && media && media->addMediaFiles(found) > 0) {
         if (attributesDockWidget->isHidden()) toggleAttributesView();

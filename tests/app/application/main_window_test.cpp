@@ -71,7 +71,12 @@ int objectCount(Document *document) { return get_document_figure(document->coreD
 TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
     MainWindow creator(CREATOR, QString());
     MainWindow player(PLAYER, QString());
-    EXPECT_GE(creator.menuBar()->actions().size(), 5);
+    QStringList menus;
+    for (QAction *menu : creator.menuBar()->actions()) menus << menu->text();
+    QStringList expected;
+    for (const char *key : {"file_menu", "edit_menu", "arrangement_menu", "page_menu", "tools_menu", "help_menu"})
+        expected << QCoreApplication::translate("MenuHandler", key);
+    EXPECT_EQ(menus.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
     EXPECT_TRUE(player.menuBar()->actions().isEmpty());
     ASSERT_NE(creator.editButtonsToolbar(), nullptr);
     EXPECT_EQ(player.editButtonsToolbar(), nullptr);
@@ -183,7 +188,13 @@ TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     EXPECT_EQ(QFileInfo(window->document()->fileName()).fileName(), QStringLiteral("lesson.VUV"));
-    EXPECT_TRUE(window->attributesDock()->isHidden()) << "no media were added";
+    // No media of a drop with a document are added; without the document
+    // they are.
+    QStringList mediaFiles(QStringLiteral("left over"));
+    EXPECT_EQ(MainWindow::splitDrop(data.urls(), &mediaFiles), document);
+    EXPECT_TRUE(mediaFiles.isEmpty()) << "no media were added";
+    EXPECT_TRUE(MainWindow::splitDrop({QUrl::fromLocalFile(media)}, &mediaFiles).isEmpty());
+    EXPECT_EQ(mediaFiles, QStringList{media});
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -347,10 +358,20 @@ TEST(MenuHandler, WindowLessHandlerDisablesWhatNeedsADocument) {
         EXPECT_FALSE(menus.action(QLatin1String(key))->isEnabled());
     }
     EXPECT_FALSE(menus.action(QStringLiteral("contextual_menu_edit_action"))->isVisible());
-    // Commands without a window do nothing.
+    // Commands without a window do nothing: no window opens, no state of
+    // the menus changes.
+    const int topLevels = QApplication::topLevelWidgets().size();
+    const int windows = app()->windows().size();
     menus.undo();
     menus.selectAll();
     menus.viewInPlayer();
+    menus.updateActions();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
+    EXPECT_EQ(app()->windows().size(), windows);
+    for (const char *key : {"edit_undo_menu", "edit_selectall_menu"}) {
+        SCOPED_TRACE(key);
+        if (QAction *action = menus.action(QLatin1String(key))) EXPECT_FALSE(action->isEnabled());
+    }
 }
 
 // Each shortcut of the menus reaches its action, and only that one, once.
