@@ -18,6 +18,10 @@ set(app_qrc_entries "")
 foreach(entry settings/version.ini ${app_builtin_models} ${app_builtin_bitmaps} ${app_builtin_scorm})
   string(APPEND app_qrc_entries "    <file alias=\"${entry}\">${CMAKE_SOURCE_DIR}/resources/${entry}</file>\n")
 endforeach()
+# Pictures that the code names without their extension.
+foreach(entry bitmaps/calc_settable_mode_on bitmaps/calc_settable_mode_off)
+  string(APPEND app_qrc_entries "    <file alias=\"${entry}\">${CMAKE_SOURCE_DIR}/resources/${entry}.png</file>\n")
+endforeach()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new
   "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/resources\">\n${app_qrc_entries}  </qresource>\n</RCC>\n")
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources.qrc.new ${CMAKE_CURRENT_BINARY_DIR}/resources.qrc COPYONLY)

@@ -40,6 +40,9 @@ struct DocumentPrompts {
                                                    const QString &proposed, const QString &filter)>;
     static AskFunction ask;
     static SaveNameFunction saveFileName;
+    // Shown under the text of the box being asked (the file and why a load
+    // failed); empty for most boxes. Set only for the one ask it belongs to.
+    static QString detail;
     // Back to the real boxes and dialogs.
     static void restoreDefaults();
 };

@@ -124,7 +124,9 @@ public:
     bool writeFile(const QString *name, const QString *publishTarget);
     bool confirmClose();
     int askSaveChanges(bool withCancel);
-    void warning(const char *key);
+    // The error box of key; with a reason (a translation key), the box also
+    // names the file being loaded and says why.
+    void warning(const char *key, const char *reason = nullptr);
     QString fileName() const { return currentFileName; }
     void setFileName(const QString &name);
     QString documentName() const;
@@ -318,6 +320,7 @@ private:
     QHash<QString, QImage> imageCache;
     QList<ParentDocument> parentDocuments;
     QString currentFileName;
+    QString loadingFileName;   // the file a load reads, named in its messages
     bool readOnly = false;
     QPrinter *printer = nullptr;
     QImage *missingImage = nullptr;

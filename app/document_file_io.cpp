@@ -19,17 +19,22 @@ bool isVuvName(const QString &path) { return path.endsWith(QLatin1String(".vuv")
 // Reads a regular file whole through one descriptor, so that what is checked is
 // what is read: opened without blocking (a FIFO would wait for a writer), then
 // tested for its type and size.
-static const char *readRegularFile(const QString &path, QByteArray *out) {
+static const char *readRegularFile(const QString &path, QByteArray *out, const char **reason) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return FILE_OPEN_ERROR;
+    if (fd < 0) {
+        *reason = errno == ENOENT ? FILE_REASON_MISSING : FILE_REASON_NO_ACCESS;
+        return FILE_OPEN_ERROR;
+    }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        *reason = FILE_REASON_NOT_A_FILE;
         return FILE_OPEN_ERROR;
     }
     if (info.st_size <= 0 || info.st_size > MAX_DOCUMENT_FILE_SIZE) {
         ::close(fd);
+        *reason = info.st_size <= 0 ? FILE_REASON_EMPTY : FILE_REASON_TOO_LARGE;
         return FILE_READ_ERROR;
     }
     QByteArray bytes;
@@ -42,21 +47,69 @@ static const char *readRegularFile(const QString &path, QByteArray *out) {
         done += n;
     }
     ::close(fd);
-    if (done != info.st_size) return FILE_READ_ERROR;
+    if (done != info.st_size) {
+        *reason = FILE_REASON_CUT;
+        return FILE_READ_ERROR;
+    }
     *out = bytes;
     return nullptr;
 }
 
-const char *readDocumentBytes(const QString &path, QByteArray *out_bytes) {
+// A zlib stream opens with a header whose first byte names deflate and whose
+// two bytes are a multiple of 31: other bytes after the length were never
+// compressed by us (a plain document given the .vuv name, or random bytes).
+static bool startsLikeVuvBlock(const QByteArray &bytes) {
+    if (bytes.size() < 6) return false;
+    const uchar cmf = uchar(bytes[4]), flg = uchar(bytes[5]);
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
+const char *readDocumentBytes(const QString &path, QByteArray *out_bytes, const char **out_reason) {
     out_bytes->clear();
+    const char *reason = nullptr;
+    if (out_reason) *out_reason = nullptr;
+    const char **why = out_reason ? out_reason : &reason;
     QByteArray bytes;
-    if (const char *error = readRegularFile(path, &bytes)) return error;
+    if (const char *error = readRegularFile(path, &bytes, why)) return error;
     if (!isVuvName(path)) {
         *out_bytes = bytes;
         return nullptr;
     }
-    if (!inflateDocumentXml(bytes, out_bytes)) return FILE_FORMAT_ERROR;
+    if (!inflateDocumentXml(bytes, out_bytes)) {
+        *why = startsLikeVuvBlock(bytes) ? FILE_REASON_COMPRESSION_DAMAGED : FILE_REASON_NOT_COMPRESSED;
+        return FILE_FORMAT_ERROR;
+    }
     return nullptr;
+}
+
+bool isUtf8Text(const QByteArray &bytes) {
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const uchar *end = p + bytes.size();
+    while (p < end) {
+        const uchar c = *p++;
+        if (c == 0) return false;
+        if (c < 0x80) continue;
+        int more = 0;
+        quint32 code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) more = 1, code = c & 0x1F, least = 0x80;
+        else if ((c & 0xF0) == 0xE0) more = 2, code = c & 0x0F, least = 0x800;
+        else if ((c & 0xF8) == 0xF0) more = 3, code = c & 0x07, least = 0x10000;
+        else return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        p += more;
+        // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    }
+    return true;
+}
+
+const char *vuvContentReason(const QByteArray &xml, const VuvFacts &facts) {
+    if (!facts.wellFormed) return isUtf8Text(xml) ? FILE_REASON_NOT_XML : FILE_REASON_ENCODING;
+    return facts.versionCount == 0 ? FILE_REASON_NO_DOCUMENT : FILE_REASON_TWO_DOCUMENTS;
 }
 
 QByteArray compressDocumentXml(const QByteArray &xml) { return qCompress(xml); }

@@ -20,6 +20,33 @@ const qint64 MAX_DOCUMENT_XML_SIZE = 256 * 1024 * 1024;
 #define FILE_READ_ERROR "file_read_error"
 #define FILE_FORMAT_ERROR "file_format_error"
 
+// Why a file was refused; each is the translation key of the sentence shown
+// under the failure's message, after the file's name.
+#define FILE_REASON_MISSING "file_reason_missing"
+#define FILE_REASON_NOT_A_FILE "file_reason_not_a_file"
+#define FILE_REASON_NO_ACCESS "file_reason_no_access"
+#define FILE_REASON_EMPTY "file_reason_empty"
+#define FILE_REASON_TOO_LARGE "file_reason_too_large"
+#define FILE_REASON_CUT "file_reason_cut"
+#define FILE_REASON_NOT_COMPRESSED "file_reason_not_compressed"
+#define FILE_REASON_COMPRESSION_DAMAGED "file_reason_compression_damaged"
+#define FILE_REASON_ENCODING "file_reason_encoding"
+#define FILE_REASON_NOT_XML "file_reason_not_xml"
+#define FILE_REASON_NO_DOCUMENT "file_reason_no_document"
+#define FILE_REASON_TWO_DOCUMENTS "file_reason_two_documents"
+// Reasons the core's reader gives for a document text it refuses.
+#define FILE_REASON_DOCTYPE "file_reason_doctype"
+#define FILE_REASON_TOO_DEEP "file_reason_too_deep"
+#define FILE_REASON_VALUE_TOO_LONG "file_reason_value_too_long"
+#define FILE_REASON_BAD_PICTURE "file_reason_bad_picture"
+#define FILE_REASON_BAD_MEDIA_KEY "file_reason_bad_media_key"
+#define FILE_REASON_BAD_PAGES "file_reason_bad_pages"
+#define FILE_REASON_BAD_NUMBER "file_reason_bad_number"
+#define FILE_REASON_BAD_FIGURE "file_reason_bad_figure"
+#define FILE_REASON_NO_MEMORY "file_reason_no_memory"
+// "%1" the file's name, "%2" the reason's sentence.
+#define FILE_ERROR_DETAIL "file_error_detail"
+
 // 1 when the name ends with ".vuv", whatever the case.
 bool isVuvName(const QString &path);
 
@@ -27,8 +54,9 @@ bool isVuvName(const QString &path);
 // another file's bytes as they are), else the key of the failure with the
 // bytes empty: FILE_OPEN_ERROR for a missing file or one that is not regular,
 // FILE_READ_ERROR for an empty, unreadable or oversized one, FILE_FORMAT_ERROR
-// for .vuv bytes that do not inflate whole. No version check here.
-const char *readDocumentBytes(const QString &path, QByteArray *out_bytes);
+// for .vuv bytes that do not inflate whole. No version check here. The
+// reason (a FILE_REASON_ key) goes to out_reason when asked: null on success.
+const char *readDocumentBytes(const QString &path, QByteArray *out_bytes, const char **out_reason = nullptr);
 
 // The .vuv block: a 4-byte big-endian length, then a zlib stream. Inflating
 // refuses a claimed length above MAX_DOCUMENT_XML_SIZE, a stream that ends
@@ -45,6 +73,12 @@ struct VuvFacts {
     QByteArray copyText;         // their text (the first), when asked
 };
 VuvFacts inspectVuvXml(const QByteArray &xml, bool withCopyText);
+
+// The reason a .vuv file's XML fails the version check (see inspectVuvXml):
+// not text in UTF-8, not XML, no document or more than one.
+const char *vuvContentReason(const QByteArray &xml, const VuvFacts &facts);
+// True for text that is UTF-8 and holds no NUL byte (UTF-16 text holds many).
+bool isUtf8Text(const QByteArray &bytes);
 
 // Writes the bytes to a temporary file beside path and renames it over path
 // only when all were written and flushed; the file keeps the old file's

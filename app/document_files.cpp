@@ -46,10 +46,39 @@ void Document::restoreCursor() {
     waitCursorSet = false;
 }
 
-void Document::warning(const char *key) {
+void Document::warning(const char *key, const char *reason) {
     restoreCursor();
+    QString detail;
+    if (reason) {
+        detail = QCoreApplication::translate("Document", reason);
+        const QString file = QDir::toNativeSeparators(loadingFileName);
+        const QString form = QCoreApplication::translate("Document", FILE_ERROR_DETAIL);
+        // Before the string table is loaded the form is its bare key.
+        if (!file.isEmpty())
+            detail = form.contains(QLatin1String("%2")) ? form.arg(file, detail) : file + QLatin1String(": ") + detail;
+    }
+    DocumentPrompts::detail = detail;
     DocumentPrompts::ask(parentWindow, QMessageBox::Critical, QString::fromLatin1(key), QMessageBox::Ok,
                          QMessageBox::Ok);
+    DocumentPrompts::detail.clear();
+}
+
+// Why the core's reader refused a text, by its DocumentReadError.
+static const char *parseReason(int error) {
+    switch (error) {
+    case DOC_READ_NOT_WELL_FORMED: return FILE_REASON_NOT_XML;
+    case DOC_READ_NOT_UTF8: return FILE_REASON_ENCODING;
+    case DOC_READ_DOCTYPE: return FILE_REASON_DOCTYPE;
+    case DOC_READ_TOO_DEEP: return FILE_REASON_TOO_DEEP;
+    case DOC_READ_ATTRIBUTE_TOO_LONG: return FILE_REASON_VALUE_TOO_LONG;
+    case DOC_READ_BAD_BASE64: return FILE_REASON_BAD_PICTURE;
+    case DOC_READ_BAD_KEY: return FILE_REASON_BAD_MEDIA_KEY;
+    case DOC_READ_BAD_STRUCTURE: return FILE_REASON_BAD_PAGES;
+    case DOC_READ_BAD_NUMBER: return FILE_REASON_BAD_NUMBER;
+    case DOC_READ_BAD_FIGURE: return FILE_REASON_BAD_FIGURE;
+    case DOC_READ_NO_MEMORY: return FILE_REASON_NO_MEMORY;
+    default: return FILE_REASON_NOT_XML;
+    }
 }
 
 int Document::askSaveChanges(bool withCancel) {
@@ -69,10 +98,18 @@ static void activateWindowOf(QWidget *window) {
 // ---------------------------------------------------------------------------
 // Loading.
 
+// Names the file in the messages of a load while it lasts.
+struct LoadingFileName {
+    QString &name;
+    LoadingFileName(QString &name, const QString &path) : name(name) { name = path; }
+    ~LoadingFileName() { name.clear(); }
+};
+
 bool Document::loadFile(const QString &path, int options) {
+    LoadingFileName naming(loadingFileName, path);
     activateWindowOf(parentWindow);
     if (!QFileInfo::exists(path)) {
-        warning(FILE_OPEN_ERROR);
+        warning(FILE_OPEN_ERROR, FILE_REASON_MISSING);
         return false;
     }
     if ((options & OPEN_SET_CURRENT_DIR) && !application_services::workingDirectoryFixed())
@@ -88,14 +125,15 @@ bool Document::loadFile(const QString &path, int options) {
     }
 
     QByteArray xml;
-    if (const char *error = readDocumentBytes(path, &xml)) {
-        warning(error);
+    const char *reason = nullptr;
+    if (const char *error = readDocumentBytes(path, &xml, &reason)) {
+        warning(error, reason);
         return false;
     }
     if (isVuvName(path)) {
         const VuvFacts facts = inspectVuvXml(xml, false);
         if (facts.versionCount != 1) {
-            warning(FILE_FORMAT_ERROR);
+            warning(FILE_FORMAT_ERROR, vuvContentReason(xml, facts));
             return false;
         }
         if ((options & OPEN_OFFER_RESET) && facts.copyCount == 1 && facts.copyDifferent == QLatin1String("true") &&
@@ -150,9 +188,10 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
     if (!fresh) return false;
     activateWindowOf(parentWindow);
     if (isPlayerMode()) set_document_pages_browser(fresh, 1);
-    if (load_document_xml(fresh, size, xml) <= 0) {
+    int error = DOC_READ_OK;
+    if (load_document_xml_reason(fresh, size, xml, &error) <= 0) {
         free_document(fresh);
-        warning("file_parse_error");
+        warning("file_parse_error", parseReason(error));
         return false;
     }
     if (keepCopy) take_document_copy(fresh, core);

@@ -114,7 +114,9 @@ MainWindow::MainWindow(int windowFlags, const QString &applicationDir, QWidget *
     connect(doc, &Document::documentLoaded, this, &MainWindow::onDocumentLoaded);
     connect(doc, &Document::documentPagesChanged, this, &MainWindow::onPagesChanged);
     if (isPlayer()) {
-        setWindowTitle(QCoreApplication::applicationName());
+        // The player's window is marked modified too: its title needs the
+        // place of the mark, which shows nothing while unmodified.
+        setWindowTitle(QCoreApplication::applicationName() + QLatin1String("[*]"));
     } else {
         connect(doc, &Document::documentNameChanged, this, &MainWindow::updateWindowTitle);
         updateWindowTitle();
@@ -643,20 +645,29 @@ void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
     }
 }
 
+QString MainWindow::splitDrop(const QList<QUrl> &urls, QStringList *mediaFiles) {
+    mediaFiles->clear();
+    QStringList found;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (!QFileInfo(path).isFile()) continue;
+        // A document wins: the media of the same drop are left out.
+        if (isDocumentFileName(path)) return path;
+        if (MediaView::isMediaFile(path, nullptr, nullptr)) found << path;
+    }
+    *mediaFiles = found;
+    return QString();
+}
+
 void MainWindow::dropEvent(QDropEvent *event) {
     Application *application = Application::instance();
     if (!application) return;
     QStringList found;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isFile()) continue;
-        if (isDocumentFileName(path)) {
-            // A document wins: the media of the same drop are left out.
-            application->openFile(path, DROP_OPEN_OPTIONS, this);
-            event->acceptProposedAction();
-            return;
-        }
-        if (MediaView::isMediaFile(path, nullptr, nullptr)) found << path;
+    const QString document = splitDrop(event->mimeData()->urls(), &found);
+    if (!document.isEmpty()) {
+        application->openFile(document, DROP_OPEN_OPTIONS, this);
+        event->acceptProposedAction();
+        return;
     }
     if (!found.isEmpty() && media && media->addMediaFiles(found) > 0) {
         if (attributesDockWidget->isHidden()) toggleAttributesView();

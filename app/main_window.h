@@ -6,6 +6,7 @@
 // tool bar and page view, and deletes them in that order.
 #pragma once
 
+#include <QUrl>
 #include <QFrame>
 #include <QList>
 #include <QMainWindow>
@@ -60,6 +61,11 @@ class MainWindow : public QMainWindow {
 public:
     MainWindow(int flags, const QString &applicationDir, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // What a drop of these files does: the first document is opened (the
+    // result) and nothing else; without one, the media files among them go
+    // to mediaFiles.
+    static QString splitDrop(const QList<QUrl> &urls, QStringList *mediaFiles);
 
     Document *document() const { return doc; }
     int windowFlags() const { return flags; }

@@ -150,25 +150,31 @@ void SingleApplication::onNewConnection() {
 }
 
 void SingleApplication::onReadyRead(QLocalSocket *socket) {
+    // Messages are only queued here and handled from the event loop, never
+    // inside the connection's own signal: handling may run a modal box, whose
+    // event loop deletes the connection of a sender that has gone in the
+    // meantime. Its messages stay queued and are handled; only the answer is
+    // dropped.
     for (;;) {
         if (socket->bytesAvailable() < 4)
-            return;
+            break;
         char head[4];
         socket->peek(head, 4);
         const quint32 size = qFromBigEndian<quint32>(head);
         if (size > quint32(MAX_MESSAGE_BYTES) || size % 2 != 0) {
             socket->abort();
-            return;
+            break;
         }
         if (socket->bytesAvailable() < qint64(4 + size))
-            return;
+            break;
         socket->read(4);
         const QByteArray units = socket->read(size);
         QString message(int(size / 2), Qt::Uninitialized);
         qFromBigEndian<quint16>(units.constData(), size / 2, message.data());
         queue.append(Pending{socket, message});
-        handleQueue();
     }
+    if (!queue.isEmpty())
+        QTimer::singleShot(0, this, &SingleApplication::handleQueue);
 }
 
 void SingleApplication::handleQueue() {

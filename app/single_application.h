@@ -5,8 +5,9 @@
 // Wire format: a 32-bit big-endian byte count, then the text as UTF-16
 // (big-endian units), at most MAX_MESSAGE_BYTES; the answer is one byte,
 // written only after the receiver handled the message.
-// Messages are handled one at a time: one that arrives while another is being
-// handled, or while a modal box is open, waits in a queue until it is over.
+// Messages are handled one at a time, from the event loop: one that arrives
+// while another is being handled, or while a modal box is open, waits in a
+// queue until it is over. A message whose sender has gone is still handled.
 #pragma once
 
 #include <QApplication>

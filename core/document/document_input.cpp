@@ -10,6 +10,7 @@
 #include "core/document/listed_objects.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/core_clock.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_properties.h"
@@ -262,7 +263,8 @@ double get_document_clock(CoreDocument *document) { return document ? document->
 
 int set_document_clock_running(CoreDocument *document, int on) {
     if (!document) return 0;
-    document->clock_start = on == 1 ? (int64_t)time(nullptr) : 0;
+    // The core's clock, as the elapsed time reads it: tests put their own.
+    document->clock_start = on == 1 ? (int64_t)get_core_time_seconds() : 0;
     return 1;
 }
 

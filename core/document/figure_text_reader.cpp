@@ -53,13 +53,6 @@ const int MAX_STATEMENT_ARGUMENTS = 1000000;
 // Depth of the figure texts being read (a macro definition reads its own).
 int g_read_depth = 0;
 
-// File id -> object, grown as ids arrive.
-struct FileIdTable {
-    FigureObject **objects;
-    int capacity;
-    int created;   // create statements read so far
-};
-
 // Objects a read collects for its finishing steps.
 struct CollectedObjects {
     int count;
@@ -87,10 +80,8 @@ int collect_object(CollectedObjects *collected, FigureObject *object) {
     return 1;
 }
 
-FigureObject *find_by_file_id(const ReadContext *c, int id) {
-    if (id <= 0 || id >= c->ids.capacity) return nullptr;
-    return c->ids.objects[id];
-}
+// The read's table holds every id the text named: a miss needs no walk of the list.
+FigureObject *find_by_file_id(const ReadContext *c, int id) { return find_object_by_file_id(&c->ids, nullptr, id); }
 
 int bind_file_id(ReadContext *c, int id, FigureObject *object) {
     if (id <= 0 || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return 0;
@@ -1487,6 +1478,14 @@ int read_memory_source_byte(void *source, char *out) {
     if (!memory || !out || !memory->data || memory->position >= memory->size) return 0;
     *out = memory->data[memory->position++];
     return 1;
+}
+
+FigureObject *find_object_by_file_id(const FileIdTable *cache, const ObjectList *list, int id) {
+    if (id <= 0) return nullptr;
+    if (cache && id < cache->capacity && cache->objects && cache->objects[id]) return cache->objects[id];
+    for (FigureObject *object = list ? list->first : nullptr; object; object = object->next)
+        if (object->file_id == id) return object;
+    return nullptr;
 }
 
 int count_arguments(const char *text) {

@@ -21,6 +21,7 @@
 //      container, and runtime ids are made unique.
 #pragma once
 
+struct FigureObject;
 struct ObjectList;
 
 // Delivers the next byte into *out and returns 1, anything else at the end.
@@ -61,3 +62,15 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
 
 // The number of commas of a text.
 int count_arguments(const char *text);
+
+// The objects a read has named, by file id (the read's cache): a table
+// indexed by id, grown as ids arrive.
+struct FileIdTable {
+    FigureObject **objects;
+    int capacity;
+    int created;   // create statements read so far
+};
+// The object of a file id: the cache answers first; an id it does not hold
+// is looked for in the list (an object whose file id is set). None for an id
+// of 0 or less, or one nothing carries.
+FigureObject *find_object_by_file_id(const FileIdTable *cache, const ObjectList *list, int id);

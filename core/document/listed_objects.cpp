@@ -294,23 +294,8 @@ int set_listed_object_mcq_config(CoreDocument *document, int index, const char *
 }
 
 // The action object that watches a number, or none.
-static FigureObject *watching_action(FigureObject *number) {
-    for (int i = 0; i < number->dependant_count; ++i) {
-        FigureObject *action = number->dependants[i];
-        if (action && action->kind == KIND_ACTION && action->parent_count > 0 && action->parents[0] == number)
-            return action;
-    }
-    return nullptr;
-}
-
 int run_listed_object_event(CoreDocument *document, int index, const char *event) {
-    FigureObject *object = listed(document, index);
-    if (!object) return 0;
-    if (get_number_data(object) && !object->generic_command) {
-        FigureObject *action = watching_action(object);
-        if (action) object = action;
-    }
-    return run_object_event_script(event, object);
+    return document ? run_selection_set_object_event(document->figure, index, event) : 0;
 }
 
 int select_listed_object(CoreDocument *document, int index) {

@@ -1,6 +1,6 @@
 // Lines, rays and segments (see lines.h). Parent positions and payloads of
 // other families are read through the family readers of object_accessors.h,
-// so a parent whose module is not built yet leaves the line undefined.
+// so a parent without the payload it needs leaves the line undefined.
 #include "core/geometry/lines.h"
 
 #include "core/geometry/parent_checks.h"

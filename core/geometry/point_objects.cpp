@@ -1,6 +1,6 @@
 // The point family (see point_objects.h). Supports and parents are read
-// through the family payload readers of object_accessors.h, so a point on a
-// family whose module is not built yet is simply undefined.
+// through the family payload readers of object_accessors.h, so a point on an
+// object without the payload it needs is simply undefined.
 #include "core/geometry/point_objects.h"
 
 #include "core/geometry/plane_circles.h"

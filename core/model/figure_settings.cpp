@@ -3,6 +3,7 @@
 // view setters keep the pointer on its screen pixel across a change.
 #include "core/model/figure_settings.h"
 
+#include "core/model/behaviour_predicates.h"
 #include "core/model/core_memory.h"
 #include "core/model/evaluation.h"
 #include "core/model/figure.h"
@@ -13,6 +14,7 @@
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/pointer_engine.h"
 
@@ -334,6 +336,26 @@ int mark_selection_set_object_selected(Figure *figure, int index) {
     FigureObject *object = selection_set_object(figure, index);
     if (!object) return 0;
     return set_object_selected(figure, object, 1);
+}
+
+// The first action object among the dependants of a number.
+static FigureObject *number_action(FigureObject *number) {
+    for (int i = 0; i < number->dependant_count; ++i) {
+        FigureObject *action = number->dependants[i];
+        if (action && action->kind == KIND_ACTION) return action;
+    }
+    return nullptr;
+}
+
+int run_selection_set_object_event(Figure *figure, int index, const char *event) {
+    FigureObject *object = selection_set_object(figure, index);
+    if (!object || !event) return 0;
+    if (get_number_data(object)) {
+        if (FigureObject *action = number_action(object)) object = action;
+    }
+    const int runs = object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON ||
+                     object->kind == KIND_ACTION || uses_generic_command(object) == 1;
+    return runs && run_object_event_script(event, object) == 1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

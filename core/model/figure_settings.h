@@ -78,6 +78,10 @@ int get_selection_set_count(Figure *figure, int *out_count);
 int copy_object_layer_ids(const FigureObject *object, int *out_count, int **out_ids);
 int get_selection_set_object_layers(int *out_count, Figure *figure, int index, int **out_ids);
 int mark_selection_set_object_selected(Figure *figure, int index);
+// Runs the named event of the object: a number runs the first action object
+// that depends on it; only buttons, action objects and objects whose script
+// is their generic command run. 1 when a script ran.
+int run_selection_set_object_event(Figure *figure, int index, const char *event);
 
 // The score of the figure: the first object carrying the score flag; its
 // value counts only when it evaluates to a defined number.

@@ -3,8 +3,8 @@
 // against a pick rectangle, pick one of its parts, meet it with a 3D pick ray
 // and measure the distance to it. The dispatchers guard (usable rectangle,
 // defined object), order the drawing phases, draw traces stamp by stamp and
-// free the shape buffer; everything else is the family's. A family whose
-// module is not built yet has a row whose functions find nothing.
+// free the shape buffer; everything else is the family's. A slot a family
+// has no function for holds the shared "nothing" function of kind_table.h.
 #pragma once
 
 #include "core/geometry/geometry_types.h"

@@ -78,7 +78,7 @@ struct KindRow {
     int kind;
     const char *key;                        // "relation_..." key of the kind
     int family;                             // KindFamily
-    int payload_size;                       // bytes after the header; 0: no builder makes it yet
+    int payload_size;                       // bytes after the header
     EvaluateFunction evaluate;              // 1 when the object exists after recomputing
     ReadParametersFunction read_parameters; // 1 with the build code and kind parameter
     PointCoordsFunction point_coords;       // the position of a point kind; none for others

@@ -275,9 +275,8 @@ int is_line_or_ray(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Family payloads. Lines, vectors, circles and polygons read their own
-// payloads; the families not built yet carry no payload, so their readers
-// answer 0 (or -1) with the outputs cleared.
+// Family payloads. Each reader answers for the objects that carry its
+// family's payload and 0 (or -1) with the outputs cleared for any other.
 
 static void clear_point(Point2D *point) {
     if (point) point->x = point->y = 0;

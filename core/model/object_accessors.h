@@ -68,8 +68,7 @@ int is_line_or_ray(FigureObject *object);
 
 // Family payloads read by value, for the kinds that build on other families.
 // Each answers 1 with the outputs filled when the object carries that
-// family's payload, else 0 with them cleared; none evaluates. A family whose
-// module is not built yet answers 0 for every object.
+// family's payload, else 0 with them cleared; none evaluates.
 int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q,
                      LineType *out_type);
 int read_line_smart_switch(const FigureObject *object, int *out_on);

@@ -197,20 +197,37 @@ static FigureObject *first_parent(const FigureObject *object) {
 // Style masks.
 
 static int get_plain_kind_style_mask(int kind) {
-    if ((kind >= 1 && kind <= 9) || kind == 40) return STYLE_POINT_SHAPE | STYLE_PEN_COLOR;
-    if ((kind >= 10 && kind <= 19) || kind == 23 || kind == 25 || (kind >= 32 && kind <= 38) ||
-        kind == 41 || kind == 42 || kind == 44 || kind == 47 || kind == 48 || kind == 60 || kind == 84 ||
-        kind == 85)
+    if ((kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) ||
+        kind == KIND_MACRO_INSTANCE_POINT)
+        return STYLE_POINT_SHAPE | STYLE_PEN_COLOR;
+    if ((kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_VECTOR_BUILT) ||
+        kind == KIND_CIRCLE_ARC_BY_THREE_POINTS || kind == KIND_CIRCLE_ARC_BUILT ||
+        (kind >= KIND_LOCUS && kind <= KIND_CONIC_BUILT) ||
+        kind == KIND_MACRO_INSTANCE_LINE || kind == KIND_MACRO_INSTANCE_VECTOR ||
+        kind == KIND_MACRO_INSTANCE_CIRCLE_ARC || kind == KIND_MACRO_INSTANCE_LOCUS ||
+        kind == KIND_MACRO_INSTANCE_CONIC ||
+        kind == KIND_MACRO_INSTANCE_ANGLE_MARK || kind == KIND_ANGLEMARK_BY_THREE_POINTS ||
+        kind == KIND_ANGLEMARK_BUILT)
         return STYLE_PEN_SIZE | STYLE_PEN_COLOR;
-    if ((kind >= 20 && kind <= 22) || (kind >= 24 && kind <= 28) || kind == 43 || kind == 46 ||
-        kind == 61 || (kind >= 86 && kind <= 88) || kind == 91)
+    if ((kind >= KIND_CIRCLE_BY_CENTER_AND_RADIUS && kind <= KIND_CIRCLE_BY_THREE_POINTS) ||
+        (kind >= KIND_CIRCLE_BUILT && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_CIRCLE ||
+        kind == KIND_MACRO_INSTANCE_POLYGON ||
+        kind == KIND_MACRO_INSTANCE_CIRCLE_SECTOR ||
+        (kind >= KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS && kind <= KIND_CIRCLESECTOR_BUILT) ||
+        kind == KIND_CONTAINER)
         return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
-    if (kind == 49 || (kind >= 64 && kind <= 66) || kind == 94 || kind == 95)
+    if (kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_TEXT_GLUE) ||
+        kind == KIND_SLIDER || kind == KIND_MCQ)
         return STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
-    if (kind == 50 || (kind >= 69 && kind <= 71)) return STYLE_FILLED | STYLE_FILL_COLOR;
-    if ((kind >= 55 && kind <= 57) || kind == 62 || kind == 72 || kind == 73 || (kind >= 79 && kind <= 81))
+    if (kind == KIND_MACRO_INSTANCE_MEDIA ||
+        (kind >= KIND_MEDIA_FREE && kind <= KIND_MEDIA_BUILT))
+        return STYLE_FILLED | STYLE_FILL_COLOR;
+    if ((kind >= KIND_MACRO_INSTANCE_CYLINDER && kind <= KIND_MACRO_INSTANCE_SPHERE) ||
+        kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED ||
+        (kind >= KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER && kind <= KIND_SPHERE_BY_POINT_AND_A_NUMBER))
         return STYLE_FILL_COLOR;
-    if (kind == 59 || kind == 82 || kind == 83) return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR;
+    if (kind == KIND_MACRO_INSTANCE_FACET || kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET)
+        return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR;
     return 0;
 }
 
@@ -460,8 +477,20 @@ static const StateDisplayRow kStateDisplay[] = {
 // Kinds whose objects show the drag hint while the pointer holds them still.
 static int is_drag_hint_kind(int kind) {
     switch (kind) {
-    case 1: case 2: case 3: case 10: case 12: case 20: case 64: case 65:
-    case 66: case 69: case 72: case 83: case 94: case 95:
+    case KIND_POINT_FREE:
+    case KIND_POINT_ON:
+    case KIND_POINT_IN:
+    case KIND_LINE_BY_POINT_AND_DIRECTION:
+    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION:
+    case KIND_CIRCLE_BY_CENTER_AND_RADIUS:
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_TEXT_GLUE:
+    case KIND_MEDIA_FREE:
+    case KIND_MODEL3_FREE:
+    case KIND_FACET_OF_NET:
+    case KIND_SLIDER:
+    case KIND_MCQ:
         return 1;
     default:
         return 0;

@@ -16,8 +16,8 @@
 #include "core/tools/transformation_tools.h"
 #include "core/tools/virtual_instruments.h"
 
-// Handlers by family; an empty row is a family whose tools are not built
-// yet: its run leaves the construction in progress with nothing hovered.
+// Handlers by family; the empty row 0 is a family without a state machine:
+// its run leaves the construction in progress with nothing hovered.
 static const ToolFamilyHandler g_family_handlers[TOOL_FAMILY_LAST + 1] = {
     nullptr,                          // 0: no state machine
     run_point_tool,                   // 1 point

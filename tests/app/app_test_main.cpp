@@ -7,6 +7,10 @@
 #include "tests/app/save_child.h"
 
 int main(int argc, char **argv) {
+    // None of these tests needs a window system: without one they cannot
+    // fail for want of a display connection or lose the activation to the
+    // windows of tests running beside them. The save child inherits it.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("APP_TEST_CHILD")) return runSaveChild();
     ::testing::InitGoogleTest(&argc, argv);

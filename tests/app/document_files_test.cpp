@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -268,4 +270,89 @@ TEST(DocumentFiles, ResetOfferOfAChangedCopy) {
         EXPECT_EQ(c.keys, prompts.keys);
         EXPECT_EQ(c.pages, get_page_count(document.coreDocument()));
     }
+}
+
+// Each refused file is named under the message, with why it was refused:
+// not compressed, damaged compression, the wrong encoding, or the part of the
+// document that is damaged.
+TEST(DocumentFiles, BadFilesSayWhichFileAndWhy) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.rida"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString documents = QStringLiteral(SOURCE_DIR "/tests/data/documents/");
+    // A Latin-1 document compressed as the player writes them.
+    const QString latin1Vuv = dir.filePath(QStringLiteral("latin1.vuv"));
+    {
+        QFile file(latin1Vuv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(compressDocumentXml(fileBytes(documents + QLatin1String("latin1.rida"))));
+    }
+    struct Case {
+        QString path;
+        const char *key;
+        const char *reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.vuv")), "file_open_error", "file_reason_missing"},
+        {folder, "file_open_error", "file_reason_not_a_file"},
+        {dataFile("empty.vuv"), "file_read_error", "file_reason_empty"},
+        {dataFile("garbage.vuv"), "file_format_error", "file_reason_not_compressed"},
+        {documents + QLatin1String("good_figure_document.vuv"), "file_format_error", "file_reason_not_compressed"},
+        {dataFile("truncated.vuv"), "file_format_error", "file_reason_compression_damaged"},
+        {dataFile("no_version.vuv"), "file_format_error", "file_reason_no_document"},
+        {dataFile("two_versions.vuv"), "file_format_error", "file_reason_two_documents"},
+        {latin1Vuv, "file_format_error", "file_reason_encoding"},
+        {documents + QLatin1String("latin1.rida"), "file_parse_error", "file_reason_encoding"},
+        {documents + QLatin1String("utf16.rida"), "file_parse_error", "file_reason_encoding"},
+        {dataFile("broken.rida"), "file_parse_error", "file_reason_not_xml"},
+        {documents + QLatin1String("broken_figure.rida"), "file_parse_error", "file_reason_bad_figure"},
+        {documents + QLatin1String("empty_pagelist.rida"), "file_parse_error", "file_reason_bad_pages"},
+        {documents + QLatin1String("malformed_media_key.rida"), "file_parse_error", "file_reason_bad_media_key"},
+    };
+    Document document(0, nullptr);
+    std::vector<std::string> keys;
+    QStringList details;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        keys.push_back(key.toStdString());
+        details << DocumentPrompts::detail;
+        return QMessageBox::Ok;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        keys.clear();
+        details.clear();
+        EXPECT_FALSE(document.loadFile(c.path, 0));
+        EXPECT_EQ((std::vector<std::string>{c.key}), keys);
+        ASSERT_EQ(1, details.size());
+        EXPECT_TRUE(details[0].contains(QDir::toNativeSeparators(c.path))) << details[0].toStdString();
+        EXPECT_TRUE(details[0].endsWith(QLatin1String(c.reason))) << details[0].toStdString();
+    }
+    // The detail belongs to the one box: the next box has none.
+    details.clear();
+    document.askSaveChanges(false);
+    EXPECT_EQ(QStringList{QString()}, details);
+    DocumentPrompts::restoreDefaults();
+}
+
+// The real box shows the detail and is wide enough for its title.
+TEST(DocumentFiles, ErrorBoxShowsTheDetailAndItsWholeTitle) {
+    DocumentPrompts::restoreDefaults();
+    // A title longer than the box's texts.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Mathematics activities for the whole class, third edition"));
+    Document document(0, nullptr);
+    QString informative;
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        informative = box->informativeText();
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+        box->accept();
+    });
+    EXPECT_FALSE(document.loadFile(dataFile("empty.vuv"), 0));
+    EXPECT_TRUE(informative.contains(QLatin1String("empty.vuv"))) << informative.toStdString();
+    QCoreApplication::setApplicationName(name);
+    EXPECT_GE(width, titleWidth + 100);
 }

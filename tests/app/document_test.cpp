@@ -17,6 +17,7 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/core_clock.h"
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -259,6 +260,8 @@ TEST(Document, GotoPageDeselectsAndTurns) {
 }
 
 // The set-up for each behaviour, and that it leaves the document unmodified.
+const long long SET_UP_SECONDS = 1700000000;
+
 TEST(Document, SetUpForCreatorAndPlayer) {
     struct Case {
         int flags;
@@ -266,6 +269,8 @@ TEST(Document, SetUpForCreatorAndPlayer) {
         int animated;
         int player;
     } cases[] = {{0, 0, 0, 0}, {WINDOW_PLAYER, 1, 1, 1}};
+    // The player's clock starts at the core clock's time, here a fixed one.
+    set_core_clock([]() -> long long { return SET_UP_SECONDS; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.flags);
         Document document(c.flags, nullptr);
@@ -277,9 +282,10 @@ TEST(Document, SetUpForCreatorAndPlayer) {
         EXPECT_EQ(c.player, core->player_mode);
         EXPECT_EQ(&document, core->host);
         EXPECT_EQ(0, is_document_modified(core));
-        EXPECT_EQ(c.player, core->clock_start != 0);
+        EXPECT_EQ(c.player ? SET_UP_SECONDS : 0, core->clock_start);
         EXPECT_EQ(!c.player, get_document_text_editing(core));
     }
+    set_core_clock(nullptr);
 }
 
 // With the calculator tool current, a change of the figure's calculator mode

@@ -249,6 +249,31 @@ TEST(FigureTextReader, AnIdKeepsNamingTheObjectABuilderReturnsAgain) {
     EXPECT_EQ(44, midpoint->id);
 }
 
+// The file-id lookup: the cache first, then the list; nothing for ids that
+// no object carries or that cannot be ids.
+TEST(FigureTextReader, FindObjectByFileIdAsksTheCacheThenTheList) {
+    OwnedFigure f;
+    ASSERT_EQ(1, read_text(f.figure, "<de_figure>k00(1,0,0);k00(2,2,0);k00(3,4,0);</de_figure>"));
+    std::vector<FigureObject *> objects = by_file_id(f.list());
+    // A cache whose entry differs from the list shows which one answered.
+    FigureObject *cached[3] = {nullptr, objects[3], nullptr};
+    const FileIdTable cache = {cached, 3, 3};
+    struct Case {
+        const FileIdTable *cache;
+        ObjectList *list;
+        int id;
+        FigureObject *expected;
+    } cases[] = {
+        {&cache, f.list(), 1, objects[3]},  {&cache, f.list(), 2, objects[2]}, {&cache, f.list(), 3, objects[3]},
+        {&cache, nullptr, 1, objects[3]},   {&cache, nullptr, 2, nullptr},     {nullptr, f.list(), 1, objects[1]},
+        {&cache, f.list(), 4, nullptr},     {&cache, f.list(), 0, nullptr},    {&cache, f.list(), -2, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.expected, find_object_by_file_id(c.cache, c.list, c.id));
+    }
+}
+
 TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
     const char *bad[] = {
         "<de_figure>k00(1,0,0);",                                  // cut after a statement

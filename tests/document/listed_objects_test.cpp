@@ -6,6 +6,7 @@
 #include "core/model/builders.h"
 #include "core/model/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_kinds.h"
 #include "core/model/object_state.h"
@@ -246,4 +247,40 @@ TEST_F(ListedObjectsTest, AListedObjectWithoutAnIdIsGivenOne) {
     int again = 0;
     ASSERT_EQ(1, get_listed_object_id(document, 0, &again, &label));
     EXPECT_EQ(id, again) << "the id stays";
+}
+// The figure's entry behind the listed-object events: a number runs the action
+// object that depends on it; a boolean number without one runs nothing.
+TEST_F(ListedObjectsTest, SelectionSetEventsRunThroughButtonsActionsAndGenericCommands) {
+    FigureObject *point = Point();
+    FigureObject *watched = make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    FigureObject *action = make_test_object(figure->objects, KIND_ACTION, {watched}, sizeof(ActionTable));
+    FigureObject *alone = make_test_number(figure->objects, 0, UNIT_CLASS_BOOLEAN, NUMBER_DEFINED);
+    for (FigureObject *o : {point, watched, action, alone}) object_id(figure->objects, o);
+    ASSERT_EQ(1, store_action_object_script(action, "onFalse(open_url(f))"));
+    const int ids[] = {point->id, watched->id, alone->id};
+    ASSERT_EQ(3, list_objects_by_id(document, 3, ids));
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onClick(open_url(p))", nullptr, -1));
+    auto drain = [this]() {
+        int count = 0;
+        if (PtrArray *queued = take_pending_host_actions(document, 1)) {
+            while (get_ptr_array_count(queued) > 0) {
+                free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(queued)));
+                ++count;
+            }
+            free_ptr_array(queued);
+        }
+        return count;
+    };
+    drain();
+    struct Case {
+        int index;
+        const char *event;
+        int ran;
+    } cases[] = {{0, "onClick", 1}, {1, "onFalse", 1}, {2, "onFalse", 0}, {3, "onClick", 0}, {-1, "onClick", 0},
+                 {0, nullptr, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(c.ran, run_selection_set_object_event(figure, c.index, c.event));
+        EXPECT_EQ(c.ran, drain());
+    }
 }

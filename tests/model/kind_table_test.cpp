@@ -54,7 +54,7 @@ TEST(KindTableTest, EveryKindHasACompleteRowInKindOrder) {
         EXPECT_STREQ(row->key, get_object_kind_key(kind));
         EXPECT_GE(row->family, FAMILY_POINT);
         EXPECT_LE(row->family, FAMILY_MCQ);
-        EXPECT_GE(row->payload_size, 0);
+        EXPECT_GT(row->payload_size, 0) << "every kind keeps its data in a payload";
         EXPECT_NE(nullptr, row->evaluate);
         EXPECT_NE(nullptr, row->read_parameters);
         EXPECT_NE(nullptr, row->point_coords);

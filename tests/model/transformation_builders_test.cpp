@@ -6,6 +6,7 @@
 #include "core/geometry/circle_sectors.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/conic_objects.h"
+#include "core/geometry/conic_record.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
@@ -224,6 +225,26 @@ TEST_F(TransformationBuildersTest, EveryFamilyUnderEveryTransformation) {
             if (strcmp(f.word, "conic")) {
                 EXPECT_NEAR(want.x, got.x, 1e-9);
                 EXPECT_NEAR(want.y, got.y, 1e-9);
+            } else {
+                // The image may order its defining points otherwise: its
+                // centre is the source's moved, and it passes through each
+                // of the source's points moved.
+                const ConicRecord *source_conic = get_conic_data(f.source)->record;
+                const ConicRecord *image_conic = get_conic_data(image)->record;
+                ASSERT_NE(nullptr, image_conic);
+                Point2D centre = transformed(t, source_conic->centre);
+                EXPECT_NEAR(centre.x, image_conic->centre.x, 1e-9);
+                EXPECT_NEAR(centre.y, image_conic->centre.y, 1e-9);
+                const double scale = fabs(image_conic->a) + fabs(image_conic->b) + fabs(image_conic->c) +
+                                     fabs(image_conic->f) + fabs(image_conic->g) + fabs(image_conic->h);
+                ASSERT_GT(scale, 0);
+                for (const Point2D &defining : source_conic->points) {
+                    const Point2D moved = transformed(t, defining);
+                    const HomPoint2D u = {moved.x, moved.y, 1};
+                    double value = 1;
+                    ASSERT_EQ(1, conic_bilinear_form(image_conic, &u, &u, &value));
+                    EXPECT_NEAR(0, value / scale, 1e-9) << moved.x << ", " << moved.y;
+                }
             }
 
             // Built again: the same object, the list unchanged.

@@ -901,7 +901,13 @@ TEST_F(TextLayoutTest, FailedAllocationsLeaveTextsWhole) {
         set_allocation_failure_countdown(-1);
 
         std::string text_markup = markup_of(text), zone_markup = markup_of(zone);
-        EXPECT_TRUE(text_markup == old_markup || text_markup == dropped || rebuilt) << text_markup;
+        // Rebuilt, the text is the list of its one number; otherwise as it was.
+        const std::string rebuilt_markup =
+            "<FONT face=\"Arial\" size=\"18\"><REF ref=\"" + std::to_string(kept_slot) + "\">-</REF></FONT>";
+        if (rebuilt)
+            EXPECT_EQ(rebuilt_markup, text_markup);
+        else
+            EXPECT_TRUE(text_markup == old_markup || text_markup == dropped) << text_markup;
         EXPECT_TRUE(read ? zone_markup == "<I>new</I>" || zone_markup == "(none)" : zone_markup == "old")
             << zone_markup;
         if (host.notifier) fake_end_edit(&host.table);  // the host drops an edit it took

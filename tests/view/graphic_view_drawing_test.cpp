@@ -1,13 +1,15 @@
 // The page view drawing a figure through its registered GL workers: points,
 // a segment, a circle and a filled polygon where the figure puts them; the
 // page background and border round the page; a second picture with every
-// flat family and a few solids (opaque, translucent, selected) for a person
-// to look at. Set GL_TEST_SNAPSHOT_DIR to keep the pictures.
+// flat family and a few solids (opaque, translucent, selected), each found
+// in its colour where the tilted view shows it. Set GL_TEST_SNAPSHOT_DIR to keep the pictures.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "core/model/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/render/gl_frame.h"
 #include "core/render/gl_lights.h"
 #include "support/document_fixtures.h"
 #include "tests/view/view_fixture.h"
@@ -64,6 +67,18 @@ struct FigureScene {
         double wx = 0, wy = 0;
         fixture.view->pageToWidget(px, py, &wx, &wy);
         return QPoint((int)wx, (int)wy);
+    }
+    // The widget pixel of a figure point in cm as the last frame's view
+    // (tilted, in perspective) shows it on the page.
+    QPoint shown(double x, double y) const {
+        const double zoom = figure->zoom;
+        Point3D p = {figure->origin_x + x * figure->pixels_per_cm_x * zoom,
+                     figure->y_flip ? figure->origin_y - y * figure->pixels_per_cm_y * zoom
+                                    : figure->origin_y + y * figure->pixels_per_cm_y * zoom,
+                     0};
+        if (!project_point_to_clip(&p, &p)) return QPoint(-1, -1);
+        const int w = fixture.view->width(), h = fixture.view->height();
+        return QPoint(int((p.x + 1) / 2 * w), int((1 - p.y) / 2 * h));
     }
     // The software rasteriser keeps the back buffer through the swap that
     // ends each frame: the frame is read back from it.
@@ -121,21 +136,29 @@ TEST(GraphicViewDrawing, PointsLinesCirclesAndPolygonsShowWhereTheFigurePutsThem
 }
 
 // Every flat family and a few solids in one picture, looked at by a person;
-// the checks only say that each came out.
+// the checks find each object's own colour where the tilted view shows it.
 TEST(GraphicViewDrawing, EveryFamilyAndSomeSolids) {
     FigureScene s;
     ASSERT_TRUE(s.fixture.view->isValid());
     CoreDocument *core = s.fixture.document->coreDocument();
     set_page_elevation(core, 55);
-    std::vector<FigureObject *> points;
-    for (int shape = 0; shape < 6; ++shape) points.push_back(s.point(-8 + 1.2 * shape, 5.5));
+    // Each flat object in a colour no other object near it has.
+    const QColor pointColours[] = {QColor(220, 30, 30), QColor(30, 160, 60), QColor(30, 30, 220),
+                                   QColor(200, 30, 200), QColor(20, 170, 190), QColor(150, 90, 20)};
+    const QColor segmentColour(120, 40, 170), circleColour(20, 120, 120), polygonColour(230, 153, 25);
+    for (int shape = 0; shape < 6; ++shape) {
+        const QColor &c = pointColours[shape];
+        s.style(s.point(-8 + 1.2 * shape, 5.5), c.redF(), c.greenF(), c.blueF());
+    }
     FigureObject *a = s.point(-8, 4), *b = s.point(-3, 4);
-    s.add(create_segment(s.figure->objects, a, b));
+    FigureObject *segment = s.add(create_segment(s.figure->objects, a, b));
+    s.style(segment, segmentColour.redF(), segmentColour.greenF(), segmentColour.blueF());
     FigureObject *c = s.point(-8, 2), *d = s.point(-6, 0);
-    s.add(create_circle_by_center_and_point(s.figure->objects, c, d));
+    FigureObject *circle = s.add(create_circle_by_center_and_point(s.figure->objects, c, d));
+    s.style(circle, circleColour.redF(), circleColour.greenF(), circleColour.blueF());
     std::vector<FigureObject *> corners = {s.point(-4, 2), s.point(-1, 2), s.point(-2, -1)};
     FigureObject *polygon = s.add(create_polygon(s.figure->objects, corners.data(), 3));
-    s.style(polygon, 0.9, 0.6, 0.1, 1, 1);
+    s.style(polygon, polygonColour.redF(), polygonColour.greenF(), polygonColour.blueF(), 1, 1);
     // Solids: an opaque sphere, a translucent cylinder, a selected sphere.
     FigureObject *foot = s.point(2, 3), *diameter = s.add(create_free_number(s.figure->objects, 2.5));
     FigureObject *sphere = s.add(create_sphere(s.figure->objects, foot, diameter));
@@ -154,14 +177,42 @@ TEST(GraphicViewDrawing, EveryFamilyAndSomeSolids) {
     QImage image = s.frame();
     clear_gl_lighting();
     snapshot(image, "view_families");
-    // Something other than sheet and background near each object.
-    int coloured = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            QColor p = image.pixelColor(x, y);
-            coloured += abs(p.red() - p.green()) > 40 || abs(p.blue() - p.red()) > 40;
-        }
-    EXPECT_GT(coloured, 2000);
+
+    // Flat objects in their own colour; lit solids by their dominant channel
+    // (their shading varies), the translucent one paler but still green.
+    auto colour = [](QColor expected) { return [expected](QColor p) { return near(p, expected, 60); }; };
+    auto blueish = [](QColor p) { return p.blue() > p.red() + 60 && p.blue() > p.green() + 20; };
+    auto reddish = [](QColor p) { return p.red() > p.green() + 60 && p.red() > p.blue() + 60; };
+    auto greenish = [](QColor p) { return p.green() > p.red() + 10 && p.green() > p.blue() + 10; };
+    const double angle = -M_PI / 3, radius = std::sqrt(8.0);
+    struct Check {
+        std::string name;
+        double x, y;   // cm on the page
+        std::function<bool(QColor)> shows;
+        int within;    // pixels
+    };
+    std::vector<Check> checks;
+    for (int shape = 0; shape < 6; ++shape)
+        checks.push_back({"point " + std::to_string(shape), -8 + 1.2 * shape, 5.5, colour(pointColours[shape]), 3});
+    checks.push_back({"segment", -5.5, 4, colour(segmentColour), 2});
+    checks.push_back({"circle", -8 + radius * std::cos(angle), 2 + radius * std::sin(angle), colour(circleColour), 3});
+    checks.push_back({"polygon", -7.0 / 3, 1, colour(polygonColour), 1});
+    checks.push_back({"opaque sphere", 2, 3, blueish, 2});
+    checks.push_back({"translucent cylinder", 6.5, 3, greenish, 3});
+    checks.push_back({"selected sphere", 4, -3, reddish, 2});
+    for (const Check &check : checks) {
+        SCOPED_TRACE(check.name);
+        const QPoint at = s.shown(check.x, check.y);
+        bool found = false;
+        for (int dy = -check.within; dy <= check.within && !found; ++dy)
+            for (int dx = -check.within; dx <= check.within && !found; ++dx) {
+                const QPoint q = at + QPoint(dx, dy);
+                found = image.rect().contains(q) && check.shows(image.pixelColor(q));
+            }
+        EXPECT_TRUE(found) << "at " << at.x() << ", " << at.y();
+    }
+    // The sheet between them stays white.
+    EXPECT_TRUE(near(image.pixelColor(s.shown(0, -4)), QColor(255, 255, 255), 3));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // A page built by clicks, kept as a picture under the build tree for a person
-// to look at (view_screenshot.png). Its objects show once the GL drawing of
-// points, lines and fills is registered; the page itself shows now.
+// to look at (view_screenshot.png); each object shows where it was clicked.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -47,7 +46,32 @@ TEST(GraphicViewScreenshot, APageWithPointsLinesCirclesAndAPolygon) {
     const QImage frame = f.view->frame();
     const QString path = QDir(QStringLiteral(BUILD_DIR)).filePath(QStringLiteral("view_screenshot.png"));
     ASSERT_TRUE(frame.save(path));
-    // The sheet shows inside the page.
+    // Each object is drawn where it was clicked: ink (anything darker than
+    // the sheet) on each point, on the segment, the line, the circle and the
+    // polygon's sides; the sheet between them stays white.
+    auto inkNear = [&frame](QPoint at) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint q = at + QPoint(dx, dy);
+                if (frame.rect().contains(q) && qGray(frame.pixel(q)) < 160) return true;
+            }
+        return false;
+    };
+    const struct {
+        const char *name;
+        QPoint at;
+    } drawn[] = {
+        {"first point", {150, 150}}, {"second point", {200, 120}}, {"third point", {260, 170}},
+        {"segment", {260, 350}},     {"line", {500, 560}},         {"circle", {600, 170}},
+        {"circle", {520, 250}},      {"polygon side", {525, 435}}, {"polygon side", {565, 580}},
+    };
+    for (const auto &object : drawn) {
+        SCOPED_TRACE(object.name);
+        EXPECT_TRUE(inkNear(object.at)) << object.at.x() << ", " << object.at.y();
+    }
+    for (const QPoint &empty : {QPoint(400, 150), QPoint(800, 300), QPoint(300, 480)}) {
+        EXPECT_FALSE(inkNear(empty)) << empty.x() << ", " << empty.y();
+    }
     double px = 0, py = 0;
     f.view->pageToWidget(10, 10, &px, &py);
     EXPECT_EQ(QColor(Qt::white), QColor(frame.pixel(int(px), int(py))));

@@ -72,7 +72,12 @@ int objectCount(Document *document) { return get_document_figure(document->coreD
 TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
     MainWindow creator(CREATOR, QString());
     MainWindow player(PLAYER, QString());
-    EXPECT_GE(creator.menuBar()->actions().size(), 5);
+    QStringList menus;
+    for (QAction *menu : creator.menuBar()->actions()) menus << menu->text();
+    QStringList expected;
+    for (const char *key : {"file_menu", "edit_menu", "arrangement_menu", "page_menu", "tools_menu", "help_menu"})
+        expected << QCoreApplication::translate("MenuHandler", key);
+    EXPECT_EQ(menus.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
     EXPECT_TRUE(player.menuBar()->actions().isEmpty());
     ASSERT_NE(creator.editButtonsToolbar(), nullptr);
     EXPECT_EQ(player.editButtonsToolbar(), nullptr);
@@ -83,7 +88,7 @@ TEST(MainWindow, CreatorAndPlayerDifferAsTheirBehaviourAsks) {
     EXPECT_EQ(player.attributesDock(), nullptr);
     EXPECT_TRUE(creator.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(player.QMainWindow::windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(player.windowTitle(), QCoreApplication::applicationName());
+    EXPECT_EQ(player.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
     EXPECT_EQ(creator.windowTitle(), QStringLiteral("Untitled[*] - ") + QCoreApplication::applicationName());
     creator.document()->setFileName(QStringLiteral("/tmp/lesson.rida"));
     EXPECT_EQ(creator.windowTitle(), QStringLiteral("lesson[*] - ") + QCoreApplication::applicationName());
@@ -99,6 +104,42 @@ TEST(MainWindow, ModifiedStateFollowsTheCore) {
     EXPECT_FALSE(window.isWindowModified());
     buildPoint(window.document(), 100, 100);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+// Qt's warnings of one kind, counted while an instance lives.
+struct QtWarningCounter {
+    static int count;
+    static const char *needle;
+    QtMessageHandler previous;
+    explicit QtWarningCounter(const char *text) {
+        count = 0;
+        needle = text;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            if (message.contains(QLatin1String(needle))) ++count;
+        });
+    }
+    ~QtWarningCounter() { qInstallMessageHandler(previous); }
+};
+int QtWarningCounter::count = 0;
+const char *QtWarningCounter::needle = "";
+
+// Both windows mark a changed document, so both titles hold the place Qt
+// marks it in; the player's shows only the application name until then.
+TEST(MainWindow, ModifiedMarkHasItsPlaceInBothTitles) {
+    for (int flags : {CREATOR, PLAYER}) {
+        SCOPED_TRACE(flags);
+        QtWarningCounter warnings("[*]");
+        MainWindow window(flags, QString());
+        window.show();
+        window.document()->coreDocument()->settings_modified = 1;
+        window.onDocumentChanged();
+        EXPECT_TRUE(window.isWindowModified());
+        window.document()->coreDocument()->settings_modified = 0;
+        window.onDocumentChanged();
+        EXPECT_FALSE(window.isWindowModified());
+        if (flags == PLAYER) EXPECT_EQ(window.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
+        EXPECT_EQ(QtWarningCounter::count, 0);
+    }
 }
 
 TEST(MainWindow, ZoomAndFrameRateLabels) {
@@ -148,7 +189,13 @@ TEST(MainWindow, DropOfADocumentOpensOnlyTheDocument) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     EXPECT_EQ(QFileInfo(window->document()->fileName()).fileName(), QStringLiteral("lesson.VUV"));
-    EXPECT_TRUE(window->attributesDock()->isHidden()) << "no media were added";
+    // No media of a drop with a document are added; without the document
+    // they are.
+    QStringList mediaFiles(QStringLiteral("left over"));
+    EXPECT_EQ(MainWindow::splitDrop(data.urls(), &mediaFiles), document);
+    EXPECT_TRUE(mediaFiles.isEmpty()) << "no media were added";
+    EXPECT_TRUE(MainWindow::splitDrop({QUrl::fromLocalFile(media)}, &mediaFiles).isEmpty());
+    EXPECT_EQ(mediaFiles, QStringList{media});
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -332,10 +379,20 @@ TEST(MenuHandler, WindowLessHandlerDisablesWhatNeedsADocument) {
         EXPECT_FALSE(menus.action(QLatin1String(key))->isEnabled());
     }
     EXPECT_FALSE(menus.action(QStringLiteral("contextual_menu_edit_action"))->isVisible());
-    // Commands without a window do nothing.
+    // Commands without a window do nothing: no window opens, no state of
+    // the menus changes.
+    const int topLevels = QApplication::topLevelWidgets().size();
+    const int windows = app()->windows().size();
     menus.undo();
     menus.selectAll();
     menus.viewInPlayer();
+    menus.updateActions();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevels);
+    EXPECT_EQ(app()->windows().size(), windows);
+    for (const char *key : {"edit_undo_menu", "edit_selectall_menu"}) {
+        SCOPED_TRACE(key);
+        if (QAction *action = menus.action(QLatin1String(key))) EXPECT_FALSE(action->isEnabled());
+    }
 }
 
 // Each shortcut of the menus reaches its action, and only that one, once.

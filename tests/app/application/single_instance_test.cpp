@@ -170,6 +170,58 @@ TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
     EXPECT_EQ(app()->windows().size(), 1);
 }
 
+// The sender goes away while the first of its messages keeps a modal box
+// open: its connection is deleted inside the box's event loop, and the second
+// message, already received, is still handled after the box, without using
+// the deleted connection.
+TEST_F(SingleInstance, SenderThatLeavesWhileABoxIsOpenLosesNothingAndCrashesNothing) {
+    app()->initialize(false);
+    ASSERT_TRUE(app()->isListening());
+    auto *sender = new QLocalSocket;
+    bool boxShown = false, senderGone = false;
+    receiving = QObject::connect(app(), &SingleApplication::messageReceived, [&](const QString &message) {
+        received << message;
+        if (boxShown)
+            return;
+        boxShown = true;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("damaged"));
+        QTimer::singleShot(0, [&]() {
+            sender->abort();
+            delete sender;
+            sender = nullptr;
+            // Long enough for the disconnection to reach this side and for
+            // the box's loop to delete the receiving end.
+            QTimer::singleShot(300, [&]() {
+                senderGone = true;
+                box.accept();
+            });
+        });
+        box.exec();
+    });
+    sender->connectToServer(app()->serverName());
+    ASSERT_TRUE(sender->waitForConnected(2000));
+    QByteArray packet;
+    for (const QString &text : {QStringLiteral("garbage.rida"), QStringLiteral("next.rida")}) {
+        char head[4];
+        qToBigEndian<quint32>(quint32(text.size() * 2), head);
+        packet.append(head, 4);
+        for (const QChar c : text) {
+            packet.append(char(c.unicode() >> 8));
+            packet.append(char(c.unicode() & 0xFF));
+        }
+    }
+    sender->write(packet);
+    sender->flush();
+    QElapsedTimer clock;
+    clock.start();
+    while (received.size() < 2 && clock.elapsed() < 5000)
+        serveFor(20);
+    serveFor(50);
+    EXPECT_TRUE(senderGone);
+    EXPECT_EQ(received, (QStringList{QStringLiteral("garbage.rida"), QStringLiteral("next.rida")}));
+    delete sender;
+}
+
 TEST_F(SingleInstance, LengthsBeyondTheCapOrOfOddBytesCloseTheConnection) {
     listenHere();
     struct Case {
