@@ -461,14 +461,14 @@ INK = (0.15, 0.16, 0.2)
 def ink(level, colour=INK):
     return colour + (clamp(level),)
 
-def segment_distance(x, y, ax, ay, bx, by):
+def panel_segment_distance(x, y, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
     t = clamp(((x - ax) * dx + (y - ay) * dy) / float(dx * dx + dy * dy))
     return math.hypot(x - ax - t * dx, y - ay - t * dy)
 
 def strokes(segments, width):
     def distance(x, y):
-        return min(segment_distance(x, y, *s) for s in segments) - width / 2.0
+        return min(panel_segment_distance(x, y, *s) for s in segments) - width / 2.0
     return distance
 
 def arc_distance(x, y, cx, cy, radius, start, end):
@@ -487,7 +487,7 @@ def draw_attribute_panel():
     for index, width in ((1, 2.0), (2, 4.0), (3, 6.0)):
         write('stroke_%d.png' % index, 32, 32, lambda x, y, w=width: ink(0.5 - (abs(y - 16) - w / 2) if 4 <= x <= 28 else 0), False)
     pen = strokes([(8, 24, 22, 10), (22, 10, 25, 7)], 4.0)
-    nib = lambda x, y: max(abs(x - 7.5 + (y - 24.5)) - 1.5, 0) + max(segment_distance(x, y, 6, 26, 9, 23) - 1.5, 0)
+    nib = lambda x, y: max(abs(x - 7.5 + (y - 24.5)) - 1.5, 0) + max(panel_segment_distance(x, y, 6, 26, 9, 23) - 1.5, 0)
     def pen_color(x, y):
         if y > 27 and 4 <= x <= 28:
             return (0.85, 0.2, 0.2, 1.0)
@@ -624,7 +624,7 @@ def draw_style_palette():
                 hit = not hit
         return hit
     def pointer(x, y):
-        edge = min(segment_distance(x, y, *(arrow[i] + arrow[(i + 1) % len(arrow)])) for i in range(len(arrow)))
+        edge = min(panel_segment_distance(x, y, *(arrow[i] + arrow[(i + 1) % len(arrow)])) for i in range(len(arrow)))
         if edge < 1.2:
             return ink(clamp(1.7 - edge))
         return (1, 1, 1, 1.0) if inside(x, y) else (0, 0, 0, 0)
@@ -670,14 +670,14 @@ def segment(x0, y0, x1, y1, width):
 def union(*parts):
     return lambda x, y: min(p(x, y) for p in parts)
 
-def rect(x0, y0, x1, y1, radius=0.0):
+def icon_rect(x0, y0, x1, y1, radius=0.0):
     return lambda x, y: box(x - (x0 + x1) / 2.0, y - (y0 + y1) / 2.0,
                             (x1 - x0) / 2.0 - radius, (y1 - y0) / 2.0 - radius) - radius
 
-def outline(dist, width):
+def icon_outline(dist, width):
     return lambda x, y: abs(dist(x, y) + width / 2.0) - width / 2.0
 
-def disc(cx, cy, r):
+def icon_disc(cx, cy, r):
     return lambda x, y: math.hypot(x - cx, y - cy) - r
 
 def triangle(ax, ay, bx, by, cx, cy):
@@ -694,18 +694,18 @@ def triangle(ax, ay, bx, by, cx, cy):
         return d
     return dist
 
-INK = (0.25, 0.28, 0.35)
+ICON_INK = (0.25, 0.28, 0.35)
 PAPER = (0.99, 0.99, 1.0)
 GREEN = (0.2, 0.65, 0.25)
 RED = (0.85, 0.2, 0.18)
 BLUE = (0.2, 0.45, 0.85)
 
 def sheet(x0, y0, x1, y1):
-    """A page with a folded top-right corner: its fill and its outline."""
+    """A page with a folded top-right corner: its fill and its icon_outline."""
     fold = 5
-    body = lambda x, y: max(rect(x0, y0, x1, y1)(x, y), (x - x1 + fold) + (y0 - y) - fold * 0.3 - 0.0)
+    body = lambda x, y: max(icon_rect(x0, y0, x1, y1)(x, y), (x - x1 + fold) + (y0 - y) - fold * 0.3 - 0.0)
     corner = triangle(x1 - fold, y0, x1 - fold, y0 + fold, x1, y0 + fold)
-    return [(body, PAPER), (outline(body, 1.3), INK), (corner, (0.8, 0.82, 0.88)), (outline(corner, 1.0), INK)]
+    return [(body, PAPER), (icon_outline(body, 1.3), ICON_INK), (corner, (0.8, 0.82, 0.88)), (icon_outline(corner, 1.0), ICON_INK)]
 
 def arrow(x0, x1, y, colour):
     """A horizontal arrow from x0 to x1 (its tip)."""
@@ -717,43 +717,43 @@ def draw_interface():
     page = lambda: sheet(4, 2, 18, 21)
     write('page.png', 24, 24, layered(page()), False)
     plus = union(segment(17, 12, 17, 22, 3), segment(12, 17, 22, 17, 3))
-    write('page_insert.png', 24, 24, layered(page() + [(outline(plus, 1.2), PAPER), (plus, GREEN)]), False)
+    write('page_insert.png', 24, 24, layered(page() + [(icon_outline(plus, 1.2), PAPER), (plus, GREEN)]), False)
     write('page_duplicate.png', 24, 24, layered(sheet(2, 1, 14, 17) + sheet(9, 6, 21, 22)), False)
     write('page_move_left.png', 24, 24, layered(sheet(8, 2, 21, 21) + arrow(14, 2, 15, BLUE)), False)
     write('page_move_right.png', 24, 24, layered(sheet(3, 2, 16, 21) + arrow(10, 22, 15, BLUE)), False)
     cross_ = union(segment(13, 13, 21, 21, 3), segment(21, 13, 13, 21, 3))
-    write('page_remove.png', 24, 24, layered(page() + [(outline(cross_, 1.2), PAPER), (cross_, RED)]), False)
+    write('page_remove.png', 24, 24, layered(page() + [(icon_outline(cross_, 1.2), PAPER), (cross_, RED)]), False)
     # The shared background under the page, in colour: the layer being edited.
-    ground = rect(2, 9, 20, 22, 1.5)
+    ground = icon_rect(2, 9, 20, 22, 1.5)
     write('background_edit.png', 24, 24, layered(
-        [(ground, (0.55, 0.75, 0.95)), (outline(ground, 1.3), INK)] + sheet(7, 2, 22, 16)), False)
+        [(ground, (0.55, 0.75, 0.95)), (icon_outline(ground, 1.3), ICON_INK)] + sheet(7, 2, 22, 16)), False)
     # A button with the pointer on it.
-    key_ = rect(1, 4, 19, 16, 3)
+    key_ = icon_rect(1, 4, 19, 16, 3)
     pointer = union(triangle(10, 7, 10, 20, 19, 15.5), segment(13, 15, 17, 22, 2.6))
     write('editbuttons.png', 24, 24, layered(
-        [(key_, (0.86, 0.88, 0.93)), (outline(key_, 1.3), INK), (outline(pointer, 1.5), PAPER), (pointer, INK)]), False)
+        [(key_, (0.86, 0.88, 0.93)), (icon_outline(key_, 1.3), ICON_INK), (icon_outline(pointer, 1.5), PAPER), (pointer, ICON_INK)]), False)
     # The style palette: a painter's board with its colours.
     def palette(size, colours):
         c = size / 2.0
         board = lambda x, y: max(math.hypot((x - c) / (c - 1.5), (y - c) / (c * 0.8 - 1.5)) - 1, 0) * c * 0.8 - \
             (0 if math.hypot((x - c) / (c - 1.5), (y - c) / (c * 0.8 - 1.5)) > 1 else
              (1 - math.hypot((x - c) / (c - 1.5), (y - c) / (c * 0.8 - 1.5))) * c * 0.8)
-        hole = disc(c + c * 0.35, c + c * 0.3, size * 0.08)
+        hole = icon_disc(c + c * 0.35, c + c * 0.3, size * 0.08)
         body = lambda x, y: max(board(x, y), -hole(x, y))
-        layers = [(body, (0.93, 0.82, 0.62)), (outline(body, 1.2), (0.45, 0.33, 0.2))]
+        layers = [(body, (0.93, 0.82, 0.62)), (icon_outline(body, 1.2), (0.45, 0.33, 0.2))]
         for i, colour in enumerate(colours):
             angle = math.pi * (1.05 + 0.3 * i)
-            layers.append((disc(c + math.cos(angle) * c * 0.5, c + math.sin(angle) * c * 0.42 + c * 0.05,
+            layers.append((icon_disc(c + math.cos(angle) * c * 0.5, c + math.sin(angle) * c * 0.42 + c * 0.05,
                                 size * 0.1), colour))
         return layered(layers)
     write('style_palette_icon.png', 24, 24, palette(24, [RED, (0.95, 0.8, 0.15), GREEN, BLUE]), False)
     write('style_palette_icon_creator.png', 16, 16, palette(16, [RED, (0.95, 0.8, 0.15), GREEN, BLUE]), False)
     # The side panels' tab: an arrow that points where the panels go.
     def tab(pointing_right):
-        band = rect(1, 1, 11, 47, 3)
+        band = icon_rect(1, 1, 11, 47, 3)
         x0, x1 = (3, 9) if pointing_right else (9, 3)
         head = triangle(x1, 24, x0, 18, x0, 30)
-        return layered([(band, (0.86, 0.88, 0.93)), (outline(band, 1.2), INK), (head, INK)])
+        return layered([(band, (0.86, 0.88, 0.93)), (icon_outline(band, 1.2), ICON_INK), (head, ICON_INK)])
     write('tab_on.png', 12, 48, tab(True), False)
     write('tab_off.png', 12, 48, tab(False), False)
     # Full screen: four corners pointing out (to enter) or in (to leave).
@@ -767,41 +767,41 @@ def draw_interface():
             parts.append(segment(base_x, base_y, tip_x, tip_y, 2.2))
             parts.append(segment(tip_x, tip_y, tip_x - sx * 5 * (1 if outward else -1), tip_y, 2.2))
             parts.append(segment(tip_x, tip_y, tip_x, tip_y - sy * 5 * (1 if outward else -1), 2.2))
-        return layered([(union(*parts), INK)])
+        return layered([(union(*parts), ICON_INK)])
     write('fullscreen_on.png', 24, 24, corners(True), False)
     write('fullscreen_off.png', 24, 24, corners(False), False)
     # The calculator's settable mode: a small calculator whose lamp is lit
     # while values may be set.
     def calculator(on):
-        body = rect(4, 1, 20, 23, 2.5)
-        screen = rect(6.5, 3.5, 17.5, 8.5, 1)
-        layers = [(body, (0.78, 0.8, 0.84)), (outline(body, 1.2), INK), (screen, (0.85, 0.93, 0.85))]
+        body = icon_rect(4, 1, 20, 23, 2.5)
+        screen = icon_rect(6.5, 3.5, 17.5, 8.5, 1)
+        layers = [(body, (0.78, 0.8, 0.84)), (icon_outline(body, 1.2), ICON_INK), (screen, (0.85, 0.93, 0.85))]
         for row in range(3):
             for col in range(3):
-                layers.append((rect(6.5 + col * 4, 11 + row * 4, 9.5 + col * 4, 13.5 + row * 4, 0.6), INK))
-        lamp = disc(18.5, 3.5, 3.2)
-        layers += [(lamp, GREEN if on else (0.6, 0.62, 0.66)), (outline(lamp, 1.0), INK)]
+                layers.append((icon_rect(6.5 + col * 4, 11 + row * 4, 9.5 + col * 4, 13.5 + row * 4, 0.6), ICON_INK))
+        lamp = icon_disc(18.5, 3.5, 3.2)
+        layers += [(lamp, GREEN if on else (0.6, 0.62, 0.66)), (icon_outline(lamp, 1.0), ICON_INK)]
         return layered(layers)
     write('calc_settable_mode_on.png', 24, 24, calculator(True), False)
     write('calc_settable_mode_off.png', 24, 24, calculator(False), False)
     # A picture that could not be read: a frame with a red cross.
-    frame = rect(4, 8, 60, 56, 3)
+    frame = icon_rect(4, 8, 60, 56, 3)
     hill = triangle(8, 52, 26, 30, 44, 52)
     cross_big = union(segment(20, 20, 44, 44, 5), segment(44, 20, 20, 44, 5))
     write('image-not-found.png', 64, 64, layered(
-        [(frame, (0.92, 0.94, 0.97)), (outline(frame, 2), INK), (hill, (0.7, 0.78, 0.7)), (disc(46, 20, 5), (0.95, 0.8, 0.3)),
-         (outline(cross_big, 2), PAPER), (cross_big, RED)]), False)
+        [(frame, (0.92, 0.94, 0.97)), (icon_outline(frame, 2), ICON_INK), (hill, (0.7, 0.78, 0.7)), (icon_disc(46, 20, 5), (0.95, 0.8, 0.3)),
+         (icon_outline(cross_big, 2), PAPER), (cross_big, RED)]), False)
     # The program's icon: a page of squared paper with a triangle and its
     # circumscribed circle.
-    paper = rect(10, 6, 118, 122, 8)
+    paper = icon_rect(10, 6, 118, 122, 8)
     grid = lambda x, y: min(abs(((x - 10) % 12) - 6), abs(((y - 6) % 12) - 6)) * -1 + 5.6
-    ring = outline(disc(64, 66, 38), 4)
+    ring = icon_outline(icon_disc(64, 66, 38), 4)
     tri = triangle(30, 84, 98, 84, 64, 28)
     layers = [(lambda x, y: max(paper(x, y) + 3, 0) - 6, (0, 0, 0, 0.25)), (paper, PAPER),
-              (lambda x, y: max(paper(x, y), grid(x, y)), (0.75, 0.85, 0.95)), (outline(paper, 3), INK),
-              (tri, (0.55, 0.75, 0.95, 0.6)), (outline(tri, 4), BLUE), (ring, RED)]
+              (lambda x, y: max(paper(x, y), grid(x, y)), (0.75, 0.85, 0.95)), (icon_outline(paper, 3), ICON_INK),
+              (tri, (0.55, 0.75, 0.95, 0.6)), (icon_outline(tri, 4), BLUE), (ring, RED)]
     for px, py in ((30, 84), (98, 84), (64, 28)):
-        layers.append((disc(px, py, 6), INK))
+        layers.append((icon_disc(px, py, 6), ICON_INK))
     write('application-player.png', 128, 128, layered(layers), False)
 
 if __name__ == '__main__':
