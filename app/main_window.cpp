@@ -31,6 +31,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "panels/attributes_view.h"
+#include "view/figure_text_edit.h"
 
 namespace {
 // Below this height a creator window hides the page behind its bars.

@@ -21,6 +21,8 @@
 #include "core/render/gl_frame.h"
 #include "core/render/page_chrome.h"
 #include "core/render/texture_slots.h"
+#include "view/figure_text_edit.h"
+#include "view/text_editor_table.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *p
     set_core_view_y_flip(coreView, 1);
     set_core_view_scale(coreView, kPixelsPerCm, kPixelsPerCm);
     registerEntries();
+    textTable = buildTextEditor(document, this);
+    set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
 
     setAutoFillBackground(false);
     setAutoBufferSwap(true);
@@ -104,6 +108,12 @@ GraphicView::~GraphicView() {
     freeTextureTable();
     core_free(textures);
     textures = nullptr;
+    // The figure borrows the table and outlives the view: an open edit ends
+    // while the table still serves it, and the figure lets go before it goes.
+    commit_document_text_edit(document->coreDocument());
+    set_core_view_text_editor(coreView, nullptr);
+    freeTextEditor(textTable);
+    textTable = nullptr;
     doneCurrent();
     free_core_view(coreView);
     for (int *id : {&cameraTimer, &holdTimer, &dragRepeatTimer, &moveRepeatTimer, &contextMenuTimer}) stopTimer(*id);
@@ -209,6 +219,17 @@ void GraphicView::resizeGL(int width, int height) {
     const double byHeight = double(availableHeight) / h;
     const double byWidth = double(availableWidth) / w;
     setZoom(byHeight < byWidth ? byHeight : byWidth);
+    placeOpenTextEditor();
+}
+
+FigureTextEdit *GraphicView::textEditor() const { return textTable ? textTable->editor : nullptr; }
+
+// The in-place editor follows the zoom and the page's place in the widget.
+void GraphicView::placeOpenTextEditor() {
+    if (!textTable || !textTable->editor) return;
+    textTable->editor->setScale(zoomFactor);
+    placeTextEditor(textTable);
+    textTable->editor->updateSize();
 }
 
 void GraphicView::widgetToPage(double px, double py, double *x, double *y) const {
@@ -304,6 +325,7 @@ void GraphicView::updateView() { update(); }
 
 void GraphicView::onDocumentLoaded() {
     set_core_view_document(coreView, document->coreDocument());
+    set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
     update();
 }
 

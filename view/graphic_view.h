@@ -23,10 +23,12 @@
 
 class ActionSet;
 class Document;
+class FigureTextEdit;
 class PropertiesView;
 class QAction;
 class QMenu;
 struct CoreView;
+struct TextEditorTable;
 struct SceneRecord;
 struct LayerAppearance;
 
@@ -91,7 +93,9 @@ public:
     QSize minimumSizeHint() const override;
     void margins(double *left, double *right, double *top, double *bottom) const;
     bool isPlayer() const { return player; }
-    QWidget *textEditor() const { return nullptr; }   // the in-place editor is not built yet
+    // The in-place text editor; none without a text-editor table.
+    FigureTextEdit *textEditor() const;
+    TextEditorTable *textEditorTable() const { return textTable; }
 
     // Page turn.
     void setPageTurnEnabled(bool on) { pageTurnEnabled = on; }
@@ -207,6 +211,7 @@ protected:
 private:
     static int entrySelectionRect(void *host, double x, double y, double width, double height, const DrawStyle *style);
     void registerEntries();
+    void placeOpenTextEditor();
     void loadTextureTable();
     void freeTextureTable();
     void clearCache(bool deleteNames);
@@ -252,6 +257,7 @@ private:
     int highlightRect[4] = {0, 0, -1, -1};
     QImage *buttonDown = nullptr, *buttonUp = nullptr, *buttonGloss = nullptr, *tooltipBlur = nullptr;
     SceneRecord *scene = nullptr;
+    TextEditorTable *textTable = nullptr;
     QSize offscreenSize;   // valid while a pixmap is rendered
 
     // Textures.
