@@ -41,6 +41,8 @@
 #include "core/model/object_kinds.h"
 #include "core/model/object_record.h"
 #include "core/model/text_editing.h"
+#include "core/model/object_accessors.h"
+#include "core/objects/number_value.h"
 #include "core/objects/text_payloads.h"
 #include "panels/palette.h"
 #include "view/figure_text_edit.h"
@@ -333,4 +335,44 @@ TEST(TextEditing, ClosingTheWindowAndRevertDuringAnEdit) {
         // the edit ends before the table goes.
     }
     SUCCEED();
+}
+
+namespace {
+FigureObject *firstNumber(MainWindow *window) {
+    for (FigureObject *object = figureOf(window)->objects->first; object; object = object->next)
+        if (get_object_kind(object) == KIND_NUMBER_FREE) return object;
+    return nullptr;
+}
+}  // namespace
+
+TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
+    EditWindow w;
+    // A free number: its label opens for the value, which Return ends.
+    w.document->setTool(QStringLiteral("free_number_tool"), true);
+    click(w.view, 400, 350);
+    FigureObject *number = firstNumber(w.window);
+    ASSERT_NE(number, nullptr);
+    if (w.editor->isVisible()) {
+        EXPECT_FALSE(w.table->toolBar->isVisible()) << "a number's label has no tool bar";
+        EXPECT_TRUE(w.editor->validation);
+        QTest::keyClicks(w.editor, QStringLiteral("12"));
+        QTest::keyClick(w.editor, Qt::Key_Return);
+        EXPECT_FALSE(w.editor->isVisible()) << "Return ends the number's edit";
+        NumberValue value = {};
+        ASSERT_EQ(1, query_number_record(firstNumber(w.window), &value));
+        EXPECT_DOUBLE_EQ(value.value, 12);
+    } else {
+        ADD_FAILURE() << "the free number's label did not open";
+    }
+
+    // A free text takes the number by a click on it while it is edited.
+    w.openNewText(150, 150);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("n = "));
+    click(w.view, 400, 350);
+    w.document->setPointerTool();
+    QString markup;
+    for (FigureObject *text : textsOf(w.window))
+        if (markupOf(text).contains(QStringLiteral("n = "))) markup = markupOf(text);
+    EXPECT_TRUE(markup.contains(QStringLiteral("<REF"))) << markup.toStdString();
 }
