@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -44,6 +46,7 @@
 #include "core/model/object_accessors.h"
 #include "core/objects/number_value.h"
 #include "core/objects/text_payloads.h"
+#include "panels/attributes_view.h"
 #include "panels/palette.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
@@ -375,4 +378,38 @@ TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
     for (FigureObject *text : textsOf(w.window))
         if (markupOf(text).contains(QStringLiteral("n = "))) markup = markupOf(text);
     EXPECT_TRUE(markup.contains(QStringLiteral("<REF"))) << markup.toStdString();
+}
+
+TEST(TextEditing, AttributesPanelLeavesColoursAndTextsToTheEditor) {
+    EditWindow w;
+    auto *panel = w.window->findChild<AttributesView *>();
+    ASSERT_NE(panel, nullptr);
+    auto *colors = panel->findChild<QGroupBox *>(QStringLiteral("colorsGroupBox"));
+    auto *texts = panel->findChild<QGroupBox *>(QStringLiteral("textsGroupBox"));
+    ASSERT_TRUE(colors && texts);
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("styled here"));
+    panel->updateView();
+    EXPECT_FALSE(colors->isEnabled()) << "the tool bar holds the colours while a text is edited";
+    EXPECT_FALSE(texts->isEnabled());
+    EXPECT_TRUE(w.editor->hasFocus()) << "the refresh leaves the keyboard with the editor";
+    // The tool bar has no texts of its own to translate.
+    for (QWidget *child : w.table->toolBar->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QToolButton *>(child)) EXPECT_TRUE(button->text().isEmpty() || button->icon().isNull() == false);
+        if (auto *label = qobject_cast<QLabel *>(child)) EXPECT_TRUE(label->text().isEmpty());
+    }
+}
+
+TEST(TextEditing, EscapeGoesToTheCore) {
+    EditWindow w;
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("kept text"));
+    QTest::keyClick(w.editor, Qt::Key_Escape);
+    EXPECT_FALSE(w.editor->isVisible()) << "the core's Escape ends the tool and the edit";
+    EXPECT_EQ(0, is_text_editing(figureOf(w.window)));
+    bool found = false;
+    for (FigureObject *text : textsOf(w.window)) found |= markupOf(text).contains(QStringLiteral("kept text"));
+    EXPECT_TRUE(found) << "the typed text is kept";
 }
