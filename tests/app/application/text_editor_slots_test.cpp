@@ -425,3 +425,42 @@ TEST(FigureTextEditWidget, ToolBarFollowsTheTextAndChangesNothingWhileItFollows)
     w.table->textColorPicker->onRgbChanged(qRgb(0, 0, 255));
     EXPECT_EQ(w.editor->document()->toHtml(), closed);
 }
+
+TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    const double zoomBefore = w.view->zoom();
+    const int widthBefore = w.editor->width();
+    w.window->resize(w.window->width() + 300, w.window->height() + 200);
+    for (int i = 0; i < 10 && w.view->zoom() == zoomBefore; ++i) QTest::qWait(20);
+    ASSERT_NE(w.view->zoom(), zoomBefore);
+    EXPECT_DOUBLE_EQ(w.editor->innerEditor()->scale, w.view->zoom());
+    double px = 0, py = 0;
+    w.view->pageToWidget(kBox.x, kBox.y, &px, &py);
+    EXPECT_EQ(w.editor->pos(), QPoint(int(std::floor(px + 0.5)), int(std::floor(py + 0.5))));
+    EXPECT_NEAR(w.editor->width(), widthBefore * w.view->zoom() / zoomBefore, 2.0);
+    EXPECT_EQ(w.table->toolBar->pos(), w.editor->pos() - QPoint(0, w.table->toolBar->sizeHint().height()));
+    closeTextEditor(slots(w));
+}
+
+TEST(TextEditorSlots, AWholeValuePaintsItsNumber) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">-</FONT>");
+    ASSERT_NE(nullptr, add_rich_text_object_ref(text.text, 0, 1));
+    ASSERT_NE(nullptr, add_rich_text_value_run(text.text, 1, 0, 0, 0, 0, 0, 0, 12));
+    const TextEditorRect box = {0, 0, 80, 40};
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        w.table->painter = &painter;
+        paintRichText(slots(w), &box, text.text, 1, 1);
+        w.table->painter = nullptr;
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "the value's digits are painted";
+    EXPECT_FALSE(EmbeddedOjectHandler::isWholeValue());
+}
