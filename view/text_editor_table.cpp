@@ -240,8 +240,7 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     toInt(py, &wy);
     editor->move(wx, wy);
 
-    // A silent measurement leaves the focus where it is.
-    if (!editor->noUndo) editor->setFocus(Qt::OtherFocusReason);
+    editor->setFocus(Qt::OtherFocusReason);
     editor->updateSize();
 
     editor->editing = true;

@@ -464,3 +464,29 @@ TEST(TextEditorSlots, AWholeValuePaintsItsNumber) {
     EXPECT_GT(dark, 20) << "the value's digits are painted";
     EXPECT_FALSE(EmbeddedOjectHandler::isWholeValue());
 }
+
+TEST(TextEditorSlots, UndoInTheEditorNeverGoesBackPastTheOpenedText) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">abc</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    EXPECT_FALSE(w.editor->document()->isUndoAvailable()) << "filling the editor is no step of the edit";
+    QTextCursor end = w.editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    w.editor->innerEditor()->setTextCursor(end);
+    QTest::keyClick(w.editor, Qt::Key_D);
+    for (int i = 0; i < 3; ++i) w.editor->document()->undo();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc")) << "the text is not lost by undoing";
+    closeTextEditor(slots(w));
+}
+
+TEST(TextEditorSlots, ASilentMeasurementLeavesTheKeyboardWhereItWas) {
+    Window w;
+    w.view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.view->hasFocus());
+    Text text("<FONT face=\"Arial\" size=\"18\">measured</FONT>");
+    double out[2] = {};
+    EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 200, 0, out));
+    EXPECT_TRUE(w.view->hasFocus());
+    EXPECT_FALSE(w.editor->isVisible());
+}
