@@ -202,6 +202,12 @@ void MainWindow::connectView() {
         connect(view, &PageView::fpsComputed, this, &MainWindow::updateFps);
     if (!isPlayer())
         connect(doc, &Document::pageStatesChanged, this, static_cast<void (MainWindow::*)()>(&MainWindow::onPageStatesChanged));
+    // The edit commands' states follow the in-place editor's cursor.
+    if (FigureTextEdit *editor = view->textEditor()) {
+        for (auto signal : {&FigureTextEdit::cursorPositionChanged, &FigureTextEdit::selectionChanged,
+                            &FigureTextEdit::textChanged, &FigureTextEdit::shown, &FigureTextEdit::hidden})
+            connect(editor, signal, handler, &MenuHandler::updateActions);
+    }
 }
 
 void MainWindow::createExpressToolbar() {

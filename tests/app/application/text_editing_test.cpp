@@ -259,8 +259,8 @@ TEST(TextEditing, EditMenuReachesOnlyTheEditorWhileItHasTheKeyboard) {
     EXPECT_FALSE(copy->isEnabled());
     selectAll->trigger();
     EXPECT_TRUE(w.editor->textCursor().hasSelection());
-    menus->updateActions();
     EXPECT_TRUE(cut->isEnabled()) << "the states follow the editor's cursor";
+    EXPECT_TRUE(copy->isEnabled());
     copy->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc def"));
     QTextCursor end = w.editor->textCursor();
