@@ -268,8 +268,7 @@ public Q_SLOTS:
     void setPointerTool();
     void validChooseTool();
     void updateChosenObjectsForObjectVector(QString ids);
-    void createUndoPoint(bool keepSelectionState);
-    void createUndoPoint();
+    void createUndoPoint(bool keepSelectionState = true);
     void registerUndoPoint();
     bool saveFile();
     bool saveasFile();

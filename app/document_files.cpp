@@ -14,6 +14,7 @@
 #include "app/document_file_io.h"
 #include "core/document/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -195,6 +196,9 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
         return false;
     }
     if (keepCopy) take_document_copy(fresh, core);
+    // A text edited in place ends while its figure and the view's editor
+    // still serve it: freeing the figure would end it through both.
+    commit_document_text_edit(core);
     free_document(core);
     core = fresh;
     configureCore(true);

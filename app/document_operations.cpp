@@ -279,8 +279,7 @@ bool Document::setSelectionAttribute(const AttributeValue &attribute, bool brack
 // ---------------------------------------------------------------------------
 // Undo.
 
-void Document::createUndoPoint(bool keepSelectionState) { begin_undo_point(core, keepSelectionState); }
-void Document::createUndoPoint() { begin_undo_point(core, 1); }
+void Document::createUndoPoint(bool keepSelectionState) { begin_undo_point(core, keepSelectionState ? 1 : 0); }
 void Document::registerUndoPoint() { commit_undo_point(core); }
 
 bool Document::canUndo() {

@@ -33,6 +33,7 @@
 #include "panels/attributes_view.h"
 #include "panels/container_view.h"
 #include "panels/style_palette.h"
+#include "view/figure_text_edit.h"
 
 namespace {
 // Below this height a creator window hides the page behind its bars.
@@ -205,6 +206,12 @@ void MainWindow::connectView() {
         connect(view, &PageView::fpsComputed, this, &MainWindow::updateFps);
     if (!isPlayer())
         connect(doc, &Document::pageStatesChanged, this, static_cast<void (MainWindow::*)()>(&MainWindow::onPageStatesChanged));
+    // The edit commands' states follow the in-place editor's cursor.
+    if (FigureTextEdit *editor = view->textEditor()) {
+        for (auto signal : {&FigureTextEdit::cursorPositionChanged, &FigureTextEdit::selectionChanged,
+                            &FigureTextEdit::textChanged, &FigureTextEdit::shown, &FigureTextEdit::hidden})
+            connect(editor, signal, handler, &MenuHandler::updateActions);
+    }
 }
 
 void MainWindow::createExpressToolbar() {

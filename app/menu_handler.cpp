@@ -24,6 +24,7 @@
 #include "core/model/figure.h"
 #include "panels/action_dialog.h"
 #include "panels/action_parameters.h"
+#include "view/figure_text_edit.h"
 
 namespace {
 const int PLAYER_FLAG = 0x01;
@@ -347,7 +348,7 @@ void MenuHandler::updateActions() {
         undoAction->setEnabled(canUndo());
         redoAction->setEnabled(canRedo());
         selectAllAction->setVisible(true);
-        auto *editor = qobject_cast<QTextEdit *>(window->textEditor());
+        auto *editor = qobject_cast<FigureTextEdit *>(window->textEditor());
         if (editor && editor->hasFocus()) {
             const bool selected = editor->textCursor().hasSelection();
             cutAction->setEnabled(selected);
@@ -541,8 +542,8 @@ void MenuHandler::pageAppearance() {
 // ---------------------------------------------------------------------------
 // Edit commands.
 
-static QTextEdit *focusedEditor(MainWindow *window) {
-    auto *editor = window ? qobject_cast<QTextEdit *>(window->textEditor()) : nullptr;
+static FigureTextEdit *focusedEditor(MainWindow *window) {
+    auto *editor = window ? qobject_cast<FigureTextEdit *>(window->textEditor()) : nullptr;
     return editor && editor->hasFocus() ? editor : nullptr;
 }
 
@@ -553,20 +554,20 @@ void MenuHandler::afterCoreEdit() {
 
 bool MenuHandler::canUndo() {
     if (!withDocument()) return false;
-    if (QTextEdit *editor = focusedEditor(window))
+    if (FigureTextEdit *editor = focusedEditor(window))
         return editor->document()->isEmpty() || editor->document()->isUndoAvailable();
     return document->canUndo();
 }
 
 bool MenuHandler::canRedo() {
     if (!withDocument()) return false;
-    if (QTextEdit *editor = focusedEditor(window)) return editor->document()->isRedoAvailable();
+    if (FigureTextEdit *editor = focusedEditor(window)) return editor->document()->isRedoAvailable();
     return document->canRedo();
 }
 
 void MenuHandler::undo() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         // Undo on an empty text ends the editing.
         if (editor->document()->isEmpty())
             commit_document_text_edit(document->coreDocument());
@@ -580,7 +581,7 @@ void MenuHandler::undo() {
 
 void MenuHandler::redo() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         editor->document()->redo();
         return;
     }
@@ -590,7 +591,7 @@ void MenuHandler::redo() {
 
 void MenuHandler::cut() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         editor->cut();
         return;
     }
@@ -601,7 +602,7 @@ void MenuHandler::cut() {
 
 void MenuHandler::copy() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         editor->copy();
         return;
     }
@@ -611,7 +612,7 @@ void MenuHandler::copy() {
 
 void MenuHandler::paste() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         editor->paste();
         return;
     }
@@ -627,7 +628,7 @@ void MenuHandler::pasteDynamic() {
 
 void MenuHandler::deleteSelection() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         QTextCursor cursor = editor->textCursor();
         cursor.removeSelectedText();
         return;
@@ -638,7 +639,7 @@ void MenuHandler::deleteSelection() {
 
 void MenuHandler::selectAll() {
     if (!withDocument()) return;
-    if (QTextEdit *editor = focusedEditor(window)) {
+    if (FigureTextEdit *editor = focusedEditor(window)) {
         editor->selectAll();
         return;
     }

@@ -22,6 +22,7 @@
 #include "core/render/gl_frame.h"
 #include "core/render/page_chrome.h"
 #include "core/render/texture_slots.h"
+#include "view/figure_text_edit.h"
 #include "view/text_editor_table.h"
 
 namespace {
@@ -223,6 +224,17 @@ void GraphicView::resizeGL(int width, int height) {
     const double byHeight = double(availableHeight) / h;
     const double byWidth = double(availableWidth) / w;
     setZoom(byHeight < byWidth ? byHeight : byWidth);
+    placeOpenTextEditor();
+}
+
+FigureTextEdit *GraphicView::textEditor() const { return textTable ? textTable->editor : nullptr; }
+
+// The in-place editor follows the zoom and the page's place in the widget.
+void GraphicView::placeOpenTextEditor() {
+    if (!textTable || !textTable->editor) return;
+    textTable->editor->setScale(zoomFactor);
+    placeTextEditor(textTable);
+    textTable->editor->updateSize();
 }
 
 void GraphicView::widgetToPage(double px, double py, double *x, double *y) const {

@@ -23,6 +23,7 @@
 
 class ActionSet;
 class Document;
+class FigureTextEdit;
 class PropertiesView;
 class QAction;
 class QMenu;
@@ -96,7 +97,9 @@ public:
     QSize minimumSizeHint() const override;
     void margins(double *left, double *right, double *top, double *bottom) const;
     bool isPlayer() const { return player; }
-    QWidget *textEditor() const { return nullptr; }   // the in-place editor is not built yet
+    // The in-place text editor; none without a text-editor table.
+    FigureTextEdit *textEditor() const;
+    TextEditorTable *textEditorTable() const { return textTable; }
 
     // Page turn.
     void setPageTurnEnabled(bool on) { pageTurnEnabled = on; }
@@ -245,6 +248,7 @@ private:
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;
     void registerEntries();
+    void placeOpenTextEditor();
     void loadTextureTable();
     void freeTextureTable();
     void clearCache(bool deleteNames);

@@ -1,108 +1,485 @@
-// The page view's rich-text table: building and freeing it, and its draw and
-// measure slots, which lay the core's texts out in one scratch document.
+// The page view's rich-text table: its eight slots, the in-place editor's
+// format tool bar, and the table's creation, placing and release (see
+// text_editor_table.h).
 #include "view/text_editor_table.h"
 
-#include <QBrush>
-#include <QColor>
-#include <QFont>
-#include <QPainter>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVector>
-#include <QWidget>
+#include <QWidgetAction>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "app/document.h"
+#include "app/font_lists.h"
 #include "core/document/core_arrays.h"
+#include "core/document/document_scripts.h"
+#include "core/document/undo_history.h"
+#include "core/model/core_memory.h"
 #include "core/objects/rich_text.h"
+#include "panels/attributes_view_style.h"
+#include "panels/palette.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
 #include "view/rich_text_document.h"
 
 namespace {
 
-// Widths and heights the layout treats as unbounded.
-const double kUnboundedWidth = 999999;
-const double kUnboundedHeight = 999999;
+// One centimetre at 96 pixels per inch: the narrowest box.
+const double MINIMUM_BOX_WIDTH = 37.79527559055118;
+const double UNBOUNDED_WIDTH = 999999;
+const double UNBOUNDED_HEIGHT = FigureTextEdit::UNBOUNDED_HEIGHT;
+const int BOLD_WEIGHT = 75;
+
+TextEditorTable *tableOf(TextEditorCallbacks *callbacks) { return reinterpret_cast<TextEditorTable *>(callbacks); }
 
 const char *runKey(RichTextRunKey key) { return RICH_TEXT_RUN_KEYS[key]; }
 
-// Fills the scratch document unless it holds this text already.
-void fillScratch(TextEditorTable *table, const RichText *text) {
-    unsigned char digest[16];
-    compute_rich_text_md5(text, digest);
-    if (table->scratchFilled && std::memcmp(digest, table->scratchDigest, sizeof digest) == 0) return;
-    richTextToDocument(table->scratch, text, false);
-    std::memcpy(table->scratchDigest, digest, sizeof digest);
-    table->scratchFilled = true;
+bool hasRun(const RichText *text, RichTextRunKey key) { return find_rich_text_run(text, runKey(key)) != nullptr; }
+
+// An int of a double that fits one; false for what does not (a damaged box).
+bool toInt(double value, int *out) {
+    if (!std::isfinite(value) || value >= double(INT_MAX) || value <= double(INT_MIN)) return false;
+    *out = int(value);
+    return true;
 }
 
-QColor runColor(const TextRun *run) {
-    int rgba[4];
-    if (!read_color_run(run, rgba)) return QColor();
-    return QColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+// A text alone of one embedded value sits higher in its box.
+bool isWholeValue(const RichText *text) {
+    const char *s = get_rich_text_string(text);
+    return s && std::strcmp(s, "-") == 0 && hasRun(text, RUN_KEY_OBJECT_REF);
 }
 
+QPixmap square(const QColor &color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+QPixmap labelPicture(const char *path) {
+    return QPixmap(QLatin1String(path)).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+CoreDocument *coreOf(const TextEditorTable *table) {
+    return table && table->document ? table->document->coreDocument() : nullptr;
+}
+
+// A checkable colour button whose menu holds a picker.
+QToolButton *colorButton(TextEditorTable *table, QWidget *parent, const QColor &shown, QMenu **menuOut,
+                         Palette **pickerOut, AttributesViewStyle **buttonStyle, AttributesViewStyle **pickerStyle) {
+    auto *button = new QToolButton(parent);
+    button->setCheckable(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setIcon(QIcon(square(shown)));
+    auto *menu = new MyColorMenu;
+    auto *action = new QWidgetAction(menu);
+    auto *picker = new Palette(menu);
+    action->setDefaultWidget(picker);
+    menu->addAction(action);
+    picker->popup = menu;
+    button->setMenu(menu);
+    *buttonStyle = new AttributesViewStyle;
+    *pickerStyle = new AttributesViewStyle;
+    button->setStyle(*buttonStyle);
+    picker->colorButton()->setStyle(*pickerStyle);
+    *menuOut = menu;
+    *pickerOut = picker;
+    (void)table;
+    return button;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Draw, measure, hit test.
 
 void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, const RichText *text, double scaleX,
                    double scaleY) {
-    TextEditorTable *table = reinterpret_cast<TextEditorTable *>(callbacks);
+    TextEditorTable *table = tableOf(callbacks);
     // The slot paints only through the painter the view lends it.
     if (!table || !table->painter || !table->painter->isActive() || !table->scratch || !rect) return;
     if (!get_rich_text_string(text)) return;
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) return;
-    QTextDocument *document = table->scratch;
-    document->setTextWidth(-1);
-    fillScratch(table, text);
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(rect->x) || !std::isfinite(rect->y))
+        return;
+    EmbeddedOjectHandler::setWholeValue(isWholeValue(text));
+    QTextDocument *scratch = table->scratch;
+    scratch->setTextWidth(-1);
+    richTextToDocument(scratch, text, false);
     QPainter *painter = table->painter;
     painter->save();
     painter->translate(rect->x, rect->y);
-    const QColor box = runColor(find_rich_text_run(text, runKey(RUN_KEY_BOX_COLOR)));
-    if (box.isValid() && std::isfinite(rect->width * scaleX) && std::isfinite(rect->height * scaleY))
-        painter->fillRect(QRectF(0, 0, int(rect->width * scaleX), int(rect->height * scaleY)), QBrush(box));
+    int rgba[4];
+    int w = 0, h = 0;
+    if (read_color_run(find_rich_text_run(text, runKey(RUN_KEY_BOX_COLOR)), rgba) &&
+        toInt(rect->width * scaleX, &w) && toInt(rect->height * scaleY, &h))
+        painter->fillRect(QRect(0, 0, w, h), QBrush(QColor(rgba[0], rgba[1], rgba[2], rgba[3])));
     painter->scale(scaleX, scaleY);
-    // A text that is one embedded value alone sits higher in its box.
-    const char *utf8 = get_rich_text_string(text);
-    EmbeddedOjectHandler::setWholeValue(utf8 && std::strcmp(utf8, "\xEF\xBF\xBC") == 0);
-    document->drawContents(painter);
-    EmbeddedOjectHandler::setWholeValue(false);
+    scratch->drawContents(painter);
     painter->restore();
+    EmbeddedOjectHandler::setWholeValue(false);
 }
 
 void measureRichText(TextEditorCallbacks *callbacks, const RichText *text, int, int, double width, double scale,
                      double size[2]) {
     if (!size) return;
     size[0] = size[1] = 0;
-    TextEditorTable *table = reinterpret_cast<TextEditorTable *>(callbacks);
+    TextEditorTable *table = tableOf(callbacks);
     if (!table || !table->scratch || !get_rich_text_string(text)) return;
-    QTextDocument *document = table->scratch;
-    document->setTextWidth(std::isfinite(width) && width >= 0.1 ? width : kUnboundedWidth);
-    fillScratch(table, text);
-    document->setTextWidth(std::ceil(document->idealWidth()));
-    const QSizeF laidOut = document->size();
-    const double height = laidOut.height() > kUnboundedHeight ? kUnboundedHeight : laidOut.height();
+    QTextDocument *scratch = table->scratch;
+    scratch->setTextWidth(width >= 0.1 && std::isfinite(width) ? width : UNBOUNDED_WIDTH);
+    richTextToDocument(scratch, text, false);
+    scratch->setTextWidth(std::ceil(scratch->idealWidth()));
+    const QSizeF laidOut = scratch->size();
+    const double height = laidOut.height() > UNBOUNDED_WIDTH ? UNBOUNDED_WIDTH : laidOut.height();
     size[0] = laidOut.width() * scale;
     size[1] = height * scale;
 }
 
-}  // namespace
+int hitTestRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, const RichText *text,
+                    const Point2D *point) {
+    TextEditorTable *table = tableOf(callbacks);
+    if (!get_rich_text_string(text)) return 0;
+    if (!table || !table->scratch || !rect || !point) return -1;
+    QTextDocument *scratch = table->scratch;
+    scratch->setTextWidth(rect->width);
+    richTextToDocument(scratch, text, false);
+    int index = scratch->documentLayout()->hitTest(QPointF(point->x, point->y), Qt::ExactHit);
+    if (index < 0) return -1;
+    // The conversion made each forced break a paragraph break: in the place
+    // of the space before it, or as a character of its own. Those added
+    // characters are not the text's.
+    const QVector<uint> characters = QString::fromUtf8(get_rich_text_string(text)).toUcs4();
+    QVector<int> breaks;
+    for (const TextRun *run = text->runs; run; run = run->next)
+        if (run->key && std::strcmp(run->key, runKey(RUN_KEY_WRAP)) == 0) breaks.append(run->start);
+    for (int i = 0; i < index; ++i) {
+        for (int start : breaks) {
+            if (start != i) continue;
+            const bool afterSpace = i > 0 && i - 1 < characters.size() && characters[i - 1] == ' ';
+            if (!afterSpace) --index;
+        }
+    }
+    return index;
+}
 
-TextEditorTable *buildTextEditor(Document *document, QWidget *view) {
+// ---------------------------------------------------------------------------
+// Editing.
+
+void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEditorRect *rect,
+                   TextEditNotifier *notifier) {
+    TextEditorTable *table = tableOf(callbacks);
+    if (!table || !table->editor || !table->editorDocument || !text || !rect) return;
+    FigureTextEdit *editor = table->editor;
+    QTextDocument *document = table->editorDocument;
+    if (!editor->noUndo) begin_undo_point(coreOf(table), 0);
+
+    const RichTextContext *context = text->context;
+    const bool zone = context && context->text_zone;
+    const bool number = context && context->displays_number;
+    const bool expression = context && context->displays_expression;
+    const bool anyKind = context && (context->displays_number || context->displays_expression ||
+                                     context->labels_object || context->last_parent_number);
+    double width = 0, height = UNBOUNDED_HEIGHT;
+    if (zone) {
+        width = context->box_width;
+        height = context->box_height;
+    } else if (get_rich_text_string(text) && context && !anyKind) {
+        richTextToDocument(document, text, false);
+        document->setTextWidth(-1);
+        width = document->size().width();
+    }
+    editor->setBoxSize(width, height);
+
+    richTextToDocument(document, text, true);
+    // The edit starts with no history: undo never goes back past its text.
+    document->clearUndoRedoStacks();
+    editor->setScale(table->view ? table->view->zoom() : 1.0);
+
+    QColor base(255, 255, 255, 255);
+    if (context && context->filled) {
+        const double *c = context->fill_color;
+        base = QColor(int(c[0] * 255), int(c[1] * 255), int(c[2] * 255), int(c[3] * 255));
+    }
+    editor->setEditorColors(document, base);
+    if (!get_rich_text_string(text)) document->setModified(false);
+
+    const QFont font = document->defaultFont();
+    editor->setCurrentFont(font);
+    const QString family = font.family();
+    const double pointSize = font.pointSizeF();
+
+    const bool bold = hasRun(text, RUN_KEY_BOLD), italic = hasRun(text, RUN_KEY_ITALIC),
+               underline = hasRun(text, RUN_KEY_UNDERLINE);
+    QString tags;
+    if (bold) tags += QLatin1String("<B>");
+    if (italic) tags += QLatin1String("<I>");
+    if (underline) tags += QLatin1String("<U></U>");
+    if (italic) tags += QLatin1String("</I>");
+    if (bold) tags += QLatin1String("</B>");
+    if (bold) editor->setFontWeight(BOLD_WEIGHT);
+    if (italic) editor->setFontItalic(true);
+    if (underline) editor->setFontUnderline(true);
+
+    table->editorX = int(std::floor(rect->x + 0.5));
+    table->editorY = int(std::floor(rect->y + 0.5));
+    double px = table->editorX, py = table->editorY;
+    if (table->view) table->view->pageToWidget(table->editorX, table->editorY, &px, &py);
+    int wx = 0, wy = 0;
+    toInt(px, &wx);
+    toInt(py, &wy);
+    editor->move(wx, wy);
+
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->updateSize();
+
+    editor->editing = true;
+    editor->notifier = notifier;
+    editor->spaceKeyState = -1;
+    editor->textZone = false;
+    std::memset(editor->zoneBox, 0, sizeof editor->zoneBox);
+    editor->zoneFamily.clear();
+    editor->zoneTags.clear();
+    editor->zoneSize = 0;
+    if (zone) {
+        editor->textZone = true;
+        editor->zoneBox[0] = context->box_x;
+        editor->zoneBox[1] = context->box_y;
+        editor->zoneBox[2] = context->box_width;
+        editor->zoneBox[3] = context->box_height;
+        editor->zoneFamily = family;
+        editor->zoneTags = tags;
+        int size = 0;
+        toInt(pointSize, &size);
+        editor->zoneSize = size;
+    }
+
+    editor->validation = zone || anyKind;
+    if (zone || number) editor->selectAll();
+
+    if (!editor->noUndo) {
+        editor->show();
+        editor->raise();
+        editor->setFocus(Qt::OtherFocusReason);
+        if (zone || number || expression) {
+            table->toolBar->hide();
+        } else {
+            table->toolBar->move(editor->x(), editor->y() - table->toolBar->sizeHint().height());
+            table->toolBar->show();
+            table->toolBar->raise();
+        }
+    }
+}
+
+void insertRichText(TextEditorCallbacks *callbacks, const RichText *text) {
+    TextEditorTable *table = tableOf(callbacks);
+    if (!table || !table->editor || !text) return;
+    QTextDocument inserted;
+    if (table->handler)
+        inserted.documentLayout()->registerHandler(EMBEDDED_VALUE_OBJECT_TYPE, table->handler);
+    richTextToDocument(&inserted, text, false);
+    QTextCursor all(&inserted);
+    all.select(QTextCursor::Document);
+    const QTextDocumentFragment fragment = all.selection();
+
+    QTextCursor cursor = table->editor->textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.clearProperty(EMBEDDED_VALUE_PROPERTY);
+    const int from = cursor.position();
+    cursor.insertFragment(fragment);
+    const int to = cursor.position();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+    table->editor->setFocus(Qt::OtherFocusReason);
+}
+
+void closeTextEditor(TextEditorCallbacks *callbacks) {
+    TextEditorTable *table = tableOf(callbacks);
+    if (!table || !table->editor) return;
+    FigureTextEdit *editor = table->editor;
+    TextEditNotifier *notifier = editor->notifier;
+    if (editor->hasFocus()) editor->clearFocus();
+    editor->hide();
+
+    editor->editing = false;
+    editor->notifier = nullptr;
+    editor->spaceKeyState = -1;
+    editor->validation = false;
+    editor->textZone = false;
+    std::memset(editor->zoneBox, 0, sizeof editor->zoneBox);
+    editor->zoneFamily.clear();
+    editor->zoneTags.clear();
+    editor->zoneSize = 0;
+    if (table->toolBar) table->toolBar->hide();
+
+    if (!editor->noUndo) {
+        commit_undo_point(coreOf(table));
+        if (table->view) table->view->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    if (notifier && notifier->finished) notifier->finished(notifier->owner);
+}
+
+void storeRichText(TextEditorCallbacks *callbacks, RichText *text) {
+    TextEditorTable *table = tableOf(callbacks);
+    if (!table || !table->editorDocument || !text) return;
+    documentToRichText(table->editorDocument, text);
+    FigureTextEdit *editor = table->editor;
+    if (!editor || !editor->textZone || get_rich_text_string(text)) return;
+    // An emptied zone keeps its font, size and emphasis.
+    clear_rich_text(text);
+    const QByteArray face = editor->zoneFamily.toUtf8();
+    const QByteArray tags = editor->zoneTags.toUtf8();
+    char *markup = wrap_in_font_markup(face.constData(), editor->zoneSize, tags.constData());
+    if (markup) parse_rich_text_markup(text, markup);
+    release_block(markup);
+}
+
+int resizeTextEditor(TextEditorCallbacks *callbacks, const RichText *text, double width, double height,
+                     double out[2]) {
+    if (!out) return 0;
+    TextEditorTable *table = tableOf(callbacks);
+    if (!table || !table->editor) return 0;
+    FigureTextEdit *editor = table->editor;
+    const double w = width > MINIMUM_BOX_WIDTH ? width : MINIMUM_BOX_WIDTH;
+    if (editor->editing) {
+        if (editor->boxWidth() == 0) editor->setBoxSize(w, editor->boxHeight());
+        editor->resizeBox(w, height);
+        out[0] = w;
+        out[1] = editor->textHeight();
+        editor->setFocus(Qt::OtherFocusReason);
+        mark_document_redraw(coreOf(table));
+        return 1;
+    }
+    // No edit open: a silent one measures the text, with no undo step, no
+    // editor shown and no notifier called.
+    TextEditNotifier *savedNotifier = editor->notifier;
+    const bool savedNoUndo = editor->noUndo;
+    editor->noUndo = true;
+    editor->notifier = nullptr;
+    const TextEditorRect box = {0, 0, w, height};
+    beginTextEdit(callbacks, const_cast<RichText *>(text), &box, nullptr);
+    editor->resizeBox(w, height);
+    out[0] = editor->textWidth();
+    out[1] = editor->textHeight();
+    closeTextEditor(callbacks);
+    editor->notifier = savedNotifier;
+    editor->noUndo = savedNoUndo;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The table.
+
+void placeTextEditor(TextEditorTable *table) {
+    if (!table || !table->editor || !table->view) return;
+    double px = 0, py = 0;
+    table->view->pageToWidget(table->editorX, table->editorY, &px, &py);
+    int x = 0, y = 0;
+    toInt(std::floor(px + 0.5), &x);
+    toInt(std::floor(py + 0.5), &y);
+    table->editor->move(x, y);
+    if (table->toolBar) table->toolBar->move(x, y - table->toolBar->sizeHint().height());
+}
+
+TextEditorTable *buildTextEditor(Document *document, GraphicView *view) {
     TextEditorTable *table = static_cast<TextEditorTable *>(core_calloc(sizeof(TextEditorTable)));
     if (!table) return nullptr;
     table->document = document;
+    table->view = view;
     table->callbacks.draw = &paintRichText;
     table->callbacks.measure = &measureRichText;
+    table->callbacks.hit_test = &hitTestRichText;
+    table->callbacks.begin_edit = &beginTextEdit;
+    table->callbacks.insert = &insertRichText;
+    table->callbacks.end_edit = &closeTextEditor;
+    table->callbacks.store = &storeRichText;
+    table->callbacks.fit_box = &resizeTextEditor;
+
+    table->editor = new FigureTextEdit(document, view, table);
+    table->editor->hide();
+    table->editorDocument = new QTextDocument(view);
+    table->editorDocument->setUndoRedoEnabled(true);
     table->scratch = new QTextDocument(view);
     table->scratch->setUndoRedoEnabled(false);
-    table->scratch->documentLayout()->registerHandler(EMBEDDED_VALUE_OBJECT_TYPE,
-                                                       new EmbeddedOjectHandler(table->scratch));
+    table->editor->setEditorColors(table->editorDocument, Qt::white);
+    table->handler = new EmbeddedOjectHandler;
+    table->editorDocument->documentLayout()->registerHandler(EMBEDDED_VALUE_OBJECT_TYPE, table->handler);
+    table->scratch->documentLayout()->registerHandler(EMBEDDED_VALUE_OBJECT_TYPE, table->handler);
+
+    QToolBar *bar = new QToolBar(view);
+    table->toolBar = bar;
+    bar->hide();
+    bar->setAutoFillBackground(true);
+    bar->setIconSize(QSize(16, 16));
+    auto add = [bar](QWidget *widget) {
+        widget->setCursor(Qt::ArrowCursor);
+        bar->addWidget(widget);
+    };
+    table->fontComboBox = new QComboBox(bar);
+    table->fontComboBox->addItems(fontFamilyList());
+    add(table->fontComboBox);
+    table->sizeComboBox = new QComboBox(bar);
+    table->sizeComboBox->addItems(fontSizeList());
+    add(table->sizeComboBox);
+    bar->addSeparator();
+    struct Emphasis {
+        QToolButton **button;
+        const char *icon;
+    } emphases[] = {{&table->boldButton, ":/resources/bitmaps/edit_menu/bold.png"},
+                    {&table->italicButton, ":/resources/bitmaps/edit_menu/italic.png"},
+                    {&table->underlineButton, ":/resources/bitmaps/edit_menu/underlined.png"}};
+    for (const Emphasis &emphasis : emphases) {
+        auto *button = new QToolButton(bar);
+        button->setCheckable(true);
+        button->setIcon(QIcon(QLatin1String(emphasis.icon)));
+        *emphasis.button = button;
+        add(button);
+    }
+    bar->addSeparator();
+    table->penLabel = new QLabel(bar);
+    table->penLabel->setPixmap(labelPicture(":/resources/bitmaps/attributes/pen_color.png"));
+    add(table->penLabel);
+    table->textColorButton = colorButton(table, bar, QColor(0, 0, 0, 255), &table->textColorMenu,
+                                         &table->textColorPicker, &table->styles[0], &table->styles[1]);
+    add(table->textColorButton);
+    bar->addSeparator();
+    table->fillLabel = new QLabel(bar);
+    table->fillLabel->setPixmap(labelPicture(":/resources/bitmaps/attributes/fill_color.png"));
+    add(table->fillLabel);
+    table->filledCheckBox = new QCheckBox(bar);
+    table->filledCheckBox->setFixedWidth(16);
+    add(table->filledCheckBox);
+    table->backgroundColorButton =
+        colorButton(table, bar, QColor(255, 255, 255, 0), &table->backgroundColorMenu,
+                    &table->backgroundColorPicker, &table->styles[2], &table->styles[3]);
+    add(table->backgroundColorButton);
+    table->editor->connectToolBar();
     return table;
 }
 
 void freeTextEditor(TextEditorTable *table) {
     if (!table) return;
+    // The editor and the tool bar go first: their widgets use the styles,
+    // menus and documents deleted after them.
+    delete table->editor;
+    delete table->toolBar;
+    delete table->textColorMenu;
+    delete table->backgroundColorMenu;
+    for (AttributesViewStyle *style : table->styles) delete style;
+    delete table->editorDocument;
+    delete table->scratch;
+    delete table->handler;
     std::memset(static_cast<void *>(table), 0, sizeof *table);
     core_free(table);
 }

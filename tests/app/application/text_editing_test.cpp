@@ -1,0 +1,415 @@
+// Texts edited in place on the page, as a person does it: the text tool's
+// click opens the editor over the page, typing fills it, the tool bar makes a
+// word bold and red, the pointer tool ends the edit, one Ctrl+Z takes the
+// whole edit back, and the file keeps the markup. Also the Edit menu's
+// commands while the editor has the keyboard, and the ends of an edit that
+// the window or a Revert force.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+#include <cstring>
+
+#include "app/application.h"
+#include "app/application_services.h"
+#include "app/application/application_fixture.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "app/menu_handler.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/document/document_input.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure.h"
+#include "core/model/object_kinds.h"
+#include "core/model/object_record.h"
+#include "core/model/text_editing.h"
+#include "core/model/object_accessors.h"
+#include "core/objects/number_value.h"
+#include "core/objects/text_payloads.h"
+#include "panels/attributes_view.h"
+#include "panels/palette.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
+#include "view/text_editor_table.h"
+
+namespace {
+Application *app() { return Application::instance(); }
+
+Figure *figureOf(MainWindow *window) { return get_document_figure(window->document()->coreDocument()); }
+
+std::vector<FigureObject *> textsOf(MainWindow *window) {
+    std::vector<FigureObject *> texts;
+    for (FigureObject *object = figureOf(window)->objects->first; object; object = object->next)
+        if (get_text_data(object)) texts.push_back(object);
+    return texts;
+}
+
+QString markupOf(FigureObject *text) {
+    const TextData *data = get_text_data(text);
+    return data && data->markup ? QString::fromUtf8(data->markup) : QString();
+}
+
+void focus(QWidget *window) {
+    if (window->isActiveWindow()) return;
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+QPoint widgetPoint(GraphicView *view, double x, double y) {
+    double px = 0, py = 0;
+    view->pageToWidget(x, y, &px, &py);
+    return QPoint(int(std::lround(px)), int(std::lround(py)));
+}
+
+void click(GraphicView *view, double x, double y) {
+    focus(view->window());
+    const QPoint at = widgetPoint(view, x, y);
+    QTest::mouseMove(view, at);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void saveScreenshot(QWidget *window, const QString &name) {
+    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
+    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
+    window->raise();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+    const QRect area = window->frameGeometry();
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral("-crop"), crop, path}) != 0)
+        EXPECT_TRUE(window->grab().save(path));
+}
+
+// A creator window on a copy of the blank test document.
+struct EditWindow {
+    EditWindow() {
+        path = folder.filePath(QStringLiteral("texts.rida"));
+        EXPECT_TRUE(QFile::copy(QLatin1String(APP_SOURCE_DIR "/tests/data/app/blank_pages.rida"), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(app()->createMainWindow(CREATOR_EDITION, path));
+        window = app()->windows().last();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        view = window->pageView();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        document = window->document();
+        table = view->textEditorTable();
+        editor = view->textEditor();
+    }
+    ~EditWindow() {
+        if (window) {
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            // Nothing to ask: the test's changes are dropped.
+            mark_document_saved(window->document()->coreDocument());
+            window->close();
+            QCoreApplication::processEvents();
+        }
+    }
+    // A new free text at the page pixel, its editor open.
+    void openNewText(double x, double y) {
+        document->setTool(QStringLiteral("text_tool"), true);
+        click(view, x, y);
+    }
+    QTemporaryDir folder;
+    QString path;
+    MainWindow *window = nullptr;
+    GraphicView *view = nullptr;
+    Document *document = nullptr;
+    TextEditorTable *table = nullptr;
+    FigureTextEdit *editor = nullptr;
+};
+
+QAction *editAction(MainWindow *window, const char *key) {
+    return window->menuHandler()->action(QLatin1String(key));
+}
+
+}  // namespace
+
+TEST(TextEditing, TypeBoldRedUndoSaveAndReopen) {
+    EditWindow w;
+    ASSERT_NE(w.editor, nullptr);
+    ASSERT_NE(w.table, nullptr);
+    ASSERT_EQ(0, can_undo(w.document->coreDocument())) << "a document just read has no undo step";
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible()) << "the text tool's click opens the editor";
+    EXPECT_TRUE(w.editor->hasFocus());
+    EXPECT_TRUE(w.table->toolBar->isVisible()) << "a free text shows the format tool bar";
+    EXPECT_EQ(w.table->toolBar->y() + w.table->toolBar->sizeHint().height(), w.editor->y())
+        << "just above the editor";
+    EXPECT_EQ(w.view->textEditor(), w.window->textEditor());
+
+    const int widthBefore = w.editor->width();
+    QTest::keyClicks(w.editor, QStringLiteral("Hello world"));
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("Hello world"));
+    EXPECT_GT(w.editor->width(), widthBefore) << "an automatic width grows with the text";
+
+    // "world" selected, then bold and red from the tool bar.
+    QTextCursor cursor = w.editor->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    w.editor->innerEditor()->setTextCursor(cursor);
+    QTest::mouseClick(w.table->boldButton, Qt::LeftButton);
+    EXPECT_TRUE(w.table->boldButton->isChecked());
+    w.table->textColorPicker->onRgbChanged(qRgb(255, 0, 0));
+    EXPECT_TRUE(w.editor->hasFocus()) << "a format gesture gives the keyboard back to the editor";
+
+    // The pointer tool ends the edit; the markup holds both runs.
+    w.document->setPointerTool();
+    EXPECT_FALSE(w.editor->isVisible());
+    EXPECT_FALSE(w.table->toolBar->isVisible());
+    std::vector<FigureObject *> texts = textsOf(w.window);
+    ASSERT_EQ(texts.size(), 1u);
+    const QString markup = markupOf(texts[0]);
+    EXPECT_TRUE(markup.contains(QStringLiteral("Hello "))) << markup.toStdString();
+    EXPECT_TRUE(markup.contains(QStringLiteral("<B>"))) << markup.toStdString();
+    EXPECT_TRUE(markup.contains(QStringLiteral("<FC color="))) << markup.toStdString();
+    EXPECT_TRUE(markup.contains(QStringLiteral("255"))) << markup.toStdString();
+    EXPECT_LT(markup.indexOf(QStringLiteral("Hello")), markup.indexOf(QStringLiteral("<B>")))
+        << "only the second word is bold";
+
+    // One Ctrl+Z takes the whole edit back, not a word or a format of it.
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    texts = textsOf(w.window);
+    for (FigureObject *text : texts)
+        EXPECT_FALSE(markupOf(text).contains(QStringLiteral("Hello"))) << "no word of the edit is left";
+    const int redoKey = QKeySequence(QKeySequence::Redo)[0];
+    QTest::keyClick(w.view, Qt::Key(redoKey & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(redoKey & Qt::KeyboardModifierMask));
+    texts = textsOf(w.window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(markupOf(texts[0]), markup);
+
+    // Saved and read in a new window: the same markup.
+    ASSERT_TRUE(w.document->saveFile());
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    MainWindow *second = app()->windows().last();
+    ASSERT_TRUE(second->document()->loadFile(w.path, 0));
+    std::vector<FigureObject *> reread = textsOf(second);
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_EQ(markupOf(reread[0]), markup);
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->close();
+    QCoreApplication::processEvents();
+}
+
+TEST(TextEditing, ScreenshotOfTheEditorAndItsToolBar) {
+    EditWindow w;
+    w.openNewText(150, 250);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("Area of the triangle"));
+    QTextCursor cursor = w.editor->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    w.editor->innerEditor()->setTextCursor(cursor);
+    QTest::mouseClick(w.table->boldButton, Qt::LeftButton);
+    w.table->textColorPicker->onRgbChanged(qRgb(200, 0, 0));
+    cursor.setPosition(w.editor->document()->characterCount() - 1);
+    w.editor->innerEditor()->setTextCursor(cursor);
+    saveScreenshot(w.window, QStringLiteral("text-editing.png"));
+    w.document->setPointerTool();
+}
+
+TEST(TextEditing, EditMenuReachesOnlyTheEditorWhileItHasTheKeyboard) {
+    EditWindow w;
+    // A copied object in the core's clipboard must stay untouched.
+    w.document->setTool(QStringLiteral("point_tool"), true);
+    click(w.view, 400, 300);
+    w.document->setPointerTool();
+    select_all(w.document->coreDocument());
+    ASSERT_EQ(1, copy_selection(w.document->coreDocument()));
+    const int objectsBefore = int(textsOf(w.window).size());
+
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("abc def"));
+    MenuHandler *menus = w.window->menuHandler();
+    ASSERT_NE(menus, nullptr);
+    menus->updateActions();
+    QAction *cut = editAction(w.window, "edit_cut_menu"), *copy = editAction(w.window, "edit_copy_menu"),
+            *paste = editAction(w.window, "edit_paste_menu"), *selectAll = editAction(w.window, "edit_selectall_menu"),
+            *undo = editAction(w.window, "edit_undo_menu"), *del = editAction(w.window, "edit_delete_menu");
+    ASSERT_TRUE(cut && copy && paste && selectAll && undo && del);
+    EXPECT_FALSE(cut->isEnabled()) << "no selection in the editor";
+    EXPECT_FALSE(copy->isEnabled());
+    selectAll->trigger();
+    EXPECT_TRUE(w.editor->textCursor().hasSelection());
+    EXPECT_TRUE(cut->isEnabled()) << "the states follow the editor's cursor";
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc def"));
+    QTextCursor end = w.editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    w.editor->innerEditor()->setTextCursor(end);
+    paste->trigger();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc defabc def"));
+    undo->trigger();
+    EXPECT_NE(w.editor->document()->toPlainText(), QStringLiteral("abc defabc def")) << "undo stays in the editor";
+    EXPECT_TRUE(w.editor->document()->toPlainText().startsWith(QStringLiteral("abc")));
+    EXPECT_TRUE(w.editor->isVisible());
+    EXPECT_EQ(int(textsOf(w.window).size()), objectsBefore + 1);
+    EXPECT_NE(1, is_clipboard_empty(get_core_application())) << "the core's clipboard is kept";
+
+    // The attributes panel's colour and text groups stay out of the edit.
+    // Emptied, an Undo ends the edit and the emptied free text goes.
+    selectAll->trigger();
+    del->trigger();
+    EXPECT_TRUE(w.editor->document()->isEmpty());
+    undo->trigger();
+    EXPECT_FALSE(w.editor->isVisible()) << "undo on an empty text ends the edit";
+    EXPECT_EQ(int(textsOf(w.window).size()), objectsBefore);
+}
+
+TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
+    EditWindow w;
+    w.openNewText(220, 220);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("line"));
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QTest::keyClicks(w.editor, QStringLiteral("two"));
+    EXPECT_EQ(w.editor->document()->blockCount(), 2) << "without validation Return breaks the line";
+    QTest::keyClick(w.editor, Qt::Key_Tab);
+    EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1Char('\t'))) << "Tab is typed";
+    EXPECT_TRUE(w.editor->hasFocus()) << "Tab does not move the focus";
+
+    // Ctrl+S passes the editor's filter and saves the typed text.
+    QTest::keyClick(w.editor, Qt::Key_S, Qt::ControlModifier);
+    QFile saved(w.path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray xml = saved.readAll();
+    EXPECT_TRUE(xml.contains("line")) << "the typed text is in the file";
+    EXPECT_TRUE(xml.contains("two"));
+
+    // Ctrl+Z on the emptied text ends the edit from the keyboard too.
+    QTest::keyClick(w.editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.editor, Qt::Key_Delete);
+    ASSERT_TRUE(w.editor->document()->isEmpty());
+    QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(w.editor->isVisible());
+}
+
+TEST(TextEditing, ClosingTheWindowAndRevertDuringAnEdit) {
+    {
+        EditWindow w;
+        w.openNewText(200, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("kept"));
+        // Revert replaces the core document while the edit is open: the
+        // edit ends on the old one first.
+        auto ask = DocumentPrompts::ask;
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton) { return QMessageBox::Yes; };
+        const bool reverted = w.document->revertFile(0);
+        DocumentPrompts::ask = ask;
+        ASSERT_TRUE(reverted);
+        EXPECT_FALSE(w.editor->isVisible());
+        EXPECT_EQ(0, is_text_editing(figureOf(w.window)));
+        EXPECT_EQ(figureOf(w.window)->text_editor, &w.table->callbacks) << "the new figure gets the table";
+        // The table still works on the new figure.
+        w.openNewText(250, 250);
+        EXPECT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("again"));
+        // The window closes with the edit open (EditWindow's destructor):
+        // the edit ends before the table goes.
+    }
+    SUCCEED();
+}
+
+namespace {
+FigureObject *firstNumber(MainWindow *window) {
+    for (FigureObject *object = figureOf(window)->objects->first; object; object = object->next)
+        if (get_object_kind(object) == KIND_NUMBER_FREE) return object;
+    return nullptr;
+}
+}  // namespace
+
+TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
+    EditWindow w;
+    // A free number: its label opens for the value, which Return ends.
+    w.document->setTool(QStringLiteral("free_number_tool"), true);
+    click(w.view, 400, 350);
+    FigureObject *number = firstNumber(w.window);
+    ASSERT_NE(number, nullptr);
+    if (w.editor->isVisible()) {
+        EXPECT_FALSE(w.table->toolBar->isVisible()) << "a number's label has no tool bar";
+        EXPECT_TRUE(w.editor->validation);
+        QTest::keyClicks(w.editor, QStringLiteral("12"));
+        QTest::keyClick(w.editor, Qt::Key_Return);
+        EXPECT_FALSE(w.editor->isVisible()) << "Return ends the number's edit";
+        NumberValue value = {};
+        ASSERT_EQ(1, query_number_record(firstNumber(w.window), &value));
+        EXPECT_DOUBLE_EQ(value.value, 12);
+    } else {
+        ADD_FAILURE() << "the free number's label did not open";
+    }
+
+    // A free text takes the number by a click on it while it is edited.
+    w.openNewText(150, 150);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("n = "));
+    click(w.view, 400, 350);
+    w.document->setPointerTool();
+    QString markup;
+    for (FigureObject *text : textsOf(w.window))
+        if (markupOf(text).contains(QStringLiteral("n = "))) markup = markupOf(text);
+    EXPECT_TRUE(markup.contains(QStringLiteral("<REF"))) << markup.toStdString();
+}
+
+TEST(TextEditing, AttributesPanelLeavesColoursAndTextsToTheEditor) {
+    EditWindow w;
+    auto *panel = w.window->findChild<AttributesView *>();
+    ASSERT_NE(panel, nullptr);
+    auto *colors = panel->findChild<QGroupBox *>(QStringLiteral("colorsGroupBox"));
+    auto *texts = panel->findChild<QGroupBox *>(QStringLiteral("textsGroupBox"));
+    ASSERT_TRUE(colors && texts);
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("styled here"));
+    panel->updateView();
+    EXPECT_FALSE(colors->isEnabled()) << "the tool bar holds the colours while a text is edited";
+    EXPECT_FALSE(texts->isEnabled());
+    EXPECT_TRUE(w.editor->hasFocus()) << "the refresh leaves the keyboard with the editor";
+    // The tool bar has no texts of its own to translate.
+    for (QWidget *child : w.table->toolBar->findChildren<QWidget *>()) {
+        if (auto *button = qobject_cast<QToolButton *>(child)) EXPECT_TRUE(button->text().isEmpty());
+        if (auto *label = qobject_cast<QLabel *>(child)) EXPECT_TRUE(label->text().isEmpty());
+    }
+}
+
+TEST(TextEditing, EscapeGoesToTheCore) {
+    EditWindow w;
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("kept text"));
+    QTest::keyClick(w.editor, Qt::Key_Escape);
+    EXPECT_FALSE(w.editor->isVisible()) << "the core's Escape ends the tool and the edit";
+    EXPECT_EQ(0, is_text_editing(figureOf(w.window)));
+    bool found = false;
+    for (FigureObject *text : textsOf(w.window)) found |= markupOf(text).contains(QStringLiteral("kept text"));
+    EXPECT_TRUE(found) << "the typed text is kept";
+}

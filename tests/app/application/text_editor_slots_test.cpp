@@ -1,0 +1,492 @@
+// The page view's rich-text table slot by slot, and its editor widget, on the
+// table of a real creator window: measuring, hit tests, painting, beginning
+// edits on zones, numbers and free texts, storing, fitting the box, the
+// notifier's calls, and the editor's scaled input, growth, keys, paste,
+// outline and tool bar.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QAbstractTextDocumentLayout>
+#include <cmath>
+#include <cstring>
+
+#include "app/application.h"
+#include "app/application/application_fixture.h"
+#include "app/document.h"
+#include "app/main_window.h"
+#include "core/document/core_document.h"
+#include "core/document/undo_history.h"
+#include "core/model/core_memory.h"
+#include "core/model/text_editing.h"
+#include "core/objects/rich_text.h"
+#include "panels/palette.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
+#include "view/rich_text_document.h"
+#include "view/text_editor_table.h"
+
+namespace {
+
+struct Window {
+    Window() {
+        EXPECT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, QString()));
+        window = Application::instance()->windows().last();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        view = window->pageView();
+        table = view->textEditorTable();
+        editor = view->textEditor();
+        core = window->document()->coreDocument();
+    }
+    ~Window() {
+        if (editor->editing) closeTextEditor(&table->callbacks);
+        mark_document_saved(core);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+    MainWindow *window = nullptr;
+    GraphicView *view = nullptr;
+    TextEditorTable *table = nullptr;
+    FigureTextEdit *editor = nullptr;
+    CoreDocument *core = nullptr;
+};
+
+// A RichText from markup, with a context when asked; freed by the holder.
+struct Text {
+    explicit Text(const char *markup, bool withContext = false) {
+        text = create_rich_text();
+        EXPECT_EQ(1, parse_rich_text_markup(text, markup));
+        if (withContext) text->context = static_cast<RichTextContext *>(allocate_zeroed(sizeof(RichTextContext)));
+    }
+    ~Text() { free_rich_text(text); }
+    RichText *text = nullptr;
+};
+
+TextEditorCallbacks *slots(Window &w) { return &w.table->callbacks; }
+
+// Counts the notifier's calls and notes what the undo history looked like
+// when the edit finished.
+struct Counter {
+    int resized = 0, finished = 0, lastWidth = 0, lastHeight = 0;
+    int openPointAtFinish = -1;
+    CoreDocument *core = nullptr;
+    TextEditNotifier notifier = {this, &Counter::onResized, &Counter::onFinished};
+    static int onResized(void *owner, int width, int height) {
+        auto *c = static_cast<Counter *>(owner);
+        ++c->resized;
+        c->lastWidth = width;
+        c->lastHeight = height;
+        return 1;
+    }
+    static void onFinished(void *owner) {
+        auto *c = static_cast<Counter *>(owner);
+        ++c->finished;
+        c->openPointAtFinish = has_open_undo_point(c->core);
+    }
+};
+
+const TextEditorRect kBox = {100, 100, 200, 50};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Measure, hit test, draw.
+
+TEST(TextEditorSlots, MeasureAtWidthZeroAndUnboundedAndEmpty) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">Some words to measure</FONT>");
+    double one[2] = {}, two[2] = {}, wide[2] = {}, narrow[2] = {};
+    measureRichText(slots(w), text.text, 0, 0, 0, 1, one);
+    measureRichText(slots(w), text.text, 0, 0, 0, 2, two);
+    measureRichText(slots(w), text.text, 0, 0, 2e6, 1, wide);
+    measureRichText(slots(w), text.text, 0, 0, 60, 1, narrow);
+    EXPECT_GT(one[0], 100);
+    EXPECT_DOUBLE_EQ(two[0], 2 * one[0]) << "the natural size times the scale";
+    EXPECT_DOUBLE_EQ(two[1], 2 * one[1]);
+    EXPECT_DOUBLE_EQ(wide[0], one[0]) << "beyond 999999 the text is laid out unwrapped";
+    EXPECT_GT(narrow[1], one[1]) << "a narrow width wraps";
+    Text empty("");
+    double none[2] = {7, 7};
+    measureRichText(slots(w), empty.text, 0, 0, 0, 3, none);
+    EXPECT_EQ(none[0], 0);
+    EXPECT_EQ(none[1], 0);
+    Point2D at = {1, 1};
+    EXPECT_EQ(0, hitTestRichText(slots(w), &kBox, empty.text, &at)) << "an empty text hit-tests 0";
+}
+
+TEST(TextEditorSlots, HitTestsMapForcedBreaksBack) {
+    Window w;
+    // Points are found on the same layout the slot makes.
+    struct Case {
+        const char *name;
+        const char *markup;
+        int wrapAt;        // -1: none
+        int character;     // the character looked for (in the RichText)
+        int documentLine;  // its line in the laid out document
+        int column;        // its column on that line
+    } cases[] = {
+        {"no break", "abcd efgh", -1, 6, 0, 6},
+        {"break after a space", "abcd efgh", 5, 6, 1, 1},
+        {"break after a letter", "abcdefgh", 4, 5, 1, 1},
+        {"break at character 0", "abcd", 0, 2, 1, 2},
+    };
+    for (const Case &c : cases) {
+        Text text(c.markup);
+        if (c.wrapAt >= 0) ASSERT_NE(nullptr, add_rich_text_wrap_mark(text.text, c.wrapAt));
+        QTextDocument layout;
+        layout.setTextWidth(kBox.width);
+        richTextToDocument(&layout, text.text, false);
+        layout.size();   // lays the document out
+        const QTextBlock block = layout.findBlockByNumber(c.documentLine);
+        ASSERT_TRUE(block.isValid()) << c.name;
+        const QTextLine line = block.layout()->lineAt(0);
+        ASSERT_TRUE(line.isValid()) << c.name;
+        const QPointF blockAt = layout.documentLayout()->blockBoundingRect(block).topLeft();
+        const double x = blockAt.x() + (line.cursorToX(c.column) + line.cursorToX(c.column + 1)) / 2;
+        const double y = blockAt.y() + line.y() + line.height() / 2;
+        const Point2D point = {x, y};
+        EXPECT_EQ(c.character, hitTestRichText(slots(w), &kBox, text.text, &point)) << c.name;
+    }
+    Text text("abcd");
+    const Point2D beside = {kBox.width - 2, 2};
+    EXPECT_EQ(-1, hitTestRichText(slots(w), &kBox, text.text, &beside)) << "beside the text";
+}
+
+TEST(TextEditorSlots, DrawPaintsOnlyWithAPainterAndFillsTheWholeBoxForBBC) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"12\">x</FONT>");
+    const int rgba[4] = {0, 200, 0, 255};
+    ASSERT_NE(nullptr, add_rich_text_color_run(text.text, rgba, "BBC", 0, 0));
+    const TextEditorRect box = {10, 10, 40, 20};
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    // No painter lent: nothing is painted, nothing breaks.
+    w.table->painter = nullptr;
+    paintRichText(slots(w), &box, text.text, 2, 1.5);
+    {
+        QPainter painter(&image);
+        w.table->painter = &painter;
+        paintRichText(slots(w), &box, text.text, 2, 1.5);
+        Text empty("");
+        paintRichText(slots(w), &box, empty.text, 2, 1.5);
+        // A damaged box paints no fill and does not overflow.
+        const TextEditorRect huge = {0, 0, 1e300, 1e300};
+        paintRichText(slots(w), &huge, text.text, 1, 1);
+        w.table->painter = nullptr;
+    }
+    // Filled over exactly w x sx by h x sy from the corner: 80 x 30.
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(0, 200, 0));
+    EXPECT_EQ(image.pixelColor(89, 39), QColor(0, 200, 0));
+    EXPECT_EQ(image.pixelColor(90, 39), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(89, 40), QColor(Qt::white));
+    EXPECT_FALSE(EmbeddedOjectHandler::isWholeValue()) << "the whole-value flag is cleared after a paint";
+}
+
+// ---------------------------------------------------------------------------
+// Begin, store, fit, end.
+
+TEST(TextEditorSlots, BeginOnZoneNumberAndFreeText) {
+    Window w;
+    struct Case {
+        const char *name;
+        bool zone, number, expression;
+        bool toolBar, selectAll, validation;
+    } cases[] = {
+        {"text zone", true, false, false, false, true, true},
+        {"number", false, true, false, false, true, true},
+        {"expression", false, false, true, false, false, true},
+        {"free text", false, false, false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        Text text("<FONT face=\"Verdana\" size=\"24\">one <B>two</B></FONT>", true);
+        text.text->context->text_zone = c.zone;
+        text.text->context->displays_number = c.number;
+        text.text->context->displays_expression = c.expression;
+        text.text->context->box_width = 150;
+        text.text->context->box_height = 60;
+        beginTextEdit(slots(w), text.text, &kBox, nullptr);
+        EXPECT_TRUE(w.editor->isVisible()) << c.name;
+        EXPECT_EQ(w.table->toolBar->isVisible(), c.toolBar) << c.name;
+        EXPECT_EQ(w.editor->textCursor().hasSelection(), c.selectAll) << c.name;
+        EXPECT_EQ(w.editor->validation, c.validation) << c.name;
+        EXPECT_EQ(w.editor->innerEditor()->fontWeight(), 75) << c.name << ": a bold word opens with bold on";
+        EXPECT_EQ(w.editor->zoneTags, c.zone ? QStringLiteral("<B></B>") : QString()) << c.name;
+        if (c.zone) EXPECT_EQ(w.editor->zoneFamily, QStringLiteral("Verdana"));
+        if (c.zone) EXPECT_EQ(w.editor->zoneSize, 24);
+        if (c.toolBar) {
+            EXPECT_EQ(w.table->toolBar->y() + w.table->toolBar->sizeHint().height(), w.editor->y());
+            EXPECT_EQ(w.table->toolBar->x(), w.editor->x());
+        }
+        double px = 0, py = 0;
+        w.view->pageToWidget(kBox.x, kBox.y, &px, &py);
+        EXPECT_EQ(w.editor->pos(), QPoint(int(px), int(py))) << c.name;
+        if (c.validation) {
+            QSignalSpy validated(w.editor, &FigureTextEdit::validated);
+            QTest::keyClick(w.editor, Qt::Key_Return);
+            EXPECT_EQ(validated.count(), 1) << c.name;
+        }
+        EXPECT_EQ(w.editor->document()->blockCount(), 1) << c.name << ": Return breaks no line under validation";
+        closeTextEditor(slots(w));
+        EXPECT_FALSE(w.editor->isVisible());
+        EXPECT_FALSE(w.table->toolBar->isVisible());
+    }
+}
+
+TEST(TextEditorSlots, AnEmptiedZoneKeepsItsFontAndEmphasis) {
+    Window w;
+    Text text("<FONT face=\"Verdana\" size=\"24\"><B><I>zone</I></B></FONT>", true);
+    text.text->context->text_zone = 1;
+    text.text->context->box_width = 150;
+    text.text->context->box_height = 60;
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    QTest::keyClick(w.editor, Qt::Key_Delete);
+    ASSERT_TRUE(w.editor->document()->isEmpty());
+    RichText *stored = create_rich_text();
+    storeRichText(slots(w), stored);
+    EXPECT_EQ(nullptr, get_rich_text_string(stored));
+    double size = 0;
+    const char *face = nullptr;
+    EXPECT_EQ(1, read_font_run(find_rich_text_run(stored, "Font"), &size, &face));
+    EXPECT_STREQ(face, "Verdana");
+    EXPECT_EQ(size, 24);
+    EXPECT_NE(nullptr, find_rich_text_run(stored, "Bold"));
+    EXPECT_NE(nullptr, find_rich_text_run(stored, "Italic"));
+    EXPECT_EQ(nullptr, find_rich_text_run(stored, "Underline"));
+    free_rich_text(stored);
+    closeTextEditor(slots(w));
+}
+
+TEST(TextEditorSlots, FitTheBoxWithAndWithoutAnEdit) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">fit me</FONT>", true);
+    // No edit open: a silent measurement, no undo step, nothing shown.
+    const int undoBefore = can_undo(w.core);
+    double out[2] = {};
+    Counter counter;
+    counter.core = w.core;
+    EXPECT_EQ(0, resizeTextEditor(slots(w), text.text, 300, 0, nullptr));
+    EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 300, 0, out));
+    double measured[2] = {};
+    measureRichText(slots(w), text.text, 0, 0, 0, 1, measured);
+    EXPECT_NEAR(out[0], measured[0], 2.0) << "the text's own width";
+    EXPECT_NEAR(out[1], measured[1], 1.0);
+    EXPECT_FALSE(w.editor->isVisible());
+    EXPECT_FALSE(w.editor->editing);
+    EXPECT_EQ(can_undo(w.core), undoBefore);
+    EXPECT_EQ(0, has_open_undo_point(w.core));
+
+    // While an edit is open the silent path leaves its notifier alone; width
+    // 10 gives the narrowest box.
+    beginTextEdit(slots(w), text.text, &kBox, &counter.notifier);
+    EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 10, 40, out));
+    EXPECT_DOUBLE_EQ(out[0], 37.79527559055118);
+    EXPECT_DOUBLE_EQ(w.editor->boxWidth(), 37.79527559055118);
+    EXPECT_EQ(w.editor->notifier, &counter.notifier);
+    closeTextEditor(slots(w));
+    EXPECT_EQ(counter.finished, 1) << "the finished function runs once";
+    EXPECT_EQ(counter.openPointAtFinish, 0) << "after the undo step was committed";
+    closeTextEditor(slots(w));
+    EXPECT_EQ(counter.finished, 1) << "not again for a second close";
+}
+
+TEST(TextEditorSlots, SizesReachTheNotifierInUnscaledUnitsAtEveryZoom) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">zoomed text</FONT>");
+    Counter counter;
+    counter.core = w.core;
+    beginTextEdit(slots(w), text.text, &kBox, &counter.notifier);
+    int widths[3] = {}, heights[3] = {};
+    const double zooms[3] = {0.5, 1.25, 2};
+    for (int i = 0; i < 3; ++i) {
+        const int before = counter.resized;
+        w.editor->setScale(zooms[i]);
+        w.editor->updateSize();
+        EXPECT_EQ(counter.resized, before + 1) << zooms[i];
+        widths[i] = counter.lastWidth;
+        heights[i] = counter.lastHeight;
+        EXPECT_NEAR(w.editor->width(), widths[i] * zooms[i], 1.0) << "the widget is the size times the zoom";
+    }
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_NEAR(widths[i], widths[0], 2) << zooms[i];
+        EXPECT_NEAR(heights[i], heights[0], 2) << zooms[i];
+    }
+    closeTextEditor(slots(w));
+}
+
+// ---------------------------------------------------------------------------
+// The editor widget.
+
+TEST(FigureTextEditWidget, ClickAtZoomTwoIsAnUnscaledClickAtHalfTheDistance) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">abcdefghijkl</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->setScale(2);
+    w.editor->updateSize();
+    const int y = w.editor->height() / 2;
+    QTest::mouseClick(w.editor, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+    const int scaledPosition = w.editor->textCursor().position();
+    const int unscaled =
+        w.editor->document()->documentLayout()->hitTest(QPointF(20, y / 2.0), Qt::FuzzyHit);
+    EXPECT_EQ(scaledPosition, unscaled);
+    EXPECT_GT(scaledPosition, 0);
+    closeTextEditor(slots(w));
+}
+
+TEST(FigureTextEditWidget, GrowthWrappingTabPasteAndOutline) {
+    Window w;
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    int width = w.editor->width();
+    for (QChar c : QStringLiteral("grow")) {
+        QTest::keyClick(w.editor, c.toLatin1());
+        EXPECT_GT(w.editor->width(), width) << "an automatic width grows with each character";
+        width = w.editor->width();
+    }
+    QTest::keyClick(w.editor, Qt::Key_Tab);
+    EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1Char('\t')));
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    EXPECT_EQ(w.editor->document()->blockCount(), 2) << "without validation Return breaks the line";
+
+    // Formatted data on the clipboard gives only its characters.
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<b style=\"color:#ff0000\">Pasted</b>"));
+    data->setText(QStringLiteral("Pasted"));
+    QApplication::clipboard()->setMimeData(data);
+    w.editor->paste();
+    QTextCursor cursor = w.editor->textCursor();
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    EXPECT_EQ(cursor.selectedText(), QStringLiteral("d"));
+    EXPECT_NE(cursor.charFormat().fontWeight(), 75) << "no bold from the pasted data";
+    EXPECT_NE(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+
+    // The outline is drawn only for a text of unbounded height.
+    const QImage open = w.editor->grab().toImage();
+    EXPECT_EQ(open.pixelColor(0, 0), QColor(116, 181, 235));
+    closeTextEditor(slots(w));
+
+    // A fixed width wraps and, with unbounded height, grows in height.
+    Text zone("<FONT face=\"Arial\" size=\"18\">x</FONT>", true);
+    zone.text->context->text_zone = 1;
+    zone.text->context->box_width = 80;
+    zone.text->context->box_height = 40;
+    beginTextEdit(slots(w), zone.text, &kBox, nullptr);
+    const QImage fixed = w.editor->grab().toImage();
+    EXPECT_NE(fixed.pixelColor(0, 0), QColor(116, 181, 235)) << "no outline for a zone's fixed height";
+    closeTextEditor(slots(w));
+    Text free("<FONT face=\"Arial\" size=\"18\">x</FONT>", true);
+    beginTextEdit(slots(w), free.text, &kBox, nullptr);
+    const int fixedWidth = w.editor->width();
+    const int height = w.editor->height();
+    w.editor->selectAll();
+    QTest::keyClicks(w.editor, QStringLiteral("many words that cannot fit on one line"));
+    EXPECT_EQ(w.editor->width(), fixedWidth) << "a fixed width stays";
+    EXPECT_GT(w.editor->height(), height) << "and the text wraps down";
+    closeTextEditor(slots(w));
+}
+
+TEST(FigureTextEditWidget, ToolBarFollowsTheTextAndChangesNothingWhileItFollows) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">plain <B>bold</B></FONT>", true);
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    const QString before = w.editor->document()->toHtml();
+    QTextCursor cursor = w.editor->textCursor();
+    cursor.setPosition(8);
+    w.editor->innerEditor()->setTextCursor(cursor);
+    EXPECT_TRUE(w.table->boldButton->isChecked()) << "the bold button follows the cursor";
+    EXPECT_EQ(w.table->fontComboBox->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(w.table->sizeComboBox->currentText(), QStringLiteral("18"));
+    cursor.setPosition(2);
+    w.editor->innerEditor()->setTextCursor(cursor);
+    EXPECT_FALSE(w.table->boldButton->isChecked());
+    EXPECT_EQ(w.editor->document()->toHtml(), before) << "following the text changed nothing in it";
+    closeTextEditor(slots(w));
+
+    // Outside an edit the format slots do nothing.
+    const QString closed = w.editor->document()->toHtml();
+    w.table->boldButton->toggle();
+    w.table->italicButton->toggle();
+    w.table->filledCheckBox->setChecked(!w.table->filledCheckBox->isChecked());
+    w.table->textColorPicker->onRgbChanged(qRgb(0, 0, 255));
+    EXPECT_EQ(w.editor->document()->toHtml(), closed);
+}
+
+TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    const double zoomBefore = w.view->zoom();
+    const int widthBefore = w.editor->width();
+    w.window->resize(w.window->width() + 300, w.window->height() + 200);
+    for (int i = 0; i < 10 && w.view->zoom() == zoomBefore; ++i) QTest::qWait(20);
+    ASSERT_NE(w.view->zoom(), zoomBefore);
+    EXPECT_DOUBLE_EQ(w.editor->innerEditor()->scale, w.view->zoom());
+    double px = 0, py = 0;
+    w.view->pageToWidget(kBox.x, kBox.y, &px, &py);
+    EXPECT_EQ(w.editor->pos(), QPoint(int(std::floor(px + 0.5)), int(std::floor(py + 0.5))));
+    EXPECT_NEAR(w.editor->width(), widthBefore * w.view->zoom() / zoomBefore, 2.0);
+    EXPECT_EQ(w.table->toolBar->pos(), w.editor->pos() - QPoint(0, w.table->toolBar->sizeHint().height()));
+    closeTextEditor(slots(w));
+}
+
+TEST(TextEditorSlots, AWholeValuePaintsItsNumber) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">-</FONT>");
+    ASSERT_NE(nullptr, add_rich_text_object_ref(text.text, 0, 1));
+    ASSERT_NE(nullptr, add_rich_text_value_run(text.text, 1, 0, 0, 0, 0, 0, 0, 12));
+    const TextEditorRect box = {0, 0, 80, 40};
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        w.table->painter = &painter;
+        paintRichText(slots(w), &box, text.text, 1, 1);
+        w.table->painter = nullptr;
+    }
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20) << "the value's digits are painted";
+    EXPECT_FALSE(EmbeddedOjectHandler::isWholeValue());
+}
+
+TEST(TextEditorSlots, UndoInTheEditorNeverGoesBackPastTheOpenedText) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">abc</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    EXPECT_FALSE(w.editor->document()->isUndoAvailable()) << "filling the editor is no step of the edit";
+    QTextCursor end = w.editor->textCursor();
+    end.movePosition(QTextCursor::End);
+    w.editor->innerEditor()->setTextCursor(end);
+    QTest::keyClick(w.editor, Qt::Key_D);
+    for (int i = 0; i < 3; ++i) w.editor->document()->undo();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc")) << "the text is not lost by undoing";
+    closeTextEditor(slots(w));
+}
+
+TEST(TextEditorSlots, ASilentMeasurementLeavesTheKeyboardWhereItWas) {
+    Window w;
+    w.view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.view->hasFocus());
+    Text text("<FONT face=\"Arial\" size=\"18\">measured</FONT>");
+    double out[2] = {};
+    EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 200, 0, out));
+    EXPECT_TRUE(w.view->hasFocus());
+    EXPECT_FALSE(w.editor->isVisible());
+}
