@@ -155,7 +155,6 @@ public:
                             const DrawStyle *style);
     bool drawInstrumentLabel(const QString &html, const double origin[2], const double u[2], const double v[2],
                              const char *family, double pointSize);
-    TextEditorTable *textEditorTable() const { return textTable; }
     // Text images rendered by this view (each a cache miss).
     int textRendersDone() const { return textRenderCount; }
     // Images of more pixels than this are never made.

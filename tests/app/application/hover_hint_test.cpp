@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
@@ -65,7 +66,9 @@ void saveScreenshot(QWidget *window, const QString &name) {
 
 }  // namespace
 
-TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
+// Shows the hint over a new point in the application's current language and
+// checks its text and its tooltip; the picture is kept under name.
+static void hintOverAPoint(const char *expected, const QString &name) {
     Application *app = Application::instance();
     ASSERT_TRUE(app->createMainWindow(CREATOR_EDITION, QString()));
     MainWindow *window = app->windows().last();
@@ -93,7 +96,7 @@ TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
     const char *hint = format_designation_text(document->coreDocument(), &document->coreDocument()->figure->hover);
     const HoverDescription &hover = document->coreDocument()->figure->hover;
     ASSERT_NE(hint, nullptr) << (hover.hint_key ? hover.hint_key : "no key") << " class " << hover.object_class;
-    EXPECT_STREQ("Place this point", hint);
+    EXPECT_STREQ(expected, hint);
     const QImage image = frameOf(view);
     // The tooltip of this frame (an earlier hint may still be cached).
     const TextureCacheEntry *shown = nullptr;
@@ -106,7 +109,7 @@ TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
     EXPECT_GT(darkPixels(image, tooltip), size.width() * size.height() / 8);
     // Nothing of it above or left of its corner, near the point.
     EXPECT_EQ(0, darkPixels(image, QRect(tooltip.left(), tooltip.top() - 30, size.width(), 20)));
-    saveScreenshot(window, QStringLiteral("hover-hint.png"));
+    saveScreenshot(window, name);
 
     // The pointer leaves the point: the next frame has no tooltip.
     QCursor::setPos(view->mapToGlobal(away));
@@ -121,4 +124,18 @@ TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) {
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(HoverHint, ThePointToolOverAPointShowsItsTooltip) { hintOverAPoint("Place this point", "hover-hint.png"); }
+
+TEST(HoverHint, TheHintSpeaksTheInterfaceLanguage) {
+    QTemporaryDir folder;
+    const QString settings = folder.path() + QLatin1String("/settings.ini");
+    ASSERT_TRUE(writeTextFile(settings, "language=fr_FR\n"));
+    Application::instance()->loadSettings(settings);
+    Application::instance()->loadResources();
+    hintOverAPoint("Placer ce point", "hover-hint-fr.png");
+    Application::instance()->loadSettings(Application::instance()->resourcesPath() +
+                                          QLatin1String("/default_settings.ini"));
+    Application::instance()->loadResources();
 }
