@@ -105,7 +105,7 @@ bool Document::addMedia(const QString &path, int type, int groups, char *keyOut,
 void Document::imageToolSettings(ToolSettings *parameters, const QString &key) {
     if (!parameters) return;
     *parameters = ToolSettings();
-    parameters->media_key = duplicate_string(key.toLatin1().constData());
+    parameters->media_key = duplicate_text(key.toLatin1().constData());
     double perCmX = 0, perCmY = 0;
     get_figure_pixels_per_cm(core->figure, &perCmX, &perCmY);
     const QImage image = mediaImage(key);
@@ -119,7 +119,7 @@ void Document::imageToolSettings(ToolSettings *parameters, const QString &key) {
 void Document::modelToolSettings(ToolSettings *parameters, const QString &key) {
     if (!parameters) return;
     *parameters = ToolSettings();
-    parameters->model_key = duplicate_string(key.toLatin1().constData());
+    parameters->model_key = duplicate_text(key.toLatin1().constData());
     if (const Model3D *model = model3d(key)) {
         double *d = parameters->model_extent;
         get_model3d_extent(model, &d[0], &d[1], &d[2]);

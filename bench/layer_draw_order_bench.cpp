@@ -21,7 +21,7 @@ static Figure *make_figure(int object_count) {
         init_object_runtime(object, figure);
         // Every object on one layer, every seventh on two.
         int count = i % 7 == 0 ? 2 : 1;
-        object->layer_ids = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)count));
+        object->layer_ids = static_cast<int *>(alloc_zeroed_block(sizeof(int) * (size_t)count));
         object->layer_ids[0] = 1 + i % 3;
         if (count == 2) object->layer_ids[1] = 1 + (i + 1) % 3;
         object->layer_count = count;

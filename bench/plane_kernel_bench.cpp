@@ -294,7 +294,7 @@ BENCHMARK(BM_other_transforms);
 bool allocation_counter_works() {
     long before = g_allocations;
     g_counting = 1;
-    void *block = allocate_zeroed(16);
+    void *block = alloc_zeroed_block(16);
     int *value = new int(3);
     benchmark::DoNotOptimize(value);
     g_counting = 0;

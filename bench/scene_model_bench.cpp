@@ -21,26 +21,26 @@ const int TEXTURE_BYTES = 96 * 1024;
 const std::string &SceneText() {
     static std::string text;
     if (!text.empty()) return text;
-    Model3D *model = static_cast<Model3D *>(allocate_zeroed(sizeof(Model3D)));
+    Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
     model->texture_count = 1;
-    model->textures = static_cast<ModelTexture *>(allocate_zeroed(sizeof(ModelTexture)));
+    model->textures = static_cast<ModelTexture *>(alloc_zeroed_block(sizeof(ModelTexture)));
     model->textures[0].size = TEXTURE_BYTES;
-    model->textures[0].data = static_cast<unsigned char *>(allocate_zeroed(TEXTURE_BYTES));
+    model->textures[0].data = static_cast<unsigned char *>(alloc_zeroed_block(TEXTURE_BYTES));
     for (int i = 0; i < TEXTURE_BYTES; ++i) model->textures[0].data[i] = (unsigned char)(i * 131 + 7);
     model->material_count = 1;
-    model->materials = static_cast<ModelMaterial *>(allocate_zeroed(sizeof(ModelMaterial)));
+    model->materials = static_cast<ModelMaterial *>(alloc_zeroed_block(sizeof(ModelMaterial)));
     model->materials[0].texture = &model->textures[0];
     model->mesh_count = MESHES;
-    model->meshes = static_cast<ModelMesh *>(allocate_zeroed(MESHES * sizeof(ModelMesh)));
+    model->meshes = static_cast<ModelMesh *>(alloc_zeroed_block(MESHES * sizeof(ModelMesh)));
     for (int m = 0; m < MESHES; ++m) {
         ModelMesh *mesh = &model->meshes[m];
         const int n = VERTICES_PER_MESH;
         mesh->vertex_count = mesh->normal_count = mesh->uv_count = n;
         mesh->triangle_count = n - 2;
-        mesh->vertices = static_cast<double *>(allocate_zeroed(3 * n * sizeof(double)));
-        mesh->normals = static_cast<double *>(allocate_zeroed(3 * n * sizeof(double)));
-        mesh->uvs = static_cast<double *>(allocate_zeroed(2 * n * sizeof(double)));
-        mesh->triangles = static_cast<int *>(allocate_zeroed(3 * (n - 2) * sizeof(int)));
+        mesh->vertices = static_cast<double *>(alloc_zeroed_block(3 * n * sizeof(double)));
+        mesh->normals = static_cast<double *>(alloc_zeroed_block(3 * n * sizeof(double)));
+        mesh->uvs = static_cast<double *>(alloc_zeroed_block(2 * n * sizeof(double)));
+        mesh->triangles = static_cast<int *>(alloc_zeroed_block(3 * (n - 2) * sizeof(int)));
         for (int k = 0; k < 3 * n; ++k) {
             mesh->vertices[k] = ((k * 7919 + m) % 20001 - 10000) / 137.0;
             mesh->normals[k] = ((k * 104729) % 2001 - 1000) / 1000.0;

@@ -649,7 +649,7 @@ void AttributesView::onSelectedTextFontChanged(QString fontName) {
     AttributeValue value = {};
     value.id = ATTRIBUTE_FONT_FACE;
     value.type = ATTRIBUTE_TEXT;
-    value.text = duplicate_string(fontName.toUtf8().constData());
+    value.text = duplicate_text(fontName.toUtf8().constData());
     send(value);
     release_block(value.text);
     setFocus();

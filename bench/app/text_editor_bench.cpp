@@ -45,7 +45,7 @@ void BM_KeystrokeInZoneToPaintedFrame(benchmark::State &state) {
     TextEditorTable *table = view.textEditorTable();
     RichText *text = create_rich_text();
     parse_rich_text_markup(text, thousandCharacters().constData());
-    text->context = static_cast<RichTextContext *>(allocate_zeroed(sizeof(RichTextContext)));
+    text->context = static_cast<RichTextContext *>(alloc_zeroed_block(sizeof(RichTextContext)));
     text->context->text_zone = 1;
     text->context->box_width = 500;
     text->context->box_height = 0;

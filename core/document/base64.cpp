@@ -127,7 +127,7 @@ int base64_decode_alloc(unsigned char **out, const char *text) {
     *out = nullptr;
     const int length = base64_decoded_length(text);
     if (length <= 0) return 0;
-    unsigned char *block = static_cast<unsigned char *>(allocate_zeroed((size_t)length));
+    unsigned char *block = static_cast<unsigned char *>(alloc_zeroed_block((size_t)length));
     if (!block) return 0;
     if (base64_decode(text, length, block) != length) {
         release_block(block);

@@ -39,7 +39,7 @@ static CoreApplication *g_application;
 static int g_version[4];
 
 CoreApplication *create_core_application(void) {
-    CoreApplication *application = static_cast<CoreApplication *>(allocate_zeroed(sizeof(CoreApplication)));
+    CoreApplication *application = static_cast<CoreApplication *>(alloc_zeroed_block(sizeof(CoreApplication)));
     if (!application) return nullptr;
     application->resource_strings = create_string_table(nullptr, RESOURCE_TABLE_CAPACITY);
     if (application->resource_strings)
@@ -179,14 +179,14 @@ static int copy_media_for_clipboard(PtrArray **list, CoreDocument *document, int
     const MediaEntry *entry = find_media(document, key);
     if (!entry) return 1;
     if (!*list && !(*list = create_ptr_array(4))) return 0;
-    ClipboardMedia *media = static_cast<ClipboardMedia *>(allocate_zeroed(sizeof(ClipboardMedia)));
+    ClipboardMedia *media = static_cast<ClipboardMedia *>(alloc_zeroed_block(sizeof(ClipboardMedia)));
     if (!media) return 0;
     media->type = type;
     media->groups = groups;
     strcpy(media->key, entry->key);
     media->size = entry->size;
     media->data = static_cast<char *>(allocate_copy(entry->data, (size_t)entry->size));
-    if (entry->file_name) media->file_name = duplicate_string(entry->file_name);
+    if (entry->file_name) media->file_name = duplicate_text(entry->file_name);
     if (!media->data || (entry->file_name && !media->file_name) || append_ptr_array(*list, media) != 0) {
         free_clipboard_media(media);
         return 0;
@@ -231,7 +231,7 @@ int copy_selection_to_clipboard(CoreApplication *application, CoreDocument *docu
     }
     char *uid = nullptr;
     PtrArray *media = nullptr;
-    if ((document->uid && !(uid = duplicate_string(document->uid))) ||
+    if ((document->uid && !(uid = duplicate_text(document->uid))) ||
         !collect_selection_media(document, &media)) {
         release_core_text(text);
         release_block(uid);
@@ -288,7 +288,7 @@ int paste_from_clipboard(CoreApplication *application, CoreDocument *document, i
     if (result == 1 && !same_source) {
         // The next paste here lands beside this one.
         char *uid = nullptr;
-        if (!document->uid || (uid = duplicate_string(document->uid))) {
+        if (!document->uid || (uid = duplicate_text(document->uid))) {
             release_block(application->clip_source.document_uid);
             application->clip_source.document_uid = uid;
             application->clip_source.layer_id = layer;

@@ -10,9 +10,9 @@
 
 PtrArray *create_ptr_array(int capacity) {
     if (capacity < 1) capacity = 1;
-    PtrArray *array = static_cast<PtrArray *>(allocate_zeroed(sizeof(PtrArray)));
+    PtrArray *array = static_cast<PtrArray *>(alloc_zeroed_block(sizeof(PtrArray)));
     if (!array) return nullptr;
-    array->items = static_cast<void **>(allocate_zeroed(sizeof(void *) * (size_t)capacity));
+    array->items = static_cast<void **>(alloc_zeroed_block(sizeof(void *) * (size_t)capacity));
     if (!array->items) {
         release_block(array);
         return nullptr;
@@ -210,12 +210,12 @@ void free_text_buffer(TextBuffer *buffer) {
 void *core_calloc(size_t size) { return allocate_cleared(size); }
 void core_free(void *block) { release_block(block); }
 void *core_memdup(const void *data, size_t size) { return duplicate_block(data, size); }
-char *core_strdup(const char *text) { return duplicate_string(text); }
+char *core_strdup(const char *text) { return duplicate_text(text); }
 int concat_string(char **holder, const char *text) { return append_string(text, holder); }
 
 char *replace_all(const char *text, const char *pattern, const char *replacement) {
     if (!text || !*text) return nullptr;
-    if (!pattern || !*pattern) return duplicate_string(text);
+    if (!pattern || !*pattern) return duplicate_text(text);
     if (!replacement) replacement = "";
     size_t plen = strlen(pattern), rlen = strlen(replacement);
     size_t count = 0;

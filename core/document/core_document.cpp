@@ -84,7 +84,7 @@ static int make_background_layer(CoreDocument *document) {
     DocumentLayer *background = static_cast<DocumentLayer *>(get_ptr_array_item(document->layers, 0));
     background->shared = 1;
     const char *name = lookup_string(document->string_table, "background_default_name");
-    if (name && !(background->name = duplicate_string(name))) return 0;
+    if (name && !(background->name = duplicate_text(name))) return 0;
     return 1;
 }
 
@@ -116,7 +116,7 @@ int apply_document_template(int index, CoreDocument *document) {
     document->page_height = model->page_height;
     if (model->palette) apply_palette(document, model->palette);
 
-    char *font = duplicate_string(model->font_name);
+    char *font = duplicate_text(model->font_name);
     if (!font) return 0;
     release_block(document->default_font_name);
     document->default_font_name = font;
@@ -322,7 +322,7 @@ static void set_starting_modes(Figure *figure) {
 }
 
 CoreDocument *create_document(void) {
-    CoreDocument *document = static_cast<CoreDocument *>(allocate_zeroed(sizeof(CoreDocument)));
+    CoreDocument *document = static_cast<CoreDocument *>(alloc_zeroed_block(sizeof(CoreDocument)));
     if (!document) return nullptr;
     document->figure = create_figure();
     // A figure without its object list or tool record is no figure.

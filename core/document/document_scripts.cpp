@@ -36,7 +36,7 @@ int mark_document_redraw(CoreDocument *document) {
 // Records.
 
 ActionScript *create_action_script(void) {
-    return static_cast<ActionScript *>(allocate_zeroed(sizeof(ActionScript)));
+    return static_cast<ActionScript *>(alloc_zeroed_block(sizeof(ActionScript)));
 }
 
 void free_action_command(ActionCommand *command) {
@@ -122,7 +122,7 @@ static int append_owned(PtrArray *array, char *text) {
 // A command from its name and its argument text [start, end).
 static ActionCommand *make_command(const char *name_start, const char *name_end, const char *start,
                                    const char *end) {
-    ActionCommand *command = static_cast<ActionCommand *>(allocate_zeroed(sizeof(ActionCommand)));
+    ActionCommand *command = static_cast<ActionCommand *>(alloc_zeroed_block(sizeof(ActionCommand)));
     if (!command) return nullptr;
     command->name = copy_span(name_start, name_end);
     int sound = command->name != nullptr;
@@ -232,7 +232,7 @@ int write_action_script(ActionScript *script) {
 int load_action_script(ActionScript *script, const char *text) {
     if (!script) return -1;
     clear_action_script(script);
-    if (text && !(script->text = duplicate_string(text))) return 0;
+    if (text && !(script->text = duplicate_text(text))) return 0;
     return parse_action_script(script);
 }
 
@@ -240,7 +240,7 @@ int build_action_script(const char *command, ActionScript *script, const char *e
     if (!script) return 0;
     clear_action_script(script);
     if (!command || !*command) return 0;
-    char *text = duplicate_string(event ? event : "");
+    char *text = duplicate_text(event ? event : "");
     int sound = text && concat_string(&text, "(") && concat_string(&text, command) && concat_string(&text, "(") &&
                 concat_string(&text, arguments ? arguments : "") && concat_string(&text, "))");
     if (!sound) {
@@ -261,7 +261,7 @@ static ActionCommand *command_at(const ActionScript *script, int index) {
 int set_action_command_arg(int command_index, ActionScript *script, const char *text) {
     ActionCommand *command = command_at(script, command_index);
     if (!command || get_ptr_array_count(command->arguments) < 1) return 0;
-    char *copy = duplicate_string(text ? text : "");
+    char *copy = duplicate_text(text ? text : "");
     if (!copy) return 0;
     char *old = static_cast<char *>(command->arguments->items[0]);
     command->arguments->items[0] = copy;

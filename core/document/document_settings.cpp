@@ -46,7 +46,7 @@ int set_document_player_mode(CoreDocument *document, int flag) {
 // Replaces an owned text by a copy of text (or none); 0 when memory runs out.
 static int replace_text(char **held, const char *text) {
     char *copy = nullptr;
-    if (text && !(copy = duplicate_string(text))) return 0;
+    if (text && !(copy = duplicate_text(text))) return 0;
     release_block(*held);
     *held = copy;
     return 1;
@@ -60,7 +60,7 @@ int get_document_uid(CoreDocument *document, char **out_text) {
     if (out_text) *out_text = nullptr;
     if (!document || !out_text) return 0;
     if (!document->uid) return 1;
-    *out_text = duplicate_string(document->uid);
+    *out_text = duplicate_text(document->uid);
     return *out_text ? 1 : 0;
 }
 
@@ -84,7 +84,7 @@ int set_document_properties(CoreDocument *document, const DocumentProperties *pr
     char *copies[3] = {nullptr, nullptr, nullptr};
     const char *texts[3] = {properties->title, properties->description, properties->keywords};
     for (int i = 0; i < 3; ++i)
-        if (texts[i] && !(copies[i] = duplicate_string(texts[i]))) {
+        if (texts[i] && !(copies[i] = duplicate_text(texts[i]))) {
             for (char *copy : copies) release_block(copy);
             return 0;
         }
@@ -316,7 +316,7 @@ int set_document_animated(CoreDocument *document, int on) {
 int set_document_grid_override(CoreDocument *document, double spacing) {
     if (!document) return 0;
     if (!document->grid_override) {
-        document->grid_override = static_cast<double *>(allocate_zeroed(sizeof(double)));
+        document->grid_override = static_cast<double *>(alloc_zeroed_block(sizeof(double)));
         if (!document->grid_override) return 0;
     }
     *document->grid_override = isfinite(spacing) && spacing > 0 ? spacing : DEFAULT_GRID_SPACING;

@@ -308,7 +308,7 @@ static const char *collected(Stage *stage) {
 }
 
 static int take_collected(Stage *stage, char **out) {
-    *out = duplicate_string(collected(stage));
+    *out = duplicate_text(collected(stage));
     if (!*out) fail(stage, DOC_READ_NO_MEMORY);
     return *out != nullptr;
 }
@@ -357,13 +357,13 @@ static void add_layer(Stage *stage, const XML_Char **attributes) {
         fail(stage, DOC_READ_BAD_STRUCTURE);
         return;
     }
-    DocumentLayer *layer = static_cast<DocumentLayer *>(allocate_zeroed(sizeof(DocumentLayer)));
+    DocumentLayer *layer = static_cast<DocumentLayer *>(alloc_zeroed_block(sizeof(DocumentLayer)));
     const char *name = attribute(attributes, "name");
     if (layer) {
         layer->id = id;
         layer->flags = DOCUMENT_LAYER_PICKABLE;
     }
-    if (!layer || (name && !(layer->name = duplicate_string(name))) || append_ptr_array(stage->layers, layer) != 0) {
+    if (!layer || (name && !(layer->name = duplicate_text(name))) || append_ptr_array(stage->layers, layer) != 0) {
         free_document_layer(layer);
         fail(stage, DOC_READ_NO_MEMORY);
     }
@@ -435,7 +435,7 @@ static void read_appearance_image(Stage *stage, const XML_Char **attributes) {
     if (key) {
         char *copy = nullptr;
         if (!is_media_key(key)) fail(stage, DOC_READ_BAD_KEY);
-        else if (*key && !(copy = duplicate_string(key))) fail(stage, DOC_READ_NO_MEMORY);
+        else if (*key && !(copy = duplicate_text(key))) fail(stage, DOC_READ_NO_MEMORY);
         else replace_string(&appearance->image_key, copy);
     }
 }
@@ -535,7 +535,7 @@ static void end_copy(Stage *stage) {
 
 static void start_toolbar(Stage *stage) {
     free_toolbar_layout(stage->toolbar);
-    stage->toolbar = static_cast<ToolbarLayout *>(allocate_zeroed(sizeof(ToolbarLayout)));
+    stage->toolbar = static_cast<ToolbarLayout *>(alloc_zeroed_block(sizeof(ToolbarLayout)));
     if (stage->toolbar && !(stage->toolbar->groups = create_ptr_array(4))) {
         release_block(stage->toolbar);
         stage->toolbar = nullptr;

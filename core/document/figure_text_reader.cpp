@@ -133,7 +133,7 @@ int split_statement(const char *statement, Arguments *out) {
     if (!open || length < 2 || statement[length - 1] != ')') return 0;
     size_t keyword_length = (size_t)(open - statement);
     out->keyword = static_cast<char *>(allocate_block(keyword_length + 1));
-    out->text = duplicate_string(open + 1);
+    out->text = duplicate_text(open + 1);
     if (!out->keyword || !out->text) return 0;
     memcpy(out->keyword, statement, keyword_length);
     out->keyword[keyword_length] = '\0';
@@ -341,7 +341,7 @@ int read_values_at(const Arguments *args, int first, int count, double *out) {
 }
 
 int replace_owned_text(char **holder, const char *text) {
-    char *copy = duplicate_string(text);
+    char *copy = duplicate_text(text);
     if (text && !copy) return 0;
     release_block(*holder);
     *holder = copy;
@@ -1292,7 +1292,7 @@ int dispatch_statement(ReadContext *c, const char *statement) {
         if (find_figure_keyword(args.keyword, &kind, &build_code)) {
             if (kind == STATEMENT_SET_ATTRIBUTES) {
                 // The raw text without its closing ")".
-                char *rest = duplicate_string(text_after_id(statement));
+                char *rest = duplicate_text(text_after_id(statement));
                 if (rest) {
                     size_t n = strlen(rest);
                     if (n > 0) rest[n - 1] = '\0';

@@ -162,7 +162,7 @@ int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *ou
 
 char *get_listed_object_relation(CoreDocument *document, int index) {
     FigureObject *object = listed(document, index);
-    return object ? duplicate_string(get_object_kind_key(object->kind)) : nullptr;
+    return object ? duplicate_text(get_object_kind_key(object->kind)) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,7 +239,7 @@ char *get_listed_object_button_command(CoreDocument *document, int index) {
 
 static int replace_record_string(char **field, const char *text) {
     char *copy = nullptr;
-    if (text && !(copy = duplicate_string(text))) return 0;
+    if (text && !(copy = duplicate_text(text))) return 0;
     release_block(*field);
     *field = copy;
     return 1;

@@ -22,7 +22,7 @@
 
 static const int MEDIA_LIST_CAPACITY = 16;
 
-MediaEntry *new_media_entry(void) { return static_cast<MediaEntry *>(allocate_zeroed(sizeof(MediaEntry))); }
+MediaEntry *new_media_entry(void) { return static_cast<MediaEntry *>(alloc_zeroed_block(sizeof(MediaEntry))); }
 
 void free_media_entry(MediaEntry *entry) {
     if (!entry) return;
@@ -65,7 +65,7 @@ static MediaEntry *make_entry(int type, int groups, const char *key, const char 
     strcpy(entry->key, key);
     entry->data = static_cast<char *>(allocate_copy(bytes, (size_t)length));
     entry->size = length;
-    if (file_name && *file_name) entry->file_name = duplicate_string(file_name);
+    if (file_name && *file_name) entry->file_name = duplicate_text(file_name);
     if (!entry->data || (file_name && *file_name && !entry->file_name)) {
         free_media_entry(entry);
         return nullptr;
@@ -89,7 +89,7 @@ int store_media(const void *bytes, char *out_key, CoreDocument *document, int ty
     MediaEntry *entry = find_media(document, key);
     if (entry) {
         entry->groups |= groups;
-        if (!entry->file_name && file_name && *file_name) entry->file_name = duplicate_string(file_name);
+        if (!entry->file_name && file_name && *file_name) entry->file_name = duplicate_text(file_name);
     } else {
         const int list_was_missing = document->media == nullptr;
         if (list_was_missing && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) return 0;
@@ -244,7 +244,7 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
 // Giving a medium to the selection.
 
 static int replace_key(char **held, const char *key) {
-    char *copy = duplicate_string(key);
+    char *copy = duplicate_text(key);
     if (!copy) return 0;
     release_block(*held);
     *held = copy;

@@ -45,7 +45,7 @@ static void set_color(double color[4], double r, double g, double b, double a) {
 }
 
 Page *create_page(void) {
-    Page *page = static_cast<Page *>(allocate_zeroed(sizeof(Page)));
+    Page *page = static_cast<Page *>(alloc_zeroed_block(sizeof(Page)));
     if (!page) return nullptr;
     page->layers = create_ptr_array(2);
     if (!page->layers) {
@@ -103,7 +103,7 @@ DocumentLayer *find_document_layer(CoreDocument *document, int id) {
 
 int add_document_layer(CoreDocument *document, int id) {
     if (!document || !document->layers || id < 1 || find_document_layer(document, id)) return 0;
-    DocumentLayer *layer = static_cast<DocumentLayer *>(allocate_zeroed(sizeof(DocumentLayer)));
+    DocumentLayer *layer = static_cast<DocumentLayer *>(alloc_zeroed_block(sizeof(DocumentLayer)));
     if (!layer) return 0;
     layer->id = id;
     layer->flags = DOCUMENT_LAYER_PICKABLE;
@@ -161,7 +161,7 @@ int set_page_name(CoreDocument *document, const char *name) {
     Page *page = get_current_page_record(document);
     if (!page) return 0;
     char *copy = nullptr;
-    if (name && !(copy = duplicate_string(name))) return 0;
+    if (name && !(copy = duplicate_text(name))) return 0;
     release_block(page->name);
     page->name = copy;
     return 1;
@@ -188,7 +188,7 @@ char *make_unique_page_name(CoreDocument *document, const char *pattern) {
         char number[16];
         snprintf(number, sizeof number, "%d", a);
         char *name = replace_all(pattern, "%1", number);
-        if (!name) return *pattern ? nullptr : duplicate_string(pattern);
+        if (!name) return *pattern ? nullptr : duplicate_text(pattern);
         if (strcmp(name, pattern) == 0 || !has_page_named(document, name)) return name;
         release_block(name);
     }
@@ -403,7 +403,7 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
 
 static int copy_text_field(const char *source, char **target) {
     *target = nullptr;
-    return !source || (*target = duplicate_string(source)) != nullptr;
+    return !source || (*target = duplicate_text(source)) != nullptr;
 }
 
 Page *copy_page(const Page *source) {
@@ -497,7 +497,7 @@ int set_document_layer_name(CoreDocument *document, int position, const char *na
     DocumentLayer *layer = static_cast<DocumentLayer *>(get_ptr_array_item(document->layers, position - 1));
     if (!layer) return 0;
     char *copy = nullptr;
-    if (name && !(copy = duplicate_string(name))) return 0;
+    if (name && !(copy = duplicate_text(name))) return 0;
     release_block(layer->name);
     layer->name = copy;
     return 1;
@@ -901,7 +901,7 @@ void init_page_appearances(PageAppearance *sheet, PageAppearance *background) {
 int copy_page_appearance(PageAppearance *destination, const PageAppearance *source) {
     if (!destination || !source) return 0;
     char *key = nullptr;
-    if (source->image_key && !(key = duplicate_string(source->image_key))) return 0;
+    if (source->image_key && !(key = duplicate_text(source->image_key))) return 0;
     release_block(destination->image_key);
     *destination = *source;
     destination->image_key = key;
@@ -952,7 +952,7 @@ int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, co
 
 char *collect_appearance_media_keys(CoreDocument *document) {
     if (!document) return nullptr;
-    char *keys = duplicate_string("");
+    char *keys = duplicate_text("");
     for (int i = 0; keys && i < get_page_count(document); ++i) {
         const Page *page = static_cast<const Page *>(document->pages->items[i]);
         const char *page_keys[2] = {page->sheet.image_key, page->background.image_key};
@@ -1153,7 +1153,7 @@ int set_page_action(CoreDocument *document, const char *text) {
     Page *page = get_current_page_record(document);
     if (!page) return 0;
     char *copy = nullptr;
-    if (text && !(copy = duplicate_string(text))) return 0;
+    if (text && !(copy = duplicate_text(text))) return 0;
     begin_undo_point(document, 0);
     const int changed = !page->action || !copy ? page->action != copy : strcmp(page->action, copy) != 0;
     release_block(page->action);

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 StringTable *create_string_table(StringTable *fallback, int capacity) {
-    StringTable *table = static_cast<StringTable *>(allocate_zeroed(sizeof(StringTable)));
+    StringTable *table = static_cast<StringTable *>(alloc_zeroed_block(sizeof(StringTable)));
     if (!table) return nullptr;
     table->entries = create_ptr_array(capacity);
     if (!table->entries) {
@@ -117,7 +117,7 @@ int make_value(LoadState *state, char **out_value, int *out_length) {
         int length = base64_decoded_length(text);
         if (length <= 0) return 1;
         // One byte more than decoded, so that every value ends with a NUL.
-        char *bytes = static_cast<char *>(allocate_zeroed((size_t)length + 1));
+        char *bytes = static_cast<char *>(alloc_zeroed_block((size_t)length + 1));
         if (!bytes) return 0;
         if (base64_decode(text, length, bytes) != length) {
             release_block(bytes);
@@ -147,7 +147,7 @@ int append_entry(LoadState *state) {
         release_block(key);
         return 1;
     }
-    StringEntry *entry = static_cast<StringEntry *>(allocate_zeroed(sizeof(StringEntry)));
+    StringEntry *entry = static_cast<StringEntry *>(alloc_zeroed_block(sizeof(StringEntry)));
     if (!entry || append_ptr_array(state->table->entries, entry) != 0) {
         release_block(entry);
         release_block(key);
@@ -197,7 +197,7 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
             stop(state);
             return;
         }
-        char *key = duplicate_string(state->text);
+        char *key = duplicate_text(state->text);
         if (!key) {
             stop(state);
             return;

@@ -237,9 +237,9 @@ static ToolbarLayout *g_default_actions;
 
 ToolbarEntry *new_toolbar_entry(const char *name) {
     if (!name || !*name) return nullptr;
-    ToolbarEntry *entry = static_cast<ToolbarEntry *>(allocate_zeroed(sizeof(ToolbarEntry)));
+    ToolbarEntry *entry = static_cast<ToolbarEntry *>(alloc_zeroed_block(sizeof(ToolbarEntry)));
     if (!entry) return nullptr;
-    entry->name = duplicate_string(name);
+    entry->name = duplicate_text(name);
     if (!entry->name) {
         release_block(entry);
         return nullptr;
@@ -254,7 +254,7 @@ static void free_toolbar_entry(ToolbarEntry *entry) {
 }
 
 ToolbarGroup *new_toolbar_group(void) {
-    ToolbarGroup *group = static_cast<ToolbarGroup *>(allocate_zeroed(sizeof(ToolbarGroup)));
+    ToolbarGroup *group = static_cast<ToolbarGroup *>(alloc_zeroed_block(sizeof(ToolbarGroup)));
     if (!group) return nullptr;
     group->entries = create_ptr_array(8);
     if (!group->entries) {
@@ -283,7 +283,7 @@ int free_toolbar_layout(ToolbarLayout *layout) {
 }
 
 static ToolbarLayout *new_toolbar_layout(void) {
-    ToolbarLayout *layout = static_cast<ToolbarLayout *>(allocate_zeroed(sizeof(ToolbarLayout)));
+    ToolbarLayout *layout = static_cast<ToolbarLayout *>(alloc_zeroed_block(sizeof(ToolbarLayout)));
     if (!layout) return nullptr;
     layout->groups = create_ptr_array(4);
     if (!layout->groups) {

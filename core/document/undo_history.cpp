@@ -29,7 +29,7 @@ static const double NO_PAGE_ELEVATION = 90.0;
 UndoHistory *create_undo_history_with_channels(int channel_count, UndoCaptureFunction capture,
                                                UndoRestoreFunction restore, UndoReleaseFunction release) {
     if (channel_count < 1 || channel_count > MAX_UNDO_CHANNELS || !capture || !restore || !release) return nullptr;
-    UndoHistory *history = static_cast<UndoHistory *>(allocate_zeroed(sizeof(UndoHistory)));
+    UndoHistory *history = static_cast<UndoHistory *>(alloc_zeroed_block(sizeof(UndoHistory)));
     if (!history) return nullptr;
     history->channel_count = channel_count;
     history->capture = capture;
@@ -90,10 +90,10 @@ int clear_undo_history(UndoHistory *history) {
 
 UndoStep *capture_undo_step(UndoHistory *history, int mode, UndoContext *context) {
     if (!history) return nullptr;
-    UndoStep *step = static_cast<UndoStep *>(allocate_zeroed(sizeof(UndoStep)));
+    UndoStep *step = static_cast<UndoStep *>(alloc_zeroed_block(sizeof(UndoStep)));
     if (!step) return nullptr;
     step->mode = mode;
-    step->snapshots = static_cast<UndoSnapshot *>(allocate_zeroed(sizeof(UndoSnapshot) * (size_t)history->channel_count));
+    step->snapshots = static_cast<UndoSnapshot *>(alloc_zeroed_block(sizeof(UndoSnapshot) * (size_t)history->channel_count));
     int ok = step->snapshots != nullptr;
     for (int channel = 0; ok && channel < history->channel_count; ++channel)
         ok = history->capture(&step->snapshots[channel], channel, mode, context) == 1;
@@ -286,7 +286,7 @@ static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
 }
 
 static int capture_page_view(UndoSnapshot *out, CoreDocument *document) {
-    char *data = static_cast<char *>(allocate_zeroed((size_t)PAGE_VIEW_SNAPSHOT_SIZE));
+    char *data = static_cast<char *>(alloc_zeroed_block((size_t)PAGE_VIEW_SNAPSHOT_SIZE));
     if (!data) return 0;
     const Page *page = get_current_page_record(document);
     const int numbers[2] = {document->current_page, document->background_editing};

@@ -533,7 +533,7 @@ int apply_statement(const char *statement, ViewReadContext *c) {
     if (name_length == 0 || name_length >= sizeof name) return -1;
     memcpy(name, statement, name_length);
     name[name_length] = '\0';
-    char *arguments = duplicate_string(open + 1);
+    char *arguments = duplicate_text(open + 1);
     if (!arguments) return 0;
     arguments[strlen(arguments) - 1] = '\0';
     int result = apply_state_statement(trim_text(name), arguments, c);

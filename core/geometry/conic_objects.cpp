@@ -74,7 +74,7 @@ int alloc_conic_record(FigureObject *object) {
     ConicPayload *payload = get_conic_data(object);
     if (!payload) return 0;
     release_conic_record(payload);
-    ConicRecord *record = static_cast<ConicRecord *>(allocate_zeroed(sizeof(ConicRecord)));
+    ConicRecord *record = static_cast<ConicRecord *>(alloc_zeroed_block(sizeof(ConicRecord)));
     if (!record) return 0;
     payload->record = record;
     payload->size = static_cast<int32_t>(sizeof(ConicRecord));
@@ -88,7 +88,7 @@ int copy_conic_data(ConicPayload *target, const ConicPayload *source) {
     if (target == source) return 1;
     if (target->record && target->size != source->size) release_conic_record(target);
     if (!target->record) {
-        target->record = static_cast<ConicRecord *>(allocate_zeroed(static_cast<size_t>(source->size)));
+        target->record = static_cast<ConicRecord *>(alloc_zeroed_block(static_cast<size_t>(source->size)));
         if (!target->record) {
             target->size = 0;
             return 0;

@@ -130,7 +130,7 @@ static int append_polygon_copy(GroupPolygonList *list, const PolygonData *polygo
 // polygons of its own last evaluation.
 static int collect_polygons(GroupData *data) {
     if (!data->polygons) {
-        data->polygons = static_cast<GroupPolygonList *>(allocate_zeroed(sizeof(GroupPolygonList)));
+        data->polygons = static_cast<GroupPolygonList *>(alloc_zeroed_block(sizeof(GroupPolygonList)));
         if (!data->polygons) return 0;
     }
     GroupPolygonList *list = data->polygons;

@@ -142,7 +142,7 @@ static int copy_sampling(LocusSampling **target, const LocusSampling *source) {
         return 1;
     }
     if (!*target) {
-        *target = static_cast<LocusSampling *>(allocate_zeroed(sizeof(LocusSampling)));
+        *target = static_cast<LocusSampling *>(alloc_zeroed_block(sizeof(LocusSampling)));
         if (!*target) return 0;
     }
     LocusSampling *copy = *target;
@@ -454,7 +454,7 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
         release_block(breakpoints);
         return nullptr;
     }
-    LocusSampling *sampling = static_cast<LocusSampling *>(allocate_zeroed(sizeof(LocusSampling)));
+    LocusSampling *sampling = static_cast<LocusSampling *>(alloc_zeroed_block(sizeof(LocusSampling)));
     if (!sampling) {
         release_block(breakpoints);
         return nullptr;

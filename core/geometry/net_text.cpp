@@ -220,7 +220,7 @@ static NetFace *read_node(Cursor *args) {
     if (!take_int(args, &id) || !take_char(args, ',') || !take_int(args, &n) || id <= 0 || n < 3)
         return nullptr;
     if (n > (args->end - args->at) / SHORTEST_POINT_TEXT) return nullptr;
-    NetFace *face = static_cast<NetFace *>(allocate_zeroed(sizeof(NetFace)));
+    NetFace *face = static_cast<NetFace *>(alloc_zeroed_block(sizeof(NetFace)));
     if (!face) return nullptr;
     face->id = id;
     face->outline.vertices = static_cast<Point2D *>(allocate_block(sizeof(Point2D) * (size_t)n));
@@ -258,7 +258,7 @@ static int read_link(Cursor *args, NetGraph *graph, const NetFaceIndex *index) {
         reallocate_block(sizeof(NetHinge *) * (size_t)(parent->child_count + 1), parent->children));
     if (!children) return 0;
     parent->children = children;
-    NetHinge *hinge = static_cast<NetHinge *>(allocate_zeroed(sizeof(NetHinge)));
+    NetHinge *hinge = static_cast<NetHinge *>(alloc_zeroed_block(sizeof(NetHinge)));
     if (!hinge) return 0;
     hinge->parent = parent;
     hinge->child = child;
@@ -272,7 +272,7 @@ static int read_link(Cursor *args, NetGraph *graph, const NetFaceIndex *index) {
 
 // Builds the graph of the text; none when the text is refused.
 static NetGraph *read_net_graph(const char *text) {
-    NetGraph *graph = static_cast<NetGraph *>(allocate_zeroed(sizeof(NetGraph)));
+    NetGraph *graph = static_cast<NetGraph *>(alloc_zeroed_block(sizeof(NetGraph)));
     if (!graph) return nullptr;
     // Every node statement holds the keyword once, so this bounds the faces
     // by the length of the text.

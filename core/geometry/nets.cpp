@@ -409,7 +409,7 @@ int evaluate_net_free(FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Adding faces.
 
-static NetFace *new_face(void) { return static_cast<NetFace *>(allocate_zeroed(sizeof(NetFace))); }
+static NetFace *new_face(void) { return static_cast<NetFace *>(alloc_zeroed_block(sizeof(NetFace))); }
 
 // The outline of a polygon as a face outline: flat vertices dropped,
 // counter-clockwise. FACE_*.
@@ -614,7 +614,7 @@ static int find_matching_filed_edge(const NetGraph *graph, const FaceBatch *batc
 static int init_face_batch(FaceBatch *batch, const NetGraph *graph, int more) {
     int count = graph ? graph->face_count : 0;
     *batch = FaceBatch{nullptr, count + more + 1, 1, nullptr, 0, 0, -1};
-    batch->taken = static_cast<unsigned char *>(allocate_zeroed((size_t)batch->limit + 1));
+    batch->taken = static_cast<unsigned char *>(alloc_zeroed_block((size_t)batch->limit + 1));
     if (!batch->taken) return 0;
     for (int i = 0; i < count; ++i) {
         int id = graph->faces[i]->id;
@@ -685,7 +685,7 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
     NetGraph *graph = *holder;
     NetGraph *fresh = nullptr;
     if (!graph) {
-        fresh = static_cast<NetGraph *>(allocate_zeroed(sizeof(NetGraph)));
+        fresh = static_cast<NetGraph *>(alloc_zeroed_block(sizeof(NetGraph)));
         if (!fresh) return FACE_OUT_OF_MEMORY;
         graph = fresh;
     }
@@ -698,7 +698,7 @@ static int add_face_to_graph(NetGraph **holder, FigureObject *polygon, int *inou
         result = batch && batch->corners ? find_matching_filed_edge(graph, batch, face, &parent, &edge)
                                          : find_matching_net_edge(graph, face, &parent, &edge);
         if (result == FACE_ADDED) {
-            hinge = static_cast<NetHinge *>(allocate_zeroed(sizeof(NetHinge)));
+            hinge = static_cast<NetHinge *>(alloc_zeroed_block(sizeof(NetHinge)));
             if (!hinge) result = FACE_OUT_OF_MEMORY;
         }
     }
@@ -763,7 +763,7 @@ int add_polygon_faces(NetGraph **holder, FigureObject *const *polygons, int coun
     // leaves the net as it was.
     NetGraph *work = nullptr;
     if (*holder && !copy_net_graph(holder, &work)) return 0;
-    char *added = static_cast<char *>(allocate_zeroed((size_t)count));
+    char *added = static_cast<char *>(alloc_zeroed_block((size_t)count));
     FaceBatch batch;
     int ready = init_face_batch(&batch, work, count);
     if (!added || !ready || (batch.limit > FILED_NET_MIN_FACES && !file_graph_corners(&batch, work))) {
@@ -1127,11 +1127,11 @@ static NetFace *copy_face_fields(const NetFace *source) {
     }
     if (ok && source->child_count > 0) {
         face->children = static_cast<NetHinge **>(
-            allocate_zeroed(sizeof(NetHinge *) * (size_t)source->child_count));
+            alloc_zeroed_block(sizeof(NetHinge *) * (size_t)source->child_count));
         ok = face->children != nullptr;
     }
     if (ok && source->parent_hinge) {
-        face->parent_hinge = static_cast<NetHinge *>(allocate_zeroed(sizeof(NetHinge)));
+        face->parent_hinge = static_cast<NetHinge *>(alloc_zeroed_block(sizeof(NetHinge)));
         ok = face->parent_hinge != nullptr;
     }
     if (!ok) {
@@ -1146,12 +1146,12 @@ int copy_net_graph(NetGraph *const *source, NetGraph **target) {
     const NetGraph *from = *source;
     if (!from) return free_net_graph(target);
     int n = from->face_count;
-    NetGraph *copy = static_cast<NetGraph *>(allocate_zeroed(sizeof(NetGraph)));
+    NetGraph *copy = static_cast<NetGraph *>(alloc_zeroed_block(sizeof(NetGraph)));
     if (!copy) return 0;
     NetFaceIndex index = {0, nullptr};
     int ok = build_net_face_index(from, &index) == 1;
     if (ok && n > 0) {
-        copy->faces = static_cast<NetFace **>(allocate_zeroed(sizeof(NetFace *) * (size_t)n));
+        copy->faces = static_cast<NetFace **>(alloc_zeroed_block(sizeof(NetFace *) * (size_t)n));
         ok = copy->faces != nullptr;
     }
     for (int i = 0; ok && i < n; ++i) {

@@ -159,7 +159,7 @@ static int find_edge_between(MapVertex *a, MapVertex *b, MapEdge **found) {
 // Records.
 
 static MapVertex *create_vertex(MapLists *lists, double x, double y) {
-    MapVertex *v = (MapVertex *)allocate_zeroed(sizeof(MapVertex));
+    MapVertex *v = (MapVertex *)alloc_zeroed_block(sizeof(MapVertex));
     if (!v) return 0;
     v->x = x;
     v->y = y;
@@ -170,7 +170,7 @@ static MapVertex *create_vertex(MapLists *lists, double x, double y) {
 }
 
 static MapEdge *create_edge(MapLists *lists, MapVertex *from, MapVertex *to) {
-    MapEdge *e = (MapEdge *)allocate_zeroed(sizeof(MapEdge));
+    MapEdge *e = (MapEdge *)alloc_zeroed_block(sizeof(MapEdge));
     if (!e) return 0;
     e->vertex[0] = from;
     e->vertex[1] = to;
@@ -181,7 +181,7 @@ static MapEdge *create_edge(MapLists *lists, MapVertex *from, MapVertex *to) {
 }
 
 static MapFace *create_face(MapLists *lists) {
-    MapFace *f = (MapFace *)allocate_zeroed(sizeof(MapFace));
+    MapFace *f = (MapFace *)alloc_zeroed_block(sizeof(MapFace));
     if (!f) return 0;
     f->flags = MAP_FACE_INSIDE | MAP_FACE_CREATED;
     f->id = -1;
@@ -191,9 +191,9 @@ static MapFace *create_face(MapLists *lists) {
 }
 
 PlanarMap *new_planar_map() {
-    PlanarMap *map = (PlanarMap *)allocate_zeroed(sizeof(PlanarMap));
+    PlanarMap *map = (PlanarMap *)alloc_zeroed_block(sizeof(PlanarMap));
     if (!map) return 0;
-    map->lists = (MapLists *)allocate_zeroed(sizeof(MapLists));
+    map->lists = (MapLists *)alloc_zeroed_block(sizeof(MapLists));
     if (!map->lists) {
         release_block(map);
         return 0;
@@ -244,7 +244,7 @@ int release_triangulation_map(PlanarMap **holder) {
 int start_planar_map(PlanarMap *map, double xmin, double ymin, double xmax, double ymax) {
     if (!map) return -1;
     if (!map->lists) {
-        map->lists = (MapLists *)allocate_zeroed(sizeof(MapLists));
+        map->lists = (MapLists *)alloc_zeroed_block(sizeof(MapLists));
         if (!map->lists) return -1;
     }
     MapLists *lists = map->lists;

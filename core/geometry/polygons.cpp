@@ -93,7 +93,7 @@ int allocate_polygon_vertices(int n, PolygonData *data) {
     if ((data->triangles != nullptr) != (data->triangle_capacity > 0)) return 0;
     if (data->vertices) return 1;
     data->vertex_count = 0;
-    data->vertices = static_cast<Point2D *>(allocate_zeroed(sizeof(Point2D) * static_cast<size_t>(n)));
+    data->vertices = static_cast<Point2D *>(alloc_zeroed_block(sizeof(Point2D) * static_cast<size_t>(n)));
     if (!data->vertices) return 0;
     data->vertex_count = n;
     return 1;

@@ -38,9 +38,9 @@ static void free_topology_lists(SolidTopology *topology) {
 }
 
 SolidModel *create_solid_model() {
-    SolidModel *solid = static_cast<SolidModel *>(allocate_zeroed(sizeof(SolidModel)));
+    SolidModel *solid = static_cast<SolidModel *>(alloc_zeroed_block(sizeof(SolidModel)));
     if (!solid) return nullptr;
-    solid->topology = static_cast<SolidTopology *>(allocate_zeroed(sizeof(SolidTopology)));
+    solid->topology = static_cast<SolidTopology *>(alloc_zeroed_block(sizeof(SolidTopology)));
     if (!solid->topology) {
         release_block(solid);
         return nullptr;
@@ -100,7 +100,7 @@ template <typename Record> static Record *twin(const Record *record) {
 static int copy_solid_topology(SolidTopology *target, const SolidTopology *source) {
     bool ok = true;
     for (SolidVertex *v = source->vertices; v && ok; v = v->next) {
-        SolidVertex *copy = static_cast<SolidVertex *>(allocate_zeroed(sizeof(SolidVertex)));
+        SolidVertex *copy = static_cast<SolidVertex *>(alloc_zeroed_block(sizeof(SolidVertex)));
         v->copy = copy;
         if (!copy) ok = false;
         else {
@@ -109,7 +109,7 @@ static int copy_solid_topology(SolidTopology *target, const SolidTopology *sourc
         }
     }
     for (SolidEdge *e = source->edges; e && ok; e = e->next) {
-        SolidEdge *copy = static_cast<SolidEdge *>(allocate_zeroed(sizeof(SolidEdge)));
+        SolidEdge *copy = static_cast<SolidEdge *>(alloc_zeroed_block(sizeof(SolidEdge)));
         e->copy = copy;
         if (!copy) ok = false;
         else {
@@ -118,7 +118,7 @@ static int copy_solid_topology(SolidTopology *target, const SolidTopology *sourc
         }
     }
     for (SolidFace *f = source->faces; f && ok; f = f->next) {
-        SolidFace *copy = static_cast<SolidFace *>(allocate_zeroed(sizeof(SolidFace)));
+        SolidFace *copy = static_cast<SolidFace *>(alloc_zeroed_block(sizeof(SolidFace)));
         f->copy = copy;
         if (!copy) ok = false;
         else {
@@ -163,7 +163,7 @@ int copy_solid_model(SolidModel *target, const SolidModel *source) {
     if (target == source) return 1;
     reset_solid_model(target);
     if (!target->topology) {
-        target->topology = static_cast<SolidTopology *>(allocate_zeroed(sizeof(SolidTopology)));
+        target->topology = static_cast<SolidTopology *>(alloc_zeroed_block(sizeof(SolidTopology)));
         if (!target->topology) return SOLID_OUT_OF_MEMORY;
     }
     if (source->topology) {

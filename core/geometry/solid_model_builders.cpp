@@ -27,7 +27,7 @@ static bool solid_is_zero(double length) { return length < SOLID_ZERO; }
 // Records.
 
 static SolidVertex *add_vertex(SolidTopology *topology, const Point3D &position) {
-    SolidVertex *vertex = static_cast<SolidVertex *>(allocate_zeroed(sizeof(SolidVertex)));
+    SolidVertex *vertex = static_cast<SolidVertex *>(alloc_zeroed_block(sizeof(SolidVertex)));
     if (!vertex) return nullptr;
     vertex->position = position;
     vertex->next = topology->vertices;
@@ -36,7 +36,7 @@ static SolidVertex *add_vertex(SolidTopology *topology, const Point3D &position)
 }
 
 static SolidEdge *add_edge(SolidTopology *topology) {
-    SolidEdge *edge = static_cast<SolidEdge *>(allocate_zeroed(sizeof(SolidEdge)));
+    SolidEdge *edge = static_cast<SolidEdge *>(alloc_zeroed_block(sizeof(SolidEdge)));
     if (!edge) return nullptr;
     edge->next = topology->edges;
     topology->edges = edge;
@@ -44,7 +44,7 @@ static SolidEdge *add_edge(SolidTopology *topology) {
 }
 
 static SolidFace *add_face(SolidTopology *topology) {
-    SolidFace *face = static_cast<SolidFace *>(allocate_zeroed(sizeof(SolidFace)));
+    SolidFace *face = static_cast<SolidFace *>(alloc_zeroed_block(sizeof(SolidFace)));
     if (!face) return nullptr;
     face->convex = 1;
     face->next = topology->faces;
@@ -152,7 +152,7 @@ struct BuildTables {
 
 static bool allocate_tables(BuildTables *tables, int vertex_count, int edge_count, int face_count) {
     size_t size = sizeof(void *) * (size_t)(vertex_count + edge_count + face_count);
-    tables->block = allocate_zeroed(size);
+    tables->block = alloc_zeroed_block(size);
     if (!tables->block) return false;
     void **slots = static_cast<void **>(tables->block);
     tables->vertices = reinterpret_cast<SolidVertex **>(slots);

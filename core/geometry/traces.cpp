@@ -244,7 +244,7 @@ static int trace_build_code(const FigureObject *object) {
 
 void *new_trace_stamp(int traced_type) {
     const TracedFamily *family = traced_family(traced_type);
-    return family ? allocate_zeroed(family->stamp_size) : nullptr;
+    return family ? alloc_zeroed_block(family->stamp_size) : nullptr;
 }
 
 int free_trace_stamp(int traced_type, void *stamp) {
@@ -558,7 +558,7 @@ int resize_trace_ring(FigureObject *object, int n) {
     if (n == data->ring_size) return 1;
     void **ring = nullptr;
     if (n > 0) {
-        ring = static_cast<void **>(allocate_zeroed(sizeof(void *) * static_cast<size_t>(n)));
+        ring = static_cast<void **>(alloc_zeroed_block(sizeof(void *) * static_cast<size_t>(n)));
         if (!ring) return 0;
     }
     // Oldest to newest: from the next index to the end, then from the start;
@@ -614,7 +614,7 @@ int copy_trace_data(const TraceData *source, TraceData *target) {
     int ok = 1;
     if (!target->stamps && source->ring_size > 0) {
         target->stamps =
-            static_cast<void **>(allocate_zeroed(sizeof(void *) * static_cast<size_t>(source->ring_size)));
+            static_cast<void **>(alloc_zeroed_block(sizeof(void *) * static_cast<size_t>(source->ring_size)));
         ok = target->stamps != nullptr;
     }
     for (int i = 0; ok && i < source->ring_size; ++i) {

@@ -133,7 +133,7 @@ static char *make_value(const char *start, const char *end, int *out_ok) {
         length -= 2;
     }
     if (length == 0) return nullptr;
-    char *value = static_cast<char *>(allocate_zeroed(length + 1));
+    char *value = static_cast<char *>(alloc_zeroed_block(length + 1));
     if (!value) {
         *out_ok = 0;
         return nullptr;
@@ -180,8 +180,8 @@ int parse_action_arguments(const char *text, int *out_id_count, int **out_ids, i
     for (const char *c = text; *c; ++c)
         if (*c == ',') ++capacity;
     if (length > 0) {
-        ids = static_cast<int *>(allocate_zeroed(capacity * sizeof *ids));
-        values = static_cast<char **>(allocate_zeroed(capacity * sizeof *values));
+        ids = static_cast<int *>(alloc_zeroed_block(capacity * sizeof *ids));
+        values = static_cast<char **>(alloc_zeroed_block(capacity * sizeof *values));
         if (!ids || !values) {
             release_block(ids);
             release_block(values);
@@ -368,7 +368,7 @@ static int delete_tokens_of(Figure *figure, FigureObject *container) {
     ContainerData *data = get_container_data(container);
     if (!data || data->member_count <= 0) return 0;
     int count = data->member_count;
-    int *ids = static_cast<int *>(allocate_zeroed((size_t)count * sizeof(int)));
+    int *ids = static_cast<int *>(alloc_zeroed_block((size_t)count * sizeof(int)));
     if (!ids) return 0;
     for (int i = 0; i < count; ++i) {
         FigureObject *member = data->members[i];
@@ -475,7 +475,7 @@ static int locate_object(FigureObject *object, const Point2D *position) {
 }
 
 static void run_locate(Figure *figure, const int *ids, char *const *values, int count, CommandOutcome *outcome) {
-    FigureObject **moved = static_cast<FigureObject **>(allocate_zeroed((size_t)count * sizeof(FigureObject *)));
+    FigureObject **moved = static_cast<FigureObject **>(alloc_zeroed_block((size_t)count * sizeof(FigureObject *)));
     if (!moved) return;
     int moved_count = 0;
     for (int i = 0; i < count; ++i) {

@@ -26,7 +26,7 @@ void *allocate_block(size_t size) {
     return malloc(size);
 }
 
-void *allocate_zeroed(size_t size) {
+void *alloc_zeroed_block(size_t size) {
     if (size == 0 || !allocation_allowed()) return nullptr;
     return calloc(size, 1);
 }
@@ -64,7 +64,7 @@ void *duplicate_block(const void *source, size_t size) {
     return allocate_copy(source, size);
 }
 
-char *duplicate_string(const char *text) {
+char *duplicate_text(const char *text) {
     if (!text) return nullptr;
     return static_cast<char *>(allocate_copy(text, strlen(text) + 1));
 }
@@ -73,7 +73,7 @@ int store_string_copy(const char *text, char **out) {
     if (!out) return 0;
     *out = nullptr;
     if (!text || !*text) return 1;
-    *out = duplicate_string(text);
+    *out = duplicate_text(text);
     return *out ? 1 : 0;
 }
 

@@ -9,7 +9,7 @@
 // Blocks.
 void *allocate_cleared(size_t size);
 void *allocate_block(size_t size);
-void *allocate_zeroed(size_t size);
+void *alloc_zeroed_block(size_t size);
 // Resizes block (a new block when it is missing). Size 0 gives none and leaves
 // the old block allocated.
 void *reallocate_block(size_t size, void *block);
@@ -21,7 +21,7 @@ void *allocate_copy(const void *source, size_t size);
 void *duplicate_block(const void *source, size_t size);
 
 // Strings: NUL-terminated 8-bit texts; the caller frees what is returned.
-char *duplicate_string(const char *text);
+char *duplicate_text(const char *text);
 int store_string_copy(const char *text, char **out);
 int append_string(const char *text, char **held);
 

@@ -98,7 +98,7 @@ static int file_object(EquivalenceIndex *index, FigureObject *object) {
 
 static int build_equivalence_index(ObjectList *list) {
     drop_equivalence_index(list);
-    EquivalenceIndex *index = static_cast<EquivalenceIndex *>(allocate_zeroed(sizeof(EquivalenceIndex)));
+    EquivalenceIndex *index = static_cast<EquivalenceIndex *>(alloc_zeroed_block(sizeof(EquivalenceIndex)));
     if (!index) return 0;
     index->free_head = -1;
     list->equivalence_index = index;

@@ -137,7 +137,7 @@ static int set_insert(ObjectSet *set, const FigureObject *object) {
         size_t capacity = set->capacity ? set->capacity * 2 : 64;
         const FigureObject **old_slots = set->slots;
         size_t old_capacity = set->capacity;
-        set->slots = static_cast<const FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * capacity));
+        set->slots = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * capacity));
         if (!set->slots) {
             set->slots = old_slots;
             return -1;

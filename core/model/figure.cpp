@@ -59,7 +59,7 @@ static void reset_pointer_fields(Figure *figure) {
 }
 
 Figure *create_figure(void) {
-    Figure *figure = static_cast<Figure *>(allocate_zeroed(sizeof(Figure)));
+    Figure *figure = static_cast<Figure *>(alloc_zeroed_block(sizeof(Figure)));
     if (!figure) return nullptr;
 
     figure->objects = create_object_list();
@@ -217,12 +217,12 @@ int clear_figure_keep_tool(Figure *figure) {
     get_figure_tool(&tool, &settings, figure);
     // The settings hand their strings over; give them copies of their own.
     const ToolParameters *p = &figure->tool_parameters;
-    settings.media_key = duplicate_string(p->media_key);
-    settings.model_key = duplicate_string(p->model_key);
-    settings.command_text = duplicate_string(p->button_command ? p->button_command : p->button_texts[0]);
-    settings.second_text = duplicate_string(p->button_texts[1]);
-    settings.mcq_text = duplicate_string(p->mcq_text);
-    settings.text_zone_content = duplicate_string(p->text_zone_content);
+    settings.media_key = duplicate_text(p->media_key);
+    settings.model_key = duplicate_text(p->model_key);
+    settings.command_text = duplicate_text(p->button_command ? p->button_command : p->button_texts[0]);
+    settings.second_text = duplicate_text(p->button_texts[1]);
+    settings.mcq_text = duplicate_text(p->mcq_text);
+    settings.text_zone_content = duplicate_text(p->text_zone_content);
 
     PointerState pointer = figure->pointer;
     clear_figure(figure);
@@ -336,7 +336,7 @@ int make_paste_options(Figure *figure, const PasteOptions *caller_options, Paste
         out->offset_x = caller_options->offset_x;
         out->offset_y = caller_options->offset_y;
         if (caller_options->caller_text) {
-            out->caller_text = duplicate_string(caller_options->caller_text);
+            out->caller_text = duplicate_text(caller_options->caller_text);
             if (!out->caller_text) return 0;
         }
         return 1;
@@ -369,7 +369,7 @@ int paste_figure_text(Figure *figure, PasteOptions *options, int length, const c
     if (!make_paste_options(figure, options, &made)) return 0;
     int before = object_count(figure);
     int result = read_figure_buffer(buffer, length, figure, &made);
-    if (options && made.result_text) options->result_text = duplicate_string(made.result_text);
+    if (options && made.result_text) options->result_text = duplicate_text(made.result_text);
     free_paste_options(&made);
     if (object_count(figure) != before) notify(figure, figure->callbacks.notices.objects_changed);
     return result;

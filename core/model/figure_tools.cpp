@@ -114,7 +114,7 @@ static void free_parameter_strings(ToolParameters *p) {
 
 // A copy of a caller's string; 0 only when the copy could not be made.
 static int copy_setting(const char *text, char **out) {
-    *out = duplicate_string(text);
+    *out = duplicate_text(text);
     return !text || *out ? 1 : 0;
 }
 

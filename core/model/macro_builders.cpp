@@ -71,7 +71,7 @@ FigureObject *create_macro_from_definition(ObjectList *list, const char *text, i
     if (!macro) return nullptr;
     MacroData *data = get_macro_data(macro);
     data->text_length = (int)strlen(text);
-    data->text = duplicate_string(text);
+    data->text = duplicate_text(text);
     data->initial_count = initial_count;
     data->initial_ids = data->text ? copy_ids(initial_ids, initial_count) : nullptr;
     data->final_count = final_count;
@@ -137,7 +137,7 @@ int instantiate_macro(ObjectList *list, FigureObject *macro, FigureObject *const
     FigureObject **parents = static_cast<FigureObject **>(
         allocate_block(sizeof(FigureObject *) * (size_t)(input_count + 1)));
     FigureObject **made = static_cast<FigureObject **>(
-        allocate_zeroed(sizeof(FigureObject *) * (size_t)data->final_count));
+        alloc_zeroed_block(sizeof(FigureObject *) * (size_t)data->final_count));
     int built = parents && made;
     if (built) {
         parents[0] = macro;

@@ -438,14 +438,14 @@ static int copy_optional_text(const char *held, char **out_text) {
     if (out_text) *out_text = nullptr;
     if (!out_text) return 0;
     if (!held || !*held) return 1;
-    *out_text = duplicate_string(held);
+    *out_text = duplicate_text(held);
     return *out_text ? 1 : 0;
 }
 
 static int replace_optional_text(char **held, const char *text) {
     char *copy = nullptr;
     if (text && *text) {
-        copy = duplicate_string(text);
+        copy = duplicate_text(text);
         if (!copy) return 0;
     }
     release_block(*held);
@@ -821,7 +821,7 @@ int query_text_content(FigureObject *object, int unused, char **out_markup) {
     const TextData *text = get_text_data(object);
     if (!out_markup || !text) return 0;
     if (!text->markup) return 1;
-    *out_markup = duplicate_string(text->markup);
+    *out_markup = duplicate_text(text->markup);
     return *out_markup ? 1 : 0;
 }
 
@@ -1068,7 +1068,7 @@ int free_string_array(int count, char **array) {
 
 int append_string_copy(const char *text, int *count, char ***array) {
     if (!text || !count || !array || *count < 0) return 0;
-    char *copy = duplicate_string(text);
+    char *copy = duplicate_text(text);
     if (!copy) return 0;
     char **grown = static_cast<char **>(
         reallocate_block(sizeof(char *) * static_cast<size_t>(*count + 1), *array));
@@ -1252,8 +1252,8 @@ int query_mcq_font(FigureObject *question, char **out_name, char **out_style, in
     const char *name = nullptr, *style = nullptr;
     int size = 0;
     if (!data || !out_name || !out_style || !out_size || !read_mcq_font(data, &name, &style, &size)) return 0;
-    char *name_copy = duplicate_string(name ? name : "");
-    char *style_copy = duplicate_string(style ? style : "");
+    char *name_copy = duplicate_text(name ? name : "");
+    char *style_copy = duplicate_text(style ? style : "");
     if (!name_copy || !style_copy) {
         release_block(name_copy);
         release_block(style_copy);

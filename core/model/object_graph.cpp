@@ -83,7 +83,7 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
     for (int i = 0; i < parent_count; ++i)
         if (!parents[i]) return nullptr;
 
-    FigureObject *object = static_cast<FigureObject *>(allocate_zeroed(size));
+    FigureObject *object = static_cast<FigureObject *>(alloc_zeroed_block(size));
     if (!object) return nullptr;
     if (parent_count > 0) {
         object->parents = static_cast<FigureObject **>(
@@ -1035,10 +1035,10 @@ char *get_relation_key(const FigureObject *object) {
             release_block(with_separator);
             return joined;
         }
-        return duplicate_string(key);
+        return duplicate_text(key);
     }
     const char *key = get_object_kind_key(object->kind);
     if (!key) return nullptr;
     const char *suffix = refined_kind_suffix(object, &parameters);
-    return suffix ? join_key(key, suffix) : duplicate_string(key);
+    return suffix ? join_key(key, suffix) : duplicate_text(key);
 }

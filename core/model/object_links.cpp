@@ -49,9 +49,9 @@ int add_object_link(FigureObject *holder, FigureObject *target, int *slot) {
     }
 
     FigureObject **back_links = static_cast<FigureObject **>(
-        allocate_zeroed(sizeof(FigureObject *) * (size_t)(target->back_link_count + 1)));
+        alloc_zeroed_block(sizeof(FigureObject *) * (size_t)(target->back_link_count + 1)));
     ObjectLink *links =
-        static_cast<ObjectLink *>(allocate_zeroed(sizeof(ObjectLink) * (size_t)(holder->link_count + 1)));
+        static_cast<ObjectLink *>(alloc_zeroed_block(sizeof(ObjectLink) * (size_t)(holder->link_count + 1)));
     if (!back_links || !links) {
         release_block(back_links);
         release_block(links);

@@ -153,7 +153,7 @@ static int read_label_kind(FigureObject *text) {
 static int copy_string(const char *text, char **out) {
     *out = nullptr;
     if (!text || !*text) return 1;
-    *out = duplicate_string(text);
+    *out = duplicate_text(text);
     return *out ? 1 : 0;
 }
 
@@ -350,7 +350,7 @@ int get_object_properties(Figure *figure, FigureObject *object, ObjectProperties
 static int replace_string(char **held, const char *text) {
     char *copy = nullptr;
     if (text && *text) {
-        copy = duplicate_string(text);
+        copy = duplicate_text(text);
         if (!copy) return 0;
     }
     release_block(*held);

@@ -65,7 +65,7 @@ static void drop_id_index(ObjectList *list) {
 }
 
 static int resize_id_index(ObjectIdIndex *index, size_t slot_count) {
-    IdCount *slots = static_cast<IdCount *>(allocate_zeroed(sizeof(IdCount) * slot_count));
+    IdCount *slots = static_cast<IdCount *>(alloc_zeroed_block(sizeof(IdCount) * slot_count));
     if (!slots) return 0;
     IdCount *old = index->slots;
     size_t old_count = old ? index->mask + 1 : 0;
@@ -122,7 +122,7 @@ static void index_remove_id(ObjectList *list, int id) {
 // Builds the index from the chain; 0 (and no index) when memory runs out.
 static int build_id_index(ObjectList *list) {
     drop_id_index(list);
-    ObjectIdIndex *index = static_cast<ObjectIdIndex *>(allocate_zeroed(sizeof(ObjectIdIndex)));
+    ObjectIdIndex *index = static_cast<ObjectIdIndex *>(alloc_zeroed_block(sizeof(ObjectIdIndex)));
     size_t slot_count = ID_INDEX_MIN_SLOTS;
     int with_id = 0;
     for (FigureObject *object = list->first; object; object = object->next)
@@ -165,7 +165,7 @@ static void note_object_left(ObjectList *list, const FigureObject *object) {
 }
 
 ObjectList *create_object_list(void) {
-    return static_cast<ObjectList *>(allocate_zeroed(sizeof(ObjectList)));
+    return static_cast<ObjectList *>(alloc_zeroed_block(sizeof(ObjectList)));
 }
 
 int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, void *user_data) {
@@ -316,7 +316,7 @@ struct IdSet {
 static int init_id_set(IdSet *set, size_t expected) {
     size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
-    set->slots = static_cast<int *>(allocate_zeroed(sizeof(int) * capacity));
+    set->slots = static_cast<int *>(alloc_zeroed_block(sizeof(int) * capacity));
     set->mask = capacity - 1;
     return set->slots != nullptr;
 }
@@ -344,7 +344,7 @@ static long long first_candidate(void) {
 // so one pass marking those finds it.
 static int scan_free_id(const ObjectList *list, long long candidate, long long *out_id) {
     int count = list->count > 0 ? list->count : 0;
-    unsigned char *taken = static_cast<unsigned char *>(allocate_zeroed((size_t)count + 1));
+    unsigned char *taken = static_cast<unsigned char *>(alloc_zeroed_block((size_t)count + 1));
     if (!taken) return 0;
     for (FigureObject *other = list->first; other; other = other->next) {
         long long offset = (long long)other->id - candidate;

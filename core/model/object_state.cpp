@@ -429,7 +429,7 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_zeroed(sizeof(ObjectRuntimeState)));
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(alloc_zeroed_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
     if (figure) {
         // The object joins whole or not at all: without its runtime id or

@@ -498,7 +498,7 @@ int sort_objects_by_position(int *count_address, FigureObject ***array_address, 
     int count = *count_address;
     array = *array_address;
     if (count <= 1) return 1;
-    PlacedObject *placed = static_cast<PlacedObject *>(allocate_zeroed(sizeof(PlacedObject) * (size_t)count));
+    PlacedObject *placed = static_cast<PlacedObject *>(alloc_zeroed_block(sizeof(PlacedObject) * (size_t)count));
     if (!placed) return 0;
     for (int i = 0; i < count; ++i) {
         placed[i].object = array[i];

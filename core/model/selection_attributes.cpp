@@ -55,7 +55,7 @@ int init_selection_attribute_slots(SelectionAttributes *table) {
 }
 
 SelectionAttributes *create_selection_attributes(Figure *figure) {
-    SelectionAttributes *table = static_cast<SelectionAttributes *>(allocate_zeroed(sizeof(SelectionAttributes)));
+    SelectionAttributes *table = static_cast<SelectionAttributes *>(alloc_zeroed_block(sizeof(SelectionAttributes)));
     if (!table) return nullptr;
     table->figure = figure;
     init_selection_attribute_slots(table);
@@ -191,12 +191,12 @@ int merge_selection_attributes(SelectionAttributes *table, const ObjectPropertie
         case ATTRIBUTE_SLIDER_TICKS: candidate.int_value = p->slider_tick_count; break;
         case ATTRIBUTE_TOKEN_PROPERTIES:
             if (!p->token_free) continue;
-            candidate.text = p->token_properties ? duplicate_string(p->token_properties) : nullptr;
+            candidate.text = p->token_properties ? duplicate_text(p->token_properties) : nullptr;
             break;
         case ATTRIBUTE_CONTAINER_RULES:
         case ATTRIBUTE_CONTAINER_GRID:
             if (id == ATTRIBUTE_CONTAINER_RULES) {
-                candidate.text = p->container_properties ? duplicate_string(p->container_properties) : nullptr;
+                candidate.text = p->container_properties ? duplicate_text(p->container_properties) : nullptr;
             } else {
                 candidate.ints[0] = p->grid_columns;
                 candidate.ints[1] = p->grid_rows;
@@ -208,7 +208,7 @@ int merge_selection_attributes(SelectionAttributes *table, const ObjectPropertie
             if (text_class) {
                 if (!read_markup_attribute(p->text, id, &candidate)) continue;
             } else if (id == ATTRIBUTE_FONT_FACE) {
-                candidate.text = duplicate_string(p->font_face && *p->font_face ? p->font_face : "Arial");
+                candidate.text = duplicate_text(p->font_face && *p->font_face ? p->font_face : "Arial");
             } else if (id == ATTRIBUTE_FONT_SIZE) {
                 candidate.int_value = p->font_size;
             } else {
@@ -271,7 +271,7 @@ int get_selection_attribute(AttributeValue *value, SelectionAttributes *table) {
         break;
     case ATTRIBUTE_COLOR: set_color(value, slot->color); break;
     case ATTRIBUTE_TEXT:
-        value->text = slot->text ? duplicate_string(slot->text) : nullptr;
+        value->text = slot->text ? duplicate_text(slot->text) : nullptr;
         if (slot->text && !value->text) return 0;
         break;
     default: break;
@@ -286,7 +286,7 @@ int get_selection_attribute(AttributeValue *value, SelectionAttributes *table) {
 static double clamp_unit(double x) { return x >= 0 ? (x <= 1 ? x : 1) : 0; }
 
 static int replace_text(char **held, const char *text) {
-    char *copy = text ? duplicate_string(text) : nullptr;
+    char *copy = text ? duplicate_text(text) : nullptr;
     if (text && !copy) return 0;
     release_block(*held);
     *held = copy;
@@ -491,7 +491,7 @@ int read_markup_attribute(const char *markup, int id, AttributeValue *out) {
     int result = found;
     if (found) {
         if (id == ATTRIBUTE_FONT_FACE) {
-            char *face = duplicate_string(first.face);
+            char *face = duplicate_text(first.face);
             if (face) out->text = face;
             else result = 0;
         } else if (id == ATTRIBUTE_PEN_COLOR) {
@@ -538,7 +538,7 @@ int store_markup_attribute(char **markup, const AttributeValue *value) {
     char *written = nullptr;
     int ok = rewrite_markup_runs(&rt, row, value) && write_rich_text_markup(&rt, &written);
     // An empty text without runs writes nothing; the object keeps a text.
-    if (ok && !written) ok = (written = duplicate_string("")) != nullptr;
+    if (ok && !written) ok = (written = duplicate_text("")) != nullptr;
     clear_rich_text(&rt);
     if (!ok) return 0;
     release_block(*markup);

@@ -133,8 +133,8 @@ int build_layer_draw_order(Figure *figure) {
     if (!figure->objects) return 0;
     if (figure->layer_count > 0 && figure->layers && figure->objects->count > 0) {
         int n = figure->layer_count;
-        order->counts = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)n));
-        order->rows = static_cast<FigureObject ***>(allocate_zeroed(sizeof(FigureObject **) * (size_t)n));
+        order->counts = static_cast<int *>(alloc_zeroed_block(sizeof(int) * (size_t)n));
+        order->rows = static_cast<FigureObject ***>(alloc_zeroed_block(sizeof(FigureObject **) * (size_t)n));
         order->layer_count = n;
         if (!order->counts || !order->rows) {
             clear_layer_draw_order(order);
@@ -164,8 +164,8 @@ int copy_layer_draw_order(LayerDrawOrder *target, const LayerDrawOrder *source) 
     clear_layer_draw_order(target);
     int n = source->layer_count;
     if (n > 0 && source->counts) {
-        target->counts = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)n));
-        target->rows = static_cast<FigureObject ***>(allocate_zeroed(sizeof(FigureObject **) * (size_t)n));
+        target->counts = static_cast<int *>(alloc_zeroed_block(sizeof(int) * (size_t)n));
+        target->rows = static_cast<FigureObject ***>(alloc_zeroed_block(sizeof(FigureObject **) * (size_t)n));
         target->layer_count = n;
         if (!target->counts || !target->rows) {
             clear_layer_draw_order(target);

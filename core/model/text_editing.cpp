@@ -38,7 +38,7 @@ int change_text_content(FigureObject *text, const char *markup) {
     if (!data) return 0;
     char *copy = nullptr;
     if (markup && *markup) {
-        copy = duplicate_string(markup);
+        copy = duplicate_text(markup);
         if (!copy) return 0;
     }
     release_block(data->markup);
@@ -58,7 +58,7 @@ int copy_text_object_text(Figure *figure, char **out_text, FigureObject *object)
     if (!figure || !out_text || !get_text_data(object)) return 0;
     // An empty text is a copy of "".
     char *plain = read_text_object_string(figure, 0, object);
-    *out_text = plain ? plain : duplicate_string("");
+    *out_text = plain ? plain : duplicate_text("");
     return *out_text ? 1 : 0;
 }
 
@@ -187,7 +187,7 @@ int commit_text_edit(Figure *figure) {
     zero_block(sizeof after, &after);
     if (counter) note_shown_value(figure, text, &before);
     TextData *data = get_text_data(text);
-    char *markup_before = data && data->markup ? duplicate_string(data->markup) : nullptr;
+    char *markup_before = data && data->markup ? duplicate_text(data->markup) : nullptr;
     int result = read_back_text_editor(figure, text);
     data = get_text_data(text);
     int changed = markups_differ(markup_before, data ? data->markup : nullptr);
@@ -355,7 +355,7 @@ int record_reference_paste_source_from_list(ObjectList *copied, Figure *figure) 
     ReferencePasteState *state = &figure->reference_paste;
     TextData *data = get_text_data(label);
     if (!data || !data->markup) return 0;
-    state->label_markup = duplicate_string(data->markup);
+    state->label_markup = duplicate_text(data->markup);
     if (!state->label_markup) return 0;
     state->source_id = source->id;
     state->label_x = data->position.x;
@@ -394,7 +394,7 @@ static char *build_zone_label_markup(const char *recorded, int slot) {
         has[i] = strstr(recorded, OPEN[i]) != nullptr;
         length += 8;
     }
-    char *markup = static_cast<char *>(allocate_zeroed(length));
+    char *markup = static_cast<char *>(alloc_zeroed_block(length));
     if (!markup) return nullptr;
     size_t n = (size_t)(font_end + 1 - font);
     memcpy(markup, font, n);
@@ -460,12 +460,12 @@ int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) {
 
 ReferencePasteState *save_reference_paste_state(Figure *figure) {
     if (!figure) return nullptr;
-    ReferencePasteState *saved = static_cast<ReferencePasteState *>(allocate_zeroed(sizeof *saved));
+    ReferencePasteState *saved = static_cast<ReferencePasteState *>(alloc_zeroed_block(sizeof *saved));
     if (!saved) return nullptr;
     *saved = figure->reference_paste;
     saved->label_markup = nullptr;
     if (figure->reference_paste.label_markup) {
-        saved->label_markup = duplicate_string(figure->reference_paste.label_markup);
+        saved->label_markup = duplicate_text(figure->reference_paste.label_markup);
         if (!saved->label_markup) {
             release_block(saved);
             return nullptr;

@@ -39,7 +39,7 @@ static void free_rows(ActionTable *table) {
 
 int add_action_row(const char *event, ActionTable *table, const char *command, const char *arguments) {
     if (!table || !event || !*event || !command || !*command) return 0;
-    ActionRow row = {duplicate_string(event), duplicate_string(command), duplicate_string(arguments ? arguments : ""), 0};
+    ActionRow row = {duplicate_text(event), duplicate_text(command), duplicate_text(arguments ? arguments : ""), 0};
     ActionRow *grown = row.event && row.command && row.arguments
                            ? static_cast<ActionRow *>(reallocate_block(sizeof(ActionRow) * (size_t)(table->row_count + 1), table->rows))
                            : nullptr;
@@ -235,7 +235,7 @@ int write_action_table(ActionTable *table) {
         }
         sound = sound && put(&text, ");");
     }
-    char *written = sound ? duplicate_string(text.data ? text.data : "") : nullptr;
+    char *written = sound ? duplicate_text(text.data ? text.data : "") : nullptr;
     free_string_buffer(&text);
     if (!written) return 0;
     release_block(table->text);
@@ -261,7 +261,7 @@ int store_action_object_script(FigureObject *action, const char *text) {
     ActionTable *table = get_action_data(action);
     if (!table) return 0;
     char *copy = nullptr;
-    if (text && !(copy = duplicate_string(text))) return 0;
+    if (text && !(copy = duplicate_text(text))) return 0;
     release_block(table->text);
     table->text = copy;
     if (parse_action_table(table)) return 1;
@@ -275,7 +275,7 @@ int read_action_object_script(FigureObject *action, char **out_text) {
     const ActionTable *table = get_action_data(action);
     if (!table || !out_text) return 0;
     if (!table->text) return 1;
-    *out_text = duplicate_string(table->text);
+    *out_text = duplicate_text(table->text);
     return *out_text ? 1 : 0;
 }
 
@@ -284,7 +284,7 @@ static int read_button_script(FigureObject *button, char **out_text) {
     const ButtonData *data = get_button_data(button);
     if (!data) return 0;
     if (!data->command || !*data->command) return 1;
-    *out_text = duplicate_string(data->command);
+    *out_text = duplicate_text(data->command);
     return *out_text ? 1 : 0;
 }
 
@@ -292,7 +292,7 @@ static int store_button_script(FigureObject *button, const char *text) {
     ButtonData *data = get_button_data(button);
     if (!data) return 0;
     char *copy = nullptr;
-    if (text && *text && !(copy = duplicate_string(text))) return 0;
+    if (text && *text && !(copy = duplicate_text(text))) return 0;
     release_block(data->command);
     data->command = copy;
     return 1;
@@ -311,7 +311,7 @@ int store_object_action_text(FigureObject *object, const char *text) {
     if (object->kind == KIND_ACTION) {
         ActionTable *table = get_action_data(object);
         char *copy = nullptr;
-        if (text && !(copy = duplicate_string(text))) return 0;
+        if (text && !(copy = duplicate_text(text))) return 0;
         release_block(table->text);
         table->text = copy;
         return 1;
@@ -364,7 +364,7 @@ int run_figure_action_script(const char *text, Figure *figure) {
     if (!text || !figure || !figure->objects) return 0;
     ActionTable table;
     zero_block(sizeof table, &table);
-    table.text = duplicate_string(text);
+    table.text = duplicate_text(text);
     int result = table.text && parse_action_table(&table);
     for (int i = 0; result && i < table.row_count; ++i) {
         const ActionRow *row = &table.rows[i];
@@ -401,7 +401,7 @@ int evaluate_action(FigureObject *action) {
     // nothing has happened, and the evaluation is tried again.
     char *reason = nullptr;
     if (!table->reason || strcmp(table->reason, event) != 0) {
-        reason = duplicate_string(event);
+        reason = duplicate_text(event);
         if (!reason) return EVALUATION_INCOMPLETE;
     }
     if (table->reason && reason && table->reentry_count < ACTION_REENTRY_LIMIT) {
@@ -430,8 +430,8 @@ int copy_action_payload(FigureObject *target, const FigureObject *source) {
     if (!to || !from) return 0;
     ActionTable copy;
     zero_block(sizeof copy, &copy);
-    int sound = (!from->text || (copy.text = duplicate_string(from->text))) &&
-                (!from->reason || (copy.reason = duplicate_string(from->reason)));
+    int sound = (!from->text || (copy.text = duplicate_text(from->text))) &&
+                (!from->reason || (copy.reason = duplicate_text(from->reason)));
     for (int i = 0; sound && i < from->row_count; ++i) sound = copy_action_row(&copy, &from->rows[i]);
     if (!sound) {
         clear_action_table(&copy);
@@ -589,8 +589,8 @@ int remap_action_script_ids(FigureObject *const *objects, int count) {
     RemapRun run = {objects, count, nullptr, 0};
     // Every rebuilt script is made aside first, so that a failure changes no
     // object: neither its script nor its id.
-    ActionTable *aside = static_cast<ActionTable *>(allocate_zeroed(sizeof(ActionTable) * (size_t)count));
-    int *changed = static_cast<int *>(allocate_zeroed(sizeof(int) * (size_t)count));
+    ActionTable *aside = static_cast<ActionTable *>(alloc_zeroed_block(sizeof(ActionTable) * (size_t)count));
+    int *changed = static_cast<int *>(alloc_zeroed_block(sizeof(int) * (size_t)count));
     int failed = !aside || !changed;
     for (int i = 0; i < count && !failed; ++i) {
         FigureObject *object = objects[i];

@@ -213,7 +213,7 @@ int init_slider_data(FigureObject *object) {
     SliderData *slider = get_slider_data(object);
     if (!slider) return 0;
     zero_block(sizeof *slider, slider);
-    SliderPart *parts = static_cast<SliderPart *>(allocate_zeroed(2 * sizeof(SliderPart)));
+    SliderPart *parts = static_cast<SliderPart *>(alloc_zeroed_block(2 * sizeof(SliderPart)));
     if (!parts) return 0;
     parts[0].kind = SLIDER_PART_THUMB;
     parts[1].kind = SLIDER_PART_BAR;
@@ -387,7 +387,7 @@ int copy_mcq_payload(FigureObject *target, const FigureObject *source) {
     copied = copy_string_buffer(&copy.font_style, &from->font_style) && copied;
     if (ok && copied && from->responses && from->response_count > 0) {
         copy.responses = static_cast<McqResponse *>(
-            allocate_zeroed(sizeof(McqResponse) * static_cast<size_t>(from->response_count)));
+            alloc_zeroed_block(sizeof(McqResponse) * static_cast<size_t>(from->response_count)));
         copied = copy.responses != nullptr;
         for (int i = 0; copied && i < from->response_count; ++i) {
             copied = copy_mcq_response(&copy.responses[i], &from->responses[i]);

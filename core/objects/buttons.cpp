@@ -66,7 +66,7 @@ int read_button_command(FigureObject *object, char **out_command) {
     ButtonData *button = get_button_data(object);
     if (!button || !out_command) return 0;
     if (!button->command) return 1;
-    *out_command = duplicate_string(button->command);
+    *out_command = duplicate_text(button->command);
     return *out_command != nullptr;
 }
 
@@ -95,7 +95,7 @@ int store_button_command(FigureObject *object, const char *command) {
                 tool = command + 9;
             }
         }
-        stored = tool ? select_tool_script(tool) : duplicate_string(command);
+        stored = tool ? select_tool_script(tool) : duplicate_text(command);
         if (!stored) return 0;
     }
     release_block(button->command);
@@ -108,7 +108,7 @@ int read_button_icon_name(FigureObject *object, char **out_name) {
     if (!object || object->kind != KIND_BUTTON_ICON || !out_name) return 0;
     ButtonData *button = get_button_data(object);
     if (!button->icon_name) return 1;
-    *out_name = duplicate_string(button->icon_name);
+    *out_name = duplicate_text(button->icon_name);
     return *out_name != nullptr;
 }
 
@@ -116,7 +116,7 @@ int store_button_icon_name(FigureObject *object, const char *name) {
     if (!object || object->kind != KIND_BUTTON_ICON) return 0;
     ButtonData *button = get_button_data(object);
     char *stored = nullptr;
-    if (name && !(stored = duplicate_string(name))) return 0;
+    if (name && !(stored = duplicate_text(name))) return 0;
     release_block(button->icon_name);
     button->icon_name = stored;
     return 1;
@@ -128,7 +128,7 @@ int query_button_texts(FigureObject *button, char **out_text, char **out_command
     ButtonData *data = get_button_data(button);
     if (!data || !out_text || !out_command) return 0;
     const char *shown = button->kind == KIND_BUTTON_TEXT ? data->label.markup : data->icon_name;
-    char *text = shown ? duplicate_string(shown) : nullptr;
+    char *text = shown ? duplicate_text(shown) : nullptr;
     if (shown && !text) return 0;
     if (!read_button_command(button, out_command)) {
         release_block(text);

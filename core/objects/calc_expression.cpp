@@ -720,7 +720,7 @@ int calc_get_variable_name(int index, const CalcExpression *expression, char **c
     if (!copy) return 0;
     *copy = nullptr;
     if (!expression || index < 0 || index >= expression->variables.count) return 0;
-    *copy = duplicate_string(expression->variables.entries[index].name);
+    *copy = duplicate_text(expression->variables.entries[index].name);
     return *copy ? 1 : 0;
 }
 

@@ -215,7 +215,7 @@ int read_calculator_variable_letter(FigureObject *calculator, char **out_copy, F
     int index = variable_index(data, object);
     if (index < 0) return 0;
     const char letter[2] = {(char)('a' + index), 0};
-    *out_copy = duplicate_string(letter);
+    *out_copy = duplicate_text(letter);
     return *out_copy != nullptr;
 }
 
@@ -315,7 +315,7 @@ int format_calculator_result(const NumberValue *value, char **out_text) {
     } else if (!format_plain(value->value, text, sizeof text)) {
         return 0;
     }
-    *out_text = duplicate_string(text);
+    *out_text = duplicate_text(text);
     return *out_text != nullptr;
 }
 
@@ -381,7 +381,7 @@ static int replace_expression(CalculatorData *data, char *text) {
 
 // A printing step: the text appended, the expression normalised, no result.
 static int print_text(CalculatorData *data, const char *text) {
-    char *joined = duplicate_string(text_of(data->expression));
+    char *joined = duplicate_text(text_of(data->expression));
     if (!joined || !append_string(text, &joined)) {
         release_block(joined);
         return 0;
@@ -401,7 +401,7 @@ static int last_operand_has_point(const CalculatorData *data) {
 }
 
 static int apply_delete(FigureObject *calculator, CalculatorData *data) {
-    char *text = duplicate_string(text_of(data->expression));
+    char *text = duplicate_text(text_of(data->expression));
     if (data->expression.length > 0 && !text) return 0;
     int length = text ? (int)strlen(text) : 0;
     char unbound = 0;
@@ -473,8 +473,8 @@ struct TextSnapshot {
 };
 
 static int take_snapshot(const CalculatorData *data, TextSnapshot *snapshot) {
-    snapshot->expression = duplicate_string(text_of(data->expression));
-    snapshot->result = duplicate_string(text_of(data->result));
+    snapshot->expression = duplicate_text(text_of(data->expression));
+    snapshot->result = duplicate_text(text_of(data->result));
     snapshot->error = data->error;
     snapshot->variable_count = data->variable_count;
     return snapshot->expression && snapshot->result;
@@ -589,7 +589,7 @@ int format_calculator_expression(char **out_markup, FigureObject *calculator, ch
     CalculatorData *data = get_calculator_data(calculator);
     if (!data || !out_markup || !out_result) return 0;
     const char *expression = text_of(data->expression);
-    char *markup = duplicate_string("");
+    char *markup = duplicate_text("");
     int ok = markup != nullptr;
     const char *p = expression;
     while (ok && *p) {
@@ -625,7 +625,7 @@ int format_calculator_expression(char **out_markup, FigureObject *calculator, ch
         p = dollar + 2;
     }
     char *result = nullptr;
-    if (ok && data->result.length > 0) ok = (result = duplicate_string(text_of(data->result))) != nullptr;
+    if (ok && data->result.length > 0) ok = (result = duplicate_text(text_of(data->result))) != nullptr;
     if (!ok) {
         release_block(markup);
         release_block(result);
@@ -788,7 +788,7 @@ int read_calculator_expression(FigureObject *calculator, char **out_copy) {
     if (out_copy) *out_copy = nullptr;
     const CalculatorData *data = get_calculator_data(calculator);
     if (!data || !out_copy) return 0;
-    *out_copy = duplicate_string(text_of(data->expression));
+    *out_copy = duplicate_text(text_of(data->expression));
     return *out_copy != nullptr;
 }
 

@@ -165,7 +165,7 @@ static int seen_insert_slot(FigureObject **slots, size_t capacity, FigureObject 
 static int seen_add(SeenSet *set, FigureObject *object) {
     if ((set->count + 1) * 2 > set->capacity) {
         size_t capacity = set->capacity ? set->capacity * 2 : 64;
-        FigureObject **slots = static_cast<FigureObject **>(allocate_zeroed(capacity * sizeof(FigureObject *)));
+        FigureObject **slots = static_cast<FigureObject **>(alloc_zeroed_block(capacity * sizeof(FigureObject *)));
         if (!slots) return -1;
         for (size_t i = 0; i < set->capacity; ++i)
             if (set->slots[i]) seen_insert_slot(slots, capacity, set->slots[i]);
@@ -410,7 +410,7 @@ int arrange_container_tokens(FigureObject *container, ContainerMoveCallback move
         size_t cell_count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
         if (cell_count > 1000000) return 0;
         Point2D *cells = static_cast<Point2D *>(allocate_block(cell_count * sizeof(Point2D)));
-        int *taken = static_cast<int *>(allocate_zeroed(cell_count * sizeof(int)));
+        int *taken = static_cast<int *>(alloc_zeroed_block(cell_count * sizeof(int)));
         if (!cells || !taken) {
             release_block(cells);
             release_block(taken);
@@ -476,7 +476,7 @@ int store_container_properties(FigureObject *container, const char *text) {
     if (!data) return 0;
     PropertyList *parsed = nullptr;
     if (text && *text) {
-        parsed = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        parsed = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
         if (!parsed) return 0;
         if (!parse_property_list(parsed, text)) {
             free_properties(parsed);

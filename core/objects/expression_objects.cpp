@@ -61,7 +61,7 @@ int evaluate_expression(FigureObject *object) {
     ExpressionData *data = get_expression_data(object);
     if (!data) return 0;
     if (!data->parsed) {
-        data->parsed = static_cast<CalcExpression *>(allocate_zeroed(sizeof(CalcExpression)));
+        data->parsed = static_cast<CalcExpression *>(alloc_zeroed_block(sizeof(CalcExpression)));
         if (!data->parsed) return 0;
         calc_init_expression(data->parsed);
     }
@@ -108,7 +108,7 @@ int copy_expression_data(const FigureObject *source, FigureObject *destination) 
     if (!store_string_copy(from->text, &text)) return 0;
     CalcExpression *parsed = nullptr;
     if (from->parsed) {
-        parsed = static_cast<CalcExpression *>(allocate_zeroed(sizeof(CalcExpression)));
+        parsed = static_cast<CalcExpression *>(alloc_zeroed_block(sizeof(CalcExpression)));
         if (!parsed) {
             release_block(text);
             return 0;

@@ -106,12 +106,12 @@ int copy_macro_data(MacroData *destination, const MacroData *source) {
     MacroData copy;
     zero_block(sizeof copy, &copy);
     copy.text_length = source->text_length;
-    copy.text = duplicate_string(source->text);
+    copy.text = duplicate_text(source->text);
     copy.initial_count = source->initial_count;
     copy.initial_ids = static_cast<int *>(allocate_copy(source->initial_ids, sizeof(int) * (size_t)source->initial_count));
     copy.final_count = source->final_count;
     copy.final_ids = static_cast<int *>(allocate_copy(source->final_ids, sizeof(int) * (size_t)source->final_count));
-    copy.second_text = source->second_text ? duplicate_string(source->second_text) : nullptr;
+    copy.second_text = source->second_text ? duplicate_text(source->second_text) : nullptr;
     if (!copy.text || !copy.initial_ids || !copy.final_ids || (source->second_text && !copy.second_text) ||
         evaluate_macro(&copy) != 1) {
         clear_macro_data(&copy);

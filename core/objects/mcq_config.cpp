@@ -84,7 +84,7 @@ int store_mcq_fonts(const char *font_name, int size, McqData *question, const ch
     // Every copy is made before anything changes: names and styles of the
     // question, then of each response.
     int count = 2 * (question->response_count + 1);
-    StringBuffer *copies = static_cast<StringBuffer *>(allocate_zeroed(sizeof(StringBuffer) * (size_t)count));
+    StringBuffer *copies = static_cast<StringBuffer *>(alloc_zeroed_block(sizeof(StringBuffer) * (size_t)count));
     int made = copies != nullptr;
     for (int i = 0; made && i < count; i += 2)
         made = copy_into_buffer(name, &copies[i]) && copy_into_buffer(style, &copies[i + 1]);

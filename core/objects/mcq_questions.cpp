@@ -104,7 +104,7 @@ int evaluate_mcq(FigureObject *object) {
     int count = (has_question ? 1 : 0) + 2 * question->response_count;
     McqLayoutPart *parts = nullptr;
     if (count > 0) {
-        parts = static_cast<McqLayoutPart *>(allocate_zeroed(count * sizeof(McqLayoutPart)));
+        parts = static_cast<McqLayoutPart *>(alloc_zeroed_block(count * sizeof(McqLayoutPart)));
         if (!parts) return 0;
     }
     double x0 = question->position.x, y0 = question->position.y;

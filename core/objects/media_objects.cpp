@@ -180,7 +180,7 @@ int change_media_file(FigureObject *object, const char *key) {
     MediaData *media = get_media_object_data(object);
     if (!media) return 0;
     char *copy = nullptr;
-    if (key && *key && !(copy = duplicate_string(key))) return 0;
+    if (key && *key && !(copy = duplicate_text(key))) return 0;
     release_block(media->file_name);
     media->file_name = copy;
     invalidate_dependants(object);

@@ -9,7 +9,7 @@ int set_number_format_texts(const char *const texts[NUMBER_FORMAT_TEXT_COUNT]) {
     char *copies[NUMBER_FORMAT_TEXT_COUNT] = {};
     for (int i = 0; texts && i < NUMBER_FORMAT_TEXT_COUNT; ++i) {
         if (!texts[i]) continue;
-        copies[i] = duplicate_string(texts[i]);
+        copies[i] = duplicate_text(texts[i]);
         if (!copies[i]) {
             for (int j = 0; j < i; ++j) release_block(copies[j]);
             return 0;

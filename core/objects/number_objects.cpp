@@ -129,7 +129,7 @@ int init_number_built(FigureObject *object) {
 
 int store_symbolic_number_name(FigureObject *object, const char *name) {
     if (!object || object->kind != KIND_NUMBER_FREE_SYMBOLIC || !name || !*name) return 0;
-    char *copy = duplicate_string(name);
+    char *copy = duplicate_text(name);
     if (!copy) return 0;
     SymbolicNumberData *data = static_cast<SymbolicNumberData *>(get_object_payload(object));
     release_block(data->name);
@@ -143,7 +143,7 @@ int read_number_facet(FigureObject *object, char **out_text) {
     if (!object || object->kind != KIND_NUMBER_BUILT) return 0;
     const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
     if (!data->facet) return 1;
-    *out_text = duplicate_string(data->facet);
+    *out_text = duplicate_text(data->facet);
     return *out_text ? 1 : 0;
 }
 
@@ -709,7 +709,7 @@ static int trimmed_expression_text(FigureObject *expression, char **out) {
     size_t n = strlen(start);
     while (n > 0 && (start[n - 1] == ' ' || start[n - 1] == '\t')) --n;
     start[n] = 0;
-    if (n > 0) *out = duplicate_string(start);
+    if (n > 0) *out = duplicate_text(start);
     release_block(text);
     return *out ? 1 : 0;
 }

@@ -133,7 +133,7 @@ int parse_property_list(PropertyList *list, const char *text) {
     PropertyList parsed;
     zero_block(sizeof parsed, &parsed);
     if (text && *text) {
-        parsed.text = duplicate_string(text);
+        parsed.text = duplicate_text(text);
         if (!parsed.text || !parse_property_text(&parsed)) {
             clear_property_list(&parsed);
             return 0;
@@ -167,7 +167,7 @@ int write_property_list(const PropertyList *list, char **out) {
     *out = nullptr;
     if (!list) return 0;
     if (!list->text) return 1;
-    *out = duplicate_string(list->text);
+    *out = duplicate_text(list->text);
     return *out ? 1 : 0;
 }
 
@@ -177,7 +177,7 @@ int read_property_value(const PropertyList *list, const char *name, char **out) 
     if (!list || !name || !*name) return 0;
     for (int i = 0; i < list->count; ++i) {
         if (strcmp(list->entries[i].name, name) == 0) {
-            *out = duplicate_string(list->entries[i].value);
+            *out = duplicate_text(list->entries[i].value);
             return *out ? 1 : 0;
         }
     }

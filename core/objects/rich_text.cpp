@@ -314,7 +314,7 @@ int remove_runs_by_key_at(TextRun **chain, const char *key, int start) {
 RunList *create_run_list(void) {
     RunList *list = static_cast<RunList *>(allocate_cleared(sizeof(RunList)));
     if (!list) return nullptr;
-    list->items = static_cast<TextRun **>(allocate_zeroed(4 * sizeof(TextRun *)));
+    list->items = static_cast<TextRun **>(alloc_zeroed_block(4 * sizeof(TextRun *)));
     if (!list->items) {
         release_block(list);
         return nullptr;
@@ -326,7 +326,7 @@ RunList *create_run_list(void) {
 int grow_run_list(RunList *list) {
     if (!list || list->capacity > INT_MAX / 2) return 0;
     int capacity = list->capacity > 0 ? list->capacity * 2 : 4;
-    TextRun **items = static_cast<TextRun **>(allocate_zeroed((size_t)capacity * sizeof(TextRun *)));
+    TextRun **items = static_cast<TextRun **>(alloc_zeroed_block((size_t)capacity * sizeof(TextRun *)));
     if (!items) return 0;
     move_block(items, list->items, (size_t)list->count * sizeof(TextRun *));
     release_block(list->items);
@@ -438,7 +438,7 @@ RichText *copy_rich_text(const RichText *rt) {
     RichText *copy = create_rich_text();
     if (!copy) return nullptr;
     bool ok = true;
-    if (rt->text) ok = (copy->text = duplicate_string(rt->text)) != nullptr;
+    if (rt->text) ok = (copy->text = duplicate_text(rt->text)) != nullptr;
     TextRun **tail = &copy->runs;
     for (const TextRun *run = rt->runs; ok && run; run = run->next) {
         ok = (*tail = copy_run(run)) != nullptr;
@@ -463,7 +463,7 @@ int set_rich_text_string(RichText *rt, const char *text) {
     size_t bytes;
     if (!measure_valid_text(text, &chars, &bytes)) return 0;
     char *copy = nullptr;
-    if (chars > 0 && !(copy = duplicate_string(text))) return 0;
+    if (chars > 0 && !(copy = duplicate_text(text))) return 0;
     release_block(rt->text);
     rt->text = copy;
     // Runs keep their places; only what lies past the new end is cut.
@@ -552,7 +552,7 @@ int set_rich_text_font_face(RichText *rt, const char *face) {
     // memory leaves all the runs as they were.
     RunList *fonts = collect_rich_text_runs(rt, RICH_TEXT_RUN_KEYS[RUN_KEY_FONT]);
     if (!fonts) return find_rich_text_run(rt, RICH_TEXT_RUN_KEYS[RUN_KEY_FONT]) ? 0 : 1;
-    unsigned char **values = static_cast<unsigned char **>(allocate_zeroed((size_t)fonts->count * sizeof(void *)));
+    unsigned char **values = static_cast<unsigned char **>(alloc_zeroed_block((size_t)fonts->count * sizeof(void *)));
     bool ok = values != nullptr;
     for (int i = 0; ok && i < fonts->count; ++i) {
         double size = 0;
@@ -771,7 +771,7 @@ RichText *copy_rich_text_with_values(const RichText *rt) {
     if (value_count == 0 || ref_count == 0) return copy;
 
     const TextRun **values = static_cast<const TextRun **>(allocate_block((size_t)value_count * sizeof(TextRun *)));
-    ShownValue *shown = static_cast<ShownValue *>(allocate_zeroed((size_t)ref_count * sizeof(ShownValue)));
+    ShownValue *shown = static_cast<ShownValue *>(alloc_zeroed_block((size_t)ref_count * sizeof(ShownValue)));
     bool ok = values && shown;
     int count = 0;
     if (ok) {
@@ -999,5 +999,5 @@ char *format_number_text(const NumberDisplay *display) {
         release_growing_text(&shown);
         return nullptr;
     }
-    return shown.data ? shown.data : duplicate_string("");
+    return shown.data ? shown.data : duplicate_text("");
 }

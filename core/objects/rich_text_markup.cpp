@@ -188,7 +188,7 @@ char *wrap_in_font_markup(const char *face, int size, const char *markup) {
         release_growing_text(&out);
         return nullptr;
     }
-    return out.data ? out.data : duplicate_string("");
+    return out.data ? out.data : duplicate_text("");
 }
 
 char *build_reference_list_markup(int size, const char *face, int count, const int *link_slots) {

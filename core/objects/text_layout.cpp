@@ -351,7 +351,7 @@ static int format_plain_number(FigureObject *number, char **out_text) {
     const NumberValue *value = get_number_data(number);
     char text[FIGURE_NUMBER_SIZE];
     if (!value || !format_figure_number(value->value, nullptr, text)) return 0;
-    *out_text = duplicate_string(text);
+    *out_text = duplicate_text(text);
     return *out_text ? 1 : 0;
 }
 
@@ -375,7 +375,7 @@ int read_number_display_text(FigureObject *number, Figure *figure, int localised
 
 char *read_text_object_string(Figure *figure, int unused, FigureObject *text_object) {
     const char *text = get_rich_text_string(get_cached_rich_text(figure, text_object));
-    return text ? duplicate_string(text) : nullptr;
+    return text ? duplicate_text(text) : nullptr;
 }
 
 int is_text_object_empty(Figure *figure, FigureObject *text_object) {
@@ -392,7 +392,7 @@ static void copy_colour(double *target, const double *source) {
 int init_rich_text_context(FigureObject *text_object, RichText *rich_text, Figure *figure) {
     if (!text_object || !rich_text) return 0;
     RichTextContext *context = rich_text->context;
-    if (!context) context = static_cast<RichTextContext *>(allocate_zeroed(sizeof(RichTextContext)));
+    if (!context) context = static_cast<RichTextContext *>(alloc_zeroed_block(sizeof(RichTextContext)));
     if (!context) return 0;
     zero_block(sizeof *context, context);
     rich_text->context = context;
@@ -547,7 +547,7 @@ static char *escape_plain_text(const char *string) {
     RichText *text = create_rich_text();
     char *markup = nullptr;
     if (text && set_rich_text_string(text, string) && write_rich_text_markup(text, &markup) && !markup)
-        markup = duplicate_string("");
+        markup = duplicate_text("");
     free_rich_text(text);
     return markup;
 }
@@ -642,7 +642,7 @@ void free_text_edit_closure(void *owner) {
 }
 
 static TextEditClosure *make_text_edit_closure(Figure *figure, FigureObject *object) {
-    TextEditClosure *closure = static_cast<TextEditClosure *>(allocate_zeroed(sizeof(TextEditClosure)));
+    TextEditClosure *closure = static_cast<TextEditClosure *>(alloc_zeroed_block(sizeof(TextEditClosure)));
     if (!closure) return nullptr;
     *closure = TextEditClosure{figure, object, object->id,
                                TextEditNotifier{closure, on_text_edit_box_resized, free_text_edit_closure}};

@@ -803,7 +803,7 @@ int emit_mcq_parts(Figure *figure, FigureObject *mcq, const Point2D frame[4], in
     McqAreaDrawing local[MCQ_AREAS_ON_STACK];
     McqAreaDrawing *areas = local;
     if (count > MCQ_AREAS_ON_STACK)
-        areas = static_cast<McqAreaDrawing *>(allocate_zeroed((size_t)count * sizeof(McqAreaDrawing)));
+        areas = static_cast<McqAreaDrawing *>(alloc_zeroed_block((size_t)count * sizeof(McqAreaDrawing)));
     if (!areas) return 0;
     zero_block((size_t)count * sizeof(McqAreaDrawing), areas);
     const PixelMap m = pixel_map(figure);
@@ -818,9 +818,9 @@ int emit_mcq_parts(Figure *figure, FigureObject *mcq, const Point2D frame[4], in
         a.radio = part.radio;
         a.font_size = part.font_size;
         if (part.text) {
-            a.text = duplicate_string(part.text);
-            a.font_name = duplicate_string(part.font_name);
-            a.font_style = duplicate_string(part.font_style);
+            a.text = duplicate_text(part.text);
+            a.font_name = duplicate_text(part.font_name);
+            a.font_style = duplicate_text(part.font_style);
             copied &= a.text && (!part.font_name || a.font_name) && (!part.font_style || a.font_style);
         }
         a.hovered = hovering && part.type == pointer.hovered_mcq_part && part.response == pointer.hovered_mcq_response;
@@ -908,7 +908,7 @@ static int query_mcq_drawing(FigureObject *mcq, Point2D out_frame[4], int *out_c
     if (!question || !(question->width > 0) || !(question->height > 0)) return 0;
     McqPartBox *parts = nullptr;
     if (question->part_count > 0 && question->parts) {
-        parts = static_cast<McqPartBox *>(allocate_zeroed(question->part_count * sizeof(McqPartBox)));
+        parts = static_cast<McqPartBox *>(alloc_zeroed_block(question->part_count * sizeof(McqPartBox)));
         if (!parts) return 0;
         for (int i = 0; i < question->part_count; ++i) {
             const McqLayoutPart &p = question->parts[i];

@@ -337,7 +337,7 @@ static void install_core_view_callbacks(CoreView *view) {
 // ---------------------------------------------------------------------------
 // The view entries.
 
-CoreView *create_core_view(void) { return static_cast<CoreView *>(allocate_zeroed(sizeof(CoreView))); }
+CoreView *create_core_view(void) { return static_cast<CoreView *>(alloc_zeroed_block(sizeof(CoreView))); }
 
 int free_core_view(CoreView *view) {
     if (!view) return 0;

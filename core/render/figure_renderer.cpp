@@ -88,7 +88,7 @@ static int lies_in_hidden_container_chain(const FigureObject *object) {
 static int mark_hidden_objects(Figure *figure, HiddenObjectSet *set) {
     int capacity = 64;
     while (capacity < 2 * (figure->objects->count + 1) && capacity < (1 << 29)) capacity *= 2;
-    set->keys = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)capacity));
+    set->keys = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)capacity));
     FigureObject **stack = static_cast<FigureObject **>(
         allocate_block(sizeof(FigureObject *) * (size_t)(figure->objects->count + 1)));
     set->capacity = set->keys ? capacity : 0;

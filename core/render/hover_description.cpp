@@ -58,7 +58,7 @@ static void store_class(HoverDescription *hover, int object_class, int new_flag)
 
 int set_hover_info(const char *hint_key, Figure *figure, int kind, int new_flag) {
     if (!clear_hover_info(figure)) return 0;
-    figure->hover.hint_key = duplicate_string(hint_key);
+    figure->hover.hint_key = duplicate_text(hint_key);
     store_class(&figure->hover, get_kind_class(kind), new_flag);
     return 1;
 }
@@ -102,7 +102,7 @@ int set_hover_info_for_object(FigureObject *object, Figure *figure, const char *
     if (!clear_hover_info(figure)) return 0;
     if (object && is_object_locked_for_pointer(figure, object)) return 1;
     HoverDescription *hover = &figure->hover;
-    hover->hint_key = duplicate_string(hint_key);
+    hover->hint_key = duplicate_text(hint_key);
     if (!object) return 1;
     if (object->kind == KIND_TEXT_GLUE && get_link_target(0, object)) object = get_link_target(0, object);
     store_class(hover, get_kind_class(object->kind), new_flag);

@@ -141,7 +141,7 @@ static ModelTexture *find_or_load_model_texture(ChunkWalk *walk, const char *nam
         return nullptr;
     }
     ModelTexture *texture = &model->textures[model->texture_count];
-    texture->file_name = duplicate_string(name);
+    texture->file_name = duplicate_text(name);
     if (!texture->file_name) {
         release_block(bytes);
         return nullptr;
@@ -168,7 +168,7 @@ static void open_object(ChunkWalk *walk, int64_t end) {
         return;
     }
     walk->mesh = &walk->model->meshes[index];
-    walk->mesh->name = duplicate_string(name);
+    walk->mesh->name = duplicate_text(name);
 }
 
 static void open_material(ChunkWalk *walk, int64_t end) {
@@ -205,7 +205,7 @@ static void read_vertex_list(ChunkWalk *walk) {
     if (!mesh) return skip_to(walk, walk->reader.position + 12 * (int64_t)count);
     mesh->vertex_count = count;
     if (!count) return;
-    mesh->vertices = static_cast<double *>(allocate_zeroed(3 * sizeof(double) * count));
+    mesh->vertices = static_cast<double *>(alloc_zeroed_block(3 * sizeof(double) * count));
     if (!mesh->vertices) {
         walk->refused = 1;
         return;
@@ -224,7 +224,7 @@ static void read_face_list(ChunkWalk *walk) {
     if (!mesh) return skip_to(walk, walk->reader.position + 8 * (int64_t)count);
     mesh->triangle_count = count;
     if (!count) return;
-    mesh->triangles = static_cast<int *>(allocate_zeroed(3 * sizeof(int) * count));
+    mesh->triangles = static_cast<int *>(alloc_zeroed_block(3 * sizeof(int) * count));
     if (!mesh->triangles) {
         walk->refused = 1;
         return;
@@ -247,7 +247,7 @@ static void read_uv_list(ChunkWalk *walk) {
     if (!mesh) return skip_to(walk, walk->reader.position + 8 * (int64_t)count);
     mesh->uv_count = count;
     if (!count) return;
-    mesh->uvs = static_cast<double *>(allocate_zeroed(2 * sizeof(double) * count));
+    mesh->uvs = static_cast<double *>(alloc_zeroed_block(2 * sizeof(double) * count));
     if (!mesh->uvs) {
         walk->refused = 1;
         return;
@@ -276,7 +276,7 @@ static void read_material_name(ChunkWalk *walk) {
     read_3ds_string(&walk->reader, name);
     if (!walk->material) return;
     release_block(walk->material->name);
-    walk->material->name = duplicate_string(name);
+    walk->material->name = duplicate_text(name);
 }
 
 static void read_colour(ChunkWalk *walk, unsigned id) {
@@ -488,7 +488,7 @@ int compute_model_normals(Model3D *model) {
         mesh->normals = nullptr;
         mesh->normal_count = 0;
         if (!mesh->vertex_count) continue;
-        mesh->normals = static_cast<double *>(allocate_zeroed(3 * sizeof(double) * mesh->vertex_count));
+        mesh->normals = static_cast<double *>(alloc_zeroed_block(3 * sizeof(double) * mesh->vertex_count));
         if (!mesh->normals) {
             whole = 0;
             continue;
@@ -519,14 +519,14 @@ static int meshes_are_sound(const Model3D *model) {
 }
 
 static int allocate_records(Model3D *model, unsigned meshes, unsigned materials, unsigned textures) {
-    if (meshes && !(model->meshes = static_cast<ModelMesh *>(allocate_zeroed(sizeof(ModelMesh) * meshes))))
+    if (meshes && !(model->meshes = static_cast<ModelMesh *>(alloc_zeroed_block(sizeof(ModelMesh) * meshes))))
         return 0;
     model->mesh_count = meshes;
     if (materials &&
-        !(model->materials = static_cast<ModelMaterial *>(allocate_zeroed(sizeof(ModelMaterial) * materials))))
+        !(model->materials = static_cast<ModelMaterial *>(alloc_zeroed_block(sizeof(ModelMaterial) * materials))))
         return 0;
     model->material_count = materials;
-    if (textures && !(model->textures = static_cast<ModelTexture *>(allocate_zeroed(sizeof(ModelTexture) * textures))))
+    if (textures && !(model->textures = static_cast<ModelTexture *>(alloc_zeroed_block(sizeof(ModelTexture) * textures))))
         return 0;
     return 1;
 }
@@ -538,7 +538,7 @@ Model3D *import_3ds_model(int preview_size, int size, const void *data, const vo
     walk.reader.data = static_cast<const unsigned char *>(data);
     walk.reader.size = size;
     if (!count_3ds_chunks(&walk)) return nullptr;
-    Model3D *model = static_cast<Model3D *>(allocate_zeroed(sizeof(Model3D)));
+    Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
     if (!model) return nullptr;
     const unsigned texture_names = walk.texture_names;
     int sound = allocate_records(model, walk.meshes, walk.materials, texture_names);

@@ -378,8 +378,8 @@ static int open_list(SceneReader *reader, const XML_Char **attributes, size_t en
     if (!attribute_at(attributes, 0, &n) || n < 0 || !claim_text(reader, n, TEXT_PER_ELEMENT)) return 0;
     *count = (unsigned)n;
     if (n == 0) return 1;
-    *entries = allocate_zeroed((size_t)n * entry_size);
-    *seen = static_cast<unsigned *>(allocate_zeroed((size_t)n * sizeof(unsigned)));
+    *entries = alloc_zeroed_block((size_t)n * entry_size);
+    *seen = static_cast<unsigned *>(alloc_zeroed_block((size_t)n * sizeof(unsigned)));
     return *entries && *seen;
 }
 
@@ -409,7 +409,7 @@ static void start_reals(SceneReader *reader, double *reals) {
 // A base64 block of size bytes, read into a new zero-filled block.
 static int open_bytes(SceneReader *reader, int size, unsigned char **bytes) {
     if (size < 0 || !claim_text(reader, ((int64_t)size + 2) / 3, 4)) return 0;
-    if (size > 0 && !(*bytes = static_cast<unsigned char *>(allocate_zeroed((size_t)size)))) return 0;
+    if (size > 0 && !(*bytes = static_cast<unsigned char *>(alloc_zeroed_block((size_t)size)))) return 0;
     reader->text_kind = TEXT_BASE64;
     reader->bytes = *bytes;
     reader->limit = size;
@@ -497,7 +497,7 @@ static int open_element(SceneReader *reader, int keyword, const XML_Char **attri
                                                         : &mesh->uvs;
             if (!open_numbers(reader, attributes, width, count)) return 0;
             const size_t bytes = (size_t)*count * width * sizeof(double);
-            if (*count > 0 && !(*array = static_cast<double *>(allocate_zeroed(bytes)))) return 0;
+            if (*count > 0 && !(*array = static_cast<double *>(alloc_zeroed_block(bytes)))) return 0;
             start_reals(reader, *array);
             return 1;
         }
@@ -505,7 +505,7 @@ static int open_element(SceneReader *reader, int keyword, const XML_Char **attri
             if (!mark_seen(&reader->mesh_seen[reader->mesh], keyword)) return 0;
             if (!open_numbers(reader, attributes, 3, &mesh->triangle_count)) return 0;
             const size_t bytes = (size_t)mesh->triangle_count * 3 * sizeof(int);
-            if (mesh->triangle_count > 0 && !(mesh->triangles = static_cast<int *>(allocate_zeroed(bytes)))) return 0;
+            if (mesh->triangle_count > 0 && !(mesh->triangles = static_cast<int *>(alloc_zeroed_block(bytes)))) return 0;
             reader->text_kind = TEXT_INTEGERS;
             reader->integers = mesh->triangles;
             return 1;
@@ -578,7 +578,7 @@ static int resolve_references(SceneReader *reader) {
 
 Model3D *read_scene_model(const char *text, int length) {
     if (!text || length < 0) return nullptr;
-    Model3D *model = static_cast<Model3D *>(allocate_zeroed(sizeof(Model3D)));
+    Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
     if (!model) return nullptr;
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {

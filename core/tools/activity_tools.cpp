@@ -144,11 +144,11 @@ static void save_pending_media(ToolState *state, FigureObject *object) {
         if (data) {
             state->pending_media_width = data->width;
             state->pending_media_height = data->height;
-            state->pending_media_file = duplicate_string(data->file_name ? data->file_name : "");
+            state->pending_media_file = duplicate_text(data->file_name ? data->file_name : "");
         }
     }
     // An object without a file still needs its restore: the empty key.
-    if (!state->pending_media_file) state->pending_media_file = duplicate_string("");
+    if (!state->pending_media_file) state->pending_media_file = duplicate_text("");
 }
 
 static void apply_held_item(FigureObject *object, const ToolEvent *event) {

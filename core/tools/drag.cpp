@@ -77,7 +77,7 @@ int drag_set_contains(const DragSet *set, const FigureObject *object) {
 
 static int rehash_set(DragSet *set, int slot_capacity) {
     FigureObject **slots =
-        static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)slot_capacity));
+        static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)slot_capacity));
     if (!slots) return 0;
     release_block(set->slots);
     set->slots = slots;

@@ -746,7 +746,7 @@ static int add_variable_label(Figure *figure, FigureObject *anchor, char letter)
     d->anchored = grown;
     char text[4] = {'(', letter, ')', '\0'};
     AnchoredText *label = &d->anchored[d->anchored_count];
-    label->text = duplicate_string(text);
+    label->text = duplicate_text(text);
     if (!label->text) return 0;
     label->anchor = anchor;
     label->dx = 0.0;

@@ -330,7 +330,7 @@ static int lists_object(FigureObject *const *array, int count, const FigureObjec
 // array (the caller frees it), or none when no text stands for anything.
 static FigureObject **substitute_shown_objects(Figure *figure, ToolEvent *event, int family) {
     int count = event->pick_count;
-    FigureObject **shown = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * (size_t)count));
+    FigureObject **shown = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
     if (!shown) return nullptr;
     int texts = 0;
     for (int i = 0; i < count; ++i) {

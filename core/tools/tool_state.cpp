@@ -333,8 +333,8 @@ int get_tool_hint(ToolHint *out_hint, ToolState *state) {
     if (!out_hint) return 0;
     zero_block(sizeof *out_hint, out_hint);
     if (!state) return 0;
-    if (state->hint_key) out_hint->key = duplicate_string(state->hint_key);
-    if (state->hint_variable) out_hint->variable = duplicate_string(state->hint_variable);
+    if (state->hint_key) out_hint->key = duplicate_text(state->hint_key);
+    if (state->hint_variable) out_hint->variable = duplicate_text(state->hint_variable);
     out_hint->object = state->hint_object;
     out_hint->object_is_new = state->hint_object_is_new;
     return 1;
@@ -406,7 +406,7 @@ int get_tool_pick_feedback(ToolState *state) {
 
 ToolState *create_tool_state(ObjectList *list) {
     if (!list) return nullptr;
-    ToolState *state = static_cast<ToolState *>(allocate_zeroed(sizeof(ToolState)));
+    ToolState *state = static_cast<ToolState *>(alloc_zeroed_block(sizeof(ToolState)));
     if (state) state->objects = list;
     return state;
 }
@@ -968,7 +968,7 @@ static int commit_redefinition(ToolState *state) {
     pop_tool_list(state, TOOL_LIST_PICKED, 0);
     if (new_object && new_object != old_object &&
         merge_objects(new_object, old_object, nullptr, merge_deletion_handler, state)) {
-        if (old_object->comment && !new_object->comment) new_object->comment = duplicate_string(old_object->comment);
+        if (old_object->comment && !new_object->comment) new_object->comment = duplicate_text(old_object->comment);
         if (is_model3_object(old_object) && is_model3_object(new_object)) copy_model3_payload(new_object, old_object);
         if (state->callbacks.replaced) state->callbacks.replaced(new_object, old_object, state->callbacks.figure);
         if (old_object->kind >= KIND_POINT_VERTEX_OF_LINE && old_object->kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR)

@@ -385,7 +385,7 @@ static int preview_ready(ToolState *state, int family) {
 static int give_preview(char **out_key, int *out_count, const char *key, int count) {
     *out_count = count;
     if (count > 0) {
-        *out_key = duplicate_string(key);
+        *out_key = duplicate_text(key);
         if (!*out_key) {
             *out_count = 0;
             return 0;

@@ -313,7 +313,7 @@ TEST(Document, TokenClassesAndPropertyNamesAsLists) {
     EXPECT_TRUE(document.tokenPropertyNames().isEmpty());
     FigureObject *token = create_free_point(core->figure->objects, 1, 1);
     ASSERT_NE(nullptr, token);
-    token->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+    token->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
     ASSERT_EQ(1, parse_property_list(token->properties, "class=\"square,red\",mass=\"2\""));
     EXPECT_EQ(QStringList({QStringLiteral("square"), QStringLiteral("red")}), document.tokenClassNames());
     EXPECT_EQ(QStringList({QStringLiteral("class"), QStringLiteral("mass")}), document.tokenPropertyNames());

@@ -109,9 +109,9 @@ TEST(CoreApplication, FailedCopyKeepsTheClipboard) {
     CoreApplication *application = english.application;
     CoreDocument *document = create_document();
     ASSERT_NE(nullptr, document);
-    application->clip_text = duplicate_string("k00 earlier copy");
+    application->clip_text = duplicate_text("k00 earlier copy");
     application->clip_text_length = (int)strlen(application->clip_text);
-    application->clip_source.document_uid = duplicate_string("source");
+    application->clip_source.document_uid = duplicate_text("source");
     application->clip_source.layer_id = 7;
 
     struct Case {
@@ -145,9 +145,9 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
 
     // A paste that fails (a free point without its position) keeps the
     // clipboard's source as it was.
-    application->clip_text = duplicate_string("<de_figure>k00(1);</de_figure>");
+    application->clip_text = duplicate_text("<de_figure>k00(1);</de_figure>");
     application->clip_text_length = (int)strlen(application->clip_text);
-    application->clip_source.document_uid = duplicate_string("elsewhere");
+    application->clip_source.document_uid = duplicate_text("elsewhere");
     EXPECT_EQ(0, paste_from_clipboard(application, document, 0));
     EXPECT_STREQ("elsewhere", application->clip_source.document_uid);
     EXPECT_EQ(-1, application->clip_source.layer_id);

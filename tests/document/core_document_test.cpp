@@ -209,7 +209,7 @@ TEST(CoreDocument, DefaultStyleOfAClassComesFromThePalette) {
     EXPECT_STREQ("Arial", font);
     EXPECT_EQ(18, size);
     EXPECT_EQ(nullptr, figure->callbacks.services.get_new_button_command);
-    EXPECT_EQ(1, figure->callbacks.services.free_string(figure, duplicate_string("host text")));
+    EXPECT_EQ(1, figure->callbacks.services.free_string(figure, duplicate_text("host text")));
     free_document(document);
 }
 

@@ -99,7 +99,7 @@ TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
 
     // An item carried from the media panel.
     figure->current_tool = 99;
-    figure->tool_parameters.media_key = duplicate_string("0123456789abcdef0123456789abcdef");
+    figure->tool_parameters.media_key = duplicate_text("0123456789abcdef0123456789abcdef");
     ASSERT_EQ(1, is_item_placement_pending(document));
     document_pointer_press(document, 1, 0, 10, 10);
     EXPECT_EQ(0, has_open_undo_point(document));

@@ -30,7 +30,7 @@ Page *PageAt(CoreDocument *document, int index) {
 
 void SetText(char **field, const char *text) {
     release_block(*field);
-    *field = duplicate_string(text);
+    *field = duplicate_text(text);
 }
 
 // A document using every part of the file: pages with names, appearances

@@ -93,11 +93,11 @@ TEST(DocumentXmlWriter, StructureRoundTripsThroughTheReaderWithHostileNames) {
     CoreDocument *document = create_document();
     ASSERT_NE(nullptr, document);
     release_block(LayerAt(document, 0)->name);
-    LayerAt(document, 0)->name = duplicate_string("A & <B> \"C\"\ttab \x02 caf\xe9");
+    LayerAt(document, 0)->name = duplicate_text("A & <B> \"C\"\ttab \x02 caf\xe9");
     Page *page = PageAt(document, 1);
     release_block(page->name);
-    page->name = duplicate_string("]]> & </page>");
-    page->action = duplicate_string("onEnter(open_url(\"http://x/?a=1&b=2\"))");
+    page->name = duplicate_text("]]> & </page>");
+    page->action = duplicate_text("onEnter(open_url(\"http://x/?a=1&b=2\"))");
     page->grid.visible = 1;
     page->grid.shape = 1;
     page->grid.spacing = 0.75;

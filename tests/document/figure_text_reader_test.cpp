@@ -520,7 +520,7 @@ TEST(FigureTextReader, ACallersCommandIsRemappedWithTheObjectsRead) {
     existing->id = 500;
     PasteOptions options;
     zero_block(sizeof options, &options);
-    options.caller_text = duplicate_string("onClick(hide($500))");
+    options.caller_text = duplicate_text("onClick(hide($500))");
     // The pasted point carries id 500 too, and a script naming itself.
     ASSERT_EQ(1, read_text(f.figure,
                            "<de_figure>k00(1,1,1);kat(1,a15=\"500\",a06b=\"onClick(show($500))\");</de_figure>",

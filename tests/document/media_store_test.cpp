@@ -111,7 +111,7 @@ TEST(MediaStore, UnusedMediaAreThoseNoObjectNames) {
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
-            get_media_object_data(image)->file_name = duplicate_string(image_key);
+            get_media_object_data(image)->file_name = duplicate_text(image_key);
             ASSERT_EQ(1, store_model3_file_name(model, model_key));
         }
         for (const Case &c : cases) {

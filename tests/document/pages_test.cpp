@@ -33,7 +33,7 @@ TEST(Pages, UniqueNamesTakeTheFirstFreeNumber) {
     const char *names[] = {"Page 1", "Page 3", nullptr};
     for (int i = 0; i < 3; ++i) {
         release_block(PageAt(document, i)->name);
-        PageAt(document, i)->name = names[i] ? duplicate_string(names[i]) : nullptr;
+        PageAt(document, i)->name = names[i] ? duplicate_text(names[i]) : nullptr;
     }
     struct Case {
         const char *pattern;
@@ -141,7 +141,7 @@ struct ScriptedDocument {
 
     void SetScript(int page, const char *text) {
         release_block(PageAt(document, page - 1)->action);
-        PageAt(document, page - 1)->action = duplicate_string(text);
+        PageAt(document, page - 1)->action = duplicate_text(text);
         set_object_command(objects[page - 1], text);
     }
     std::string PageScript(int page) { return PageAt(document, page - 1)->action; }
@@ -313,7 +313,7 @@ TEST(PageOperations, DuplicatingCopiesThePageOntoItsOwnLayer) {
     ScriptedDocument doc(3);
     CoreDocument *document = doc.document;
     release_block(PageAt(document, 0)->name);
-    PageAt(document, 0)->name = duplicate_string("A");
+    PageAt(document, 0)->name = duplicate_text("A");
     doc.objects[0]->id = 500;
     doc.SetScript(1, "onEnter(hide($500))");
     const int objects = document->figure->objects->count;
@@ -348,8 +348,8 @@ TEST(PageOperations, CopiedPagesKeepTheirViewButStartFromNewInitialAngles) {
     page->initial_azimuth = 10;
     page->initial_elevation = 20;
     page->azimuth_locked = 1;
-    page->name = duplicate_string("A");
-    page->action = duplicate_string("onEnter(goto_page(1))");
+    page->name = duplicate_text("A");
+    page->action = duplicate_text("onEnter(goto_page(1))");
     Page *copy = copy_page(page);
     ASSERT_NE(nullptr, copy);
     EXPECT_EQ(30, copy->azimuth);
@@ -368,7 +368,7 @@ TEST(PageOperations, CopiedPagesKeepTheirViewButStartFromNewInitialAngles) {
 TEST(PageNavigation, NextPreviousLastAndPageActions) {
     CoreDocument *document = create_document();
     ASSERT_NE(nullptr, document);
-    PageAt(document, 1)->action = duplicate_string("onEnter(open_url(x));onClick(open_url(y))");
+    PageAt(document, 1)->action = duplicate_text("onEnter(open_url(x));onClick(open_url(y))");
     struct Step {
         int (*go)(CoreDocument *);
         int result, page;

@@ -474,7 +474,7 @@ TEST_F(ConicObjectsTest, PayloadCopyAndRelease) {
     ASSERT_EQ(1, is_object_defined(ellipse));
     const ConicPayload *source = get_conic_data(ellipse);
     // A target whose record has another size gets one of the source's.
-    ConicPayload target = {static_cast<ConicRecord *>(allocate_zeroed(16)), 16, CONIC_SHAPE_NONE};
+    ConicPayload target = {static_cast<ConicRecord *>(alloc_zeroed_block(16)), 16, CONIC_SHAPE_NONE};
     ASSERT_EQ(1, copy_conic_data(&target, source));
     EXPECT_EQ(source->size, target.size);
     EXPECT_EQ(source->shape, target.shape);

@@ -194,7 +194,7 @@ TEST_F(NetTextTest, DamagedTextsAreRefusedWithoutAGraph) {
         EXPECT_EQ(0, read_net_text(&graph, c.text));
         EXPECT_EQ(nullptr, graph);
         // An empty graph in the holder goes too.
-        graph = static_cast<NetGraph *>(allocate_zeroed(sizeof(NetGraph)));
+        graph = static_cast<NetGraph *>(alloc_zeroed_block(sizeof(NetGraph)));
         EXPECT_EQ(0, read_net_text(&graph, c.text));
         EXPECT_EQ(nullptr, graph);
     }

@@ -380,8 +380,8 @@ void play_kind(int kind, EvaluateFunction evaluate, KindRow *row) {
 FigureObject *make_action(ObjectList *list, FigureObject *watched, const char *command, const char *arguments) {
     FigureObject *action = make_test_object(list, KIND_ACTION, {watched}, sizeof(ActionTable));
     ActionTable *table = get_action_data(action);
-    table->reason = duplicate_string(command);
-    table->text = duplicate_string(arguments);
+    table->reason = duplicate_text(command);
+    table->text = duplicate_text(arguments);
     return action;
 }
 
@@ -393,7 +393,7 @@ TEST_F(ActionFigure, TokensEmptiedInsideAnEvaluationGoAtTheClockStep) {
     FigureObject *t1 = point(51, 0, 0);
     FigureObject *t2 = point(52, 1, 0);
     ContainerData *data = get_container_data(container);
-    data->members = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
+    data->members = static_cast<FigureObject **>(alloc_zeroed_block(2 * sizeof(FigureObject *)));
     data->members[0] = t1;
     data->members[1] = t2;
     data->member_count = 2;
@@ -418,7 +418,7 @@ TEST_F(ActionFigure, TokensEmptiedInsideAnEvaluationGoAtTheClockStep) {
     // Outside an evaluation the tokens go at once.
     FigureObject *t3 = point(55, 0, 0);
     data = get_container_data(container);
-    data->members = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *)));
+    data->members = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *)));
     data->members[0] = t3;
     data->member_count = 1;
     t3->owner_container = container;

@@ -48,7 +48,7 @@ protected:
         return number;
     }
     void give_style(FigureObject *object, int filled, double fill_alpha) {
-        object->style = static_cast<StoredStyle *>(allocate_zeroed(sizeof(StoredStyle)));
+        object->style = static_cast<StoredStyle *>(alloc_zeroed_block(sizeof(StoredStyle)));
         ASSERT_NE(nullptr, object->style);
         object->style->filled = filled;
         object->style->fill_color[3] = fill_alpha;
@@ -210,7 +210,7 @@ TEST_F(BehaviourTest, NumbersAndGenericCommands) {
     // A glued text without its own command reacts through the number it shows.
     FigureObject *glued = make(KIND_TEXT_GLUE, {number});
     EXPECT_EQ(0, run_generic_command(glued, "onClick", 0));
-    number->generic_command = duplicate_string("flash");
+    number->generic_command = duplicate_text("flash");
     EXPECT_EQ(1, run_generic_command(glued, "onClick", 0));
     EXPECT_EQ(1, run_generic_command(number, "onClick", 1));
     EXPECT_EQ(0, run_generic_command(boolean, "onClick", 0));

@@ -71,11 +71,11 @@ TEST(CoreMemory, StringAndBlockConventions) {
     EXPECT_EQ(1, store_string_copy("", &out));
     EXPECT_EQ(nullptr, out);
     EXPECT_EQ(0, store_string_copy("x", nullptr));
-    char *empty = duplicate_string("");
+    char *empty = duplicate_text("");
     ASSERT_NE(nullptr, empty);
     EXPECT_STREQ("", empty);
     release_block(empty);
-    EXPECT_EQ(nullptr, duplicate_string(nullptr));
+    EXPECT_EQ(nullptr, duplicate_text(nullptr));
 
     void *block = allocate_block(8);
     EXPECT_EQ(nullptr, reallocate_block(0, block));

@@ -129,24 +129,24 @@ TEST_F(FigureTest, FreeReleasesEverythingTheFigureOwns) {
     FigureObject *text = make(KIND_TEXT_FREE);
     add_object_link(text, segment, nullptr);
     put_on_layer(segment, 3);
-    segment->comment = duplicate_string("comment");
-    segment->generic_command = duplicate_string("onClick(hide_objects($1))");
-    segment->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+    segment->comment = duplicate_text("comment");
+    segment->generic_command = duplicate_text("onClick(hide_objects($1))");
+    segment->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
     parse_property_list(segment->properties, "class=\"a,b\"");
     FigureObject *timer = make(KIND_NUMBER_FREE_SYMBOLIC, {}, sizeof(SymbolicNumberData));
     store_symbolic_number_name(timer, "timer");
     select(segment);
     set_object_flags(figure, a, 1, STATE_ANIMATED);
     set_layer_flags(3, figure, LAYER_ACTIVE | LAYER_DRAWABLE);
-    figure->tool_parameters.media_key = duplicate_string("key");
-    figure->tool_parameters.mcq_text = duplicate_string("mcq");
-    FigureBlock *block = static_cast<FigureBlock *>(allocate_zeroed(sizeof(FigureBlock)));
+    figure->tool_parameters.media_key = duplicate_text("key");
+    figure->tool_parameters.mcq_text = duplicate_text("mcq");
+    FigureBlock *block = static_cast<FigureBlock *>(alloc_zeroed_block(sizeof(FigureBlock)));
     block->size = 16;
     block->data = allocate_block(16);
     figure->block_lists[1] = block;
     figure->block_total = 16;
-    figure->hover.hint_key = duplicate_string("hint");
-    figure->reference_paste.label_markup = duplicate_string("<markup/>");
+    figure->hover.hint_key = duplicate_text("hint");
+    figure->reference_paste.label_markup = duplicate_text("<markup/>");
     figure->draw_slot_record = allocate_block(8);
     // The sanitizer build reports anything left behind.
     ASSERT_EQ(1, free_figure(&figure));
@@ -219,7 +219,7 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     ToolSettings settings = {};
     settings.one_shot = 1;
     ASSERT_EQ(1, select_figure_tool(figure, 24, &settings));
-    figure->tool_parameters.mcq_text = duplicate_string("question");
+    figure->tool_parameters.mcq_text = duplicate_text("question");
     ASSERT_EQ(1, figure_pointer_move(figure, 30, 40, POINTER_MODIFIER_SHIFT));
     ASSERT_EQ(1, clear_figure_keep_tool(figure));
     EXPECT_EQ(0, figure->objects->count);
@@ -473,14 +473,14 @@ TEST_F(FigureTest, PasteOptionsFollowTheActiveLayer) {
     EXPECT_EQ(1, options.offset_given);
     EXPECT_EQ(0.5, options.offset_x);
     EXPECT_EQ(0.5, options.offset_y);
-    PasteOptions caller = {0, 1, 2.0, -1.0, duplicate_string("onClick(goto_page(2))"), nullptr};
+    PasteOptions caller = {0, 1, 2.0, -1.0, duplicate_text("onClick(goto_page(2))"), nullptr};
     ASSERT_EQ(1, make_paste_options(figure, &caller, &options));
     EXPECT_EQ(2.0, options.offset_x);
     EXPECT_EQ(-1.0, options.offset_y);
     EXPECT_STREQ("onClick(goto_page(2))", options.caller_text);
     EXPECT_NE(caller.caller_text, options.caller_text);
     free_paste_options(&options);
-    caller.result_text = duplicate_string("already");
+    caller.result_text = duplicate_text("already");
     EXPECT_EQ(0, paste_figure_text(figure, &caller, 9, "de_figure"));
     EXPECT_EQ(0, paste_figure_dynamic(&caller, figure));
     free_paste_options(&caller);
@@ -489,7 +489,7 @@ TEST_F(FigureTest, PasteOptionsFollowTheActiveLayer) {
 TEST_F(FigureTest, BlockListsAndToolStringsAreFreed) {
     for (int list = 0; list < 2; ++list)
         for (int i = 0; i < 3; ++i) {
-            FigureBlock *block = static_cast<FigureBlock *>(allocate_zeroed(sizeof(FigureBlock)));
+            FigureBlock *block = static_cast<FigureBlock *>(alloc_zeroed_block(sizeof(FigureBlock)));
             block->size = 10 * (list + 1);
             block->data = allocate_block((size_t)block->size);
             block->next = figure->block_lists[list];
@@ -505,8 +505,8 @@ TEST_F(FigureTest, BlockListsAndToolStringsAreFreed) {
     EXPECT_EQ(nullptr, figure->block_lists[1]);
     EXPECT_EQ(0, figure->block_total);
 
-    figure->tool_parameters.button_texts[1] = duplicate_string("b");
-    figure->tool_parameters.condition_operator = duplicate_string("lt");
+    figure->tool_parameters.button_texts[1] = duplicate_text("b");
+    figure->tool_parameters.condition_operator = duplicate_text("lt");
     figure->tool_parameters.pen_size = 3;
     ASSERT_EQ(1, free_tool_parameter_strings(figure));
     EXPECT_EQ(nullptr, figure->tool_parameters.condition_operator);
@@ -518,12 +518,12 @@ TEST_F(FigureTest, ClockEntriesReportWithoutAFigure) {
     EXPECT_EQ(-1, advance_figure_effects(33, nullptr));
     EXPECT_EQ(0, advance_figure_timers(33, nullptr));  // the timer step fails plainly
     EXPECT_EQ(0, advance_figure_animation(33, figure));  // animation off
-    char *saved = duplicate_string("timerMode=run,(4021,12.0)");
+    char *saved = duplicate_text("timerMode=run,(4021,12.0)");
     EXPECT_EQ(0, load_figure_timer_state(nullptr, &saved));
     EXPECT_NE(nullptr, saved);  // a refused call leaves the text to its owner
     EXPECT_EQ(1, load_figure_timer_state(figure, &saved));
     EXPECT_EQ(nullptr, saved);
-    saved = duplicate_string("(1,2)");
+    saved = duplicate_text("(1,2)");
     EXPECT_EQ(1, load_user_change_counters(figure, &saved));
     EXPECT_EQ(nullptr, saved);
 }
@@ -532,7 +532,7 @@ TEST_F(FigureTest, SelectionCopyNeedsThePointerTool) {
     char *buffer = reinterpret_cast<char *>(1);
     int length = -1;
     figure->reference_paste.source_id = 12;
-    figure->reference_paste.label_markup = duplicate_string("x");
+    figure->reference_paste.label_markup = duplicate_text("x");
     select_figure_tool(figure, 40, nullptr);
     EXPECT_EQ(0, copy_figure_selection(figure, &buffer, &length));
     EXPECT_EQ(nullptr, buffer);

@@ -453,7 +453,7 @@ TEST_F(FigureToolsTest, DeleteToolsStartWithNothingSelected) {
 TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
     FigureObject *calculator = make(KIND_CALCULATOR);
     set_object_flags(figure, calculator, 1, STATE_SELECTED | STATE_HIDDEN | STATE_GHOST);
-    int *ids = static_cast<int *>(allocate_zeroed(2 * sizeof(int)));
+    int *ids = static_cast<int *>(alloc_zeroed_block(2 * sizeof(int)));
     ids[0] = 1;
     ids[1] = 7;
     calculator->layer_ids = ids;

@@ -153,7 +153,7 @@ TEST(KindTableTest, PayloadCopyGoesThroughTheRow) {
 // and separate.
 static std::string owned_text(const char *text) { return text ? text : "-"; }
 static std::string buffer_text(const StringBuffer &buffer) { return owned_text(buffer.data); }
-static char *tagged(char tag, const char *text) { return duplicate_string((std::string(1, tag) + text).c_str()); }
+static char *tagged(char tag, const char *text) { return duplicate_text((std::string(1, tag) + text).c_str()); }
 
 static void fill_expression(FigureObject *object, char tag) {
     store_expression_text(object, tag == 'S' ? "a*b+1" : "x");
@@ -226,7 +226,7 @@ static void fill_calculator(FigureObject *object, char tag) {
     init_calculator_data(object);
     CalculatorData *data = get_calculator_data(object);
     data->key_count = tag == 'S' ? 2 : 1;
-    data->keys = static_cast<CalculatorKey *>(allocate_zeroed(sizeof(CalculatorKey) * data->key_count));
+    data->keys = static_cast<CalculatorKey *>(alloc_zeroed_block(sizeof(CalculatorKey) * data->key_count));
     data->keys[0].code = tag == 'S' ? 7 : 9;
     assign_string_buffer(&data->expression, tag == 'S' ? "1+2" : "5");
     assign_string_buffer(&data->result, tag == 'S' ? "3" : "");
@@ -261,7 +261,7 @@ static void fill_mcq(FigureObject *object, char tag) {
     assign_string_buffer(&data->question, tag == 'S' ? "Which?" : "Why?");
     if (tag == 'S') add_mcq_response(data, "Choix 4...", 1);
     data->part_count = 2;
-    data->parts = static_cast<McqLayoutPart *>(allocate_zeroed(2 * sizeof(McqLayoutPart)));
+    data->parts = static_cast<McqLayoutPart *>(alloc_zeroed_block(2 * sizeof(McqLayoutPart)));
     data->parts[0] = McqLayoutPart{1, -1, 0, 1, data->question.data, data->font_name.data, "", 18, 0, 0, 1, 1};
     data->parts[1] = McqLayoutPart{2, 0, 0, 1, data->responses[1].text.data, "", "", 18, 0, 0, 1, 1};
 }
@@ -362,7 +362,7 @@ TEST(KindTableTest, PayloadCopiesLeaveMembershipLinksAlone) {
     ASSERT_EQ(1, init_calculator_data(other));
     FigureObject *bound = make_test_point(list, 2, 2);
     CalculatorData *data = get_calculator_data(calculator);
-    data->variables = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *)));
+    data->variables = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *)));
     data->variables[0] = bound;
     data->variable_count = 1;
     bound->calculator = calculator;

@@ -40,8 +40,8 @@ int play_macro_reading(FigureObject *macro) {
     int outputs = strcmp(data->text, kTwoOutputs) == 0 ? 2 : strcmp(data->text, kThreeOutputs) == 0 || with_trace ? 3 : 0;
     if (!outputs) return 0;
     data->objects = create_object_list();
-    data->initial_objects = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
-    data->final_objects = static_cast<FigureObject **>(allocate_zeroed(3 * sizeof(FigureObject *)));
+    data->initial_objects = static_cast<FigureObject **>(alloc_zeroed_block(2 * sizeof(FigureObject *)));
+    data->final_objects = static_cast<FigureObject **>(alloc_zeroed_block(3 * sizeof(FigureObject *)));
     if (!data->objects || !data->initial_objects || !data->final_objects) {
         free_macro_private_objects(data);
         return 0;

@@ -831,12 +831,12 @@ int run_action_hook(ObjectList *, const char *event, const char *command, const 
 
 int number_text_hook(ObjectList *, FigureObject *, int with_unit, char **out_text, Figure *) {
     g_hooks.with_unit = with_unit;
-    *out_text = g_hooks.text ? duplicate_string(g_hooks.text) : nullptr;
+    *out_text = g_hooks.text ? duplicate_text(g_hooks.text) : nullptr;
     return g_hooks.answer;
 }
 
 int markup_hook(ObjectList *, FigureObject *, char **out_text, Figure *) {
-    *out_text = duplicate_string("<b>x</b>");
+    *out_text = duplicate_text("<b>x</b>");
     return 1;
 }
 

@@ -85,7 +85,7 @@ TEST_F(ObjectPropertiesTest, EmptyMaskGivesDefaultsAndChangesNothing) {
     EXPECT_EQ(notices.states, 0);
     // The mask survives a reset; strings go when asked.
     record.request_mask = 0x42;
-    record.comment = duplicate_string("c");
+    record.comment = duplicate_text("c");
     reset_object_properties(&record, 1);
     EXPECT_EQ(record.request_mask, 0x42);
     EXPECT_EQ(record.comment, nullptr);
@@ -121,7 +121,7 @@ TEST_F(ObjectPropertiesTest, SectionsReadChangeAndWriteBack) {
     record.grid_rows = 2;
     record.grid_columns = 3;
     record.container_closed = 1;
-    record.container_properties = duplicate_string("accept=\"a\"");
+    record.container_properties = duplicate_text("accept=\"a\"");
     ASSERT_EQ(set_object_properties(figure, &record, c), 1);
     EXPECT_EQ(get_container_data(c)->grid_rows, 2);
     EXPECT_EQ(get_container_data(c)->grid_columns, 3);
@@ -157,7 +157,7 @@ TEST_F(ObjectPropertiesTest, SectionsReadChangeAndWriteBack) {
     EXPECT_EQ(record.comment_present, 0);
     ASSERT_NE(record.relation_key, nullptr);
     EXPECT_STREQ(record.relation_key, "relation_slider");
-    record.comment = duplicate_string("note");
+    record.comment = duplicate_text("note");
     ASSERT_EQ(set_object_properties(figure, &record, s), 1);
     ASSERT_EQ(read(s, PROPERTY_COMMENT), 1);
     EXPECT_STREQ(record.comment, "note");
@@ -208,7 +208,7 @@ TEST_F(ObjectPropertiesTest, StatesAndScoreFollowTheirRules) {
 TEST_F(ObjectPropertiesTest, EmptyScriptDeletesTheNumbersAction) {
     FigureObject *watched = joined(make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, 0));
     FigureObject *action = joined(make_test_object(figure->objects, KIND_ACTION, {watched}, sizeof(ActionTable)));
-    get_action_data(action)->text = duplicate_string("onTrue(hide_objects($1))");
+    get_action_data(action)->text = duplicate_text("onTrue(hide_objects($1))");
     ASSERT_EQ(read(watched, PROPERTY_ACTION_SCRIPT), 1);
     EXPECT_EQ(record.may_carry_script, 1);
     EXPECT_STREQ(record.script, "onTrue(hide_objects($1))");
@@ -236,7 +236,7 @@ TEST_F(ObjectPropertiesTest, SelectionSetEntriesCheckTheIndex) {
     EXPECT_STREQ(record.text, "hello");
     EXPECT_EQ(record.text_editable, 1);
     release_block(record.text);
-    record.text = duplicate_string("bye");
+    record.text = duplicate_text("bye");
     t->layout_fresh = 1;
     ASSERT_EQ(set_selection_set_object_properties(figure, 1, &record), 1);
     EXPECT_STREQ(get_text_data(t)->markup, "bye");

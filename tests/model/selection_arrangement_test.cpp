@@ -51,7 +51,7 @@ protected:
                                                     (int)parents.size(), parents.empty() ? nullptr : parents.data());
         EXPECT_NE(nullptr, object);
         init_object_runtime(object, figure);
-        int *ids = static_cast<int *>(allocate_zeroed(sizeof(int)));
+        int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
         ids[0] = 1;
         object->layer_ids = ids;
         object->layer_count = 1;
@@ -376,7 +376,7 @@ TEST_F(ArrangementTest, ListTools) {
     FigureObject *b = point(1, 0);
     FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
     int count = 5;
-    FigureObject **array = static_cast<FigureObject **>(allocate_zeroed(sizeof(FigureObject *) * 5));
+    FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * 5));
     FigureObject *initial[] = {a, segment, b, segment, a};
     for (int i = 0; i < 5; ++i) array[i] = initial[i];
     clear_pointer_occurrences(count, array, segment, 1);

@@ -49,7 +49,7 @@ AttributeValue attribute(int id, int int_value = 0, const char *text = nullptr, 
 // A markup as the core holds it, freed at the end of the scope.
 struct Markup {
     char *text;
-    explicit Markup(const char *markup) : text(duplicate_string(markup)) {}
+    explicit Markup(const char *markup) : text(duplicate_text(markup)) {}
     ~Markup() { release_block(text); }
 };
 
@@ -91,7 +91,7 @@ struct SelectionAttributesTest : ::testing::Test {
         joined(c);
         ContainerData *data = get_container_data(c);
         if (rules) {
-            data->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+            data->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
             parse_property_list(data->properties, rules);
         }
         for (int i = 0; i < members; ++i) {

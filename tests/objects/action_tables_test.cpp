@@ -128,7 +128,7 @@ TEST(ActionTableParsing, ScriptsBecomeRows) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         ActionTable table = {};
-        table.text = duplicate_string(c.text);
+        table.text = duplicate_text(c.text);
         EXPECT_EQ(c.result, parse_action_table(&table));
         EXPECT_EQ(c.rows, RowsOf(&table));
         EXPECT_STREQ(c.text, table.text) << "the text stays";
@@ -174,7 +174,7 @@ TEST(ActionTableParsing, ARefusedScriptNamesThePlace) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         ActionTable table = {};
-        table.text = duplicate_string(c.text);
+        table.text = duplicate_text(c.text);
         int error = -2;
         EXPECT_EQ(c.error < 0 ? 1 : 0, parse_action_table_at(&table, &error));
         EXPECT_EQ(c.error, error);
@@ -216,7 +216,7 @@ TEST(ActionTableParsing, WhatIsReadIsWrittenToReadBackTheSame) {
         const std::string text = seed < seeds.size() ? seeds[seed] : mutator.mutate(seeds[seed % seeds.size()], seeds);
         SCOPED_TRACE(text);
         ActionTable table = {};
-        table.text = duplicate_string(text.c_str());
+        table.text = duplicate_text(text.c_str());
         if (parse_action_table(&table) == 1) {
             ++read;
             const Rows rows = RowsOf(&table);
@@ -516,7 +516,7 @@ TEST_F(ActionTablesTest, AllocationFailuresLeaveNoHalfRows) {
     for (long successes = 0; !done && successes < 200; ++successes) {
         SCOPED_TRACE(successes);
         ActionTable table = {};
-        table.text = duplicate_string("onClick(show_objects($2,$5);goto_page(next));onDown(b(1))");
+        table.text = duplicate_text("onClick(show_objects($2,$5);goto_page(next));onDown(b(1))");
         set_allocation_failure_countdown(successes);
         const int parsed = parse_action_table(&table);
         const int written = parsed && write_action_table(&table);
@@ -646,7 +646,7 @@ TEST(ActionTableCommands, PagesRunTheirEnterScriptAndPastedScriptsNameThePastedO
     Figure *figure = doc.figure;
     FigureObject *on_page_two = doc.Point(2);
     Page *second = static_cast<Page *>(doc.document->pages->items[1]);
-    second->action = duplicate_string(("onEnter(hide_objects($" + std::to_string(on_page_two->id) + "))").c_str());
+    second->action = duplicate_text(("onEnter(hide_objects($" + std::to_string(on_page_two->id) + "))").c_str());
     ASSERT_EQ(1, goto_next_page(doc.document));
     EXPECT_EQ(1, is_object_hidden(figure, on_page_two));
 

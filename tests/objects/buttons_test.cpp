@@ -312,7 +312,7 @@ TEST_F(ButtonPressTest, ClickTogglesOnlyToggleButtons) {
 // memory failure nothing either, with no copy left behind.
 TEST_F(ButtonsTest, DrawnTextsAreCopiesOfLabelOrIconAndCommand) {
     FigureObject *text_button = create_text_button(list);
-    get_button_data(text_button)->label.markup = duplicate_string("<B>Go</B>");
+    get_button_data(text_button)->label.markup = duplicate_text("<B>Go</B>");
     ASSERT_EQ(1, store_button_command(text_button, "onClick(show($1))"));
     FigureObject *icon_button = create_icon_button(list);
     ASSERT_EQ(1, store_button_icon_name(icon_button, "play.png"));

@@ -42,7 +42,7 @@ protected:
     FigureObject *token(double x, double y, const char *properties = nullptr) {
         FigureObject *p = create_free_point(list, x, y);
         if (properties) {
-            p->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+            p->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
             EXPECT_EQ(1, parse_property_list(p->properties, properties));
         }
         evaluate_object(p);
@@ -387,7 +387,7 @@ TEST(ContainerTokens, TokenRuleAndTheJoinedLists) {
     ASSERT_NE(nullptr, figure);
     ObjectList *list = figure->objects;
     auto with_properties = [](FigureObject *object, const char *text) {
-        object->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        object->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
         EXPECT_EQ(1, parse_property_list(object->properties, text));
     };
     char *text = nullptr;

@@ -167,8 +167,8 @@ TEST_F(NumberObjectsTest, InitialisingABuiltNumberResetsItsValueAndTexts) {
     data->value.value = 3;
     data->value.unit_class = UNIT_CLASS_BOOLEAN;
     ASSERT_EQ(1, store_number_facet(built, "eq"));
-    data->random_sequence = duplicate_string("1,2");
-    data->random_state = duplicate_string("7");
+    data->random_sequence = duplicate_text("1,2");
+    data->random_state = duplicate_text("7");
     ASSERT_EQ(1, init_number_built(built));
     EXPECT_EQ(0, data->value.value);
     EXPECT_EQ(0, data->value.unit_class);

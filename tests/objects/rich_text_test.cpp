@@ -803,7 +803,7 @@ TEST_F(RichTextNumbers, DisplayTextsInBothLocales) {
             ASSERT_NE(nullptr, text);
             EXPECT_EQ(r.shown, text);
             release_core_text(text);
-            char *appended = duplicate_string("= ");
+            char *appended = duplicate_text("= ");
             EXPECT_EQ(1, format_number_display(&d, &appended));
             EXPECT_EQ("= " + r.shown, appended);
             release_core_text(appended);
@@ -901,7 +901,7 @@ TEST_F(RichTextNumbers, MemoryFailuresLeaveThingsAsTheyWere) {
         d.value = 1234567.25;
         d.decimals = 2;
         d.localised = 1;
-        char *held = duplicate_string("x");
+        char *held = duplicate_text("x");
         set_allocation_failure_countdown(budget);
         int done = format_number_display(&d, &held);
         set_allocation_failure_countdown(-1);
@@ -997,10 +997,10 @@ TEST(RichTextMarkup, MutatedMarkupAndEditsRoundTrip) {
 // A run made by hand, as the host's editor makes them: a value block of
 // value_size bytes after its byte count.
 TextRun *make_run(const char *key, int value_size, TextRun *next) {
-    TextRun *run = static_cast<TextRun *>(allocate_zeroed(sizeof(TextRun)));
+    TextRun *run = static_cast<TextRun *>(alloc_zeroed_block(sizeof(TextRun)));
     run->key = key;
     if (value_size) {
-        run->value = static_cast<unsigned char *>(allocate_zeroed(4 + (size_t)value_size));
+        run->value = static_cast<unsigned char *>(alloc_zeroed_block(4 + (size_t)value_size));
         const int32_t count = value_size;
         memcpy(run->value, &count, 4);
     }
@@ -1015,7 +1015,7 @@ TEST(RichText, OwnsItsTextRunsAndContext) {
     ASSERT_EQ(1, set_rich_text_string(text, "a + b"));
     EXPECT_STREQ("a + b", get_rich_text_string(text));
     text->runs = make_run("Bold", 2, make_run("WR", 0, make_run("FC", 16, nullptr)));
-    text->context = static_cast<RichTextContext *>(allocate_zeroed(sizeof(RichTextContext)));
+    text->context = static_cast<RichTextContext *>(alloc_zeroed_block(sizeof(RichTextContext)));
 
     // Clearing frees everything and keeps the record, which takes a new text.
     ASSERT_EQ(1, clear_rich_text(text));

@@ -381,7 +381,7 @@ TEST_F(EmitterTest, EveryEmitterDrawsNothingThroughEmptySlots) {
 // file name with the button's box, and the container's header strips.
 TEST_F(EmitterTest, ButtonsAndContainersDrawFromTheirObjects) {
     FigureObject *text_button = add(create_text_button(list()));
-    get_button_data(text_button)->label.markup = duplicate_string("<B>Go</B>");
+    get_button_data(text_button)->label.markup = duplicate_text("<B>Go</B>");
     FigureObject *icon_button = add(create_icon_button(list()));
     ASSERT_EQ(1, store_button_icon_name(icon_button, "play.png"));
     const Point2D at = {1, 2};

@@ -240,7 +240,7 @@ TEST_F(HoverDescriptionTest, TextZonesWithoutValueReadAsTexts) {
 TEST_F(HoverDescriptionTest, ClearingLeavesEverySubtypeUnset) {
     FigureObject *pentagon = create_regular_polygon(list, point(0, 0), point(1, 0), 5, 2);
     ASSERT_EQ(1, set_hover_info_for_object(pentagon, figure, "hint", 0));
-    figure->hover.variable_name = duplicate_string("x");
+    figure->hover.variable_name = duplicate_text("x");
     EXPECT_EQ(5, hover().polygon_vertex_count);
 
     HoverDescription copy;

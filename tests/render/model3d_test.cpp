@@ -6,9 +6,9 @@
 namespace {
 
 Model3D *model_of_meshes(const std::vector<std::vector<double>> &meshes) {
-    Model3D *model = static_cast<Model3D *>(allocate_zeroed(sizeof(Model3D)));
+    Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
     model->mesh_count = (unsigned)meshes.size();
-    if (!meshes.empty()) model->meshes = static_cast<ModelMesh *>(allocate_zeroed(meshes.size() * sizeof(ModelMesh)));
+    if (!meshes.empty()) model->meshes = static_cast<ModelMesh *>(alloc_zeroed_block(meshes.size() * sizeof(ModelMesh)));
     for (size_t i = 0; i < meshes.size(); ++i) {
         model->meshes[i].vertex_count = (unsigned)(meshes[i].size() / 3);
         if (meshes[i].empty()) continue;

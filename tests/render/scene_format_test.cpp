@@ -46,7 +46,7 @@ double sample_real(int i) {
 
 template <typename T>
 T *cleared(size_t count) {
-    return count ? static_cast<T *>(allocate_zeroed(count * sizeof(T))) : nullptr;
+    return count ? static_cast<T *>(alloc_zeroed_block(count * sizeof(T))) : nullptr;
 }
 
 Model3D *build_model(const ModelShape &shape) {

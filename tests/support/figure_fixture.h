@@ -346,7 +346,7 @@ inline void build_every_kind_figure(FigureFixture *f) {
     box->position = Point2D{-5, 5};
     box->width = 4;
     box->height = 3;
-    box->members = static_cast<FigureObject **>(allocate_zeroed(2 * sizeof(FigureObject *)));
+    box->members = static_cast<FigureObject **>(alloc_zeroed_block(2 * sizeof(FigureObject *)));
     FigureObject *tokens[2] = {keep(create_free_point(list, -4, 4)), keep(create_free_point(list, -3, 4))};
     for (FigureObject *token : tokens) {
         box->members[box->member_count++] = token;

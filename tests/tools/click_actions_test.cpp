@@ -47,7 +47,7 @@ int on_states(Figure *figure) {
 int on_added(Figure *) { return ++g->added; }
 int on_deleted(Figure *) { return ++g->deleted; }
 int host_command(Figure *, char **out) {
-    *out = duplicate_string("run: hello");
+    *out = duplicate_text("run: hello");
     return 1;
 }
 int free_host_string(Figure *, char *text) {

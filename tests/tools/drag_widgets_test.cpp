@@ -158,7 +158,7 @@ protected:
     }
     FigureObject *token(double x, double y, const char *properties) {
         FigureObject *p = point(x, y);
-        p->properties = static_cast<PropertyList *>(allocate_zeroed(sizeof(PropertyList)));
+        p->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
         EXPECT_EQ(1, parse_property_list(p->properties, properties));
         return p;
     }

@@ -109,7 +109,7 @@ int record_host_action(Figure *, const char *event, const char *command, const c
 
 TEST_F(PointerEngineTest, GenericOnClickOnlyForAPointerClickWithoutDrag) {
     FigureObject *p = point(0, 0);
-    p->generic_command = duplicate_string("onClick(ring(1))");
+    p->generic_command = duplicate_text("onClick(ring(1))");
     FigureNotifyCallbacks notices = {};
     notices.host_action = record_host_action;
     ASSERT_EQ(1, set_figure_notify_callbacks(&notices, figure));

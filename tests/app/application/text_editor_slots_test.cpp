@@ -71,7 +71,7 @@ struct Text {
     explicit Text(const char *markup, bool withContext = false) {
         text = create_rich_text();
         EXPECT_EQ(1, parse_rich_text_markup(text, markup));
-        if (withContext) text->context = static_cast<RichTextContext *>(allocate_zeroed(sizeof(RichTextContext)));
+        if (withContext) text->context = static_cast<RichTextContext *>(alloc_zeroed_block(sizeof(RichTextContext)));
     }
     ~Text() { free_rich_text(text); }
     RichText *text = nullptr;
