@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
 #include "app/application_services.h"
 #include "app/application.h"
 #include "app/application/ui_test_support.h"
@@ -77,13 +79,16 @@ void settle() {
 }
 
 // A free number built on the page at (x, y), which the score tool can pick.
-FigureObject *buildNumber(Document *document, int x, int y) {
+FigureObject *buildNumber(Document *document, GraphicView *view, int x, int y) {
     Figure *figure = get_document_figure(document->coreDocument());
     const int before = figure->objects->count;
     document->setTool(QStringLiteral("free_number_tool"), true);
     document->mouseMove(0, x, y);
     document->mousePress(0, x, y);
     document->mouseRelease(0, x, y);
+    // The new number's label opens for typing: it gets its value, as a
+    // person would give it, before the tool changes.
+    if (view && view->textEditor()) QTest::keyClicks(view->textEditor(), QStringLiteral("7"));
     document->setPointerTool();
     return figure->objects->count > before ? figure->objects->last : nullptr;
 }
@@ -178,7 +183,7 @@ TEST(DocumentProperties, KeyboardRoundTrip) {
 TEST(DocumentProperties, ScorePickedOnThePageAndTheScormRoute) {
     ShownCreator shown;
     Document *document = shown.document();
-    FigureObject *number = buildNumber(document, 300, 300);
+    FigureObject *number = buildNumber(document, shown.window->pageView(), 300, 300);
     ASSERT_NE(number, nullptr);
     int scormExports = 0;
     // The package's file dialog is answered "cancel": the route is what is

@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,6 +50,23 @@ TEST(ResourcePaths, EveryResourceNamedInTheCodeLoads) {
                               ":/resources/settings/version.ini"})
         EXPECT_TRUE(paths.contains(QLatin1String(known))) << known;
     for (const QString &path : paths) {
+        // A name made from a pattern ("point_%1.png"): at least one picture
+        // of that pattern is there, and each such picture loads.
+        if (path.contains(QLatin1Char('%'))) {
+            const QFileInfo info(path);
+            QString wildcard = info.fileName();
+            wildcard.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral("*"));
+            const QStringList found = QDir(info.path()).entryList({wildcard}, QDir::Files);
+            EXPECT_FALSE(found.isEmpty()) << path.toStdString() << " matches no resource";
+            for (const QString &name : found)
+                EXPECT_FALSE(QImage(info.path() + QLatin1Char('/') + name).isNull()) << name.toStdString();
+            continue;
+        }
+        // A folder of resources: there, and not empty.
+        if (QDir(path).exists()) {
+            EXPECT_FALSE(QDir(path).entryList(QDir::Files).isEmpty()) << path.toStdString() << " is empty";
+            continue;
+        }
         if (path.endsWith(QLatin1String(".ini"))) {
             EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
             continue;

@@ -16,6 +16,8 @@
 #include "app/application/ui_test_support.h"
 #include "app/document.h"
 #include "app/main_window.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
 #include "app/app_style.h"
 #include "app/font_lists.h"
 #include "app/small_widgets.h"
@@ -176,17 +178,15 @@ TEST(TextView, EmptyDocumentRefreshedOnChangeAndLeftAloneWhileATextIsEdited) {
     EXPECT_GT(list->count(), before) << "the new point's lines";
 
     // A text edited in place stays open through a change of the document.
-    // (The page view's in-place editor is not built yet: the figure is put in
-    // the state an open edit leaves it in.)
     Figure *figure = get_document_figure(document->coreDocument());
     document->setTool(QStringLiteral("text_tool"), true);
     clickPage(window.pageView(), 300, 300);
-    document->setPointerTool();
+    ASSERT_NE(window.pageView()->textEditor(), nullptr);
+    QTest::keyClicks(window.pageView()->textEditor(), QStringLiteral("Hello"));
     FigureObject *text = nullptr;
     for (FigureObject *object = figure->objects->first; object; object = object->next)
         if (get_text_data(object)) text = object;
     ASSERT_NE(text, nullptr);
-    if (!is_text_editing(figure)) figure->edited_text = text;
     ASSERT_EQ(is_text_editing(figure), 1);
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
@@ -195,7 +195,8 @@ TEST(TextView, EmptyDocumentRefreshedOnChangeAndLeftAloneWhileATextIsEdited) {
     QStringList after;
     for (int i = 0; i < list->count(); ++i) after << list->item(i)->text();
     EXPECT_EQ(after, shown);
-    figure->edited_text = nullptr;
+    document->setPointerTool();   // ends the edit
+    EXPECT_EQ(is_text_editing(figure), 0);
     Q_EMIT document->documentChanged();
     EXPECT_GT(list->count(), 3) << "refreshed again once the edit is over";
     window.toggleTextView();
