@@ -133,6 +133,8 @@ void GraphicView::registerEntries() {
     entries.draw_rich_text = &GraphicView::entryRichText;
     entries.draw_text_button = &GraphicView::entryTextButton;
     entries.draw_icon_button = &GraphicView::entryIconButton;
+    entries.draw_mcq = &GraphicView::entryMcq;
+    entries.draw_calculator = &GraphicView::entryCalculator;
     register_view_entries(coreView, &entries);
 }
 

@@ -152,6 +152,21 @@ public:
                             const DrawStyle *style);
     bool drawInstrumentLabel(const QString &html, const double origin[2], const double u[2], const double v[2],
                              const char *family, double pointSize);
+    // The texts of a multiple-choice question and of the calculator over
+    // their GL drawing.
+    int drawQcm(const McqDrawing *mcq, const DrawStyle *style);
+    void drawCalculator(const CalculatorDrawing *calculator, const DrawStyle *style);
+    // Each HTML text handed to the text routines, for the tests: the routine
+    // ("html", "calculator", "label"), the HTML and its point size.
+    struct HtmlTextCall {
+        const char *routine;
+        QString html;
+        double pointSize;
+        bool rightAligned;
+    };
+    void setHtmlTextRecorder(std::function<void(const HtmlTextCall &)> recorder) {
+        htmlTextRecorder = std::move(recorder);
+    }
     TextEditorTable *textEditorTable() const { return textTable; }
     // Text images rendered by this view (each a cache miss).
     int textRendersDone() const { return textRenderCount; }
@@ -242,6 +257,9 @@ private:
                                const DrawStyle *style);
     static int entryIconButton(void *host, const char *icon, double x, double y, double width, double height,
                                const DrawStyle *style);
+    static int entryMcq(void *host, const McqDrawing *mcq, const DrawStyle *style);
+    static int entryCalculator(void *host, const CalculatorDrawing *calculator, const DrawStyle *style);
+    std::function<void(const HtmlTextCall &)> htmlTextRecorder;
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;
     void registerEntries();
