@@ -135,6 +135,8 @@ void GraphicView::registerEntries() {
     entries.draw_icon_button = &GraphicView::entryIconButton;
     entries.draw_mcq = &GraphicView::entryMcq;
     entries.draw_calculator = &GraphicView::entryCalculator;
+    entries.draw_ruler_preview = &GraphicView::entryRulerPreview;
+    entries.draw_protractor_preview = &GraphicView::entryProtractorPreview;
     register_view_entries(coreView, &entries);
 }
 

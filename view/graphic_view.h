@@ -156,6 +156,10 @@ public:
     // their GL drawing.
     int drawQcm(const McqDrawing *mcq, const DrawStyle *style);
     void drawCalculator(const CalculatorDrawing *calculator, const DrawStyle *style);
+    // The numbers of the ruler and protractor previews over the core's
+    // models and ticks (pass 0 only).
+    bool drawRulerPreview(const char *key, int count, const double *points, const DrawStyle *style);
+    bool drawProtractorPreview(const char *key, int count, const double *points, const DrawStyle *style);
     // Each HTML text handed to the text routines, for the tests: the routine
     // ("html", "calculator", "label"), the HTML and its point size.
     struct HtmlTextCall {
@@ -259,6 +263,11 @@ private:
                                const DrawStyle *style);
     static int entryMcq(void *host, const McqDrawing *mcq, const DrawStyle *style);
     static int entryCalculator(void *host, const CalculatorDrawing *calculator, const DrawStyle *style);
+    static int entryRulerPreview(void *host, const char *key, int count, const double *points,
+                                 const DrawStyle *style);
+    static int entryProtractorPreview(void *host, const char *key, int count, const double *points,
+                                      const DrawStyle *style);
+    void instrumentClip(double *clip) const;
     std::function<void(const HtmlTextCall &)> htmlTextRecorder;
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;

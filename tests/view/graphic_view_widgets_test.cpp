@@ -327,3 +327,86 @@ TEST(GraphicViewWidgets, Screenshot) {
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("widgets-view.png"))));
 }
+
+namespace {
+
+// A view that draws previews at the end of each frame in pass 0.
+class PreviewView : public GraphicView {
+public:
+    using GraphicView::GraphicView;
+    std::function<void(PreviewView *)> extra;
+
+protected:
+    void paintGL() override {
+        GraphicView::paintGL();
+        if (!extra) return;
+        setupProjection(false);
+        set_gl_pass_state(0);
+        extra(this);
+    }
+};
+
+}  // namespace
+
+// The numbers of a ruler preview: every centimetre, the fifth ones bold and
+// larger; whole points only; the protractor's 37 numbers, none for a
+// measured point on the centre.
+TEST(GraphicViewWidgets, InstrumentPreviewNumbers) {
+    std::unique_ptr<Document> document(new Document(0, nullptr));
+    std::unique_ptr<PreviewView> view(new PreviewView(document.get(), viewFormat(), nullptr));
+    view->resize(1000, 700);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    std::vector<GraphicView::HtmlTextCall> calls;
+    view->setHtmlTextRecorder([&](const GraphicView::HtmlTextCall &call) { calls.push_back(call); });
+    DrawStyle style;
+    std::memset(&style, 0, sizeof style);
+    double x = 0, y = 0;
+    view->widgetToPage(300, 300, &x, &y);
+    const double ruler[4] = {x, y, x + 189, y};
+    bool drawn = false;
+    view->extra = [&](PreviewView *v) { drawn = v->drawRulerPreview("virtual_ruler_pick_endpoint", 4, ruler, &style); };
+    calls.clear();
+    view->updateGL();
+    EXPECT_TRUE(drawn);
+    QStringList texts;
+    for (const auto &call : calls) texts << call.html + QStringLiteral("@") + QString::number(call.pointSize);
+    EXPECT_EQ((QStringList{QStringLiteral("<b>0</b>@14"), QStringLiteral("1@12"), QStringLiteral("2@12"),
+                           QStringLiteral("3@12"), QStringLiteral("4@12"), QStringLiteral("<b>5</b>@14")}),
+              texts);
+
+    // The end point needs two whole points; another key draws nothing.
+    for (int count : {1, 2, 3}) {
+        view->extra = [&](PreviewView *v) {
+            drawn = v->drawRulerPreview("virtual_ruler_pick_endpoint", count, ruler, &style);
+        };
+        calls.clear();
+        view->updateGL();
+        EXPECT_FALSE(drawn) << count;
+        EXPECT_TRUE(calls.empty()) << count;
+    }
+    view->extra = [&](PreviewView *v) { drawn = v->drawRulerPreview("no_such_hint", 4, ruler, &style); };
+    view->updateGL();
+    EXPECT_FALSE(drawn);
+
+    // A ruler reaching 10^7 cm away numbers only what the view can show.
+    const double far[4] = {x, y, x + 37.8e7, y};
+    view->extra = [&](PreviewView *v) { drawn = v->drawRulerPreview("virtual_ruler_pick_endpoint", 4, far, &style); };
+    calls.clear();
+    QElapsedTimer clock;
+    clock.start();
+    view->updateGL();
+    EXPECT_TRUE(drawn);
+    EXPECT_LT(calls.size(), 200u);
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    // Protractor: 19 graduations numbered on two scales, 90 once.
+    for (int count : {2, 3, 6}) {
+        const double points[6] = {x, y, x + 100, y, x, y};
+        view->extra = [&](PreviewView *v) { drawn = v->drawProtractorPreview("hint", count, points, &style); };
+        calls.clear();
+        view->updateGL();
+        EXPECT_TRUE(drawn) << count;
+        EXPECT_EQ(37u, calls.size()) << count;
+    }
+}
