@@ -137,6 +137,8 @@ void GraphicView::registerEntries() {
     entries.draw_calculator = &GraphicView::entryCalculator;
     entries.draw_ruler_preview = &GraphicView::entryRulerPreview;
     entries.draw_protractor_preview = &GraphicView::entryProtractorPreview;
+    entries.draw_image = &GraphicView::entryImage;
+    entries.draw_model = &GraphicView::entryModel;
     register_view_entries(coreView, &entries);
 }
 

@@ -156,6 +156,10 @@ public:
     // their GL drawing.
     int drawQcm(const McqDrawing *mcq, const DrawStyle *style);
     void drawCalculator(const CalculatorDrawing *calculator, const DrawStyle *style);
+    // Image and 3D-model media through the texture cache; a missing medium
+    // draws the not-found picture or model.
+    bool drawImage(const char *key, int count, const double *corners, const DrawStyle *style);
+    int drawModel(const char *key, int count, const double *corners, double scale, const DrawStyle *style);
     // The numbers of the ruler and protractor previews over the core's
     // models and ticks (pass 0 only).
     bool drawRulerPreview(const char *key, int count, const double *points, const DrawStyle *style);
@@ -268,6 +272,10 @@ private:
     static int entryProtractorPreview(void *host, const char *key, int count, const double *points,
                                       const DrawStyle *style);
     void instrumentClip(double *clip) const;
+    static int entryImage(void *host, const char *key, int count, const double *corners, const DrawStyle *style);
+    static int entryModel(void *host, const char *key, int count, const double *corners, double scale,
+                          const DrawStyle *style);
+    TextureCacheEntry *cachedMediaTexture(int kind, const char *key, bool ghost);
     std::function<void(const HtmlTextCall &)> htmlTextRecorder;
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;

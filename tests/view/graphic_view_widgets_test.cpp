@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
 #include "core/document/string_tables.h"
 #include "core/render/gl_frame.h"
 #include "tests/view/view_fixture.h"
@@ -31,13 +33,14 @@ class WidgetView : public GraphicView {
 public:
     using GraphicView::GraphicView;
     std::function<void(WidgetView *)> extra;
+    int pass = 4;
 
 protected:
     void paintGL() override {
         GraphicView::paintGL();
         if (!extra) return;
         setupProjection(false);
-        set_gl_pass_state(4);
+        set_gl_pass_state(pass);
         extra(this);
     }
 };
@@ -409,4 +412,62 @@ TEST(GraphicViewWidgets, InstrumentPreviewNumbers) {
         EXPECT_TRUE(drawn) << count;
         EXPECT_EQ(37u, calls.size()) << count;
     }
+}
+
+// Two images of one medium share a texture, a selected one also its ghost; a
+// key without image draws the not-found picture, cached under its own key; a
+// damaged medium is the placeholder, the document unchanged.
+TEST(GraphicViewWidgets, ImageMediaShareTexturesAndFallBack) {
+    WidgetScene s;
+    CoreDocument *core = s.document->coreDocument();
+    QImage red(40, 20, QImage::Format_ARGB32);
+    red.fill(QColor(200, 20, 20));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    char key[33] = {};
+    ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "red.png", png.size(),
+                           png.constData(), key));
+    const QByteArray damaged("\x89PNG\r\n\x1a\n not a picture", 24);
+    char broken[33] = {};
+    ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "broken.png", damaged.size(),
+                           damaged.constData(), broken));
+    auto kinds = [&](int kind) {
+        int n = 0;
+        for (const TextureCacheEntry *entry : s.view->textureCache()) n += entry->kind == kind;
+        return n;
+    };
+    double a[8], b[8], c[8], d[8];
+    boxCorners(s.page(100, 100).x(), s.page(100, 100).y(), 80, 40, a);
+    boxCorners(s.page(300, 100).x(), s.page(300, 100).y(), 80, 40, b);
+    boxCorners(s.page(500, 100).x(), s.page(500, 100).y(), 80, 40, c);
+    boxCorners(s.page(700, 100).x(), s.page(700, 100).y(), 80, 40, d);
+    s.view->pass = 0;
+    DrawStyle plain = penStyle(0, 0, 0), selected = penStyle(0, 0, 0);
+    selected.flags = 0x1;
+    s.view->extra = [&](WidgetView *view) {
+        EXPECT_TRUE(view->drawImage(key, 8, a, &plain));
+        EXPECT_TRUE(view->drawImage(key, 8, b, &selected));
+        EXPECT_TRUE(view->drawImage("no such medium", 8, c, &plain));
+        EXPECT_TRUE(view->drawImage(broken, 8, d, &plain));
+        EXPECT_FALSE(view->drawImage(key, 6, a, &plain));
+        EXPECT_FALSE(view->drawImage(nullptr, 8, a, &plain));
+    };
+    const QImage image = s.frame();
+    // The medium once, the not-found picture once for both missing ones.
+    EXPECT_EQ(2, kinds(TEXTURE_MEDIA_IMAGE));
+    EXPECT_EQ(1, kinds(TEXTURE_PALE_MEDIA_IMAGE));
+    EXPECT_GT(countNear(image, QColor(200, 20, 20), 60, QRect(100, 100, 80, 40)), 1000);
+    EXPECT_GT(countNear(image, QColor(200, 20, 20), 60, QRect(300, 100, 80, 40)), 1000);
+    // The not-found picture's grey where the medium is missing or damaged.
+    EXPECT_LT(countNear(image, QColor(200, 20, 20), 60, QRect(500, 100, 80, 40)), 400);
+    EXPECT_GT(countNear(image, QColor(220, 220, 220), 30, QRect(500, 100, 80, 40)), 1000);
+    EXPECT_GT(countNear(image, QColor(220, 220, 220), 30, QRect(700, 100, 80, 40)), 1000);
+    // A second frame adds nothing.
+    s.frame();
+    EXPECT_EQ(2, kinds(TEXTURE_MEDIA_IMAGE));
+    EXPECT_EQ(1, kinds(TEXTURE_PALE_MEDIA_IMAGE));
 }
