@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +23,8 @@
 
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/render/model3d.h"
+#include "support/model_3ds_fixtures.h"
 #include "core/document/string_tables.h"
 #include "core/render/gl_frame.h"
 #include "tests/view/view_fixture.h"
@@ -470,4 +473,59 @@ TEST(GraphicViewWidgets, ImageMediaShareTexturesAndFallBack) {
     s.frame();
     EXPECT_EQ(2, kinds(TEXTURE_MEDIA_IMAGE));
     EXPECT_EQ(1, kinds(TEXTURE_PALE_MEDIA_IMAGE));
+}
+
+// A model texture declaring 20,000 x 20,000 pixels is refused by the shared
+// decoder before any pixel is made, and a damaged one too: each draws as one
+// white pixel, cached, and the model is still drawn.
+TEST(GraphicViewWidgets, ModelTexturesGoThroughTheSharedDecoder) {
+    // A PNG signature and header announcing the giant size, no pixel data.
+    QByteArray giant("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header("IHDR", 4);
+    for (quint32 side : {20000u, 20000u})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(char((side >> shift) & 0xFF));
+    header.append("\x08\x06\x00\x00\x00", 5);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(header.constData()), uInt(header.size())));
+    giant.append(QByteArray("\x00\x00\x00\x0D", 4)).append(header);
+    for (int shift = 24; shift >= 0; shift -= 8) giant.append(char((crc >> shift) & 0xFF));
+    for (const QByteArray &bytes : {giant, QByteArray("JPEG bytes")}) {
+        QTemporaryDir dir;
+        QFile model(dir.filePath(QStringLiteral("cube.3ds")));
+        ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+        model.write(QByteArray::fromStdString(f3ds::textured_cube("C:\\MAPS\\WOOD.JPG")));
+        model.close();
+        QFile texture(dir.filePath(QStringLiteral("wood.jpg")));
+        ASSERT_TRUE(texture.open(QIODevice::WriteOnly));
+        texture.write(bytes);
+        texture.close();
+        WidgetScene s;
+        s.view->pass = 0;
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = {};
+        ASSERT_TRUE(s.document->addMedia(model.fileName(), MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, true));
+        Model3D *cube = s.document->model3d(QString::fromLatin1(key));
+        ASSERT_NE(nullptr, cube);
+        ASSERT_EQ(1u, cube->texture_count);
+        double corners[8];
+        boxCorners(s.page(400, 300).x(), s.page(400, 300).y(), 200, 200, corners);
+        DrawStyle style = penStyle(0, 0, 0);
+        int drawn = 0;
+        s.view->extra = [&](WidgetView *view) { drawn = view->drawModel(key, 8, corners, 1, &style); };
+        QElapsedTimer clock;
+        clock.start();
+        s.frame();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_NE(0u, cube->textures[0].gl_name);
+        int entries = 0;
+        for (const TextureCacheEntry *entry : s.view->textureCache())
+            if (entry->kind == TEXTURE_MODEL) {
+                ++entries;
+                EXPECT_LE(entry->width, 1);
+            }
+        EXPECT_EQ(1, entries);
+        s.frame();
+        entries = 0;
+        for (const TextureCacheEntry *entry : s.view->textureCache()) entries += entry->kind == TEXTURE_MODEL;
+        EXPECT_EQ(1, entries) << "an unchanged second frame adds nothing";
+        (void)drawn;
+    }
 }
