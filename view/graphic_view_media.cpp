@@ -20,7 +20,6 @@ GraphicView *viewOf(void *host) {
 }
 
 const char kImageNotFound[16] = "*notfoundimage*";
-const char kModelNotFound[16] = "*modelnotfound*";
 
 // Flags that show an image's selection glow, unless the tool in progress has
 // picked it.
@@ -129,6 +128,5 @@ int GraphicView::drawModel(const char *key, int count, const double *corners, do
         }
         texture.gl_name = entry ? entry->texture : 0;
     }
-    (void)kModelNotFound;
     return gl_draw_model(model, count, corners, scale, style);
 }
