@@ -105,7 +105,8 @@ int GraphicView::drawModel(const char *key, int count, const double *corners, do
     if (!model) return gl_draw_model(nullptr, count, corners, scale, style);
     TextureCacheEntry look;
     look.kind = TEXTURE_MODEL;
-    std::strncpy(reinterpret_cast<char *>(look.key), key, 16);
+    // The key's first 16 bytes, padded with NULs (no terminator needed).
+    for (int i = 0; i < 16 && key[i]; ++i) look.key[i] = static_cast<unsigned char>(key[i]);
     for (unsigned i = 0; i < model->texture_count; ++i) {
         ModelTexture &texture = model->textures[i];
         look.index = int(i);
