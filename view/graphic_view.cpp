@@ -134,6 +134,12 @@ void GraphicView::registerEntries() {
     entries.draw_rich_text = &GraphicView::entryRichText;
     entries.draw_text_button = &GraphicView::entryTextButton;
     entries.draw_icon_button = &GraphicView::entryIconButton;
+    entries.draw_mcq = &GraphicView::entryMcq;
+    entries.draw_calculator = &GraphicView::entryCalculator;
+    entries.draw_ruler_preview = &GraphicView::entryRulerPreview;
+    entries.draw_protractor_preview = &GraphicView::entryProtractorPreview;
+    entries.draw_image = &GraphicView::entryImage;
+    entries.draw_model = &GraphicView::entryModel;
     register_view_entries(coreView, &entries);
 }
 

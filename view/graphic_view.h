@@ -155,6 +155,29 @@ public:
                             const DrawStyle *style);
     bool drawInstrumentLabel(const QString &html, const double origin[2], const double u[2], const double v[2],
                              const char *family, double pointSize);
+    // The texts of a multiple-choice question and of the calculator over
+    // their GL drawing.
+    int drawQcm(const McqDrawing *mcq, const DrawStyle *style);
+    void drawCalculator(const CalculatorDrawing *calculator, const DrawStyle *style);
+    // Image and 3D-model media through the texture cache; a missing medium
+    // draws the not-found picture or model.
+    bool drawImage(const char *key, int count, const double *corners, const DrawStyle *style);
+    int drawModel(const char *key, int count, const double *corners, double scale, const DrawStyle *style);
+    // The numbers of the ruler and protractor previews over the core's
+    // models and ticks (pass 0 only).
+    bool drawRulerPreview(const char *key, int count, const double *points, const DrawStyle *style);
+    bool drawProtractorPreview(const char *key, int count, const double *points, const DrawStyle *style);
+    // Each HTML text handed to the text routines, for the tests: the routine
+    // ("html", "calculator", "label"), the HTML and its point size.
+    struct HtmlTextCall {
+        const char *routine;
+        QString html;
+        double pointSize;
+        bool rightAligned;
+    };
+    void setHtmlTextRecorder(std::function<void(const HtmlTextCall &)> recorder) {
+        htmlTextRecorder = std::move(recorder);
+    }
     // Text images rendered by this view (each a cache miss).
     int textRendersDone() const { return textRenderCount; }
     // Images of more pixels than this are never made.
@@ -244,6 +267,18 @@ private:
                                const DrawStyle *style);
     static int entryIconButton(void *host, const char *icon, double x, double y, double width, double height,
                                const DrawStyle *style);
+    static int entryMcq(void *host, const McqDrawing *mcq, const DrawStyle *style);
+    static int entryCalculator(void *host, const CalculatorDrawing *calculator, const DrawStyle *style);
+    static int entryRulerPreview(void *host, const char *key, int count, const double *points,
+                                 const DrawStyle *style);
+    static int entryProtractorPreview(void *host, const char *key, int count, const double *points,
+                                      const DrawStyle *style);
+    void instrumentClip(double *clip) const;
+    static int entryImage(void *host, const char *key, int count, const double *corners, const DrawStyle *style);
+    static int entryModel(void *host, const char *key, int count, const double *corners, double scale,
+                          const DrawStyle *style);
+    TextureCacheEntry *cachedMediaTexture(int kind, const char *key, bool ghost);
+    std::function<void(const HtmlTextCall &)> htmlTextRecorder;
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;
     void registerEntries();

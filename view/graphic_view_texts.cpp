@@ -31,6 +31,7 @@
 #include "core/objects/text_layout.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"
+#include "view/html_text_document.h"
 #include "view/text_editor_table.h"
 
 namespace {
@@ -443,10 +444,11 @@ bool GraphicView::drawTooltipText(const RichText *text, double x, double y, cons
 
 bool GraphicView::drawHtmlText(const QString &html, double x, double y, double width, double height,
                                const char *family, double pointSize, int flags, double opacity, bool rightAligned) {
+    if (htmlTextRecorder) htmlTextRecorder({"html", html, pointSize, rightAligned});
     const double z = zoomFactor;
     if (!isFinitePoint(x, y) || !std::isfinite(width) || !std::isfinite(height)) return false;
     if (!std::isfinite(z * pointSize) || z * pointSize <= 0) return false;
-    QTextDocument layout;
+    HtmlTextDocument layout;
     layOutHtml(layout, html, family, z * pointSize);
     const QSizeF size = layout.size() * 1.0;
     // The painter's road makes no image, but its sizes still become ints.
@@ -508,9 +510,10 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
 
 bool GraphicView::drawCalculatorText(const QString &html, double x, double y, double width, double height,
                                      const DrawStyle *style) {
+    if (htmlTextRecorder) htmlTextRecorder({"calculator", html, 16, false});
     if (!style || !isDrawableBox(x, y, width, height)) return false;
     const double z = zoomFactor;
-    QTextDocument layout;
+    HtmlTextDocument layout;
     layOutHtml(layout, html, DEFAULT_TEXT_FACE, 16 * z);
     const QSizeF size = layout.size();
     if (!isImageSize(size.width(), size.height())) return false;
@@ -551,12 +554,13 @@ bool GraphicView::drawCalculatorText(const QString &html, double x, double y, do
 
 bool GraphicView::drawInstrumentLabel(const QString &html, const double origin[2], const double u[2],
                                       const double v[2], const char *family, double pointSize) {
+    if (htmlTextRecorder) htmlTextRecorder({"label", html, pointSize, false});
     if (!origin || !u || !v || !isFinitePoint(origin[0], origin[1]) || !isFinitePoint(u[0], u[1]) ||
         !isFinitePoint(v[0], v[1]))
         return false;
     if (!std::isfinite(pointSize) || pointSize <= 0) return false;
     const double z = zoomFactor;
-    QTextDocument layout;
+    HtmlTextDocument layout;
     layOutHtml(layout, html, family, pointSize);
     const double tw = layout.size().width() * z * 1.0, th = layout.size().height() * z * 1.0;
     if (!isImageSize(tw, th)) return false;

@@ -1,0 +1,111 @@
+// The calculator's display texts and the multiple-choice HTML, as tables:
+// pure string work, no window.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cstring>
+
+#include "core/render/drawing_bridge.h"
+#include "view/calculator_text.h"
+
+namespace {
+
+CalculatorTexts frenchTexts() {
+    CalculatorTexts texts;
+    texts.decimalSeparator = QStringLiteral(",");
+    texts.thousandSeparator = QStringLiteral(" ");
+    texts.error = QStringLiteral("ERREUR");
+    texts.bigScalar = QStringLiteral("trop grand");
+    texts.booleanTrue = QStringLiteral("vrai");
+    texts.booleanFalse = QStringLiteral("faux");
+    return texts;
+}
+
+struct Rewriting {
+    const char *in;
+    const char *out;
+};
+
+TEST(CalculatorText, ExpressionRewritingTable) {
+    const Rewriting table[] = {
+        {"2*3", "2&times;3"},
+        {"7#2", "7&#x221F;2"},
+        {"<var_name>a</var_name>+1", "<b>a</b>+1"},
+        {"2E-5", "2&times;10<sup>&minus;5</sup>"},
+        {"1E6", "10<sup>6</sup>"},
+        {"21E6", "21&times;10<sup>6</sup>"},
+        {"0.1E6", "0,1&times;10<sup>6</sup>"},
+        {"2*1E6", "2&times;10<sup>6</sup>"},
+        {"3+1E-2", "3+10<sup>&minus;2</sup>"},
+        {"11E3", "11&times;10<sup>3</sup>"},
+        {"<var_value>###</var_value>", "<var_value>###</var_value>"},
+        {"1.5/3-2", "1,5&divide;3&minus;2"},
+        {"<boolean_true/> <boolean_false/> <big_scalar/>", "vrai faux trop grand"},
+        // Nothing inside a tag is rewritten.
+        {"<font color=\"a-b.c*d\">4-1</font>", "<font color=\"a-b.c*d\">4&minus;1</font>"},
+    };
+    const CalculatorTexts texts = frenchTexts();
+    for (const Rewriting &row : table)
+        EXPECT_EQ(rewriteCalculatorExpression(QString::fromUtf8(row.in), texts), QString::fromUtf8(row.out))
+            << row.in;
+}
+
+TEST(CalculatorText, ResultRewritingTable) {
+    struct Row {
+        const char *in;
+        const char *thousands;
+        const char *out;
+        double size;
+    };
+    const Row table[] = {
+        {"1234567.891", " ", "1 234 567,891", 18},
+        {"123", " ", "123", 18},
+        {"1234", " ", "1 234", 18},
+        {"-1234567", " ", "&minus;1 234 567", 18},
+        {"0.12345678", " ", "0,12345678", 18},
+        {"12345.6789", ".", "12,345,6789", 18},
+        {"ERROR", " ", "ERREUR", 14},
+        {"<big_scalar/>", " ", "trop grand", 18},
+        // An empty separator groups nothing; one of digits groups each run once.
+        {"1234567", "", "1234567", 18},
+        {"1234567", "0", "102340567", 18},
+        {"1234567", "\\1", "1\\1234\\1567", 18},
+        {"12345 / 678901", " ", "12 345 &divide; 678 901", 18},
+    };
+    for (const Row &row : table) {
+        CalculatorTexts texts = frenchTexts();
+        texts.thousandSeparator = QString::fromUtf8(row.thousands);
+        double size = 0;
+        EXPECT_EQ(rewriteCalculatorResult(QString::fromUtf8(row.in), texts, &size), QString::fromUtf8(row.out))
+            << row.in << " / '" << row.thousands << "'";
+        EXPECT_EQ(size, row.size) << row.in;
+    }
+}
+
+TEST(CalculatorText, McqAreaHtmlColourAndEmphasis) {
+    McqAreaDrawing area;
+    std::memset(&area, 0, sizeof area);
+    DrawStyle style;
+    std::memset(&style, 0, sizeof style);
+    style.pen_color[0] = 1;
+    style.pen_color[1] = 0.5;
+    style.pen_color[3] = 1;
+    area.text = "r\xC3\xA9ponse";
+    struct Row {
+        const char *fontStyle;
+        const char *html;
+    };
+    const Row table[] = {
+        {nullptr, "<font color=\"#FF7F00\">r\xC3\xA9ponse</font>"},
+        {"bold italic", "<font color=\"#FF7F00\"><b><i>r\xC3\xA9ponse</i></b></font>"},
+        {"underline italic bold", "<font color=\"#FF7F00\"><b><i><u>r\xC3\xA9ponse</u></i></b></font>"},
+        {"italic", "<font color=\"#FF7F00\"><i>r\xC3\xA9ponse</i></font>"},
+    };
+    for (const Row &row : table) {
+        area.font_style = row.fontStyle;
+        EXPECT_EQ(mcqAreaHtml(area, style), QString::fromUtf8(row.html));
+    }
+}
+
+}  // namespace
