@@ -24,6 +24,7 @@
 #include "core/model/figure.h"
 #include "panels/action_dialog.h"
 #include "panels/action_parameters.h"
+#include "panels/page_appearance_dialog.h"
 
 namespace {
 const int PLAYER_FLAG = 0x01;

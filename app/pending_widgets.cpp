@@ -28,5 +28,3 @@ bool MediaView::isMediaFile(const QString &path, int *kind, int *kind2) {
 }
 
 int MediaView::addMediaFiles(const QStringList &) { return 0; }
-
-PageAppearanceDialog::PageAppearanceDialog(Document *, QWidget *parent) : QDialog(parent) {}

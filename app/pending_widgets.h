@@ -31,9 +31,3 @@ public:
 Q_SIGNALS:
     void media2dRemoved(QString key);
 };
-
-class PageAppearanceDialog : public QDialog {
-    Q_OBJECT
-public:
-    PageAppearanceDialog(Document *document, QWidget *parent);
-};
