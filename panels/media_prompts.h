@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <functional>
 
+#include <Qt>
+
+class QDrag;
 class QWidget;
 
 struct MediaPrompts {
@@ -20,8 +23,15 @@ struct MediaPrompts {
     static OpenNameFunction openFileName;
     static OpenNamesFunction openFileNames;
     static WarnFunction warn;
+    // Runs a media drag and returns its action.
+    using DragFunction = std::function<Qt::DropAction(QDrag *drag)>;
+    static DragFunction runDrag;
     static void restoreDefaults();
 };
 
 // The per-user folder the media file dialogs start in, or the current one.
 QString mediaStartFolder();
+
+// Whether a file holds a picture the shared decoder shows (its pixel cap
+// included); a file stored without that would only ever show as missing.
+bool isShowableImageFile(const QString &path);

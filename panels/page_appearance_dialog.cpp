@@ -21,7 +21,6 @@
 
 #include <cmath>
 
-#include "app/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
@@ -35,8 +34,6 @@ const int MEDIA_IMAGE_KIND = 1;
 const int BACKGROUND_GROUP = 4;
 const int TILE_INDEX = 1;
 const char *const IMAGE_PATTERNS = "*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp";
-// Files above this are refused unread, as the document's own reader does.
-const qint64 MAX_FILE_BYTES = 64LL * 1024 * 1024;
 
 QPalette colorButtonPalette(const QColor &color) {
     QPalette palette;
@@ -44,14 +41,6 @@ QPalette colorButtonPalette(const QColor &color) {
     palette.setColor(QPalette::Button, color);
     palette.setColor(QPalette::Dark, Qt::black);
     return palette;
-}
-
-// Whether the file holds a picture the shared decoder shows (size cap
-// included): a file stored without that would only ever show as missing.
-bool isDecodableImage(const QString &path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() > MAX_FILE_BYTES || !file.open(QIODevice::ReadOnly)) return false;
-    return !MediaDecoder::decode(file.readAll()).isNull();
 }
 
 }  // namespace
@@ -299,7 +288,7 @@ QString PageAppearanceDialog::chooseImage() {
                                                     tr("media2d_file_filter").arg(QLatin1String(IMAGE_PATTERNS)));
     if (path.isEmpty()) return QString();
     char key[33] = {0};
-    if (!isDecodableImage(path) || !document->addMedia(path, MEDIA_IMAGE_KIND, BACKGROUND_GROUP, key, true)) {
+    if (!isShowableImageFile(path) || !document->addMedia(path, MEDIA_IMAGE_KIND, BACKGROUND_GROUP, key, true)) {
         MediaPrompts::warn(this, tr("appearance_image_not_added").arg(QDir::toNativeSeparators(path)));
         return QString();
     }
