@@ -26,10 +26,9 @@
 #include "core/document/media_store.h"
 #include "core/document/tool_table.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
-#include "core/objects/media_payloads.h"
+#include "core/objects/media_objects.h"
 #include "panels/media_prompts.h"
 #include "panels/media_view.h"
 #include "support/model_3ds_fixtures.h"
@@ -217,7 +216,7 @@ TEST(MediaView, RemovalAsksAboutTheItemItRemoves) {
     // An image object of the page shows B.
     FigureObject *shown = create_free_media(p.core()->figure->objects);
     ASSERT_NE(nullptr, shown);
-    get_media_object_data(shown)->file_name = duplicate_string(b.toLatin1().constData());
+    ASSERT_EQ(1, change_media_file(shown, b.toLatin1().constData()));
     ASSERT_FALSE(p.document.isMediaUnused(1, 1, b));
     ASSERT_EQ(1, p.view->addMediaFiles({p.file("a.png", pngBytes(Qt::red))}));
     ASSERT_EQ(2, list->count());
