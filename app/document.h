@@ -112,6 +112,8 @@ public:
     bool isMediaUnused(int type, int groups, const QString &key);
     void releaseMedia(int type, int groups, const QString &key);
     QStringList backgroundMediaNames();
+    // The file name stored with a media, empty for none or a missing key.
+    QString mediaName(const QString &key);
     QImage modelPreviewImage(const QString &key);
     Model3D *model3d(const QString &key);
     DocumentInfo properties();

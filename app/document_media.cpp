@@ -184,6 +184,10 @@ QStringList Document::backgroundMediaNames() {
     return names;
 }
 
+QString Document::mediaName(const QString &key) {
+    return QString::fromUtf8(get_media_name(core, key.toLatin1().constData()));
+}
+
 Model3D *Document::model3d(const QString &key) { return get_media_model(core, key.toLatin1().constData()); }
 
 QImage Document::modelPreviewImage(const QString &key) {

@@ -7,21 +7,30 @@
 #pragma once
 
 #include <QUrl>
+#include <QDialog>
+#include <QDockWidget>
 #include <QFrame>
+#include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QToolBar>
 
 #include "app/dorvo_toolbar.h"
 #include "app/express_toolbar.h"
 #include "app/pages_browser.h"
-#include "app/pending_widgets.h"
 #include "app/small_widgets.h"
+#include "panels/action_parameters.h"
+#include "panels/media_view.h"
 #include "view/graphic_view.h"
 
 class Document;
+class MainWindow;
 class MenuHandler;
+struct ToolbarLayout;
 class StylePalette;
 class QAction;
 class QLabel;

@@ -25,6 +25,7 @@
 #include "panels/action_dialog.h"
 #include "panels/action_parameters.h"
 #include "view/figure_text_edit.h"
+#include "panels/page_appearance_dialog.h"
 
 namespace {
 const int PLAYER_FLAG = 0x01;

@@ -1,0 +1,91 @@
+// The page appearance dialog: colour with opacity, image from the document's
+// background media, stretched or tiled, and alleviation, for the sheet and
+// for the background of the current page (or of every page). It edits copies
+// of the two layers and writes them only on OK; closing it any other way
+// drops the background images chosen meanwhile that no page uses.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "app/document.h"
+
+class Palette;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolButton;
+class AttributesViewStyle;
+
+class PageAppearanceDialog : public QDialog {
+    Q_OBJECT
+public:
+    PageAppearanceDialog(Document *document, QWidget *parent);
+    ~PageAppearanceDialog() override;
+
+    void updateView();
+    // The key of an image file added to the background media, null when
+    // cancelled or when the file is not a picture we can show.
+    QString chooseImage();
+
+    const LayerAppearance &sheetLayer() const { return sheet; }
+    const LayerAppearance &backgroundLayer() const { return background; }
+    Palette *sheetPicker() const { return fgPalette; }
+    Palette *backgroundPicker() const { return bgPalette; }
+
+public Q_SLOTS:
+    void reject() override;
+    void on_bgImageSelectButton_clicked();
+    void on_fgImageSelectButton_clicked();
+    void onFgColorChanged(QColor color);
+    void onBgColorChanged(QColor color);
+    void onFgImageChanged(int index);
+    void onBgImageChanged(int index);
+    void onFgPositionChanged(int index);
+    void onBgPositionChanged(int index);
+    void onFgAlleviationChanged(int value);
+    void onBgAlleviationChanged(int value);
+    void onButtonClicked(QAbstractButton *button);
+
+private:
+    void buildForm();
+    void imageChanged(LayerAppearance &layer, QComboBox *box, int index);
+    void positionChanged(LayerAppearance &layer, int index);
+    void alleviationChanged(LayerAppearance &layer, int value);
+    void selectImage(LayerAppearance &layer);
+    void onDocumentLoaded();
+
+    QPointer<Document> document;
+    LayerAppearance sheet;
+    LayerAppearance background;
+    bool updating = false;
+    // Set when the document under the dialog was replaced: nothing of it may
+    // be written any more.
+    bool documentReplaced = false;
+
+    AttributesViewStyle *panelStyle = nullptr;
+    Palette *fgPalette = nullptr;
+    Palette *bgPalette = nullptr;
+    QMenu *fgMenu = nullptr;
+    QMenu *bgMenu = nullptr;
+    QLabel *label = nullptr;
+    QGroupBox *groupBox = nullptr;
+    QGroupBox *groupBox_2 = nullptr;
+    QToolButton *fgColorButton = nullptr;
+    QToolButton *bgColorButton = nullptr;
+    QComboBox *fgImageComboBox = nullptr;
+    QComboBox *bgImageComboBox = nullptr;
+    QToolButton *fgImageSelectButton = nullptr;
+    QToolButton *bgImageSelectButton = nullptr;
+    QComboBox *fgPosition = nullptr;
+    QComboBox *bgPosition = nullptr;
+    QSlider *fgAlleviationSlider = nullptr;
+    QSlider *bgAlleviationSlider = nullptr;
+    QCheckBox *applyAllCheckBox = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};

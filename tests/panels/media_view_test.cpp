@@ -1,0 +1,347 @@
+// The media panel on a real Document: which files count as media, the
+// library scan, library items armed, abandoned, placed and clicked twice,
+// removal that asks about the item it removes, batches with bad files
+// (named once, only the added ones counted), the keys it consumes, the
+// choose tools, the drag, French texts and the screenshot.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/application.h"
+#include "app/document.h"
+#include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/document/tool_table.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/figure_tools.h"
+#include "core/objects/media_objects.h"
+#include "panels/media_prompts.h"
+#include "panels/media_view.h"
+#include "support/model_3ds_fixtures.h"
+
+namespace {
+
+QByteArray pngBytes(QColor color, int w = 8, int h = 6) {
+    QImage picture(w, h, QImage::Format_ARGB32);
+    picture.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG whose header claims 20000 x 20000 pixels, checksum right.
+QByteArray hugePng() {
+    QByteArray bytes = pngBytes(Qt::green);
+    const char side[4] = {0, 0, 0x4E, 0x20};
+    bytes.replace(16, 4, side, 4);
+    bytes.replace(20, 4, side, 4);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData() + 12), 17));
+    const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    bytes.replace(29, 4, crcBytes, 4);
+    return bytes;
+}
+
+QByteArray triangleModel() {
+    using namespace f3ds;
+    return QByteArray::fromStdString(
+        file(object("t", trimesh(vertices({0, 0, 0, 2, 0, 0, 0, 1, 0}) + faces({0, 1, 2})))));
+}
+
+bool write(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Panel {
+    QTemporaryDir program;
+    QTemporaryDir files;
+    Document document{0, nullptr};
+    QWidget host;
+    MediaView *view = nullptr;
+    QStringList warnings;
+    int dialogs = 0;
+    QStringList chosen;
+
+    Panel() {
+        const QString library = program.path() + QStringLiteral("/resources/library");
+        write(library + QStringLiteral("/images/b.JPG"), pngBytes(Qt::red));   // any content: listed by name
+        write(library + QStringLiteral("/images/a.png"), pngBytes(Qt::blue));
+        write(library + QStringLiteral("/images/c.jpeg"), pngBytes(Qt::blue));
+        write(library + QStringLiteral("/images/d.gif"), pngBytes(Qt::blue));
+        write(library + QStringLiteral("/images/broken.png"), "not a picture");
+        write(library + QStringLiteral("/objects/box/box.3ds"), triangleModel());
+        write(library + QStringLiteral("/objects/box/lid.3ds"), triangleModel());
+        write(library + QStringLiteral("/objects/box/preview.png"), pngBytes(Qt::yellow));
+        write(library + QStringLiteral("/objects/.hidden/secret.3ds"), triangleModel());
+        MediaPrompts::warn = [this](QWidget *, const QString &text) { warnings << text; };
+        MediaPrompts::openFileNames = [this](const QString &, const QString &, const QString &, const QString &) {
+            ++dialogs;
+            return chosen;
+        };
+        host.resize(240, 460);
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new MediaView(&host, &document, program.path());
+        layout->addWidget(view);
+        host.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QApplication::setActiveWindow(&host);
+        document.setActive(true);
+    }
+    ~Panel() { MediaPrompts::restoreDefaults(); }
+    CoreDocument *core() { return document.coreDocument(); }
+    int tool() { return get_current_tool(core(), nullptr); }
+    int mediaCount(int group) { return count_media(core(), 0, group); }
+    QString file(const char *name, const QByteArray &bytes) {
+        const QString path = files.filePath(QLatin1String(name));
+        EXPECT_TRUE(write(path, bytes));
+        return path;
+    }
+    QToolButton *button(const char *name) { return view->findChild<QToolButton *>(QLatin1String(name)); }
+    // As a mouse click does: the item becomes current, then is clicked.
+    void click(QListWidget *list, int row) {
+        list->setCurrentRow(row);
+        Q_EMIT list->itemClicked(list->item(row));
+    }
+    // The armed media tool puts its item on the page.
+    void place() {
+        document.mousePress(0, 200, 200);
+        document.mouseRelease(0, 200, 200);
+        document.processChanges();
+    }
+};
+
+}  // namespace
+
+TEST(MediaView, IsMediaFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(write(dir.filePath("photo.JPG"), "x"));
+    ASSERT_TRUE(write(dir.filePath("photo.jpeg"), "x"));
+    ASSERT_TRUE(write(dir.filePath("model.3DS"), "x"));
+    ASSERT_TRUE(write(dir.filePath("nosuffix"), "x"));
+    ASSERT_TRUE(write(dir.filePath("notes.txt"), "x"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.png")));
+    struct Case {
+        const char *name;
+        bool accepted;
+        int kind, group;
+    } const cases[] = {{"photo.JPG", true, 1, 1},  {"photo.jpeg", true, 1, 1}, {"model.3DS", true, 2, 2},
+                       {"nosuffix", false, 0, 0},  {"notes.txt", false, 0, 0}, {"folder.png", false, 0, 0},
+                       {"missing.png", false, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int kind = -1, group = -1;
+        EXPECT_EQ(c.accepted, MediaView::isMediaFile(dir.filePath(QLatin1String(c.name)), &kind, &group));
+        EXPECT_EQ(c.kind, kind);
+        EXPECT_EQ(c.group, group);
+        EXPECT_EQ(c.accepted, MediaView::isMediaFile(dir.filePath(QLatin1String(c.name)), nullptr, nullptr));
+    }
+}
+
+// Only .png and .jpg images, by name ignoring case; each .3ds of a model
+// folder with its folder's preview; folders starting with a dot skipped.
+TEST(MediaView, LibraryScan) {
+    Panel p;
+    QListWidget *images = p.view->media2dLibraryList();
+    QStringList names;
+    for (int i = 0; i < images->count(); ++i)
+        names << QFileInfo(images->item(i)->data(Qt::UserRole + 1).toString()).fileName();
+    EXPECT_EQ((QStringList{"a.png", "b.JPG", "broken.png"}), names);
+    QListWidget *models = p.view->media3dLibraryList();
+    QStringList modelNames;
+    for (int i = 0; i < models->count(); ++i) {
+        modelNames << QFileInfo(models->item(i)->data(Qt::UserRole + 1).toString()).fileName();
+        EXPECT_TRUE(models->item(i)->data(Qt::UserRole).toString().isEmpty());
+        EXPECT_FALSE(models->item(i)->icon().isNull());
+    }
+    EXPECT_EQ((QStringList{"box.3ds", "lid.3ds"}), modelNames);
+    EXPECT_EQ(p.view->tabs()->widget(0), p.view->tabs()->currentWidget());
+}
+
+// A library image armed and abandoned leaves the document again; clicked
+// twice it is stored once; placed, it stays and shows in the document list.
+// A library file that cannot be added arms nothing.
+TEST(MediaView, LibraryItemsArmedAbandonedPlaced) {
+    Panel p;
+    QListWidget *library = p.view->media2dLibraryList();
+    p.click(library, 0);
+    EXPECT_EQ(99, p.tool());
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_TRUE(p.view->selection().fromLibrary);
+    p.document.setPointerTool();
+    EXPECT_EQ(0, p.mediaCount(1));
+    p.click(library, 0);
+    p.click(library, 0);
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_EQ(99, p.tool());
+    p.place();
+    EXPECT_TRUE(p.document.isMediaUnused(1, 1, library->item(0)->data(Qt::UserRole).toString()) == false);
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_EQ(1, p.view->media2dList()->count());
+    EXPECT_EQ(0, p.view->selection().kind);
+
+    p.document.setPointerTool();
+    p.click(library, 2);   // broken.png
+    EXPECT_EQ(1, p.warnings.size());
+    EXPECT_TRUE(p.warnings.value(0).contains(QLatin1String("broken.png")));
+    EXPECT_NE(99, p.tool());
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_EQ(0, p.view->selection().kind);
+}
+
+// Removal asks about the item it removes: arm unused A, arrow key onto B
+// that an object shows, Delete: B stays. On A itself Delete removes it.
+TEST(MediaView, RemovalAsksAboutTheItemItRemoves) {
+    Panel p;
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("b.png", pngBytes(Qt::blue))}));
+    QListWidget *list = p.view->media2dList();
+    const QString b = list->item(0)->data(Qt::UserRole).toString();
+    // An image object of the page shows B.
+    FigureObject *shown = create_free_media(p.core()->figure->objects);
+    ASSERT_NE(nullptr, shown);
+    ASSERT_EQ(1, change_media_file(shown, b.toLatin1().constData()));
+    ASSERT_FALSE(p.document.isMediaUnused(1, 1, b));
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("a.png", pngBytes(Qt::red))}));
+    ASSERT_EQ(2, list->count());
+    const int rowA = list->item(0)->data(Qt::UserRole).toString() == b ? 1 : 0;
+    const int rowB = 1 - rowA;
+    p.click(list, rowA);
+    ASSERT_EQ(99, p.tool());
+    ASSERT_TRUE(p.document.isMediaUnused(1, 1, list->item(rowA)->data(Qt::UserRole).toString()));
+    QStringList removed;
+    QObject::connect(p.view, &MediaView::media2dRemoved, [&removed](QString key) { removed << key; });
+    EXPECT_TRUE(p.button("removeButton")->isEnabled());
+    EXPECT_EQ(rowA, list->currentRow());
+    QTest::keyClick(list, rowB > rowA ? Qt::Key_Right : Qt::Key_Left);
+    EXPECT_EQ(rowB, list->currentRow());
+    EXPECT_FALSE(p.button("removeButton")->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    p.view->on_removeButton_clicked();
+    EXPECT_EQ(2, p.mediaCount(1));
+    EXPECT_TRUE(removed.isEmpty());
+    QTest::keyClick(list, rowB > rowA ? Qt::Key_Left : Qt::Key_Right);
+    EXPECT_TRUE(p.button("removeButton")->isEnabled());
+    const QString a = list->item(rowA)->data(Qt::UserRole).toString();
+    QTest::keyClick(list, Qt::Key_Minus);
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_EQ(QStringList{a}, removed);
+    EXPECT_EQ(1, list->count());
+}
+
+// One batch: good files added and counted, the refused ones named in one
+// message, other files ignored without a word.
+TEST(MediaView, BatchWithBadFiles) {
+    Panel p;
+    const QStringList paths = {p.file("good.png", pngBytes(Qt::red)),
+                               p.file("truncated.png", pngBytes(Qt::red, 40, 40).left(60)),
+                               p.file("huge.png", hugePng()),
+                               p.file("text.png", "not a picture"),
+                               p.file("good.3ds", triangleModel()),
+                               p.file("refused.3ds", "not a 3D Studio file"),
+                               p.file("readme.txt", "words")};
+    EXPECT_EQ(2, p.view->addMediaFiles(paths));
+    EXPECT_EQ(1, p.mediaCount(1));
+    EXPECT_EQ(1, p.mediaCount(2));
+    ASSERT_EQ(1, p.warnings.size());
+    for (const char *name : {"truncated.png", "huge.png", "text.png", "refused.3ds"})
+        EXPECT_TRUE(p.warnings[0].contains(QLatin1String(name))) << name;
+    for (const char *name : {"good.png", "good.3ds", "readme.txt"})
+        EXPECT_FALSE(p.warnings[0].contains(QLatin1String(name))) << name;
+    EXPECT_EQ(1, p.view->media2dList()->count());
+    EXPECT_EQ(1, p.view->media3dList()->count());
+    EXPECT_EQ(QStringLiteral("good.png"), p.view->media2dList()->item(0)->text());
+    // A mixture switches no tab; only models switch to the 3D tab.
+    EXPECT_EQ(p.view->tabs()->widget(0), p.view->tabs()->currentWidget());
+    EXPECT_EQ(1, p.view->addMediaFiles({p.file("other.3ds", triangleModel() + QByteArray(4, '\0'))}));
+    EXPECT_EQ(p.view->tabs()->widget(1), p.view->tabs()->currentWidget());
+}
+
+// "+" and Delete are consumed even when they do nothing; a choose tool
+// disables the whole panel.
+TEST(MediaView, KeysAndChooseTools) {
+    Panel p;
+    QListWidget *list = p.view->media2dList();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(0, p.mediaCount(1));
+    p.button("addButton")->setEnabled(false);
+    QTest::keyClick(list, Qt::Key_Plus);
+    EXPECT_EQ(0, p.dialogs);
+    p.button("addButton")->setEnabled(true);
+    p.chosen = QStringList{p.file("k.png", pngBytes(Qt::red))};
+    QTest::keyClick(list, Qt::Key_Plus);
+    EXPECT_EQ(1, p.dialogs);
+    EXPECT_EQ(1, p.mediaCount(1));
+    set_current_tool(p.core(), FIRST_CHOOSE_TOOL, -1, nullptr);
+    p.document.processChanges();
+    Q_EMIT p.document.toolsChanged();
+    EXPECT_FALSE(p.view->isEnabled());
+    p.document.setPointerTool();
+    EXPECT_TRUE(p.view->isEnabled());
+}
+
+// A drag from a list: the internal format with no content, the framed
+// 32 x 32 picture hanging below right of the pointer, a copy; the tool is
+// reset when it ends.
+TEST(MediaView, DragOntoThePage) {
+    Panel p;
+    QStringList formats;
+    QImage picture;
+    QPoint hotSpot;
+    MediaPrompts::runDrag = [&](QDrag *drag) {
+        formats = drag->mimeData()->formats();
+        picture = drag->pixmap().toImage();
+        hotSpot = drag->hotSpot();
+        EXPECT_EQ(99, get_current_tool(p.core(), nullptr));
+        return Qt::IgnoreAction;
+    };
+    QListWidget *library = p.view->media2dLibraryList();
+    library->setCurrentRow(0);
+    const QPoint at = library->visualItemRect(library->item(0)).center();
+    QTest::mousePress(library->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(20, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(library->viewport(), &move);
+    EXPECT_EQ(QStringList{"VUVInternalMimeData"}, formats);
+    EXPECT_EQ(QSize(32, 32), picture.size());
+    EXPECT_EQ(qRgb(0, 0, 0), picture.pixel(0, 0) | 0xFF000000);
+    EXPECT_EQ(qRgb(255, 255, 255), picture.pixel(1, 1) | 0xFF000000);
+    EXPECT_EQ(QPoint(-13, -19), hotSpot);
+    EXPECT_NE(99, p.tool());
+    QTest::mouseRelease(library->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+TEST(MediaView, FrenchAndScreenshot) {
+    for (const char *language : {"fr_FR", "en_US"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(Application::instance()->loadLanguage(QStringLiteral(SOURCE_DIR "/resources/languages/strings_") +
+                                                          QLatin1String(language) + QLatin1String(".xml")));
+        Panel p;
+        p.view->addMediaFiles({p.file("sun.png", pngBytes(QColor(250, 200, 0), 40, 30)),
+                               p.file("sea.png", pngBytes(QColor(20, 90, 200), 30, 40))});
+        for (int i = 0; i < p.view->tabs()->count(); ++i)
+            EXPECT_FALSE(p.view->tabs()->tabText(i).contains(QLatin1String("panel_")));
+        EXPECT_FALSE(p.view->windowTitle().contains(QLatin1String("panel_")));
+        if (QLatin1String(language) == QLatin1String("en_US")) {
+            QTest::qWait(50);
+            QDir().mkpath(QStringLiteral(BUILD_DIR "/screenshots"));
+            EXPECT_TRUE(p.host.grab().toImage().save(QStringLiteral(BUILD_DIR "/screenshots/media-panel.png")));
+        }
+    }
+}

@@ -1,0 +1,310 @@
+// The page appearance dialog on a real Document: what OK writes (current
+// page or every page, one undo step), what the other ways out leave (the
+// page untouched, chosen images purged), keyboard editing, refused image
+// files, a document loaded under the open dialog, French texts and the
+// screenshot.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/application.h"
+#include "app/document.h"
+#include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
+#include "panels/media_prompts.h"
+#include "panels/page_appearance_dialog.h"
+#include "panels/palette.h"
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir folder;
+    Document document{0, nullptr};
+    QPointer<PageAppearanceDialog> dialog;
+    QStringList warnings;
+    QString chosen;   // what the file dialog answers
+
+    Fixture() {
+        MediaPrompts::openFileName = [this](const QString &, const QString &, const QString &) { return chosen; };
+        MediaPrompts::warn = [this](QWidget *, const QString &text) { warnings << text; };
+    }
+    ~Fixture() {
+        delete dialog.data();
+        MediaPrompts::restoreDefaults();
+    }
+    CoreDocument *core() { return document.coreDocument(); }
+    QString image(const char *name, QColor color) {
+        QImage picture(8, 6, QImage::Format_ARGB32);
+        picture.fill(color);
+        const QString path = folder.filePath(QLatin1String(name));
+        EXPECT_TRUE(picture.save(path, "PNG"));
+        return path;
+    }
+    QString background(const char *name) {
+        char key[33] = {0};
+        EXPECT_TRUE(document.addMedia(image(name, Qt::blue), 1, 4, key, true));
+        return QString::fromLatin1(key);
+    }
+    void open() {
+        dialog = new PageAppearanceDialog(&document, nullptr);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+    }
+    template <typename T = QWidget>
+    T *w(const char *name) {
+        T *found = dialog->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(nullptr, found) << name;
+        return found;
+    }
+    QAbstractButton *button(QDialogButtonBox::StandardButton which) {
+        return w<QDialogButtonBox>("buttonBox")->button(which);
+    }
+    int undoSteps() {
+        int steps = 0;
+        for (const UndoStep *s = core()->undo_history ? core()->undo_history->undo_stack : nullptr; s; s = s->next)
+            ++steps;
+        return steps;
+    }
+    bool hasMedia(const QString &key) { return get_media_type(core(), key.toLatin1().constData()) != 0; }
+};
+
+void setSheetImage(Document &document, const QString &key) {
+    LayerAppearance sheet = document.pageSheetAppearance();
+    LayerAppearance background = document.pageBackgroundAppearance();
+    sheet.imageKey = key;
+    ASSERT_TRUE(document.setPageAppearance(sheet, background, false));
+}
+
+}  // namespace
+
+// Cancel, Escape and the window's close button all leave the page as it was
+// and drop the image chosen meanwhile; an image a page uses stays.
+TEST(PageAppearanceDialog, LeavingWithoutOkPurgesChosenImages) {
+    const char *const ways[] = {"Cancel", "Escape", "close"};
+    for (const char *way : ways) {
+        SCOPED_TRACE(way);
+        Fixture f;
+        const QString used = f.background("used.png");
+        setSheetImage(f.document, used);
+        f.open();
+        EXPECT_EQ(used, f.w<QComboBox>("fgImageComboBox")->currentData().toString());
+        f.chosen = f.image("chosen.png", Qt::red);
+        QTest::mouseClick(f.w<QToolButton>("fgImageSelectButton"), Qt::LeftButton);
+        const QString chosenKey = f.dialog->sheetLayer().imageKey;
+        ASSERT_FALSE(chosenKey.isEmpty());
+        EXPECT_NE(used, chosenKey);
+        EXPECT_TRUE(f.hasMedia(chosenKey));
+        EXPECT_EQ(QStringLiteral("chosen.png"), f.w<QComboBox>("fgImageComboBox")->currentText());
+        if (QLatin1String(way) == QLatin1String("Cancel"))
+            QTest::mouseClick(f.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        else if (QLatin1String(way) == QLatin1String("Escape"))
+            QTest::keyClick(f.dialog, Qt::Key_Escape);
+        else
+            f.dialog->close();
+        QApplication::processEvents();
+        QTest::qWait(10);
+        EXPECT_TRUE(f.dialog.isNull() || !f.dialog->isVisible());
+        EXPECT_FALSE(f.hasMedia(chosenKey));
+        EXPECT_TRUE(f.hasMedia(used));
+        EXPECT_EQ(used, f.document.pageSheetAppearance().imageKey);
+    }
+}
+
+// OK with "all pages" gives every page the two layers in one undo step;
+// without it only the current page changes. A colour keeps its opacity.
+TEST(PageAppearanceDialog, OkWritesCurrentOrEveryPage) {
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all pages" : "current page");
+        Fixture f;
+        const int pages = get_page_count(f.core());
+        ASSERT_EQ(1, add_page_after_current(f.core()));
+        ASSERT_EQ(pages + 1, get_page_count(f.core()));
+        const int other = pages;
+        set_current_page_number(f.core(), 0);
+        const QColor before = f.document.pageSheetAppearance().color;
+        f.open();
+        const QColor translucent(200, 30, 40, 128);
+        Q_EMIT f.dialog->sheetPicker()->colorChanged(translucent);
+        EXPECT_EQ(translucent, f.w<QToolButton>("fgColorButton")->palette().color(QPalette::Button));
+        f.w<QCheckBox>("applyAllCheckBox")->setChecked(all);
+        const int steps = f.undoSteps();
+        QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(steps + 1, f.undoSteps());
+        EXPECT_EQ(translucent.rgba(), f.document.pageSheetAppearance().color.rgba());
+        set_current_page_number(f.core(), other);
+        EXPECT_EQ((all ? translucent : before).rgba(), f.document.pageSheetAppearance().color.rgba());
+    }
+}
+
+// Keyboard only: Tab to the sheet's slider, Page Up, the position combo box
+// by arrow key, the background image set to none; OK stores what is shown.
+TEST(PageAppearanceDialog, KeyboardEditsReachTheLayers) {
+    Fixture f;
+    const QString key = f.background("back.png");
+    LayerAppearance sheet = f.document.pageSheetAppearance();
+    LayerAppearance background = f.document.pageBackgroundAppearance();
+    sheet.alleviation = 0.333;
+    background.imageKey = key;
+    ASSERT_TRUE(f.document.setPageAppearance(sheet, background, false));
+    f.open();
+    auto *slider = f.w<QSlider>("fgAlleviationSlider");
+    EXPECT_EQ(33, slider->value());
+    // Tab reaches the slider from the position box before it.
+    f.w<QComboBox>("fgPosition")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // stretch -> tile
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(slider, QApplication::focusWidget());
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(58, slider->value());
+    EXPECT_DOUBLE_EQ(0.58, f.dialog->sheetLayer().alleviation);
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(0.57, f.dialog->sheetLayer().alleviation);
+    auto *bgImage = f.w<QComboBox>("bgImageComboBox");
+    EXPECT_EQ(key, bgImage->currentData().toString());
+    bgImage->setFocus();
+    QTest::keyClick(bgImage, Qt::Key_Up);
+    EXPECT_EQ(0, bgImage->currentIndex());
+    QTest::keyClick(f.dialog, Qt::Key_Return);   // OK is the default button
+    const LayerAppearance stored = f.document.pageSheetAppearance();
+    EXPECT_DOUBLE_EQ(0.57, stored.alleviation);
+    EXPECT_TRUE(stored.tile);
+    EXPECT_TRUE(f.document.pageBackgroundAppearance().imageKey.isEmpty());
+}
+
+// Restore Defaults shows the default layers but writes nothing; Cancel then
+// leaves the page as it was.
+TEST(PageAppearanceDialog, RestoreDefaultsThenCancelKeepsThePage) {
+    Fixture f;
+    LayerAppearance sheet = f.document.pageSheetAppearance();
+    LayerAppearance background = f.document.pageBackgroundAppearance();
+    sheet.color = QColor(10, 20, 30);
+    sheet.tile = true;
+    ASSERT_TRUE(f.document.setPageAppearance(sheet, background, false));
+    f.open();
+    QTest::mouseClick(f.button(QDialogButtonBox::RestoreDefaults), Qt::LeftButton);
+    EXPECT_EQ(QColor(Qt::white).rgba(), f.dialog->sheetLayer().color.rgba());
+    EXPECT_EQ(0, f.w<QComboBox>("fgPosition")->currentIndex());
+    QTest::mouseClick(f.button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(QColor(10, 20, 30).rgba(), f.document.pageSheetAppearance().color.rgba());
+    EXPECT_TRUE(f.document.pageSheetAppearance().tile);
+}
+
+// Files that are not pictures we can show are named in a message and added
+// to nothing; the layer keeps its image.
+TEST(PageAppearanceDialog, RefusedImageFilesLeaveTheLayer) {
+    Fixture f;
+    const QString used = f.background("used.png");
+    setSheetImage(f.document, used);
+    f.open();
+    QByteArray png;
+    {
+        QFile good(f.image("whole.png", Qt::green));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        png = good.readAll();
+    }
+    // A PNG header claiming 20000 x 20000 pixels.
+    QByteArray huge = png;
+    const char side[4] = {0, 0, 0x4E, 0x20};
+    huge.replace(16, 4, side, 4);
+    huge.replace(20, 4, side, 4);
+    // With its checksum right, so that only the size refuses it.
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(huge.constData() + 12), 17));
+    const char crcBytes[4] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    huge.replace(29, 4, crcBytes, 4);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool readable;
+    };
+    const Case cases[] = {{"truncated.png", png.left(png.size() / 2), true},
+                          {"huge.png", huge, true},
+                          {"text.png", "not a picture", true},
+                          {"locked.png", png, false}};
+    const int mediaBefore = count_media(f.core(), 0, 0xFF);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = f.folder.filePath(QLatin1String(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        if (!c.readable) {
+            file.setPermissions(QFileDevice::WriteOwner);
+            // The superuser reads it anyway: nothing to show there.
+            if (QFileInfo(path).isReadable()) continue;
+        }
+        f.chosen = path;
+        f.warnings.clear();
+        QTest::mouseClick(f.w<QToolButton>("fgImageSelectButton"), Qt::LeftButton);
+        ASSERT_EQ(1, f.warnings.size());
+        EXPECT_TRUE(f.warnings[0].contains(QLatin1String(c.name)));
+        EXPECT_EQ(used, f.dialog->sheetLayer().imageKey);
+        EXPECT_EQ(mediaBefore, count_media(f.core(), 0, 0xFF));
+    }
+}
+
+// Another document loaded under the open dialog closes it; OK can no longer
+// write the old layers into the new page.
+TEST(PageAppearanceDialog, LoadingAnotherDocumentClosesIt) {
+    Fixture f;
+    const QString path = f.folder.filePath(QStringLiteral("other.rida"));
+    ASSERT_TRUE(f.document.writeFile(&path, nullptr));
+    const QString key = f.background("old.png");
+    f.open();
+    f.chosen = f.image("chosen.png", Qt::red);
+    QTest::mouseClick(f.w<QToolButton>("fgImageSelectButton"), Qt::LeftButton);
+    ASSERT_FALSE(f.dialog->sheetLayer().imageKey.isEmpty());
+    QPushButton *ok = qobject_cast<QPushButton *>(f.button(QDialogButtonBox::Ok));
+    ASSERT_TRUE(f.document.loadFile(path, 0));
+    QApplication::processEvents();
+    QTest::qWait(10);
+    EXPECT_TRUE(f.dialog.isNull() || !f.dialog->isVisible());
+    if (!f.dialog.isNull()) ok->click();
+    EXPECT_TRUE(f.document.pageSheetAppearance().imageKey.isEmpty());
+    EXPECT_FALSE(f.hasMedia(key));
+}
+
+TEST(PageAppearanceDialog, NoKeyShowsInFrenchAndScreenshots) {
+    for (const char *language : {"fr_FR", "en_US"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(Application::instance()->loadLanguage(QStringLiteral(SOURCE_DIR "/resources/languages/strings_") +
+                                                          QLatin1String(language) + QLatin1String(".xml")));
+        Fixture f;
+        f.background("paper.png");
+        f.open();
+        EXPECT_FALSE(f.dialog->windowTitle().contains(QLatin1String("appearance_")));
+        for (QWidget *w : f.dialog->findChildren<QWidget *>()) {
+            QString shown;
+            if (auto *box = qobject_cast<QGroupBox *>(w)) shown = box->title();
+            else if (auto *b = qobject_cast<QAbstractButton *>(w)) shown = b->text();
+            else if (auto *label = qobject_cast<QLabel *>(w)) shown = label->text();
+            else if (auto *combo = qobject_cast<QComboBox *>(w)) shown = combo->itemText(0);
+            EXPECT_FALSE(shown.contains(QLatin1String("appearance_"))) << w->objectName().toStdString();
+        }
+        QTest::qWait(50);
+        QDir().mkpath(QStringLiteral(BUILD_DIR "/screenshots"));
+        const QString name = QLatin1String(language) == QLatin1String("fr_FR") ? "page-appearance-fr.png"
+                                                                               : "page-appearance.png";
+        EXPECT_TRUE(f.dialog->grab().toImage().save(QStringLiteral(BUILD_DIR "/screenshots/") + name));
+    }
+}
