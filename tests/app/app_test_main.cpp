@@ -2,6 +2,8 @@
 // serves as the child process of the safe-save tests: with APP_TEST_CHILD set
 // it runs that child's job instead of the tests.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "tests/app/save_child.h"
@@ -13,6 +15,11 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (qEnvironmentVariableIsSet("APP_TEST_CHILD")) return runSaveChild();
+    // Settings of their own: the tests run as parallel processes, and one
+    // process's remembered folders must not reach another's checks.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -465,10 +465,11 @@ TEST(GraphicViewWidgets, ImageMediaShareTexturesAndFallBack) {
     EXPECT_EQ(1, kinds(TEXTURE_PALE_MEDIA_IMAGE));
     EXPECT_GT(countNear(image, QColor(200, 20, 20), 60, QRect(100, 100, 80, 40)), 1000);
     EXPECT_GT(countNear(image, QColor(200, 20, 20), 60, QRect(300, 100, 80, 40)), 1000);
-    // The not-found picture's grey where the medium is missing or damaged.
+    // The not-found picture's light ground where the medium is missing or
+    // damaged, not the medium's red.
     EXPECT_LT(countNear(image, QColor(200, 20, 20), 60, QRect(500, 100, 80, 40)), 400);
-    EXPECT_GT(countNear(image, QColor(220, 220, 220), 30, QRect(500, 100, 80, 40)), 1000);
-    EXPECT_GT(countNear(image, QColor(220, 220, 220), 30, QRect(700, 100, 80, 40)), 1000);
+    EXPECT_GT(countNear(image, QColor(235, 240, 247), 20, QRect(500, 100, 80, 40)), 1000);
+    EXPECT_GT(countNear(image, QColor(235, 240, 247), 20, QRect(700, 100, 80, 40)), 1000);
     // A second frame adds nothing.
     s.frame();
     EXPECT_EQ(2, kinds(TEXTURE_MEDIA_IMAGE));
