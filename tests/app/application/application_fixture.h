@@ -29,20 +29,27 @@ inline bool writeTextFile(const QString &path, const QByteArray &text) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
-// Keeps a picture of a shown widget, as the X server shows it, in the build
-// folder's screenshots/ for people to look at.
-inline void saveWidgetScreenshot(QWidget *widget, const QString &name) {
+// Keeps a picture of a shown window, as the X server shows it (the page view
+// draws through OpenGL, which a widget grab does not see), in the build
+// folder's screenshots/ for people to look at; a grab when that fails.
+inline void saveScreenshot(QWidget *window, const QString &name) {
     QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
-    widget->raise();
+    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
+    window->raise();
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(20);
     }
-    const QRect area = widget->frameGeometry();
-    QProcess::execute(QStringLiteral("import"),
-                      {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                       QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                       QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name});
+    QCoreApplication::processEvents();
+    const QRect area = window->frameGeometry();
+    const QString crop = QStringLiteral("%1x%2+%3+%4")
+                             .arg(area.width())
+                             .arg(area.height())
+                             .arg(qMax(0, area.x()))
+                             .arg(qMax(0, area.y()));
+    if (QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"), crop, path}) != 0)
+        window->grab().save(path);
 }
 
 // Readable QStrings in failure messages.

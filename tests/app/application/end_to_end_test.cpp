@@ -101,26 +101,6 @@ bool isLineKind(int kind) { return kind == KIND_LINE_BY_POINT_AND_DIRECTION || k
 bool isCircleKind(int kind) {
     return kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT;
 }
-
-// What the screen shows of the window: the page view draws through OpenGL,
-// which a widget grab does not see, so the picture is read from the X server.
-void saveScreenshot(QWidget *window, const QString &name) {
-    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
-    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
-    window->raise();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    const QRect area = window->frameGeometry();
-    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-    const int result = QProcess::execute(QStringLiteral("import"),
-                                         {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                                          crop, path});
-    if (result != 0) {
-        EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-    }
-}
 }  // namespace
 
 TEST(EndToEnd, BuildDragUndoSaveAndReopen) {

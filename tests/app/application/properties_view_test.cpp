@@ -96,7 +96,7 @@ TEST_F(PropertiesViewTest, TheConstructionIsWalkedUpByDoubleClickAndBackByDotDot
     EXPECT_EQ(view.tree()->currentItem(), view.tree()->topLevelItem(0));
 
     doubleClick(child(0, 0));
-    saveWidgetScreenshot(&view, QStringLiteral("properties-panel.png"));
+    saveScreenshot(&view, QStringLiteral("properties-panel.png"));
     EXPECT_EQ(entries(), (QStringList{"..", text("relation_line_by_two_points"), "  " + text("relation_point_free"),
                                       "  " + text("relation_point_free")}));
     // A double click on the shown object's own entry does nothing.

@@ -284,7 +284,7 @@ TEST(QcmDialog, AnswersAreAddedAndRemovedByTheirButtons) {
     for (int i = 0; i < 3; ++i) dialog.model()->setData(dialog.model()->index(i, 2), QString::number(i + 1));
     dialog.model()->setData(dialog.model()->index(0, 1), true);
     dialog.questionEdit()->setText(QStringLiteral("Which numbers are odd?"));
-    saveWidgetScreenshot(&dialog, QStringLiteral("qcm-editor.png"));
+    saveScreenshot(&dialog, QStringLiteral("qcm-editor.png"));
     clickCell(dialog, 1);                       // remove the second
     EXPECT_EQ(texts(definition), (QStringList{"1", "3"}));
     EXPECT_EQ(dialog.model()->rowCount(), 3);

@@ -90,21 +90,6 @@ void click(GraphicView *view, double x, double y) {
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-void saveScreenshot(QWidget *window, const QString &name) {
-    QDir().mkpath(QLatin1String(APP_PROGRAM_DIR "/../screenshots"));
-    const QString path = QLatin1String(APP_PROGRAM_DIR "/../screenshots/") + name;
-    window->raise();
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-    const QRect area = window->frameGeometry();
-    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-    if (QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), crop, path}) != 0)
-        EXPECT_TRUE(window->grab().save(path));
-}
-
 // A creator window on a copy of the blank test document.
 struct EditWindow {
     EditWindow() {
