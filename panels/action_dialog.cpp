@@ -111,9 +111,13 @@ void ActionDialog::enterEvent(QEvent *event) {
     QDialog::enterEvent(event);
 }
 
+void returnActivationOnLeave(QWidget *window) {
+    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (window->windowModality() == Qt::NonModal && window->isActiveWindow() && owner) owner->activateWindow();
+}
+
 void ActionDialog::leaveEvent(QEvent *event) {
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (windowModality() == Qt::NonModal && isActiveWindow() && owner) owner->activateWindow();
+    returnActivationOnLeave(this);
     QDialog::leaveEvent(event);
 }
 

@@ -109,7 +109,7 @@ void ChoosePalette::enterEvent(QEvent *event) {
 }
 
 void ChoosePalette::leaveEvent(QEvent *event) {
-    if (isActiveWindow() && parentWidget()) parentWidget()->window()->activateWindow();
+    returnActivationOnLeave(this);
     QWidget::leaveEvent(event);
 }
 

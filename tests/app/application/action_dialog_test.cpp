@@ -203,10 +203,10 @@ std::pair<FigureObject *, FigureObject *> placePoints(Window &w) {
     Document *document = w.document();
     document->gotoPage(2);
     document->setTool(QStringLiteral("point_tool"), true);
-    click(w.view(), 300, 200);
+    clickPage(w.view(), 300, 200);
     document->gotoPage(1);
     document->setTool(QStringLiteral("point_tool"), true);
-    click(w.view(), 200, 150);
+    clickPage(w.view(), 200, 150);
     document->setPointerTool();
     const std::vector<FigureObject *> objects = objectsOf(document);
     EXPECT_EQ(objects.size(), 2u);
@@ -223,7 +223,7 @@ void pickOnPage(Window &w, double x, double y) {
     QTest::qWait(30);
     focus(w.window);
     QTest::qWait(30);
-    click(w.view(), x, y);
+    clickPage(w.view(), x, y);
 }
 
 QString ref(const FigureObject *object) { return QLatin1Char('$') + QString::number(object ? object->id : -1); }

@@ -59,7 +59,7 @@ void pickWith(ObjectListEditor *editor, Window &w, double x, double y) {
     QTest::qWait(30);
     focus(w.window);
     QTest::qWait(30);
-    click(w.view(), x, y);
+    clickPage(w.view(), x, y);
     QTest::mouseClick(editor->okButton(), Qt::LeftButton);
     EXPECT_FALSE(w.document()->isChooseTool());
 }
@@ -90,7 +90,7 @@ TEST(ActionEndToEnd, ButtonsAuthoredSavedAndPlayed) {
     // A generic push button: its script is written in the dialog.
     document->setEditButtonsMode(true);
     document->setTool(QStringLiteral("generic_push_action"), false);
-    click(w.view(), 420, 300);
+    clickPage(w.view(), 420, 300);
     ActionDialog *push = openDialog();
     ASSERT_NE(push, nullptr) << "placing a generic button opens its dialog";
     auto *chooser = editorAt<CommandEditor>(push, 0, 1);
@@ -108,7 +108,7 @@ TEST(ActionEndToEnd, ButtonsAuthoredSavedAndPlayed) {
 
     // A hide/show toggle button: commands fixed, the object picked once.
     document->setTool(QStringLiteral("hideshow_action"), false);
-    click(w.view(), 420, 400);
+    clickPage(w.view(), 420, 400);
     ActionDialog *toggle = openDialog();
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->view()->tableView()->isColumnHidden(0)) << "the commands are fixed";
@@ -140,13 +140,13 @@ TEST(ActionEndToEnd, ButtonsAuthoredSavedAndPlayed) {
     EXPECT_TRUE(isRed(shownAt(view, 200, 150))) << "the point is drawn";
     saveScreenshot(player, QStringLiteral("action-player-before.png"));
 
-    click(view, 420, 400);
+    clickPage(view, 420, 400);
     EXPECT_EQ(is_object_hidden(figure, played), 1) << "the toggle goes down: hide";
     EXPECT_FALSE(isRed(shownAt(view, 200, 150))) << "the sheet shows where the point was";
-    click(view, 420, 400);
+    clickPage(view, 420, 400);
     EXPECT_EQ(is_object_hidden(figure, played), 0) << "the toggle comes up: show";
     EXPECT_TRUE(isRed(shownAt(view, 200, 150)));
-    click(view, 420, 300);
+    clickPage(view, 420, 300);
     EXPECT_EQ(is_object_hidden(figure, played), 1) << "the push button hides it";
     EXPECT_FALSE(isRed(shownAt(view, 200, 150)));
     saveScreenshot(player, QStringLiteral("action-player-after.png"));
@@ -160,7 +160,7 @@ TEST(ActionEndToEnd, DoubleClickInEditButtonsModeEditsTheScript) {
     Document *document = w.document();
     document->setEditButtonsMode(true);
     document->setTool(QStringLiteral("next_page_action"), false);
-    click(w.view(), 420, 300);
+    clickPage(w.view(), 420, 300);
     EXPECT_EQ(openDialog(), nullptr) << "a tool of mode 0 asks nothing";
     document->setTool(QStringLiteral("pointer_tool"), true);
     ASSERT_TRUE(document->isEditButtonsMode());
@@ -180,7 +180,7 @@ TEST(ActionEndToEnd, CancelAfterPlacingRemovesTheButtonOnlyThen) {
     Document *document = w.document();
     document->setEditButtonsMode(true);
     document->setTool(QStringLiteral("goto_page_action"), false);
-    click(w.view(), 420, 300);
+    clickPage(w.view(), 420, 300);
     ActionDialog *placed = openDialog();
     ASSERT_NE(placed, nullptr) << "a tool of mode 1 opens the dialog";
     EXPECT_EQ(objectsOf(document).size(), 2u);
@@ -219,7 +219,7 @@ TEST(ActionEndToEnd, AcceptedPageScriptRunsWhenItsPageIsEntered) {
     QTest::qWait(30);
     focus(w.window);
     QTest::qWait(30);
-    click(w.view(), 200, 150);
+    clickPage(w.view(), 200, 150);
     QTest::mouseClick(hide->okButton(), Qt::LeftButton);
     EXPECT_EQ(get_current_page_number(document->coreDocument()), 2);
     pressOk(dialog);

@@ -25,26 +25,8 @@
 
 namespace action_fixture {
 
-inline void focus(QWidget *window) {
-    if (window->isActiveWindow()) return;
-    window->raise();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-}
 
-inline QPoint widgetPoint(GraphicView *view, double x, double y) {
-    double px = 0, py = 0;
-    view->pageToWidget(x, y, &px, &py);
-    return QPoint(int(std::lround(px)), int(std::lround(py)));
-}
 
-inline void click(GraphicView *view, double x, double y) {
-    focus(view->window());
-    const QPoint at = widgetPoint(view, x, y);
-    QTest::mouseMove(view, at);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 inline void doubleClick(GraphicView *view, double x, double y) {
     focus(view->window());

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
+#include <cmath>
+
+#include "view/graphic_view.h"
 #include <QThread>
 #include <QWidget>
 #include <QString>
@@ -27,6 +31,31 @@ inline bool writeDocumentFile(const QString &path);
 inline bool writeTextFile(const QString &path, const QByteArray &text) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+// The view takes input only while its window is active; another test's
+// window may have taken the activation since the last step.
+inline void focus(QWidget *window) {
+    if (window->isActiveWindow()) return;
+    window->raise();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// The widget pixel that shows a page pixel, through the view's own conversion.
+inline QPoint widgetPoint(GraphicView *view, double x, double y) {
+    double px = 0, py = 0;
+    view->pageToWidget(x, y, &px, &py);
+    return QPoint(int(std::lround(px)), int(std::lround(py)));
+}
+
+// A left click at a page pixel.
+inline void clickPage(GraphicView *view, double x, double y) {
+    focus(view->window());
+    const QPoint at = widgetPoint(view, x, y);
+    QTest::mouseMove(view, at);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // Keeps a picture of a shown window, as the X server shows it (the page view

@@ -36,14 +36,6 @@ std::vector<FigureObject *> objectsOf(MainWindow *window) {
     return objects;
 }
 
-// The view takes input only while its window is active; another program's
-// window may have taken the focus since the last step.
-void focus(QWidget *window) {
-    if (window->isActiveWindow()) return;
-    window->raise();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-}
 
 void shortcut(QWidget *window, int combined) {
     focus(window);
@@ -51,20 +43,7 @@ void shortcut(QWidget *window, int combined) {
                     Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
 }
 
-// Mouse input at a page pixel, through the view's own conversion.
-QPoint widgetPoint(GraphicView *view, double x, double y) {
-    double px = 0, py = 0;
-    view->pageToWidget(x, y, &px, &py);
-    return QPoint(int(std::lround(px)), int(std::lround(py)));
-}
 
-void click(GraphicView *view, double x, double y) {
-    focus(view->window());
-    const QPoint at = widgetPoint(view, x, y);
-    QTest::mouseMove(view, at);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 void drag(GraphicView *view, double fromX, double fromY, double toX, double toY) {
     focus(view->window());
@@ -119,17 +98,17 @@ TEST(EndToEnd, BuildDragUndoSaveAndReopen) {
 
     // A point, a line through it, a circle centred on it.
     document->setTool(QStringLiteral("point_tool"), true);
-    click(view, 200, 200);
+    clickPage(view, 200, 200);
     ASSERT_EQ(objectsOf(window).size(), 1u);
     FigureObject *centre = objectsOf(window)[0];
     ASSERT_EQ(get_object_kind(centre), KIND_POINT_FREE);
 
     document->setTool(QStringLiteral("line_tool"), true);
-    click(view, 200, 200);
-    click(view, 450, 300);
+    clickPage(view, 200, 200);
+    clickPage(view, 450, 300);
     document->setTool(QStringLiteral("circle_tool"), true);
-    click(view, 200, 200);
-    click(view, 300, 380);
+    clickPage(view, 200, 200);
+    clickPage(view, 300, 380);
     // The pointer tool drops what the circle tool still shows under the pointer.
     document->setPointerTool();
     std::vector<FigureObject *> built = objectsOf(window);

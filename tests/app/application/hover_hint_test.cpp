@@ -25,11 +25,6 @@
 
 namespace {
 
-QPoint widgetPoint(GraphicView *view, double x, double y) {
-    double px = 0, py = 0;
-    view->pageToWidget(x, y, &px, &py);
-    return QPoint(int(std::lround(px)), int(std::lround(py)));
-}
 
 // The view's frame as drawn (the X server's copy would do as well).
 QImage frameOf(GraphicView *view) {

@@ -69,26 +69,8 @@ QString markupOf(FigureObject *text) {
     return data && data->markup ? QString::fromUtf8(data->markup) : QString();
 }
 
-void focus(QWidget *window) {
-    if (window->isActiveWindow()) return;
-    window->raise();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-}
 
-QPoint widgetPoint(GraphicView *view, double x, double y) {
-    double px = 0, py = 0;
-    view->pageToWidget(x, y, &px, &py);
-    return QPoint(int(std::lround(px)), int(std::lround(py)));
-}
 
-void click(GraphicView *view, double x, double y) {
-    focus(view->window());
-    const QPoint at = widgetPoint(view, x, y);
-    QTest::mouseMove(view, at);
-    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 // A creator window on a copy of the blank test document.
 struct EditWindow {
@@ -118,7 +100,7 @@ struct EditWindow {
     // A new free text at the page pixel, its editor open.
     void openNewText(double x, double y) {
         document->setTool(QStringLiteral("text_tool"), true);
-        click(view, x, y);
+        clickPage(view, x, y);
     }
     QTemporaryDir folder;
     QString path;
@@ -224,7 +206,7 @@ TEST(TextEditing, EditMenuReachesOnlyTheEditorWhileItHasTheKeyboard) {
     EditWindow w;
     // A copied object in the core's clipboard must stay untouched.
     w.document->setTool(QStringLiteral("point_tool"), true);
-    click(w.view, 400, 300);
+    clickPage(w.view, 400, 300);
     w.document->setPointerTool();
     select_all(w.document->coreDocument());
     ASSERT_EQ(1, copy_selection(w.document->coreDocument()));
@@ -337,7 +319,7 @@ TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
     EditWindow w;
     // A free number: its label opens for the value, which Return ends.
     w.document->setTool(QStringLiteral("free_number_tool"), true);
-    click(w.view, 400, 350);
+    clickPage(w.view, 400, 350);
     FigureObject *number = firstNumber(w.window);
     ASSERT_NE(number, nullptr);
     if (w.editor->isVisible()) {
@@ -357,7 +339,7 @@ TEST(TextEditing, GluedNumberTypedAndInsertedIntoAText) {
     w.openNewText(150, 150);
     ASSERT_TRUE(w.editor->isVisible());
     QTest::keyClicks(w.editor, QStringLiteral("n = "));
-    click(w.view, 400, 350);
+    clickPage(w.view, 400, 350);
     w.document->setPointerTool();
     QString markup;
     for (FigureObject *text : textsOf(w.window))
