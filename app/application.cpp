@@ -21,7 +21,7 @@
 #include "app/resource_provider.h"
 #include "app/translator.h"
 #include "core/document/core_application.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 const char Application::PLAYER_ID[] = "VEVEDDorvoOvraPlayer.app";
 const char Application::CREATOR_ID_SUFFIX[] = ".creator";

@@ -4,7 +4,7 @@
 #include "app/document.h"
 
 #include "app/application_services.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_scripts.h"

@@ -12,7 +12,7 @@
 
 #include "app/application_services.h"
 #include "app/document_file_io.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"

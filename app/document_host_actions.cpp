@@ -11,7 +11,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
 namespace {

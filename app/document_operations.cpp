@@ -11,7 +11,7 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"

@@ -8,7 +8,7 @@
 #include "app/document.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_writer.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/model/text_editing.h"
 
 TabButton::TabButton(QWidget *parent, const QIcon &icon) : QWidget(parent), icon(icon) { setState(false); }

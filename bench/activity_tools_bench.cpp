@@ -6,7 +6,7 @@
 // Both must stay within the 33 ms tick.
 #include "bench_support.h"
 
-#include "core/document/tool_settings.h"
+#include "core/base/tool_settings.h"
 #include "core/model/figure_tools.h"
 #include "core/tools/tool_state.h"
 

@@ -6,9 +6,9 @@
 // in time linear in their number.
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 

@@ -4,7 +4,7 @@
 // cost grows linearly with the figure.
 #include "bench_support.h"
 
-#include "core/document/tool_settings.h"
+#include "core/base/tool_settings.h"
 #include "core/model/figure_tools.h"
 
 static const int FILL_TOOL = 32;

@@ -7,7 +7,7 @@
 #include "core/geometry/conic_clipping.h"
 #include "core/geometry/conic_intersections.h"
 #include "core/geometry/conic_record.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "core/geometry/conic_objects.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 
 namespace {

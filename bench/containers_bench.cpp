@@ -2,8 +2,8 @@
 // grid, each taking the nearest free cell, must fit well within a drag tick.
 // The move hook only counts, so every run places every token again.
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 

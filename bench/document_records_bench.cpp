@@ -4,10 +4,10 @@
 // bytes when a document loads (goal: 200 MB/s or more each, so that media
 // never dominate a load).
 #include "core/document/base64.h"
-#include "core/document/core_arrays.h"
-#include "core/document/md5.h"
+#include "core/base/core_arrays.h"
+#include "core/base/md5.h"
 #include "core/document/string_tables.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

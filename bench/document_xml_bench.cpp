@@ -5,7 +5,7 @@
 // two fit one 33 ms tick). The tag pass alone (structure, settings, media:
 // base64 decoding and the digest of the images included) is measured apart
 // from the figure text.
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -13,7 +13,7 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
 #include <benchmark/benchmark.h>

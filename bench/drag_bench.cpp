@@ -8,9 +8,9 @@
 #include "bench_support.h"
 
 #include "core/geometry/lines.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure_tools.h"
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 
 #include <chrono>
 #include <map>

@@ -10,7 +10,7 @@
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
 #include <benchmark/benchmark.h>

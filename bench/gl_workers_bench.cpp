@@ -9,7 +9,7 @@
 
 #include "core/document/core_document.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"

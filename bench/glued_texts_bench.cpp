@@ -4,8 +4,8 @@
 // and well inside a 33 ms tick at N = 1,000.
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"

@@ -8,10 +8,10 @@
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/loci.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include <math.h>
 

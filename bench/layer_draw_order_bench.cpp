@@ -3,10 +3,10 @@
 // order, for figures of growing size spread over three drawable layers.
 #include <benchmark/benchmark.h>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 

@@ -7,11 +7,11 @@
 
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
 
 #include <map>

@@ -7,8 +7,8 @@
 
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_record.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 #include "core/render/model_import.h"
 

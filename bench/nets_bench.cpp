@@ -7,7 +7,7 @@
 #include "core/geometry/net_text.h"
 #include "core/geometry/nets.h"
 #include "core/model/builders.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 
 #include <benchmark/benchmark.h>
 #include <math.h>

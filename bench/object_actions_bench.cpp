@@ -4,10 +4,10 @@
 // runs on every selection change.
 #include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_attributes.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "tests/support/object_fixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // dependants shaped as a chain (each object on the one before) and as a wide
 // fan (every object on the root); the time per step must grow linearly in N.
 // Also the cascading deletion of such a construction.
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "tests/support/played_kinds.h"
 
 #include <benchmark/benchmark.h>

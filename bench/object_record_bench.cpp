@@ -3,10 +3,10 @@
 // and is deleted again. The list's ids are either few (one object in a
 // hundred has one) or all taken one after another from the same second, so
 // that the new id lies past N taken ones. The cost must not grow with N.
-#include "core/model/core_clock.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_clock.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include <benchmark/benchmark.h>
 

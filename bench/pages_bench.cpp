@@ -7,7 +7,7 @@
 #include "core/document/pages.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/selection_sets.h"
 #include "tests/support/object_fixtures.h"
 

@@ -11,7 +11,7 @@
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/tools/drag.h"
 #include "core/tools/pieces.h"

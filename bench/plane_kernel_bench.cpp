@@ -16,7 +16,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/polynomial_solvers.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 // Allocation counting: this program's own malloc family, forwarding to glibc.
 extern "C" {

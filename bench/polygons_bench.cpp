@@ -11,11 +11,11 @@
 
 #include "core/geometry/polygons.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_record.h"
-#include "core/model/shape_records.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_record.h"
+#include "core/base/shape_records.h"
 
 #include <math.h>
 

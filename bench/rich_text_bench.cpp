@@ -6,7 +6,7 @@
 
 #include "long_markup.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
 
 #include <string>

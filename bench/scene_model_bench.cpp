@@ -3,8 +3,8 @@
 // against expat's bare parse of the same text with no handlers. Goal: the
 // read within 2x the bare parse, so that the reader's own work (numbers,
 // base64, checks) stays below the XML parser's.
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 
 #include <benchmark/benchmark.h>

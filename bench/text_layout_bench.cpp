@@ -8,9 +8,9 @@
 #include "long_markup.h"
 
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_accessors.h"
 #include "core/model/object_state.h"
 #include "core/model/text_editing.h"

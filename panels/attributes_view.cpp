@@ -24,7 +24,7 @@
 #include "app/main_window.h"
 #include "app/translator.h"
 #include "core/document/document_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
 #include "panels/attributes_view_style.h"
 #include "panels/palette.h"

@@ -11,7 +11,7 @@
 #include "core/document/document_input.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "ui_properties_view.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "app/document.h"
 #include "app/main_window.h"
 #include "core/document/document_xml_writer.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "view/graphic_view.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 
 namespace {

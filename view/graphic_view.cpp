@@ -13,7 +13,7 @@
 
 #include "app/document.h"
 #include "panels/properties_view.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "app/document.h"
-#include "core/document/core_arrays.h"
-#include "core/document/md5.h"
+#include "core/base/core_arrays.h"
+#include "core/base/md5.h"
 #include "core/render/texture_slots.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
 
 static_assert(sizeof(NumberDisplay) == EMBEDDED_VALUE_RECORD_BYTES, "the value record is 48 bytes");

@@ -23,10 +23,10 @@
 
 #include "app/document.h"
 #include "app/font_lists.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/document_scripts.h"
 #include "core/document/undo_history.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
 #include "panels/attributes_view_style.h"
 #include "panels/palette.h"

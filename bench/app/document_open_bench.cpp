@@ -10,13 +10,13 @@
 #include <expat.h>
 
 #include "app/document_file_io.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/document/core_document.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "panels/properties_view.h"
 #include "view/graphic_view.h"

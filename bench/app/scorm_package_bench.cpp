@@ -13,7 +13,7 @@
 #include "app/document.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/media_store.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "panels/scorm_packer.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "app/document.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"

@@ -1,8 +1,8 @@
 // Base64 writer and reader of the document layer (see base64.h).
 #include "core/document/base64.h"
 
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 
 #include <limits.h>
 #include <stdint.h>

@@ -2,12 +2,12 @@
 // clipboard between documents (see core_application.h).
 #include "core/document/core_application.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"

@@ -2,12 +2,12 @@
 // document_scripts.h).
 #include "core/document/document_scripts.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
-#include "core/document/tool_settings.h"
+#include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
 #include <errno.h>

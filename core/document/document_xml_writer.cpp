@@ -4,9 +4,9 @@
 #include "core/document/document_xml_writer.h"
 
 #include "core/document/base64.h"
-#include "core/document/c_locale_numbers.h"
+#include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_keywords.h"
 #include "core/document/document_settings.h"
@@ -15,7 +15,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/document/view_text.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 

@@ -3,7 +3,7 @@
 // and then binary-search.
 #include "core/document/figure_keywords.h"
 
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,20 +1,20 @@
 // The document's media store (see media_store.h).
 #include "core/document/media_store.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
-#include "core/document/md5.h"
+#include "core/base/md5.h"
 #include "core/render/model_import.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_properties.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 
 #include <math.h>

@@ -5,14 +5,14 @@
 // page by page.
 #include "core/document/pages.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_scripts.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"

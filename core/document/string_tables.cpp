@@ -3,8 +3,8 @@
 #include "core/document/string_tables.h"
 
 #include "core/document/base64.h"
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 
 #include <errno.h>
 #include <expat.h>

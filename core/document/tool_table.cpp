@@ -3,11 +3,11 @@
 // binary-search, id lookups scan it, so the order of the rows never matters.
 #include "core/document/tool_table.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/string_tables.h"
-#include "core/document/tool_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/tool_settings.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
 

@@ -3,7 +3,7 @@
 // position, and the document's three channels.
 #include "core/document/undo_history.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
@@ -11,7 +11,7 @@
 #include "core/document/pages.h"
 #include "core/document/view_text.h"
 #include "core/model/behaviour_predicates.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"

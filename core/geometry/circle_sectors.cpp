@@ -9,10 +9,10 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

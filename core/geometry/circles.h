@@ -5,8 +5,8 @@
 // The compass constructions are built circles of kind 24.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

@@ -7,8 +7,8 @@
 
 #include "core/geometry/conic_intersections.h"
 #include "core/geometry/plane_kernel.h"
-#include "core/geometry/plane_vectors.h"
-#include "core/model/core_memory.h"
+#include "core/base/plane_vectors.h"
+#include "core/base/core_memory.h"
 
 static const double WEIGHT_EPSILON = 1e-20;
 static const double STATE_EPSILON = 1e-8;

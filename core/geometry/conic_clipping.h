@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/geometry/conic_record.h"
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 // The segment buffer never holds more points than this; near it the sampling
 // falls back to plain chords so that every interval still closes.

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/geometry/conic_record.h"
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 // Line (type 0) or segment (type 2) A→B with the conic: points[2] and the line
 // parameters[2]. Returns 0 to 2; -1 no record or point, -2 another line type,

@@ -18,8 +18,8 @@
 #include <stdint.h>
 
 #include "core/geometry/conic_record.h"
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

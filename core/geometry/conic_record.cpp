@@ -7,9 +7,9 @@
 
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
-#include "core/geometry/plane_vectors.h"
+#include "core/base/plane_vectors.h"
 #include "core/geometry/polynomial_solvers.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 static const double CONIC_EPSILON = 1e-14;
 static const double PIVOT_EPSILON = 1e-10;

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 // A homogeneous point (x, y, w) of the plane: the cartesian point (x/w, y/w),
 // or the direction (x, y) at infinity when w = 0.

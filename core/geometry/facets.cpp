@@ -4,10 +4,10 @@
 
 #include "core/geometry/nets.h"
 #include "core/geometry/solid_objects.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // A hit this close to the facet's outline picks its edge.
 static const double FACET_EDGE_TOLERANCE = 0.2;

@@ -5,9 +5,9 @@
 // its triangles are rebuilt on the first request after that.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/space_kernel.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct ObjectKindParameters;

@@ -8,12 +8,12 @@
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/polygons.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/containers.h"
 
 // The outline collector grows by this many segments when full.

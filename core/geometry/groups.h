@@ -11,8 +11,8 @@
 // last evaluation and are emptied when it fails.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct PolygonData;

@@ -11,7 +11,7 @@
 // maximum number of crossings; it lives for one call.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 struct ConicRecord;

@@ -5,8 +5,8 @@
 // or ray is drawn only over the stretch its construction uses, plus a margin.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

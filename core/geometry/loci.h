@@ -9,8 +9,8 @@
 // parameter is the same before and after every computation.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

@@ -9,9 +9,9 @@
 // the corners and effective vertical size of the last evaluation.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/solid_model.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

@@ -2,11 +2,11 @@
 // number and every id before it trusts them.
 #include "core/geometry/net_text.h"
 
-#include "core/document/c_locale_numbers.h"
+#include "core/base/c_locale_numbers.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/plane_outline.h"
-#include "core/model/core_memory.h"
-#include "core/objects/number_value.h"
+#include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 
 #include <limits.h>
 #include <stddef.h>

@@ -19,9 +19,9 @@
 // chain of faces of any length folds, copies and frees in constant stack.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/polygons.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct NetHinge;

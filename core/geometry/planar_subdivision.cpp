@@ -7,8 +7,8 @@
 #include <math.h>
 
 #include "core/geometry/plane_kernel.h"
-#include "core/geometry/plane_vectors.h"
-#include "core/model/core_memory.h"
+#include "core/base/plane_vectors.h"
+#include "core/base/core_memory.h"
 
 // Points this close to a vertex or an edge fall on it.
 static const double MERGE_DISTANCE = 1e-5;

@@ -12,7 +12,7 @@
 // error rather than a hang. Coordinates are figure units; tolerances absolute.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct MapEdge;
 struct MapFace;

@@ -4,7 +4,7 @@
 #include <math.h>
 
 #include "core/geometry/plane_kernel.h"
-#include "core/geometry/plane_vectors.h"
+#include "core/base/plane_vectors.h"
 
 static const double PI = 3.141592653589793;
 static const double TWO_PI = 6.283185307179586;

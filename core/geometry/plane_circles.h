@@ -6,8 +6,8 @@
 // are radians in [0, 2π) where the kernel computes them.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/objects/number_value.h"
+#include "core/base/geometry_types.h"
+#include "core/base/number_value.h"
 
 // acos of x clamped to [−1, 1].
 double acos_clamped(double x);

@@ -3,7 +3,7 @@
 // straight and circular object kinds.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 enum { PLANE_CLIP_CAPACITY = 10 };
 

@@ -3,7 +3,7 @@
 
 #include <math.h>
 
-#include "core/geometry/plane_vectors.h"
+#include "core/base/plane_vectors.h"
 
 int sign_with_tolerance(double value) {
     if (value > GEOMETRY_EPSILON) return 1;

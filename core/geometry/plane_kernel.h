@@ -7,8 +7,8 @@
 // or invalid arguments as listed; callers test the codes.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/objects/number_value.h"
+#include "core/base/geometry_types.h"
+#include "core/base/number_value.h"
 
 // -1, 0 or 1, with a dead band of GEOMETRY_EPSILON around 0.
 int sign_with_tolerance(double value);

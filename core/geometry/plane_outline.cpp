@@ -6,7 +6,7 @@
 
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
-#include "core/geometry/plane_vectors.h"
+#include "core/base/plane_vectors.h"
 
 static const double TWO_PI = 6.283185307179586;
 

@@ -7,7 +7,7 @@
 // of the vertices, 0 ≤ u < 1, 0 ≤ w ≤ 1.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 int is_valid_outline_parameter(int edge, int n, double fraction);
 // v_i + f·(v_(i+1) − v_i); -2 for an invalid u, 0 on a missing argument.

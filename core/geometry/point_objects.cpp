@@ -7,11 +7,11 @@
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_transforms.h"
-#include "core/model/core_clock.h"
+#include "core/base/core_clock.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

@@ -5,8 +5,8 @@
 // the drawing, hit and distance questions of the per-kind dispatch.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

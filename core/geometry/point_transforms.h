@@ -6,7 +6,7 @@
 // a missing argument.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 // p ← p + vector.
 int offset_points(int n, const Point2D *vector, Point2D *points);

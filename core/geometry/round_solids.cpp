@@ -6,9 +6,9 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/space_kernel.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
-#include "core/model/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/core_memory.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "core/geometry/circles.h"
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

@@ -4,7 +4,7 @@
 #include "core/geometry/solid_model.h"
 
 #include "core/geometry/space_kernel.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 // Bound of every loop walk, so that a corrupted loop ends in a failure.
 static const int MAX_LOOP_STEPS = 1 << 22;

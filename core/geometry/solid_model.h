@@ -5,7 +5,7 @@
 // other module only through the face and vertex walks below.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct SolidEdge;
 struct SolidFace;

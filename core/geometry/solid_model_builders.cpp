@@ -5,7 +5,7 @@
 
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/space_kernel.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <math.h>
 

@@ -7,9 +7,9 @@
 // Solids stand on the page plane z = 0 and rise towards positive z.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/solid_model.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct ObjectKindParameters;

@@ -8,7 +8,7 @@
 #include "core/geometry/planar_subdivision.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/polynomial_solvers.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
 
 #include <math.h>

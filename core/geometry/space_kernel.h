@@ -7,7 +7,7 @@
 // routine (the pick callers pass them so), not the usual "record first".
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 

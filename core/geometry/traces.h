@@ -14,7 +14,7 @@
 // of the traced type's payload and owns what that payload owns.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/loci.h"
 
 struct FigureObject;

@@ -9,8 +9,8 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 
 int get_vector_payload_size(int kind) {

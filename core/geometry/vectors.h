@@ -6,9 +6,9 @@
 // The displacement a vector stands for is always its end minus its start.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/geometry/lines.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 

@@ -4,11 +4,11 @@
 // among the dependants of their first parent.
 #include "core/model/builders.h"
 
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"

@@ -4,16 +4,16 @@
 #include "core/objects/containers.h"
 #include "core/model/animation.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/kind_dispatch.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 static const AnimationObjectServices g_default_services = {
     advance_animated_point,   query_point_position, query_text_position,

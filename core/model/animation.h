@@ -4,7 +4,7 @@
 // brings all three together for the figure.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/model/timers.h"
 #include "core/model/visual_effects.h"
 

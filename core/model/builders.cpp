@@ -3,9 +3,9 @@
 // size, and the discarding of an object a builder could not complete.
 #include "core/model/builders.h"
 
-#include "core/model/kind_table.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_record.h"
+#include "core/graph/kind_rows.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_record.h"
 
 int get_builder_payload_size(int kind) {
     const KindRow *row = get_kind_row(kind);

@@ -8,7 +8,7 @@
 // callers compare the list's object count before and after the call.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 struct ObjectList;

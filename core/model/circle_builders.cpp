@@ -3,9 +3,9 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/circles.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // A circle or arc of a kind without build code: check, search, creation.
 static FigureObject *build_circle(ObjectList *list, int kind, FigureObject *const *parents, int count, int search) {

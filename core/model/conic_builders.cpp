@@ -4,9 +4,9 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/conic_objects.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // Creation and payload of a conic whose search found nothing.
 static FigureObject *create_conic_object(ObjectList *list, int kind, int build_code,

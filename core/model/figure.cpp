@@ -4,12 +4,12 @@
 // selection are in figure_input.cpp.
 #include "core/model/figure.h"
 
-#include "core/document/tool_settings.h"
+#include "core/base/tool_settings.h"
 #include "core/document/view_text.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/figure_settings.h"
-#include "core/model/object_graph.h"
+#include "core/graph/object_graph.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/objects/text_layout.h"

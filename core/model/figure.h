@@ -6,11 +6,11 @@
 // the host call (lifecycle, pointer, keys, clock, figure text, drawing).
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/model/animation.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/render/hover_description.h"

@@ -2,7 +2,7 @@
 // makes the figure's layer draw order out of date.
 #include "core/model/figure_layers.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/tools/graph_walk.h"
 

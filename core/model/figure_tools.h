@@ -3,7 +3,7 @@
 // the tool machine reports the objects it makes.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

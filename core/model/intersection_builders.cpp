@@ -6,10 +6,10 @@
 
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 FigureObject *create_intersection_point(ObjectList *list, FigureObject *a, FigureObject *b, const Point2D *position) {
     FigureObject *parents[2] = {a, b};

@@ -5,11 +5,11 @@
 
 #include "core/geometry/point_objects.h"
 #include "core/geometry/traces.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/render/figure_renderer.h"
 

@@ -7,9 +7,9 @@
 // has no function for holds the shared "nothing" function of kind_table.h.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/kind_table.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct DrawContext;

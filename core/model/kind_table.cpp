@@ -1,7 +1,7 @@
 // The table of kind rows (see kind_table.h): one block per family, in kind
 // order, one row per line; the shared "none" slots; the overrides tests play
 // kinds through.
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circle_sectors.h"
@@ -20,10 +20,10 @@
 #include "core/geometry/solid_objects.h"
 #include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"

@@ -3,9 +3,9 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/loci.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 FigureObject *create_locus(ObjectList *list, FigureObject *traced, FigureObject *driver) {
     FigureObject *parents[2] = {traced, driver};

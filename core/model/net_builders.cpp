@@ -4,9 +4,9 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/model3_objects.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 FigureObject *create_net(ObjectList *list) { return create_builder_object(list, KIND_NET_FREE, nullptr, 0); }
 

@@ -8,8 +8,8 @@
 // are handed out as new copies the caller frees (release_core_text).
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/objects/number_value.h"
+#include "core/base/geometry_types.h"
+#include "core/base/number_value.h"
 
 struct FigureObject;
 struct StoredStyle;

@@ -7,8 +7,8 @@
 // the figure that carry its bit.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/object_record.h"
+#include "core/base/geometry_types.h"
+#include "core/base/object_record.h"
 
 #include <stdint.h>
 

@@ -6,10 +6,10 @@
 
 #include "core/geometry/traces.h"
 #include "core/model/animation.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"

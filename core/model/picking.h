@@ -5,8 +5,8 @@
 // backwards: what is drawn last is tested first.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 #include <stdint.h>
 

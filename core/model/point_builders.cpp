@@ -7,9 +7,9 @@
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include <string.h>
 

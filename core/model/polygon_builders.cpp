@@ -3,11 +3,11 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/polygons.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 FigureObject *create_polygon(ObjectList *list, FigureObject *const *points, int count) {
     if (count < 1 || !has_builder_arguments(list, points, count) ||

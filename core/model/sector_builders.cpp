@@ -3,9 +3,9 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/circle_sectors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 static FigureObject *build_sector(ObjectList *list, int kind, FigureObject *const *parents, int order_mode) {
     if (!has_builder_arguments(list, parents, 3) || !check_circlesector_parents(parents, 3, kind, 0)) return nullptr;

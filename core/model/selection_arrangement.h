@@ -6,7 +6,7 @@
 // disturbing the figure's selection set.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

@@ -3,9 +3,9 @@
 // panel and applied back to the selected objects through their properties.
 #include "core/model/selection_attributes.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/rich_text.h"
 

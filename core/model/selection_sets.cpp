@@ -3,11 +3,11 @@
 // service never hold rows the next rebuild frees.
 #include "core/model/selection_sets.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/model/text_editing.h"

@@ -10,9 +10,9 @@
 #include "core/geometry/solid_objects.h"
 #include "core/geometry/space_kernel.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // The common steps after the parent check: the search (with the kind
 // parameter when a key is given), then creation.

@@ -4,13 +4,13 @@
 // and everything built on it is invalidated.
 #include "core/model/timers.h"
 
-#include "core/document/c_locale_numbers.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/text_editing.h"
 #include "core/objects/number_objects.h"
 

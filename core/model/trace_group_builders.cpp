@@ -4,10 +4,10 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/traces.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 FigureObject *create_trace(ObjectList *list, FigureObject *traced, FigureObject *control) {
     FigureObject *parents[2] = {traced, control};

@@ -8,9 +8,9 @@
 #include "core/geometry/circles.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // The positions of the transformations after a family's central symmetry.
 enum { CENTRAL = 0, AXIAL = 1, BY_VECTOR = 2, BY_TWO_POINTS = 3, ROTATION = 4, DILATION = 5 };

@@ -5,9 +5,9 @@
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/vectors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 // The parent check has passed: search, then create with a segment carrier
 // and the build code when there is one.

@@ -4,7 +4,7 @@
 #include "core/model/visual_effects.h"
 
 #include "core/model/animation.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
 

@@ -4,13 +4,13 @@
 #include "core/objects/action_tables.h"
 
 #include "core/model/action_interpreter.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 

@@ -3,8 +3,8 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/sliders.h"
 
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/mcq_config.h"
 #include "core/objects/property_list.h"
 

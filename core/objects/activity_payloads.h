@@ -6,9 +6,9 @@
 // A StringBuffer without data is an empty text.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/core_memory.h"
-#include "core/objects/number_value.h"
+#include "core/base/geometry_types.h"
+#include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 
 struct FigureObject;
 struct PropertyList;

@@ -2,10 +2,10 @@
 // and the box geometry over the shared widget box.
 #include "core/objects/buttons.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
-#include "core/model/shape_records.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/shape_records.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
 

@@ -3,7 +3,7 @@
 // and the box geometry with the buttons' part codes.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 struct DrawShape;

@@ -3,8 +3,8 @@
 // Only defined, finite operands are used and only finite results come out.
 #include "core/objects/calc_expression.h"
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/core_clock.h"
+#include "core/base/geometry_types.h"
+#include "core/base/core_clock.h"
 
 #include <limits.h>
 #include <math.h>

@@ -4,9 +4,9 @@
 // a private copy of the text answer each split without rescanning its span.
 #include "core/objects/calc_expression.h"
 
-#include "core/document/c_locale_numbers.h"
-#include "core/document/figure_numbers.h"
-#include "core/model/core_memory.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/figure_numbers.h"
+#include "core/base/core_memory.h"
 
 #include <math.h>
 #include <string.h>

@@ -13,7 +13,7 @@
 //   (4) Variable names are unique, in order of first appearance in the text.
 #pragma once
 
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
 enum {
     CALC_MAX_TEXT_LENGTH = 16384,  // bytes; far beyond anything typed

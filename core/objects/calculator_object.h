@@ -15,7 +15,7 @@
 // (4) A result is shown only for a defined, finite value.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 struct DrawShape;

@@ -3,7 +3,7 @@
 // arrangement of the tokens on the grid or inside the box.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

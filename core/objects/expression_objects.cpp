@@ -3,11 +3,11 @@
 // at each one.
 #include "core/objects/expression_objects.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/calc_expression.h"
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
 int get_expression_payload_size(int kind) {
     return kind == KIND_EXPRESSION ? static_cast<int>(sizeof(ExpressionData)) : 0;

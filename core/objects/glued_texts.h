@@ -3,7 +3,7 @@
 // special anchors of angle and distance measurement labels.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 

@@ -2,9 +2,9 @@
 // payload, reading it back whole or not at all, and the question's fonts.
 #include "core/objects/mcq_config.h"
 
-#include "core/document/c_locale_numbers.h"
-#include "core/model/core_memory.h"
-#include "core/objects/number_value.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 
 #include <limits.h>
 #include <math.h>

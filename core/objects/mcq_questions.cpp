@@ -2,10 +2,10 @@
 // and its layout, measured through the host's text engine.
 #include "core/objects/mcq_questions.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
-#include "core/model/shape_records.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/shape_records.h"
 #include "core/objects/text_layout.h"
 #include "core/objects/widget_boxes.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/objects/activity_payloads.h"
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
 // A click on a response. Single choice: the clicked response becomes the only
 // checked one (clicking the checked one changes nothing); multiple choice: it

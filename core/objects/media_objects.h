@@ -7,7 +7,7 @@
 // owned by the payload (none when no image is chosen).
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawShape;
 struct FigureObject;

@@ -1,10 +1,10 @@
 // Image payloads (see media_payloads.h).
 #include "core/objects/media_payloads.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
 
 int get_media_payload_size(int kind) {

@@ -3,7 +3,7 @@
 // the image kinds. Corners and drawing come with the media objects' behaviour.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 

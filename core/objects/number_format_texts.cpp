@@ -1,7 +1,7 @@
 // The process-wide number-format texts (see number_format_texts.h).
 #include "core/objects/number_format_texts.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 static char *g_texts[NUMBER_FORMAT_TEXT_COUNT];
 

@@ -6,7 +6,7 @@
 // as an infinite (+-1e100) or indeterminate (0) state.
 #pragma once
 
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
 struct FigureObject;
 

@@ -1,7 +1,7 @@
 // Parsing and writing of object property lists (see property_list.h).
 #include "core/objects/property_list.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <string.h>
 

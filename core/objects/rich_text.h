@@ -16,7 +16,7 @@
 // A function that fails changes nothing, unless it says otherwise.
 #pragma once
 
-#include "core/document/md5.h"
+#include "core/base/md5.h"
 
 #include <stdint.h>
 

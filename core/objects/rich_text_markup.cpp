@@ -5,8 +5,8 @@
 #include "core/objects/rich_text.h"
 #include "core/objects/rich_text_internal.h"
 
-#include "core/document/c_locale_numbers.h"
-#include "core/model/core_memory.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/core_memory.h"
 
 #include <algorithm>
 #include <limits.h>

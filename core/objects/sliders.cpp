@@ -2,11 +2,11 @@
 // layout of frame, thumb and bar, and the widget-box questions asked of it.
 #include "core/objects/sliders.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
-#include "core/model/shape_records.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/shape_records.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/widget_boxes.h"
 #include "core/render/drawable_emitters.h"

@@ -7,7 +7,7 @@
 // with nothing changed.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawShape;
 struct FigureObject;

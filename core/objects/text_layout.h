@@ -17,7 +17,7 @@
 // changes the upper edge stays.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

@@ -3,10 +3,10 @@
 // holds what a new text or button starts with and what it owns.
 #include "core/objects/text_payloads.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 

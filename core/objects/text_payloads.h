@@ -4,8 +4,8 @@
 // lower-left corner and its size; its markup is owned by the payload.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/objects/number_value.h"
+#include "core/base/geometry_types.h"
+#include "core/base/number_value.h"
 
 struct FigureObject;
 

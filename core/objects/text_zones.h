@@ -3,7 +3,7 @@
 // numeric expression.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 

@@ -3,7 +3,7 @@
 #include "core/objects/widget_boxes.h"
 
 #include "core/geometry/plane_outline.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
 

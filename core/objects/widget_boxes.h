@@ -3,7 +3,7 @@
 // kind's part codes, and the distance to the outline of the four corners.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawShape;
 struct PickPart;

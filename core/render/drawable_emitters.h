@@ -10,7 +10,7 @@
 // allocated (that one drawable is then abandoned; nothing is kept).
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawShape;
 struct FacetTriangle;

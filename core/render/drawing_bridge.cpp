@@ -8,7 +8,7 @@
 #include "core/document/document_scripts.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"

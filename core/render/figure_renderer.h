@@ -11,7 +11,7 @@
 // walking and forgets its deferred calculator.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

@@ -11,7 +11,7 @@
 // GL context current, calls the functions that touch GL.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct DrawStyle;
 struct Figure;

@@ -5,7 +5,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "core/document/c_locale_numbers.h"
+#include "core/base/c_locale_numbers.h"
 
 static GlLighting g_lighting;
 

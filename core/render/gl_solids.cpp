@@ -5,8 +5,8 @@
 #include <math.h>
 #include <string.h>
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/core_memory.h"
+#include "core/base/geometry_types.h"
+#include "core/base/core_memory.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
 #include "core/render/model3d.h"

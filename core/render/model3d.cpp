@@ -2,7 +2,7 @@
 // <scene> text is read and written in scene_format.cpp.
 #include "core/render/model3d.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 // The largest float: the start of every box, so that the first vertex sets it
 // and a box without vertices stays empty (max < min).

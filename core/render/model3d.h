@@ -8,7 +8,7 @@
 // holds more bytes than its size. A box whose max is below its min is empty.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct TextBuffer;
 

@@ -4,7 +4,7 @@
 #include "core/render/model_import.h"
 
 #include "core/document/media_store.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 
 #include <math.h>

@@ -6,7 +6,7 @@
 // vertices) is never placed.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Model3D;
 struct ModelMesh;

@@ -5,9 +5,9 @@
 #include "core/render/model3d.h"
 
 #include "core/document/base64.h"
-#include "core/document/c_locale_numbers.h"
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 
 #include <expat.h>
 #include <limits.h>

@@ -10,7 +10,7 @@
 // vector, a singular matrix or a point at infinity is refused (result 0).
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 // The view of the current frame. Only the GUI thread writes and reads it,
 // while painting and picking.

@@ -5,7 +5,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"

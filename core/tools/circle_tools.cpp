@@ -6,8 +6,8 @@
 #include "core/model/builders.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 

@@ -3,9 +3,9 @@
 // previews, and the dispatch to the family handler through one table.
 #include "core/tools/construction_tools.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/tools/activity_tools.h"
 #include "core/tools/circle_tools.h"
 #include "core/tools/line_tools.h"

@@ -6,7 +6,7 @@
 // (point_tools.cpp, line_tools.cpp ...) and are found through one table.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct FigureObject;
 struct ObjectList;

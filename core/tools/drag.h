@@ -6,7 +6,7 @@
 // module's; this one only fills their sets.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

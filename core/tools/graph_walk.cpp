@@ -5,10 +5,10 @@
 // finds the cache borrowed and uses a set of its own.
 #include "core/tools/graph_walk.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/containers.h"
 

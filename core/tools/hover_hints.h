@@ -5,7 +5,7 @@
 // their hovered flag.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

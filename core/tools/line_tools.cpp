@@ -5,9 +5,9 @@
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 

@@ -7,7 +7,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/timers.h"

@@ -5,7 +5,7 @@
 // figure and the hover description for the tooltip.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 #include "core/model/object_styles.h"
 
 struct Figure;

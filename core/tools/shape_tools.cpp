@@ -3,10 +3,10 @@
 
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 

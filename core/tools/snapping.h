@@ -3,7 +3,7 @@
 // the current modifier bits, so the decision is made here.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 

@@ -22,7 +22,7 @@
 //     deleted by the record's next operation.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct Figure;
 struct FigureObject;

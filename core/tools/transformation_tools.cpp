@@ -5,7 +5,7 @@
 
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 

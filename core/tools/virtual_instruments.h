@@ -4,7 +4,7 @@
 // goes with it. Coordinates are in figure units.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 struct ToolState;
 struct ToolEvent;

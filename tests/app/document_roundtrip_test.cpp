@@ -7,14 +7,14 @@
 #include <locale.h>
 #include <string>
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/document/base64.h"
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>

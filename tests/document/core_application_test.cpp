@@ -1,7 +1,7 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/string_tables.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/objects/number_format_texts.h"

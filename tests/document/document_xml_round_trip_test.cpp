@@ -1,4 +1,4 @@
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
@@ -6,9 +6,9 @@
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
-#include "core/model/core_clock.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_record.h"
+#include "core/base/core_clock.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_record.h"
 #include "support/document_fixtures.h"
 #include "support/figure_fixture.h"
 

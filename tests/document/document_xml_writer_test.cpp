@@ -1,9 +1,9 @@
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "support/document_fixtures.h"
 
 #include <gtest/gtest.h>

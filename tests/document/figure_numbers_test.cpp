@@ -1,8 +1,8 @@
 // Figure-text numbers, unit suffixes and escapes, in any process locale.
-#include "core/document/c_locale_numbers.h"
-#include "core/document/figure_numbers.h"
-#include "core/model/core_memory.h"
-#include "core/objects/number_value.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/figure_numbers.h"
+#include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

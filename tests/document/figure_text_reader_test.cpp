@@ -8,8 +8,8 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>

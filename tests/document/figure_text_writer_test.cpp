@@ -2,15 +2,15 @@
 // orders parents first, objects written free, the keyword tables, cycles and
 // refused sinks, and the object filter of the buffer writer.
 #include "core/document/figure_keywords.h"
-#include "core/document/figure_numbers.h"
+#include "core/base/figure_numbers.h"
 #include "core/document/figure_text_writer.h"
 #include "core/document/view_text.h"
 #include "core/geometry/groups.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/behaviour_predicates.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/tool_state.h"

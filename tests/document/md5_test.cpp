@@ -1,4 +1,4 @@
-#include "core/document/md5.h"
+#include "core/base/md5.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/designation_texts.h"
 #include "core/document/string_tables.h"

@@ -1,6 +1,6 @@
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/string_tables.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,11 +2,11 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 
 #include <gtest/gtest.h>

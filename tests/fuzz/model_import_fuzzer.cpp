@@ -3,7 +3,7 @@
 // served from memory, so texture names reach the whole texture path.
 #include "render/model_import_fuzz.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // picks are in the table of solid_objects_test.cpp.
 #include "core/geometry/facets.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
 
 #include "support/solid_fixtures.h"

@@ -6,13 +6,13 @@
 
 #include "core/geometry/polygons.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/render/figure_renderer.h"
 

@@ -2,10 +2,10 @@
 // key, the drawing data, the pick box and its rebuilding, and the copy.
 #include "core/geometry/model3_objects.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
 
 #include "support/net_fixtures.h"

@@ -4,7 +4,7 @@
 #include "core/geometry/net_text.h"
 #include "core/geometry/nets.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
 
 #include "support/net_fixtures.h"

@@ -3,7 +3,7 @@
 #include "core/geometry/parent_checks.h"
 
 #include "core/model/builders.h"
-#include "core/model/object_graph.h"
+#include "core/graph/object_graph.h"
 
 #include "support/figure_list_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include "support/random_polygons.h"
 

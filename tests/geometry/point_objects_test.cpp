@@ -4,10 +4,10 @@
 #include "core/geometry/point_objects.h"
 
 #include "core/model/builders.h"
-#include "core/model/core_clock.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/base/core_clock.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"

@@ -1,7 +1,7 @@
 #include "core/geometry/solid_model.h"
 
 #include "core/geometry/space_kernel.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

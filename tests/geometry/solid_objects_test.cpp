@@ -5,7 +5,7 @@
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 

@@ -1,8 +1,8 @@
 #include "core/geometry/space_kernel.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 
 #include "support/object_fixtures.h"
 

@@ -3,12 +3,12 @@
 // an evaluation and deeply chained actions.
 #include "core/model/action_interpreter.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure.h"
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"

@@ -4,9 +4,9 @@
 #include "core/model/builders.h"
 
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"

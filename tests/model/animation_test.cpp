@@ -2,14 +2,14 @@
 // modes, restarts, direction changes and waiting on hidden pages. The point's
 // own step along its path is a stand-in that records what it was asked.
 #include "core/model/animation.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
 #include "core/geometry/point_objects.h"
 

@@ -2,11 +2,11 @@
 // texts, default locks and the user-change counters of the undo history.
 #include "core/model/behaviour_predicates.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"

@@ -1,5 +1,5 @@
 // The replaceable clock and pseudo-random generator.
-#include "core/model/core_clock.h"
+#include "core/base/core_clock.h"
 
 #include <gtest/gtest.h>
 #include <time.h>

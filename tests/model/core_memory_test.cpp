@@ -1,4 +1,4 @@
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

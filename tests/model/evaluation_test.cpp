@@ -1,10 +1,10 @@
 // Lazy evaluation and invalidation: parents first, undefined parents, the
 // kinds that survive an undefined result, aliases, traces and actions run
 // after an evaluation, and the invalidation walks.
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "support/played_kinds.h"
 

@@ -1,12 +1,12 @@
 // Figure settings: the modes and their view-text statements, the view
 // transform with the pointer kept in place, back colour and grid clamps, the
 // active layer, the selection-set entries and the score.
-#include "core/document/tool_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/tool_settings.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"

@@ -1,11 +1,11 @@
 // The figure record: creation defaults, emptying and release, undo restore,
 // callback tables, drawing, keys, hooks and the deletion of the selection.
-#include "core/document/tool_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/tool_settings.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"

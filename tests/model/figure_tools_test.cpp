@@ -1,12 +1,12 @@
 // The figure's tools: the family table, tool switching and the parameters each
 // tool keeps, the keys that act on the tool, and the callbacks through which
 // the tool machine hands over new objects.
-#include "core/document/tool_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/tool_settings.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/property_list.h"

@@ -1,11 +1,11 @@
 // The object graph: creation with parents, cascading deletion, the search for
 // an equivalent object, merging, incidence by construction and relation keys.
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 #include "support/played_kinds.h"

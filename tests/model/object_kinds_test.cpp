@@ -1,5 +1,5 @@
 // The kind and build-code key tables.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,8 +1,8 @@
 // Object links: slots, duplicates, cycles, removal and the link/back-link pairing.
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 
 #include <gtest/gtest.h>
 

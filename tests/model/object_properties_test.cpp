@@ -3,10 +3,10 @@
 // selection set.
 #include "core/model/object_properties.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"

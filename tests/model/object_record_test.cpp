@@ -1,9 +1,9 @@
 // The object list: chaining, reordering, lookups and runtime ids.
-#include "core/model/core_clock.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_clock.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,11 +1,11 @@
 // Object state flags: the setter's rules that tie related objects together,
 // the refusals, the per-flag counters of the figure, the runtime state and the
 // release of a deleted object.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"

@@ -2,10 +2,10 @@
 // kind, style masks under the edit lock, display flags under the tools, the
 // passing of styles from polygons to edges and from groups to members, and
 // the animation settings.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"

@@ -4,9 +4,9 @@
 // whatever the selection set held meanwhile).
 #include "core/model/selection_attributes.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"

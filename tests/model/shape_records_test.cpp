@@ -1,6 +1,6 @@
 // Clearing and releasing the shape and part records.
-#include "core/model/core_memory.h"
-#include "core/model/shape_records.h"
+#include "core/base/core_memory.h"
+#include "core/base/shape_records.h"
 
 #include <gtest/gtest.h>
 

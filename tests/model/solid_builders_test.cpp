@@ -3,7 +3,7 @@
 #include "core/geometry/solid_objects.h"
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 
 #include "support/solid_fixtures.h"
 

@@ -3,13 +3,13 @@
 // restoring of the state that pastes a number with its label.
 #include "core/model/text_editing.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
-#include "core/model/kind_table.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"

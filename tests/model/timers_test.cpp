@@ -1,11 +1,11 @@
 // Timer objects: counting whole seconds from their value at (re)start, holding
 // still while frozen, hidden or edited, the timer list, and the timer state
 // text with which undo steps save and restore them.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/timers.h"
 #include "core/objects/number_objects.h"

@@ -3,10 +3,10 @@
 // leaves in its object's runtime state. Positions come from stand-in object
 // services: a point or a text is an entry in a small table.
 #include "core/model/animation.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/visual_effects.h"
 

@@ -3,10 +3,10 @@
 // stores, and the release of everything a payload owns (the sanitizer build
 // finds a leak or a stale member link).
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/property_list.h"

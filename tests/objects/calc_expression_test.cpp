@@ -1,8 +1,8 @@
 // The calculator's expression engine: texts to values with units, parse
 // errors with their positions, folding, variables, recorded random values,
 // refusal of texts beyond the limits, memory failures and mutated texts.
-#include "core/model/core_clock.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_clock.h"
+#include "core/base/core_memory.h"
 #include "core/objects/calc_expression.h"
 
 #include <gtest/gtest.h>

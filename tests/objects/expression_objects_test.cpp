@@ -1,11 +1,11 @@
 // Expression objects: parsing on evaluation, variables in order of first
 // appearance, and values computed with variables bound by name.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/expression_objects.h"
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -3,10 +3,10 @@
 // labels following a moved carrier.
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"

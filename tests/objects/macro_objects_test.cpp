@@ -3,11 +3,11 @@
 // construction refuses.
 #include "core/geometry/traces.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/kind_table.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/graph/kind_rows.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // of good and damaged texts: a text is read whole or the question is left as
 // it was, and what is read writes a text that reads back to itself.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 #include "support/mcq_fixtures.h"

@@ -3,8 +3,8 @@
 // damaged texts and memory failures leave the question as it was, and the
 // question's fonts.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 #include "support/mcq_fixtures.h"

@@ -2,11 +2,11 @@
 // built number that carries it, and the layout measured through a fake host
 // text engine (10 px per character, 20 px per line, 40 px per cm).
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/kind_table.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_graph.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_graph.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"

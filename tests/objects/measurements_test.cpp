@@ -3,10 +3,10 @@
 // container properties over nested sets.
 #include "core/geometry/groups.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/number_objects.h"
 

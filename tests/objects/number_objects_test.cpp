@@ -1,11 +1,11 @@
 // Number payloads: which objects carry a NumberValue, the owned texts, the
 // reset of a built number, and values that are not finite.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"

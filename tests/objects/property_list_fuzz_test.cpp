@@ -1,6 +1,6 @@
 // Seeded random mutation of property texts: whatever the bytes, the reader
 // ends with a consistent list, and what it keeps reads back to itself.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/property_list.h"
 #include "support/seeded_mutator.h"
 

@@ -1,5 +1,5 @@
 // Object property lists: parsing, normalising and reading values.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/property_list.h"
 
 #include <gtest/gtest.h>

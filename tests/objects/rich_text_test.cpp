@@ -2,7 +2,7 @@
 // markup, the writer's tag order, range edits, copies with the values of references, the digest,
 // number display texts in two locales, memory failures, and a seeded
 // mutation run over markup and edits.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/number_format_texts.h"
 #include "core/objects/rich_text.h"
 

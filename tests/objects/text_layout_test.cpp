@@ -2,14 +2,14 @@
 // per line): the host wrappers and their fallbacks, the cache, fitting,
 // references and their values, drawing, fonts and measuring, and in-place
 // editing of texts, numbers shown by texts and expressions.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
-#include "core/model/kind_table.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/text_editing.h"

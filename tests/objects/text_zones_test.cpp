@@ -1,11 +1,11 @@
 // Text boxes and text zones: sizes with their minimums, refused sizes and
 // positions, the zone's value read from its text, and the frame readers.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"

@@ -5,7 +5,7 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/space_kernel.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"

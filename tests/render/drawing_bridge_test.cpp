@@ -6,7 +6,7 @@
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"

@@ -5,9 +5,9 @@
 #include "core/render/figure_renderer.h"
 
 #include "core/model/behaviour_predicates.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/number_objects.h"
 #include "core/render/drawable_emitters.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/drawing_bridge.h"
 
 namespace {

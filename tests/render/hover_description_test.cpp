@@ -4,11 +4,11 @@
 #include "core/render/hover_description.h"
 
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"

@@ -1,4 +1,4 @@
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 
 #include <gtest/gtest.h>

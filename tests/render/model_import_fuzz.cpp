@@ -1,7 +1,7 @@
 // The 3D Studio import's fuzzing step (see model_import_fuzz.h).
 #include "render/model_import_fuzz.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/render/model3d.h"
 #include "core/render/model_import.h"
 

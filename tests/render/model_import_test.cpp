@@ -1,7 +1,7 @@
 // The 3D Studio import over files built in code: what a good file gives, what
 // a bad one is refused for or where its walk ends, texture names, and the
 // coincident-vertex rule against its pairwise statement.
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 #include "core/render/model_import.h"
 #include "render/model_import_fuzz.h"

@@ -1,5 +1,5 @@
-#include "core/document/core_arrays.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_arrays.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 #include "render/scene_model_fuzz.h"
 

@@ -2,7 +2,7 @@
 // model's invariants, write, read the text back and write it again.
 #include "render/scene_model_fuzz.h"
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/render/model3d.h"
 
 #include <limits.h>

@@ -6,7 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/render/model3d.h"
 #include "core/render/model_import.h"
 #include "core/render/model_placement.h"

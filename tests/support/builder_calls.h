@@ -5,9 +5,9 @@
 // the list and every object's dependants as they were.
 #pragma once
 
-#include "core/model/core_memory.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_record.h"
 
 #include <gtest/gtest.h>
 #include <functional>

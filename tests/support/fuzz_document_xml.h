@@ -8,7 +8,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <stddef.h>
 #include <stdint.h>

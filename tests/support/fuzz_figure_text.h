@@ -7,7 +7,7 @@
 
 #include "core/document/view_text.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 
 #include <stddef.h>

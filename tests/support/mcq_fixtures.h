@@ -2,7 +2,7 @@
 // writes, as a string (empty when the writer gives none).
 #pragma once
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 

@@ -7,12 +7,12 @@
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/polygons.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/builders.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include "support/object_fixtures.h"
 

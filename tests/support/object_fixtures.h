@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/geometry/point_objects.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 
 #include <vector>

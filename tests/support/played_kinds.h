@@ -3,8 +3,8 @@
 // each kind's current row with the given slots replaced.
 #pragma once
 
-#include "core/model/kind_table.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 
 // Any slot may be empty (the kind keeps its own). The evaluator is not played

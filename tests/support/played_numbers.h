@@ -10,8 +10,8 @@
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"

@@ -8,10 +8,10 @@
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 
 #include "support/object_fixtures.h"

@@ -1,7 +1,7 @@
 // Circle, arc, compass, measurement-transfer and sector tools driven by the
 // pointer: the three-point preview, the compass picks, the sector's reach and
 // the hint keys of each step.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 

@@ -1,12 +1,12 @@
 // Click actions at the release: the flags each pointer-type tool sets, the
 // style tools, one-click editing and the free-object tools that create or
 // edit texts, numbers, timers, expressions and buttons.
-#include "core/document/tool_settings.h"
+#include "core/base/tool_settings.h"
 #include "core/model/behaviour_predicates.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"

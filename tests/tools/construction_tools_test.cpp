@@ -1,8 +1,8 @@
 // The frame of the construction-tool state machine: refused runs, the
 // cleaning of the pick list, previews that end with the next run, and a
 // builder that yields nothing.
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 

@@ -3,8 +3,8 @@
 // header buttons, tokens dropped on containers, solids by their height and
 // nets. Texts and questions are laid out by a fake host text engine.
 #include "core/geometry/nets.h"
-#include "core/model/core_memory.h"
-#include "core/model/evaluation.h"
+#include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/model/kind_dispatch.h"
@@ -20,9 +20,9 @@
 #include "core/objects/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
-#include "core/model/kind_table.h"
-#include "core/model/object_kinds.h"
-#include "core/model/shape_records.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/object_kinds.h"
+#include "core/base/shape_records.h"
 #include "core/tools/drag.h"
 #include "support/fake_text_metrics.h"
 #include "support/tool_fixtures.h"

@@ -1,9 +1,9 @@
 // The object-graph walk: order, single visits, stopping and the borrowed cache.
 #include "core/model/builders.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/containers.h"
 #include "core/tools/graph_walk.h"

@@ -3,7 +3,7 @@
 // release.
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 

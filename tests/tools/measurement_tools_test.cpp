@@ -2,8 +2,8 @@
 // of each object and its hint, the number with its label, trial objects
 // gone after each run, the expression's variables one by one, conditions by
 // operator and the reused counter of user changes.
-#include "core/model/object_kinds.h"
-#include "core/model/object_links.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_links.h"
 #include "core/objects/containers.h"
 #include "core/objects/expression_objects.h"
 #include "support/tool_run_fixtures.h"

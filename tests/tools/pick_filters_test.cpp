@@ -1,7 +1,7 @@
 // Pick filters of the pointer-type tools, one table per concern, and the
 // style tools' change.
-#include "core/model/evaluation.h"
-#include "core/model/object_kinds.h"
+#include "core/graph/evaluation.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/tools/pick_filters.h"

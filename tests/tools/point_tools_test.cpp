@@ -1,6 +1,6 @@
 // The point tools: which point a click at the pointer would give, the
 // intersection of two chosen objects, and the midpoint.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "support/tool_fixtures.h"
 

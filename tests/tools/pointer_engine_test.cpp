@@ -1,10 +1,10 @@
 // The pointer engine: click against drag, repeated and refused events, the
 // selection rectangle and the view drag, cursors from the construction tool,
 // one-shot tools, and the keys that act on a construction.
-#include "core/document/tool_settings.h"
-#include "core/model/core_memory.h"
+#include "core/base/tool_settings.h"
+#include "core/base/core_memory.h"
 #include "core/model/builders.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/objects/activity_payloads.h"
 #include "core/tools/pointer_engine.h"
 #include "support/tool_fixtures.h"

@@ -1,7 +1,7 @@
 // Polygon, regular polygon, conic and locus tools driven by the pointer:
 // closing a polygon, previews of the first side, the hint keys, whole
 // constructions, and moves that never build anything by themselves.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "support/tool_fixtures.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // The tool state record: the pick counter kept by the lists, resets, the
 // saved macro lists, pick feedback, and the teardown of a construction whose
 // hovered point stands on an auxiliary polygon edge.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"

@@ -1,7 +1,7 @@
 // Transformation tools driven through the state machine: the roles of the
 // picks in any order, the builder of each transformed kind, the images that
 // are their own inputs, the translation's two halves and the hint keys.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "support/tool_run_fixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // and its bounds, the radius by spacing, number or segment, the ruler,
 // protractor and set square, and the previews handed to the renderer.
 #include "core/geometry/plane_circles.h"
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
 #include "core/tools/virtual_instruments.h"
 #include "support/tool_run_fixtures.h"
 

@@ -27,7 +27,7 @@
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/text_payloads.h"

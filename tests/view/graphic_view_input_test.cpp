@@ -16,8 +16,8 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "tests/view/view_fixture.h"
 

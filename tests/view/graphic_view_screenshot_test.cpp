@@ -7,8 +7,8 @@
 #include "core/document/core_document.h"
 #include "core/document/tool_table.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "tests/view/view_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <sys/stat.h>
 
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/media_store.h"
 #include "core/render/gl_frame.h"

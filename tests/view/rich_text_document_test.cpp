@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
 #include "view/rich_text_document.h"
 

@@ -20,7 +20,7 @@
 #include "core/document/core_document.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "view/graphic_view.h"
 
 namespace action_fixture {

@@ -13,7 +13,7 @@
 #include "app/application.h"
 #include "app/application/application_fixture.h"
 #include "app/main_window.h"
-#include "core/document/c_locale_numbers.h"
+#include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
 #include <clocale>
 #include "core/document/string_tables.h"

@@ -14,11 +14,11 @@
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/text_payloads.h"
 #include "app/application/application_fixture.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "panels/action_parameters.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 namespace {
 Application *app() { return Application::instance(); }

@@ -30,8 +30,8 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 
 namespace {

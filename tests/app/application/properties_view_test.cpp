@@ -14,7 +14,7 @@
 #include "core/document/listed_objects.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "panels/properties_view.h"
 

@@ -15,7 +15,7 @@
 
 #include "app/application/application_fixture.h"
 #include "core/model/builders.h"
-#include "core/model/object_graph.h"
+#include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 #include "panels/qcm_definition.h"

@@ -30,7 +30,7 @@
 #include "app/main_window.h"
 #include "core/document/core_document.h"
 #include "core/document/undo_history.h"
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 #include "core/model/text_editing.h"
 #include "core/objects/rich_text.h"
 #include "panels/palette.h"

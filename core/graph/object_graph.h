@@ -7,8 +7,8 @@
 // its dependants; deleting an object deletes its dependants first.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/object_record.h"
+#include "core/base/geometry_types.h"
+#include "core/base/object_record.h"
 
 #include <stddef.h>
 

@@ -5,7 +5,7 @@
 // one call and clears it before the kind's function fills it.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 #include <stdint.h>
 

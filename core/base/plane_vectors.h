@@ -4,7 +4,7 @@
 
 #include <math.h>
 
-#include "core/geometry/geometry_types.h"
+#include "core/base/geometry_types.h"
 
 static inline Point2D pv_make(double x, double y) {
     Point2D p;

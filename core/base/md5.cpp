@@ -1,5 +1,5 @@
 // MD5 digests through the system's nettle library (see md5.h).
-#include "core/document/md5.h"
+#include "core/base/md5.h"
 
 #include <nettle/md5.h>
 

@@ -1,9 +1,9 @@
 // Figure-text numbers, unit suffixes and string escapes (see figure_numbers.h).
-#include "core/document/figure_numbers.h"
+#include "core/base/figure_numbers.h"
 
-#include "core/document/c_locale_numbers.h"
-#include "core/model/core_memory.h"
-#include "core/objects/number_value.h"
+#include "core/base/c_locale_numbers.h"
+#include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 
 #include <charconv>
 #include <math.h>

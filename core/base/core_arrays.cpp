@@ -1,7 +1,7 @@
 // Pointer arrays, text buffers and text helpers of the document layer.
-#include "core/document/core_arrays.h"
+#include "core/base/core_arrays.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <locale.h>
 #include <stdarg.h>

@@ -1,6 +1,6 @@
 // The key table of the build codes (see object_kinds.h); the kind keys are
 // in the kind rows.
-#include "core/model/object_kinds.h"
+#include "core/base/object_kinds.h"
 
 // Indexed by code; entry 0 is unused.
 static const char *const g_build_code_keys[BUILD_CODE_COUNT + 1] = {

@@ -1,5 +1,5 @@
 // The calendar clock and the shared pseudo-random generator (see core_clock.h).
-#include "core/model/core_clock.h"
+#include "core/base/core_clock.h"
 
 #include <time.h>
 

@@ -1,11 +1,11 @@
 // The equivalence index of an object list (see equivalence_index.h): chained
 // entries in power-of-two buckets, each entry with the hash it was filed
 // under, so that leaving finds it again and a search compares hashes first.
-#include "core/model/equivalence_index.h"
+#include "core/graph/equivalence_index.h"
 
-#include "core/model/core_memory.h"
-#include "core/model/object_kinds.h"
-#include "core/model/object_record.h"
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // C-locale number formatting and parsing (see c_locale_numbers.h). The C
 // locale is made current for the calling thread only, for the length of one
 // call, so other threads and the host's own locale are not disturbed.
-#include "core/document/c_locale_numbers.h"
+#include "core/base/c_locale_numbers.h"
 
 #include <charconv>
 #include <locale.h>

@@ -1,5 +1,5 @@
 // Allocation and string helpers of the core (see core_memory.h).
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -7,7 +7,7 @@
 // itself. Both arrays are freed when they become empty.
 #pragma once
 
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 
 // Results of add_object_link.
 enum {

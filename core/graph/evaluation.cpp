@@ -2,15 +2,15 @@
 // dispatch, the tolerance of undefined parents, the work after each
 // evaluation (traces, calculators, actions, smart lines, text layouts) and
 // the invalidation walks.
-#include "core/model/evaluation.h"
+#include "core/graph/evaluation.h"
 
 #include "core/geometry/lines.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
-#include "core/model/kind_table.h"
-#include "core/model/object_graph.h"
-#include "core/model/object_kinds.h"
-#include "core/model/core_memory.h"
+#include "core/graph/kind_rows.h"
+#include "core/graph/object_graph.h"
+#include "core/base/object_kinds.h"
+#include "core/base/core_memory.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/number_objects.h"

@@ -11,7 +11,7 @@
 // object is ever stale.
 #pragma once
 
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 
 // 1 when the object has been evaluated (its defined flag then tells whether it
 // exists); 0 when evaluation is impossible (missing object, an alias that is

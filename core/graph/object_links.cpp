@@ -1,7 +1,7 @@
 // Object links and back-links (see object_links.h).
-#include "core/model/object_links.h"
+#include "core/graph/object_links.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 static int holds_back_link(const FigureObject *target, const FigureObject *holder) {
     for (int i = 0; i < target->back_link_count; ++i)

@@ -1,7 +1,7 @@
 // Clearing of the shape and part records (see shape_records.h).
-#include "core/model/shape_records.h"
+#include "core/base/shape_records.h"
 
-#include "core/model/core_memory.h"
+#include "core/base/core_memory.h"
 
 int clear_draw_shape(DrawShape *shape) {
     if (!shape) return 0;

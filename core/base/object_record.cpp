@@ -1,11 +1,11 @@
 // The object list and runtime object ids (see object_record.h).
-#include "core/model/object_record.h"
+#include "core/base/object_record.h"
 
-#include "core/model/core_clock.h"
-#include "core/model/core_memory.h"
-#include "core/model/equivalence_index.h"
-#include "core/model/evaluation.h"
-#include "core/model/object_graph.h"
+#include "core/base/core_clock.h"
+#include "core/base/core_memory.h"
+#include "core/graph/equivalence_index.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 
 #include <stdint.h>
 #include <stdlib.h>

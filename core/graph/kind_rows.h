@@ -22,8 +22,8 @@
 // some slots changed); the table itself never consults a test hook.
 #pragma once
 
-#include "core/geometry/geometry_types.h"
-#include "core/model/shape_records.h"
+#include "core/base/geometry_types.h"
+#include "core/base/shape_records.h"
 
 struct FigureObject;
 struct ObjectKindParameters;

@@ -1,9 +1,9 @@
 // Copy, angle reading and figure-text writing of number values.
-#include "core/objects/number_value.h"
+#include "core/base/number_value.h"
 
-#include "core/document/figure_numbers.h"
-#include "core/geometry/geometry_types.h"
-#include "core/model/core_memory.h"
+#include "core/base/figure_numbers.h"
+#include "core/base/geometry_types.h"
+#include "core/base/core_memory.h"
 
 int copy_number_value(const NumberValue *source, NumberValue *target) {
     if (!source || !target) return 0;
