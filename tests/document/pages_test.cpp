@@ -65,7 +65,7 @@ TEST(Pages, MakingAPageCurrentShowsItsLayers) {
     ASSERT_EQ(1, set_current_page(document, 3, 0));
     EXPECT_EQ(3, document->current_page);
     EXPECT_EQ(0x2eu, document->changes);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     int active = 0;
     ASSERT_EQ(1, get_active_layer(figure, &active));
     EXPECT_EQ(PageAt(document, 2)->own_layer_id, active);

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(FigureTest, NewFigureHasItsDefaults) {
     Figure *f = figure;
-    EXPECT_EQ(POINTER_TOOL, f->current_tool);
+    EXPECT_EQ(TOOL_POINTER, f->current_tool);
     EXPECT_EQ(1.0, f->zoom);
     EXPECT_EQ(0, f->origin_x);
     EXPECT_EQ(0, f->origin_y);
@@ -177,7 +177,7 @@ TEST_F(FigureTest, ClearEmptiesAndKeepsSettings) {
     EXPECT_EQ(0, figure->layer_count);
     EXPECT_EQ(nullptr, figure->last_touched);
     EXPECT_EQ(0, figure->counters[COUNT_SELECTED]);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(0, figure->animation_mode);
     EXPECT_EQ(2.5, figure->zoom);
     EXPECT_EQ(40, figure->origin_x);
@@ -231,9 +231,9 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     // The macro instantiation tool does not survive without its macro.
     make(KIND_MACRO);
     settings.macro_ordinal = 0;
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_INSTANCIATION, &settings));
     clear_figure_keep_tool(figure);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
 TEST_F(FigureTest, ServiceAndNotifyTablesAreCopied) {
@@ -307,7 +307,7 @@ TEST_F(FigureTest, KeyCodesOutsideTheTableAreRefused) {
     }
     // Calculator keys act only under the calculator tool: they type into the
     // calculator it shows.
-    select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr);
     ASSERT_NE(nullptr, figure->calculator_object);
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DIGIT_9));
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_PLUS));
@@ -341,7 +341,7 @@ TEST_F(FigureTest, EscapeReturnsAOneShotFreeObjectToolToThePointer) {
     figure_pointer_move(figure, 5, 6, POINTER_MODIFIER_CTRL);
     g_host.tool_changed = 0;
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_ESCAPE));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(1, g_host.tool_changed);
     EXPECT_EQ(1, figure->pointer.has_position);  // position and modifiers survive
     EXPECT_EQ(POINTER_MODIFIER_CTRL, figure->pointer.modifiers);

@@ -108,7 +108,7 @@ TEST(ToolFamilyTable, EveryToolHasItsFamily) {
         EXPECT_EQ(c.family, family) << c.tool;
     }
     int seen[81] = {};
-    for (int tool = 1; tool <= FIGURE_TOOL_COUNT; ++tool) {
+    for (int tool = 1; tool <= TOOL_LAST; ++tool) {
         int family = -1;
         ASSERT_EQ(1, get_tool_family(tool, &family)) << tool;
         ASSERT_TRUE(family >= 0 && family <= 80) << tool;
@@ -137,8 +137,8 @@ TEST_F(FigureToolsTest, SwitchInstallsTheFamilyAndTheCallbacks) {
 
 TEST_F(FigureToolsTest, MacroCreationEndsOnThePointerTool) {
     ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_CREATION_TOOL, nullptr));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_CREATION, nullptr));
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(0, figure->tool_state->family);
 }
 
@@ -207,12 +207,12 @@ TEST_F(FigureToolsTest, MacroToolTakesTheMacroOfItsOrdinal) {
     FigureObject *second = make(KIND_MACRO);
     ToolSettings settings = {};
     settings.macro_ordinal = 1;
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_INSTANCIATION, &settings));
     EXPECT_EQ(second, figure->tool_parameters.macro);
     int tool = 0;
     ToolSettings back = {};
     ASSERT_EQ(1, get_figure_tool(&tool, &back, figure));
-    EXPECT_EQ(MACRO_INSTANTIATION_TOOL, tool);
+    EXPECT_EQ(TOOL_MACRO_INSTANCIATION, tool);
     EXPECT_EQ(1, back.macro_ordinal);
     EXPECT_EQ(1, filter_macro_objects(nullptr, second));
     EXPECT_EQ(0, filter_macro_objects(nullptr, figure->objects->first->next));
@@ -384,7 +384,7 @@ TEST_F(FigureToolsTest, SettingsComeBackFromTheTool) {
     }
     int tool = 0;
     EXPECT_EQ(0, get_figure_tool(&tool, nullptr, nullptr));
-    EXPECT_EQ(POINTER_TOOL, tool);
+    EXPECT_EQ(TOOL_POINTER, tool);
     EXPECT_EQ(1, get_figure_tool(&tool, nullptr, figure));
 }
 
@@ -459,7 +459,7 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
     calculator->layer_ids = ids;
     calculator->layer_count = 2;
 
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     EXPECT_EQ(calculator, figure->calculator_object);
     EXPECT_EQ(std::vector<int>{ACTIVE_LAYER}, layers_of(calculator));
     EXPECT_EQ(0u, calculator->flags & (STATE_SELECTED | STATE_HIDDEN | STATE_GHOST));
@@ -476,13 +476,13 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
 
 TEST_F(FigureToolsTest, EscapeReturnsToThePointerUnlessSomethingIsPending) {
     struct Case { int tool; bool one_shot; bool chosen; bool in_progress; int tool_after; } cases[] = {
-        {40, false, false, false, POINTER_TOOL},
-        {24, false, false, false, POINTER_TOOL},
+        {40, false, false, false, TOOL_POINTER},
+        {24, false, false, false, TOOL_POINTER},
         {5, false, true, false, 5},          // the choice is dropped first
-        {5, true, true, false, POINTER_TOOL},
-        {5, false, false, false, POINTER_TOOL},
-        {40, false, false, true, POINTER_TOOL},  // nothing to undo
-        {POINTER_TOOL, false, false, false, POINTER_TOOL},
+        {5, true, true, false, TOOL_POINTER},
+        {5, false, false, false, TOOL_POINTER},
+        {40, false, false, true, TOOL_POINTER},  // nothing to undo
+        {TOOL_POINTER, false, false, false, TOOL_POINTER},
     };
     FigureObject *point = make(KIND_POINT_FREE);
     for (const Case &c : cases) {
@@ -501,17 +501,17 @@ TEST_F(FigureToolsTest, EscapeReturnsToThePointerUnlessSomethingIsPending) {
 
 TEST_F(FigureToolsTest, EscapeUnderTheCalculatorDropsThePendingObjectFirst) {
     make(KIND_CALCULATOR);
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     FigureObject *pending = make(KIND_NUMBER_FREE);
     figure->drag.pending_object = pending;
     EXPECT_EQ(1, cancel_figure_tool(figure));
-    EXPECT_EQ(VIRTUAL_CALCULATOR_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
     EXPECT_FALSE(alive(pending));
     EXPECT_EQ(nullptr, figure->drag.pending_object);
     EXPECT_EQ(1, figure->drag.pending_object_deleted);
     // A cleared calculator with nothing pending: back to the pointer tool.
     EXPECT_EQ(1, cancel_figure_tool(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(nullptr, figure->calculator_object);
 }
 
@@ -522,7 +522,7 @@ TEST_F(FigureToolsTest, EnterEndsAOneShotToolAndBackspaceKeepsTheTool) {
     EXPECT_EQ(1, figure_backspace_key(figure));
     EXPECT_EQ(40, figure->current_tool);
     EXPECT_EQ(1, figure_enter_key(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
     EXPECT_EQ(1, figure_enter_key(figure));
     EXPECT_EQ(40, figure->current_tool);
@@ -532,12 +532,12 @@ TEST_F(FigureToolsTest, EnterEndsAOneShotToolAndBackspaceKeepsTheTool) {
 
 TEST_F(FigureToolsTest, AbortPutsTheCalculatorBackOnTheActiveLayer) {
     FigureObject *calculator = make(KIND_CALCULATOR);
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     ASSERT_EQ(1, set_layer_flags(9, figure, LAYER_DRAWABLE));
     ASSERT_EQ(1, activate_layer(figure, 9, nullptr));
     figure->tool_state->family = 7;
     EXPECT_EQ(1, abort_figure_tool(figure));
-    EXPECT_EQ(VIRTUAL_CALCULATOR_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
     EXPECT_EQ(std::vector<int>{9}, layers_of(calculator));
     EXPECT_EQ(0, abort_figure_tool(nullptr));
 }
@@ -699,7 +699,7 @@ TEST_F(FigureToolsTest, ReplacedObjectTakesStyleLocksAndAnimation) {
 }
 
 TEST_F(FigureToolsTest, CompassCircleWearsTheArcColourAndItsHelpersVanish) {
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_COMPASS_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_COMPASS, nullptr));
     FigureObject *centre = make(KIND_POINT_FREE);
     FigureObject *through = make(KIND_POINT_FREE);
     FigureObject *circle = make_raw(KIND_CIRCLE_BY_CENTER_AND_POINT, {centre, through});
