@@ -201,7 +201,7 @@ void DorvoToolbar::constructToolbar() {
                 if (found != shortcuts.constEnd()) action->setShortcut(found.value());
             }
             action->setObjectName(key);
-            QPixmap picture = resources.pixmap(row ? row->icon : name);
+            QPixmap picture = row && !row->icon ? QPixmap() : resources.pixmap(row ? row->icon : name);
             if (picture.isNull()) picture = resources.pixmap("undef_tool");
             action->setPixmap(picture);
             action->setIcon(QIcon(picture));

@@ -29,7 +29,7 @@ struct ToolRow {
     int family;           // the tool machine installed (its handler); 0: the click actions
     int settings_rule;    // ToolSettingsRule
     const char *hint_key; // string-table key of the tool's text on tool bars and menus
-    const char *icon;     // icon resource key
+    const char *icon;     // icon resource key; none: the tool bars' stand-in picture
 };
 
 // The row of an id, or none for an id without one (0, and outside

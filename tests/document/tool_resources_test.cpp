@@ -1,5 +1,5 @@
-// Every tool a tool bar can show has its texts in both languages and its icon
-// among the program's pictures.
+// Every tool a tool bar can show has its texts in both languages and, when its
+// row names one, its icon among the program's pictures.
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 
@@ -44,7 +44,12 @@ TEST(ToolResources, EveryNamedToolHasItsTextsAndIcon) {
         SCOPED_TRACE(row->table.name);
         EXPECT_NE(nullptr, lookup_string(english.table, row->hint_key));
         EXPECT_NE(nullptr, lookup_string(french.table, row->hint_key));
-        EXPECT_EQ(1, has_bitmap_string(icons.table, row->icon)) << row->icon;
+        // A tool without an icon of its own has no picture under its name
+        // either: one added to the resources must be named in its row.
+        if (row->icon)
+            EXPECT_EQ(1, has_bitmap_string(icons.table, row->icon)) << row->icon;
+        else
+            EXPECT_EQ(0, has_bitmap_string(icons.table, row->table.name));
     }
     EXPECT_EQ(130, named);
 }

@@ -124,7 +124,8 @@ TEST(DorvoToolbar, ItemsAreTheLayoutsToolRows) {
                 EXPECT_EQ(tool->objectName(), QLatin1String(name));
                 EXPECT_EQ(tool->toolId(), row->table.tool_id);
                 EXPECT_TRUE(tool->text().startsWith(DorvoToolbar::tr(row->hint_key)));
-                EXPECT_EQ(pixmapImage(tool->pixmap()), pixmapImage(resources.pixmap(row->icon)));
+                EXPECT_EQ(pixmapImage(tool->pixmap()),
+                          pixmapImage(resources.pixmap(row->icon ? row->icon : "undef_tool")));
             }
         }
     }
