@@ -98,7 +98,7 @@ TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
     EXPECT_EQ(0, has_open_undo_point(document));
 
     // An item carried from the media panel.
-    figure->current_tool = 99;
+    figure->current_tool = TOOL_MEDIA;
     figure->tool_parameters.media_key = duplicate_text("0123456789abcdef0123456789abcdef");
     ASSERT_EQ(1, is_item_placement_pending(document));
     document_pointer_press(document, 1, 0, 10, 10);

@@ -124,19 +124,19 @@ TEST(ToolFamilyTable, EveryToolHasItsFamily) {
 }
 
 TEST_F(FigureToolsTest, SwitchInstallsTheFamilyAndTheCallbacks) {
-    ASSERT_EQ(1, select_figure_tool(figure, 70, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LOCUS, nullptr));
     EXPECT_EQ(70, figure->current_tool);
     EXPECT_EQ(34, figure->tool_state->family);
     EXPECT_EQ(figure, figure->tool_state->callbacks.figure);
     EXPECT_EQ(on_tool_object_created, figure->tool_state->callbacks.created);
     EXPECT_EQ(on_tool_object_replaced, figure->tool_state->callbacks.replaced);
     EXPECT_EQ(1, g_tool_changes);
-    ASSERT_EQ(1, select_figure_tool(figure, 70, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LOCUS, nullptr));
     EXPECT_EQ(1, g_tool_changes);  // same tool again: no change to report
 }
 
 TEST_F(FigureToolsTest, MacroCreationEndsOnThePointerTool) {
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_CREATION, nullptr));
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(0, figure->tool_state->family);
@@ -153,7 +153,7 @@ TEST_F(FigureToolsTest, RefusedSwitchKeepsTheToolAndItsParameters) {
     media.media_flag = 1;
     char key[] = "clip.png";
     media.media_key = key;
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &media));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &media));
     ASSERT_NE(nullptr, figure->tool_parameters.media_key);
     EXPECT_NE(key, figure->tool_parameters.media_key);  // a copy of the caller's text
     const int family = figure->tool_state->family;
@@ -183,7 +183,7 @@ TEST_F(FigureToolsTest, RefusedSwitchKeepsTheToolAndItsParameters) {
         EXPECT_EQ(1, p.media_flag);
     }
     EXPECT_EQ(0, g_tool_changes);
-    EXPECT_EQ(0, select_figure_tool(nullptr, 1, nullptr));
+    EXPECT_EQ(0, select_figure_tool(nullptr, TOOL_POINTER, nullptr));
 }
 
 TEST_F(FigureToolsTest, SwitchRunningOutOfMemoryKeepsTheTool) {
@@ -192,9 +192,9 @@ TEST_F(FigureToolsTest, SwitchRunningOutOfMemoryKeepsTheTool) {
     ToolSettings s = {};
     s.media_key = first;
     s.model_key = second;
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &s));
     set_allocation_failure_countdown(0);
-    EXPECT_EQ(0, select_figure_tool(figure, 100, &s));
+    EXPECT_EQ(0, select_figure_tool(figure, TOOL_MODEL3, &s));
     set_allocation_failure_countdown(-1);
     EXPECT_EQ(99, figure->current_tool);
     EXPECT_STREQ("a.png", figure->tool_parameters.media_key);
@@ -247,7 +247,7 @@ TEST_F(FigureToolsTest, ShapeToolsKeepTheirShape) {
 }
 
 TEST_F(FigureToolsTest, SliderValuesAreDefaultedAndPutInOrder) {
-    ASSERT_EQ(1, select_figure_tool(figure, 106, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SLIDER, nullptr));
     const ToolParameters &p = figure->tool_parameters;
     EXPECT_EQ(3.0, p.slider_sizes[0]);
     EXPECT_EQ(0.35, p.slider_sizes[1]);
@@ -269,7 +269,7 @@ TEST_F(FigureToolsTest, SliderValuesAreDefaultedAndPutInOrder) {
         settings.slider_maximum = c.maximum;
         settings.slider_value = 2.5;
         settings.slider_step_count = c.steps;
-        ASSERT_EQ(1, select_figure_tool(figure, 106, &settings));
+        ASSERT_EQ(1, select_figure_tool(figure, TOOL_SLIDER, &settings));
         EXPECT_EQ(c.stored_min, p.slider_minimum);
         EXPECT_EQ(c.stored_max, p.slider_maximum);
         EXPECT_EQ(c.stored_steps, p.slider_step_count);
@@ -314,14 +314,14 @@ TEST_F(FigureToolsTest, MediaModelButtonAndTraceToolsStoreAbsoluteValues) {
     s.second_text = second;
     s.trace_parameter = -12;
 
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &s));
     const ToolParameters &p = figure->tool_parameters;
     EXPECT_EQ(4.0, p.media_width);
     EXPECT_EQ(2.5, p.media_height);
     EXPECT_EQ(1, p.media_flag);
     EXPECT_STREQ("film.mp4", p.media_key);
 
-    ASSERT_EQ(1, select_figure_tool(figure, 100, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MODEL3, &s));
     EXPECT_EQ(nullptr, p.media_key);  // the previous tool's strings are gone
     EXPECT_EQ(1.0, p.model_extent[0]);
     EXPECT_EQ(2.0, p.model_extent[1]);
@@ -341,15 +341,15 @@ TEST_F(FigureToolsTest, MediaModelButtonAndTraceToolsStoreAbsoluteValues) {
         }
     }
     s.button_kind = 9;
-    ASSERT_EQ(1, select_figure_tool(figure, 25, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_BUTTON, &s));
     EXPECT_EQ(0, p.button_kind);
     EXPECT_STREQ("Yes", p.button_command);
     EXPECT_NE(first, p.button_command);
 
-    ASSERT_EQ(1, select_figure_tool(figure, 108, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TRACE, &s));
     EXPECT_EQ(12, p.trace_parameter);
     s.trace_parameter = INT_MIN;
-    ASSERT_EQ(1, select_figure_tool(figure, 108, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TRACE, &s));
     EXPECT_EQ(INT_MAX, p.trace_parameter);
 }
 
@@ -392,7 +392,7 @@ TEST_F(FigureToolsTest, TextZoneToolKeepsItsContentAndDefaultSize) {
     char content[] = "Answer:";
     ToolSettings s = {};
     s.text_zone_content = content;
-    ASSERT_EQ(1, select_figure_tool(figure, 122, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TEXT_ZONE, &s));
     ASSERT_NE(nullptr, figure->tool_parameters.text_zone_content);
     EXPECT_NE(nullptr, strstr(figure->tool_parameters.text_zone_content, "Answer:"));
     // Nothing can be measured without a text host: the default size stands.
@@ -416,7 +416,7 @@ TEST_F(FigureToolsTest, ChooseToolsKeepThePreselectionOfTheNewTool) {
     std::string first = arguments({a, b});
     ToolSettings s = {};
     s.argument_text = &first[0];
-    ASSERT_EQ(1, select_figure_tool(figure, 4, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_CHOOSE, &s));
     EXPECT_TRUE(is_object_chosen(figure, a));
     EXPECT_TRUE(is_object_chosen(figure, b));
     EXPECT_FALSE(is_object_chosen(figure, c));
@@ -424,14 +424,14 @@ TEST_F(FigureToolsTest, ChooseToolsKeepThePreselectionOfTheNewTool) {
     // Another choose tool: its own preselection survives the switch.
     std::string second = arguments({c});
     s.argument_text = &second[0];
-    ASSERT_EQ(1, select_figure_tool(figure, 9, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MOVABLE_CHOOSE, &s));
     EXPECT_FALSE(is_object_chosen(figure, a));
     EXPECT_FALSE(is_object_chosen(figure, b));
     EXPECT_TRUE(is_object_chosen(figure, c));
     EXPECT_EQ(1, figure->counters[COUNT_CHOSEN]);
 
     // Leaving for another kind of tool drops the choice.
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(0, figure->counters[COUNT_CHOSEN]);
     EXPECT_FALSE(is_object_chosen(figure, c));
 }
@@ -465,7 +465,7 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
     EXPECT_EQ(0u, calculator->flags & (STATE_SELECTED | STATE_HIDDEN | STATE_GHOST));
 
     const int count = figure->objects->count;
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(nullptr, figure->calculator_object);
     EXPECT_EQ(count - 1, figure->objects->count);
     EXPECT_FALSE(alive(calculator));
@@ -518,12 +518,12 @@ TEST_F(FigureToolsTest, EscapeUnderTheCalculatorDropsThePendingObjectFirst) {
 TEST_F(FigureToolsTest, EnterEndsAOneShotToolAndBackspaceKeepsTheTool) {
     ToolSettings s = {};
     s.one_shot = 1;
-    ASSERT_EQ(1, select_figure_tool(figure, 40, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, &s));
     EXPECT_EQ(1, figure_backspace_key(figure));
     EXPECT_EQ(40, figure->current_tool);
     EXPECT_EQ(1, figure_enter_key(figure));
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(1, figure_enter_key(figure));
     EXPECT_EQ(40, figure->current_tool);
     EXPECT_EQ(0, figure_enter_key(nullptr));

@@ -365,7 +365,7 @@ TEST_F(ClickActionsTest, StyleToolsClickAndRectangle) {
     // The pen size: points carry none, so a click there takes the segment.
     ToolSettings settings = {};
     settings.pen_size = 5;
-    ASSERT_EQ(1, select_figure_tool(figure, 30, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SET_PEN_SIZE, &settings));
     click(2, 0);
     EXPECT_EQ(5, (int)style_of(segment).pen_size);
     // A rectangle restyles every accepted object inside.
