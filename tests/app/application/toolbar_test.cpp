@@ -111,6 +111,7 @@ TEST(DorvoToolbar, ItemsAreTheLayoutsToolRows) {
         for (int g = 0; g < get_toolbar_group_count(b.layout); ++g) {
             const QList<QAction *> actions = b.bar->groups().at(g)->actions();
             ASSERT_EQ(actions.size(), get_toolbar_group_size(b.layout, g)) << g;
+            EXPECT_EQ(b.bar->menus().at(g)->actions(), actions) << "a group's menu lists its items";
             for (int e = 0; e < actions.size(); ++e) {
                 const char *name = get_toolbar_entry_name(b.layout, g, e);
                 SCOPED_TRACE(name);
