@@ -13,7 +13,6 @@
 #include "core/document/tool_table.h"
 #include "core/model/figure_tools.h"
 
-enum { BUTTON_TOOL_FIRST = 101, BUTTON_TOOL_LAST = 102 };
 
 double Document::clockTime() const { return double(clock.elapsed()); }
 
@@ -63,15 +62,15 @@ void Document::processChanges() {
     if (c & CHANGE_PREVIOUS_PAGE) Q_EMIT documentPreviousPage();
     if (c & (CHANGE_CONTENT | CHANGE_PAGE_STRUCTURE | CHANGE_SELECTION | CHANGE_SELECTION_VALUES)) {
         const int tool = get_current_tool(core, nullptr);
-        const bool keepsEditButtons = tool == POINTER_TOOL || tool == BUTTON_TOOL_FIRST ||
-                                      tool == BUTTON_TOOL_LAST ||
-                                      (tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL);
+        const bool keepsEditButtons = tool == TOOL_POINTER || tool == TOOL_PUSH_BUTTON ||
+                                      tool == TOOL_ACTION_BUTTON ||
+                                      (tool >= TOOL_CHOOSE_FIRST && tool <= TOOL_CHOOSE_LAST);
         if (editButtonsMode && !keepsEditButtons) {
             editButtonsMode = false;
             Q_EMIT toolbarChanged();
             Q_EMIT documentChanged();
         } else {
-            if (tool == VIRTUAL_CALCULATOR_TOOL && sync_page_calc_values_mode(core) == 1) c |= CHANGE_PAGE_STATE;
+            if (tool == TOOL_VIRTUAL_CALCULATOR && sync_page_calc_values_mode(core) == 1) c |= CHANGE_PAGE_STATE;
             Q_EMIT documentChanged();
         }
     }

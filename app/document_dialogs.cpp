@@ -11,7 +11,6 @@
 #include "ui_document_settings.h"
 
 namespace {
-const int SCORE_TOOL = 23;
 const int MAX_SCORE = 9999;
 const double MIN_PAGE_CM = 1;
 const double MAX_PAGE_CM = 50;
@@ -88,7 +87,7 @@ void DocumentPropertiesDialog::on_scoreButton_clicked() {
 }
 
 void DocumentPropertiesDialog::onToolsChanged() {
-    if (get_current_tool(document->coreDocument(), nullptr) == SCORE_TOOL) return;
+    if (get_current_tool(document->coreDocument(), nullptr) == TOOL_SELECT_SCORE) return;
     disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
     picking = false;
     showScore();

@@ -24,9 +24,6 @@
 
 namespace {
 
-const int MEDIA_TOOL = 99;
-const int MODEL_TOOL = 100;
-const int POINTER_TOOL_ID = 1;
 const int ONE_SHOT_DEFAULT = -1;
 // The largest side of a new 3D model object, in cm, lies in this range.
 const double MODEL_SIDE_MIN = 1.0;
@@ -141,13 +138,13 @@ void Document::modelToolSettings(ToolSettings *parameters, const QString &key) {
 void Document::useImageMedia(const QString &key) {
     ToolSettings parameters;
     imageToolSettings(&parameters, key);
-    if (get_current_tool(core, nullptr) == POINTER_TOOL_ID) {
+    if (get_current_tool(core, nullptr) == TOOL_POINTER) {
         const int changed = apply_media_to_selection(core, MEDIA_IMAGE, parameters.media_key, parameters.media_width,
                                                      parameters.media_height, 0);
         if (changed > 0) Q_EMIT mediaListChanged();
-        else set_current_tool(core, MEDIA_TOOL, ONE_SHOT_DEFAULT, &parameters);
+        else set_current_tool(core, TOOL_MEDIA, ONE_SHOT_DEFAULT, &parameters);
     } else {
-        set_current_tool(core, MEDIA_TOOL, ONE_SHOT_DEFAULT, &parameters);
+        set_current_tool(core, TOOL_MEDIA, ONE_SHOT_DEFAULT, &parameters);
     }
     release_core_text(parameters.media_key);
     processChanges();
@@ -157,12 +154,12 @@ void Document::useModelMedia(const QString &key) {
     ToolSettings parameters;
     modelToolSettings(&parameters, key);
     const double *d = parameters.model_extent;
-    if (get_current_tool(core, nullptr) == POINTER_TOOL_ID) {
+    if (get_current_tool(core, nullptr) == TOOL_POINTER) {
         const int changed = apply_media_to_selection(core, MEDIA_MODEL, parameters.model_key, d[0], d[1], d[2]);
         if (changed > 0) Q_EMIT mediaListChanged();
-        else set_current_tool(core, MODEL_TOOL, ONE_SHOT_DEFAULT, &parameters);
+        else set_current_tool(core, TOOL_MODEL3, ONE_SHOT_DEFAULT, &parameters);
     } else {
-        set_current_tool(core, MODEL_TOOL, ONE_SHOT_DEFAULT, &parameters);
+        set_current_tool(core, TOOL_MODEL3, ONE_SHOT_DEFAULT, &parameters);
     }
     release_core_text(parameters.model_key);
     processChanges();

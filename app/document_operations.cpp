@@ -267,7 +267,7 @@ bool Document::setLocked(bool on) {
     processChanges();
     // Tool selection (setPointerTool) comes with the tool bars; the pointer is
     // the tool a lock change leaves.
-    set_current_tool(core, POINTER_TOOL, 0, nullptr);
+    set_current_tool(core, TOOL_POINTER, 0, nullptr);
     processChanges();
     return result == 1;
 }

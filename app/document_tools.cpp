@@ -19,10 +19,6 @@
 #include "panels/qcm_definition.h"
 
 namespace {
-const int SCORE_TOOL = 23;
-const int PUSH_BUTTON_TOOL = 101;    // a button that selects a tool
-const int ACTION_BUTTON_TOOL = 102;  // a button carrying an action tool's script
-const int QCM_TOOL = 107;
 const int ICON_BUTTON_CLASS = 43;
 const int ONE_SHOT_DEFAULT = -1;     // the tool table's own one-shot column
 
@@ -59,13 +55,13 @@ const ChooseToolRow CHOOSE_TOOLS[] = {
 };
 }  // namespace
 
-bool Document::isScoreTool() { return get_current_tool(core, nullptr) == SCORE_TOOL; }
+bool Document::isScoreTool() { return get_current_tool(core, nullptr) == TOOL_SELECT_SCORE; }
 
 void Document::setTool(const QString &name, bool direct) {
     if (editButtonsMode && !direct) {
         lastButtonToolName = name;
         ActionSet set = ActionSet::fromToolName(name);
-        int tool = ACTION_BUTTON_TOOL;
+        int tool = TOOL_ACTION_BUTTON;
         if (set.isEmpty()) {
             // An ordinary tool: a push button that selects it (one-shot).
             set = ActionSet(ACTION_PUSH);
@@ -73,7 +69,7 @@ void Document::setTool(const QString &name, bool direct) {
             command.params[0] = name;
             command.params[1] = name == QLatin1String("pointer_tool") ? QStringLiteral("0") : QStringLiteral("1");
             set.events()[0].commands << command;
-            tool = PUSH_BUTTON_TOOL;
+            tool = TOOL_PUSH_BUTTON;
         } else {
             actionToolMode = ::actionToolMode(name);
         }
@@ -96,7 +92,7 @@ void Document::setTool(const QString &name, bool direct) {
         QByteArray definition = defaultQcmDefinition().toUtf8();
         ToolSettings settings = {};
         settings.mcq_text = definition.data();
-        set_current_tool(core, QCM_TOOL, ONE_SHOT_DEFAULT, &settings);
+        set_current_tool(core, TOOL_QCM, ONE_SHOT_DEFAULT, &settings);
     } else {
         set_current_tool(core, find_tool_id(name.toLatin1().constData()), ONE_SHOT_DEFAULT, nullptr);
     }

@@ -6,18 +6,16 @@
 #include "core/document/tool_table.h"
 #include "core/model/figure_tools.h"
 
-enum { ACTION_BUTTON_TOOL = 101, ACTION_BUTTON_TOOL_LAST = 102 };
-
-bool Document::isPointerTool() { return get_current_tool(core, nullptr) == POINTER_TOOL; }
+bool Document::isPointerTool() { return get_current_tool(core, nullptr) == TOOL_POINTER; }
 
 bool Document::isButtonTool() {
     const int tool = get_current_tool(core, nullptr);
-    return tool >= ACTION_BUTTON_TOOL && tool <= ACTION_BUTTON_TOOL_LAST;
+    return tool == TOOL_PUSH_BUTTON || tool == TOOL_ACTION_BUTTON;
 }
 
 bool Document::isChooseTool() {
     const int tool = get_current_tool(core, nullptr);
-    return tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL;
+    return tool >= TOOL_CHOOSE_FIRST && tool <= TOOL_CHOOSE_LAST;
 }
 
 void Document::clearSelection() {

@@ -16,9 +16,6 @@
 #include "panels/action_parameters.h"
 
 namespace {
-const int POINTER_TOOL = 1;
-// No entry carries it: in edit-buttons mode with the pointer, nothing is current.
-const int NO_TOOL_SHOWN = 133;
 // The lower-right corner of an item opens its menu at once.
 const int CORNER_LEFT = 40;
 const int CORNER_TOP = 30;
@@ -192,8 +189,10 @@ void DorvoToolbar::constructToolbar() {
                 continue;
             }
             const int id = get_toolbar_entry_tool(shownLayout, g, e);
+            // A name the tool rows do not know shows itself and the stand-in icon.
+            const ToolRow *row = find_tool_row(id);
             const QString key = QString::fromLatin1(name);
-            QString text = tr(name);
+            QString text = tr(row ? row->hint_key : name);
             if (id < 0 && ::actionToolMode(key) > 0) text += QLatin1String("...");
             auto *action = new ToolBarAction(id, text, this);
             if (application) {
@@ -202,7 +201,7 @@ void DorvoToolbar::constructToolbar() {
                 if (found != shortcuts.constEnd()) action->setShortcut(found.value());
             }
             action->setObjectName(key);
-            QPixmap picture = resources.pixmap(name);
+            QPixmap picture = row && !row->icon ? QPixmap() : resources.pixmap(row ? row->icon : name);
             if (picture.isNull()) picture = resources.pixmap("undef_tool");
             action->setPixmap(picture);
             action->setIcon(QIcon(picture));
@@ -241,8 +240,8 @@ void DorvoToolbar::updateCurrentTool() {
     int id = get_current_tool(core, nullptr);
     if (document->isButtonTool())
         id = find_tool_id(document->buttonToolName().toLatin1().constData());
-    else if (document->isEditButtonsMode() && id == POINTER_TOOL)
-        id = NO_TOOL_SHOWN;
+    else if (document->isEditButtonsMode() && id == TOOL_POINTER)
+        id = TOOL_NO_ENTRY;
     if (id == lastShownTool) return;
     lastShownTool = id;
     for (int g = 0; g < groupList.size() && g < menuList.size(); ++g) {

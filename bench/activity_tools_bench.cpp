@@ -61,7 +61,7 @@ static void run_moves(benchmark::State &state, Figure *figure, int tool, const T
     if (pick_first) click_origin(figure);
     time_moves(state, figure, x, y);
     if (figure->tool_state->candidates.count == 0) state.SkipWithError("nothing previewed");
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("previews leaked");
     state.SetItemsProcessed(state.iterations());
 }

@@ -31,7 +31,7 @@ static void rectangle_click(Figure *figure) {
 
 static void BM_PointerRectangle(benchmark::State &state) {
     Figure *figure = make_figure((int)state.range(0));
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     for (auto _ : state) rectangle_click(figure);
     if (figure->counters[COUNT_SELECTED] < figure->objects->count / 2) state.SkipWithError("nothing selected");
     free_figure(&figure);

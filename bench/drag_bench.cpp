@@ -18,7 +18,7 @@
 
 static Figure *empty_figure() {
     Figure *figure = make_bench_figure(4000);
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     return figure;
 }
 

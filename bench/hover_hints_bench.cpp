@@ -21,13 +21,13 @@ static void run_moves(benchmark::State &state, int tool, double x, double y) {
     int count_before = figure->objects->count;
     select_figure_tool(figure, tool, nullptr);
     time_moves(state, figure, x, y);
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("the hover changed the figure");
     state.SetItemsProcessed(state.iterations());
 }
 
-static void BM_PointerToolOverAPoint(benchmark::State &state) { run_moves(state, POINTER_TOOL, 0, 0); }
-static void BM_PointerToolOverEmptyPage(benchmark::State &state) { run_moves(state, POINTER_TOOL, 10, 10); }
+static void BM_PointerToolOverAPoint(benchmark::State &state) { run_moves(state, TOOL_POINTER, 0, 0); }
+static void BM_PointerToolOverEmptyPage(benchmark::State &state) { run_moves(state, TOOL_POINTER, 10, 10); }
 static void BM_TextToolOverAPoint(benchmark::State &state) { run_moves(state, TEXT_TOOL, 0, 0); }
 
 BENCHMARK(BM_PointerToolOverAPoint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

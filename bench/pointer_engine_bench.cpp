@@ -34,7 +34,7 @@ static void run_moves(benchmark::State &state, int tool, int pick_first, double 
     select_figure_tool(figure, tool, nullptr);
     if (pick_first) click_origin(figure);
     time_moves(state, figure, x, y);
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("previews leaked");
     state.SetItemsProcessed(state.iterations());
 }

@@ -85,7 +85,7 @@ static void pick_at(Figure *figure, double x, double y, std::vector<FigureObject
 }
 
 static void finish(benchmark::State &state, Figure *figure, int count_before) {
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (figure->objects->count != count_before) state.SkipWithError("previews leaked");
     state.SetItemsProcessed(state.iterations());
 }

@@ -36,8 +36,6 @@ const int IMAGE_KIND = 1;
 const int MODEL_KIND = 2;
 const int IMAGES_GROUP = 1;
 const int MODELS_GROUP = 2;
-const int MEDIA_TOOL = 99;
-const int MODEL_TOOL = 100;
 const int ICON_SIDE = 48;
 const int PATH_ROLE = Qt::UserRole + 1;
 const char *const IMAGE_PATTERNS = "*.png *.jpg *.jpeg *.gif *.tif *.tiff *.bmp";
@@ -304,7 +302,7 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
 void MediaView::selectCurrentMedia(int kind, QListWidget *list) {
     if (!list) return;
     const int tool = currentTool();
-    if ((kind == IMAGE_KIND && tool != MEDIA_TOOL) || (kind == MODEL_KIND && tool != MODEL_TOOL)) {
+    if ((kind == IMAGE_KIND && tool != TOOL_MEDIA) || (kind == MODEL_KIND && tool != TOOL_MODEL3)) {
         list->setCurrentItem(nullptr);
         return;
     }
@@ -322,7 +320,7 @@ void MediaView::onToolsChanged() {
     if (!document) return;
     const int tool = currentTool();
     if (selected.kind != 0 && !selected.key.isEmpty()) {
-        const int mediaTool = selected.kind == MODEL_KIND ? MODEL_TOOL : MEDIA_TOOL;
+        const int mediaTool = selected.kind == MODEL_KIND ? TOOL_MODEL3 : TOOL_MEDIA;
         if (selected.fromLibrary) {
             const bool unused = document->isMediaUnused(selected.kind, selected.group, selected.key);
             if (unused && tool != mediaTool) {
@@ -344,8 +342,8 @@ void MediaView::onToolsChanged() {
     removeButton->setEnabled(false);
     selectCurrentMedia(IMAGE_KIND, media2dView);
     selectCurrentMedia(MODEL_KIND, media3dView);
-    if (tool != MEDIA_TOOL) media2dLibraryView->setCurrentItem(nullptr);
-    if (tool != MODEL_TOOL) media3dLibraryView->setCurrentItem(nullptr);
+    if (tool != TOOL_MEDIA) media2dLibraryView->setCurrentItem(nullptr);
+    if (tool != TOOL_MODEL3) media3dLibraryView->setCurrentItem(nullptr);
     updateRemoveButton();
     setEnabled(!document->isChooseTool());
 }
@@ -362,7 +360,7 @@ void MediaView::updateRemoveButton() {
     const bool images = list == media2dView;
     const int kind = images ? IMAGE_KIND : MODEL_KIND;
     const int group = images ? IMAGES_GROUP : MODELS_GROUP;
-    removeButton->setEnabled(document && item && currentTool() == (images ? MEDIA_TOOL : MODEL_TOOL) &&
+    removeButton->setEnabled(document && item && currentTool() == (images ? TOOL_MEDIA : TOOL_MODEL3) &&
                              document->isMediaUnused(kind, group, item->data(Qt::UserRole).toString()));
 }
 

@@ -34,10 +34,6 @@ const double stylePaletteColorTable[12][3] = {
 
 namespace {
 
-const int POINTER_TOOL = 1;
-const int DELETE_UNLOCKED_TOOL = 3;
-const int MASK_UNLOCKED_TOOL = 15;
-const int SET_FILL_COLOR_TOOL = 32;
 const int TABLE_ONE_SHOT = -1;   // the tool table's own column
 const int TAKES_FILL_COLOR = 0x10;
 
@@ -86,10 +82,10 @@ void StylePalette::updateView() {
         colorButton(i)->setChecked(false);
         colorButton(i)->setIcon(paletteIcon("color", i));
     }
-    ui->pointerButton->setChecked(tool == POINTER_TOOL);
-    ui->eraseButton->setChecked(tool == DELETE_UNLOCKED_TOOL);
-    ui->hideButton->setChecked(tool == MASK_UNLOCKED_TOOL);
-    if (tool != SET_FILL_COLOR_TOOL) return;
+    ui->pointerButton->setChecked(tool == TOOL_POINTER);
+    ui->eraseButton->setChecked(tool == TOOL_DELETE_UNLOCKED);
+    ui->hideButton->setChecked(tool == TOOL_MASK_UNLOCKED);
+    if (tool != TOOL_SET_FILL_COLOR) return;
     for (int i = 0; i < 12; ++i) {
         const double *rgb = stylePaletteColorTable[i];
         if (rgb[0] == settings.color[0] && rgb[1] == settings.color[1] && rgb[2] == settings.color[2]) {
@@ -112,7 +108,7 @@ void StylePalette::applyColor(int index) {
         settings.color[3] = 1.0;
         settings.color_switches[0] = 1;
         settings.color_switches[1] = 1;
-        set_current_tool(core, SET_FILL_COLOR_TOOL, TABLE_ONE_SHOT, &settings);
+        set_current_tool(core, TOOL_SET_FILL_COLOR, TABLE_ONE_SHOT, &settings);
     } else {
         Figure *figure = core->figure;
         int count = 0;
@@ -158,9 +154,9 @@ void StylePalette::selectTool(int tool) {
     updateView();
 }
 
-void StylePalette::eraseButtonClicked() { selectTool(DELETE_UNLOCKED_TOOL); }
-void StylePalette::pointerButtonClicked() { selectTool(POINTER_TOOL); }
-void StylePalette::hideButtonClicked() { selectTool(MASK_UNLOCKED_TOOL); }
+void StylePalette::eraseButtonClicked() { selectTool(TOOL_DELETE_UNLOCKED); }
+void StylePalette::pointerButtonClicked() { selectTool(TOOL_POINTER); }
+void StylePalette::hideButtonClicked() { selectTool(TOOL_MASK_UNLOCKED); }
 
 void StylePalette::leaveEvent(QEvent *event) {
     QDockWidget::leaveEvent(event);

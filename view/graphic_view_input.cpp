@@ -33,9 +33,6 @@ enum {
     DRAG_REPEAT_PERIOD_MS = 500,
     MOVE_REPEAT_PERIOD_MS = 1000,
     CONTEXT_MENU_PERIOD_MS = 2000,
-    DELETE_UNLOCKED_TOOL_ID = 3,
-    SELECT_SCORE_TOOL_ID = 23,
-    SET_FILL_COLOR_TOOL_ID = 32,
     ICON_BUTTON_OBJECT_TYPE = 43
 };
 
@@ -447,15 +444,15 @@ void GraphicView::updateCursor() {
     CoreDocument *core = document->coreDocument();
     int code = get_document_cursor(core);
     const int tool = get_current_tool(core, nullptr);
-    if (code == CURSOR_FINGER && tool == DELETE_UNLOCKED_TOOL_ID && application) {
+    if (code == CURSOR_FINGER && tool == TOOL_DELETE_UNLOCKED && application) {
         setCursor(application->eraserCursor());
         return;
     }
-    if (code == CURSOR_FINGER && tool == SET_FILL_COLOR_TOOL_ID && application) {
+    if (code == CURSOR_FINGER && tool == TOOL_SET_FILL_COLOR && application) {
         setCursor(application->brushCursor());
         return;
     }
-    if (code == CURSOR_DEFAULT && tool == SELECT_SCORE_TOOL_ID) code = CURSOR_CHOOSE;
+    if (code == CURSOR_DEFAULT && tool == TOOL_SELECT_SCORE) code = CURSOR_CHOOSE;
     if (application) {
         setCursor(application->cursor(code));
         return;

@@ -9,6 +9,8 @@
 // back at the record, and its callbacks find the record through that pointer.
 #pragma once
 
+#include "core/base/style_kinds.h"
+
 #include <stdint.h>
 
 struct ActionScript;
@@ -19,18 +21,6 @@ struct StringTable;
 struct ToolbarLayout;
 struct UndoHistory;
 struct CoreDocument;
-
-// The palette entries, one per kind of object style.
-enum StyleKind {
-    STYLE_KIND_NONE = -1,
-    STYLE_KIND_POINT, STYLE_KIND_LINE, STYLE_KIND_VECTOR, STYLE_KIND_CIRCLE,
-    STYLE_KIND_ARCCIRCLE, STYLE_KIND_POLYGON, STYLE_KIND_LOCUS, STYLE_KIND_CONIC,
-    STYLE_KIND_TEXT, STYLE_KIND_TEXTZONE, STYLE_KIND_BUTTON, STYLE_KIND_PRISM,
-    STYLE_KIND_PYRAMID, STYLE_KIND_REGULARPOLYHEDRON, STYLE_KIND_NET, STYLE_KIND_CYLINDER,
-    STYLE_KIND_CONE, STYLE_KIND_SPHERE, STYLE_KIND_MODEL3, STYLE_KIND_SLIDER,
-    STYLE_KIND_QCM, STYLE_KIND_FACET, STYLE_KIND_MEDIA, STYLE_KIND_GROUP,
-    STYLE_KIND_COUNT
-};
 
 // One palette entry. Colours are red, green, blue, alpha in 0..1.
 struct StylePaletteEntry {

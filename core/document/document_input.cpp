@@ -31,17 +31,6 @@
 // selected, and undoing it should select it again).
 enum { UNDO_WITHOUT_SELECTION = 0, UNDO_WITH_SELECTION = 1 };
 
-// Tools that carry an item over the page until a click places it.
-enum { MEDIA_TOOL = 99, MODEL3_TOOL = 100 };
-
-// Tools a double click on a text switches to.
-enum {
-    TEXT_TOOL = 24,
-    FREE_NUMBER_TOOL = 26,
-    FREE_TIMER_TOOL = 27,
-    EXPRESSION_TOOL = 28
-};
-
 // Object classes a double click acts on.
 enum {
     CLASS_POLYGON = 26,
@@ -68,8 +57,8 @@ int is_item_placement_pending(CoreDocument *document) {
     Figure *figure = figure_of(document);
     if (!figure) return 0;
     const ToolParameters *p = &figure->tool_parameters;
-    if (figure->current_tool == MEDIA_TOOL) return p->media_key && p->media_key[0];
-    if (figure->current_tool == MODEL3_TOOL) return p->model_key && p->model_key[0];
+    if (figure->current_tool == TOOL_MEDIA) return p->media_key && p->media_key[0];
+    if (figure->current_tool == TOOL_MODEL3) return p->model_key && p->model_key[0];
     return 0;
 }
 
@@ -112,15 +101,15 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
 static int glued_text_tool(int label_kind, int *out_one_shot) {
     *out_one_shot = 1;
     switch (label_kind) {
-    case LABEL_EXPRESSION: return EXPRESSION_TOOL;
-    case LABEL_FREE_NUMBER: return FREE_NUMBER_TOOL;
-    case LABEL_TIMER: return FREE_TIMER_TOOL;
+    case LABEL_EXPRESSION: return TOOL_EXPRESSION;
+    case LABEL_FREE_NUMBER: return TOOL_FREE_NUMBER;
+    case LABEL_TIMER: return TOOL_FREE_TIMER;
     case LABEL_CALCULATOR_RESULT: {
-        const ToolTableEntry *row = find_tool_table_entry(VIRTUAL_CALCULATOR_TOOL);
+        const ToolTableEntry *row = find_tool_table_entry(TOOL_VIRTUAL_CALCULATOR);
         *out_one_shot = row ? row->default_one_shot : 1;
-        return VIRTUAL_CALCULATOR_TOOL;
+        return TOOL_VIRTUAL_CALCULATOR;
     }
-    default: return TEXT_TOOL;
+    default: return TOOL_TEXT;
     }
 }
 
@@ -142,7 +131,7 @@ static int act_on_listed_objects(CoreDocument *document, int modifiers) {
         } else if (object_class >= CLASS_TEXT && object_class <= CLASS_GLUED_TEXT) {
             if (is_edit_lock_active(figure) && is_object_edit_locked(figure, object)) continue;
             int one_shot = 1;
-            const int tool = object_class == CLASS_GLUED_TEXT ? glued_text_tool(label_kind, &one_shot) : TEXT_TOOL;
+            const int tool = object_class == CLASS_GLUED_TEXT ? glued_text_tool(label_kind, &one_shot) : TOOL_TEXT;
             set_current_tool(document, tool, one_shot, nullptr);
             return 1;
         }
@@ -154,7 +143,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     Figure *figure = figure_of(document);
     if (!figure) return 0;
     int listed = 0;
-    if (figure->current_tool == POINTER_TOOL && select_objects_at_point(figure, x, y)) {
+    if (figure->current_tool == TOOL_POINTER && select_objects_at_point(figure, x, y)) {
         listed = 1;
         if (act_on_listed_objects(document, modifiers))
             document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;

@@ -15,10 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-// A tool id that the tool table does not name; while it is current, scripts
-// do not switch tools.
-static const int TOOL_KEEPS_SCRIPTS_OUT = 101;
-
 unsigned take_document_changes(CoreDocument *document) {
     if (!document) return 0;
     unsigned changes = document->changes;
@@ -350,17 +346,19 @@ static int run_goto_page(const ActionCommand *command, CoreDocument *document, i
 
 static int run_select_tool(const ActionCommand *command, CoreDocument *document, int *last) {
     const int count = get_ptr_array_count(command->arguments);
-    if (count < 1 || document->figure->current_tool == TOOL_KEEPS_SCRIPTS_OUT) return 0;
+    // While a push button that selects a tool is being placed, scripts do
+    // not switch tools.
+    if (count < 1 || document->figure->current_tool == TOOL_PUSH_BUTTON) return 0;
     const int id = find_tool_id(static_cast<const char *>(command->arguments->items[0]));
     if (id == 0) return 0;
     if (id == document->figure->current_tool) {
-        *last = set_current_tool(document, POINTER_TOOL, -1, nullptr);
+        *last = set_current_tool(document, TOOL_POINTER, -1, nullptr);
         return 1;
     }
     const int one_shot = count >= 2 && strcmp(static_cast<const char *>(command->arguments->items[1]), "0") == 0 ? 0 : 1;
     ToolSettings first_macro;
     zero_block(sizeof first_macro, &first_macro);
-    *last = set_current_tool(document, id, one_shot, id == MACRO_INSTANTIATION_TOOL ? &first_macro : nullptr);
+    *last = set_current_tool(document, id, one_shot, id == TOOL_MACRO_INSTANCIATION ? &first_macro : nullptr);
     return 1;
 }
 

@@ -388,7 +388,7 @@ static int group_applies(int style_kind, int group) {
 }
 
 static int uses_selection(CoreDocument *document) {
-    return !document->figure || document->figure->current_tool == POINTER_TOOL;
+    return !document->figure || document->figure->current_tool == TOOL_POINTER;
 }
 
 // The style kind of the current tool; -1 when it has no row or none.

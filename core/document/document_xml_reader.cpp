@@ -1002,7 +1002,7 @@ static int read_figure(Stage *stage) {
         holds_figure = memcmp(text->data + i, START_TAG, sizeof START_TAG - 1) == 0;
     if (!holds_figure) {
         clear_figure(figure);
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
         return 1;
     }
     if (load_figure_text(figure, text->length, text->data) == 1) return 1;

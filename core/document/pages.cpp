@@ -30,12 +30,9 @@ static const double DEFAULT_GRID_SPACING = 0.5;
 static const double DEFAULT_ELEVATION = 90.0;  // looking straight down on the page
 static const double BACKGROUND_GREY = 0.98;
 
-// Tools that keep their step in progress across page changes.
-static const int SELECT_SCORE_TOOL = 23;
-static const int KEEPS_PROGRESS_TOOL = 97;
-
 // Tools that need the style palette; a page without it returns to the pointer.
-static const int PALETTE_TOOLS[] = {3, 15, 29, 30, 32};
+static const int PALETTE_TOOLS[] = {TOOL_DELETE_UNLOCKED, TOOL_MASK_UNLOCKED, TOOL_SET_POINT_SHAPE,
+                                    TOOL_SET_PEN_SIZE, TOOL_SET_FILL_COLOR};
 
 static void set_color(double color[4], double r, double g, double b, double a) {
     color[0] = r;
@@ -297,11 +294,11 @@ int set_current_page(CoreDocument *document, int n, int run_action) {
     apply_page_grid(document);
     const DocumentLayer *own = page_layer(page, 0);
     if (own) set_active_layer(document, own->id);
-    if (figure->current_tool != SELECT_SCORE_TOOL && figure->current_tool != KEEPS_PROGRESS_TOOL)
+    if (figure->current_tool != TOOL_SELECT_SCORE && figure->current_tool != TOOL_NUMBER_COPY)
         abort_figure_tool(figure);
     apply_page_calc_modes(document);
     if (!page->style_palette_shown && is_palette_tool(figure->current_tool))
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (run_action) run_page_action(document);
     document->changes |= CHANGE_PAGE_STRUCTURE_SHOWN;
     return 1;
@@ -352,7 +349,7 @@ int goto_last_page(CoreDocument *document) {
 int select_all(CoreDocument *document) {
     if (!document || !document->figure) return 0;
     Figure *figure = document->figure;
-    if (figure->current_tool == POINTER_TOOL) {
+    if (figure->current_tool == TOOL_POINTER) {
         const Page *page = get_current_page_record(document);
         const DocumentLayer *layer = page_layer(page, document->background_editing ? 1 : 0);
         if (layer)
@@ -780,7 +777,7 @@ int duplicate_page(CoreDocument *document) {
     Figure *figure = document->figure;
     const int source_number = document->current_page;
     begin_undo_point(document, 0);
-    set_current_tool(document, POINTER_TOOL, -1, nullptr);
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
     DocumentLayer *background = page_layer(source, 1);
 
     char *copied = nullptr;
@@ -846,7 +843,7 @@ int remove_current_page(CoreDocument *document) {
     begin_undo_point(document, 0);
     const int own_id = page->own_layer_id;
     const int was_last = document->current_page == get_page_count(document);
-    set_current_tool(document, POINTER_TOOL, -1, nullptr);
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
     delete_selected_objects(document->figure);

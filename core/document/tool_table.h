@@ -4,23 +4,15 @@
 // read and switch the current tool.
 // Invariants: (1) a layout owns its groups, a group its entries, an entry its
 // name; (2) the two built-in layouts are built on first use and live until the
-// core application record is freed, which frees them; (3) ids 1..131 name tools,
-// -1..-12 page actions, and 0 is never an id.
+// core application record is freed, which frees them; (3) the ids are those of
+// core/base/tool_ids.h, and 0 is never an id.
 #pragma once
+
+#include "core/model/tool_rows.h"
 
 struct CoreDocument;
 struct PtrArray;
 struct ToolSettings;
-
-struct ToolTableEntry {
-    const char *name;     // "..._tool" or "..._action", a key of the string tables
-    int one_shot_offered;
-    int default_one_shot;
-    int tool_id;
-    int style_kind;       // StyleKind, or -1
-};
-
-enum { TOOL_TABLE_SIZE = 130 };
 
 struct ToolbarEntry {
     char *name;           // owned; "-" is a separator
@@ -41,7 +33,7 @@ int find_tool_id(const char *name);
 const char *get_tool_name(int id);
 // The row's one-shot-offered column; 0 without a row.
 int is_tool_enabled(int id);
-// The row of an id, or none.
+// The row of an id, or none (also for the tools without a name).
 const ToolTableEntry *find_tool_table_entry(int id);
 
 // Layouts. A name list in which "--" starts a group and any other name is an

@@ -687,12 +687,11 @@ static const ChooseFilter CHOOSE_FILTERS[] = {
     can_choose_pulsable,    can_choose_container,
 };
 
-enum { MOVABLE_CHOOSE_TOOL = 9, VALUABLE_CHOOSE_TOOL = 10 };
 
 static ChooseFilter choose_filter_of(const Figure *figure) {
     int tool = figure->current_tool;
-    if (tool < FIRST_CHOOSE_TOOL || tool > LAST_CHOOSE_TOOL) return can_choose_any;
-    return CHOOSE_FILTERS[tool - FIRST_CHOOSE_TOOL];
+    if (tool < TOOL_CHOOSE_FIRST || tool > TOOL_CHOOSE_LAST) return can_choose_any;
+    return CHOOSE_FILTERS[tool - TOOL_CHOOSE_FIRST];
 }
 
 int preselect_action_arguments(const char *arguments, Figure *figure) {
@@ -778,9 +777,9 @@ int build_action_argument_list(char **out_text, Figure *figure) {
         char item[24];
         format_c_locale(item, sizeof item, "%s$%d", chosen ? "," : "", object->id);
         ok = append_to_string_buffer(item, &references);
-        if (ok && (tool == MOVABLE_CHOOSE_TOOL || tool == VALUABLE_CHOOSE_TOOL)) {
+        if (ok && (tool == TOOL_MOVABLE_CHOOSE || tool == TOOL_VALUABLE_CHOOSE)) {
             assign_string_buffer(&one, "");
-            ok = tool == MOVABLE_CHOOSE_TOOL ? append_location(&one, object) : append_value(&one, object);
+            ok = tool == TOOL_MOVABLE_CHOOSE ? append_location(&one, object) : append_value(&one, object);
             char *escaped = nullptr;
             if (ok) ok = escape_action_argument(&escaped, one.data ? one.data : "");
             if (ok)

@@ -63,9 +63,9 @@ static int current_tool_in(Figure *figure, int first, int last) {
 int is_pointer_tool(Figure *figure) { return current_tool_in(figure, TOOL_POINTER, TOOL_POINTER); }
 int is_delete_tool(Figure *figure) { return current_tool_in(figure, TOOL_DELETE, TOOL_DELETE_UNLOCKED); }
 int is_choose_tool(Figure *figure) { return current_tool_in(figure, TOOL_CHOOSE_FIRST, TOOL_CHOOSE_LAST); }
-int is_state_tool(Figure *figure) { return current_tool_in(figure, TOOL_MASK, TOOL_STATE_LAST); }
-int is_free_object_tool(Figure *figure) { return current_tool_in(figure, TOOL_TEXT, TOOL_EXPRESSION); }
-int is_style_tool(Figure *figure) { return current_tool_in(figure, TOOL_SET_POINT_SHAPE, TOOL_SET_FILL_COLOR); }
+int is_state_tool(Figure *figure) { return current_tool_in(figure, TOOL_STATE_FIRST, TOOL_STATE_LAST); }
+int is_free_object_tool(Figure *figure) { return current_tool_in(figure, TOOL_FREE_OBJECT_FIRST, TOOL_FREE_OBJECT_LAST); }
+int is_style_tool(Figure *figure) { return current_tool_in(figure, TOOL_STYLE_FIRST, TOOL_STYLE_LAST); }
 int is_calculator_tool(Figure *figure) {
     return current_tool_in(figure, TOOL_VIRTUAL_CALCULATOR, TOOL_VIRTUAL_CALCULATOR);
 }

@@ -7,42 +7,20 @@
 // pure query unless said otherwise, and answers 0 for a missing record.
 #pragma once
 
+#include "core/base/tool_ids.h"
+
 struct Figure;
 struct ObjectList;
 struct FigureObject;
 
-// Tool ids of the figure's current tool that the predicates tell apart.
-enum BehaviourToolId {
-    TOOL_POINTER = 1,
-    TOOL_DELETE = 2,
-    TOOL_DELETE_UNLOCKED = 3,
-    TOOL_CHOOSE_FIRST = 4,          // choose_tool
-    TOOL_CHOOSE_LAST = 13,          // container_choose_tool
-    TOOL_MASK = 14,
-    TOOL_MASK_UNLOCKED = 15,
-    TOOL_LOCK_MOVE = 16,
-    TOOL_LOCK_EDIT = 17,
-    TOOL_STATE_LAST = 23,           // select_score_tool
-    TOOL_TEXT = 24,
-    TOOL_BUTTON = 25,
-    TOOL_FREE_NUMBER = 26,
-    TOOL_FREE_TIMER = 27,
-    TOOL_EXPRESSION = 28,
-    TOOL_SET_POINT_SHAPE = 29,
-    TOOL_SET_FILL_COLOR = 32,
-    TOOL_VIRTUAL_CALCULATOR = 33,
-    TOOL_MEDIA = 99,
-    TOOL_MODEL3 = 100
-};
-
 // Tool families of the current tool.
 int is_pointer_tool(Figure *figure);
-int is_delete_tool(Figure *figure);          // 2, 3
-int is_choose_tool(Figure *figure);          // 4..13
-int is_state_tool(Figure *figure);           // 14..23
-int is_free_object_tool(Figure *figure);     // 24..28
-int is_style_tool(Figure *figure);           // 29..32
-int is_calculator_tool(Figure *figure);      // 33
+int is_delete_tool(Figure *figure);          // TOOL_DELETE, TOOL_DELETE_UNLOCKED
+int is_choose_tool(Figure *figure);          // TOOL_CHOOSE_FIRST..TOOL_CHOOSE_LAST
+int is_state_tool(Figure *figure);           // TOOL_STATE_FIRST..TOOL_STATE_LAST
+int is_free_object_tool(Figure *figure);     // TOOL_FREE_OBJECT_FIRST..TOOL_FREE_OBJECT_LAST
+int is_style_tool(Figure *figure);           // TOOL_STYLE_FIRST..TOOL_STYLE_LAST
+int is_calculator_tool(Figure *figure);      // TOOL_VIRTUAL_CALCULATOR
 // A construction is in progress: the tool state exists and is active.
 int is_tool_in_progress(Figure *figure);
 

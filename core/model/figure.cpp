@@ -80,8 +80,8 @@ Figure *create_figure(void) {
     clear_hover_info(figure);
     reset_pointer_fields(figure);
 
-    figure->current_tool = POINTER_TOOL;
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    figure->current_tool = TOOL_POINTER;
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
 
     figure->y_flip = 1;
     set_figure_origin(figure, 0, 0);
@@ -134,7 +134,7 @@ int clear_figure(Figure *figure) {
     if (!figure) return 0;
     end_text_edit(figure);
     drop_working_state(figure);
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     figure->last_touched = nullptr;
     figure->calculator_object = nullptr;
     delete_all_objects(release_deleted_object_handler, figure->objects, figure);
@@ -227,8 +227,8 @@ int clear_figure_keep_tool(Figure *figure) {
     PointerState pointer = figure->pointer;
     clear_figure(figure);
     figure->pointer = pointer;
-    if (tool == MACRO_INSTANTIATION_TOOL)
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (tool == TOOL_MACRO_INSTANCIATION)
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
     else
         select_figure_tool(figure, tool, &settings);
     free_tool_settings_strings(&settings);
@@ -303,7 +303,7 @@ int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, Cor
 
 static int clear_figure_for_load(Figure *figure) {
     clear_figure(figure);
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     return 1;
 }
 
@@ -364,7 +364,7 @@ static int object_count(const Figure *figure) { return figure->objects ? figure-
 int paste_figure_text(Figure *figure, PasteOptions *options, int length, const char *buffer) {
     if (!figure || !buffer || length <= 0) return 0;
     if (options && options->result_text) return 0;
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     PasteOptions made;
     if (!make_paste_options(figure, options, &made)) return 0;
     int before = object_count(figure);
@@ -378,7 +378,7 @@ int paste_figure_text(Figure *figure, PasteOptions *options, int length, const c
 int paste_figure_dynamic(PasteOptions *options, Figure *figure) {
     if (!figure) return 0;
     if (options && options->result_text) return 0;
-    select_figure_tool(figure, POINTER_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_POINTER, nullptr);
     PasteOptions made;
     if (!make_paste_options(figure, options, &made)) return 0;
     int before = object_count(figure);
@@ -405,7 +405,7 @@ int copy_figure_selection(Figure *figure, char **out_buffer, int *out_length) {
     if (out_length) *out_length = 0;
     if (!figure || !out_buffer || !out_length) return 0;
     reset_reference_paste_state(figure);
-    if (figure->current_tool != POINTER_TOOL) return 0;
+    if (figure->current_tool != TOOL_POINTER) return 0;
     const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
     int result = write_figure_buffer(figure, &clipboard, out_length, out_buffer);
     if (result == 1) record_reference_paste_source(*out_buffer, *out_length, figure);
@@ -433,7 +433,7 @@ int figure_run_action_hook(ObjectList *list, const char *event, const char *comm
     if (is_text_editing(figure) && is_pointer_event(event)) {
         commit_text_edit(figure);
         end_text_edit(figure);
-        if (figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
+        if (figure->tool_parameters.one_shot) select_figure_tool(figure, TOOL_POINTER, nullptr);
     }
     int handled = 1;
     execute_object_action(command, arguments, figure, event, &handled);

@@ -49,7 +49,7 @@ int update_pointer_modifiers(Figure *figure, int modifiers) {
 
 // The press is held on grabbed objects that no drag has changed yet.
 static int is_holding_grab(const Figure *figure) {
-    return figure->current_tool == POINTER_TOOL && figure->pointer.pressed && figure->drag.grabbed &&
+    return figure->current_tool == TOOL_POINTER && figure->pointer.pressed && figure->drag.grabbed &&
            !figure->pointer.changed;
 }
 
@@ -74,7 +74,7 @@ int repeat_figure_pointer_move(Figure *figure) {
 static const int g_calculator_keys[15] = {18, 17, 16, 15, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // Tools that create one free object per click.
-static int is_free_object_tool(int tool) { return tool >= 24 && tool <= 28; }
+static int is_free_object_tool(int tool) { return tool >= TOOL_FREE_OBJECT_FIRST && tool <= TOOL_FREE_OBJECT_LAST; }
 
 int figure_key_press(Figure *figure, int key) {
     if (!figure || key < FIGURE_KEY_ESCAPE || key > FIGURE_KEY_DIGIT_9) return 0;
@@ -85,13 +85,13 @@ int figure_key_press(Figure *figure, int key) {
         clear_drag_state(figure);
         reset_pointer_state(figure, 1);
         if (figure->tool_parameters.one_shot && is_free_object_tool(figure->current_tool))
-            select_figure_tool(figure, POINTER_TOOL, nullptr);
+            select_figure_tool(figure, TOOL_POINTER, nullptr);
         break;
     case FIGURE_KEY_ENTER:
         result = figure_enter_key(figure);
         break;
     case FIGURE_KEY_BACKSPACE:
-        if (is_tool_in_progress(figure) || figure->current_tool == VIRTUAL_CALCULATOR_TOOL)
+        if (is_tool_in_progress(figure) || figure->current_tool == TOOL_VIRTUAL_CALCULATOR)
             result = figure_backspace_key(figure);
         else
             result = delete_selected_objects(figure);
@@ -106,7 +106,7 @@ int figure_key_press(Figure *figure, int key) {
         update_pointer_modifiers(figure, figure->pointer.modifiers | POINTER_MODIFIER_SHIFT);
         return 1;
     default:
-        if (figure->current_tool != VIRTUAL_CALCULATOR_TOOL) return 0;
+        if (figure->current_tool != TOOL_VIRTUAL_CALCULATOR) return 0;
         result = press_calculator_button(figure->calculator_object,
                                          g_calculator_keys[key - FIGURE_KEY_PLUS]);
         break;
@@ -316,7 +316,7 @@ static void check_marked_texts(Figure *figure) {
 int delete_selected_objects(Figure *figure) {
     if (!figure || !figure->objects) return 0;
     int tool = figure->current_tool;
-    if (tool < 1 || tool > 3) return 0;
+    if (tool < TOOL_POINTER || tool > TOOL_DELETE_UNLOCKED) return 0;
 
     const uint32_t transient = STATE_DELETE_MARK | STATE_TEXT_CHECK_MARK;
     for (FigureObject *object = figure->objects->first; object; object = object->next)

@@ -21,7 +21,6 @@
 #include <math.h>
 #include <string.h>
 
-enum { SELECT_SCORE_TOOL = 23, KEEPS_ITSELF_ON_LAYER_CHANGE_TOOL = 97 };
 
 static int rerun_pointer_move(Figure *figure) {
     if (!figure->pointer.has_position) return 0;
@@ -281,9 +280,9 @@ int set_figure_active_layer(Figure *figure, int layer_id) {
     clear_drag_state(figure);
     figure->modes.hover_delay_elapsed = 0;
     int tool = figure->current_tool;
-    if (figure->tool_parameters.one_shot && tool != POINTER_TOOL && tool != SELECT_SCORE_TOOL &&
-        tool != KEEPS_ITSELF_ON_LAYER_CHANGE_TOOL)
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (figure->tool_parameters.one_shot && tool != TOOL_POINTER && tool != TOOL_SELECT_SCORE &&
+        tool != TOOL_NUMBER_COPY)
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
     return activated ? 1 : 0;
 }
 

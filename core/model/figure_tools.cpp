@@ -19,6 +19,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/picking.h"
 #include "core/model/text_editing.h"
+#include "core/model/tool_rows.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/property_list.h"
@@ -33,51 +34,12 @@
 #include <stdlib.h>
 
 // ---------------------------------------------------------------------------
-// The family table: the tool machine each tool id installs. Stored by family,
-// sorted by tool id on first use, then binary-searched.
-
-struct ToolFamilyRow {
-    int tool;
-    int family;
-};
-
-static ToolFamilyRow g_tool_family_table[FIGURE_TOOL_COUNT] = {
-    {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
-    {9, 0}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0},
-    {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0},
-    {25, 0}, {26, 0}, {27, 0}, {28, 0}, {29, 0}, {30, 0}, {31, 0}, {32, 0},
-    {33, 0}, {34, 1}, {35, 2}, {36, 3}, {37, 4}, {38, 5}, {39, 6}, {40, 7},
-    {41, 8}, {42, 9}, {43, 10}, {44, 11}, {45, 12}, {46, 13}, {47, 14}, {48, 15},
-    {49, 16}, {50, 17}, {51, 18}, {52, 19}, {53, 20}, {54, 21}, {55, 22}, {56, 23},
-    {57, 24}, {58, 25}, {59, 26}, {60, 26}, {61, 26}, {62, 26}, {63, 26}, {64, 26},
-    {65, 27}, {66, 28}, {67, 31}, {68, 32}, {69, 33}, {70, 34}, {71, 35}, {72, 36},
-    {73, 37}, {74, 38}, {75, 39}, {76, 40}, {77, 41}, {78, 42}, {79, 43}, {80, 44},
-    {81, 45}, {82, 46}, {86, 47}, {87, 48}, {88, 48}, {89, 48}, {90, 48}, {91, 48},
-    {92, 48}, {93, 48}, {94, 48}, {95, 48}, {96, 49}, {83, 50}, {84, 51}, {97, 53},
-    {85, 54}, {99, 55}, {100, 56}, {101, 57}, {102, 57}, {103, 57}, {104, 57}, {105, 57},
-    {106, 58}, {107, 59}, {98, 60}, {108, 61}, {111, 62}, {112, 62}, {113, 62}, {114, 62},
-    {115, 62}, {109, 63}, {110, 64}, {116, 65}, {117, 66}, {118, 67}, {119, 68}, {120, 69},
-    {121, 70}, {122, 71}, {124, 72}, {125, 73}, {126, 74}, {127, 75}, {123, 76}, {128, 77},
-    {129, 78}, {130, 79}, {131, 80},
-};
-static int g_tool_family_table_sorted = 0;
-
-static int compare_tool_family_rows(const void *a, const void *b) {
-    int left = static_cast<const ToolFamilyRow *>(a)->tool;
-    int right = static_cast<const ToolFamilyRow *>(b)->tool;
-    return left < right ? -1 : left > right ? 1 : 0;
-}
+// The family of a tool: its row's.
 
 int get_tool_family(int tool, int *out_family) {
     if (out_family) *out_family = 0;
-    if (!out_family) return 0;
-    if (!g_tool_family_table_sorted) {
-        qsort(g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows);
-        g_tool_family_table_sorted = 1;
-    }
-    ToolFamilyRow key = {tool, 0};
-    const ToolFamilyRow *row = static_cast<const ToolFamilyRow *>(
-        bsearch(&key, g_tool_family_table, FIGURE_TOOL_COUNT, sizeof(ToolFamilyRow), compare_tool_family_rows));
+    if (!out_family || tool < TOOL_FIRST) return 0;
+    const ToolRow *row = find_tool_row(tool);
     if (!row) return 0;
     *out_family = row->family;
     return 1;
@@ -86,18 +48,20 @@ int get_tool_family(int tool, int *out_family) {
 // ---------------------------------------------------------------------------
 // Tool parameters.
 
-static int is_choose_tool(int tool) { return tool >= FIRST_CHOOSE_TOOL && tool <= LAST_CHOOSE_TOOL; }
-static int is_free_object_tool(int tool) { return tool >= 24 && tool <= 28; }
-static int is_condition_tool(int tool) { return tool >= 87 && tool <= 95; }
-static int is_activity_button_tool(int tool) { return tool >= 101 && tool <= 105; }
+static int is_choose_tool(int tool) { return tool >= TOOL_CHOOSE_FIRST && tool <= TOOL_CHOOSE_LAST; }
+static int is_free_object_tool(int tool) { return tool >= TOOL_FREE_OBJECT_FIRST && tool <= TOOL_FREE_OBJECT_LAST; }
+static int is_condition_tool(int tool) { return tool >= TOOL_CONDITION_FIRST && tool <= TOOL_CONDITION_LAST; }
+static int is_activity_button_tool(int tool) { return tool >= TOOL_ICON_BUTTON_FIRST && tool <= TOOL_ICON_BUTTON_LAST; }
 static int is_solid_number_tool(int tool) {
-    return tool == 109 || tool == 110 || (tool >= 116 && tool <= 118);
+    return tool == TOOL_PRISM_BY_POLYGON_AND_NUMBER || tool == TOOL_PYRAMID_BY_POLYGON_AND_NUMBER ||
+           tool == TOOL_CYLINDER_BY_CIRCLE_AND_NUMBER || tool == TOOL_CONE_BY_CIRCLE_AND_NUMBER ||
+           tool == TOOL_SPHERE_BY_POINT_AND_NUMBER;
 }
 
 // Tools whose parameters come only from the caller.
 static int needs_settings(int tool) {
-    return (tool >= 29 && tool <= 32) || (tool >= 99 && tool <= 105) || tool == 108 ||
-           tool == MACRO_INSTANTIATION_TOOL;
+    const ToolRow *row = find_tool_row(tool);
+    return row && row->settings_rule == TOOL_SETTINGS_REQUIRED;
 }
 
 // Without the overflow of -INT_MIN.
@@ -140,35 +104,36 @@ static void read_text_zone_size(Figure *figure, double size[2]) {
 static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s, ToolParameters *p) {
     if (!s && needs_settings(tool)) return 0;
     p->one_shot = s && s->one_shot ? 1 : 0;
-    if (tool >= 59 && tool <= 64) {
+    if (tool >= TOOL_RP_POLYGON_FIRST && tool <= TOOL_RP_POLYGON_LAST) {
         static const int sides[6] = {3, 4, 5, 6, 8, 5};
-        p->polygon_sides = sides[tool - 59];
-        p->polygon_step = tool == 64 ? 2 : 1;
-    } else if (tool >= 111 && tool <= 115) {
-        p->polyhedron_type = tool - 108;
-    } else if (tool == 18) {
+        p->polygon_sides = sides[tool - TOOL_RP_POLYGON_FIRST];
+        p->polygon_step = tool == TOOL_RP_PENTAGRAM ? 2 : 1;
+    } else if (tool >= TOOL_RP_POLYHEDRON_FIRST && tool <= TOOL_RP_POLYHEDRON_LAST) {
+        // Polyhedron types 3 (tetrahedron) to 7 (icosahedron).
+        p->polyhedron_type = tool - TOOL_RP_POLYHEDRON_FIRST + 3;
+    } else if (tool == TOOL_ANIMATE) {
         p->animation_parameter = s ? s->animation_parameter : 0.0;
-    } else if (tool == 25) {
+    } else if (tool == TOOL_BUTTON) {
         if (s) {
             p->button_kind = s->button_kind >= 0 && s->button_kind <= 2 ? s->button_kind : 0;
             if (!copy_setting(s->command_text, &p->button_command)) return 0;
         }
-    } else if (tool == 29) {
+    } else if (tool == TOOL_SET_POINT_SHAPE) {
         p->point_shape = s->point_shape;
-    } else if (tool == 30) {
+    } else if (tool == TOOL_SET_PEN_SIZE) {
         p->pen_size = s->pen_size;
-    } else if (tool == 31 || tool == 32) {
+    } else if (tool == TOOL_SET_PEN_COLOR || tool == TOOL_SET_FILL_COLOR) {
         for (int i = 0; i < 4; ++i) p->color[i] = s->color[i];
         p->color_switches[0] = s->color_switches[0];
         p->color_switches[1] = s->color_switches[1];
     } else if (is_condition_tool(tool)) {
-        if (!copy_setting(g_condition_operators[tool - 87], &p->condition_operator)) return 0;
-    } else if (tool == 99) {
+        if (!copy_setting(g_condition_operators[tool - TOOL_CONDITION_FIRST], &p->condition_operator)) return 0;
+    } else if (tool == TOOL_MEDIA) {
         p->media_width = fabs(s->media_width);
         p->media_height = fabs(s->media_height);
         p->media_flag = s->media_flag ? 1 : 0;
         if (!copy_setting(s->media_key, &p->media_key)) return 0;
-    } else if (tool == 100) {
+    } else if (tool == TOOL_MODEL3) {
         for (int i = 0; i < 3; ++i) p->model_extent[i] = fabs(s->model_extent[i]);
         p->model_flag = s->model_flag ? 1 : 0;
         if (!copy_setting(s->model_key, &p->model_key)) return 0;
@@ -178,7 +143,7 @@ static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s,
         p->button_sizes[1] = fabs(s->button_sizes[1]);
         if (!copy_setting(s->command_text, &p->button_texts[0])) return 0;
         if (!copy_setting(s->second_text, &p->button_texts[1])) return 0;
-    } else if (tool == 106) {
+    } else if (tool == TOOL_SLIDER) {
         if (s) {
             p->slider_sizes[0] = s->slider_sizes[0];
             p->slider_sizes[1] = s->slider_sizes[1];
@@ -196,19 +161,19 @@ static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s,
             p->slider_switch = 1;
             p->slider_step_count = 11;
         }
-    } else if (tool == 107) {
+    } else if (tool == TOOL_QCM) {
         if (s && !copy_setting(s->mcq_text, &p->mcq_text)) return 0;
-    } else if (tool == 108) {
+    } else if (tool == TOOL_TRACE) {
         p->trace_parameter = absolute_int(s->trace_parameter);
     } else if (is_solid_number_tool(tool)) {
         double number = s ? fabs(s->solid_number) : 3.0;
         // Also catches a number that is no number.
         p->solid_number = number >= 0.0001 ? number : 0.0001;
-    } else if (tool == 122) {
+    } else if (tool == TOOL_TEXT_ZONE) {
         if (!wrap_text_in_default_font(figure, &p->text_zone_content, s ? s->text_zone_content : nullptr))
             return 0;
         read_text_zone_size(figure, p->text_zone_size);
-    } else if (tool == MACRO_INSTANTIATION_TOOL) {
+    } else if (tool == TOOL_MACRO_INSTANCIATION) {
         p->macro = find_nth_macro(figure, s->macro_ordinal);
         if (!p->macro) return 0;
     }
@@ -216,7 +181,7 @@ static int read_tool_parameters(Figure *figure, int tool, const ToolSettings *s,
 }
 
 int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
-    if (out_tool) *out_tool = figure ? figure->current_tool : POINTER_TOOL;
+    if (out_tool) *out_tool = figure ? figure->current_tool : TOOL_POINTER;
     if (out_settings) zero_block(sizeof *out_settings, out_settings);
     if (!figure || !out_tool) return 0;
     if (!out_settings) return 1;
@@ -224,30 +189,30 @@ int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
     ToolSettings *s = out_settings;
     int tool = figure->current_tool;
     s->one_shot = p->one_shot;
-    if (tool == 18) {
+    if (tool == TOOL_ANIMATE) {
         s->animation_parameter = p->animation_parameter;
-    } else if (tool == 25) {
+    } else if (tool == TOOL_BUTTON) {
         s->button_kind = p->button_kind;
-    } else if (tool == 29) {
+    } else if (tool == TOOL_SET_POINT_SHAPE) {
         s->point_shape = p->point_shape;
-    } else if (tool == 30) {
+    } else if (tool == TOOL_SET_PEN_SIZE) {
         s->pen_size = p->pen_size;
-    } else if (tool == 31 || tool == 32) {
+    } else if (tool == TOOL_SET_PEN_COLOR || tool == TOOL_SET_FILL_COLOR) {
         for (int i = 0; i < 4; ++i) s->color[i] = p->color[i];
         s->color_switches[0] = p->color_switches[0];
         s->color_switches[1] = p->color_switches[1];
-    } else if (tool == 99) {
+    } else if (tool == TOOL_MEDIA) {
         s->media_width = p->media_width;
         s->media_height = p->media_height;
         s->media_flag = p->media_flag;
-    } else if (tool == 100) {
+    } else if (tool == TOOL_MODEL3) {
         for (int i = 0; i < 3; ++i) s->model_extent[i] = p->model_extent[i];
         s->model_flag = p->model_flag;
     } else if (is_activity_button_tool(tool)) {
         s->button_kind = p->button_kind;
         s->button_sizes[0] = p->button_sizes[0];
         s->button_sizes[1] = p->button_sizes[1];
-    } else if (tool == 106) {
+    } else if (tool == TOOL_SLIDER) {
         s->slider_sizes[0] = p->slider_sizes[0];
         s->slider_sizes[1] = p->slider_sizes[1];
         s->slider_minimum = p->slider_minimum;
@@ -255,11 +220,11 @@ int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure) {
         s->slider_value = p->slider_value;
         s->slider_switch = p->slider_switch;
         s->slider_step_count = p->slider_step_count;
-    } else if (tool == 108) {
+    } else if (tool == TOOL_TRACE) {
         s->trace_parameter = p->trace_parameter;
     } else if (is_solid_number_tool(tool)) {
         s->solid_number = p->solid_number;
-    } else if (tool == MACRO_INSTANTIATION_TOOL) {
+    } else if (tool == TOOL_MACRO_INSTANCIATION) {
         s->macro_ordinal = get_macro_index(figure, p->macro);
     }
     return 1;
@@ -340,12 +305,12 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
     // preselects its own, which would otherwise be wiped at once.
     int previous = figure->current_tool;
     if (is_choose_tool(previous) && previous != tool) set_all_objects_chosen(figure, 0, 0);
-    if (tool == DELETE_TOOL || tool == DELETE_UNLOCKED_TOOL)
+    if (tool == TOOL_DELETE || tool == TOOL_DELETE_UNLOCKED)
         set_all_objects_selected(figure, 0, 0);
     else if (is_choose_tool(tool))
         preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
 
-    if (tool == VIRTUAL_CALCULATOR_TOOL)
+    if (tool == TOOL_VIRTUAL_CALCULATOR)
         show_tool_calculator(figure);
     else if (figure->calculator_object)
         delete_object(figure->objects, figure, release_deleted_object_handler, &figure->calculator_object);
@@ -360,10 +325,10 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
     }
 
     int changed = tool != previous;
-    if (tool == MACRO_CREATION_TOOL) {
+    if (tool == TOOL_MACRO_CREATION) {
         // The macro was made while the family was installed; the switch back
         // reports itself.
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
         changed = 0;
     }
     rerun_pointer_move(figure, figure->pointer.modifiers);
@@ -387,7 +352,7 @@ int cancel_figure_tool(Figure *figure) {
         } else {
             back_to_pointer = 1;
         }
-    } else if (tool == VIRTUAL_CALCULATOR_TOOL && calculator) {
+    } else if (tool == TOOL_VIRTUAL_CALCULATOR && calculator) {
         if (figure->drag.pending_object) {
             // Deleting it raises the pointer engine's flag that it is gone.
             FigureObject *pending = figure->drag.pending_object;
@@ -409,7 +374,7 @@ int cancel_figure_tool(Figure *figure) {
         commit_text_edit(figure);
         end_text_edit(figure);
     }
-    if (back_to_pointer || figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (back_to_pointer || figure->tool_parameters.one_shot) select_figure_tool(figure, TOOL_POINTER, nullptr);
     rerun_pointer_move(figure, figure->pointer.modifiers);
     return 1;
 }
@@ -427,7 +392,7 @@ int abort_figure_tool(Figure *figure) {
             done = 1;
         }
     }
-    if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object) {
+    if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object) {
         place_on_active_layer_only(figure, figure->calculator_object);
         press_calculator_button(figure->calculator_object, 12);
         done = 1;
@@ -446,9 +411,9 @@ int figure_enter_key(Figure *figure) {
     int done = 0;
     if (is_tool_in_progress(figure))
         done = commit_tool_step(figure->objects, nullptr, figure->tool_state) >= 0;
-    else if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object)
+    else if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object)
         done = press_calculator_button(figure->calculator_object, 14) == 1;
-    if (figure->tool_parameters.one_shot) select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (figure->tool_parameters.one_shot) select_figure_tool(figure, TOOL_POINTER, nullptr);
     if (done) rerun_pointer_move(figure, figure->pointer.modifiers);
     return 1;
 }
@@ -458,7 +423,7 @@ int figure_backspace_key(Figure *figure) {
     int done = 0;
     if (is_tool_in_progress(figure))
         done = undo_last_pick(figure->objects, figure->tool_state) == 1;
-    else if (figure->current_tool == VIRTUAL_CALCULATOR_TOOL && figure->calculator_object)
+    else if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object)
         done = press_calculator_button(figure->calculator_object, 13) == 1;
     if (done) rerun_pointer_move(figure, figure->pointer.modifiers);
     return 1;
@@ -536,11 +501,11 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
         }
     }
     int tool = figure->current_tool;
-    if ((tool == 40 || tool == 41 || tool == 129) &&
+    if ((tool == TOOL_LINE || tool == TOOL_RAY || tool == TOOL_VIRTUAL_RULER) &&
         (object->kind == KIND_LINE_BY_POINT_AND_DIRECTION || object->kind == KIND_LINE_RAY_BY_POINT_AND_DIRECTION))
         extend_smartline_to_point(object, &figure->last_pointer_cm, 2);
     if (!object->style) apply_default_style(object, figure);
-    if (tool == VIRTUAL_COMPASS_TOOL) style_compass_object(figure, object);
+    if (tool == TOOL_VIRTUAL_COMPASS) style_compass_object(figure, object);
 
     // The layer and the runtime state come together or not at all: an
     // object with only one of them would stay in the figure half made.
@@ -577,7 +542,7 @@ int on_tool_object_preview(FigureObject *object, Figure *figure) {
 int on_tool_object_committed(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
     set_object_flags(figure, object, 0, STATE_HIDDEN);
-    if (figure->current_tool == VIRTUAL_COMPASS_TOOL) {
+    if (figure->current_tool == TOOL_VIRTUAL_COMPASS) {
         if (is_arc_kind(object->kind)) {
             // The compass's helper points vanish once the arc stands.
             for (int i = 0; i < object->parent_count; ++i) {

@@ -4,23 +4,11 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/base/tool_ids.h"
 
 struct Figure;
 struct FigureObject;
 struct ToolSettings;
-
-enum {
-    POINTER_TOOL = 1,
-    DELETE_TOOL = 2,
-    DELETE_UNLOCKED_TOOL = 3,
-    FIRST_CHOOSE_TOOL = 4,
-    LAST_CHOOSE_TOOL = 13,
-    VIRTUAL_CALCULATOR_TOOL = 33,
-    MACRO_CREATION_TOOL = 126,
-    MACRO_INSTANTIATION_TOOL = 127,
-    VIRTUAL_COMPASS_TOOL = 128,
-    FIGURE_TOOL_COUNT = 131
-};
 
 // Per-tool parameters copied from a ToolSettings record when a tool is
 // selected (tool ids in brackets). The eight strings are owned by the figure.
@@ -73,8 +61,8 @@ int abort_figure_tool(Figure *figure);
 int figure_enter_key(Figure *figure);
 int figure_backspace_key(Figure *figure);
 
-// The tool-machine family that a tool id installs; 0 with family 0 for an id
-// outside 1..FIGURE_TOOL_COUNT.
+// The tool-machine family that a tool id installs (its row's); 0 with family
+// 0 for an id outside TOOL_FIRST..TOOL_LAST.
 int get_tool_family(int tool, int *out_family);
 
 // The callbacks handed to the tool machine (object first, figure last).

@@ -195,7 +195,7 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
     // Selection refused for a fully locked object under the pointer tool, and
     // for text zones under the player restrictions.
     if (on && (mask & STATE_SELECTED) && (object->flags & STATE_SELECTED)) {
-        int refused = (figure->current_tool == POINTER_TOOL && is_fully_locked(figure, object)) ||
+        int refused = (figure->current_tool == TOOL_POINTER && is_fully_locked(figure, object)) ||
                       (figure->modes.player_restrictions && object->kind == KIND_TEXT_FREE_TEXT_ZONE);
         if (refused) set_object_flags(figure, object, 0, STATE_SELECTED);
     }
@@ -245,7 +245,7 @@ int set_object_edit_locked(Figure *figure, FigureObject *object, int on) {
 int set_object_hovered(int on, FigureObject *object, Figure *figure) {
     if (!figure || !object) return 0;
     int button = object->kind == KIND_BUTTON_TEXT || object->kind == KIND_BUTTON_ICON;
-    if (on && figure->current_tool == POINTER_TOOL && is_fully_locked(figure, object) && !button) on = 0;
+    if (on && figure->current_tool == TOOL_POINTER && is_fully_locked(figure, object) && !button) on = 0;
     return set_object_flags(figure, object, on, STATE_HOVERED);
 }
 
@@ -304,7 +304,7 @@ int is_object_score(Figure *figure, const FigureObject *object) { return has_fla
 
 int is_object_locked_for_pointer(Figure *figure, const FigureObject *object) {
     if (!figure || !object) return 0;
-    return figure->current_tool == POINTER_TOOL && is_fully_locked(figure, object) ? 1 : 0;
+    return figure->current_tool == TOOL_POINTER && is_fully_locked(figure, object) ? 1 : 0;
 }
 
 int is_move_lock_active(Figure *figure) { return figure && figure->modes.move_lock_active ? 1 : 0; }

@@ -498,7 +498,7 @@ static int is_drag_hint_kind(int kind) {
 }
 
 static int shows_drag_hint(Figure *figure, FigureObject *object) {
-    if (!figure->modes.hover_delay_elapsed || figure->current_tool != STYLE_TOOL_POINTER) return 0;
+    if (!figure->modes.hover_delay_elapsed || figure->current_tool != TOOL_POINTER) return 0;
     if (!figure->pointer.pressed || figure->pointer.moved || figure->pointer.changed) return 0;
     if ((object->flags & STATE_MOVE_LOCKED) && figure->modes.move_lock_active) return 0;
     if (is_drag_hint_kind(object->kind)) return 1;
@@ -540,10 +540,10 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
 
     int tool = figure->current_tool;
     if (!(flags & DISPLAY_HOVERED)) {
-        if ((tool == STYLE_TOOL_TANGRAM_BLOCK && (object->flags & STATE_TANGRAM)) ||
-            (tool == STYLE_TOOL_BLOCK_PATTERN && (object->flags & STATE_BLOCK_PATTERN)) ||
-            (tool == STYLE_TOOL_TEMPLATE && (object->flags & STATE_TEMPLATE)) ||
-            (tool == STYLE_TOOL_FREEZE_TIMER && shows_frozen_timer))
+        if ((tool == TOOL_TANGRAM_BLOCK && (object->flags & STATE_TANGRAM)) ||
+            (tool == TOOL_BLOCK_PATTERN && (object->flags & STATE_BLOCK_PATTERN)) ||
+            (tool == TOOL_TEMPLATE && (object->flags & STATE_TEMPLATE)) ||
+            (tool == TOOL_FREEZETIMER && shows_frozen_timer))
             flags |= DISPLAY_HOVERED;
     }
 
@@ -566,12 +566,12 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         if (is_object_picked(object)) flags |= DISPLAY_TOOL_PICKED;
     }
 
-    if (tool != STYLE_TOOL_POINTER && tool != STYLE_TOOL_DELETE && tool != STYLE_TOOL_DELETE_ALL)
+    if (tool != TOOL_POINTER && tool != TOOL_DELETE && tool != TOOL_DELETE_UNLOCKED)
         flags &= ~(DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED);
-    if (tool != STYLE_TOOL_LOCK_MOVE) flags &= ~DISPLAY_MOVE_LOCKED;
-    if (tool != STYLE_TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
-    if (tool != STYLE_TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
-    if (tool != STYLE_TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
+    if (tool != TOOL_LOCK_MOVE) flags &= ~DISPLAY_MOVE_LOCKED;
+    if (tool != TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
+    if (tool != TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
+    if (tool != TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
 
     style.display_flags = flags;
     *out_style = style;

@@ -72,21 +72,6 @@ enum DisplayFlag {
     DISPLAY_EFFECT_PHASE = 0x200000
 };
 
-// The tools whose display flags get_object_style keeps or adds.
-enum StyleTool {
-    STYLE_TOOL_POINTER = 1,
-    STYLE_TOOL_DELETE = 2,
-    STYLE_TOOL_DELETE_ALL = 3,
-    STYLE_TOOL_LOCK_MOVE = 16,
-    STYLE_TOOL_LOCK_EDIT = 17,
-    STYLE_TOOL_ANIMATE = 18,
-    STYLE_TOOL_BLOCK_PATTERN = 19,
-    STYLE_TOOL_TANGRAM_BLOCK = 20,
-    STYLE_TOOL_TEMPLATE = 21,
-    STYLE_TOOL_FREEZE_TIMER = 22,
-    STYLE_TOOL_SELECT_SCORE = 23
-};
-
 // One row of the kind-to-class table.
 struct KindClassRow {
     int kind;

@@ -193,7 +193,7 @@ static int passes_filter(const DrawFilter *filter, Figure *figure, FigureObject 
     if (is_tool_in_progress(figure) && is_redefinition_target(figure->tool_state, object)) return 0;
     if (is_tool_in_progress(figure) && is_tool_related_object(0, figure->tool_state, object) &&
         !is_object_picked(object) &&
-        !((object->flags & STATE_GHOST) && figure->current_tool == VIRTUAL_COMPASS_TOOL && is_circle_object(object)))
+        !((object->flags & STATE_GHOST) && figure->current_tool == TOOL_VIRTUAL_COMPASS && is_circle_object(object)))
         return 1;
     if (object->flags & STATE_GHOST) return 0;
     if (object->flags & STATE_HIDDEN) {
@@ -264,7 +264,7 @@ static void spread_to_texts(Figure *figure, FigureObject *object, StyleAttribute
         style->display_flags |= DISPLAY_TOOL_RELATED;
     if (links_to_state(object, STATE_HOVERED, calculator_tool)) style->display_flags |= DISPLAY_HOVERED;
     if (is_choose_tool(figure) && links_to_state(object, STATE_CHOSEN, 0)) style->display_flags |= DISPLAY_CHOSEN;
-    if (figure->current_tool == STYLE_TOOL_SELECT_SCORE && links_to_state(object, STATE_SCORE, 0))
+    if (figure->current_tool == TOOL_SELECT_SCORE && links_to_state(object, STATE_SCORE, 0))
         style->display_flags |= DISPLAY_SCORE;
 }
 
@@ -583,10 +583,10 @@ struct InstrumentPreviewRow {
 };
 
 static const InstrumentPreviewRow INSTRUMENT_PREVIEWS[] = {
-    {VIRTUAL_COMPASS_TOOL, read_compass_preview, DRAW_SLOT_COMPASS_PREVIEW, 2, 1},
-    {VIRTUAL_COMPASS_TOOL + 1, read_ruler_preview, DRAW_SLOT_RULER_PREVIEW, 2, 0},
-    {VIRTUAL_COMPASS_TOOL + 2, read_protractor_preview, DRAW_SLOT_PROTRACTOR_PREVIEW, 3, 0},
-    {VIRTUAL_COMPASS_TOOL + 3, read_set_square_preview, DRAW_SLOT_SET_SQUARE_PREVIEW, 2, 0},
+    {TOOL_VIRTUAL_COMPASS, read_compass_preview, DRAW_SLOT_COMPASS_PREVIEW, 2, 1},
+    {TOOL_VIRTUAL_RULER, read_ruler_preview, DRAW_SLOT_RULER_PREVIEW, 2, 0},
+    {TOOL_VIRTUAL_PROTRACTOR, read_protractor_preview, DRAW_SLOT_PROTRACTOR_PREVIEW, 3, 0},
+    {TOOL_VIRTUAL_TRIANGLE_DRAFT, read_set_square_preview, DRAW_SLOT_SET_SQUARE_PREVIEW, 2, 0},
 };
 
 static void draw_instrument_preview(Figure *figure, const DrawFilter *filter) {

@@ -55,16 +55,14 @@ static const FlagToolRow FLAG_TOOLS[] = {
     {TOOL_MASK, TOOL_MASK_UNLOCKED, set_object_hidden, is_object_hidden, set_all_objects_hidden},
     {TOOL_LOCK_MOVE, TOOL_LOCK_MOVE, set_object_move_locked, is_object_move_locked, set_all_objects_move_locked},
     {TOOL_LOCK_EDIT, TOOL_LOCK_EDIT, set_object_edit_locked, is_object_edit_locked, set_all_objects_edit_locked},
-    {18, 18, set_object_animated, is_object_animated, nullptr},
-    {19, 19, set_object_blockpattern, is_object_blockpattern, set_all_objects_blockpattern},
-    {20, 20, set_object_tangram, is_object_tangram, set_all_objects_tangram},
-    {21, 21, set_object_template, is_object_template, set_all_objects_template},
-    {22, 22, set_timer_frozen, is_timer_frozen, nullptr},
-    {TOOL_STATE_LAST, TOOL_STATE_LAST, set_object_score, is_object_score, clear_all_objects_score},
+    {TOOL_ANIMATE, TOOL_ANIMATE, set_object_animated, is_object_animated, nullptr},
+    {TOOL_BLOCK_PATTERN, TOOL_BLOCK_PATTERN, set_object_blockpattern, is_object_blockpattern, set_all_objects_blockpattern},
+    {TOOL_TANGRAM_BLOCK, TOOL_TANGRAM_BLOCK, set_object_tangram, is_object_tangram, set_all_objects_tangram},
+    {TOOL_TEMPLATE, TOOL_TEMPLATE, set_object_template, is_object_template, set_all_objects_template},
+    {TOOL_FREEZETIMER, TOOL_FREEZETIMER, set_timer_frozen, is_timer_frozen, nullptr},
+    {TOOL_SELECT_SCORE, TOOL_SELECT_SCORE, set_object_score, is_object_score, clear_all_objects_score},
 };
 
-enum { ANIMATE_TOOL = 18, BLOCK_PATTERN_TOOL = 19, TANGRAM_TOOL = 20, FREEZE_TIMER_TOOL = 22,
-       TIMER_CHOOSE_TOOL = 6, VALUABLE_CHOOSE_TOOL = 10, INCREMENT_CHOOSE_TOOL = 11 };
 
 static const FlagToolRow *find_flag_tool(int tool) {
     for (const FlagToolRow &row : FLAG_TOOLS)
@@ -159,11 +157,11 @@ static int in_pass(const FigureObject *object, int pass) {
 static FigureObject *acted_object(Figure *figure, FigureObject *object) {
     int tool = figure->current_tool;
     FigureObject *shown = nullptr;
-    if (tool == TIMER_CHOOSE_TOOL || tool == FREEZE_TIMER_TOOL) {
+    if (tool == TOOL_TIMER_CHOOSE || tool == TOOL_FREEZETIMER) {
         if (is_timer_object(object)) return object;
         return get_displayed_number(object, &shown) && is_timer_object(shown) ? shown : nullptr;
     }
-    if (tool == VALUABLE_CHOOSE_TOOL || tool == INCREMENT_CHOOSE_TOOL || tool == TOOL_STATE_LAST) {
+    if (tool == TOOL_VALUABLE_CHOOSE || tool == TOOL_INCREMENT_CHOOSE || tool == TOOL_SELECT_SCORE) {
         if (is_number_object(object)) return object;
         if (get_displayed_number(object, &shown) && shown && is_free_number(shown)) return shown;
         if (get_displayed_expression(object, &shown) && shown) return shown;
@@ -184,13 +182,13 @@ static int new_flag_value(const FlagToolRow *row, Figure *figure, FigureObject *
 
 // Marks that come with a set flag: the animation speed, an opaque piece.
 static void complete_flag(Figure *figure, FigureObject *object, int tool) {
-    if (tool == ANIMATE_TOOL) {
+    if (tool == TOOL_ANIMATE) {
         AnimationParameters parameters;
         if (get_animation_parameters(&parameters, object, figure) == 1) {
             parameters.speed = figure->tool_parameters.animation_parameter;
             set_animation_parameters(figure, object, &parameters);
         }
-    } else if (tool == BLOCK_PATTERN_TOOL || tool == TANGRAM_TOOL) {
+    } else if (tool == TOOL_BLOCK_PATTERN || tool == TOOL_TANGRAM_BLOCK) {
         StyleAttributes style;
         if (get_object_style(object, figure, &style) == 1) {
             style.display_flags = 0;
@@ -207,7 +205,7 @@ static int run_flag_tool(Figure *figure, const FlagToolRow *row, const ClickPick
     if (pick->count == 0) {
         int clear = row->clear_all &&
                     ((tool == TOOL_POINTER && modifiers == 0) || tool == TOOL_DELETE ||
-                     tool == TOOL_DELETE_UNLOCKED || tool == TOOL_STATE_LAST ||
+                     tool == TOOL_DELETE_UNLOCKED || tool == TOOL_SELECT_SCORE ||
                      (tool != TOOL_POINTER && modifiers == POINTER_MODIFIER_CTRL));
         if (clear) {
             row->clear_all(figure, 0, 0);

@@ -13,9 +13,6 @@
 #include "core/model/timers.h"
 #include "core/tools/pointer_engine.h"
 
-// The two style tools between the point shape and the fill tools.
-enum { TOOL_SET_PEN_SIZE = 30, TOOL_SET_PEN_COLOR = 31 };
-
 // The number an object shows: itself when it is one, else the number a
 // label displays.
 static FigureObject *shown_number(FigureObject *object) {
@@ -164,15 +161,33 @@ struct ToolFilterRow {
 };
 
 static const ToolFilterRow TOOL_FILTERS[] = {
-    {1, filter_any_object},  {2, filter_any_object},   {3, filter_unlocked},         {4, filter_any_object},
-    {5, filter_animatable},  {6, filter_timer},        {7, filter_lockable},         {8, filter_lockable},
-    {9, filter_movable},     {10, filter_valuable},    {11, filter_free_number},     {12, filter_pulsable},
-    {13, filter_container},  {14, filter_any_object},  {15, filter_unlocked},        {16, filter_lockable},
-    {17, filter_lockable},   {18, filter_animatable},  {19, filter_polygon_of_free_points},
-    {20, filter_polygon_of_free_points},               {21, filter_template_candidate},
-    {22, filter_timer},      {23, filter_score_candidate},
-    {TOOL_SET_POINT_SHAPE, filter_point_shape_differs}, {TOOL_SET_PEN_SIZE, filter_pen_size_differs},
-    {TOOL_SET_PEN_COLOR, filter_pen_colour_differs},    {TOOL_SET_FILL_COLOR, filter_fill_differs},
+    {TOOL_POINTER, filter_any_object},
+    {TOOL_DELETE, filter_any_object},
+    {TOOL_DELETE_UNLOCKED, filter_unlocked},
+    {TOOL_CHOOSE, filter_any_object},
+    {TOOL_ANIMATED_CHOOSE, filter_animatable},
+    {TOOL_TIMER_CHOOSE, filter_timer},
+    {TOOL_EDITLOCK_CHOOSE, filter_lockable},
+    {TOOL_MOVELOCK_CHOOSE, filter_lockable},
+    {TOOL_MOVABLE_CHOOSE, filter_movable},
+    {TOOL_VALUABLE_CHOOSE, filter_valuable},
+    {TOOL_INCREMENT_CHOOSE, filter_free_number},
+    {TOOL_PULSE_CHOOSE, filter_pulsable},
+    {TOOL_CONTAINER_CHOOSE, filter_container},
+    {TOOL_MASK, filter_any_object},
+    {TOOL_MASK_UNLOCKED, filter_unlocked},
+    {TOOL_LOCK_MOVE, filter_lockable},
+    {TOOL_LOCK_EDIT, filter_lockable},
+    {TOOL_ANIMATE, filter_animatable},
+    {TOOL_BLOCK_PATTERN, filter_polygon_of_free_points},
+    {TOOL_TANGRAM_BLOCK, filter_polygon_of_free_points},
+    {TOOL_TEMPLATE, filter_template_candidate},
+    {TOOL_FREEZETIMER, filter_timer},
+    {TOOL_SELECT_SCORE, filter_score_candidate},
+    {TOOL_SET_POINT_SHAPE, filter_point_shape_differs},
+    {TOOL_SET_PEN_SIZE, filter_pen_size_differs},
+    {TOOL_SET_PEN_COLOR, filter_pen_colour_differs},
+    {TOOL_SET_FILL_COLOR, filter_fill_differs},
 };
 
 PickFilter get_tool_pick_filter(int tool) {

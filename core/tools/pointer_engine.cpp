@@ -630,7 +630,7 @@ int pointer_engine_release(Figure *figure) {
         if (clicked && uses_generic_command(clicked)) run_generic_command(clicked, "onClick", 1);
     }
     if (was_pressed && is_delete_tool(figure) && figure->selection.count > 0) delete_selected_objects(figure);
-    if (leave_tool && !is_pointer_tool(figure)) select_figure_tool(figure, POINTER_TOOL, nullptr);
+    if (leave_tool && !is_pointer_tool(figure)) select_figure_tool(figure, TOOL_POINTER, nullptr);
     return was_pressed ? 1 : 0;
 }
 

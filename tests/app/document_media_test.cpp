@@ -243,7 +243,7 @@ TEST(DocumentMedia, UsingAnImageChangesTheSelectedImageOrStartsTheMediaTool) {
     release_core_text(settings.media_key);
 
     // Nothing selected: the media tool starts with the image.
-    ASSERT_EQ(1, set_current_tool(core, 1, 0, nullptr));
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
     int mediaSignals = 0;
     QObject::connect(&document, &Document::mediaListChanged, [&] { ++mediaSignals; });
     document.useImageMedia(QString::fromLatin1(key));
@@ -253,7 +253,7 @@ TEST(DocumentMedia, UsingAnImageChangesTheSelectedImageOrStartsTheMediaTool) {
     EXPECT_EQ(0, mediaSignals);
 
     // One image selected with the pointer: it takes the image.
-    ASSERT_EQ(1, set_current_tool(core, 1, 0, nullptr));
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
     FigureObject *image = create_free_media(core->figure->objects);
     ASSERT_NE(nullptr, image);
     ASSERT_EQ(1, set_object_selected(core->figure, image, 1));

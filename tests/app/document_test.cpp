@@ -293,7 +293,7 @@ TEST(Document, SetUpForCreatorAndPlayer) {
 TEST(Document, CalculatorModeReachesThePage) {
     Document document(0, nullptr);
     CoreDocument *core = document.coreDocument();
-    ASSERT_EQ(1, set_current_tool(core, 33, 0, nullptr));
+    ASSERT_EQ(1, set_current_tool(core, TOOL_VIRTUAL_CALCULATOR, 0, nullptr));
     document.processChanges();
     const int pageMode = get_page_calc_values_mode(core);
     core->figure->modes.calc_values_in_expressions = !pageMode;

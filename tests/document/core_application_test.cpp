@@ -118,7 +118,7 @@ TEST(CoreApplication, FailedCopyKeepsTheClipboard) {
         const char *name;
         int tool;
         int out_of_memory;
-    } cases[] = {{"pointer tool, out of memory", POINTER_TOOL, 1}, {"another tool", 34, 0}};
+    } cases[] = {{"pointer tool, out of memory", TOOL_POINTER, 1}, {"another tool", 34, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         select_figure_tool(document->figure, c.tool, nullptr);

@@ -98,7 +98,7 @@ TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
     EXPECT_EQ(0, has_open_undo_point(document));
 
     // An item carried from the media panel.
-    figure->current_tool = 99;
+    figure->current_tool = TOOL_MEDIA;
     figure->tool_parameters.media_key = duplicate_text("0123456789abcdef0123456789abcdef");
     ASSERT_EQ(1, is_item_placement_pending(document));
     document_pointer_press(document, 1, 0, 10, 10);
@@ -108,7 +108,7 @@ TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
     EXPECT_EQ(1, has_open_undo_point(document));
     document_pointer_release(document, 1, 0, 20, 20);
     EXPECT_EQ(0, has_open_undo_point(document));
-    figure->current_tool = POINTER_TOOL;
+    figure->current_tool = TOOL_POINTER;
     EXPECT_EQ(0, is_item_placement_pending(document));
 
     // A text edited in place: the press opens nothing, the release commits
@@ -239,7 +239,7 @@ TEST_F(DocumentInputTest, InputMakesOneUndoStepPerEdit) {
          1, 1},
         {"click on nothing with the pointer",
          [](CoreDocument *d) {
-             set_current_tool(d, POINTER_TOOL, 0, nullptr);
+             set_current_tool(d, TOOL_POINTER, 0, nullptr);
              document_pointer_press(d, 1, 0, 300, 300);
              document_pointer_release(d, 1, 0, 300, 300);
          },
@@ -284,7 +284,7 @@ TEST_F(DocumentInputTest, CopyAndPasteAnswerTheirRealResult) {
     EXPECT_EQ(0, copy_selection(document));
     EXPECT_EQ(1, is_clipboard_empty(english.application));
 
-    ASSERT_EQ(1, set_current_tool(document, POINTER_TOOL, 0, nullptr));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
     set_object_selected(figure, point, 1);
     EXPECT_EQ(1, copy_selection(document));
     EXPECT_EQ(0, is_clipboard_empty(english.application));

@@ -221,7 +221,7 @@ TEST(DocumentSettings, AttributesFollowTheToolsStyleKind) {
     }
 
     ToolSettings settings = {};
-    ASSERT_EQ(1, select_figure_tool(document->figure, 49, &settings));
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_CIRCLE, &settings));
     AttributeValue value = {};
     value.id = 5;
     ASSERT_EQ(1, get_current_attribute(document, &value));
@@ -232,12 +232,12 @@ TEST(DocumentSettings, AttributesFollowTheToolsStyleKind) {
     EXPECT_EQ(0.75, document->style_palette[STYLE_KIND_CIRCLE].fill_color[1]);
     EXPECT_EQ(0x200u, document->changes);
 
-    ASSERT_EQ(1, select_figure_tool(document->figure, 42, &settings));
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_SEGMENT, &settings));
     value.color[1] = 0.5;
     ASSERT_EQ(1, set_current_attribute(document, &value, 0)) << "answered, though lines take no fill";
     EXPECT_EQ(0.75, document->style_palette[STYLE_KIND_CIRCLE].fill_color[1]);
     EXPECT_EQ(0.0, document->style_palette[STYLE_KIND_LINE].fill_color[1]);
-    ASSERT_EQ(1, select_figure_tool(document->figure, 14, &settings));
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_MASK, &settings));
     EXPECT_EQ(0, set_current_attribute(document, &value, 0));
     free_document(document);
 }

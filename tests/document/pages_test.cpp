@@ -60,12 +60,12 @@ TEST(Pages, MakingAPageCurrentShowsItsLayers) {
     EXPECT_EQ(1, document->current_page);
 
     ToolSettings settings = {};
-    ASSERT_EQ(1, select_figure_tool(figure, 32, &settings));  // the fill-colour tool needs the style palette
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SET_FILL_COLOR, &settings));  // the fill-colour tool needs the style palette
     document->changes = 0;
     ASSERT_EQ(1, set_current_page(document, 3, 0));
     EXPECT_EQ(3, document->current_page);
     EXPECT_EQ(0x2eu, document->changes);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     int active = 0;
     ASSERT_EQ(1, get_active_layer(figure, &active));
     EXPECT_EQ(PageAt(document, 2)->own_layer_id, active);
@@ -77,7 +77,7 @@ TEST(Pages, MakingAPageCurrentShowsItsLayers) {
 
     PageAt(document, 1)->style_palette_shown = 1;
     PageAt(document, 1)->grid.spacing = -1;
-    ASSERT_EQ(1, select_figure_tool(figure, 32, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SET_FILL_COLOR, &settings));
     ASSERT_EQ(1, set_current_page(document, 2, 0));
     EXPECT_EQ(32, figure->current_tool) << "a page with the palette keeps the palette tools";
     EXPECT_EQ(0.5, figure->grid_step);
@@ -195,7 +195,7 @@ TEST(PageOperations, InsertingRenumbersPageAndObjectScriptsUnderAnyTool) {
     doc.SetScript(1, "onClick(goto_page(2);goto_page(1))");
     doc.SetScript(3, URL_SCRIPT);
     ToolSettings settings = {};
-    ASSERT_EQ(1, select_figure_tool(document->figure, 42, &settings));  // not the pointer tool
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_SEGMENT, &settings));  // not the pointer tool
     set_object_selected(document->figure, doc.objects[2], 1);
     take_document_changes(document);
 
@@ -223,7 +223,7 @@ TEST(PageOperations, RemovingRenumbersAndKeepsOnePage) {
     FigureObject *second = doc.objects[1];
     const int own_layer = PageAt(document, 1)->own_layer_id;
     ToolSettings settings = {};
-    ASSERT_EQ(1, select_figure_tool(document->figure, 42, &settings));
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_SEGMENT, &settings));
     set_object_move_locked(document->figure, second, 1);
     set_object_edit_locked(document->figure, second, 1);
     ASSERT_EQ(1, set_current_page(document, 2, 0));
@@ -251,7 +251,7 @@ TEST(PageOperations, MovingChecksTheTargetFirst) {
     doc.SetScript(1, script);
     doc.SetScript(3, URL_SCRIPT);
     ToolSettings settings = {};
-    ASSERT_EQ(1, select_figure_tool(document->figure, 34, &settings));
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_POINT, &settings));
     ASSERT_EQ(1, set_current_page(document, 2, 0));
     Page *moved = PageAt(document, 1);
 

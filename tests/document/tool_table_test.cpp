@@ -183,29 +183,29 @@ TEST(CurrentTool, SetCurrentToolGivesTheDefaults) {
         EXPECT_EQ(c.id, get_current_tool(document, nullptr));
         EXPECT_EQ(c.expected_one_shot, figure->tool_parameters.one_shot);
     }
-    ASSERT_EQ(1, set_current_tool(document, 122, -1, nullptr));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_TEXT_ZONE, -1, nullptr));
     ASSERT_NE(nullptr, figure->tool_parameters.text_zone_content);
     EXPECT_NE(nullptr, strstr(figure->tool_parameters.text_zone_content, "Write here"));
-    ASSERT_EQ(1, set_current_tool(document, 106, -1, nullptr));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_SLIDER, -1, nullptr));
     EXPECT_EQ(5.0, figure->tool_parameters.slider_sizes[0]);
     EXPECT_EQ(10.0, figure->tool_parameters.slider_maximum);
     EXPECT_EQ(11, figure->tool_parameters.slider_step_count);
-    ASSERT_EQ(1, set_current_tool(document, 31, -1, nullptr)) << "the colour tool gets a default colour";
+    ASSERT_EQ(1, set_current_tool(document, TOOL_SET_PEN_COLOR, -1, nullptr)) << "the colour tool gets a default colour";
     EXPECT_EQ(0.5, figure->tool_parameters.color[0]);
     EXPECT_EQ(1.0, figure->tool_parameters.color[3]);
 
     FigureObject *point = make_test_point(figure->objects, 1, 1);
     ASSERT_EQ(1, set_object_hovered(1, point, figure));
     ASSERT_EQ(1, is_object_hovered(figure, point));
-    ASSERT_EQ(1, set_current_tool(document, 34, -1, nullptr));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINT, -1, nullptr));
     EXPECT_EQ(0, is_object_hovered(figure, point)) << "a tool switch clears the hovered state";
 
     ToolSettings settings = {};
     settings.pen_size = 4;
-    ASSERT_EQ(1, set_current_tool(document, 30, -1, &settings));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_SET_PEN_SIZE, -1, &settings));
     EXPECT_EQ(30, get_current_tool(document, &settings));
     EXPECT_EQ(4, settings.pen_size);
     EXPECT_EQ(0, get_current_tool(nullptr, &settings));
-    EXPECT_EQ(0, set_current_tool(nullptr, 1, -1, nullptr));
+    EXPECT_EQ(0, set_current_tool(nullptr, TOOL_POINTER, -1, nullptr));
     free_document(document);
 }

@@ -318,7 +318,7 @@ TEST_F(ActionFigure, ChooseToolsPreselectAndBuildArgumentLists) {
     EXPECT_EQ(p->flags & STATE_CHOSEN, 0u);
 
     // The built list parses back to the same values, `$`, `,`, `"` and `\` kept.
-    figure->current_tool = 10;
+    figure->current_tool = TOOL_VALUABLE_CHOOSE;
     preselect_action_arguments("$8", figure);
     char *text = nullptr;
     ASSERT_EQ(build_action_argument_list(&text, figure), 1);

@@ -111,12 +111,12 @@ TEST_F(BehaviourTest, ButtonsUnderEachTool) {
         EXPECT_EQ(c.icon, is_button_active_in_tool(icon_button, figure)) << "tool " << c.tool;
         EXPECT_EQ(c.locked, is_button_active_in_tool(locked_button, figure)) << "tool " << c.tool;
     }
-    figure->current_tool = 60;
+    figure->current_tool = TOOL_RP_SQUARE;
     figure->tool_state->family = 9;  // the segment tool
     EXPECT_EQ(1, is_button_active_in_tool(text_button, figure));
     figure->tool_state->family = 0;
     // With the edit-lock mode off, the mask-unlocked tool leaves every button inactive.
-    figure->current_tool = 15;
+    figure->current_tool = TOOL_MASK_UNLOCKED;
     figure->modes.edit_lock_active = 0;
     EXPECT_EQ(0, is_button_active_in_tool(locked_button, figure));
     EXPECT_EQ(0, is_button_active_in_tool(make(KIND_POINT_FREE), figure));
@@ -378,7 +378,7 @@ TEST_F(BehaviourTest, MacrosByPositionAndActionTexts) {
 TEST_F(BehaviourTest, TextResizing) {
     FigureObject *text = make(KIND_TEXT_FREE);
     FigureObject *zone = make(KIND_TEXT_FREE_TEXT_ZONE);
-    figure->current_tool = 24;
+    figure->current_tool = TOOL_TEXT;
     EXPECT_EQ(0, is_text_resizable(-1, figure, text));
     EXPECT_EQ(1, is_text_resizable(-1, figure, zone));
     figure->edited_text = text;
@@ -386,7 +386,7 @@ TEST_F(BehaviourTest, TextResizing) {
     figure->edited_text = zone;
     EXPECT_EQ(0, is_text_resizable(-1, figure, zone));
     figure->edited_text = nullptr;
-    figure->current_tool = 1;
+    figure->current_tool = TOOL_POINTER;
     EXPECT_EQ(1, is_text_resizable(0, figure, text));
     EXPECT_EQ(0, is_text_resizable(0, figure, make(KIND_POINT_FREE)));
     EXPECT_EQ(1, is_calculator_accepting_input(make(KIND_CALCULATOR)));

@@ -184,7 +184,7 @@ TEST_F(FigureSettingsTest, ChangingTheActiveLayerEndsAOneShotToolButNotTheScoreT
     one_shot.one_shot = 1;
 
     struct Case { int tool, layer, tool_after, hover_delay_after; } cases[] = {
-        {40, 2, POINTER_TOOL, 0},  // changed: back to the pointer tool
+        {40, 2, TOOL_POINTER, 0},  // changed: back to the pointer tool
         {40, 2, 40, 1},            // already active: nothing happens
         {23, 1, 23, 0},
         {97, 2, 97, 0},

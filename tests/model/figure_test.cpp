@@ -76,7 +76,7 @@ protected:
 
 TEST_F(FigureTest, NewFigureHasItsDefaults) {
     Figure *f = figure;
-    EXPECT_EQ(POINTER_TOOL, f->current_tool);
+    EXPECT_EQ(TOOL_POINTER, f->current_tool);
     EXPECT_EQ(1.0, f->zoom);
     EXPECT_EQ(0, f->origin_x);
     EXPECT_EQ(0, f->origin_y);
@@ -169,7 +169,7 @@ TEST_F(FigureTest, ClearEmptiesAndKeepsSettings) {
     table[2] = reinterpret_cast<FigureDrawSlot>(&on_changed);
     set_figure_draw_callbacks(table, figure);
     figure->last_touched = a;
-    figure->current_tool = 40;
+    figure->current_tool = TOOL_LINE;
 
     ASSERT_EQ(1, clear_figure(figure));
     EXPECT_EQ(0, figure->objects->count);
@@ -177,7 +177,7 @@ TEST_F(FigureTest, ClearEmptiesAndKeepsSettings) {
     EXPECT_EQ(0, figure->layer_count);
     EXPECT_EQ(nullptr, figure->last_touched);
     EXPECT_EQ(0, figure->counters[COUNT_SELECTED]);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(0, figure->animation_mode);
     EXPECT_EQ(2.5, figure->zoom);
     EXPECT_EQ(40, figure->origin_x);
@@ -190,7 +190,7 @@ TEST_F(FigureTest, ClearEmptiesAndKeepsSettings) {
 TEST_F(FigureTest, RestoreRefusesAnEmptySnapshotWithoutTouchingTheFigure) {
     make(KIND_POINT_FREE);
     set_layer_flags(1, figure, LAYER_ACTIVE);
-    select_figure_tool(figure, 40, nullptr);
+    select_figure_tool(figure, TOOL_LINE, nullptr);
     const char empty_text[8] = "";
     struct Case {
         const char *name;
@@ -218,7 +218,7 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     make(KIND_POINT_FREE);
     ToolSettings settings = {};
     settings.one_shot = 1;
-    ASSERT_EQ(1, select_figure_tool(figure, 24, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TEXT, &settings));
     figure->tool_parameters.mcq_text = duplicate_text("question");
     ASSERT_EQ(1, figure_pointer_move(figure, 30, 40, POINTER_MODIFIER_SHIFT));
     ASSERT_EQ(1, clear_figure_keep_tool(figure));
@@ -231,9 +231,9 @@ TEST_F(FigureTest, ClearKeepingToolKeepsToolAndPointer) {
     // The macro instantiation tool does not survive without its macro.
     make(KIND_MACRO);
     settings.macro_ordinal = 0;
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_INSTANCIATION, &settings));
     clear_figure_keep_tool(figure);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
 TEST_F(FigureTest, ServiceAndNotifyTablesAreCopied) {
@@ -307,7 +307,7 @@ TEST_F(FigureTest, KeyCodesOutsideTheTableAreRefused) {
     }
     // Calculator keys act only under the calculator tool: they type into the
     // calculator it shows.
-    select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr);
+    select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr);
     ASSERT_NE(nullptr, figure->calculator_object);
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DIGIT_9));
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_PLUS));
@@ -337,11 +337,11 @@ TEST_F(FigureTest, ModifierKeysNeedAKnownPointer) {
 TEST_F(FigureTest, EscapeReturnsAOneShotFreeObjectToolToThePointer) {
     ToolSettings settings = {};
     settings.one_shot = 1;
-    select_figure_tool(figure, 26, &settings);
+    select_figure_tool(figure, TOOL_FREE_NUMBER, &settings);
     figure_pointer_move(figure, 5, 6, POINTER_MODIFIER_CTRL);
     g_host.tool_changed = 0;
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_ESCAPE));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(1, g_host.tool_changed);
     EXPECT_EQ(1, figure->pointer.has_position);  // position and modifiers survive
     EXPECT_EQ(POINTER_MODIFIER_CTRL, figure->pointer.modifiers);
@@ -448,9 +448,9 @@ TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
 TEST_F(FigureTest, DeletionNeedsThePointerOrADeleteTool) {
     FigureObject *point = make(KIND_POINT_FREE);
     select(point);
-    select_figure_tool(figure, 40, nullptr);
+    select_figure_tool(figure, TOOL_LINE, nullptr);
     EXPECT_EQ(0, delete_selected_objects(figure));
-    select_figure_tool(figure, 3, nullptr);
+    select_figure_tool(figure, TOOL_DELETE_UNLOCKED, nullptr);
     select(point);  // selecting a delete tool deselects everything
     EXPECT_EQ(1, figure_key_press(figure, FIGURE_KEY_DELETE));
     EXPECT_FALSE(alive(point));
@@ -533,7 +533,7 @@ TEST_F(FigureTest, SelectionCopyNeedsThePointerTool) {
     int length = -1;
     figure->reference_paste.source_id = 12;
     figure->reference_paste.label_markup = duplicate_text("x");
-    select_figure_tool(figure, 40, nullptr);
+    select_figure_tool(figure, TOOL_LINE, nullptr);
     EXPECT_EQ(0, copy_figure_selection(figure, &buffer, &length));
     EXPECT_EQ(nullptr, buffer);
     EXPECT_EQ(0, length);

@@ -108,7 +108,7 @@ TEST(ToolFamilyTable, EveryToolHasItsFamily) {
         EXPECT_EQ(c.family, family) << c.tool;
     }
     int seen[81] = {};
-    for (int tool = 1; tool <= FIGURE_TOOL_COUNT; ++tool) {
+    for (int tool = 1; tool <= TOOL_LAST; ++tool) {
         int family = -1;
         ASSERT_EQ(1, get_tool_family(tool, &family)) << tool;
         ASSERT_TRUE(family >= 0 && family <= 80) << tool;
@@ -124,21 +124,21 @@ TEST(ToolFamilyTable, EveryToolHasItsFamily) {
 }
 
 TEST_F(FigureToolsTest, SwitchInstallsTheFamilyAndTheCallbacks) {
-    ASSERT_EQ(1, select_figure_tool(figure, 70, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LOCUS, nullptr));
     EXPECT_EQ(70, figure->current_tool);
     EXPECT_EQ(34, figure->tool_state->family);
     EXPECT_EQ(figure, figure->tool_state->callbacks.figure);
     EXPECT_EQ(on_tool_object_created, figure->tool_state->callbacks.created);
     EXPECT_EQ(on_tool_object_replaced, figure->tool_state->callbacks.replaced);
     EXPECT_EQ(1, g_tool_changes);
-    ASSERT_EQ(1, select_figure_tool(figure, 70, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LOCUS, nullptr));
     EXPECT_EQ(1, g_tool_changes);  // same tool again: no change to report
 }
 
 TEST_F(FigureToolsTest, MacroCreationEndsOnThePointerTool) {
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_CREATION_TOOL, nullptr));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_CREATION, nullptr));
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(0, figure->tool_state->family);
 }
 
@@ -153,7 +153,7 @@ TEST_F(FigureToolsTest, RefusedSwitchKeepsTheToolAndItsParameters) {
     media.media_flag = 1;
     char key[] = "clip.png";
     media.media_key = key;
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &media));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &media));
     ASSERT_NE(nullptr, figure->tool_parameters.media_key);
     EXPECT_NE(key, figure->tool_parameters.media_key);  // a copy of the caller's text
     const int family = figure->tool_state->family;
@@ -183,7 +183,7 @@ TEST_F(FigureToolsTest, RefusedSwitchKeepsTheToolAndItsParameters) {
         EXPECT_EQ(1, p.media_flag);
     }
     EXPECT_EQ(0, g_tool_changes);
-    EXPECT_EQ(0, select_figure_tool(nullptr, 1, nullptr));
+    EXPECT_EQ(0, select_figure_tool(nullptr, TOOL_POINTER, nullptr));
 }
 
 TEST_F(FigureToolsTest, SwitchRunningOutOfMemoryKeepsTheTool) {
@@ -192,9 +192,9 @@ TEST_F(FigureToolsTest, SwitchRunningOutOfMemoryKeepsTheTool) {
     ToolSettings s = {};
     s.media_key = first;
     s.model_key = second;
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &s));
     set_allocation_failure_countdown(0);
-    EXPECT_EQ(0, select_figure_tool(figure, 100, &s));
+    EXPECT_EQ(0, select_figure_tool(figure, TOOL_MODEL3, &s));
     set_allocation_failure_countdown(-1);
     EXPECT_EQ(99, figure->current_tool);
     EXPECT_STREQ("a.png", figure->tool_parameters.media_key);
@@ -207,12 +207,12 @@ TEST_F(FigureToolsTest, MacroToolTakesTheMacroOfItsOrdinal) {
     FigureObject *second = make(KIND_MACRO);
     ToolSettings settings = {};
     settings.macro_ordinal = 1;
-    ASSERT_EQ(1, select_figure_tool(figure, MACRO_INSTANTIATION_TOOL, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MACRO_INSTANCIATION, &settings));
     EXPECT_EQ(second, figure->tool_parameters.macro);
     int tool = 0;
     ToolSettings back = {};
     ASSERT_EQ(1, get_figure_tool(&tool, &back, figure));
-    EXPECT_EQ(MACRO_INSTANTIATION_TOOL, tool);
+    EXPECT_EQ(TOOL_MACRO_INSTANCIATION, tool);
     EXPECT_EQ(1, back.macro_ordinal);
     EXPECT_EQ(1, filter_macro_objects(nullptr, second));
     EXPECT_EQ(0, filter_macro_objects(nullptr, figure->objects->first->next));
@@ -247,7 +247,7 @@ TEST_F(FigureToolsTest, ShapeToolsKeepTheirShape) {
 }
 
 TEST_F(FigureToolsTest, SliderValuesAreDefaultedAndPutInOrder) {
-    ASSERT_EQ(1, select_figure_tool(figure, 106, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SLIDER, nullptr));
     const ToolParameters &p = figure->tool_parameters;
     EXPECT_EQ(3.0, p.slider_sizes[0]);
     EXPECT_EQ(0.35, p.slider_sizes[1]);
@@ -269,7 +269,7 @@ TEST_F(FigureToolsTest, SliderValuesAreDefaultedAndPutInOrder) {
         settings.slider_maximum = c.maximum;
         settings.slider_value = 2.5;
         settings.slider_step_count = c.steps;
-        ASSERT_EQ(1, select_figure_tool(figure, 106, &settings));
+        ASSERT_EQ(1, select_figure_tool(figure, TOOL_SLIDER, &settings));
         EXPECT_EQ(c.stored_min, p.slider_minimum);
         EXPECT_EQ(c.stored_max, p.slider_maximum);
         EXPECT_EQ(c.stored_steps, p.slider_step_count);
@@ -314,14 +314,14 @@ TEST_F(FigureToolsTest, MediaModelButtonAndTraceToolsStoreAbsoluteValues) {
     s.second_text = second;
     s.trace_parameter = -12;
 
-    ASSERT_EQ(1, select_figure_tool(figure, 99, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MEDIA, &s));
     const ToolParameters &p = figure->tool_parameters;
     EXPECT_EQ(4.0, p.media_width);
     EXPECT_EQ(2.5, p.media_height);
     EXPECT_EQ(1, p.media_flag);
     EXPECT_STREQ("film.mp4", p.media_key);
 
-    ASSERT_EQ(1, select_figure_tool(figure, 100, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MODEL3, &s));
     EXPECT_EQ(nullptr, p.media_key);  // the previous tool's strings are gone
     EXPECT_EQ(1.0, p.model_extent[0]);
     EXPECT_EQ(2.0, p.model_extent[1]);
@@ -341,15 +341,15 @@ TEST_F(FigureToolsTest, MediaModelButtonAndTraceToolsStoreAbsoluteValues) {
         }
     }
     s.button_kind = 9;
-    ASSERT_EQ(1, select_figure_tool(figure, 25, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_BUTTON, &s));
     EXPECT_EQ(0, p.button_kind);
     EXPECT_STREQ("Yes", p.button_command);
     EXPECT_NE(first, p.button_command);
 
-    ASSERT_EQ(1, select_figure_tool(figure, 108, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TRACE, &s));
     EXPECT_EQ(12, p.trace_parameter);
     s.trace_parameter = INT_MIN;
-    ASSERT_EQ(1, select_figure_tool(figure, 108, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TRACE, &s));
     EXPECT_EQ(INT_MAX, p.trace_parameter);
 }
 
@@ -384,7 +384,7 @@ TEST_F(FigureToolsTest, SettingsComeBackFromTheTool) {
     }
     int tool = 0;
     EXPECT_EQ(0, get_figure_tool(&tool, nullptr, nullptr));
-    EXPECT_EQ(POINTER_TOOL, tool);
+    EXPECT_EQ(TOOL_POINTER, tool);
     EXPECT_EQ(1, get_figure_tool(&tool, nullptr, figure));
 }
 
@@ -392,7 +392,7 @@ TEST_F(FigureToolsTest, TextZoneToolKeepsItsContentAndDefaultSize) {
     char content[] = "Answer:";
     ToolSettings s = {};
     s.text_zone_content = content;
-    ASSERT_EQ(1, select_figure_tool(figure, 122, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TEXT_ZONE, &s));
     ASSERT_NE(nullptr, figure->tool_parameters.text_zone_content);
     EXPECT_NE(nullptr, strstr(figure->tool_parameters.text_zone_content, "Answer:"));
     // Nothing can be measured without a text host: the default size stands.
@@ -416,7 +416,7 @@ TEST_F(FigureToolsTest, ChooseToolsKeepThePreselectionOfTheNewTool) {
     std::string first = arguments({a, b});
     ToolSettings s = {};
     s.argument_text = &first[0];
-    ASSERT_EQ(1, select_figure_tool(figure, 4, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_CHOOSE, &s));
     EXPECT_TRUE(is_object_chosen(figure, a));
     EXPECT_TRUE(is_object_chosen(figure, b));
     EXPECT_FALSE(is_object_chosen(figure, c));
@@ -424,14 +424,14 @@ TEST_F(FigureToolsTest, ChooseToolsKeepThePreselectionOfTheNewTool) {
     // Another choose tool: its own preselection survives the switch.
     std::string second = arguments({c});
     s.argument_text = &second[0];
-    ASSERT_EQ(1, select_figure_tool(figure, 9, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_MOVABLE_CHOOSE, &s));
     EXPECT_FALSE(is_object_chosen(figure, a));
     EXPECT_FALSE(is_object_chosen(figure, b));
     EXPECT_TRUE(is_object_chosen(figure, c));
     EXPECT_EQ(1, figure->counters[COUNT_CHOSEN]);
 
     // Leaving for another kind of tool drops the choice.
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(0, figure->counters[COUNT_CHOSEN]);
     EXPECT_FALSE(is_object_chosen(figure, c));
 }
@@ -459,13 +459,13 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
     calculator->layer_ids = ids;
     calculator->layer_count = 2;
 
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     EXPECT_EQ(calculator, figure->calculator_object);
     EXPECT_EQ(std::vector<int>{ACTIVE_LAYER}, layers_of(calculator));
     EXPECT_EQ(0u, calculator->flags & (STATE_SELECTED | STATE_HIDDEN | STATE_GHOST));
 
     const int count = figure->objects->count;
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(nullptr, figure->calculator_object);
     EXPECT_EQ(count - 1, figure->objects->count);
     EXPECT_FALSE(alive(calculator));
@@ -476,13 +476,13 @@ TEST_F(FigureToolsTest, CalculatorShowsOnTheActiveLayerAndGoesWithTheTool) {
 
 TEST_F(FigureToolsTest, EscapeReturnsToThePointerUnlessSomethingIsPending) {
     struct Case { int tool; bool one_shot; bool chosen; bool in_progress; int tool_after; } cases[] = {
-        {40, false, false, false, POINTER_TOOL},
-        {24, false, false, false, POINTER_TOOL},
+        {40, false, false, false, TOOL_POINTER},
+        {24, false, false, false, TOOL_POINTER},
         {5, false, true, false, 5},          // the choice is dropped first
-        {5, true, true, false, POINTER_TOOL},
-        {5, false, false, false, POINTER_TOOL},
-        {40, false, false, true, POINTER_TOOL},  // nothing to undo
-        {POINTER_TOOL, false, false, false, POINTER_TOOL},
+        {5, true, true, false, TOOL_POINTER},
+        {5, false, false, false, TOOL_POINTER},
+        {40, false, false, true, TOOL_POINTER},  // nothing to undo
+        {TOOL_POINTER, false, false, false, TOOL_POINTER},
     };
     FigureObject *point = make(KIND_POINT_FREE);
     for (const Case &c : cases) {
@@ -501,29 +501,29 @@ TEST_F(FigureToolsTest, EscapeReturnsToThePointerUnlessSomethingIsPending) {
 
 TEST_F(FigureToolsTest, EscapeUnderTheCalculatorDropsThePendingObjectFirst) {
     make(KIND_CALCULATOR);
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     FigureObject *pending = make(KIND_NUMBER_FREE);
     figure->drag.pending_object = pending;
     EXPECT_EQ(1, cancel_figure_tool(figure));
-    EXPECT_EQ(VIRTUAL_CALCULATOR_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
     EXPECT_FALSE(alive(pending));
     EXPECT_EQ(nullptr, figure->drag.pending_object);
     EXPECT_EQ(1, figure->drag.pending_object_deleted);
     // A cleared calculator with nothing pending: back to the pointer tool.
     EXPECT_EQ(1, cancel_figure_tool(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(nullptr, figure->calculator_object);
 }
 
 TEST_F(FigureToolsTest, EnterEndsAOneShotToolAndBackspaceKeepsTheTool) {
     ToolSettings s = {};
     s.one_shot = 1;
-    ASSERT_EQ(1, select_figure_tool(figure, 40, &s));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, &s));
     EXPECT_EQ(1, figure_backspace_key(figure));
     EXPECT_EQ(40, figure->current_tool);
     EXPECT_EQ(1, figure_enter_key(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
-    ASSERT_EQ(1, select_figure_tool(figure, 40, nullptr));
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_LINE, nullptr));
     EXPECT_EQ(1, figure_enter_key(figure));
     EXPECT_EQ(40, figure->current_tool);
     EXPECT_EQ(0, figure_enter_key(nullptr));
@@ -532,12 +532,12 @@ TEST_F(FigureToolsTest, EnterEndsAOneShotToolAndBackspaceKeepsTheTool) {
 
 TEST_F(FigureToolsTest, AbortPutsTheCalculatorBackOnTheActiveLayer) {
     FigureObject *calculator = make(KIND_CALCULATOR);
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_CALCULATOR_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_CALCULATOR, nullptr));
     ASSERT_EQ(1, set_layer_flags(9, figure, LAYER_DRAWABLE));
     ASSERT_EQ(1, activate_layer(figure, 9, nullptr));
     figure->tool_state->family = 7;
     EXPECT_EQ(1, abort_figure_tool(figure));
-    EXPECT_EQ(VIRTUAL_CALCULATOR_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
     EXPECT_EQ(std::vector<int>{9}, layers_of(calculator));
     EXPECT_EQ(0, abort_figure_tool(nullptr));
 }
@@ -699,7 +699,7 @@ TEST_F(FigureToolsTest, ReplacedObjectTakesStyleLocksAndAnimation) {
 }
 
 TEST_F(FigureToolsTest, CompassCircleWearsTheArcColourAndItsHelpersVanish) {
-    ASSERT_EQ(1, select_figure_tool(figure, VIRTUAL_COMPASS_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_VIRTUAL_COMPASS, nullptr));
     FigureObject *centre = make(KIND_POINT_FREE);
     FigureObject *through = make(KIND_POINT_FREE);
     FigureObject *circle = make_raw(KIND_CIRCLE_BY_CENTER_AND_POINT, {centre, through});

@@ -224,7 +224,7 @@ TEST_F(ObjectStateTest, LockModesRefuseSelectionAndHover) {
         set_object_move_locked(figure, o, 1);
         set_object_edit_locked(figure, o, 1);
     }
-    ASSERT_EQ(POINTER_TOOL, figure->current_tool);
+    ASSERT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(1, is_object_locked_for_pointer(figure, point));
     EXPECT_EQ(1, set_object_selected(figure, point, 1));
     EXPECT_EQ(0, is_object_selected(figure, point));
@@ -241,9 +241,9 @@ TEST_F(ObjectStateTest, LockModesRefuseSelectionAndHover) {
         int move_mode;
         int edit_mode;
     } cases[] = {
-        {"another tool", POINTER_TOOL + 1, 1, 1},
-        {"move lock mode off", POINTER_TOOL, 0, 1},
-        {"edit lock mode off", POINTER_TOOL, 1, 0},
+        {"another tool", TOOL_POINTER + 1, 1, 1},
+        {"move lock mode off", TOOL_POINTER, 0, 1},
+        {"edit lock mode off", TOOL_POINTER, 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -328,9 +328,9 @@ TEST_F(ObjectStylesTest, DisplayFlagsFollowTheCurrentTool) {
     FigureObject *p = make(KIND_POINT_FREE);
     set_object_flags(figure, p, 1, STATE_SELECTED | STATE_MOVE_LOCKED | STATE_HIGHLIGHTED);
     struct Case { int tool, flags; } cases[] = {
-        {STYLE_TOOL_POINTER, DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED},
-        {STYLE_TOOL_DELETE, DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED},
-        {STYLE_TOOL_LOCK_MOVE, DISPLAY_MOVE_LOCKED},
+        {TOOL_POINTER, DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED},
+        {TOOL_DELETE, DISPLAY_SELECTED | DISPLAY_HIGHLIGHTED},
+        {TOOL_LOCK_MOVE, DISPLAY_MOVE_LOCKED},
         {40, 0},
     };
     for (const Case &c : cases) {
@@ -341,11 +341,11 @@ TEST_F(ObjectStylesTest, DisplayFlagsFollowTheCurrentTool) {
     // The template tool marks templates as hovered.
     FigureObject *t = make(KIND_POINT_FREE);
     set_object_flags(figure, t, 1, STATE_TEMPLATE);
-    figure->current_tool = STYLE_TOOL_TEMPLATE;
+    figure->current_tool = TOOL_TEMPLATE;
     EXPECT_EQ(DISPLAY_TEMPLATE | DISPLAY_HOVERED, style_of(t).display_flags);
 
     // A prism shows the tangram mark of its base polygon; a text zone is marked.
-    figure->current_tool = STYLE_TOOL_POINTER;
+    figure->current_tool = TOOL_POINTER;
     FigureObject *base = make(KIND_POLYGON_BY_N_POINTS, {p, t});
     set_object_flags(figure, base, 1, STATE_TANGRAM);
     FigureObject *prism = make(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, {base});
@@ -361,10 +361,10 @@ TEST_F(ObjectStylesTest, DisplayFlagsOfTimersEffectsAndTheDragHint) {
     EXPECT_EQ(DISPLAY_TIMER, style_of(label).display_flags);
     ASSERT_EQ(1, set_timer_frozen(figure, timer, 1));
     EXPECT_EQ(DISPLAY_TIMER | DISPLAY_TIMER_FROZEN, style_of(label).display_flags);
-    figure->current_tool = STYLE_TOOL_FREEZE_TIMER;
+    figure->current_tool = TOOL_FREEZETIMER;
     EXPECT_EQ(DISPLAY_TIMER | DISPLAY_TIMER_FROZEN | DISPLAY_HOVERED, style_of(label).display_flags);
 
-    figure->current_tool = STYLE_TOOL_POINTER;
+    figure->current_tool = TOOL_POINTER;
     FigureObject *p = make(KIND_POINT_FREE);
     p->runtime->fade_active = 1;
     p->runtime->fade_opacity = 0.25;

@@ -289,7 +289,7 @@ TEST(MediaView, KeysAndChooseTools) {
     QTest::keyClick(list, Qt::Key_Plus);
     EXPECT_EQ(1, p.dialogs);
     EXPECT_EQ(1, p.mediaCount(1));
-    set_current_tool(p.core(), FIRST_CHOOSE_TOOL, -1, nullptr);
+    set_current_tool(p.core(), TOOL_CHOOSE_FIRST, -1, nullptr);
     p.document.processChanges();
     Q_EMIT p.document.toolsChanged();
     EXPECT_FALSE(p.view->isEnabled());

@@ -333,9 +333,9 @@ TEST_F(DrawingBridgeTest, ButtonsWhoseActionSelectsTheCurrentToolAreMarked) {
         bool marked;
     } cases[] = {
         {"point tool current", kPointTool, "onClick(select_tool(point_tool))", true},
-        {"pointer tool current", POINTER_TOOL, "onClick(select_tool(point_tool))", false},
+        {"pointer tool current", TOOL_POINTER, "onClick(select_tool(point_tool))", false},
         {"with the one-shot argument", kPointTool, "onClick(select_tool(point_tool,0))", true},
-        {"selecting the pointer tool under it", POINTER_TOOL, "onClick(select_tool(pointer_tool))", true},
+        {"selecting the pointer tool under it", TOOL_POINTER, "onClick(select_tool(pointer_tool))", true},
         {"select_tool not first", kPointTool, "onClick(hide_objects($1);select_tool(point_tool))", false},
         {"another name", kPointTool, "onClick(select_tool(point_tools))", false},
         {"another command", kPointTool, "onClick(select_tools(point_tool))", false},

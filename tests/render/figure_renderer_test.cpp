@@ -327,7 +327,7 @@ TEST_F(RendererTest, StylesSpreadToLinkedTextsAndFollowThePointer) {
         {"a hovered slider spreads under the calculator tool", TOOL_VIRTUAL_CALCULATOR, 0, 1, DISPLAY_HOVERED},
         {"chosen under a choose tool", TOOL_CHOOSE_FIRST, STATE_CHOSEN, 0, DISPLAY_CHOSEN},
         {"chosen under the pointer", TOOL_POINTER, STATE_CHOSEN, 0, 0},
-        {"score under the score tool", STYLE_TOOL_SELECT_SCORE, STATE_SCORE, 0, DISPLAY_SCORE},
+        {"score under the score tool", TOOL_SELECT_SCORE, STATE_SCORE, 0, DISPLAY_SCORE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -210,9 +210,9 @@ TEST_F(HoverDescriptionTest, ObjectLockedForThePointerHasNoDescription) {
         int move_lock_active, edit_lock_active;
         bool described;
     } cases[] = {
-        {"both locks under the pointer", POINTER_TOOL, 1, 1, false},
-        {"edit lock off", POINTER_TOOL, 1, 0, true},
-        {"move lock off", POINTER_TOOL, 0, 1, true},
+        {"both locks under the pointer", TOOL_POINTER, 1, 1, false},
+        {"edit lock off", TOOL_POINTER, 1, 0, true},
+        {"move lock off", TOOL_POINTER, 0, 1, true},
         {"another tool", 34, 1, 1, true},
     };
     for (const Case &c : cases) {

@@ -151,22 +151,22 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
         std::function<void(ClickActionsTest *)> check;
         int states_notices;
     } cases[] = {
-        {"pointer click on empty space deselects all", POINTER_TOOL,
+        {"pointer click on empty space deselects all", TOOL_POINTER,
          [](ClickActionsTest *t) { set_object_selected(t->figure, t->a, 1); },
          [](ClickActionsTest *t) { t->click(-5, -5); },
          [](ClickActionsTest *t) { EXPECT_EQ(0, t->has(t->a, STATE_SELECTED)); }, -1},
-        {"a Shift-click on empty space keeps the selection", POINTER_TOOL,
+        {"a Shift-click on empty space keeps the selection", TOOL_POINTER,
          [](ClickActionsTest *t) { set_object_selected(t->figure, t->a, 1); },
          [](ClickActionsTest *t) { t->click(-5, -5, POINTER_MODIFIER_SHIFT); },
          [](ClickActionsTest *t) { EXPECT_EQ(1, t->has(t->a, STATE_SELECTED)); }, -1},
-        {"a Shift-click adds", POINTER_TOOL, [](ClickActionsTest *t) { set_object_selected(t->figure, t->a, 1); },
+        {"a Shift-click adds", TOOL_POINTER, [](ClickActionsTest *t) { set_object_selected(t->figure, t->a, 1); },
          [](ClickActionsTest *t) { t->click(4, 0, POINTER_MODIFIER_SHIFT); },
          [](ClickActionsTest *t) {
              EXPECT_EQ(1, t->has(t->a, STATE_SELECTED));
              EXPECT_EQ(1, t->has(t->b, STATE_SELECTED));
          },
          -1},
-        {"a Ctrl-click toggles one object", POINTER_TOOL,
+        {"a Ctrl-click toggles one object", TOOL_POINTER,
          [](ClickActionsTest *t) {
              set_object_selected(t->figure, t->a, 1);
              set_object_selected(t->figure, t->b, 1);
@@ -177,14 +177,14 @@ TEST_F(ClickActionsTest, FlagToolsTable) {
              EXPECT_EQ(1, t->has(t->b, STATE_SELECTED));
          },
          -1},
-        {"a click on a point lying on a segment selects the point only", POINTER_TOOL, nullptr,
+        {"a click on a point lying on a segment selects the point only", TOOL_POINTER, nullptr,
          [](ClickActionsTest *t) { t->click(2, 0); },
          [](ClickActionsTest *t) {
              EXPECT_EQ(1, t->has(t->on, STATE_SELECTED));
              EXPECT_EQ(0, t->has(t->segment, STATE_SELECTED));
          },
          -1},
-        {"a rectangle selects both", POINTER_TOOL, nullptr,
+        {"a rectangle selects both", TOOL_POINTER, nullptr,
          [](ClickActionsTest *t) { t->rectangle({-1, -1}, {5, 1}); },
          [](ClickActionsTest *t) {
              EXPECT_EQ(1, t->has(t->on, STATE_SELECTED));
@@ -310,11 +310,11 @@ TEST_F(ClickActionsTest, OneShotToolsReturnToThePointer) {
     use_with(TOOL_MASK, 1);
     click(0, 0);
     EXPECT_EQ(1, has(a, STATE_HIDDEN));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     // A temporary pointer-type tool's click on nothing still returns.
     use_with(TOOL_LOCK_EDIT, 1);
     click(-5, -5);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
 TEST_F(ClickActionsTest, FillToolOnEmptySpaceTakesWhatIsSet) {
@@ -365,7 +365,7 @@ TEST_F(ClickActionsTest, StyleToolsClickAndRectangle) {
     // The pen size: points carry none, so a click there takes the segment.
     ToolSettings settings = {};
     settings.pen_size = 5;
-    ASSERT_EQ(1, select_figure_tool(figure, 30, &settings));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_SET_PEN_SIZE, &settings));
     click(2, 0);
     EXPECT_EQ(5, (int)style_of(segment).pen_size);
     // A rectangle restyles every accepted object inside.
@@ -404,12 +404,12 @@ TEST_F(ClickActionsTest, OneClickEditing) {
     } cases[] = {
         {"a free text goes to the text tool", text, {21, 20.5}, 0, TOOL_TEXT},
         {"a timer's label goes to the timer tool", label, {21, 30.5}, 0, TOOL_FREE_TIMER},
-        {"an edit-locked text stays with the pointer", text, {21, 20.5}, 1, POINTER_TOOL},
+        {"an edit-locked text stays with the pointer", text, {21, 20.5}, 1, TOOL_POINTER},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         end_text_edit(figure);
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         set_object_flags(figure, k.target, k.locked, STATE_EDIT_LOCKED);
         click(k.at.x, k.at.y);
         EXPECT_EQ(k.tool_after, figure->current_tool);
@@ -443,7 +443,7 @@ TEST_F(ClickActionsTest, ExpressionLabels) {
     EXPECT_EQ(1, has(label, STATE_TEXT_EDITED));
     EXPECT_EQ(1, has(expression, STATE_TEXT_EDITED));
     // One click on another label with the pointer switches to the expression tool.
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     figure->modes.edit_text_one_click = 1;
     click(21, 30.5);
     EXPECT_EQ(TOOL_EXPRESSION, figure->current_tool);
@@ -460,7 +460,7 @@ TEST_F(ClickActionsTest, OneClickOnACalculatorResultFillsTheCalculator) {
     change_text_size(label, 2, 1);
     set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
     figure->modes.edit_text_one_click = 1;
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     click(21, 20.5);
     EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
     EXPECT_EQ(nullptr, get_edited_text_object(figure)) << "no text edit for a result";
@@ -555,14 +555,14 @@ TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
     EXPECT_EQ(first, get_edited_text_object(figure)) << "a click on the edited text changes nothing";
     click(-30, -30);
     EXPECT_EQ(nullptr, get_edited_text_object(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     // A temporary tool edits one text: another target ends it and returns.
     use_with(TOOL_TEXT, 1);
     click(21, 20.5);
     ASSERT_EQ(first, get_edited_text_object(figure));
     click(21, 30.5);
     EXPECT_EQ(nullptr, get_edited_text_object(figure));
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
 }
 
 }  // namespace

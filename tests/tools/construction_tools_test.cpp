@@ -130,7 +130,7 @@ TEST_F(ConstructionToolsTest, NoPreviewLeaksOverManyMoves) {
             if (count() - before > most) most = count() - before;
         }
         EXPECT_LE(most, 3);
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         EXPECT_EQ(before, count());
     }
 }

@@ -39,7 +39,7 @@ protected:
         ToolFigureTest::SetUp();
         // Lines are clipped to the view.
         figure->width = figure->height = 1000;
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
     }
     // Press at a, move through the steps, release.
     void drag(Point2D a, std::vector<Point2D> steps, int modifiers = 0) {
@@ -508,7 +508,7 @@ TEST(DocumentDrag, ADragIsOneUndoStepThatPutsEveryDependantBack) {
     figure->width = figure->height = 1000;
     set_figure_origin(figure, 500, 500);
     figure->view_3d = 0;  // pixels are page pixels
-    ASSERT_EQ(1, select_figure_tool(figure, POINTER_TOOL, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
     ObjectList *list = figure->objects;
     FigureObject *a = create_free_point(list, 0, 0);
     Construction built = build_on(list, a);

@@ -110,7 +110,7 @@ protected:
         figure->width = figure->height = 1000;
         install_fake_text_slots(&host);
         figure->text_editor = &host.table;
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         // New widgets carry both locks; the author works with the locks off.
         figure->modes.move_lock_active = figure->modes.edit_lock_active = 0;
         play_box_kind<text_box, PART_TEXT_CORNER, PART_TEXT_SIDE, PART_TEXT_INTERIOR>(&rows[0], KIND_TEXT_FREE);

@@ -81,13 +81,13 @@ TEST_F(HoverHintsTest, PointerTypeToolsTable) {
         int cursor;
         int points;
     } cases[] = {
-        {"a point lying on a segment", POINTER_TOOL, {2, 0}, 0, on, "this_x", CURSOR_FINGER, 0},
-        {"the segment elsewhere", POINTER_TOOL, {3, 0}, 0, segment, "this_x", CURSOR_FINGER, 0},
-        {"empty space", POINTER_TOOL, {10, 10}, 0, nullptr, "", CURSOR_DEFAULT, 0},
-        {"a hidden point under the pointer tool", POINTER_TOOL, {0, 6}, 0, nullptr, "", CURSOR_DEFAULT, 0},
+        {"a point lying on a segment", TOOL_POINTER, {2, 0}, 0, on, "this_x", CURSOR_FINGER, 0},
+        {"the segment elsewhere", TOOL_POINTER, {3, 0}, 0, segment, "this_x", CURSOR_FINGER, 0},
+        {"empty space", TOOL_POINTER, {10, 10}, 0, nullptr, "", CURSOR_DEFAULT, 0},
+        {"a hidden point under the pointer tool", TOOL_POINTER, {0, 6}, 0, nullptr, "", CURSOR_DEFAULT, 0},
         {"a hidden point under the mask tool", TOOL_MASK, {0, 6}, 0, hidden, "this_x", CURSOR_FINGER, 0},
-        {"a smart line's end", POINTER_TOOL, end, 0, line, "this_extremity", CURSOR_FINGER, 1},
-        {"the rest of the smart line", POINTER_TOOL, {-5, 0}, 0, line, "this_x", CURSOR_FINGER, 0},
+        {"a smart line's end", TOOL_POINTER, end, 0, line, "this_extremity", CURSOR_FINGER, 1},
+        {"the rest of the smart line", TOOL_POINTER, {-5, 0}, 0, line, "this_x", CURSOR_FINGER, 0},
         {"the delete tool over a point", TOOL_DELETE, {0, 0}, 0, a, "this_x", CURSOR_FINGER, 0},
     };
     for (const Case &k : cases) {
@@ -107,7 +107,7 @@ TEST_F(HoverHintsTest, PointerTypeToolsTable) {
     }
     // A locked object under the pointer tool: not hovered, and the cursor the
     // move entry chose is a real one.
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     figure->modes.move_lock_active = figure->modes.edit_lock_active = 1;
     set_object_flags(figure, locked, 1, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
     move(6, 6);
@@ -142,7 +142,7 @@ TEST_F(HoverHintsTest, RotationHoverWithCtrl) {
         piece = keep(create_polygon(list, pts, 4));
         set_object_tangram(figure, piece, 1);
     }
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     move(1, 0, POINTER_MODIFIER_CTRL);
     EXPECT_EQ(CURSOR_ROTATION, figure->pointer.cursor);
     ASSERT_NE(nullptr, figure->display.hint_key);
@@ -268,7 +268,7 @@ TEST_F(HoverHintsTest, ButtonsLabelsAndTheEditedText) {
         int cursor;
         FigureObject *hovered;
     } cases[] = {
-        {"an active button under the pointer tool", POINTER_TOOL, 0, {11, 0.5}, "", CURSOR_WIDGET_PRESSED, button},
+        {"an active button under the pointer tool", TOOL_POINTER, 0, {11, 0.5}, "", CURSOR_WIDGET_PRESSED, button},
         {"the text tool over a point with a label", TOOL_TEXT, 0, {0, 5}, "edit_x", CURSOR_TEXT_TOOL, label},
         {"the text tool over the edited text", TOOL_TEXT, 1, {21, 0.5}, "edit_x", CURSOR_TEXT_EDIT, nullptr},
         {"the button tool over a button", TOOL_BUTTON, 0, {11, 0.5}, "edit_x", CURSOR_TEXT_EDIT, button},
@@ -308,7 +308,7 @@ TEST_F(HoverHintsTest, SliderThumbAndResizeHandle) {
             thumb = {(data->parts[i].left + data->parts[i].right) / 2, (data->parts[i].bottom + data->parts[i].top) / 2};
     Point2D corners[4];
     ASSERT_EQ(1, read_slider_box(slider, corners));
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     move(thumb.x, thumb.y + 5);
     move(thumb.x, thumb.y);
     EXPECT_EQ(CURSOR_WIDGET_PRESSED, figure->pointer.cursor) << "the thumb is the slider's to take";

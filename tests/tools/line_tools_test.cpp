@@ -76,7 +76,7 @@ TEST_F(LineToolsTest, SecondPickOfEachTwoPointTool) {
         EXPECT_EQ(c.kind, candidate(0) ? candidate(0)->kind : 0);
         EXPECT_EQ(c.step, tool()->step);
         EXPECT_EQ(std::string(c.hint), hint());
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         EXPECT_EQ(before, count()) << "previews and picks are gone after the switch";
     }
 }
@@ -143,7 +143,7 @@ TEST_F(LineToolsTest, LineWhoseSecondClickFixesADirection) {
         EXPECT_NEAR(0.0, direction.x * c.dy - direction.y * c.dx, 1e-9);
         EXPECT_GT(direction.x * c.dx + direction.y * c.dy, 0.0);
         EXPECT_TRUE(is_object_defined(line));
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(LineToolsTest, CircleRadiusFollowsThePointerButNeverBelowATenth) {
         CircleGeometry geometry;
         ASSERT_EQ(1, read_circle_geometry(circle, &geometry));
         EXPECT_NEAR(c.radius, geometry.radius, 1e-9);
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(PickFiltersTest, FiltersByTool) {
         EXPECT_EQ(k.accepted, passes_tool_pick_filter(figure, k.object, 0));
     }
     SCOPED_TRACE("under the player restrictions the unlocked mask tool leaves text zones alone");
-    figure->current_tool = 15;
+    figure->current_tool = TOOL_MASK_UNLOCKED;
     EXPECT_EQ(1, passes_tool_pick_filter(figure, zone, 0));
     figure->modes.player_restrictions = 1;
     EXPECT_EQ(0, passes_tool_pick_filter(figure, zone, 0));
@@ -134,7 +134,7 @@ TEST_F(PickFiltersTest, StyleToolsAcceptWhatTheyWouldChange) {
         EXPECT_EQ(k.accepted, passes_tool_pick_filter(figure, k.object, k.modifiers));
     }
     // Filled with the tool's colour: refused, unless Ctrl may remove the fill.
-    figure->current_tool = 32;
+    figure->current_tool = TOOL_SET_FILL_COLOR;
     t->color_switches[0] = t->color_switches[1] = 1;
     t->color[0] = 0.1, t->color[3] = 0.7;
     ASSERT_EQ(1, apply_style_tool(figure, triangle));
@@ -151,15 +151,15 @@ TEST_F(PickFiltersTest, StyleToolsAcceptWhatTheyWouldChange) {
 
     // The pen colour reaches a polygon's edges; shape and size their objects.
     FigureObject *edge = keep(create_polygon_edge(list, triangle, 1));
-    figure->current_tool = 31;
+    figure->current_tool = TOOL_SET_PEN_COLOR;
     t->color[0] = 0.3;
     ASSERT_EQ(1, apply_style_tool(figure, triangle));
     EXPECT_DOUBLE_EQ(0.3, style_of(edge).pen_color[0]);
     EXPECT_DOUBLE_EQ(0.7, style_of(triangle).pen_color[3]);
-    figure->current_tool = 29;
+    figure->current_tool = TOOL_SET_POINT_SHAPE;
     ASSERT_EQ(1, apply_style_tool(figure, a));
     EXPECT_EQ(5, style_of(a).point_shape);
-    figure->current_tool = 30;
+    figure->current_tool = TOOL_SET_PEN_SIZE;
     t->pen_size = 4;
     ASSERT_EQ(1, apply_style_tool(figure, seg));
     EXPECT_EQ(4, style_of(seg).pen_size);

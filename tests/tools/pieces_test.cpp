@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         ToolFigureTest::SetUp();
         figure->width = figure->height = 1000;
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         g_added = g_deleted = 0;
         figure->callbacks.notices.objects_changed = note_added;
         figure->callbacks.notices.objects_deleted = note_deleted;

@@ -77,7 +77,7 @@ TEST_F(PointToolsTest, WhichPointAClickGives) {
             EXPECT_EQ(made, c.is_new ? list->last : on_circle);
             EXPECT_EQ(0, made->tool_use_count);
         }
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         // Clicked points stay; the previews of the last move are gone.
         EXPECT_EQ(before + (made ? c.is_new : 0), count());
         while (count() > before) {

@@ -73,13 +73,13 @@ TEST_F(PointerEngineTest, SelectionRectangleAndViewDragOnlyUnderTheirConditions)
         int press_modifiers;
         int rectangle, panned;
     } cases[] = {
-        {"rectangle", POINTER_TOOL, 1, 0, 0, 1, 0},
-        {"rectangle mode off", POINTER_TOOL, 0, 0, 0, 0, 0},
-        {"rectangle with Shift at the press", POINTER_TOOL, 1, 0, POINTER_MODIFIER_SHIFT, 0, 0},
+        {"rectangle", TOOL_POINTER, 1, 0, 0, 1, 0},
+        {"rectangle mode off", TOOL_POINTER, 0, 0, 0, 0, 0},
+        {"rectangle with Shift at the press", TOOL_POINTER, 1, 0, POINTER_MODIFIER_SHIFT, 0, 0},
         {"a construction in progress", SEGMENT_TOOL, 1, 0, 0, 0, 0},
-        {"view drag", POINTER_TOOL, 1, 1, POINTER_MODIFIER_CTRL, 0, 1},
-        {"view drag mode off", POINTER_TOOL, 1, 0, POINTER_MODIFIER_CTRL, 0, 0},
-        {"view drag with Ctrl and Shift", POINTER_TOOL, 1, 1, POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT, 0, 0},
+        {"view drag", TOOL_POINTER, 1, 1, POINTER_MODIFIER_CTRL, 0, 1},
+        {"view drag mode off", TOOL_POINTER, 1, 0, POINTER_MODIFIER_CTRL, 0, 0},
+        {"view drag with Ctrl and Shift", TOOL_POINTER, 1, 1, POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,10 +114,10 @@ TEST_F(PointerEngineTest, GenericOnClickOnlyForAPointerClickWithoutDrag) {
     notices.host_action = record_host_action;
     ASSERT_EQ(1, set_figure_notify_callbacks(&notices, figure));
     struct Case { const char *name; int tool; int dx, dy; int fired; } cases[] = {
-        {"click", POINTER_TOOL, 0, 0, 1},
-        {"a move of 4 pixels is still a click", POINTER_TOOL, 4, -4, 1},
-        {"a drag of 5 pixels", POINTER_TOOL, 5, 0, 0},
-        {"a drag of 5 pixels up", POINTER_TOOL, 0, -5, 0},
+        {"click", TOOL_POINTER, 0, 0, 1},
+        {"a move of 4 pixels is still a click", TOOL_POINTER, 4, -4, 1},
+        {"a drag of 5 pixels", TOOL_POINTER, 5, 0, 0},
+        {"a drag of 5 pixels up", TOOL_POINTER, 0, -5, 0},
         {"under a construction tool", SEGMENT_TOOL, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -129,7 +129,7 @@ TEST_F(PointerEngineTest, GenericOnClickOnlyForAPointerClickWithoutDrag) {
         figure_pointer_move(figure, px(0) + c.dx, py(0) + c.dy, 0);
         ASSERT_EQ(1, pointer_engine_release(figure));
         EXPECT_EQ(c.fired ? std::vector<std::string>{"onClick:ring"} : std::vector<std::string>{}, g_host_commands);
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(PointerEngineTest, CursorFollowsThePickFeedback) {
         ASSERT_NE(nullptr, figure->hover.hint_key);
         EXPECT_EQ(std::string("line_segment_by_x"), figure->hover.hint_key);
     }
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     move(0, 0);
     // The pointer tool over a point: a click would select it.
     EXPECT_EQ(CURSOR_FINGER, figure->pointer.cursor);
@@ -193,7 +193,7 @@ TEST_F(PointerEngineTest, OneShotToolReturnsToThePointerAfterItsCommit) {
     click(0, 0);
     EXPECT_EQ(SEGMENT_TOOL, figure->current_tool) << "a pick is not a commit";
     click(2, 1);
-    EXPECT_EQ(POINTER_TOOL, figure->current_tool);
+    EXPECT_EQ(TOOL_POINTER, figure->current_tool);
     EXPECT_EQ(before + 2, count());
     EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);
 }
@@ -238,7 +238,7 @@ TEST_F(PointerEngineTest, EnterEscapeAndBackspaceOnAConstruction) {
         EXPECT_EQ(1, figure_key_press(figure, c.key));
         EXPECT_EQ(SEGMENT_TOOL, figure->current_tool);
         EXPECT_EQ(c.picks, figure->tool_state->picked.count);
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         EXPECT_EQ(before + (c.made ? 2 : 0), count());
         if (c.made) {
             EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);

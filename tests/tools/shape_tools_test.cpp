@@ -199,7 +199,7 @@ TEST_F(ShapeToolsTest, MovesAloneBuildNothing) {
         click(0, 0);
         int before = count();
         for (int i = 0; i < 10000; ++i) move((i % 97) * 0.1 - 3, (i % 89) * 0.1 - 3);
-        select_figure_tool(figure, POINTER_TOOL, nullptr);
+        select_figure_tool(figure, TOOL_POINTER, nullptr);
         EXPECT_EQ(before, count());
     }
 }

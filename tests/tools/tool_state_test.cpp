@@ -192,7 +192,7 @@ TEST_F(ToolStateTest, EndingAConstructionOnAnEdgeCrossing) {
         const char *name;
         std::function<void(ToolStateTest *)> end;
     } cases[] = {
-        {"tool switch", [](ToolStateTest *t) { t->use(POINTER_TOOL); }},
+        {"tool switch", [](ToolStateTest *t) { t->use(TOOL_POINTER); }},
         {"switch to another construction tool", [](ToolStateTest *t) { t->use(SEGMENT_TOOL); }},
         {"Escape", [](ToolStateTest *t) { figure_key_press(t->figure, FIGURE_KEY_ESCAPE); }},
         {"Backspace", [](ToolStateTest *t) { figure_key_press(t->figure, FIGURE_KEY_BACKSPACE); }},
@@ -229,7 +229,7 @@ TEST_F(ToolStateTest, EndingAConstructionOnAnEdgeCrossing) {
 
         c.end(this);
         expect_lists_sound();
-        use(POINTER_TOOL);
+        use(TOOL_POINTER);
         EXPECT_EQ(0, tool()->auxiliary.count);
         EXPECT_EQ(nullptr, tool()->hovered);
         for (FigureObject *o = list->first; o; o = o->next) EXPECT_EQ(0, o->tool_use_count);
@@ -261,7 +261,7 @@ TEST_F(ToolStateTest, DeletionElsewhereDuringAPreview) {
     move(9, 9.05);
     expect_lists_sound();
     EXPECT_EQ(0, tool()->deferred.count);
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     for (FigureObject *o = list->first; o; o = o->next) EXPECT_EQ(0, o->tool_use_count);
     // The second circle and its points stay, the first circle is gone.
     EXPECT_TRUE(alive(far_point));
@@ -292,7 +292,7 @@ TEST_F(ToolStateTest, UndoAndCommitResults) {
     EXPECT_EQ(0, undo_last_pick(list, tool()));
     EXPECT_TRUE(alive(a));
     // Family 0 and families beyond the table.
-    use(POINTER_TOOL);
+    use(TOOL_POINTER);
     EXPECT_EQ(-3, commit_tool_step(list, nullptr, tool()));
     tool()->family = 81;
     EXPECT_EQ(-99, commit_tool_step(list, nullptr, tool()));

@@ -7,10 +7,12 @@
 
 #include "app/document.h"
 #include "core/document/core_document.h"
+#include "core/document/document_scripts.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
+#include "core/base/tool_settings.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
@@ -109,6 +111,35 @@ TEST_F(DocumentToolsTest, EditButtonsModeMakesButtonsOfTools) {
     document.setEditButtonsMode(false);
     EXPECT_EQ(tool(), find_tool_id("circle_tool"));
     EXPECT_EQ(toolbar.count(), 2);
+}
+
+// The two button tools each have one id: the push button that selects a tool
+// is the one during which scripts switch no tool, the action button is the
+// other, and only these two are the Document's button tools.
+TEST_F(DocumentToolsTest, TheButtonToolsAreThePushAndActionButtons) {
+    document.setEditButtonsMode(true);
+    document.setTool(QStringLiteral("segment_tool"), false);
+    EXPECT_EQ(tool(), TOOL_PUSH_BUTTON);
+    document.setTool(QStringLiteral("next_page_action"), false);
+    EXPECT_EQ(tool(), TOOL_ACTION_BUTTON);
+    document.setEditButtonsMode(false);
+
+    ToolSettings settings = {};
+    for (int id = TOOL_FIRST; id <= TOOL_LAST; ++id) {
+        if (id == TOOL_MACRO_INSTANCIATION || id == TOOL_MACRO_CREATION) continue;
+        SCOPED_TRACE(id);
+        ASSERT_EQ(1, set_current_tool(core(), id, 0, &settings));
+        EXPECT_EQ(document.isButtonTool(), id == TOOL_PUSH_BUTTON || id == TOOL_ACTION_BUTTON);
+    }
+    for (int id : {(int)TOOL_PUSH_BUTTON, (int)TOOL_ACTION_BUTTON}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(1, set_current_tool(core(), id, 0, &settings));
+        ActionScript *script = create_action_script();
+        ASSERT_EQ(1, load_action_script(script, "onClick(select_tool(segment_tool,0))"));
+        run_document_commands(script, core());
+        free_action_script(script);
+        EXPECT_EQ(tool(), id == TOOL_PUSH_BUTTON ? TOOL_PUSH_BUTTON : TOOL_SEGMENT);
+    }
 }
 
 TEST_F(DocumentToolsTest, AClickInEditButtonsModePlacesTheToolsButton) {

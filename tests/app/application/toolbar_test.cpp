@@ -14,6 +14,8 @@
 #include "app/document.h"
 #include "app/dorvo_toolbar.h"
 #include "app/main_window.h"
+#include "app/resource_provider.h"
+#include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "panels/action_parameters.h"
 
@@ -90,6 +92,44 @@ TEST(DorvoToolbar, ItemsMenusTextsAndPictures) {
     EXPECT_EQ(ellipses, 8);
     window.editButtonsAction()->trigger();
     EXPECT_TRUE(actions->actions().isEmpty());
+}
+
+// The bars list exactly the entries of the core's layouts, in order, and each
+// item shows its tool row's text and icon.
+TEST(DorvoToolbar, ItemsAreTheLayoutsToolRows) {
+    MainWindow window(CREATOR, QString());
+    window.editButtonsAction()->trigger();
+    struct Bar {
+        DorvoToolbar *bar;
+        const ToolbarLayout *layout;
+    } bars[] = {{window.toolsToolbar(), get_default_tools_layout()},
+                {window.actionsToolbar(), get_default_actions_layout()}};
+    ResourceProvider resources(get_document_string_table(window.document()->coreDocument()));
+    for (const Bar &b : bars) {
+        ASSERT_NE(b.layout, nullptr);
+        ASSERT_EQ(b.bar->groups().size(), get_toolbar_group_count(b.layout));
+        for (int g = 0; g < get_toolbar_group_count(b.layout); ++g) {
+            const QList<QAction *> actions = b.bar->groups().at(g)->actions();
+            ASSERT_EQ(actions.size(), get_toolbar_group_size(b.layout, g)) << g;
+            EXPECT_EQ(b.bar->menus().at(g)->actions(), actions) << "a group's menu lists its items";
+            for (int e = 0; e < actions.size(); ++e) {
+                const char *name = get_toolbar_entry_name(b.layout, g, e);
+                SCOPED_TRACE(name);
+                auto *tool = static_cast<ToolBarAction *>(actions.at(e));
+                if (qstrcmp(name, "-") == 0) {
+                    EXPECT_TRUE(tool->isSeparator());
+                    continue;
+                }
+                const ToolRow *row = find_tool_row_by_name(name);
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(tool->objectName(), QLatin1String(name));
+                EXPECT_EQ(tool->toolId(), row->table.tool_id);
+                EXPECT_TRUE(tool->text().startsWith(DorvoToolbar::tr(row->hint_key)));
+                EXPECT_EQ(pixmapImage(tool->pixmap()),
+                          pixmapImage(resources.pixmap(row->icon ? row->icon : "undef_tool")));
+            }
+        }
+    }
 }
 
 TEST(DorvoToolbar, UnknownNamesShowTheUndefinedPicture) {
