@@ -502,7 +502,7 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
 }
 
 // Clears one object's evaluated state; 1 when it had one.
-static int clear_one_mark(FigureObject *object) {
+static inline int clear_one_mark(FigureObject *object) {
     if (!object || !object->evaluated) return 0;
     object->evaluated = 0;
     invalidate_smart_line_extent(object);
@@ -570,7 +570,7 @@ static void clear_followers(FigureObject *object);
 // another parent is neither queued nor visited twice; one with neither
 // dependants nor group is only cleared (a point's thousands of dependants
 // then take no room).
-static void clear_and_queue(ObjectQueue *queue, FigureObject *object) {
+static inline void clear_and_queue(ObjectQueue *queue, FigureObject *object) {
     if (!clear_one_mark(object) || (object->dependant_count <= 0 && !object->owner_group)) return;
     if (!enqueue_object(queue, object)) clear_followers(object);
 }
