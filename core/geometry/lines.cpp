@@ -452,7 +452,8 @@ static int measure_span(FigureObject *object, double *out_start, double *out_end
             span.incomplete = 1;
             continue;
         }
-        if (!is_object_defined(dependant)) continue;
+        // Evaluated already, its flag answers without a call.
+        if (dependant->evaluated ? !dependant->defined : !is_object_defined(dependant)) continue;
         if (point_kind) {
             gather_projection(&span, get_point_coords(dependant));
         } else {

@@ -209,7 +209,7 @@ static void after_evaluation(FigureObject *object) {
     if (object->owner && object->owner->locus_sampling > 0) return;
 
     // Traces take a stamp every time their source is recomputed.
-    if (object->defined)
+    if (object->defined && count_live_traces() > 0)
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *dependant = object->dependants[i];
             if (dependant && is_trace_kind(dependant->kind) && dependant->parent_count > 0 &&

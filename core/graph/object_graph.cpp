@@ -38,6 +38,10 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
 // ---------------------------------------------------------------------------
 // Creation and deletion.
 
+// The trace objects alive in the process, of every list: while there is
+// none, an evaluation need not look for traces among its dependants.
+static int g_live_traces;
+
 // A dependant array holds room for the power of two at or above its count,
 // so that a point shared by a whole fan does not copy its array at every
 // object built on it.
@@ -104,9 +108,12 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         }
     }
     object->kind = kind;
+    if (is_trace_kind(kind)) ++g_live_traces;
     append_object_to_list(list, object);
     return object;
 }
+
+int count_live_traces(void) { return g_live_traces; }
 
 int remove_from_object_array(int *count_address, FigureObject ***array_address,
                              FigureObject *object) {
@@ -245,6 +252,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     const KindRow *row = get_kind_row(object->kind);
     if (row) row->release_payload(object);
+    if (is_trace_kind(object->kind)) --g_live_traces;
 
     if (handler) handler(object, user_data);
     object->next = *graveyard;

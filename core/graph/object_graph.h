@@ -142,3 +142,6 @@ int request_object_text(char **out_text, ObjectList *list, FigureObject *object)
 // A new copy of the object's "relation_" key (build code key, else kind key
 // with its refined variants); none for a missing object or an unknown kind.
 char *get_relation_key(const FigureObject *object);
+
+// The objects of trace kinds created and not yet deleted, in every list.
+int count_live_traces(void);
