@@ -209,6 +209,7 @@ static void after_evaluation(FigureObject *object) {
     if (object->owner && object->owner->locus_sampling > 0) return;
 
     // Traces take a stamp every time their source is recomputed.
+    // Only while some trace exists, in any list, may a dependant be one.
     if (object->defined && count_live_traces() > 0)
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *dependant = object->dependants[i];
@@ -217,7 +218,8 @@ static void after_evaluation(FigureObject *object) {
                 evaluate_object(dependant);
         }
 
-    if (object->calculator && object->calculator->kind == KIND_CALCULATOR)
+    if (count_live_objects_of_kind(KIND_CALCULATOR) > 0 && object->calculator &&
+        object->calculator->kind == KIND_CALCULATOR)
         refresh_bound_calculator(object->calculator);
 
     // Actions react to the new value; one that changed what this object
@@ -570,13 +572,16 @@ static void clear_followers(FigureObject *object);
 // another parent is neither queued nor visited twice; one with neither
 // dependants nor group is only cleared (a point's thousands of dependants
 // then take no room).
-static inline void clear_and_queue(ObjectQueue *queue, FigureObject *object) {
-    if (!clear_one_mark(object) || (object->dependant_count <= 0 && !object->owner_group)) return;
+// groups: some group object exists, in any list (else no object has an
+// owner group and the field is not read).
+static inline void clear_and_queue(ObjectQueue *queue, FigureObject *object, int groups) {
+    if (!clear_one_mark(object) || (object->dependant_count <= 0 && (!groups || !object->owner_group))) return;
     if (!enqueue_object(queue, object)) clear_followers(object);
 }
 
 // The dependants and the group of a cleared object, and theirs in turn.
 static void clear_followers(FigureObject *object) {
+    const int groups = count_live_objects_of_kind(KIND_GROUP) > 0;
     ObjectQueue queue;
     init_object_queue(&queue);
     enqueue_object(&queue, object);
@@ -588,10 +593,10 @@ static void clear_followers(FigureObject *object) {
             if (i + 8 < current->dependant_count)
                 for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
                     __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
-            clear_and_queue(&queue, current->dependants[i]);
+            clear_and_queue(&queue, current->dependants[i], groups);
         }
         // A group is recomputed when one of its members changes.
-        clear_and_queue(&queue, current->owner_group);
+        if (groups) clear_and_queue(&queue, current->owner_group, groups);
     }
     free_object_queue(&queue);
 }

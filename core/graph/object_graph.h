@@ -143,5 +143,7 @@ int request_object_text(char **out_text, ObjectList *list, FigureObject *object)
 // with its refined variants); none for a missing object or an unknown kind.
 char *get_relation_key(const FigureObject *object);
 
-// The objects of trace kinds created and not yet deleted, in every list.
+// The objects of the kind created and not yet deleted, in every list.
+int count_live_objects_of_kind(int kind);
+// The same for the trace kinds together.
 int count_live_traces(void);
