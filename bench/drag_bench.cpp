@@ -8,6 +8,7 @@
 #include "bench_support.h"
 
 #include "core/geometry/lines.h"
+#include "core/geometry/point_objects.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure_tools.h"
 #include "core/graph/kind_rows.h"
@@ -164,7 +165,8 @@ static double thread_ns() {
 // link of nine objects hangs on the two points the link before it left: the
 // circle about p through q, the compass circle of radius pq about q, a point
 // on each, the line through those two points, its perpendicular through p, a
-// point on it, the midpoint of the first point and that one, and the segment
+// point on it (half a step from p along it, so that the press at R finds R
+// alone), the midpoint of the first point and that one, and the segment
 // from the midpoint to the point on the compass circle. The midpoint and the
 // point on the compass circle carry on. A step moves R and reads the last
 // segment's ends, which evaluates the whole chain; the same run times the
@@ -192,6 +194,7 @@ static MixedChain make_mixed_chain(int count) {
         FigureObject *line = keep(figure, create_line_by_two_points(list, on_circle, on_compass));
         FigureObject *perpendicular = keep(figure, create_perpendicular_line(list, line, p));
         FigureObject *on_line = keep(figure, create_point_on_object(list, perpendicular));
+        store_point_on_parameter(on_line, 0.5);
         FigureObject *middle = keep(figure, create_midpoint(list, on_circle, on_line));
         last = keep(figure, create_segment(list, middle, on_compass));
         p = middle;
@@ -221,6 +224,7 @@ static void BM_DragMixedChain(benchmark::State &state) {
     }
     const double step_ns = (thread_ns() - start) / (double)state.iterations() / chain.dependants;
     const int moved = figure->drag.moved.count;
+    const int moved_root = moved == 1 && figure->drag.moved.objects[0] == chain.root;
     figure_pointer_move(figure, ORIGIN, ORIGIN, 0);
     pointer_engine_release(figure);
 
@@ -239,6 +243,7 @@ static void BM_DragMixedChain(benchmark::State &state) {
 
     state.counters["dependants"] = chain.dependants;
     state.counters["moved"] = moved;
+    state.counters["moved_root"] = moved_root;
     state.counters["last_defined"] = defined;
     state.counters["defined_objects"] = defined_objects;
     state.counters["ns_per_dependant"] = step_ns;

@@ -36,13 +36,16 @@ LineData *get_line_data(FigureObject *object) {
     if (!object) return nullptr;
     // Every straight payload starts with its LineData; a vector answers
     // through its carrier, so the straight-object code takes vectors too.
-    if (object->kind == KIND_MACRO_INSTANCE_LINE)
+    const int kind = object->kind;
+    if (is_straight_kind(kind)) return static_cast<LineData *>(get_object_payload(object));
+    if (kind == KIND_MACRO_INSTANCE_LINE)
         return &static_cast<MacroInstanceLineData *>(get_object_payload(object))->line;
-    if (!is_straight_kind(object->kind)) {
-        VectorData *vector = get_vector_data(object);
-        return vector ? &vector->carrier : nullptr;
-    }
-    return static_cast<LineData *>(get_object_payload(object));
+    // Asked of every object an evaluation or a change meets: the kinds that
+    // are no vector answer at once.
+    if (kind != KIND_MACRO_INSTANCE_VECTOR && (kind < KIND_LINE_VECTOR_BY_TWO_POINTS || kind > KIND_LINE_VECTOR_BUILT))
+        return nullptr;
+    VectorData *vector = get_vector_data(object);
+    return vector ? &vector->carrier : nullptr;
 }
 
 const LineData *get_line_data(const FigureObject *object) {
@@ -369,7 +372,7 @@ int invalidate_smart_line_extent(FigureObject *object) {
             FigureObject *dependant = object->dependants[i];
             if (!dependant) continue;
             invalidate_smart_line_extent(dependant);
-            if (is_trace_object(dependant)) invalidate_dependants(dependant);
+            if (is_trace_kind(dependant->kind)) invalidate_dependants(dependant);
         }
     }
     // Points put on a line and perpendiculars dropped on it widen its drawing.
@@ -449,7 +452,8 @@ static int measure_span(FigureObject *object, double *out_start, double *out_end
             span.incomplete = 1;
             continue;
         }
-        if (!is_object_defined(dependant)) continue;
+        // Evaluated already, its flag answers without a call.
+        if (dependant->evaluated ? !dependant->defined : !is_object_defined(dependant)) continue;
         if (point_kind) {
             gather_projection(&span, get_point_coords(dependant));
         } else {

@@ -313,7 +313,8 @@ int evaluate_point_vertex_of_circle_sector(FigureObject *object) {
 }
 
 int read_point_position(FigureObject *object, Point2D *out) {
-    Point2D *position = is_point_object(object) ? get_point_coords(object) : nullptr;
+    // get_point_coords answers exactly the point kinds.
+    Point2D *position = get_point_coords(object);
     if (!position || !out) return 0;
     *out = *position;
     return 1;

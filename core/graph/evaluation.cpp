@@ -209,7 +209,8 @@ static void after_evaluation(FigureObject *object) {
     if (object->owner && object->owner->locus_sampling > 0) return;
 
     // Traces take a stamp every time their source is recomputed.
-    if (object->defined)
+    // Only while some trace exists, in any list, may a dependant be one.
+    if (object->defined && count_live_traces() > 0)
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *dependant = object->dependants[i];
             if (dependant && is_trace_kind(dependant->kind) && dependant->parent_count > 0 &&
@@ -217,7 +218,8 @@ static void after_evaluation(FigureObject *object) {
                 evaluate_object(dependant);
         }
 
-    if (object->calculator && object->calculator->kind == KIND_CALCULATOR)
+    if (count_live_objects_of_kind(KIND_CALCULATOR) > 0 && object->calculator &&
+        object->calculator->kind == KIND_CALCULATOR)
         refresh_bound_calculator(object->calculator);
 
     // Actions react to the new value; one that changed what this object
@@ -280,21 +282,26 @@ struct EvaluationStack {
     EvaluationFrame inline_frames[32];
 };
 
-static int push_frame(EvaluationStack *stack, FigureObject *object) {
-    if (stack->count == stack->capacity) {
-        int capacity = stack->capacity * 2;
-        EvaluationFrame *grown;
-        if (stack->frames == stack->inline_frames) {
-            grown = static_cast<EvaluationFrame *>(allocate_block(sizeof(EvaluationFrame) * (size_t)capacity));
-            if (grown) memcpy(grown, stack->frames, sizeof(EvaluationFrame) * (size_t)stack->count);
-        } else {
-            grown = static_cast<EvaluationFrame *>(
-                reallocate_block(sizeof(EvaluationFrame) * (size_t)capacity, stack->frames));
-        }
-        if (!grown) return 0;
-        stack->frames = grown;
-        stack->capacity = capacity;
+// Doubles the room of a full stack; 0 when memory runs out (the stack is
+// unchanged).
+static int grow_frames(EvaluationStack *stack) {
+    int capacity = stack->capacity * 2;
+    EvaluationFrame *grown;
+    if (stack->frames == stack->inline_frames) {
+        grown = static_cast<EvaluationFrame *>(allocate_block(sizeof(EvaluationFrame) * (size_t)capacity));
+        if (grown) memcpy(grown, stack->frames, sizeof(EvaluationFrame) * (size_t)stack->count);
+    } else {
+        grown = static_cast<EvaluationFrame *>(
+            reallocate_block(sizeof(EvaluationFrame) * (size_t)capacity, stack->frames));
     }
+    if (!grown) return 0;
+    stack->frames = grown;
+    stack->capacity = capacity;
+    return 1;
+}
+
+static inline int push_frame(EvaluationStack *stack, FigureObject *object) {
+    if (stack->count == stack->capacity && !grow_frames(stack)) return 0;
     EvaluationFrame *frame = &stack->frames[stack->count++];
     frame->object = object;
     frame->stage = STAGE_START;
@@ -307,6 +314,47 @@ static int is_on_stack(const EvaluationStack *stack, const FigureObject *object)
     for (int i = 0; i + 1 < stack->count; ++i)
         if (stack->frames[i].object == object) return 1;
     return 0;
+}
+
+// The parents from next_parent on: those evaluated already are checked in
+// place, as their frames would answer 1 at once; the first one that is not
+// becomes next (its frame's answer is checked in STAGE_AWAIT_PARENT). With
+// every parent seen, the kind's evaluator runs and the frame is finished.
+static inline void next_parents(EvaluationFrame *frame, FigureObject **next, EvaluationOutcome *outcome,
+                                int *finished) {
+    FigureObject *current = frame->object;
+    const int count = current->parent_count;
+    FigureObject *const *parents = current->parents;
+    for (int index = frame->next_parent; index < count; ++index) {
+        FigureObject *parent = parents ? parents[index] : nullptr;
+        if (!parent) {
+            // A missing parent cannot be evaluated.
+            frame->next_parent = index;
+            *outcome = OUTCOME_FAILED;
+            *finished = 1;
+            return;
+        }
+        if (!parent->evaluated) {
+            frame->next_parent = index;
+            frame->stage = STAGE_AWAIT_PARENT;
+            *next = parent;
+            return;
+        }
+        if (!parent->defined && !tolerates_undefined_parent(current, index)) {
+            frame->next_parent = index;
+            *outcome = OUTCOME_UNDEFINED;
+            *finished = 1;
+            return;
+        }
+    }
+    frame->next_parent = count;
+    // An evaluator that could not finish leaves the object to be tried
+    // again, like a walk that ran out of memory.
+    const int evaluated = run_kind_evaluator(current);
+    *outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
+               : evaluated                        ? OUTCOME_DEFINED
+                                                  : OUTCOME_UNDEFINED;
+    *finished = 1;
 }
 
 // The alias, then the parents in their order, then the kind's evaluator, as a
@@ -372,6 +420,7 @@ int evaluate_object(FigureObject *object) {
                 }
             } else {
                 frame->stage = STAGE_NEXT_PARENT;
+                next_parents(frame, &next, &outcome, &finished);
             }
             break;
         case STAGE_AWAIT_ALIAS: {
@@ -396,32 +445,11 @@ int evaluate_object(FigureObject *object) {
                 current->alias = nullptr;
                 frame->stage = STAGE_NEXT_PARENT;
                 finished = 0;
+                next_parents(frame, &next, &outcome, &finished);
             }
             break;
         }
-        case STAGE_NEXT_PARENT:
-            if (frame->next_parent < current->parent_count) {
-                frame->stage = STAGE_AWAIT_PARENT;
-                next = current->parents ? current->parents[frame->next_parent] : nullptr;
-                if (!next) {
-                    // A missing parent cannot be evaluated.
-                    outcome = OUTCOME_FAILED;
-                    finished = 1;
-                } else if (next->evaluated) {
-                    // Known already: its frame would answer 1 at once.
-                    result = 1;
-                    next = nullptr;
-                }
-            } else {
-                // An evaluator that could not finish leaves the object to be
-                // tried again, like a walk that ran out of memory.
-                const int evaluated = run_kind_evaluator(current);
-                outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
-                          : evaluated                        ? OUTCOME_DEFINED
-                                                             : OUTCOME_UNDEFINED;
-                finished = 1;
-            }
-            break;
+        case STAGE_NEXT_PARENT: next_parents(frame, &next, &outcome, &finished); break;
         case STAGE_AWAIT_PARENT: {
             int index = frame->next_parent;
             FigureObject *parent =
@@ -435,6 +463,7 @@ int evaluate_object(FigureObject *object) {
             } else {
                 frame->next_parent = index + 1;
                 frame->stage = STAGE_NEXT_PARENT;
+                next_parents(frame, &next, &outcome, &finished);
             }
             break;
         }
@@ -475,7 +504,7 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
 }
 
 // Clears one object's evaluated state; 1 when it had one.
-static int clear_one_mark(FigureObject *object) {
+static inline int clear_one_mark(FigureObject *object) {
     if (!object || !object->evaluated) return 0;
     object->evaluated = 0;
     invalidate_smart_line_extent(object);
@@ -508,18 +537,23 @@ static void free_object_queue(ObjectQueue *queue) {
     init_object_queue(queue);
 }
 
+// Doubles the room of a full queue; 0 when memory runs out (the queue is
+// unchanged).
+static int grow_queue(ObjectQueue *queue) {
+    int capacity = queue->capacity * 2;
+    FigureObject **grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
+    if (!grown) return 0;
+    for (int i = 0; i < queue->count; ++i) grown[i] = queue->items[(queue->head + i) & (queue->capacity - 1)];
+    if (queue->items != queue->inline_items) release_block(queue->items);
+    queue->items = grown;
+    queue->head = 0;
+    queue->capacity = capacity;
+    return 1;
+}
+
 // 0 when memory runs out (the queue is unchanged).
-static int enqueue_object(ObjectQueue *queue, FigureObject *object) {
-    if (queue->count == queue->capacity) {
-        int capacity = queue->capacity * 2;
-        FigureObject **grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
-        if (!grown) return 0;
-        for (int i = 0; i < queue->count; ++i) grown[i] = queue->items[(queue->head + i) & (queue->capacity - 1)];
-        if (queue->items != queue->inline_items) release_block(queue->items);
-        queue->items = grown;
-        queue->head = 0;
-        queue->capacity = capacity;
-    }
+static inline int enqueue_object(ObjectQueue *queue, FigureObject *object) {
+    if (queue->count == queue->capacity && !grow_queue(queue)) return 0;
     queue->items[(queue->head + queue->count) & (queue->capacity - 1)] = object;
     ++queue->count;
     return 1;
@@ -538,13 +572,16 @@ static void clear_followers(FigureObject *object);
 // another parent is neither queued nor visited twice; one with neither
 // dependants nor group is only cleared (a point's thousands of dependants
 // then take no room).
-static void clear_and_queue(ObjectQueue *queue, FigureObject *object) {
-    if (!clear_one_mark(object) || (object->dependant_count <= 0 && !object->owner_group)) return;
+// groups: some group object exists, in any list (else no object has an
+// owner group and the field is not read).
+static inline void clear_and_queue(ObjectQueue *queue, FigureObject *object, int groups) {
+    if (!clear_one_mark(object) || (object->dependant_count <= 0 && (!groups || !object->owner_group))) return;
     if (!enqueue_object(queue, object)) clear_followers(object);
 }
 
 // The dependants and the group of a cleared object, and theirs in turn.
 static void clear_followers(FigureObject *object) {
+    const int groups = count_live_objects_of_kind(KIND_GROUP) > 0;
     ObjectQueue queue;
     init_object_queue(&queue);
     enqueue_object(&queue, object);
@@ -556,10 +593,10 @@ static void clear_followers(FigureObject *object) {
             if (i + 8 < current->dependant_count)
                 for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
                     __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
-            clear_and_queue(&queue, current->dependants[i]);
+            clear_and_queue(&queue, current->dependants[i], groups);
         }
         // A group is recomputed when one of its members changes.
-        clear_and_queue(&queue, current->owner_group);
+        if (groups) clear_and_queue(&queue, current->owner_group, groups);
     }
     free_object_queue(&queue);
 }

@@ -38,6 +38,13 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
 // ---------------------------------------------------------------------------
 // Creation and deletion.
 
+// The objects alive in the process by kind, of every list: while there is
+// no trace, group or calculator, the walks over the graph need not look for
+// one (index 0 counts kinds outside 1..OBJECT_KIND_COUNT).
+static int g_live_objects[OBJECT_KIND_COUNT + 1];
+
+static int live_kind_slot(int kind) { return kind >= 1 && kind <= OBJECT_KIND_COUNT ? kind : 0; }
+
 // A dependant array holds room for the power of two at or above its count,
 // so that a point shared by a whole fan does not copy its array at every
 // object built on it.
@@ -104,8 +111,15 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         }
     }
     object->kind = kind;
+    ++g_live_objects[live_kind_slot(kind)];
     append_object_to_list(list, object);
     return object;
+}
+
+int count_live_objects_of_kind(int kind) { return g_live_objects[live_kind_slot(kind)]; }
+
+int count_live_traces(void) {
+    return g_live_objects[KIND_TRACE] + g_live_objects[KIND_TRACE_BUILT] + g_live_objects[KIND_MACRO_INSTANCE_TRACE];
 }
 
 int remove_from_object_array(int *count_address, FigureObject ***array_address,
@@ -245,6 +259,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     const KindRow *row = get_kind_row(object->kind);
     if (row) row->release_payload(object);
+    --g_live_objects[live_kind_slot(object->kind)];
 
     if (handler) handler(object, user_data);
     object->next = *graveyard;

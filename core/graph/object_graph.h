@@ -142,3 +142,8 @@ int request_object_text(char **out_text, ObjectList *list, FigureObject *object)
 // A new copy of the object's "relation_" key (build code key, else kind key
 // with its refined variants); none for a missing object or an unknown kind.
 char *get_relation_key(const FigureObject *object);
+
+// The objects of the kind created and not yet deleted, in every list.
+int count_live_objects_of_kind(int kind);
+// The same for the trace kinds together.
+int count_live_traces(void);

@@ -131,6 +131,94 @@ TEST_F(DragTest, DependantsEqualAFreshConstructionAtEveryStep) {
     ASSERT_EQ(1, pointer_engine_release(figure));
 }
 
+// A chain of links hanging on the two points the link before left: the
+// circle about p through q, the compass circle of radius pq about q, a point
+// on each, the line through those two, its perpendicular through p, a point
+// on that (half a step from p), the midpoint of the first point and that one,
+// and the segment from the midpoint to the point on the compass circle. The
+// midpoint and the point on the compass circle carry on.
+std::vector<FigureObject *> build_mixed_chain(ObjectList *list, FigureObject *root, int links) {
+    std::vector<FigureObject *> objects;
+    FigureObject *q = create_free_point(list, 3, 4);
+    FigureObject *p = root;
+    for (int i = 0; i < links; ++i) {
+        FigureObject *circle = create_circle_by_center_and_point(list, p, q);
+        FigureObject *compass = create_compass_circle_by_two_points(list, p, q, q);
+        FigureObject *on_circle = create_point_on_object(list, circle);
+        FigureObject *on_compass = create_point_on_object(list, compass);
+        FigureObject *line = create_line_by_two_points(list, on_circle, on_compass);
+        FigureObject *perpendicular = create_perpendicular_line(list, line, p);
+        FigureObject *on_line = create_point_on_object(list, perpendicular);
+        store_point_on_parameter(on_line, 0.5);
+        FigureObject *middle = create_midpoint(list, on_circle, on_line);
+        FigureObject *segment = create_segment(list, middle, on_compass);
+        objects.insert(objects.end(), {circle, compass, on_circle, on_compass, line, perpendicular, on_line, middle, segment});
+        p = middle;
+        q = on_compass;
+    }
+    return objects;
+}
+
+// What the drawing reads of an object of the chain: its defined flag, then
+// its points, centre and radius, or line ends and drawn stretch.
+std::vector<double> chain_state(FigureObject *object) {
+    std::vector<double> s;
+    s.push_back(is_object_defined(object) ? 1.0 : 0.0);
+    if (!s.back()) return s;
+    Point2D a, b;
+    LineType type;
+    CircleGeometry circle;
+    if (const Point2D *at = get_point_coords(object)) {
+        s.insert(s.end(), {at->x, at->y});
+    } else if (read_line_points(object, &a, &b, &type) == 1) {
+        s.insert(s.end(), {a.x, a.y, b.x, b.y, (double)type});
+        for (int which = 1; which <= 2; ++which)
+            if (read_smart_line_handle(object, &a, which) == 1) s.insert(s.end(), {a.x, a.y});
+    } else if (read_circle_geometry(object, &circle) == 1) {
+        s.insert(s.end(), {circle.centre.x, circle.centre.y, circle.radius, circle.phase});
+    }
+    return s;
+}
+
+// A drag step reads the last segment only (the others wait for the next
+// frame); afterwards every object of the chain holds what a construction
+// built afresh with the root where the pointer left it holds.
+TEST_F(DragTest, MixedChainStepEqualsAFreshEvaluation) {
+    const int links = 12;
+    FigureObject *root = point(0, 0);
+    std::vector<FigureObject *> chain = build_mixed_chain(list, root, links);
+    for (FigureObject *object : chain) ASSERT_NE(nullptr, keep(object));
+    FigureObject *last = chain.back();
+    evaluate_object(last);
+    move(0, 0);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(0), py(0), 1, 0));
+    std::vector<Point2D> path = {{0.5, 0.25}, {-1, 1.5}, {2, -0.75}, {0.5, 0.25}, {-3, -2}};
+    for (const Point2D &step : path) {
+        SCOPED_TRACE(testing::Message() << "root at " << step.x << "," << step.y);
+        move(step.x, step.y);
+        ASSERT_EQ(root, moved_first());
+        evaluate_object(last);
+        Point2D at = where(root);
+        ASSERT_DOUBLE_EQ(step.x, at.x);
+        Figure *fresh = create_figure();
+        std::vector<FigureObject *> built =
+            build_mixed_chain(fresh->objects, create_free_point(fresh->objects, at.x, at.y), links);
+        ASSERT_EQ(built.size(), chain.size());
+        // Read last first, as the step did, then everything in list order.
+        ASSERT_EQ(chain_state(built.back()), chain_state(last));
+        int defined = 0;
+        for (size_t i = 0; i < chain.size(); ++i) {
+            SCOPED_TRACE(i);
+            std::vector<double> want = chain_state(built[i]);
+            EXPECT_EQ(want, chain_state(chain[i]));
+            defined += want[0] == 1.0;
+        }
+        EXPECT_EQ((int)chain.size(), defined);
+        free_figure(&fresh);
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+}
+
 TEST_F(DragTest, DragTargetAmongThePicks) {
     FigureObject *f1 = point(0, 0);
     FigureObject *f2 = point(0, 0);
