@@ -22,6 +22,7 @@
 #include "core/objects/property_list.h"
 #include "core/tools/graph_walk.h"
 
+#include <atomic>
 #include <string.h>
 
 // ---------------------------------------------------------------------------
@@ -41,7 +42,9 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
 // The objects alive in the process by kind, of every list: while there is
 // no trace, group or calculator, the walks over the graph need not look for
 // one (index 0 counts kinds outside 1..OBJECT_KIND_COUNT).
-static int g_live_objects[OBJECT_KIND_COUNT + 1];
+// Atomic: lists on other threads (a document read in the background) count
+// here too, and a lost increment would turn the shortcut on wrongly.
+static std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
 
 static int live_kind_slot(int kind) { return kind >= 1 && kind <= OBJECT_KIND_COUNT ? kind : 0; }
 
@@ -111,15 +114,18 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         }
     }
     object->kind = kind;
-    ++g_live_objects[live_kind_slot(kind)];
+    g_live_objects[live_kind_slot(kind)].fetch_add(1, std::memory_order_relaxed);
     append_object_to_list(list, object);
     return object;
 }
 
-int count_live_objects_of_kind(int kind) { return g_live_objects[live_kind_slot(kind)]; }
+int count_live_objects_of_kind(int kind) {
+    return g_live_objects[live_kind_slot(kind)].load(std::memory_order_relaxed);
+}
 
 int count_live_traces(void) {
-    return g_live_objects[KIND_TRACE] + g_live_objects[KIND_TRACE_BUILT] + g_live_objects[KIND_MACRO_INSTANCE_TRACE];
+    return count_live_objects_of_kind(KIND_TRACE) + count_live_objects_of_kind(KIND_TRACE_BUILT) +
+           count_live_objects_of_kind(KIND_MACRO_INSTANCE_TRACE);
 }
 
 int remove_from_object_array(int *count_address, FigureObject ***array_address,
@@ -259,7 +265,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     const KindRow *row = get_kind_row(object->kind);
     if (row) row->release_payload(object);
-    --g_live_objects[live_kind_slot(object->kind)];
+    g_live_objects[live_kind_slot(object->kind)].fetch_sub(1, std::memory_order_relaxed);
 
     if (handler) handler(object, user_data);
     object->next = *graveyard;
