@@ -361,10 +361,11 @@ const StatementFormRow kStatementForms[] = {
     {KIND_CIRCLESECTOR_BUILT, {SHAPE_BUILT, 0}},
 };
 
-// Row indices sorted by short name and by long name, built on first use.
-int g_by_short[sizeof kKeywords / sizeof kKeywords[0]];
-int g_by_long[sizeof kKeywords / sizeof kKeywords[0]];
-int g_indexed = 0;
+// Row indices sorted by short name and by long name, built once.
+struct KeywordIndices {
+    int by_short[sizeof kKeywords / sizeof kKeywords[0]];
+    int by_long[sizeof kKeywords / sizeof kKeywords[0]];
+};
 
 // Ties keep table order, so that the first row of a name wins.
 int compare_short(const void *a, const void *b) {
@@ -379,12 +380,15 @@ int compare_long(const void *a, const void *b) {
     return c != 0 ? c : i - j;
 }
 
-void build_indices(void) {
-    if (g_indexed) return;
-    for (int i = 0; i < kKeywordCount; ++i) g_by_short[i] = g_by_long[i] = i;
-    qsort(g_by_short, kKeywordCount, sizeof(int), compare_short);
-    qsort(g_by_long, kKeywordCount, sizeof(int), compare_long);
-    g_indexed = 1;
+const KeywordIndices &keyword_indices(void) {
+    static const KeywordIndices indices = [] {
+        KeywordIndices built;
+        for (int i = 0; i < kKeywordCount; ++i) built.by_short[i] = built.by_long[i] = i;
+        qsort(built.by_short, kKeywordCount, sizeof(int), compare_short);
+        qsort(built.by_long, kKeywordCount, sizeof(int), compare_long);
+        return built;
+    }();
+    return indices;
 }
 
 // The first row (in table order) whose name is `name`, or -1.
@@ -419,10 +423,10 @@ int find_figure_keyword(const char *name, int *out_kind, int *out_build_code) {
     if (out_kind) *out_kind = -1;
     if (out_build_code) *out_build_code = -1;
     if (!name || !out_kind || !out_build_code) return 0;
-    build_indices();
+    const KeywordIndices &indices = keyword_indices();
     int row = -1;
-    if (name[0] == 'k') row = search_index(g_by_short, name, 1);
-    if (row < 0) row = search_index(g_by_long, name, 0);
+    if (name[0] == 'k') row = search_index(indices.by_short, name, 1);
+    if (row < 0) row = search_index(indices.by_long, name, 0);
     if (row < 0) return 0;
     *out_kind = kKeywords[row].kind;
     *out_build_code = kKeywords[row].build_code;
