@@ -22,6 +22,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
 #include "core/render/drawable_emitters.h"
+#include "core/document/figure_keywords.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
 #include "support/kind_overrides.h"
@@ -468,6 +469,8 @@ TEST(KindTableTest, EveryRowCarriesConsistentTraits) {
         // The traits are what the style, pick, draw-order and drawing functions answer.
         FigureObject sample = {};
         sample.kind = kind;
+        EXPECT_NE(SHAPE_NONE, t.statement.shape) << "every kind is written and read";
+        EXPECT_EQ(t.statement.shape, get_figure_statement_form(kind).shape);
         EXPECT_EQ(t.object_class, get_kind_class(kind));
         EXPECT_EQ(t.drawable_type, get_drawable_type(kind));
         EXPECT_EQ(t.draw_class, get_draw_class(&sample));
@@ -548,6 +551,23 @@ TEST(KindTableTest, RowTraitsGiveWhatTheSideTablesGave) {
         EXPECT_EQ(c.pick_class, t.pick_class);
         EXPECT_EQ(c.families, t.families);
     }
+    const struct {
+        int kind;
+        int shape;
+        int parent_count;
+    } statements[] = {
+        {KIND_POINT_ON, SHAPE_POINT_ON, 1},         {KIND_CONIC_BY_FIVE_POINTS, SHAPE_PARENTS, 5},
+        {KIND_POLYGON_BY_N_POINTS, SHAPE_ALL_PARENTS, 0}, {KIND_MACRO_INSTANCE_CONE, SHAPE_COUNTED, 0},
+        {KIND_NUMBER_BUILT, SHAPE_BUILT, 0},        {KIND_MODEL3_ATTACHED, SHAPE_ATTACHED_MODEL, 1},
+        {KIND_CALCULATOR, SHAPE_FREE_POSITION, 0}, {KIND_ACTION, SHAPE_ACTION, 1},
+    };
+    for (const auto &c : statements) {
+        SCOPED_TRACE(c.kind);
+        FigureStatementForm form = get_figure_statement_form(c.kind);
+        EXPECT_EQ(c.shape, form.shape);
+        EXPECT_EQ(c.parent_count, form.parent_count);
+    }
+    EXPECT_EQ(SHAPE_NONE, get_figure_statement_form(0).shape);
     EXPECT_EQ(0, get_kind_class(0));
     EXPECT_EQ(DRAWABLE_NOTHING, get_drawable_type(OBJECT_KIND_COUNT + 1));
 }
