@@ -150,7 +150,7 @@ struct ClassStyleRow {
     int style_kind;
 };
 
-static ClassStyleRow class_style_kind_table[] = {
+static const ClassStyleRow class_style_kind_table[] = {
     {36, -1}, {37, -1}, {38, -1}, {63, -1}, {79, -1}, {80, -1},
     {1, STYLE_KIND_POINT}, {2, STYLE_KIND_POINT}, {3, STYLE_KIND_POINT}, {5, STYLE_KIND_POINT},
     {6, STYLE_KIND_POINT}, {7, STYLE_KIND_POINT}, {8, STYLE_KIND_POINT}, {9, STYLE_KIND_POINT},
@@ -181,20 +181,23 @@ static ClassStyleRow class_style_kind_table[] = {
     {57, STYLE_KIND_GROUP},
 };
 
-static int class_style_kind_table_sorted;
+// The palette style of every class 0..CLASS_STYLE_LIMIT-1, -1 for none,
+// gathered once.
+enum { CLASS_STYLE_LIMIT = 128 };
+struct ClassStyleIndex {
+    int style_kind[CLASS_STYLE_LIMIT];
+};
 
 int get_class_style_kind(int object_class) {
-    ClassStyleRow *first = class_style_kind_table;
-    ClassStyleRow *last = first + sizeof class_style_kind_table / sizeof *first;
-    if (!class_style_kind_table_sorted) {
-        std::sort(first, last, [](const ClassStyleRow &a, const ClassStyleRow &b) {
-            return a.object_class < b.object_class;
-        });
-        class_style_kind_table_sorted = 1;
-    }
-    const ClassStyleRow *row = std::lower_bound(
-        first, last, object_class, [](const ClassStyleRow &r, int c) { return r.object_class < c; });
-    return row != last && row->object_class == object_class ? row->style_kind : -1;
+    static const ClassStyleIndex index = [] {
+        ClassStyleIndex built;
+        for (int &kind : built.style_kind) kind = -1;
+        for (const ClassStyleRow &row : class_style_kind_table)
+            if (row.object_class >= 0 && row.object_class < CLASS_STYLE_LIMIT)
+                built.style_kind[row.object_class] = row.style_kind;
+        return built;
+    }();
+    return object_class >= 0 && object_class < CLASS_STYLE_LIMIT ? index.style_kind[object_class] : -1;
 }
 
 // ---------------------------------------------------------------------------

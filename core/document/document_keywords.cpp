@@ -1,12 +1,12 @@
-// The document file's keyword table (see document_keywords.h): found by id
-// through a scan with a one-row cache, by name through a binary search of the
-// table sorted once on first use.
+// The document file's keyword table (see document_keywords.h), authored in id
+// order: found by id through a binary search of the table, by name through a
+// binary search of an index sorted by name, built once into a constant.
 #include "core/document/document_keywords.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-static DocumentKeyword g_keywords[DOCUMENT_KEYWORD_COUNT] = {
+static const DocumentKeyword g_keywords[DOCUMENT_KEYWORD_COUNT] = {
     {1, "value"},          {2, "name"},           {3, "id"},                  {4, "size"},
     {5, "color"},          {6, "background"},     {7, "vuv_data"},            {8, "cps_document"},
     {9, "de_figure"},      {10, "cg_view"},       {11, "cps_document_structure"}, {12, "layout"},
@@ -25,8 +25,6 @@ static DocumentKeyword g_keywords[DOCUMENT_KEYWORD_COUNT] = {
     {63, "md5"},
 };
 
-static int g_keywords_sorted;
-static const DocumentKeyword *g_last_found;
 
 // ASCII case folding: keywords are ASCII, and the host's locale must not
 // change how a file reads.
@@ -49,26 +47,37 @@ static int compare_rows(const void *a, const void *b) {
 }
 
 const char *get_document_keyword(int id) {
-    if (g_last_found && g_last_found->id == id) return g_last_found->name;
-    for (const DocumentKeyword &row : g_keywords)
-        if (row.id == id) {
-            g_last_found = &row;
-            return row.name;
-        }
+    int low = 0, high = DOCUMENT_KEYWORD_COUNT - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (g_keywords[middle].id == id) return g_keywords[middle].name;
+        if (g_keywords[middle].id < id) low = middle + 1;
+        else high = middle - 1;
+    }
     return nullptr;
+}
+
+// The rows in name order, sorted once.
+struct KeywordsByName {
+    DocumentKeyword rows[DOCUMENT_KEYWORD_COUNT];
+};
+
+static const KeywordsByName &keywords_by_name() {
+    static const KeywordsByName index = [] {
+        KeywordsByName built;
+        memcpy(built.rows, g_keywords, sizeof g_keywords);
+        qsort(built.rows, DOCUMENT_KEYWORD_COUNT, sizeof *built.rows, compare_rows);
+        return built;
+    }();
+    return index;
 }
 
 int find_document_keyword(const char *name) {
     if (!name) return 0;
-    if (!g_keywords_sorted) {
-        // Sorting moves rows under the cache of the id lookup.
-        g_last_found = nullptr;
-        qsort(g_keywords, DOCUMENT_KEYWORD_COUNT, sizeof *g_keywords, compare_rows);
-        g_keywords_sorted = 1;
-    }
     const DocumentKeyword key = {0, name};
+    const DocumentKeyword *rows = keywords_by_name().rows;
     const DocumentKeyword *row = static_cast<const DocumentKeyword *>(
-        bsearch(&key, g_keywords, DOCUMENT_KEYWORD_COUNT, sizeof *g_keywords, compare_rows));
+        bsearch(&key, rows, DOCUMENT_KEYWORD_COUNT, sizeof *rows, compare_rows));
     return row ? row->id : 0;
 }
 

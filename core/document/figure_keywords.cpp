@@ -279,92 +279,11 @@ const signed char kBuildCodeParents[BUILD_CODE_COUNT + 1] = {
     2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3,
     3, 3, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 1, -1, -1, -1, 2, 1, 1, 2, 1, 1, 1};
 
-struct StatementFormRow {
-    int kind;
-    FigureStatementForm form;
+// Row indices sorted by short name and by long name, built once.
+struct KeywordIndices {
+    int by_short[sizeof kKeywords / sizeof kKeywords[0]];
+    int by_long[sizeof kKeywords / sizeof kKeywords[0]];
 };
-
-// The statement shape of each kind with a create statement; the macro
-// instances (40..62) all take SHAPE_COUNTED.
-const StatementFormRow kStatementForms[] = {
-    {KIND_POINT_FREE, {SHAPE_FREE_POSITION, 0}},
-    {KIND_POINT_ON, {SHAPE_POINT_ON, 1}},
-    {KIND_POINT_IN, {SHAPE_POINT_IN, 1}},
-    {KIND_POINT_INTERS, {SHAPE_INTERSECTION, 2}},
-    {KIND_POINT_VERTEX_OF_LINE, {SHAPE_INDEXED, 1}},
-    {KIND_POINT_VERTEX_OF_POLYGON, {SHAPE_INDEXED, 1}},
-    {KIND_POINT_VERTEX_OF_CIRCLE, {SHAPE_INDEXED, 1}},
-    {KIND_POINT_VERTEX_OF_CIRCLE_SECTOR, {SHAPE_INDEXED, 1}},
-    {KIND_LINE_EDGE_OF_POLYGON, {SHAPE_INDEXED, 1}},
-    {KIND_FACET_OF_POLYHEDRON, {SHAPE_INDEXED, 1}},
-    {KIND_FACET_OF_NET, {SHAPE_INDEXED, 1}},
-    {KIND_LINE_BY_POINT_AND_DIRECTION, {SHAPE_DIRECTION, 1}},
-    {KIND_LINE_RAY_BY_POINT_AND_DIRECTION, {SHAPE_DIRECTION, 1}},
-    {KIND_CIRCLE_BY_CENTER_AND_RADIUS, {SHAPE_RADIUS, 1}},
-    {KIND_LINE_BY_TWO_POINTS, {SHAPE_PARENTS, 2}},
-    {KIND_LINE_RAY_BY_TWO_POINTS, {SHAPE_PARENTS, 2}},
-    {KIND_LINE_SEGMENT_BY_TWO_POINTS, {SHAPE_PARENTS, 2}},
-    {KIND_LINE_VECTOR_BY_TWO_POINTS, {SHAPE_PARENTS, 2}},
-    {KIND_CIRCLE_BY_CENTER_AND_POINT, {SHAPE_PARENTS, 2}},
-    {KIND_LOCUS, {SHAPE_PARENTS, 2}},
-    {KIND_CONIC_PARABOLA_FP, {SHAPE_PARENTS, 2}},
-    {KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, {SHAPE_PARENTS, 2}},
-    {KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, {SHAPE_PARENTS, 2}},
-    {KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, {SHAPE_PARENTS, 2}},
-    {KIND_CONE_BY_CIRCLE_AND_A_NUMBER, {SHAPE_PARENTS, 2}},
-    {KIND_SPHERE_BY_POINT_AND_A_NUMBER, {SHAPE_PARENTS, 2}},
-    {KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS, {SHAPE_PARENTS, 3}},
-    {KIND_CIRCLE_BY_THREE_POINTS, {SHAPE_PARENTS, 3}},
-    {KIND_CIRCLE_ARC_BY_THREE_POINTS, {SHAPE_PARENTS, 3}},
-    {KIND_CONIC_ELLIPSIS_FFP, {SHAPE_PARENTS, 3}},
-    {KIND_CONIC_HYPERBOLA_FFP, {SHAPE_PARENTS, 3}},
-    {KIND_ANGLEMARK_BY_THREE_POINTS, {SHAPE_PARENTS, 3}},
-    {KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, {SHAPE_PARENTS, 3}},
-    {KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, {SHAPE_PARENTS, 3}},
-    {KIND_CONIC_BY_FIVE_POINTS, {SHAPE_PARENTS, 5}},
-    {KIND_POLYGON_BY_N_POINTS, {SHAPE_ALL_PARENTS, 0}},
-    {KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, {SHAPE_REGULAR_POLYGON, 2}},
-    {KIND_NUMBER_FREE, {SHAPE_FREE_NUMBER, 0}},
-    {KIND_NUMBER_FREE_SYMBOLIC, {SHAPE_SYMBOLIC_NUMBER, 0}},
-    {KIND_TRACE, {SHAPE_COUNTED, 0}},
-    {KIND_GROUP, {SHAPE_MEMBERS, 0}},
-    {KIND_EXPRESSION, {SHAPE_QUOTED_TEXT, 0}},
-    {KIND_NET_FREE, {SHAPE_QUOTED_TEXT, 0}},
-    {KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, {SHAPE_POLYHEDRON, 2}},
-    {KIND_MODEL3_FREE, {SHAPE_FREE_MODEL, 0}},
-    {KIND_MODEL3_ATTACHED, {SHAPE_ATTACHED_MODEL, 1}},
-    {KIND_MACRO, {SHAPE_MACRO, 0}},
-    {KIND_TEXT_FREE, {SHAPE_BOX_TEXT, 0}},
-    {KIND_TEXT_FREE_TEXT_ZONE, {SHAPE_BOX_TEXT, 0}},
-    {KIND_BUTTON_TEXT, {SHAPE_BOX_TEXT, 0}},
-    {KIND_BUTTON_ICON, {SHAPE_BOX_TEXT, 0}},
-    {KIND_MEDIA_FREE, {SHAPE_BOX_TEXT, 0}},
-    {KIND_TEXT_GLUE, {SHAPE_GLUED_TEXT, 0}},
-    {KIND_MEDIA_ATTACHED, {SHAPE_ATTACHED_MEDIA, 1}},
-    {KIND_CALCULATOR, {SHAPE_FREE_POSITION, 0}},
-    {KIND_ACTION, {SHAPE_ACTION, 1}},
-    {KIND_SLIDER, {SHAPE_SLIDER, 0}},
-    {KIND_CONTAINER, {SHAPE_CONTAINER, 0}},
-    {KIND_MCQ, {SHAPE_MCQ, 0}},
-    {KIND_POINT_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_LINE_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_LINE_VECTOR_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_CIRCLE_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_CIRCLE_ARC_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_POLYGON_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_NUMBER_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_LOCUS_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_CONIC_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_MEDIA_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_TRACE_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_ANGLEMARK_BUILT, {SHAPE_BUILT, 0}},
-    {KIND_CIRCLESECTOR_BUILT, {SHAPE_BUILT, 0}},
-};
-
-// Row indices sorted by short name and by long name, built on first use.
-int g_by_short[sizeof kKeywords / sizeof kKeywords[0]];
-int g_by_long[sizeof kKeywords / sizeof kKeywords[0]];
-int g_indexed = 0;
 
 // Ties keep table order, so that the first row of a name wins.
 int compare_short(const void *a, const void *b) {
@@ -379,12 +298,15 @@ int compare_long(const void *a, const void *b) {
     return c != 0 ? c : i - j;
 }
 
-void build_indices(void) {
-    if (g_indexed) return;
-    for (int i = 0; i < kKeywordCount; ++i) g_by_short[i] = g_by_long[i] = i;
-    qsort(g_by_short, kKeywordCount, sizeof(int), compare_short);
-    qsort(g_by_long, kKeywordCount, sizeof(int), compare_long);
-    g_indexed = 1;
+const KeywordIndices &keyword_indices(void) {
+    static const KeywordIndices indices = [] {
+        KeywordIndices built;
+        for (int i = 0; i < kKeywordCount; ++i) built.by_short[i] = built.by_long[i] = i;
+        qsort(built.by_short, kKeywordCount, sizeof(int), compare_short);
+        qsort(built.by_long, kKeywordCount, sizeof(int), compare_long);
+        return built;
+    }();
+    return indices;
 }
 
 // The first row (in table order) whose name is `name`, or -1.
@@ -419,10 +341,10 @@ int find_figure_keyword(const char *name, int *out_kind, int *out_build_code) {
     if (out_kind) *out_kind = -1;
     if (out_build_code) *out_build_code = -1;
     if (!name || !out_kind || !out_build_code) return 0;
-    build_indices();
+    const KeywordIndices &indices = keyword_indices();
     int row = -1;
-    if (name[0] == 'k') row = search_index(g_by_short, name, 1);
-    if (row < 0) row = search_index(g_by_long, name, 0);
+    if (name[0] == 'k') row = search_index(indices.by_short, name, 1);
+    if (row < 0) row = search_index(indices.by_long, name, 0);
     if (row < 0) return 0;
     *out_kind = kKeywords[row].kind;
     *out_build_code = kKeywords[row].build_code;
@@ -441,8 +363,7 @@ int get_build_code_parent_count(int build_code) {
 }
 
 FigureStatementForm get_figure_statement_form(int kind) {
-    if (kind >= KIND_MACRO_INSTANCE_POINT && kind <= KIND_MACRO_INSTANCE_MODEL3) return {SHAPE_COUNTED, 0};
-    for (const StatementFormRow &row : kStatementForms)
-        if (row.kind == kind) return row.form;
-    return {SHAPE_NONE, 0};
+    const KindRow *row = get_kind_row(kind);
+    if (!row) return {SHAPE_NONE, 0};
+    return row->traits.statement;
 }

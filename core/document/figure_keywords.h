@@ -4,6 +4,8 @@
 // the figure text writer and reader.
 #pragma once
 
+#include "core/graph/kind_rows.h"
+
 // The kinds of the statements that create nothing.
 enum FigureStatementKind {
     STATEMENT_SET_ATTRIBUTES = 1000,
@@ -43,43 +45,8 @@ enum FigureAttributeKey {
     FIGURE_ATTRIBUTE_KEY_COUNT = 26
 };
 
-// How the arguments of a kind's create statement after its file id are laid
-// out: its parents, then its values.
-enum FigureStatementShape {
-    SHAPE_NONE = 0,          // the kind has no create statement
-    SHAPE_FREE_POSITION,     // values x, y (free points, the calculator)
-    SHAPE_POINT_ON,          // the support; x, y, parameter
-    SHAPE_POINT_IN,          // the region; x, y, the two stored coordinates
-    SHAPE_INTERSECTION,      // two curves; x, y, intersection index
-    SHAPE_INDEXED,           // one parent; an index (vertices, edges, facets)
-    SHAPE_DIRECTION,         // the point; direction x, y
-    SHAPE_RADIUS,            // the centre; radius
-    SHAPE_PARENTS,           // a fixed number of parents, no value
-    SHAPE_ALL_PARENTS,       // every argument is a parent (polygons)
-    SHAPE_REGULAR_POLYGON,   // centre, first vertex; count, step
-    SHAPE_BUILT,             // the parents the build code takes
-    SHAPE_COUNTED,           // parents; one integer (traces: length; macro instances: output)
-    SHAPE_FREE_NUMBER,       // value, and the quoted unit text when it has one
-    SHAPE_SYMBOLIC_NUMBER,   // the quoted symbol
-    SHAPE_MEMBERS,           // the members' file ids (groups)
-    SHAPE_QUOTED_TEXT,       // one quoted text (expressions, free nets)
-    SHAPE_POLYHEDRON,        // two points; the polyhedron's type word
-    SHAPE_FREE_MODEL,        // x, y, w, h, scale, the quoted model key
-    SHAPE_ATTACHED_MODEL,    // the carrier; w, h, scale, the quoted model key
-    SHAPE_MACRO,             // counts and ids of initials and finals, the definition unquoted
-    SHAPE_BOX_TEXT,          // x, y, w, h, a quoted text (texts, buttons, free images)
-    SHAPE_GLUED_TEXT,        // the objects it is glued to; x, y, w, h, free-offset flag, the markup
-    SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
-    SHAPE_ACTION,            // the number; the quoted script
-    SHAPE_SLIDER,            // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
-    SHAPE_CONTAINER,         // x, y, w, h, the tokens' file ids
-    SHAPE_MCQ                // x, y, the quoted definition text
-};
+// FigureStatementShape and FigureStatementForm: a column of the kind rows.
 
-struct FigureStatementForm {
-    int shape;          // FigureStatementShape
-    int parent_count;   // SHAPE_PARENTS and SHAPE_INDEXED...; 0 where it varies
-};
 
 // The keyword of a create statement (kind and build code, 0 for unbuilt
 // kinds) or of a STATEMENT_* kind with build code 0; none when unknown.

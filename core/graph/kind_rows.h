@@ -19,11 +19,14 @@
 //  5. tests/model/kind_table_test.cpp checks that every kind 1..95 has a
 //     complete row in kind order.
 // Tests play a kind through an override row (a copy of the table row with
-// some slots changed); the table itself never consults a test hook.
+// some slots changed) that a replaced lookup hands out; the table itself
+// keeps no test hook.
 #pragma once
 
 #include "core/base/geometry_types.h"
 #include "core/base/shape_records.h"
+
+#include <stdint.h>
 
 struct FigureObject;
 struct ObjectKindParameters;
@@ -73,6 +76,141 @@ enum KindFamily {
     FAMILY_MCQ
 };
 
+// The predicates a kind answers (is_point_object ...): a kind carries every
+// family payload it can be read as, so a macro instance or a vector carries
+// several bits.
+enum KindFamilyBit : uint64_t {
+    FAMILY_BIT_POINT = 1ull << 0,
+    FAMILY_BIT_LINE = 1ull << 1,
+    FAMILY_BIT_VECTOR = 1ull << 2,
+    FAMILY_BIT_CIRCLE = 1ull << 3,
+    FAMILY_BIT_ARC = 1ull << 4,
+    FAMILY_BIT_POLYGON = 1ull << 5,
+    FAMILY_BIT_NUMBER = 1ull << 6,
+    FAMILY_BIT_MACRO = 1ull << 7,
+    FAMILY_BIT_MACRO_INSTANCE = 1ull << 8,
+    FAMILY_BIT_EXPRESSION = 1ull << 9,
+    FAMILY_BIT_ACTION = 1ull << 10,
+    FAMILY_BIT_LOCUS = 1ull << 11,
+    FAMILY_BIT_CONIC = 1ull << 12,
+    FAMILY_BIT_TEXT = 1ull << 13,
+    FAMILY_BIT_TEXT_ZONE = 1ull << 14,
+    FAMILY_BIT_BUTTON = 1ull << 15,
+    FAMILY_BIT_GROUP = 1ull << 16,
+    FAMILY_BIT_NET = 1ull << 17,
+    FAMILY_BIT_FACET = 1ull << 18,
+    FAMILY_BIT_POLYHEDRON = 1ull << 19,
+    FAMILY_BIT_PRISM = 1ull << 20,
+    FAMILY_BIT_PYRAMID = 1ull << 21,
+    FAMILY_BIT_CYLINDER = 1ull << 22,
+    FAMILY_BIT_CONE = 1ull << 23,
+    FAMILY_BIT_SPHERE = 1ull << 24,
+    FAMILY_BIT_MEDIA = 1ull << 25,
+    FAMILY_BIT_MODEL3 = 1ull << 26,
+    FAMILY_BIT_CONTAINER = 1ull << 27,
+    FAMILY_BIT_CALCULATOR = 1ull << 28,
+    FAMILY_BIT_SLIDER = 1ull << 29,
+    FAMILY_BIT_MCQ = 1ull << 30,
+    FAMILY_BIT_TRACE = 1ull << 31,
+    FAMILY_BIT_ANGLEMARK = 1ull << 32,
+    FAMILY_BIT_CIRCLESECTOR = 1ull << 33,
+    // Polyhedra, nets, facets, cylinders, cones, spheres, 3D models.
+    FAMILY_BIT_SOLID = 1ull << 34,
+};
+
+// What the pick asks of a kind before it asks the object.
+enum PickKindClass {
+    PICK_CLASS_SOLID = 0x1,
+    PICK_CLASS_BOX_LIKE = 0x2,      // texts, buttons, calculators, sliders, questions
+    PICK_CLASS_THROUGH_PARTS = 0x4, // polygon edges, polyhedra and nets: picked through facets
+    PICK_CLASS_MEDIA = 0x8,
+    PICK_CLASS_GROUP = 0x10
+};
+
+// How the renderer emits a kind's shape.
+enum DrawableType {
+    DRAWABLE_POINT = 0,
+    DRAWABLE_LINE = 1,
+    DRAWABLE_VECTOR = 2,
+    DRAWABLE_CIRCLE = 3,          // circles, arcs, angle marks
+    DRAWABLE_POLYGON = 4,         // polygons, loci, conics, groups
+    DRAWABLE_TEXT = 5,
+    DRAWABLE_IMAGE = 6,
+    DRAWABLE_SOLID = 7,           // prisms, pyramids, regular polyhedra, nets
+    DRAWABLE_CYLINDER_OR_CONE = 8,
+    DRAWABLE_SPHERE = 9,
+    DRAWABLE_MACRO_FACET = 10,
+    DRAWABLE_SECTOR = 11,
+    DRAWABLE_MODEL = 12,
+    DRAWABLE_TEXT_BUTTON = 13,
+    DRAWABLE_ICON_BUTTON = 14,
+    DRAWABLE_FACET = 15,          // only while its solid is hidden
+    DRAWABLE_CONTAINER = 16,
+    DRAWABLE_CALCULATOR = 17,     // deferred to the end of the pass
+    DRAWABLE_SLIDER = 18,
+    DRAWABLE_MCQ = 19,
+    DRAWABLE_NOTHING = 20         // numbers, macros, traces, expressions, actions
+};
+
+// Where a kind sits in a layer's draw order (lower first).
+enum DrawClass {
+    DRAW_CLASS_TRACE = 0,
+    DRAW_CLASS_GROUP = 2,
+    DRAW_CLASS_ORDINARY = 3,
+    DRAW_CLASS_TEXT_OR_CONTROL = 4,
+    DRAW_CLASS_CALCULATOR = 5
+};
+
+// How the arguments of a kind's create statement after its file id are laid
+// out: its parents, then its values.
+enum FigureStatementShape {
+    SHAPE_NONE = 0,          // the kind has no create statement
+    SHAPE_FREE_POSITION,     // values x, y (free points, the calculator)
+    SHAPE_POINT_ON,          // the support; x, y, parameter
+    SHAPE_POINT_IN,          // the region; x, y, the two stored coordinates
+    SHAPE_INTERSECTION,      // two curves; x, y, intersection index
+    SHAPE_INDEXED,           // one parent; an index (vertices, edges, facets)
+    SHAPE_DIRECTION,         // the point; direction x, y
+    SHAPE_RADIUS,            // the centre; radius
+    SHAPE_PARENTS,           // a fixed number of parents, no value
+    SHAPE_ALL_PARENTS,       // every argument is a parent (polygons)
+    SHAPE_REGULAR_POLYGON,   // centre, first vertex; count, step
+    SHAPE_BUILT,             // the parents the build code takes
+    SHAPE_COUNTED,           // parents; one integer (traces: length; macro instances: output)
+    SHAPE_FREE_NUMBER,       // value, and the quoted unit text when it has one
+    SHAPE_SYMBOLIC_NUMBER,   // the quoted symbol
+    SHAPE_MEMBERS,           // the members' file ids (groups)
+    SHAPE_QUOTED_TEXT,       // one quoted text (expressions, free nets)
+    SHAPE_POLYHEDRON,        // two points; the polyhedron's type word
+    SHAPE_FREE_MODEL,        // x, y, w, h, scale, the quoted model key
+    SHAPE_ATTACHED_MODEL,    // the carrier; w, h, scale, the quoted model key
+    SHAPE_MACRO,             // counts and ids of initials and finals, the definition unquoted
+    SHAPE_BOX_TEXT,          // x, y, w, h, a quoted text (texts, buttons, free images)
+    SHAPE_GLUED_TEXT,        // the objects it is glued to; x, y, w, h, free-offset flag, the markup
+    SHAPE_ATTACHED_MEDIA,    // the carrier; w, h, the quoted image key
+    SHAPE_ACTION,            // the number; the quoted script
+    SHAPE_SLIDER,            // x, y, w, h, minimum, maximum, value, and the quoted unit when it has one
+    SHAPE_CONTAINER,         // x, y, w, h, the tokens' file ids
+    SHAPE_MCQ                // x, y, the quoted definition text
+};
+
+struct FigureStatementForm {
+    int shape;          // FigureStatementShape
+    int parent_count;   // SHAPE_PARENTS and SHAPE_INDEXED...; 0 where it varies
+};
+
+// What the style, pick, draw-order, drawing and figure-text tables ask of a kind.
+struct KindTraits {
+    int object_class;  // ObjectClass 0..81 (0: none, as macro-instance texts)
+    int style_mask;    // StyleMaskBit bits the kind's style can carry
+    int drag_hint;     // 1: shows the drag hint while the pointer holds it still
+    uint64_t families; // KindFamilyBit bits
+    int drawable_type; // DrawableType
+    int pick_class;    // PickKindClass bits, from the families
+    int draw_class;    // DrawClass, from the families
+    FigureStatementForm statement; // the shape of its figure-text create statement
+};
+
 // One row per kind; no slot is ever empty.
 struct KindRow {
     int kind;
@@ -89,14 +227,19 @@ struct KindRow {
     PickPartFunction pick_part;
     RayPickFunction ray_pick;
     DistanceFunction distance;
+    KindTraits traits;
 };
 
-// The row of a kind 1..OBJECT_KIND_COUNT (a test's override row when one is
-// installed); none outside.
+// The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the
+// table's unless a test installed another); none outside.
 const KindRow *get_kind_row(int kind);
-// Tests play a kind through a row of their own (borrowed, every slot
-// filled); none gives the kind its table row back. 0 outside 1..95.
-int set_kind_row_override(int kind, const KindRow *row);
+// The table's own row, whatever lookup is installed; none outside.
+const KindRow *get_table_kind_row(int kind);
+// Tests play a kind through rows of their own (tests/support/kind_overrides.h):
+// a lookup answering for every kind, as the clock is replaced. None puts the
+// table back.
+typedef const KindRow *(*KindRowLookup)(int kind);
+void set_kind_row_lookup(KindRowLookup lookup);
 
 // The shared functions of the slots a family has no function for: nothing is
 // ever found. The dispatchers tell them from a family's own functions.

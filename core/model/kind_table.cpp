@@ -1,6 +1,6 @@
 // The table of kind rows (see kind_table.h): one block per family, in kind
-// order, one row per line; the shared "none" slots; the overrides tests play
-// kinds through.
+// order, one row per line; the shared "none" slots; the lookup tests replace
+// to play kinds.
 #include "core/graph/kind_rows.h"
 
 #include "core/geometry/angle_marks.h"
@@ -24,6 +24,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/model/object_styles.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
@@ -388,6 +389,159 @@ static int copy_expression_payload(FigureObject *target, const FigureObject *sou
 }
 
 // ---------------------------------------------------------------------------
+// The traits: what the style, pick, draw-order, drawing and figure-text
+// tables ask of each kind, one line per kind in kind order (checked below at
+// compile time). The pick class and draw class follow from the families.
+
+#define FB(name) FAMILY_BIT_##name
+
+// The attributes a kind's style can carry.
+enum {
+    STYLE_OF_NOTHING = 0,
+    STYLE_OF_POINT = STYLE_POINT_SHAPE | STYLE_PEN_COLOR,
+    STYLE_OF_CURVE = STYLE_PEN_SIZE | STYLE_PEN_COLOR,
+    STYLE_OF_REGION = STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR,
+    STYLE_OF_TEXT = STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR,
+    STYLE_OF_IMAGE = STYLE_FILLED | STYLE_FILL_COLOR,
+    STYLE_OF_SOLID = STYLE_FILL_COLOR,
+    STYLE_OF_FACET = STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR
+};
+
+static constexpr int pick_class_of(int kind, uint64_t families) {
+    return ((families & FB(SOLID)) ? PICK_CLASS_SOLID : 0) |
+           ((families & (FB(TEXT) | FB(BUTTON) | FB(CALCULATOR) | FB(SLIDER) | FB(MCQ))) ? PICK_CLASS_BOX_LIKE : 0) |
+           ((kind == KIND_LINE_EDGE_OF_POLYGON || (families & (FB(POLYHEDRON) | FB(NET)))) ? PICK_CLASS_THROUGH_PARTS : 0) |
+           ((families & FB(MEDIA)) ? PICK_CLASS_MEDIA : 0) | ((families & FB(GROUP)) ? PICK_CLASS_GROUP : 0);
+}
+
+static constexpr int draw_class_of(uint64_t families) {
+    return (families & FB(CALCULATOR))                                          ? DRAW_CLASS_CALCULATOR
+           : (families & (FB(TEXT) | FB(BUTTON) | FB(SLIDER) | FB(MCQ)))         ? DRAW_CLASS_TEXT_OR_CONTROL
+           : (families & FB(GROUP))                                             ? DRAW_CLASS_GROUP
+           : (families & FB(TRACE))                                             ? DRAW_CLASS_TRACE
+                                                                                : DRAW_CLASS_ORDINARY;
+}
+
+struct TraitsLine {
+    int kind;
+    KindTraits traits;
+};
+
+#define TRAITS(kind, object_class, style_mask, drag_hint, drawable, statement, statement_parents, families) \
+    {kind, {object_class, style_mask, drag_hint, families, drawable, pick_class_of(kind, families), draw_class_of(families), {statement, statement_parents}}}
+
+static constexpr TraitsLine kKindTraits[] = {
+    // Columns: kind, object class, style mask, drag hint, drawable type, figure-text
+    // statement shape and its parent count (0 where it varies), families.
+    TRAITS(KIND_POINT_FREE,                                    1,  STYLE_OF_POINT,   1, DRAWABLE_POINT,            SHAPE_FREE_POSITION,   0, FB(POINT)),
+    TRAITS(KIND_POINT_ON,                                      6,  STYLE_OF_POINT,   1, DRAWABLE_POINT,            SHAPE_POINT_ON,        1, FB(POINT)),
+    TRAITS(KIND_POINT_IN,                                      7,  STYLE_OF_POINT,   1, DRAWABLE_POINT,            SHAPE_POINT_IN,        1, FB(POINT)),
+    TRAITS(KIND_POINT_INTERS,                                  8,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_INTERSECTION,    2, FB(POINT)),
+    TRAITS(KIND_POINT_VERTEX_OF_LINE,                          2,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_INDEXED,         1, FB(POINT)),
+    TRAITS(KIND_POINT_VERTEX_OF_POLYGON,                       5,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_INDEXED,         1, FB(POINT)),
+    TRAITS(KIND_POINT_VERTEX_OF_CIRCLE,                        3,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_INDEXED,         1, FB(POINT)),
+    TRAITS(KIND_POINT_VERTEX_OF_CIRCLE_SECTOR,                 4,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_INDEXED,         1, FB(POINT)),
+    TRAITS(KIND_POINT_BUILT,                                   9,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_BUILT,           0, FB(POINT)),
+    TRAITS(KIND_LINE_BY_POINT_AND_DIRECTION,                   10, STYLE_OF_CURVE,   1, DRAWABLE_LINE,             SHAPE_DIRECTION,       1, FB(LINE)),
+    TRAITS(KIND_LINE_BY_TWO_POINTS,                            11, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_PARENTS,         2, FB(LINE)),
+    TRAITS(KIND_LINE_RAY_BY_POINT_AND_DIRECTION,               12, STYLE_OF_CURVE,   1, DRAWABLE_LINE,             SHAPE_DIRECTION,       1, FB(LINE)),
+    TRAITS(KIND_LINE_RAY_BY_TWO_POINTS,                        13, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_PARENTS,         2, FB(LINE)),
+    TRAITS(KIND_LINE_SEGMENT_BY_TWO_POINTS,                    14, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_PARENTS,         2, FB(LINE)),
+    TRAITS(KIND_LINE_EDGE_OF_POLYGON,                          15, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_INDEXED,         1, FB(LINE)),
+    TRAITS(KIND_LINE_BUILT,                                    16, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_BUILT,           0, FB(LINE)),
+    TRAITS(KIND_LINE_VECTOR_BY_TWO_POINTS,                     17, STYLE_OF_CURVE,   0, DRAWABLE_VECTOR,           SHAPE_PARENTS,         2, FB(LINE) | FB(VECTOR)),
+    TRAITS(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS,          18, STYLE_OF_CURVE,   0, DRAWABLE_VECTOR,           SHAPE_PARENTS,         3, FB(LINE) | FB(VECTOR)),
+    TRAITS(KIND_LINE_VECTOR_BUILT,                             19, STYLE_OF_CURVE,   0, DRAWABLE_VECTOR,           SHAPE_BUILT,           0, FB(LINE) | FB(VECTOR)),
+    TRAITS(KIND_CIRCLE_BY_CENTER_AND_RADIUS,                   20, STYLE_OF_REGION,  1, DRAWABLE_CIRCLE,           SHAPE_RADIUS,          1, FB(CIRCLE)),
+    TRAITS(KIND_CIRCLE_BY_CENTER_AND_POINT,                    21, STYLE_OF_REGION,  0, DRAWABLE_CIRCLE,           SHAPE_PARENTS,         2, FB(CIRCLE)),
+    TRAITS(KIND_CIRCLE_BY_THREE_POINTS,                        22, STYLE_OF_REGION,  0, DRAWABLE_CIRCLE,           SHAPE_PARENTS,         3, FB(CIRCLE)),
+    TRAITS(KIND_CIRCLE_ARC_BY_THREE_POINTS,                    23, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_PARENTS,         3, FB(CIRCLE) | FB(ARC)),
+    TRAITS(KIND_CIRCLE_BUILT,                                  24, STYLE_OF_REGION,  0, DRAWABLE_CIRCLE,           SHAPE_BUILT,           0, FB(CIRCLE)),
+    TRAITS(KIND_CIRCLE_ARC_BUILT,                              25, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_BUILT,           0, FB(CIRCLE) | FB(ARC)),
+    TRAITS(KIND_POLYGON_BY_N_POINTS,                           26, STYLE_OF_REGION,  0, DRAWABLE_POLYGON,          SHAPE_ALL_PARENTS,     0, FB(POLYGON)),
+    TRAITS(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT,           27, STYLE_OF_REGION,  0, DRAWABLE_POLYGON,          SHAPE_REGULAR_POLYGON, 2, FB(POLYGON)),
+    TRAITS(KIND_POLYGON_BUILT,                                 28, STYLE_OF_REGION,  0, DRAWABLE_POLYGON,          SHAPE_BUILT,           0, FB(POLYGON)),
+    TRAITS(KIND_NUMBER_FREE,                                   36, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_FREE_NUMBER,     0, FB(NUMBER)),
+    TRAITS(KIND_NUMBER_FREE_SYMBOLIC,                          37, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_SYMBOLIC_NUMBER, 0, FB(NUMBER)),
+    TRAITS(KIND_NUMBER_BUILT,                                  38, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_BUILT,           0, FB(NUMBER)),
+    TRAITS(KIND_LOCUS,                                         29, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_PARENTS,         2, FB(LOCUS)),
+    TRAITS(KIND_LOCUS_BUILT,                                   30, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_BUILT,           0, FB(LOCUS)),
+    TRAITS(KIND_CONIC_BY_FIVE_POINTS,                          31, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_PARENTS,         5, FB(CONIC)),
+    TRAITS(KIND_CONIC_ELLIPSIS_FFP,                            32, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_PARENTS,         3, FB(CONIC)),
+    TRAITS(KIND_CONIC_HYPERBOLA_FFP,                           33, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_PARENTS,         3, FB(CONIC)),
+    TRAITS(KIND_CONIC_PARABOLA_FP,                             34, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_PARENTS,         2, FB(CONIC)),
+    TRAITS(KIND_CONIC_BUILT,                                   35, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_BUILT,           0, FB(CONIC)),
+    TRAITS(KIND_MACRO,                                         64, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_MACRO,           0, FB(MACRO)),
+    TRAITS(KIND_MACRO_INSTANCE_POINT,                          9,  STYLE_OF_POINT,   0, DRAWABLE_POINT,            SHAPE_COUNTED,         0, FB(POINT) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_LINE,                           16, STYLE_OF_CURVE,   0, DRAWABLE_LINE,             SHAPE_COUNTED,         0, FB(LINE) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_VECTOR,                         19, STYLE_OF_CURVE,   0, DRAWABLE_VECTOR,           SHAPE_COUNTED,         0, FB(LINE) | FB(VECTOR) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_CIRCLE,                         24, STYLE_OF_REGION,  0, DRAWABLE_CIRCLE,           SHAPE_COUNTED,         0, FB(CIRCLE) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_CIRCLE_ARC,                     25, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_COUNTED,         0, FB(CIRCLE) | FB(ARC) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_NUMBER,                         38, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_COUNTED,         0, FB(NUMBER) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_POLYGON,                        28, STYLE_OF_REGION,  0, DRAWABLE_POLYGON,          SHAPE_COUNTED,         0, FB(POLYGON) | FB(MACRO_INSTANCE)),
+    TRAITS(KIND_MACRO_INSTANCE_LOCUS,                          30, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(LOCUS)),
+    TRAITS(KIND_MACRO_INSTANCE_CONIC,                          35, STYLE_OF_CURVE,   0, DRAWABLE_POLYGON,          SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(CONIC)),
+    TRAITS(KIND_MACRO_INSTANCE_TEXT,                           0,  STYLE_OF_TEXT,    0, DRAWABLE_TEXT,             SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(TEXT)),
+    TRAITS(KIND_MACRO_INSTANCE_MEDIA,                          67, STYLE_OF_IMAGE,   0, DRAWABLE_IMAGE,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(MEDIA)),
+    TRAITS(KIND_MACRO_INSTANCE_TRACE,                          69, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(TRACE)),
+    TRAITS(KIND_MACRO_INSTANCE_PRISM,                          46, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(POLYHEDRON) | FB(PRISM) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_PYRAMID,                        48, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(POLYHEDRON) | FB(PYRAMID) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_POLYHEDRON,                     50, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(POLYHEDRON) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_CYLINDER,                       52, STYLE_OF_SOLID,   0, DRAWABLE_CYLINDER_OR_CONE, SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(CYLINDER) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_CONE,                           54, STYLE_OF_SOLID,   0, DRAWABLE_CYLINDER_OR_CONE, SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(CONE) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_SPHERE,                         56, STYLE_OF_SOLID,   0, DRAWABLE_SPHERE,           SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(SPHERE) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_NET,                            59, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(NET) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_FACET,                          62, STYLE_OF_FACET,   0, DRAWABLE_MACRO_FACET,      SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(FACET) | FB(SOLID)),
+    TRAITS(KIND_MACRO_INSTANCE_ANGLE_MARK,                     71, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(ANGLEMARK)),
+    TRAITS(KIND_MACRO_INSTANCE_CIRCLE_SECTOR,                  74, STYLE_OF_REGION,  0, DRAWABLE_SECTOR,           SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(CIRCLESECTOR)),
+    TRAITS(KIND_MACRO_INSTANCE_MODEL3,                         77, STYLE_OF_SOLID,   0, DRAWABLE_MODEL,            SHAPE_COUNTED,         0, FB(MACRO_INSTANCE) | FB(MODEL3) | FB(SOLID)),
+    TRAITS(KIND_EXPRESSION,                                    63, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_QUOTED_TEXT,     0, FB(EXPRESSION)),
+    TRAITS(KIND_TEXT_FREE,                                     39, STYLE_OF_TEXT,    1, DRAWABLE_TEXT,             SHAPE_BOX_TEXT,        0, FB(TEXT)),
+    TRAITS(KIND_TEXT_FREE_TEXT_ZONE,                           40, STYLE_OF_TEXT,    1, DRAWABLE_TEXT,             SHAPE_BOX_TEXT,        0, FB(TEXT) | FB(TEXT_ZONE)),
+    TRAITS(KIND_TEXT_GLUE,                                     41, STYLE_OF_TEXT,    1, DRAWABLE_TEXT,             SHAPE_GLUED_TEXT,      0, FB(TEXT)),
+    TRAITS(KIND_BUTTON_TEXT,                                   42, STYLE_OF_NOTHING, 0, DRAWABLE_TEXT_BUTTON,      SHAPE_BOX_TEXT,        0, FB(TEXT) | FB(BUTTON)),
+    TRAITS(KIND_BUTTON_ICON,                                   43, STYLE_OF_NOTHING, 0, DRAWABLE_ICON_BUTTON,      SHAPE_BOX_TEXT,        0, FB(BUTTON)),
+    TRAITS(KIND_MEDIA_FREE,                                    65, STYLE_OF_IMAGE,   1, DRAWABLE_IMAGE,            SHAPE_BOX_TEXT,        0, FB(MEDIA)),
+    TRAITS(KIND_MEDIA_ATTACHED,                                66, STYLE_OF_IMAGE,   0, DRAWABLE_IMAGE,            SHAPE_ATTACHED_MEDIA,  1, FB(MEDIA)),
+    TRAITS(KIND_MEDIA_BUILT,                                   67, STYLE_OF_IMAGE,   0, DRAWABLE_IMAGE,            SHAPE_BUILT,           0, FB(MEDIA)),
+    TRAITS(KIND_MODEL3_FREE,                                   75, STYLE_OF_SOLID,   1, DRAWABLE_MODEL,            SHAPE_FREE_MODEL,      0, FB(MODEL3) | FB(SOLID)),
+    TRAITS(KIND_MODEL3_ATTACHED,                               76, STYLE_OF_SOLID,   0, DRAWABLE_MODEL,            SHAPE_ATTACHED_MODEL,  1, FB(MODEL3) | FB(SOLID)),
+    TRAITS(KIND_TRACE,                                         68, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_COUNTED,         0, FB(TRACE)),
+    TRAITS(KIND_TRACE_BUILT,                                   69, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_BUILT,           0, FB(TRACE)),
+    TRAITS(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER,      45, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_PARENTS,         2, FB(POLYHEDRON) | FB(PRISM) | FB(SOLID)),
+    TRAITS(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER,    47, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_PARENTS,         2, FB(POLYHEDRON) | FB(PYRAMID) | FB(SOLID)),
+    TRAITS(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS,              49, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_POLYHEDRON,      2, FB(POLYHEDRON) | FB(SOLID)),
+    TRAITS(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER,               51, STYLE_OF_SOLID,   0, DRAWABLE_CYLINDER_OR_CONE, SHAPE_PARENTS,         2, FB(CYLINDER) | FB(SOLID)),
+    TRAITS(KIND_CONE_BY_CIRCLE_AND_A_NUMBER,                   53, STYLE_OF_SOLID,   0, DRAWABLE_CYLINDER_OR_CONE, SHAPE_PARENTS,         2, FB(CONE) | FB(SOLID)),
+    TRAITS(KIND_SPHERE_BY_POINT_AND_A_NUMBER,                  55, STYLE_OF_SOLID,   0, DRAWABLE_SPHERE,           SHAPE_PARENTS,         2, FB(SPHERE) | FB(SOLID)),
+    TRAITS(KIND_FACET_OF_POLYHEDRON,                           60, STYLE_OF_FACET,   0, DRAWABLE_FACET,            SHAPE_INDEXED,         1, FB(FACET) | FB(SOLID)),
+    TRAITS(KIND_FACET_OF_NET,                                  61, STYLE_OF_FACET,   1, DRAWABLE_FACET,            SHAPE_INDEXED,         1, FB(FACET) | FB(SOLID)),
+    TRAITS(KIND_ANGLEMARK_BY_THREE_POINTS,                     70, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_PARENTS,         3, FB(ANGLEMARK)),
+    TRAITS(KIND_ANGLEMARK_BUILT,                               71, STYLE_OF_CURVE,   0, DRAWABLE_CIRCLE,           SHAPE_BUILT,           0, FB(ANGLEMARK)),
+    TRAITS(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS,       72, STYLE_OF_REGION,  0, DRAWABLE_SECTOR,           SHAPE_PARENTS,         3, FB(CIRCLESECTOR)),
+    TRAITS(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, 73, STYLE_OF_REGION,  0, DRAWABLE_SECTOR,           SHAPE_PARENTS,         3, FB(CIRCLESECTOR)),
+    TRAITS(KIND_CIRCLESECTOR_BUILT,                            74, STYLE_OF_REGION,  0, DRAWABLE_SECTOR,           SHAPE_BUILT,           0, FB(CIRCLESECTOR)),
+    TRAITS(KIND_GROUP,                                         57, STYLE_OF_NOTHING, 0, DRAWABLE_POLYGON,          SHAPE_MEMBERS,         0, FB(GROUP)),
+    TRAITS(KIND_NET_FREE,                                      58, STYLE_OF_NOTHING, 0, DRAWABLE_SOLID,            SHAPE_QUOTED_TEXT,     0, FB(NET) | FB(SOLID)),
+    TRAITS(KIND_CONTAINER,                                     78, STYLE_OF_REGION,  0, DRAWABLE_CONTAINER,        SHAPE_CONTAINER,       0, FB(CONTAINER)),
+    TRAITS(KIND_CALCULATOR,                                    79, STYLE_OF_NOTHING, 0, DRAWABLE_CALCULATOR,       SHAPE_FREE_POSITION,   0, FB(CALCULATOR)),
+    TRAITS(KIND_ACTION,                                        80, STYLE_OF_NOTHING, 0, DRAWABLE_NOTHING,          SHAPE_ACTION,          1, FB(ACTION)),
+    TRAITS(KIND_SLIDER,                                        44, STYLE_OF_TEXT,    1, DRAWABLE_SLIDER,           SHAPE_SLIDER,          0, FB(NUMBER) | FB(SLIDER)),
+    TRAITS(KIND_MCQ,                                           81, STYLE_OF_TEXT,    1, DRAWABLE_MCQ,              SHAPE_MCQ,             0, FB(MCQ)),
+};
+
+static constexpr int traits_in_kind_order() {
+    int n = static_cast<int>(sizeof kKindTraits / sizeof kKindTraits[0]);
+    if (n != OBJECT_KIND_COUNT) return 0;
+    for (int i = 0; i < n; ++i)
+        if (kKindTraits[i].kind != i + 1) return 0;
+    return 1;
+}
+static_assert(traits_in_kind_order(), "one traits line per kind, in kind order");
+
+static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1].traits; }
+
+// ---------------------------------------------------------------------------
 // The rows.
 
 #define SIZE_OF(type) static_cast<int>(sizeof(type))
@@ -396,7 +550,7 @@ static int copy_expression_payload(FigureObject *target, const FigureObject *sou
 // position, copy, release, then the five drawing slots (clip, rectangle,
 // part, ray, distance), usually one of the *_SLOTS lists below.
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
-    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__}
+    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k)}
 
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
@@ -579,19 +733,19 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
 // ---------------------------------------------------------------------------
 // Lookup.
 
-static const KindRow *g_row_overrides[OBJECT_KIND_COUNT];
+static KindRowLookup g_lookup = nullptr;
 
-const KindRow *get_kind_row(int kind) {
+const KindRow *get_table_kind_row(int kind) {
     if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
-    if (g_row_overrides[kind - 1]) return g_row_overrides[kind - 1];
     return &kKindRows[kind - 1];
 }
 
-int set_kind_row_override(int kind, const KindRow *row) {
-    if (kind < 1 || kind > OBJECT_KIND_COUNT) return 0;
-    g_row_overrides[kind - 1] = row;
-    return 1;
+const KindRow *get_kind_row(int kind) {
+    if (g_lookup) return g_lookup(kind);
+    return get_table_kind_row(kind);
 }
+
+void set_kind_row_lookup(KindRowLookup lookup) { g_lookup = lookup; }
 
 const char *get_object_kind_key(int kind) {
     if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;

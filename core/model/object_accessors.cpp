@@ -19,6 +19,7 @@
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -42,122 +43,8 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Kind families: which kinds carry which payload or answer which predicate.
-
-enum KindFamilyBit : uint64_t {
-    FAMILY_POINT = 1ull << 0,
-    FAMILY_LINE = 1ull << 1,
-    FAMILY_VECTOR = 1ull << 2,
-    FAMILY_CIRCLE = 1ull << 3,
-    FAMILY_ARC = 1ull << 4,
-    FAMILY_POLYGON = 1ull << 5,
-    FAMILY_NUMBER = 1ull << 6,
-    FAMILY_MACRO = 1ull << 7,
-    FAMILY_MACRO_INSTANCE = 1ull << 8,
-    FAMILY_EXPRESSION = 1ull << 9,
-    FAMILY_ACTION = 1ull << 10,
-    FAMILY_LOCUS = 1ull << 11,
-    FAMILY_CONIC = 1ull << 12,
-    FAMILY_TEXT = 1ull << 13,
-    FAMILY_TEXT_ZONE = 1ull << 14,
-    FAMILY_BUTTON = 1ull << 15,
-    FAMILY_GROUP = 1ull << 16,
-    FAMILY_NET = 1ull << 17,
-    FAMILY_FACET = 1ull << 18,
-    FAMILY_POLYHEDRON = 1ull << 19,
-    FAMILY_PRISM = 1ull << 20,
-    FAMILY_PYRAMID = 1ull << 21,
-    FAMILY_CYLINDER = 1ull << 22,
-    FAMILY_CONE = 1ull << 23,
-    FAMILY_SPHERE = 1ull << 24,
-    FAMILY_MEDIA = 1ull << 25,
-    FAMILY_MODEL3 = 1ull << 26,
-    FAMILY_CONTAINER = 1ull << 27,
-    FAMILY_CALCULATOR = 1ull << 28,
-    FAMILY_SLIDER = 1ull << 29,
-    FAMILY_MCQ = 1ull << 30,
-    FAMILY_TRACE = 1ull << 31,
-    FAMILY_ANGLEMARK = 1ull << 32,
-    FAMILY_CIRCLESECTOR = 1ull << 33,
-    FAMILY_SOLID = 1ull << 34,
-};
-
-// One row per family: its bit and its kinds, a range first..last (last 0:
-// first alone). Kinds may appear in several families.
-struct KindFamilyRow {
-    uint64_t bit;
-    int first;
-    int last;
-};
-
-static const KindFamilyRow kKindFamilyRows[] = {
-    {FAMILY_POINT, KIND_POINT_FREE, KIND_POINT_BUILT},
-    {FAMILY_POINT, KIND_MACRO_INSTANCE_POINT, 0},
-    {FAMILY_LINE, KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_VECTOR_BUILT},
-    {FAMILY_LINE, KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR},
-    {FAMILY_VECTOR, KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT},
-    {FAMILY_VECTOR, KIND_MACRO_INSTANCE_VECTOR, 0},
-    {FAMILY_CIRCLE, KIND_CIRCLE_BY_CENTER_AND_RADIUS, KIND_CIRCLE_ARC_BUILT},
-    {FAMILY_CIRCLE, KIND_MACRO_INSTANCE_CIRCLE, KIND_MACRO_INSTANCE_CIRCLE_ARC},
-    {FAMILY_ARC, KIND_CIRCLE_ARC_BY_THREE_POINTS, 0},
-    {FAMILY_ARC, KIND_CIRCLE_ARC_BUILT, 0},
-    {FAMILY_ARC, KIND_MACRO_INSTANCE_CIRCLE_ARC, 0},
-    {FAMILY_POLYGON, KIND_POLYGON_BY_N_POINTS, KIND_POLYGON_BUILT},
-    {FAMILY_POLYGON, KIND_MACRO_INSTANCE_POLYGON, 0},
-    {FAMILY_NUMBER, KIND_NUMBER_FREE, KIND_NUMBER_BUILT},
-    {FAMILY_NUMBER, KIND_MACRO_INSTANCE_NUMBER, 0},
-    {FAMILY_NUMBER, KIND_SLIDER, 0},
-    {FAMILY_MACRO, KIND_MACRO, 0},
-    {FAMILY_MACRO_INSTANCE, KIND_MACRO_INSTANCE_POINT, KIND_MACRO_INSTANCE_MODEL3},
-    {FAMILY_EXPRESSION, KIND_EXPRESSION, 0},
-    {FAMILY_ACTION, KIND_ACTION, 0},
-    {FAMILY_LOCUS, KIND_LOCUS, KIND_LOCUS_BUILT},
-    {FAMILY_LOCUS, KIND_MACRO_INSTANCE_LOCUS, 0},
-    {FAMILY_CONIC, KIND_CONIC_BY_FIVE_POINTS, KIND_CONIC_BUILT},
-    {FAMILY_CONIC, KIND_MACRO_INSTANCE_CONIC, 0},
-    {FAMILY_TEXT, KIND_MACRO_INSTANCE_TEXT, 0},
-    {FAMILY_TEXT, KIND_TEXT_FREE, KIND_BUTTON_TEXT},
-    {FAMILY_TEXT_ZONE, KIND_TEXT_FREE_TEXT_ZONE, 0},
-    {FAMILY_BUTTON, KIND_BUTTON_TEXT, KIND_BUTTON_ICON},
-    {FAMILY_GROUP, KIND_GROUP, 0},
-    {FAMILY_NET, KIND_MACRO_INSTANCE_NET, 0},
-    {FAMILY_NET, KIND_NET_FREE, 0},
-    {FAMILY_FACET, KIND_MACRO_INSTANCE_FACET, 0},
-    {FAMILY_FACET, KIND_FACET_OF_POLYHEDRON, KIND_FACET_OF_NET},
-    {FAMILY_POLYHEDRON, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_POLYHEDRON},
-    {FAMILY_POLYHEDRON, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER,
-     KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS},
-    {FAMILY_PRISM, KIND_MACRO_INSTANCE_PRISM, 0},
-    {FAMILY_PRISM, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, 0},
-    {FAMILY_PYRAMID, KIND_MACRO_INSTANCE_PYRAMID, 0},
-    {FAMILY_PYRAMID, KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, 0},
-    {FAMILY_CYLINDER, KIND_MACRO_INSTANCE_CYLINDER, 0},
-    {FAMILY_CYLINDER, KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER, 0},
-    {FAMILY_CONE, KIND_MACRO_INSTANCE_CONE, 0},
-    {FAMILY_CONE, KIND_CONE_BY_CIRCLE_AND_A_NUMBER, 0},
-    {FAMILY_SPHERE, KIND_MACRO_INSTANCE_SPHERE, 0},
-    {FAMILY_SPHERE, KIND_SPHERE_BY_POINT_AND_A_NUMBER, 0},
-    {FAMILY_MEDIA, KIND_MACRO_INSTANCE_MEDIA, 0},
-    {FAMILY_MEDIA, KIND_MEDIA_FREE, KIND_MEDIA_BUILT},
-    {FAMILY_MODEL3, KIND_MACRO_INSTANCE_MODEL3, 0},
-    {FAMILY_MODEL3, KIND_MODEL3_FREE, KIND_MODEL3_ATTACHED},
-    {FAMILY_CONTAINER, KIND_CONTAINER, 0},
-    {FAMILY_CALCULATOR, KIND_CALCULATOR, 0},
-    {FAMILY_SLIDER, KIND_SLIDER, 0},
-    {FAMILY_MCQ, KIND_MCQ, 0},
-    {FAMILY_TRACE, KIND_MACRO_INSTANCE_TRACE, 0},
-    {FAMILY_TRACE, KIND_TRACE, KIND_TRACE_BUILT},
-    {FAMILY_ANGLEMARK, KIND_MACRO_INSTANCE_ANGLE_MARK, 0},
-    {FAMILY_ANGLEMARK, KIND_ANGLEMARK_BY_THREE_POINTS, KIND_ANGLEMARK_BUILT},
-    {FAMILY_CIRCLESECTOR, KIND_MACRO_INSTANCE_CIRCLE_SECTOR, 0},
-    {FAMILY_CIRCLESECTOR, KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS, KIND_CIRCLESECTOR_BUILT},
-    // Solids: polyhedra, nets, facets, cylinders, cones, spheres, 3D models.
-    {FAMILY_SOLID, KIND_MACRO_INSTANCE_PRISM, KIND_MACRO_INSTANCE_FACET},
-    {FAMILY_SOLID, KIND_MACRO_INSTANCE_MODEL3, 0},
-    {FAMILY_SOLID, KIND_MODEL3_FREE, KIND_MODEL3_ATTACHED},
-    {FAMILY_SOLID, KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, KIND_FACET_OF_NET},
-    {FAMILY_SOLID, KIND_NET_FREE, 0},
-};
+// Kind families: which kinds carry which payload or answer which predicate
+// (the families column of the kind rows).
 
 // Built kinds and where their build code lives.
 static const int kBuiltKinds[] = {KIND_POINT_BUILT,   KIND_LINE_BUILT,        KIND_LINE_VECTOR_BUILT,
@@ -166,18 +53,9 @@ static const int kBuiltKinds[] = {KIND_POINT_BUILT,   KIND_LINE_BUILT,        KI
                                   KIND_MEDIA_BUILT,   KIND_TRACE_BUILT,       KIND_ANGLEMARK_BUILT,
                                   KIND_CIRCLESECTOR_BUILT};
 
-static uint64_t g_kind_families[OBJECT_KIND_COUNT + 1];
-static int g_kind_families_ready;
-
 static uint64_t kind_families(int kind) {
-    if (!g_kind_families_ready) {
-        for (const KindFamilyRow &row : kKindFamilyRows) {
-            int last = row.last ? row.last : row.first;
-            for (int k = row.first; k <= last; ++k) g_kind_families[k] |= row.bit;
-        }
-        g_kind_families_ready = 1;
-    }
-    return kind >= 1 && kind <= OBJECT_KIND_COUNT ? g_kind_families[kind] : 0;
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->traits.families : 0;
 }
 
 static int has_family(const FigureObject *object, uint64_t bit) {
@@ -204,49 +82,49 @@ int is_object_defined(FigureObject *object) {
     return object->defined ? 1 : 0;
 }
 
-int is_point_object(const FigureObject *object) { return has_family(object, FAMILY_POINT); }
-int is_line_object(const FigureObject *object) { return has_family(object, FAMILY_LINE); }
-int is_vector_object(const FigureObject *object) { return has_family(object, FAMILY_VECTOR); }
-int is_circle_object(const FigureObject *object) { return has_family(object, FAMILY_CIRCLE); }
-int is_arc_object(const FigureObject *object) { return has_family(object, FAMILY_ARC); }
-int is_polygon_object(const FigureObject *object) { return has_family(object, FAMILY_POLYGON); }
-int is_macro_object(const FigureObject *object) { return has_family(object, FAMILY_MACRO); }
+int is_point_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POINT); }
+int is_line_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_LINE); }
+int is_vector_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_VECTOR); }
+int is_circle_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CIRCLE); }
+int is_arc_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ARC); }
+int is_polygon_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POLYGON); }
+int is_macro_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MACRO); }
 int is_macro_instance_object(const FigureObject *object) {
-    return has_family(object, FAMILY_MACRO_INSTANCE);
+    return has_family(object, FAMILY_BIT_MACRO_INSTANCE);
 }
-int is_expression_object(const FigureObject *object) { return has_family(object, FAMILY_EXPRESSION); }
-int is_action_object(const FigureObject *object) { return has_family(object, FAMILY_ACTION); }
-int is_locus_object(const FigureObject *object) { return has_family(object, FAMILY_LOCUS); }
-int is_conic_object(const FigureObject *object) { return has_family(object, FAMILY_CONIC); }
-int is_text_object(const FigureObject *object) { return has_family(object, FAMILY_TEXT); }
-int is_text_zone_object(const FigureObject *object) { return has_family(object, FAMILY_TEXT_ZONE); }
-int is_button_object(const FigureObject *object) { return has_family(object, FAMILY_BUTTON); }
-int is_group_object(const FigureObject *object) { return has_family(object, FAMILY_GROUP); }
-int is_net_object(const FigureObject *object) { return has_family(object, FAMILY_NET); }
-int is_facet_object(const FigureObject *object) { return has_family(object, FAMILY_FACET); }
-int is_polyhedron_object(const FigureObject *object) { return has_family(object, FAMILY_POLYHEDRON); }
-int is_prism_object(const FigureObject *object) { return has_family(object, FAMILY_PRISM); }
-int is_pyramid_object(const FigureObject *object) { return has_family(object, FAMILY_PYRAMID); }
-int is_cylinder_object(const FigureObject *object) { return has_family(object, FAMILY_CYLINDER); }
-int is_cone_object(const FigureObject *object) { return has_family(object, FAMILY_CONE); }
-int is_sphere_object(const FigureObject *object) { return has_family(object, FAMILY_SPHERE); }
-int is_solid_object(const FigureObject *object) { return has_family(object, FAMILY_SOLID); }
-int is_media_object(const FigureObject *object) { return has_family(object, FAMILY_MEDIA); }
-int is_model3_object(const FigureObject *object) { return has_family(object, FAMILY_MODEL3); }
-int is_container_object(const FigureObject *object) { return has_family(object, FAMILY_CONTAINER); }
-int is_calculator_object(const FigureObject *object) { return has_family(object, FAMILY_CALCULATOR); }
-int is_slider_object(const FigureObject *object) { return has_family(object, FAMILY_SLIDER); }
-int is_mcq_object(const FigureObject *object) { return has_family(object, FAMILY_MCQ); }
-int is_trace_object(const FigureObject *object) { return has_family(object, FAMILY_TRACE); }
-int is_anglemark_object(const FigureObject *object) { return has_family(object, FAMILY_ANGLEMARK); }
+int is_expression_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_EXPRESSION); }
+int is_action_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ACTION); }
+int is_locus_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_LOCUS); }
+int is_conic_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONIC); }
+int is_text_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TEXT); }
+int is_text_zone_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TEXT_ZONE); }
+int is_button_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_BUTTON); }
+int is_group_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_GROUP); }
+int is_net_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_NET); }
+int is_facet_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_FACET); }
+int is_polyhedron_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POLYHEDRON); }
+int is_prism_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_PRISM); }
+int is_pyramid_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_PYRAMID); }
+int is_cylinder_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CYLINDER); }
+int is_cone_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONE); }
+int is_sphere_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SPHERE); }
+int is_solid_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SOLID); }
+int is_media_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MEDIA); }
+int is_model3_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MODEL3); }
+int is_container_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONTAINER); }
+int is_calculator_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CALCULATOR); }
+int is_slider_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SLIDER); }
+int is_mcq_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MCQ); }
+int is_trace_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TRACE); }
+int is_anglemark_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ANGLEMARK); }
 int is_circlesector_object(const FigureObject *object) {
-    return has_family(object, FAMILY_CIRCLESECTOR);
+    return has_family(object, FAMILY_BIT_CIRCLESECTOR);
 }
 
 // Text zones that carry a value answer through the number payload.
 int is_number_object(const FigureObject *object) {
     if (!object) return 0;
-    return has_family(object, FAMILY_NUMBER) ||
+    return has_family(object, FAMILY_BIT_NUMBER) ||
            get_number_data(const_cast<FigureObject *>(object)) != nullptr;
 }
 

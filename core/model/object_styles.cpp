@@ -10,6 +10,7 @@
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/graph/kind_rows.h"
 #include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
 #include "core/tools/tool_state.h"
@@ -112,24 +113,6 @@ static int read_style_attributes(const FigureObject *object, StyleAttributes *ou
 // ---------------------------------------------------------------------------
 // Classes.
 
-static KindClassRow g_kind_class_table[] = {
-    {0, 0}, {1, 1}, {2, 6}, {3, 7}, {4, 8}, {5, 2}, {6, 5}, {7, 3}, {8, 4},
-    {9, 9}, {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}, {17, 17}, {18, 18},
-    {19, 19}, {20, 20}, {21, 21}, {22, 22}, {23, 23}, {24, 24}, {25, 25}, {26, 26}, {27, 27}, {28, 28},
-    {29, 36}, {30, 37}, {31, 38}, {32, 29}, {33, 30}, {34, 31}, {35, 32}, {36, 33}, {37, 34}, {38, 35},
-    {39, 64},
-    // Macro instances take the class of what they produce.
-    {40, 9}, {41, 16}, {42, 19}, {43, 24}, {44, 25}, {45, 38}, {46, 28}, {47, 30}, {48, 35},
-    {50, 67}, {51, 69}, {52, 46}, {53, 48}, {54, 50}, {55, 52}, {56, 54}, {57, 56}, {58, 59},
-    {59, 62}, {60, 71}, {61, 74}, {62, 77},
-    {63, 63}, {64, 39}, {65, 40}, {66, 41}, {67, 42}, {68, 43}, {69, 65}, {70, 66}, {71, 67},
-    {72, 75}, {73, 76}, {74, 68}, {75, 69}, {76, 45}, {77, 47}, {78, 49}, {79, 51}, {80, 53},
-    {81, 55}, {82, 60}, {83, 61}, {84, 70}, {85, 71}, {86, 72}, {87, 73}, {88, 74}, {89, 57},
-    {90, 58}, {91, 78}, {92, 79}, {93, 80}, {94, 44}, {95, 81},
-};
-enum { KIND_CLASS_ROW_COUNT = sizeof g_kind_class_table / sizeof g_kind_class_table[0] };
-static int g_kind_class_table_unsorted = 1;
-
 int compare_kind_class_rows(const void *a, const void *b) {
     if (!a || !b) return 1;
     int ka = static_cast<const KindClassRow *>(a)->kind;
@@ -138,55 +121,49 @@ int compare_kind_class_rows(const void *a, const void *b) {
 }
 
 int get_kind_class(int kind) {
-    if (g_kind_class_table_unsorted) {
-        qsort(g_kind_class_table, KIND_CLASS_ROW_COUNT, sizeof(KindClassRow), compare_kind_class_rows);
-        g_kind_class_table_unsorted = 0;
-    }
-    KindClassRow key = {kind, 0};
-    const void *row = bsearch(&key, g_kind_class_table, KIND_CLASS_ROW_COUNT, sizeof(KindClassRow),
-                              compare_kind_class_rows);
-    return row ? static_cast<const KindClassRow *>(row)->object_class : 0;
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->traits.object_class : 0;
 }
 
 // The families of the default styles, derived from the class.
 enum StyleFamily {
-    FAMILY_NONE, FAMILY_POINT, FAMILY_VECTOR, FAMILY_EDGE, FAMILY_LINE, FAMILY_POLYGON,
-    FAMILY_SECTOR, FAMILY_ARC, FAMILY_CIRCLE, FAMILY_LOCUS, FAMILY_CONIC, FAMILY_BUTTON,
-    FAMILY_TEXT, FAMILY_IMAGE, FAMILY_TRACE, FAMILY_GROUP, FAMILY_FACET, FAMILY_MODEL3,
-    FAMILY_SOLID, FAMILY_ANGLEMARK, FAMILY_CONTAINER, FAMILY_CALCULATOR, FAMILY_SLIDER, FAMILY_MCQ,
-    FAMILY_POLYHEDRON, FAMILY_NET
+    STYLE_FAMILY_NONE, STYLE_FAMILY_POINT, STYLE_FAMILY_VECTOR, STYLE_FAMILY_EDGE, STYLE_FAMILY_LINE, STYLE_FAMILY_POLYGON,
+    STYLE_FAMILY_SECTOR, STYLE_FAMILY_ARC, STYLE_FAMILY_CIRCLE, STYLE_FAMILY_LOCUS, STYLE_FAMILY_CONIC, STYLE_FAMILY_BUTTON,
+    STYLE_FAMILY_TEXT, STYLE_FAMILY_IMAGE, STYLE_FAMILY_TRACE, STYLE_FAMILY_GROUP, STYLE_FAMILY_FACET, STYLE_FAMILY_MODEL3,
+    STYLE_FAMILY_SOLID, STYLE_FAMILY_ANGLEMARK, STYLE_FAMILY_CONTAINER, STYLE_FAMILY_CALCULATOR, STYLE_FAMILY_SLIDER, STYLE_FAMILY_MCQ,
+    STYLE_FAMILY_POLYHEDRON, STYLE_FAMILY_NET
 };
 
 static int get_style_family(int kind) {
     // Macro-instance texts have no class but are texts all the same.
-    if (kind == KIND_MACRO_INSTANCE_TEXT) return FAMILY_TEXT;
+    if (kind == KIND_MACRO_INSTANCE_TEXT) return STYLE_FAMILY_TEXT;
     int c = get_kind_class(kind);
-    if (c >= 1 && c <= 9) return FAMILY_POINT;
-    if (c == 15) return FAMILY_EDGE;
-    if (c >= 10 && c <= 16) return FAMILY_LINE;
-    if (c >= 17 && c <= 19) return FAMILY_VECTOR;
-    if (c == 23 || c == 25) return FAMILY_ARC;
-    if (c >= 20 && c <= 24) return FAMILY_CIRCLE;
-    if (c >= 26 && c <= 28) return FAMILY_POLYGON;
-    if (c == 29 || c == 30) return FAMILY_LOCUS;
-    if (c >= 31 && c <= 35) return FAMILY_CONIC;
-    if (c >= 39 && c <= 41) return FAMILY_TEXT;
-    if (c == 42 || c == 43) return FAMILY_BUTTON;
-    if (c == 44) return FAMILY_SLIDER;
-    if (c >= 45 && c <= 50) return FAMILY_POLYHEDRON;
-    if (c >= 51 && c <= 56) return FAMILY_SOLID;
-    if (c == 57) return FAMILY_GROUP;
-    if (c == 58 || c == 59) return FAMILY_NET;
-    if (c >= 60 && c <= 62) return FAMILY_FACET;
-    if (c >= 65 && c <= 67) return FAMILY_IMAGE;
-    if (c == 68 || c == 69) return FAMILY_TRACE;
-    if (c == 70 || c == 71) return FAMILY_ANGLEMARK;
-    if (c >= 72 && c <= 74) return FAMILY_SECTOR;
-    if (c >= 75 && c <= 77) return FAMILY_MODEL3;
-    if (c == 78) return FAMILY_CONTAINER;
-    if (c == 79) return FAMILY_CALCULATOR;
-    if (c == 81) return FAMILY_MCQ;
-    return FAMILY_NONE;
+    if (c >= 1 && c <= 9) return STYLE_FAMILY_POINT;
+    if (c == 15) return STYLE_FAMILY_EDGE;
+    if (c >= 10 && c <= 16) return STYLE_FAMILY_LINE;
+    if (c >= 17 && c <= 19) return STYLE_FAMILY_VECTOR;
+    if (c == 23 || c == 25) return STYLE_FAMILY_ARC;
+    if (c >= 20 && c <= 24) return STYLE_FAMILY_CIRCLE;
+    if (c >= 26 && c <= 28) return STYLE_FAMILY_POLYGON;
+    if (c == 29 || c == 30) return STYLE_FAMILY_LOCUS;
+    if (c >= 31 && c <= 35) return STYLE_FAMILY_CONIC;
+    if (c >= 39 && c <= 41) return STYLE_FAMILY_TEXT;
+    if (c == 42 || c == 43) return STYLE_FAMILY_BUTTON;
+    if (c == 44) return STYLE_FAMILY_SLIDER;
+    if (c >= 45 && c <= 50) return STYLE_FAMILY_POLYHEDRON;
+    if (c >= 51 && c <= 56) return STYLE_FAMILY_SOLID;
+    if (c == 57) return STYLE_FAMILY_GROUP;
+    if (c == 58 || c == 59) return STYLE_FAMILY_NET;
+    if (c >= 60 && c <= 62) return STYLE_FAMILY_FACET;
+    if (c >= 65 && c <= 67) return STYLE_FAMILY_IMAGE;
+    if (c == 68 || c == 69) return STYLE_FAMILY_TRACE;
+    if (c == 70 || c == 71) return STYLE_FAMILY_ANGLEMARK;
+    if (c >= 72 && c <= 74) return STYLE_FAMILY_SECTOR;
+    if (c >= 75 && c <= 77) return STYLE_FAMILY_MODEL3;
+    if (c == 78) return STYLE_FAMILY_CONTAINER;
+    if (c == 79) return STYLE_FAMILY_CALCULATOR;
+    if (c == 81) return STYLE_FAMILY_MCQ;
+    return STYLE_FAMILY_NONE;
 }
 
 static FigureObject *first_parent(const FigureObject *object) {
@@ -197,38 +174,8 @@ static FigureObject *first_parent(const FigureObject *object) {
 // Style masks.
 
 static int get_plain_kind_style_mask(int kind) {
-    if ((kind >= KIND_POINT_FREE && kind <= KIND_POINT_BUILT) ||
-        kind == KIND_MACRO_INSTANCE_POINT)
-        return STYLE_POINT_SHAPE | STYLE_PEN_COLOR;
-    if ((kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_VECTOR_BUILT) ||
-        kind == KIND_CIRCLE_ARC_BY_THREE_POINTS || kind == KIND_CIRCLE_ARC_BUILT ||
-        (kind >= KIND_LOCUS && kind <= KIND_CONIC_BUILT) ||
-        kind == KIND_MACRO_INSTANCE_LINE || kind == KIND_MACRO_INSTANCE_VECTOR ||
-        kind == KIND_MACRO_INSTANCE_CIRCLE_ARC || kind == KIND_MACRO_INSTANCE_LOCUS ||
-        kind == KIND_MACRO_INSTANCE_CONIC ||
-        kind == KIND_MACRO_INSTANCE_ANGLE_MARK || kind == KIND_ANGLEMARK_BY_THREE_POINTS ||
-        kind == KIND_ANGLEMARK_BUILT)
-        return STYLE_PEN_SIZE | STYLE_PEN_COLOR;
-    if ((kind >= KIND_CIRCLE_BY_CENTER_AND_RADIUS && kind <= KIND_CIRCLE_BY_THREE_POINTS) ||
-        (kind >= KIND_CIRCLE_BUILT && kind <= KIND_POLYGON_BUILT) || kind == KIND_MACRO_INSTANCE_CIRCLE ||
-        kind == KIND_MACRO_INSTANCE_POLYGON ||
-        kind == KIND_MACRO_INSTANCE_CIRCLE_SECTOR ||
-        (kind >= KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS && kind <= KIND_CIRCLESECTOR_BUILT) ||
-        kind == KIND_CONTAINER)
-        return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
-    if (kind == KIND_MACRO_INSTANCE_TEXT || (kind >= KIND_TEXT_FREE && kind <= KIND_TEXT_GLUE) ||
-        kind == KIND_SLIDER || kind == KIND_MCQ)
-        return STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
-    if (kind == KIND_MACRO_INSTANCE_MEDIA ||
-        (kind >= KIND_MEDIA_FREE && kind <= KIND_MEDIA_BUILT))
-        return STYLE_FILLED | STYLE_FILL_COLOR;
-    if ((kind >= KIND_MACRO_INSTANCE_CYLINDER && kind <= KIND_MACRO_INSTANCE_SPHERE) ||
-        kind == KIND_MACRO_INSTANCE_MODEL3 || kind == KIND_MODEL3_FREE || kind == KIND_MODEL3_ATTACHED ||
-        (kind >= KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER && kind <= KIND_SPHERE_BY_POINT_AND_A_NUMBER))
-        return STYLE_FILL_COLOR;
-    if (kind == KIND_MACRO_INSTANCE_FACET || kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET)
-        return STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR;
-    return 0;
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->traits.style_mask : 0;
 }
 
 int get_kind_style_mask(FigureObject *object) {
@@ -268,111 +215,111 @@ int get_object_style_mask(FigureObject *object, Figure *figure, int *out_mask) {
 
 static void apply_family_defaults(StyleAttributes *s, int kind) {
     switch (get_style_family(kind)) {
-    case FAMILY_POINT:
+    case STYLE_FAMILY_POINT:
         s->point_shape = 7;
         copy_rgba(kRed, s->pen_color);
         break;
-    case FAMILY_VECTOR:
+    case STYLE_FAMILY_VECTOR:
         copy_rgba(kLightGreen, s->pen_color);
         break;
-    case FAMILY_EDGE:
+    case STYLE_FAMILY_EDGE:
         copy_rgba(kOrange, s->pen_color);
         break;
-    case FAMILY_LINE:
+    case STYLE_FAMILY_LINE:
         copy_rgba(kGreen, s->pen_color);
         break;
-    case FAMILY_POLYGON:
+    case STYLE_FAMILY_POLYGON:
         copy_rgba(kOrange, s->pen_color);
         set_rgba(s->fill_color, kLightGrey, 0.5);
         s->filled = 1;
         break;
-    case FAMILY_SECTOR:
+    case STYLE_FAMILY_SECTOR:
         copy_rgba(kOrange, s->pen_color);
         set_rgba(s->fill_color, kPaleYellow, 0.5);
         s->filled = 1;
         break;
-    case FAMILY_ARC:
+    case STYLE_FAMILY_ARC:
         copy_rgba(kLavender, s->pen_color);
         break;
-    case FAMILY_CIRCLE:
+    case STYLE_FAMILY_CIRCLE:
         copy_rgba(kDarkBlue, s->pen_color);
         set_rgba(s->fill_color, kLightGrey, 0.5);
         s->filled = 1;
         break;
-    case FAMILY_LOCUS:
+    case STYLE_FAMILY_LOCUS:
         copy_rgba(kRed, s->pen_color);
         break;
-    case FAMILY_CONIC:
+    case STYLE_FAMILY_CONIC:
         copy_rgba(kBlue, s->pen_color);
         break;
-    case FAMILY_BUTTON:
+    case STYLE_FAMILY_BUTTON:
         copy_rgba(kLightGrey, s->fill_color);
         s->filled = 1;
         break;
-    case FAMILY_TEXT:
+    case STYLE_FAMILY_TEXT:
         set_rgba(s->fill_color, kWhite, 0.5);
         if (kind == KIND_TEXT_FREE_TEXT_ZONE) {
             s->fill_color[3] = 1;
             s->filled = 1;
         }
         break;
-    case FAMILY_IMAGE:
+    case STYLE_FAMILY_IMAGE:
         copy_rgba(kGrey, s->pen_color);
         copy_rgba(kLightGrey, s->fill_color);
         break;
-    case FAMILY_TRACE:
+    case STYLE_FAMILY_TRACE:
         s->point_shape = 7;
         copy_rgba(kBlue, s->pen_color);
         copy_rgba(kLightGrey, s->fill_color);
         s->alpha_variant = 1;
         break;
-    case FAMILY_GROUP:
+    case STYLE_FAMILY_GROUP:
         set_rgba(s->pen_color, kGreen, 0);
         set_rgba(s->fill_color, kGreen, 0.25);
         s->pen_size = 4;
         s->filled = 0;
         break;
-    case FAMILY_FACET:
+    case STYLE_FAMILY_FACET:
         copy_rgba(kGrey, s->pen_color);
         copy_rgba(kLavender, s->fill_color);
         s->filled = 1;
         break;
-    case FAMILY_MODEL3:
+    case STYLE_FAMILY_MODEL3:
         copy_rgba(kGrey, s->pen_color);
         copy_rgba(kLightGrey, s->fill_color);
         s->filled = 1;
         break;
     // A net is a solid too, and its facets take its fill colour.
-    case FAMILY_POLYHEDRON:
-    case FAMILY_NET:
-    case FAMILY_SOLID:
+    case STYLE_FAMILY_POLYHEDRON:
+    case STYLE_FAMILY_NET:
+    case STYLE_FAMILY_SOLID:
         copy_rgba(kGrey, s->pen_color);
         copy_rgba(kPaleYellow, s->fill_color);
         s->filled = 1;
         break;
-    case FAMILY_ANGLEMARK:
+    case STYLE_FAMILY_ANGLEMARK:
         copy_rgba(kDarkBlue, s->pen_color);
         s->filled = 0;
         break;
-    case FAMILY_CONTAINER:
+    case STYLE_FAMILY_CONTAINER:
         set_rgba(s->pen_color, kGrey, 0.65);
         set_rgba(s->fill_color, kPaleYellow, 0.25);
         s->pen_size = 1;
         s->filled = 1;
         break;
-    case FAMILY_CALCULATOR:
+    case STYLE_FAMILY_CALCULATOR:
         set_rgba(s->pen_color, kGrey, 0.65);
         copy_rgba(kLightGrey, s->fill_color);
         s->pen_size = 1;
         s->filled = 1;
         break;
-    case FAMILY_SLIDER:
+    case STYLE_FAMILY_SLIDER:
         copy_rgba(kLightGrey, s->pen_color);
         set_rgba(s->fill_color, kLightGrey, 0.5);
         s->pen_size = 1;
         s->filled = 0;
         break;
-    case FAMILY_MCQ:
+    case STYLE_FAMILY_MCQ:
         copy_rgba(kBlack, s->pen_color);
         set_rgba(s->fill_color, kLightGrey, 0.5);
         s->pen_size = 1;
@@ -427,13 +374,13 @@ int apply_default_style(FigureObject *object, Figure *figure) {
     // Edges and facets wear the colours of what they belong to.
     FigureObject *owner = first_parent(object);
     int family = get_style_family(object->kind);
-    if (object->kind == KIND_LINE_EDGE_OF_POLYGON && owner && get_style_family(owner->kind) == FAMILY_POLYGON) {
+    if (object->kind == KIND_LINE_EDGE_OF_POLYGON && owner && get_style_family(owner->kind) == STYLE_FAMILY_POLYGON) {
         if (!read_style_attributes(owner, &style)) return 0;
         style.filled = 0;
         return set_object_style(figure, &style, object);
     }
-    if (family == FAMILY_FACET && owner &&
-        (get_style_family(owner->kind) == FAMILY_POLYHEDRON || get_style_family(owner->kind) == FAMILY_NET)) {
+    if (family == STYLE_FAMILY_FACET && owner &&
+        (get_style_family(owner->kind) == STYLE_FAMILY_POLYHEDRON || get_style_family(owner->kind) == STYLE_FAMILY_NET)) {
         if (!read_style_attributes(owner, &style)) return 0;
         style.filled = 1;
         return set_object_style(figure, &style, object);
@@ -476,25 +423,8 @@ static const StateDisplayRow kStateDisplay[] = {
 
 // Kinds whose objects show the drag hint while the pointer holds them still.
 static int is_drag_hint_kind(int kind) {
-    switch (kind) {
-    case KIND_POINT_FREE:
-    case KIND_POINT_ON:
-    case KIND_POINT_IN:
-    case KIND_LINE_BY_POINT_AND_DIRECTION:
-    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION:
-    case KIND_CIRCLE_BY_CENTER_AND_RADIUS:
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_TEXT_GLUE:
-    case KIND_MEDIA_FREE:
-    case KIND_MODEL3_FREE:
-    case KIND_FACET_OF_NET:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        return 1;
-    default:
-        return 0;
-    }
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->traits.drag_hint : 0;
 }
 
 static int shows_drag_hint(Figure *figure, FigureObject *object) {
@@ -504,7 +434,7 @@ static int shows_drag_hint(Figure *figure, FigureObject *object) {
     if (is_drag_hint_kind(object->kind)) return 1;
     FigureObject *owner = first_parent(object);
     return object->kind == KIND_POINT_VERTEX_OF_POLYGON && owner &&
-           get_style_family(owner->kind) == FAMILY_POLYGON && owner->kind != KIND_POLYGON_BUILT;
+           get_style_family(owner->kind) == STYLE_FAMILY_POLYGON && owner->kind != KIND_POLYGON_BUILT;
 }
 
 int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_style) {
@@ -616,7 +546,7 @@ int set_object_style(Figure *figure, const StyleAttributes *style, FigureObject 
     pack_object_style(style, &stored);
     if (!write_object_stored_style(&stored, object)) return 0;
 
-    if (get_style_family(object->kind) == FAMILY_POLYGON) {
+    if (get_style_family(object->kind) == STYLE_FAMILY_POLYGON) {
         StyleAttributes edge_style = *style;
         edge_style.filled = 0;
         for (int i = 0; i < object->dependant_count; ++i) {

@@ -406,40 +406,13 @@ static int lies_in_hidden_container(PickContext *context, FigureObject *object) 
 }
 
 // ---------------------------------------------------------------------------
-// Kind classes: what the pick asks of every object's kind, gathered once so
-// that the walk over a large figure asks one table instead of a dozen
+// Kind classes: what the pick asks of every object's kind, a column of its
+// row, so that the walk over a large figure asks one row instead of a dozen
 // predicates per object.
 
-enum PickKindClass {
-    PICK_CLASS_SOLID = 0x1,
-    PICK_CLASS_BOX_LIKE = 0x2,     // texts, buttons, calculators, sliders, questions
-    PICK_CLASS_THROUGH_PARTS = 0x4, // polygon edges, polyhedra and nets: picked through facets
-    PICK_CLASS_MEDIA = 0x8,
-    PICK_CLASS_GROUP = 0x10
-};
-
-static unsigned char g_kind_classes[OBJECT_KIND_COUNT + 1];
-static int g_kind_classes_ready;
-
 static int pick_kind_class(const FigureObject *object) {
-    if (!g_kind_classes_ready) {
-        for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
-            FigureObject sample = {};
-            sample.kind = kind;
-            int bits = 0;
-            if (is_solid_object(&sample)) bits |= PICK_CLASS_SOLID;
-            if (is_text_object(&sample) || is_button_object(&sample) || is_calculator_object(&sample) ||
-                is_slider_object(&sample) || is_mcq_object(&sample))
-                bits |= PICK_CLASS_BOX_LIKE;
-            if (kind == KIND_LINE_EDGE_OF_POLYGON || is_polyhedron_object(&sample) || is_net_object(&sample))
-                bits |= PICK_CLASS_THROUGH_PARTS;
-            if (is_media_object(&sample)) bits |= PICK_CLASS_MEDIA;
-            if (is_group_object(&sample)) bits |= PICK_CLASS_GROUP;
-            g_kind_classes[kind] = (unsigned char)bits;
-        }
-        g_kind_classes_ready = 1;
-    }
-    return object->kind >= 1 && object->kind <= OBJECT_KIND_COUNT ? g_kind_classes[object->kind] : 0;
+    const KindRow *row = get_kind_row(object->kind);
+    return row ? row->traits.pick_class : 0;
 }
 
 static int is_box_like(const FigureObject *object) { return pick_kind_class(object) & PICK_CLASS_BOX_LIKE; }

@@ -19,27 +19,8 @@
 
 int get_draw_class(const FigureObject *object) {
     if (!object) return -1;
-    switch (object->kind) {
-    case KIND_CALCULATOR:
-        return DRAW_CLASS_CALCULATOR;
-    case KIND_MACRO_INSTANCE_TEXT:
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_TEXT_GLUE:
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        return DRAW_CLASS_TEXT_OR_CONTROL;
-    case KIND_GROUP:
-        return DRAW_CLASS_GROUP;
-    case KIND_MACRO_INSTANCE_TRACE:
-    case KIND_TRACE:
-    case KIND_TRACE_BUILT:
-        return DRAW_CLASS_TRACE;
-    default:
-        return DRAW_CLASS_ORDINARY;
-    }
+    const KindRow *row = get_kind_row(object->kind);
+    return row ? row->traits.draw_class : DRAW_CLASS_ORDINARY;
 }
 
 int compare_draw_order(const void *a, const void *b) {

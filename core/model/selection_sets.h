@@ -5,6 +5,8 @@
 // is not the selection itself, which is the selected state flag.
 #pragma once
 
+#include "core/graph/kind_rows.h"
+
 struct Figure;
 struct FigureObject;
 
@@ -26,13 +28,7 @@ struct LayerDrawOrder {
 
 // Draw classes: within a row the classes are drawn in ascending order, each
 // in object-list order (class 1 is never given).
-enum DrawClass {
-    DRAW_CLASS_TRACE = 0,
-    DRAW_CLASS_GROUP = 2,
-    DRAW_CLASS_ORDINARY = 3,
-    DRAW_CLASS_TEXT_OR_CONTROL = 4,
-    DRAW_CLASS_CALCULATOR = 5
-};
+// (DrawClass, a column of the kind rows.)
 
 // A test of select_objects_by_filter: 1 to take the object.
 typedef int (*SelectionFilter)(Figure *figure, FigureObject *object);

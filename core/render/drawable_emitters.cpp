@@ -29,48 +29,11 @@
 #include <string.h>
 
 // ---------------------------------------------------------------------------
-// Drawable types: one row per type with the kinds it draws.
-
-struct DrawableTypeRow {
-    int type;
-    int kinds[16];   // ends at the first 0
-};
-
-static const DrawableTypeRow DRAWABLE_TYPE_ROWS[] = {
-    {DRAWABLE_POINT, {1, 2, 3, 4, 5, 6, 7, 8, 9, 40}},
-    {DRAWABLE_LINE, {10, 11, 12, 13, 14, 15, 16, 41}},
-    {DRAWABLE_VECTOR, {17, 18, 19, 42}},
-    {DRAWABLE_CIRCLE, {20, 21, 22, 23, 24, 25, 43, 44, 60, 84, 85}},
-    {DRAWABLE_POLYGON, {26, 27, 28, 32, 33, 34, 35, 36, 37, 38, 46, 47, 48, 89}},
-    {DRAWABLE_TEXT, {49, 64, 65, 66}},
-    {DRAWABLE_IMAGE, {50, 69, 70, 71}},
-    {DRAWABLE_SOLID, {52, 53, 54, 58, 76, 77, 78, 90}},
-    {DRAWABLE_CYLINDER_OR_CONE, {55, 56, 79, 80}},
-    {DRAWABLE_SPHERE, {57, 81}},
-    {DRAWABLE_MACRO_FACET, {59}},
-    {DRAWABLE_SECTOR, {61, 86, 87, 88}},
-    {DRAWABLE_MODEL, {62, 72, 73}},
-    {DRAWABLE_TEXT_BUTTON, {67}},
-    {DRAWABLE_ICON_BUTTON, {68}},
-    {DRAWABLE_FACET, {82, 83}},
-    {DRAWABLE_CONTAINER, {91}},
-    {DRAWABLE_CALCULATOR, {92}},
-    {DRAWABLE_SLIDER, {94}},
-    {DRAWABLE_MCQ, {95}},
-};
-
-struct DrawableTypeTable {
-    unsigned char type[OBJECT_KIND_COUNT + 1];
-    DrawableTypeTable() {
-        memset(type, DRAWABLE_NOTHING, sizeof type);
-        for (const DrawableTypeRow &row : DRAWABLE_TYPE_ROWS)
-            for (int i = 0; i < 16 && row.kinds[i]; ++i) type[row.kinds[i]] = (unsigned char)row.type;
-    }
-};
-static const DrawableTypeTable DRAWABLE_TYPES;
+// Drawable types: a column of the kind rows.
 
 int get_drawable_type(int kind) {
-    return kind >= 1 && kind <= OBJECT_KIND_COUNT ? (int)DRAWABLE_TYPES.type[kind] : (int)DRAWABLE_NOTHING;
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->traits.drawable_type : (int)DRAWABLE_NOTHING;
 }
 
 // ---------------------------------------------------------------------------

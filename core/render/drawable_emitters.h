@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/graph/kind_rows.h"
 
 struct DrawShape;
 struct FacetTriangle;
@@ -19,30 +20,7 @@ struct FigureObject;
 struct PolygonTriangle;
 struct StyleAttributes;
 
-// How the renderer draws a kind: the emitter it takes.
-enum DrawableType {
-    DRAWABLE_POINT = 0,
-    DRAWABLE_LINE = 1,
-    DRAWABLE_VECTOR = 2,
-    DRAWABLE_CIRCLE = 3,          // circles, arcs, angle marks
-    DRAWABLE_POLYGON = 4,         // polygons, loci, conics, groups
-    DRAWABLE_TEXT = 5,
-    DRAWABLE_IMAGE = 6,
-    DRAWABLE_SOLID = 7,           // prisms, pyramids, regular polyhedra, nets
-    DRAWABLE_CYLINDER_OR_CONE = 8,
-    DRAWABLE_SPHERE = 9,
-    DRAWABLE_MACRO_FACET = 10,
-    DRAWABLE_SECTOR = 11,
-    DRAWABLE_MODEL = 12,
-    DRAWABLE_TEXT_BUTTON = 13,
-    DRAWABLE_ICON_BUTTON = 14,
-    DRAWABLE_FACET = 15,          // only while its solid is hidden
-    DRAWABLE_CONTAINER = 16,
-    DRAWABLE_CALCULATOR = 17,     // deferred to the end of the pass
-    DRAWABLE_SLIDER = 18,
-    DRAWABLE_MCQ = 19,
-    DRAWABLE_NOTHING = 20         // numbers, macros, traces, expressions, actions
-};
+// The drawable types (DrawableType) are a column of the kind rows.
 
 // The drawable type of a kind 1..95; DRAWABLE_NOTHING outside.
 int get_drawable_type(int kind);

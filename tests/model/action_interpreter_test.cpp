@@ -7,6 +7,7 @@
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"

@@ -18,8 +18,14 @@
 #include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/builders.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_styles.h"
+#include "core/model/selection_sets.h"
+#include "core/render/drawable_emitters.h"
+#include "core/document/figure_keywords.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -407,6 +413,163 @@ TEST(KindTableTest, AnOverrideRowPlaysAKindUntilRemoved) {
     EXPECT_EQ(1, vector->defined);
     EXPECT_EQ(1, g_played_evaluations);
     free_object_list(&list, nullptr, nullptr);
+}
+
+// The traits of every row are complete and agree with the row's own slots and
+// family: a new kind fills them all in its row, nowhere else.
+TEST(KindTableTest, EveryRowCarriesConsistentTraits) {
+    const uint64_t box_like = FAMILY_BIT_TEXT | FAMILY_BIT_BUTTON | FAMILY_BIT_CALCULATOR | FAMILY_BIT_SLIDER |
+                              FAMILY_BIT_MCQ;
+    const struct {
+        int family;
+        uint64_t bit;
+    } own_bits[] = {
+        {FAMILY_POINT, FAMILY_BIT_POINT},   {FAMILY_LINE, FAMILY_BIT_LINE},
+        {FAMILY_VECTOR, FAMILY_BIT_VECTOR}, {FAMILY_CIRCLE, FAMILY_BIT_CIRCLE},
+        {FAMILY_POLYGON, FAMILY_BIT_POLYGON}, {FAMILY_NUMBER, FAMILY_BIT_NUMBER},
+        {FAMILY_LOCUS, FAMILY_BIT_LOCUS},   {FAMILY_CONIC, FAMILY_BIT_CONIC},
+        {FAMILY_EXPRESSION, FAMILY_BIT_EXPRESSION}, {FAMILY_MEDIA, FAMILY_BIT_MEDIA},
+        {FAMILY_MODEL3, FAMILY_BIT_MODEL3}, {FAMILY_TRACE, FAMILY_BIT_TRACE},
+        {FAMILY_SOLID, FAMILY_BIT_SOLID},   {FAMILY_FACET, FAMILY_BIT_FACET},
+        {FAMILY_ANGLE_MARK, FAMILY_BIT_ANGLEMARK}, {FAMILY_CIRCLE_SECTOR, FAMILY_BIT_CIRCLESECTOR},
+        {FAMILY_GROUP, FAMILY_BIT_GROUP},   {FAMILY_NET, FAMILY_BIT_NET},
+        {FAMILY_CONTAINER, FAMILY_BIT_CONTAINER}, {FAMILY_CALCULATOR, FAMILY_BIT_CALCULATOR},
+        {FAMILY_ACTION, FAMILY_BIT_ACTION}, {FAMILY_SLIDER, FAMILY_BIT_SLIDER},
+        {FAMILY_MCQ, FAMILY_BIT_MCQ},
+    };
+    for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+        SCOPED_TRACE(kind);
+        const KindRow *row = get_kind_row(kind);
+        ASSERT_NE(nullptr, row);
+        const KindTraits &t = row->traits;
+        EXPECT_GE(t.object_class, 0);
+        EXPECT_LE(t.object_class, 81);
+        if (kind != KIND_MACRO_INSTANCE_TEXT) EXPECT_GT(t.object_class, 0) << "only macro-instance texts have no class";
+        EXPECT_EQ(0, t.style_mask & ~(STYLE_POINT_SHAPE | STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED |
+                                      STYLE_FILL_COLOR));
+        EXPECT_TRUE(t.drag_hint == 0 || t.drag_hint == 1);
+        EXPECT_NE(0u, t.families);
+        EXPECT_GE(t.drawable_type, DRAWABLE_POINT);
+        EXPECT_LE(t.drawable_type, DRAWABLE_NOTHING);
+        // Only a kind with a shape is drawn (traces draw their stamps through their model).
+        if (row->clip == clip_nothing) EXPECT_EQ(DRAWABLE_NOTHING, t.drawable_type);
+        if (t.drawable_type == DRAWABLE_NOTHING && !(t.families & FAMILY_BIT_TRACE))
+            EXPECT_EQ(clip_nothing, row->clip);
+        // The row's family and the macro instances' bit.
+        if (row->family == FAMILY_MACRO)
+            EXPECT_NE(0u, t.families & (FAMILY_BIT_MACRO | FAMILY_BIT_MACRO_INSTANCE));
+        for (const auto &own : own_bits)
+            if (row->family == own.family) EXPECT_NE(0u, t.families & own.bit);
+        // The pick class and the draw order follow from the families.
+        EXPECT_EQ((t.families & box_like) != 0, (t.pick_class & PICK_CLASS_BOX_LIKE) != 0);
+        EXPECT_EQ((t.families & FAMILY_BIT_SOLID) != 0, (t.pick_class & PICK_CLASS_SOLID) != 0);
+        EXPECT_EQ((t.families & FAMILY_BIT_MEDIA) != 0, (t.pick_class & PICK_CLASS_MEDIA) != 0);
+        if (t.families & FAMILY_BIT_CALCULATOR) EXPECT_EQ(DRAW_CLASS_CALCULATOR, t.draw_class);
+        else if (t.families & box_like) EXPECT_EQ(DRAW_CLASS_TEXT_OR_CONTROL, t.draw_class);
+        // The traits are what the style, pick, draw-order and drawing functions answer.
+        FigureObject sample = {};
+        sample.kind = kind;
+        EXPECT_NE(SHAPE_NONE, t.statement.shape) << "every kind is written and read";
+        EXPECT_EQ(t.statement.shape, get_figure_statement_form(kind).shape);
+        EXPECT_EQ(t.object_class, get_kind_class(kind));
+        EXPECT_EQ(t.drawable_type, get_drawable_type(kind));
+        EXPECT_EQ(t.draw_class, get_draw_class(&sample));
+        EXPECT_EQ((t.families & FAMILY_BIT_POINT) != 0, is_point_object(&sample) != 0);
+        EXPECT_EQ((t.families & FAMILY_BIT_SOLID) != 0, is_solid_object(&sample) != 0);
+        if (!(t.families & (FAMILY_BIT_TRACE | FAMILY_BIT_GROUP))) EXPECT_EQ(t.style_mask, get_kind_style_mask(&sample));
+    }
+}
+
+// What the style, family, pick, draw-order and drawing tables said of a
+// sample of kinds, written out by hand.
+TEST(KindTableTest, RowTraitsGiveWhatTheSideTablesGave) {
+    const int point = STYLE_POINT_SHAPE | STYLE_PEN_COLOR, curve = STYLE_PEN_SIZE | STYLE_PEN_COLOR,
+              region = STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR,
+              text = STYLE_PEN_COLOR | STYLE_FILLED | STYLE_FILL_COLOR;
+    const struct {
+        int kind;
+        int object_class;
+        int style_mask;
+        int drag_hint;
+        int drawable;
+        int draw_class;
+        int pick_class;
+        uint64_t families;
+    } cases[] = {
+        {KIND_POINT_FREE, 1, point, 1, DRAWABLE_POINT, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_POINT},
+        {KIND_POINT_VERTEX_OF_POLYGON, 5, point, 0, DRAWABLE_POINT, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_POINT},
+        {KIND_LINE_EDGE_OF_POLYGON, 15, curve, 0, DRAWABLE_LINE, DRAW_CLASS_ORDINARY, PICK_CLASS_THROUGH_PARTS,
+         FAMILY_BIT_LINE},
+        {KIND_LINE_VECTOR_BUILT, 19, curve, 0, DRAWABLE_VECTOR, DRAW_CLASS_ORDINARY, 0,
+         FAMILY_BIT_LINE | FAMILY_BIT_VECTOR},
+        {KIND_CIRCLE_BY_CENTER_AND_RADIUS, 20, region, 1, DRAWABLE_CIRCLE, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_CIRCLE},
+        {KIND_CIRCLE_ARC_BUILT, 25, curve, 0, DRAWABLE_CIRCLE, DRAW_CLASS_ORDINARY, 0,
+         FAMILY_BIT_CIRCLE | FAMILY_BIT_ARC},
+        {KIND_NUMBER_FREE, 36, 0, 0, DRAWABLE_NOTHING, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_NUMBER},
+        {KIND_MACRO_INSTANCE_VECTOR, 19, curve, 0, DRAWABLE_VECTOR, DRAW_CLASS_ORDINARY, 0,
+         FAMILY_BIT_LINE | FAMILY_BIT_VECTOR | FAMILY_BIT_MACRO_INSTANCE},
+        {KIND_MACRO_INSTANCE_TEXT, 0, text, 0, DRAWABLE_TEXT, DRAW_CLASS_TEXT_OR_CONTROL, PICK_CLASS_BOX_LIKE,
+         FAMILY_BIT_TEXT | FAMILY_BIT_MACRO_INSTANCE},
+        {KIND_MACRO_INSTANCE_TRACE, 69, 0, 0, DRAWABLE_NOTHING, DRAW_CLASS_TRACE, 0,
+         FAMILY_BIT_TRACE | FAMILY_BIT_MACRO_INSTANCE},
+        {KIND_MACRO_INSTANCE_PRISM, 46, 0, 0, DRAWABLE_SOLID, DRAW_CLASS_ORDINARY,
+         PICK_CLASS_SOLID | PICK_CLASS_THROUGH_PARTS,
+         FAMILY_BIT_MACRO_INSTANCE | FAMILY_BIT_POLYHEDRON | FAMILY_BIT_PRISM | FAMILY_BIT_SOLID},
+        {KIND_MACRO_INSTANCE_SPHERE, 56, STYLE_FILL_COLOR, 0, DRAWABLE_SPHERE, DRAW_CLASS_ORDINARY, PICK_CLASS_SOLID,
+         FAMILY_BIT_MACRO_INSTANCE | FAMILY_BIT_SPHERE | FAMILY_BIT_SOLID},
+        {KIND_TEXT_FREE_TEXT_ZONE, 40, text, 1, DRAWABLE_TEXT, DRAW_CLASS_TEXT_OR_CONTROL, PICK_CLASS_BOX_LIKE,
+         FAMILY_BIT_TEXT | FAMILY_BIT_TEXT_ZONE},
+        {KIND_BUTTON_ICON, 43, 0, 0, DRAWABLE_ICON_BUTTON, DRAW_CLASS_TEXT_OR_CONTROL, PICK_CLASS_BOX_LIKE,
+         FAMILY_BIT_BUTTON},
+        {KIND_MEDIA_FREE, 65, STYLE_FILLED | STYLE_FILL_COLOR, 1, DRAWABLE_IMAGE, DRAW_CLASS_ORDINARY,
+         PICK_CLASS_MEDIA, FAMILY_BIT_MEDIA},
+        {KIND_MODEL3_FREE, 75, STYLE_FILL_COLOR, 1, DRAWABLE_MODEL, DRAW_CLASS_ORDINARY, PICK_CLASS_SOLID,
+         FAMILY_BIT_MODEL3 | FAMILY_BIT_SOLID},
+        {KIND_TRACE_BUILT, 69, 0, 0, DRAWABLE_NOTHING, DRAW_CLASS_TRACE, 0, FAMILY_BIT_TRACE},
+        {KIND_FACET_OF_NET, 61, STYLE_PEN_SIZE | STYLE_PEN_COLOR | STYLE_FILL_COLOR, 1, DRAWABLE_FACET,
+         DRAW_CLASS_ORDINARY, PICK_CLASS_SOLID, FAMILY_BIT_FACET | FAMILY_BIT_SOLID},
+        {KIND_ANGLEMARK_BUILT, 71, curve, 0, DRAWABLE_CIRCLE, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_ANGLEMARK},
+        {KIND_GROUP, 57, 0, 0, DRAWABLE_POLYGON, DRAW_CLASS_GROUP, PICK_CLASS_GROUP, FAMILY_BIT_GROUP},
+        {KIND_NET_FREE, 58, 0, 0, DRAWABLE_SOLID, DRAW_CLASS_ORDINARY, PICK_CLASS_SOLID | PICK_CLASS_THROUGH_PARTS,
+         FAMILY_BIT_NET | FAMILY_BIT_SOLID},
+        {KIND_CONTAINER, 78, region, 0, DRAWABLE_CONTAINER, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_CONTAINER},
+        {KIND_CALCULATOR, 79, 0, 0, DRAWABLE_CALCULATOR, DRAW_CLASS_CALCULATOR, PICK_CLASS_BOX_LIKE,
+         FAMILY_BIT_CALCULATOR},
+        {KIND_ACTION, 80, 0, 0, DRAWABLE_NOTHING, DRAW_CLASS_ORDINARY, 0, FAMILY_BIT_ACTION},
+        {KIND_SLIDER, 44, text, 1, DRAWABLE_SLIDER, DRAW_CLASS_TEXT_OR_CONTROL, PICK_CLASS_BOX_LIKE,
+         FAMILY_BIT_NUMBER | FAMILY_BIT_SLIDER},
+        {KIND_MCQ, 81, text, 1, DRAWABLE_MCQ, DRAW_CLASS_TEXT_OR_CONTROL, PICK_CLASS_BOX_LIKE, FAMILY_BIT_MCQ},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const KindTraits &t = get_kind_row(c.kind)->traits;
+        EXPECT_EQ(c.object_class, t.object_class);
+        EXPECT_EQ(c.style_mask, t.style_mask);
+        EXPECT_EQ(c.drag_hint, t.drag_hint);
+        EXPECT_EQ(c.drawable, t.drawable_type);
+        EXPECT_EQ(c.draw_class, t.draw_class);
+        EXPECT_EQ(c.pick_class, t.pick_class);
+        EXPECT_EQ(c.families, t.families);
+    }
+    const struct {
+        int kind;
+        int shape;
+        int parent_count;
+    } statements[] = {
+        {KIND_POINT_ON, SHAPE_POINT_ON, 1},         {KIND_CONIC_BY_FIVE_POINTS, SHAPE_PARENTS, 5},
+        {KIND_POLYGON_BY_N_POINTS, SHAPE_ALL_PARENTS, 0}, {KIND_MACRO_INSTANCE_CONE, SHAPE_COUNTED, 0},
+        {KIND_NUMBER_BUILT, SHAPE_BUILT, 0},        {KIND_MODEL3_ATTACHED, SHAPE_ATTACHED_MODEL, 1},
+        {KIND_CALCULATOR, SHAPE_FREE_POSITION, 0}, {KIND_ACTION, SHAPE_ACTION, 1},
+    };
+    for (const auto &c : statements) {
+        SCOPED_TRACE(c.kind);
+        FigureStatementForm form = get_figure_statement_form(c.kind);
+        EXPECT_EQ(c.shape, form.shape);
+        EXPECT_EQ(c.parent_count, form.parent_count);
+    }
+    EXPECT_EQ(SHAPE_NONE, get_figure_statement_form(0).shape);
+    EXPECT_EQ(0, get_kind_class(0));
+    EXPECT_EQ(DRAWABLE_NOTHING, get_drawable_type(OBJECT_KIND_COUNT + 1));
 }
 
 }  // namespace

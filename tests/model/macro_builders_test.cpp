@@ -8,6 +8,7 @@
 #include "core/geometry/traces.h"
 #include "core/base/core_memory.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"

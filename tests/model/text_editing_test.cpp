@@ -8,6 +8,7 @@
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"

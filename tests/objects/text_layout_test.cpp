@@ -6,6 +6,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/graph/kind_rows.h"
+#include "kind_overrides.h"
 #include "core/base/object_kinds.h"
 #include "core/objects/number_objects.h"
 

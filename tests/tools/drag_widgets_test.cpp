@@ -21,6 +21,7 @@
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
 #include "core/graph/kind_rows.h"
+#include "support/kind_overrides.h"
 #include "core/base/object_kinds.h"
 #include "core/base/shape_records.h"
 #include "core/tools/drag.h"
