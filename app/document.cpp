@@ -8,7 +8,7 @@
 #include <QPrinter>
 
 #include "app/application_services.h"
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"

@@ -23,7 +23,7 @@
 #include "app/express_toolbar.h"
 #include "app/pages_browser.h"
 #include "app/small_widgets.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 #include "panels/media_view.h"
 #include "view/graphic_view.h"
 

@@ -111,11 +111,6 @@ void ActionDialog::enterEvent(QEvent *event) {
     QDialog::enterEvent(event);
 }
 
-void returnActivationOnLeave(QWidget *window) {
-    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    if (window->windowModality() == Qt::NonModal && window->isActiveWindow() && owner) owner->activateWindow();
-}
-
 void ActionDialog::leaveEvent(QEvent *event) {
     returnActivationOnLeave(this);
     QDialog::leaveEvent(event);

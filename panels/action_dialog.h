@@ -8,7 +8,8 @@
 
 #include <QDialog>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
+#include "ui_base/tool_window.h"
 
 class ActionView;
 class Document;
@@ -16,11 +17,6 @@ class QCheckBox;
 namespace Ui {
 class ActionDialogClass;
 }
-
-// What a modeless tool window of the page does when the pointer leaves it:
-// the window it belongs to takes the activation back, so that the page reacts
-// to the next click. Shared by the action dialog and the choose palette.
-void returnActivationOnLeave(QWidget *window);
 
 class ActionDialog : public QDialog {
     Q_OBJECT

@@ -18,7 +18,7 @@
 #include <QToolButton>
 
 #include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 class Document;
 class QCheckBox;

@@ -11,7 +11,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 class Document;
 

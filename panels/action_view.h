@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 class ActionItemDelegate;
 class ActionModel;

@@ -20,14 +20,14 @@
 #include <cmath>
 
 #include "app/document.h"
-#include "app/font_lists.h"
+#include "ui_base/font_lists.h"
 #include "app/main_window.h"
-#include "app/translator.h"
+#include "ui_base/translator.h"
 #include "core/document/document_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
-#include "panels/attributes_view_style.h"
-#include "panels/palette.h"
+#include "ui_base/attributes_view_style.h"
+#include "ui_base/palette.h"
 
 namespace {
 

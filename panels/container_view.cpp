@@ -14,11 +14,11 @@
 #include <cmath>
 
 #include "app/document.h"
-#include "app/translator.h"
+#include "ui_base/translator.h"
 #include "core/document/document_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
-#include "panels/attributes_view_style.h"
+#include "ui_base/attributes_view_style.h"
 #include "ui_container_view.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include <functional>
 
 #include "app/document.h"
-#include "app/media_decoder.h"
-#include "app/translator.h"
+#include "ui_base/media_decoder.h"
+#include "ui_base/translator.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"

@@ -24,9 +24,9 @@
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
-#include "panels/attributes_view_style.h"
+#include "ui_base/attributes_view_style.h"
 #include "panels/media_prompts.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QItemDelegate>
 #include <QWidget>
 
-#include "panels/qcm_definition.h"
+#include "ui_base/qcm_definition.h"
 
 class Document;
 class QCheckBox;

@@ -13,7 +13,7 @@
 
 #include <zip.h>
 
-#include "app/application_services.h"
+#include "ui_base/document_prompts.h"
 #include "app/document.h"
 #include "app/main_window.h"
 #include "core/document/document_xml_writer.h"

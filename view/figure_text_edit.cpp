@@ -23,7 +23,7 @@
 #include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/model/text_editing.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 #include "view/text_editor_table.h"
 
 namespace {

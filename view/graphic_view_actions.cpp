@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "app/application_services.h"
+#include "ui_base/document_prompts.h"
 #include "app/document.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -24,9 +24,9 @@
 #include "core/model/figure.h"
 #include "core/model/text_editing.h"
 #include "panels/action_dialog.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 #include "panels/properties_view.h"
-#include "panels/qcm_definition.h"
+#include "ui_base/qcm_definition.h"
 #include "panels/qcm_dialog.h"
 #include "view/graphic_view.h"
 

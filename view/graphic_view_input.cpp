@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "app/application.h"
-#include "app/application_services.h"
+#include "ui_base/document_prompts.h"
 #include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"

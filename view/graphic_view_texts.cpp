@@ -25,7 +25,7 @@
 #include <cstring>
 
 #include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_layout.h"

@@ -15,7 +15,7 @@
 #include "app/dorvo_toolbar.h"
 #include "app/main_window.h"
 #include "core/document/tool_table.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 using namespace ui_test;
 
