@@ -9,11 +9,11 @@
 #include <QMoveEvent>
 #include <QPushButton>
 
-#include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/document/pages.h"
 #include "panels/action_view.h"
 #include "ui_action_dialog.h"
+#include "view/view_document.h"
 
 namespace {
 // Fixed spacers that line each event's label up with its command column.
@@ -37,7 +37,7 @@ const char *eventLabelKey(const QString &event) {
 }
 }  // namespace
 
-ActionDialog::ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent)
+ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set, bool editable, QWidget *parent)
     : QDialog(parent), ui(new Ui::ActionDialogClass), document(document), object(objectId) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

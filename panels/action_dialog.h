@@ -12,7 +12,7 @@
 #include "ui_base/tool_window.h"
 
 class ActionView;
-class Document;
+class ViewDocument;
 class QCheckBox;
 namespace Ui {
 class ActionDialogClass;
@@ -21,7 +21,7 @@ class ActionDialogClass;
 class ActionDialog : public QDialog {
     Q_OBJECT
 public:
-    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
+    ActionDialog(ViewDocument *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
     ~ActionDialog() override;
 
     ActionSet actionSet() const;
@@ -41,7 +41,7 @@ protected:
 
 private:
     Ui::ActionDialogClass *ui;
-    Document *document;
+    ViewDocument *document;
     ActionView *actionView = nullptr;
     QCheckBox *autoUp = nullptr;
     int object;

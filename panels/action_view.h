@@ -13,7 +13,7 @@
 
 class ActionItemDelegate;
 class ActionModel;
-class Document;
+class ViewDocument;
 
 // The link column has no header.
 class MyHeaderView : public QHeaderView {
@@ -37,7 +37,7 @@ protected:
 class ActionView : public QWidget {
     Q_OBJECT
 public:
-    ActionView(Document *document, const ActionSet &set, int pageNumber, bool editable, QWidget *parent);
+    ActionView(ViewDocument *document, const ActionSet &set, int pageNumber, bool editable, QWidget *parent);
     ~ActionView() override;
 
     ActionSet &actionSet() { return *set; }

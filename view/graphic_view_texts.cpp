@@ -24,7 +24,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document.h"
 #include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/objects/rich_text.h"
@@ -33,6 +32,7 @@
 #include "core/render/gl_primitives.h"
 #include "view/html_text_document.h"
 #include "view/text_editor_table.h"
+#include "view/view_document.h"
 
 namespace {
 

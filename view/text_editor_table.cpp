@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document.h"
 #include "ui_base/font_lists.h"
 #include "core/base/core_arrays.h"
 #include "core/document/document_scripts.h"
@@ -33,6 +32,7 @@
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
 #include "view/rich_text_document.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -392,7 +392,7 @@ void placeTextEditor(TextEditorTable *table) {
     if (table->toolBar) table->toolBar->move(x, y - table->toolBar->sizeHint().height());
 }
 
-TextEditorTable *buildTextEditor(Document *document, GraphicView *view) {
+TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view) {
     TextEditorTable *table = static_cast<TextEditorTable *>(core_calloc(sizeof(TextEditorTable)));
     if (!table) return nullptr;
     table->document = document;
