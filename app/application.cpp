@@ -14,12 +14,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/app_style.h"
+#include "ui_base/app_style.h"
 #include "app/document.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
-#include "app/resource_provider.h"
-#include "app/translator.h"
+#include "ui_base/resource_provider.h"
+#include "ui_base/translator.h"
 #include "core/document/core_application.h"
 #include "core/base/core_memory.h"
 

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include "app/single_application.h"
+#include "view/page_view_host.h"
 
 class MainWindow;
 class MenuHandler;
@@ -51,7 +52,7 @@ struct DefaultSettings {
     QMap<QString, QKeySequence> shortcuts;
 };
 
-class Application : public SingleApplication {
+class Application : public SingleApplication, public PageViewHost {
     Q_OBJECT
 public:
     // The id of the player; the creator's adds CREATOR_ID_SUFFIX, so that a
@@ -87,12 +88,14 @@ public:
     bool loadRecentFiles();
     bool saveRecentFiles();
 
-    QCursor cursor(int id) const;
-    QCursor cristalBallCursor() const { return cursors[14]; }
-    QCursor cristalBallHCursor() const { return cursors[15]; }
-    QCursor cristalBallVCursor() const { return cursors[16]; }
-    QCursor eraserCursor() const { return cursors[17]; }
-    QCursor brushCursor() const { return cursors[19]; }
+    QCursor cursor(int id) const override;
+    QCursor cristalBallCursor() const override { return cursors[14]; }
+    QCursor cristalBallHCursor() const override { return cursors[15]; }
+    QCursor cristalBallVCursor() const override { return cursors[16]; }
+    QCursor eraserCursor() const override { return cursors[17]; }
+    QCursor brushCursor() const override { return cursors[19]; }
+    // The page's text editors are filtered by eventFilter.
+    QObject *inputFilter() override { return this; }
 
     static QString documentsPath();
     // The About box's HTML: with a parent window it carries no picture.

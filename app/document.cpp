@@ -8,7 +8,7 @@
 #include <QPrinter>
 
 #include "app/application_services.h"
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -22,7 +22,7 @@ static const int TRANSPARENT_ALPHA_MAX = 15;
 static const int TICK_MS = 33;
 
 Document::Document(int windowFlags, QWidget *parentWindow)
-    : QObject(nullptr), parentWindow(parentWindow), flags(windowFlags) {
+    : ViewDocument(), parentWindow(parentWindow), flags(windowFlags) {
     core = create_document();
     if (core && isPlayerMode()) init_document_from_template(core);
     configureCore(false);

@@ -19,6 +19,7 @@
 #include <QColor>
 
 #include "app/host_actions.h"
+#include "view/view_document.h"
 
 class QPrinter;
 class QWidget;
@@ -39,28 +40,12 @@ enum DocumentOpenOption {
     OPEN_SET_CURRENT_DIR = 0x10
 };
 
-// One page layer as the page-appearance dialog and the page view see it.
-struct LayerAppearance {
-    QColor color;
-    QString imageKey;
-    double alleviation = 0;
-    bool tile = false;
-    QByteArray keyBytes;   // the key as 8-bit text while the core holds it
-};
-
-// The document's properties as the dialogs and the SCORM export see them.
-struct DocumentInfo {
-    QString title;
-    QString description;
-    QString keywords;
-};
-
 struct AttributeValue;
 struct Model3D;
 struct ToolSettings;
 class ActionSet;
 struct CommandType;
-class Document : public QObject {
+class Document : public ViewDocument {
     Q_OBJECT
 public:
     struct ParentDocument {
@@ -71,21 +56,21 @@ public:
     Document(int flags, QWidget *parentWindow);
     ~Document() override;
 
-    CoreDocument *coreDocument() const { return core; }
+    CoreDocument *coreDocument() const override { return core; }
     int windowFlags() const { return flags; }
     void clearWindowFlag(int flag) { flags &= ~flag; }
-    bool isPlayerMode() const { return flags & WINDOW_PLAYER; }
+    bool isPlayerMode() const override { return flags & WINDOW_PLAYER; }
     bool isUntitled() const { return untitled; }
     bool isActive() const { return active; }
 
     // Clock and activation.
-    void advanceClock();
+    void advanceClock() override;
     void setActive(bool active);
     // The clock's reading, in ms since construction (monotonic).
     double clockTime() const;
 
     // Change dispatch: after every core call that can change the document.
-    void processChanges();
+    void processChanges() override;
     // Runs one queued host action (open a URL or a document, close or reset
     // this one, print the page, play or stop a sound).
     void runHostAction(ActionScript *script);
@@ -97,26 +82,26 @@ public:
     static int imageHitTestCallback(CoreDocument *document, const char *mediaKey, double x, double y);
     bool isImageOpaqueAt(const char *mediaKey, double x, double y);
     // The decoded picture of a media key (cached on success), or a null image.
-    QImage mediaImage(const QString &key);
+    QImage mediaImage(const QString &key) override;
     void removeCachedImage(const QString &key);
 
     // Media: files read into the store, the media and 3D-model tools, and the
     // properties (document_media.cpp). Keys go to the core as 8-bit text.
-    bool addMedia(const QString &path, int type, int groups, char *keyOut, bool withFileName);
-    void useImageMedia(const QString &key);
-    void useModelMedia(const QString &key);
+    bool addMedia(const QString &path, int type, int groups, char *keyOut, bool withFileName) override;
+    void useImageMedia(const QString &key) override;
+    void useModelMedia(const QString &key) override;
     // Zero the record and fill the tool's key (a core copy the caller frees
     // with release_core_text), sizes in cm and flag; nothing for none.
     void imageToolSettings(ToolSettings *parameters, const QString &key);
     void modelToolSettings(ToolSettings *parameters, const QString &key);
-    bool isMediaUnused(int type, int groups, const QString &key);
-    void releaseMedia(int type, int groups, const QString &key);
-    QStringList backgroundMediaNames();
+    bool isMediaUnused(int type, int groups, const QString &key) override;
+    void releaseMedia(int type, int groups, const QString &key) override;
+    QStringList backgroundMediaNames() override;
     // The file name stored with a media, empty for none or a missing key.
-    QString mediaName(const QString &key);
-    QImage modelPreviewImage(const QString &key);
-    Model3D *model3d(const QString &key);
-    DocumentInfo properties();
+    QString mediaName(const QString &key) override;
+    QImage modelPreviewImage(const QString &key) override;
+    Model3D *model3d(const QString &key) override;
+    DocumentInfo properties() override;
     bool setProperties(const DocumentInfo &info);
 
     // Files.
@@ -131,97 +116,97 @@ public:
     void warning(const char *key, const char *reason = nullptr);
     QString fileName() const { return currentFileName; }
     void setFileName(const QString &name);
-    QString documentName() const;
-    QString documentDir() const;
+    QString documentName() const override;
+    QString documentDir() const override;
     void updateReadOnly();
     bool isReadOnly() const { return readOnly; }
     const QList<ParentDocument> &parentDocumentList() const { return parentDocuments; }
 
     // Pointer, keys and picking.
-    int mousePress(int modifiers, int x, int y);
-    int mouseMove(int modifiers, int x, int y);
-    int mouseRelease(int modifiers, int x, int y);
-    int mouseDoubleClick(int modifiers, int x, int y);
-    bool keyPress(int qtKey);
-    bool keyRelease(int qtKey);
+    int mousePress(int modifiers, int x, int y) override;
+    int mouseMove(int modifiers, int x, int y) override;
+    int mouseRelease(int modifiers, int x, int y) override;
+    int mouseDoubleClick(int modifiers, int x, int y) override;
+    bool keyPress(int qtKey) override;
+    bool keyRelease(int qtKey) override;
     static int coreKeyCode(int qtKey);
-    bool repeatPointerMove();
-    int listObjectsAt(int x, int y);
-    bool pickObjectsAt(int x, int y, bool firstOnly);
-    bool selectListedObject(int index);
+    bool repeatPointerMove() override;
+    int listObjectsAt(int x, int y) override;
+    bool pickObjectsAt(int x, int y, bool firstOnly) override;
+    bool selectListedObject(int index) override;
 
     // What the page view asks of the current tool and modes.
-    bool isPointerTool();
-    bool isButtonTool();
-    bool isChooseTool();
-    void clearSelection();
-    bool isEditButtonsMode() const { return editButtonsMode; }
-    int buttonToolMode() const { return actionToolMode; }
+    bool isPointerTool() override;
+    bool isButtonTool() override;
+    bool isChooseTool() override;
+    void clearSelection() override;
+    bool isEditButtonsMode() const override { return editButtonsMode; }
+    int buttonToolMode() const override { return actionToolMode; }
     // The tool name setTool last turned into a button (the tool bar shows it
     // as current while its button is placed).
     QString buttonToolName() const { return lastButtonToolName; }
     // Where this document's action dialogs open: the place the last one was
     // moved to, once one was.
-    bool hasActionDialogPosition() const { return actionDialogPositionSet; }
-    QPoint actionDialogPosition() const { return actionDialogAt; }
-    void setActionDialogPosition(const QPoint &at) {
+    bool hasActionDialogPosition() const override { return actionDialogPositionSet; }
+    QPoint actionDialogPosition() const override { return actionDialogAt; }
+    void setActionDialogPosition(const QPoint &at) override {
         actionDialogAt = at;
         actionDialogPositionSet = true;
     }
     // Set by the page view while its camera animation runs.
-    bool isAnimating() const { return animating; }
-    void setAnimating(bool on) { animating = on; }
+    bool isAnimating() const override { return animating; }
+    void setAnimating(bool on) override { animating = on; }
 
     // Pages.
-    LayerAppearance pageSheetAppearance();
-    LayerAppearance pageBackgroundAppearance();
-    LayerAppearance defaultSheetAppearance();
-    LayerAppearance defaultBackgroundAppearance();
-    bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages);
+    LayerAppearance pageSheetAppearance() override;
+    LayerAppearance pageBackgroundAppearance() override;
+    LayerAppearance defaultSheetAppearance() override;
+    LayerAppearance defaultBackgroundAppearance() override;
+    bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages) override;
 
     // View of the current page; the caller dispatches.
-    bool setElevation(double degrees);
-    bool setAzimuth(double degrees);
+    bool setElevation(double degrees) override;
+    bool setAzimuth(double degrees) override;
     bool setElevationLocked(bool locked);
     bool setAzimuthLocked(bool locked);
-    bool isElevationLocked();
-    bool isAzimuthLocked();
+    bool isElevationLocked() override;
+    bool isAzimuthLocked() override;
     bool areAllPageViewsLocked();
     bool isViewOrientationChanged();
-    double gridStep();
-    bool setGridStep(double cm);
+    double gridStep() override;
+    bool setGridStep(double cm) override;
 
     // Document settings.
     QSize pagePixelSize();
     bool setPageSize(double width, double height);
     bool setTooltipsEnabled(bool on);
     bool setBevelBlocks(bool on);
-    bool tooltipDisplay();
-    bool setTooltipDisplay(bool on);
+    bool tooltipDisplay() override;
+    bool setTooltipDisplay(bool on) override;
     bool isAnimated();
     bool setAnimated(bool on);
     bool isLocked();
     bool setLocked(bool on);
-    bool setSelectionAttribute(const AttributeValue &attribute, bool bracket);
+    bool setSelectionAttribute(const AttributeValue &attribute, bool bracket) override;
 
     // Tools: selection by name, the edit-buttons mode, the choose tools.
     bool isScoreTool();
     // direct: select the tool itself even in the edit-buttons mode.
     void setTool(const QString &name, bool direct);
     void setEditButtonsMode(bool on);
-    void setChooseTool(const CommandType &command);
+    void setChooseTool(const CommandType &command) override;
     // The listed object whose single object command waits for chosen ids. The
     // object is kept by its runtime id: the selection set is refilled by the
     // panels while the user chooses, so an index would name another object.
-    void setChooseListedIndex(int index);
+    void setChooseListedIndex(int index) override;
     int chooseListedObjectId() const { return chooseListedId; }
 
     // Action scripts of listed objects.
-    int listedObjectActionType(int index);
-    QString listedObjectAction(int index);
+    int listedObjectActionType(int index) override;
+    QString listedObjectAction(int index) override;
     QString listedObjectButtonCommand(int index);
     QString actionText(const ActionSet &set);
-    bool setListedObjectAction(int index, const ActionSet &set);
+    bool setListedObjectAction(int index, const ActionSet &set) override;
 
     // Clipboard and page scripts.
     bool canPasteDynamic();
@@ -235,43 +220,32 @@ public:
     bool redo();
 
     // Listed objects.
-    QVector<int> listedObjectIds(int index);
-    QVector<int> listedObjectsPages();
-    bool listedObjectStates(int index, int *values, int *applicable);
-    bool setListedObjectStates(int index, int values, int mask);
-    bool listedObjectComment(int index, bool *hasComment, QString *text);
-    bool setListedObjectComment(int index, const QString &text);
-    QString listedObjectQcmConfig(int index);
-    bool setListedObjectQcmConfig(int index, const QString &text);
-    QStringList tokenClassNames();
-    QStringList tokenPropertyNames();
+    QVector<int> listedObjectIds(int index) override;
+    QVector<int> listedObjectsPages() override;
+    bool listedObjectStates(int index, int *values, int *applicable) override;
+    bool setListedObjectStates(int index, int values, int mask) override;
+    bool listedObjectComment(int index, bool *hasComment, QString *text) override;
+    bool setListedObjectComment(int index, const QString &text) override;
+    QString listedObjectQcmConfig(int index) override;
+    bool setListedObjectQcmConfig(int index, const QString &text) override;
+    QStringList tokenClassNames() override;
+    QStringList tokenPropertyNames() override;
     static void escapeXmlText(QString &text);
     static void unescapeXmlText(QString &text);
 
-Q_SIGNALS:
-    void documentLoaded();
-    void documentChanged();
-    void documentNameChanged();
-    void parentDocumentsChanged();
-    void selectionChanged();
-    void selectionValuesChanged();
-    void documentPagesChanged();
-    void documentNextPage();
-    void documentPreviousPage();
-    void pageStatesChanged();
-    void toolbarChanged();
-    void toolsChanged();
-    void mediaListChanged();
-    void cursorChanged();
-    void chooseToolEnded(QString ids);
-    void printRequest(QPrinter *printer);
+    // The panels the page view opens (document_panels.cpp).
+    QWidget *newPropertiesPopup(QWidget *parent) override;
+    bool updatePropertiesPopup(QWidget *popup) override;
+    QDialog *newActionDialog(int objectId, ActionSet *set, bool editable, QWidget *parent) override;
+    int actionDialogResult(QDialog *dialog, ActionSet *set) override;
+    bool editQcm(QcmDefinition *definition, QWidget *parent) override;
 
 public Q_SLOTS:
-    void setPointerTool();
-    void validChooseTool();
-    void updateChosenObjectsForObjectVector(QString ids);
-    void createUndoPoint(bool keepSelectionState = true);
-    void registerUndoPoint();
+    void setPointerTool() override;
+    void validChooseTool() override;
+    void updateChosenObjectsForObjectVector(QString ids) override;
+    void createUndoPoint(bool keepSelectionState = true) override;
+    void registerUndoPoint() override;
     bool saveFile();
     bool saveasFile();
     bool publishFile(QString targetProductID);
@@ -286,9 +260,9 @@ public Q_SLOTS:
     void editBackground(bool flag);
     void gotoPreviousPage();
     void gotoNextPage();
-    void gotoPage(int number);
+    void gotoPage(int number) override;
     void executeActionInPage();
-    void resetTool();
+    void resetTool() override;
     void alignTop();
     void alignBottom();
     void alignLeft();

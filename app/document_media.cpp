@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/document_settings.h"
 #include "core/document/media_store.h"

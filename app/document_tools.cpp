@@ -15,8 +15,8 @@
 #include "core/base/core_memory.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_properties.h"
-#include "panels/action_parameters.h"
-#include "panels/qcm_definition.h"
+#include "ui_base/action_parameters.h"
+#include "ui_base/qcm_definition.h"
 
 namespace {
 const int ICON_BUTTON_CLASS = 43;

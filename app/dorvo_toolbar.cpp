@@ -10,10 +10,10 @@
 
 #include "app/application.h"
 #include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 namespace {
 // The lower-right corner of an item opens its menu at once.

@@ -15,7 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 
-#include "app/app_style.h"
+#include "ui_base/app_style.h"
 
 class Document;
 class QActionGroup;

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/document/document_scripts.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 #include "panels/sound_clip.h"
 
 namespace {

@@ -23,7 +23,8 @@
 #include "app/express_toolbar.h"
 #include "app/pages_browser.h"
 #include "app/small_widgets.h"
-#include "panels/action_parameters.h"
+#include "panels/panel_host.h"
+#include "ui_base/action_parameters.h"
 #include "panels/media_view.h"
 #include "view/graphic_view.h"
 
@@ -65,7 +66,7 @@ private:
     Document *document;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public PanelHost {
     Q_OBJECT
 public:
     MainWindow(int flags, const QString &applicationDir, QWidget *parent = nullptr);
@@ -79,14 +80,14 @@ public:
     Document *document() const { return doc; }
     int windowFlags() const { return flags; }
     MenuHandler *menuHandler() const { return handler; }
-    PageView *pageView() const { return view; }
+    PageView *pageView() const override { return view; }
     // The view's in-place text editor; none while no text is edited.
-    QWidget *textEditor() const;
+    QWidget *textEditor() const override;
     bool hasTextView() const { return textView != nullptr; }
     TextView *textViewDock() const { return textView; }
     TabButton *panelsTabButton() const { return tabButton; }
 
-    void showStylePalette(bool show);
+    void showStylePalette(bool show) override;
     void viewFromTop();
     void setOrientationReset(bool reset);
     void toggleTextView();

@@ -23,7 +23,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "panels/action_dialog.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 #include "view/figure_text_edit.h"
 #include "panels/page_appearance_dialog.h"
 

@@ -9,11 +9,11 @@
 #include <QMoveEvent>
 #include <QPushButton>
 
-#include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/document/pages.h"
 #include "panels/action_view.h"
 #include "ui_action_dialog.h"
+#include "view/view_document.h"
 
 namespace {
 // Fixed spacers that line each event's label up with its command column.
@@ -37,7 +37,7 @@ const char *eventLabelKey(const QString &event) {
 }
 }  // namespace
 
-ActionDialog::ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent)
+ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set, bool editable, QWidget *parent)
     : QDialog(parent), ui(new Ui::ActionDialogClass), document(document), object(objectId) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -109,11 +109,6 @@ void ActionDialog::enterEvent(QEvent *event) {
     QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (windowModality() == Qt::NonModal && owner && owner->isActiveWindow()) activateWindow();
     QDialog::enterEvent(event);
-}
-
-void returnActivationOnLeave(QWidget *window) {
-    QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    if (window->windowModality() == Qt::NonModal && window->isActiveWindow() && owner) owner->activateWindow();
 }
 
 void ActionDialog::leaveEvent(QEvent *event) {

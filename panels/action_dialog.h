@@ -8,24 +8,20 @@
 
 #include <QDialog>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
+#include "ui_base/tool_window.h"
 
 class ActionView;
-class Document;
+class ViewDocument;
 class QCheckBox;
 namespace Ui {
 class ActionDialogClass;
 }
 
-// What a modeless tool window of the page does when the pointer leaves it:
-// the window it belongs to takes the activation back, so that the page reacts
-// to the next click. Shared by the action dialog and the choose palette.
-void returnActivationOnLeave(QWidget *window);
-
 class ActionDialog : public QDialog {
     Q_OBJECT
 public:
-    ActionDialog(Document *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
+    ActionDialog(ViewDocument *document, int objectId, ActionSet *set, bool editable, QWidget *parent);
     ~ActionDialog() override;
 
     ActionSet actionSet() const;
@@ -45,7 +41,7 @@ protected:
 
 private:
     Ui::ActionDialogClass *ui;
-    Document *document;
+    ViewDocument *document;
     ActionView *actionView = nullptr;
     QCheckBox *autoUp = nullptr;
     int object;

@@ -17,12 +17,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ QString commandIconKey(const QString &name) {
     return name + QLatin1String("_cmd");
 }
 
-StringTable *tableOf(Document *document) {
+StringTable *tableOf(ViewDocument *document) {
     return document && document->coreDocument() ? get_document_string_table(document->coreDocument()) : nullptr;
 }
 
@@ -166,7 +166,7 @@ CommandType StringEditor::command() {
     return result;
 }
 
-FileNameEditor::FileNameEditor(Document *document, const QString &filter, bool copyToDocumentFolder,
+FileNameEditor::FileNameEditor(ViewDocument *document, const QString &filter, bool copyToDocumentFolder,
                                QWidget *parent)
     : StringEditor(parent), document(document), filter(filter), copy(copyToDocumentFolder) {
     button = new QToolButton(this);
@@ -263,7 +263,7 @@ bool FileNameEditor::placeChosenFile(QWidget *parent, const QString &documentDir
     return true;
 }
 
-PlaySoundEditor::PlaySoundEditor(Document *document, QWidget *parent)
+PlaySoundEditor::PlaySoundEditor(ViewDocument *document, QWidget *parent)
     : FileNameEditor(document, QStringLiteral("*.wav *.mp3"), true, parent) {
     auto *label = new QLabel(tr("action_repeat_label"), this);
     repeat = new QSpinBox(this);
@@ -290,7 +290,7 @@ CommandType PlaySoundEditor::command() {
 
 // ---------------------------------------------------------------------------
 
-GotoPageEditor::GotoPageEditor(Document *document, QWidget *parent) : ActionItemEditor(parent) {
+GotoPageEditor::GotoPageEditor(ViewDocument *document, QWidget *parent) : ActionItemEditor(parent) {
     combo = new QComboBox(this);
     combo->addItem(tr("page_previous"));
     combo->addItem(tr("page_next"));
@@ -359,7 +359,7 @@ CommandType PrintEditor::command() {
 
 // ---------------------------------------------------------------------------
 
-CommandEditor::CommandEditor(Document *document, QWidget *parent) : ActionItemEditor(parent), document(document) {
+CommandEditor::CommandEditor(ViewDocument *document, QWidget *parent) : ActionItemEditor(parent), document(document) {
     combo = new QComboBox(this);
     combo->setMaxVisibleItems(28);
     StringTable *table = tableOf(document);
@@ -393,7 +393,7 @@ CommandType CommandEditor::command() {
     return name.isEmpty() ? CommandType() : CommandType(name);
 }
 
-ToolEditor::ToolEditor(Document *document, QWidget *parent) : ActionItemEditor(parent) {
+ToolEditor::ToolEditor(ViewDocument *document, QWidget *parent) : ActionItemEditor(parent) {
     combo = new QComboBox(this);
     StringTable *table = tableOf(document);
     const ToolbarLayout *tools = get_default_tools_layout();
@@ -447,7 +447,7 @@ void ToolEditor::toolSelected(int index) {
 
 // ---------------------------------------------------------------------------
 
-ObjectListEditor::ObjectListEditor(Document *document, int pageNumber, QWidget *parent)
+ObjectListEditor::ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent)
     : ActionItemEditor(parent), document(document), pageNumber(pageNumber) {
     choose = new QPushButton(QIcon(QStringLiteral(":/resources/bitmaps/choose_objects.png")),
                              tr("action_select_objects"), this);
@@ -467,10 +467,10 @@ ObjectListEditor::ObjectListEditor(Document *document, int pageNumber, QWidget *
     row->addWidget(cancel);
     connect(choose, &QPushButton::clicked, this, &ObjectListEditor::onChooseButtonClicked);
     if (document) {
-        connect(ok, &QToolButton::clicked, document, &Document::validChooseTool);
-        connect(cancel, &QToolButton::clicked, document, &Document::setPointerTool);
-        connect(document, &Document::toolsChanged, this, &ObjectListEditor::updateButtons);
-        connect(document, &Document::chooseToolEnded, this, &ObjectListEditor::onChooseToolValidated);
+        connect(ok, &QToolButton::clicked, document, &ViewDocument::validChooseTool);
+        connect(cancel, &QToolButton::clicked, document, &ViewDocument::setPointerTool);
+        connect(document, &ViewDocument::toolsChanged, this, &ObjectListEditor::updateButtons);
+        connect(document, &ViewDocument::chooseToolEnded, this, &ObjectListEditor::onChooseToolValidated);
     }
 }
 
@@ -570,7 +570,7 @@ void ObjectListEditor::updateObjectList() {
 
 // ---------------------------------------------------------------------------
 
-PulseEditor::PulseEditor(Document *document, int pageNumber, QWidget *parent)
+PulseEditor::PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent)
     : ObjectListEditor(document, pageNumber, parent) {
     auto *label = new QLabel(tr("action_pulse_period_label"), this);
     period = new QSpinBox(this);
@@ -608,7 +608,7 @@ CommandType PulseEditor::command() {
     return result;
 }
 
-HideShowEditor::HideShowEditor(Document *document, int pageNumber, QWidget *parent)
+HideShowEditor::HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent)
     : ObjectListEditor(document, pageNumber, parent) {
     auto *label = new QLabel(tr("action_hideshow_period_label"), this);
     period = new QSpinBox(this);

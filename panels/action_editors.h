@@ -15,9 +15,9 @@
 
 #include <functional>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
-class Document;
+class ViewDocument;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -97,7 +97,7 @@ protected:
 class FileNameEditor : public StringEditor {
     Q_OBJECT
 public:
-    FileNameEditor(Document *document, const QString &filter, bool copyToDocumentFolder, QWidget *parent);
+    FileNameEditor(ViewDocument *document, const QString &filter, bool copyToDocumentFolder, QWidget *parent);
     QToolButton *folderButton() const { return button; }
 
     // Where a chosen file goes (the text the line takes, unquoted): relative
@@ -111,7 +111,7 @@ public Q_SLOTS:
     void onButtonClicked();
 
 protected:
-    Document *document;
+    ViewDocument *document;
     QString filter;
     bool copy;
     QToolButton *button;
@@ -120,7 +120,7 @@ protected:
 class PlaySoundEditor : public FileNameEditor {
     Q_OBJECT
 public:
-    PlaySoundEditor(Document *document, QWidget *parent);
+    PlaySoundEditor(ViewDocument *document, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QSpinBox *repeatBox() const { return repeat; }
@@ -132,7 +132,7 @@ private:
 class GotoPageEditor : public ActionItemEditor {
     Q_OBJECT
 public:
-    GotoPageEditor(Document *document, QWidget *parent);
+    GotoPageEditor(ViewDocument *document, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QComboBox *comboBox() const { return combo; }
@@ -156,20 +156,20 @@ private:
 class CommandEditor : public ActionItemEditor {
     Q_OBJECT
 public:
-    CommandEditor(Document *document, QWidget *parent);
+    CommandEditor(ViewDocument *document, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QComboBox *comboBox() const { return combo; }
 
 private:
-    Document *document;
+    ViewDocument *document;
     QComboBox *combo;
 };
 
 class ToolEditor : public ActionItemEditor {
     Q_OBJECT
 public:
-    ToolEditor(Document *document, QWidget *parent);
+    ToolEditor(ViewDocument *document, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QComboBox *comboBox() const { return combo; }
@@ -186,7 +186,7 @@ private:
 class ObjectListEditor : public ActionItemEditor {
     Q_OBJECT
 public:
-    ObjectListEditor(Document *document, int pageNumber, QWidget *parent);
+    ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override { return edited; }
     QPushButton *chooseButton() const { return choose; }
@@ -205,7 +205,7 @@ protected:
     QStringList objectReferences() const;
     void returnToOwnPage();
 
-    Document *document;
+    ViewDocument *document;
     int pageNumber;
     CommandType edited;
     bool choosing = false;
@@ -217,7 +217,7 @@ protected:
 class PulseEditor : public ObjectListEditor {
     Q_OBJECT
 public:
-    PulseEditor(Document *document, int pageNumber, QWidget *parent);
+    PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QSpinBox *periodBox() const { return period; }
@@ -231,7 +231,7 @@ private:
 class HideShowEditor : public ObjectListEditor {
     Q_OBJECT
 public:
-    HideShowEditor(Document *document, int pageNumber, QWidget *parent);
+    HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QSpinBox *periodBox() const { return period; }

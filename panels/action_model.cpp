@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "app/document.h"
 #include "panels/action_editors.h"
+#include "view/view_document.h"
 
 namespace {
 enum ColumnRole { ADD_REMOVE = 0, COMMAND = 1, PARAMETER = 2, LINK = 3 };
@@ -58,7 +58,7 @@ EditorKind editorKind(const QString &name) {
 }
 }  // namespace
 
-ActionModel::ActionModel(ActionSet *set, bool editable, Document *document, int pageNumber, QObject *parent)
+ActionModel::ActionModel(ActionSet *set, bool editable, ViewDocument *document, int pageNumber, QObject *parent)
     : QAbstractTableModel(parent), set(set), editable(editable), doc(document), page(pageNumber) {}
 
 int ActionModel::commandCount(int event) const {
@@ -214,7 +214,7 @@ bool ActionModel::appendCommand(int row, int column, const CommandType &command)
 
 QWidget *ActionItemDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const {
     const auto *model = qobject_cast<const ActionModel *>(index.model());
-    Document *document = model ? model->document() : nullptr;
+    ViewDocument *document = model ? model->document() : nullptr;
     const int page = model ? model->pageNumber() : 0;
     const QVariant display = index.data(Qt::DisplayRole);
     const CommandType command = display.value<CommandType>();

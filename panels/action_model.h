@@ -11,15 +11,15 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
-class Document;
+class ViewDocument;
 
 class ActionModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The set is the view's and outlives the model.
-    ActionModel(ActionSet *set, bool editable, Document *document, int pageNumber, QObject *parent);
+    ActionModel(ActionSet *set, bool editable, ViewDocument *document, int pageNumber, QObject *parent);
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -29,7 +29,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     bool isEditable() const { return editable; }
-    Document *document() const { return doc; }
+    ViewDocument *document() const { return doc; }
     int pageNumber() const { return page; }
     // The event a column belongs to and the number of its commands.
     static int eventOf(int column) { return column <= 3 ? 0 : 1; }
@@ -43,7 +43,7 @@ private:
 
     ActionSet *set;
     bool editable;
-    Document *doc;
+    ViewDocument *doc;
     int page;
 };
 

@@ -19,7 +19,7 @@ void MyHeaderView::paintSection(QPainter *painter, const QRect &rect, int logica
 
 void MyTableView::paintEvent(QPaintEvent *event) { QTableView::paintEvent(event); }
 
-ActionView::ActionView(Document *document, const ActionSet &source, int pageNumber, bool editable, QWidget *parent)
+ActionView::ActionView(ViewDocument *document, const ActionSet &source, int pageNumber, bool editable, QWidget *parent)
     : QWidget(parent), set(new ActionSet(source)) {
     set->updateLinks(0);
     auto *layout = new QVBoxLayout(this);

@@ -9,11 +9,11 @@
 #include <QTableView>
 #include <QWidget>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 class ActionItemDelegate;
 class ActionModel;
-class Document;
+class ViewDocument;
 
 // The link column has no header.
 class MyHeaderView : public QHeaderView {
@@ -37,7 +37,7 @@ protected:
 class ActionView : public QWidget {
     Q_OBJECT
 public:
-    ActionView(Document *document, const ActionSet &set, int pageNumber, bool editable, QWidget *parent);
+    ActionView(ViewDocument *document, const ActionSet &set, int pageNumber, bool editable, QWidget *parent);
     ~ActionView() override;
 
     ActionSet &actionSet() { return *set; }

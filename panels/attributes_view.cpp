@@ -19,15 +19,15 @@
 #include <map>
 #include <cmath>
 
-#include "app/document.h"
-#include "app/font_lists.h"
-#include "app/main_window.h"
-#include "app/translator.h"
+#include "panels/panel_host.h"
+#include "ui_base/font_lists.h"
+#include "ui_base/translator.h"
 #include "core/document/document_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
-#include "panels/attributes_view_style.h"
-#include "panels/palette.h"
+#include "ui_base/attributes_view_style.h"
+#include "ui_base/palette.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void setTriState(QCheckBox *box, const AttributeValue &value) {
 
 }  // namespace
 
-AttributesView::AttributesView(QWidget *parent, Document *document, MainWindow *mainWindow)
+AttributesView::AttributesView(QWidget *parent, ViewDocument *document, PanelHost *mainWindow)
     : QWidget(parent), document(document), mainWindow(mainWindow) {
     buildForm();
     updating = true;
@@ -327,18 +327,18 @@ void AttributesView::buildForm() {
 void AttributesView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!document) return;
-    connect(document, &Document::selectionChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
-    connect(document, &Document::toolsChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
-    connect(document, &Document::selectionValuesChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::toolsChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionValuesChanged, this, &AttributesView::updateView, Qt::UniqueConnection);
     updateView();
 }
 
 void AttributesView::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     if (!document) return;
-    disconnect(document, &Document::selectionChanged, this, &AttributesView::updateView);
-    disconnect(document, &Document::toolsChanged, this, &AttributesView::updateView);
-    disconnect(document, &Document::selectionValuesChanged, this, &AttributesView::updateView);
+    disconnect(document, &ViewDocument::selectionChanged, this, &AttributesView::updateView);
+    disconnect(document, &ViewDocument::toolsChanged, this, &AttributesView::updateView);
+    disconnect(document, &ViewDocument::selectionValuesChanged, this, &AttributesView::updateView);
 }
 
 void AttributesView::setSpeedValue(int tenths) {

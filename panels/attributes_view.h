@@ -18,8 +18,8 @@
 #include <QWidget>
 
 class AttributesViewStyle;
-class Document;
-class MainWindow;
+class ViewDocument;
+class PanelHost;
 class Palette;
 class QCheckBox;
 class QComboBox;
@@ -35,7 +35,7 @@ struct AttributeValue;
 class AttributesView : public QWidget {
     Q_OBJECT
 public:
-    AttributesView(QWidget *parent, Document *document, MainWindow *mainWindow);
+    AttributesView(QWidget *parent, ViewDocument *document, PanelHost *mainWindow);
     ~AttributesView() override;
 
     // The pickers, for the panel's tests and screenshots.
@@ -89,8 +89,8 @@ private:
     void showColor(int id, const AttributeValue &value);
     void clearSliderEdits();
 
-    Document *document;
-    MainWindow *mainWindow;
+    ViewDocument *document;
+    PanelHost *mainWindow;
     Palette *penPalette = nullptr;
     Palette *fillPalette = nullptr;
     QMenu *penMenu = nullptr;

@@ -13,13 +13,13 @@
 
 #include <cmath>
 
-#include "app/document.h"
-#include "app/translator.h"
+#include "ui_base/translator.h"
 #include "core/document/document_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
-#include "panels/attributes_view_style.h"
+#include "ui_base/attributes_view_style.h"
 #include "ui_container_view.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ QString ContainerView::typedToStored(const QString &typed, const QLocale &locale
     return out;
 }
 
-ContainerView::ContainerView(QWidget *parent, Document *document)
+ContainerView::ContainerView(QWidget *parent, ViewDocument *document)
     : QWidget(parent), ui(new Ui::ContainerViewClass), document(document) {
     ui->setupUi(this);
     updating = true;
@@ -110,7 +110,7 @@ ContainerView::ContainerView(QWidget *parent, Document *document)
     ui->limitEdit->setValidator(new QIntValidator(0, 9999, ui->limitEdit));
     ui->propertiesTreeWidget->setHeaderLabels({tr("panel_tokens_property"), tr("panel_tokens_value")});
     ui->acceptTreeWidget->setHeaderLabels({tr("panel_tokens_class"), tr("panel_tokens_limit")});
-    if (document) connect(document, &Document::documentLoaded, this, &ContainerView::onDocumentLoaded);
+    if (document) connect(document, &ViewDocument::documentLoaded, this, &ContainerView::onDocumentLoaded);
     panelStyle = new AttributesViewStyle;
     panelStyle->setParent(this);
     ui->classesGroupBox->setStyle(panelStyle);
@@ -142,18 +142,18 @@ QString ContainerView::allText() const { return tr("panel_tokens_all"); }
 void ContainerView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!document) return;
-    connect(document, &Document::selectionChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
-    connect(document, &Document::toolsChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
-    connect(document, &Document::selectionValuesChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::toolsChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionValuesChanged, this, &ContainerView::updateView, Qt::UniqueConnection);
     updateView();
 }
 
 void ContainerView::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
     if (!document) return;
-    disconnect(document, &Document::selectionChanged, this, &ContainerView::updateView);
-    disconnect(document, &Document::toolsChanged, this, &ContainerView::updateView);
-    disconnect(document, &Document::selectionValuesChanged, this, &ContainerView::updateView);
+    disconnect(document, &ViewDocument::selectionChanged, this, &ContainerView::updateView);
+    disconnect(document, &ViewDocument::toolsChanged, this, &ContainerView::updateView);
+    disconnect(document, &ViewDocument::selectionValuesChanged, this, &ContainerView::updateView);
 }
 
 void ContainerView::addClassName(const QString &name) {

@@ -16,7 +16,7 @@
 #include <QWidget>
 
 class AttributesViewStyle;
-class Document;
+class ViewDocument;
 class QListWidgetItem;
 class QTreeWidgetItem;
 
@@ -29,7 +29,7 @@ class ContainerView : public QWidget {
 public:
     enum Operation { NoOperation, AddOperation, RemoveOperation };
 
-    ContainerView(QWidget *parent, Document *document);
+    ContainerView(QWidget *parent, ViewDocument *document);
     ~ContainerView() override;
 
     // A stored property value as a number: C form, "." or a single "," as
@@ -77,6 +77,6 @@ private:
     AttributesViewStyle *panelStyle = nullptr;
     // Guarded: the window frees its Document before the docks that hide
     // (and so disconnect) this panel.
-    QPointer<Document> document;
+    QPointer<ViewDocument> document;
     bool updating = false;
 };

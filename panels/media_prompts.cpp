@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 
 namespace {
 

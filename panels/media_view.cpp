@@ -21,14 +21,14 @@
 
 #include <functional>
 
-#include "app/document.h"
-#include "app/media_decoder.h"
-#include "app/translator.h"
+#include "ui_base/media_decoder.h"
+#include "ui_base/translator.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "panels/media_prompts.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ QListWidget *makeList(QWidget *parent, const char *name) {
 
 }  // namespace
 
-MediaView::MediaView(QWidget *parent, Document *document, const QString &programDir)
+MediaView::MediaView(QWidget *parent, ViewDocument *document, const QString &programDir)
     : QWidget(parent), document(document) {
     buildForm();
     tabWidget->setCurrentWidget(tab2d);
@@ -99,9 +99,9 @@ MediaView::MediaView(QWidget *parent, Document *document, const QString &program
     setAcceptDrops(true);
     translateWidgetTree(this);
     if (document) {
-        connect(document, &Document::documentLoaded, this, &MediaView::updateAllMediaList);
-        connect(document, &Document::mediaListChanged, this, &MediaView::updateAllMediaList);
-        connect(document, &Document::toolsChanged, this, &MediaView::onToolsChanged);
+        connect(document, &ViewDocument::documentLoaded, this, &MediaView::updateAllMediaList);
+        connect(document, &ViewDocument::mediaListChanged, this, &MediaView::updateAllMediaList);
+        connect(document, &ViewDocument::toolsChanged, this, &MediaView::onToolsChanged);
     }
     connect(media2dView, &QListWidget::itemClicked, this, &MediaView::onMedia2dItemClicked);
     connect(media3dView, &QListWidget::itemClicked, this, &MediaView::onMedia3dItemClicked);
@@ -238,7 +238,7 @@ void MediaView::fillMediaList(int group, QListWidget *list) {
         const char *coreKey = get_media_key(core, 0, group, i);
         if (!coreKey) continue;
         const QString key = QString::fromLatin1(coreKey);
-        Document *doc = document;
+        ViewDocument *doc = document;
         const QIcon icon = get_media_type(core, coreKey) == IMAGE_KIND
                                ? iconOf(QStringLiteral("m:") + key, [doc, key] { return doc->mediaImage(key); })
                                : iconOf(QStringLiteral("p:") + key, [doc, key] { return doc->modelPreviewImage(key); });

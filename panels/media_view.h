@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class Document;
+class ViewDocument;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
@@ -29,7 +29,7 @@ struct MediaSelection {
 class MediaView : public QWidget {
     Q_OBJECT
 public:
-    MediaView(QWidget *parent, Document *document, const QString &programDir);
+    MediaView(QWidget *parent, ViewDocument *document, const QString &programDir);
 
     // An existing regular file named like an image (kind 1, group 1) or a
     // 3D Studio model (kind 2, group 2); 0 through the pointers otherwise.
@@ -79,7 +79,7 @@ private:
     int currentTool() const;
     void startDrag(QListWidget *list);
 
-    QPointer<Document> document;
+    QPointer<ViewDocument> document;
     QPoint pressPosition;
     MediaSelection selected;
 

@@ -24,9 +24,9 @@
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
-#include "panels/attributes_view_style.h"
+#include "ui_base/attributes_view_style.h"
 #include "panels/media_prompts.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ QPalette colorButtonPalette(const QColor &color) {
 
 }  // namespace
 
-PageAppearanceDialog::PageAppearanceDialog(Document *document, QWidget *parent)
+PageAppearanceDialog::PageAppearanceDialog(ViewDocument *document, QWidget *parent)
     : QDialog(parent), document(document) {
     buildForm();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -101,7 +101,7 @@ PageAppearanceDialog::PageAppearanceDialog(Document *document, QWidget *parent)
         background = document->pageBackgroundAppearance();
         // Another document loaded under the dialog: its layers and keys
         // belong to the old one and must not reach the new pages.
-        connect(document, &Document::documentLoaded, this, &PageAppearanceDialog::onDocumentLoaded);
+        connect(document, &ViewDocument::documentLoaded, this, &PageAppearanceDialog::onDocumentLoaded);
     }
     updateView();
 }

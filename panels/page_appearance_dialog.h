@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "app/document.h"
+#include "view/view_document.h"
 
 class Palette;
 class QAbstractButton;
@@ -25,7 +25,7 @@ class AttributesViewStyle;
 class PageAppearanceDialog : public QDialog {
     Q_OBJECT
 public:
-    PageAppearanceDialog(Document *document, QWidget *parent);
+    PageAppearanceDialog(ViewDocument *document, QWidget *parent);
     ~PageAppearanceDialog() override;
 
     void updateView();
@@ -60,7 +60,7 @@ private:
     void selectImage(LayerAppearance &layer);
     void onDocumentLoaded();
 
-    QPointer<Document> document;
+    QPointer<ViewDocument> document;
     LayerAppearance sheet;
     LayerAppearance background;
     bool updating = false;

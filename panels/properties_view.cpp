@@ -7,12 +7,12 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/base/core_memory.h"
 #include "ui_properties_view.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -48,13 +48,13 @@ void setBold(QTreeWidgetItem *item, bool bold) {
 }
 
 // Lists objects by the given ids; the size of the set.
-int listByIds(Document *document, const QVector<int> &ids) {
+int listByIds(ViewDocument *document, const QVector<int> &ids) {
     return ids.isEmpty() ? 0 : list_objects_by_id(document->coreDocument(), ids.size(), ids.constData());
 }
 
 }  // namespace
 
-PropertiesView::PropertiesView(Document *document, QWidget *parent)
+PropertiesView::PropertiesView(ViewDocument *document, QWidget *parent)
     : QWidget(parent, Qt::Tool), ui(new Ui::PropertiesViewClass), document(document) {
     qRegisterMetaType<QVector<int>>("QVector<int>");
     ui->setupUi(this);
@@ -294,18 +294,18 @@ void PropertiesView::updateValues() {
 }
 
 void PropertiesView::showEvent(QShowEvent *event) {
-    connect(document, &Document::selectionChanged, this, &PropertiesView::updateFromSelection, Qt::UniqueConnection);
-    connect(document, &Document::selectionValuesChanged, this, &PropertiesView::updateValues, Qt::UniqueConnection);
-    connect(document, &Document::toolsChanged, this, &PropertiesView::onToolsChanged, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionChanged, this, &PropertiesView::updateFromSelection, Qt::UniqueConnection);
+    connect(document, &ViewDocument::selectionValuesChanged, this, &PropertiesView::updateValues, Qt::UniqueConnection);
+    connect(document, &ViewDocument::toolsChanged, this, &PropertiesView::onToolsChanged, Qt::UniqueConnection);
     clear_hover(document->coreDocument());
     dispatch();
     QWidget::showEvent(event);
 }
 
 void PropertiesView::hideEvent(QHideEvent *event) {
-    disconnect(document, &Document::selectionChanged, this, &PropertiesView::updateFromSelection);
-    disconnect(document, &Document::selectionValuesChanged, this, &PropertiesView::updateValues);
-    disconnect(document, &Document::toolsChanged, this, &PropertiesView::onToolsChanged);
+    disconnect(document, &ViewDocument::selectionChanged, this, &PropertiesView::updateFromSelection);
+    disconnect(document, &ViewDocument::selectionValuesChanged, this, &PropertiesView::updateValues);
+    disconnect(document, &ViewDocument::toolsChanged, this, &PropertiesView::onToolsChanged);
     clear_highlight_marks(document->coreDocument());
     dispatch();
     QWidget::hideEvent(event);

@@ -8,7 +8,7 @@
 #include <QVector>
 #include <QWidget>
 
-class Document;
+class ViewDocument;
 class QCheckBox;
 class QTextEdit;
 class QTreeWidget;
@@ -21,7 +21,7 @@ class PropertiesViewClass;
 class PropertiesView : public QWidget {
     Q_OBJECT
 public:
-    PropertiesView(Document *document, QWidget *parent = nullptr);
+    PropertiesView(ViewDocument *document, QWidget *parent = nullptr);
     ~PropertiesView() override;
 
     QTreeWidget *tree() const;
@@ -63,7 +63,7 @@ private:
     void dispatch();
 
     Ui::PropertiesViewClass *ui;
-    Document *document;
+    ViewDocument *document;
     bool updating = false;
     QVector<int> currentIds;
     QVector<int> navigation;

@@ -172,7 +172,7 @@ void QCMItemDelegate::emitCommitData() {
 // ---------------------------------------------------------------------------
 // The dialog.
 
-QCMDialog::QCMDialog(Document *document, QcmDefinition *definition, QWidget *parent)
+QCMDialog::QCMDialog(ViewDocument *document, QcmDefinition *definition, QWidget *parent)
     : QDialog(parent), ui(new Ui::QCMDialogClass), document(document), definition(definition) {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

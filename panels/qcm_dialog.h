@@ -9,9 +9,9 @@
 #include <QItemDelegate>
 #include <QWidget>
 
-#include "panels/qcm_definition.h"
+#include "ui_base/qcm_definition.h"
 
-class Document;
+class ViewDocument;
 class QCheckBox;
 class QDialogButtonBox;
 class QLineEdit;
@@ -90,7 +90,7 @@ public Q_SLOTS:
 class QCMDialog : public QDialog {
     Q_OBJECT
 public:
-    QCMDialog(Document *document, QcmDefinition *definition, QWidget *parent = nullptr);
+    QCMDialog(ViewDocument *document, QcmDefinition *definition, QWidget *parent = nullptr);
     ~QCMDialog() override;
 
     QCMModel *model() const { return answers; }
@@ -111,7 +111,7 @@ private:
     void openEditors(int row);
 
     Ui::QCMDialogClass *ui;
-    Document *document;
+    ViewDocument *document;
     QcmDefinition *definition;
     QCMModel *answers;
     QCMItemDelegate *delegate;

@@ -13,12 +13,12 @@
 
 #include <zip.h>
 
-#include "app/application_services.h"
-#include "app/document.h"
-#include "app/main_window.h"
+#include "panels/panel_host.h"
+#include "ui_base/document_prompts.h"
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_memory.h"
 #include "view/graphic_view.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ bool writeZipEntry(zipFile zip, const ScormEntry &entry) {
 
 }  // namespace
 
-ScormPacker::ScormPacker(Document *document, QObject *parent) : QObject(parent), document(document) {
+ScormPacker::ScormPacker(ViewDocument *document, QObject *parent) : QObject(parent), document(document) {
     if (!document) return;
     const DocumentInfo info = document->properties();
     title = info.title;
@@ -191,7 +191,7 @@ bool ScormPacker::writePackage(const QString &path, const QList<ScormEntry> &ent
 }
 
 QImage ScormPacker::pagePicture() const {
-    if (MainWindow *window = qobject_cast<MainWindow *>(parent()))
+    if (PanelHost *window = dynamic_cast<PanelHost *>(parent()))
         if (GraphicView *view = window->pageView()) return view->renderToPixmap(PREVIEW_WIDTH, PREVIEW_HEIGHT).toImage();
     // Without a page view the picture is a blank page.
     QImage blank(PREVIEW_WIDTH, PREVIEW_HEIGHT, QImage::Format_RGB32);

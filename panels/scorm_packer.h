@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-class Document;
+class ViewDocument;
 
 // One file of the package: its name and bytes as they go into the ZIP.
 struct ScormEntry {
@@ -24,7 +24,7 @@ class ScormPacker : public QObject {
     Q_OBJECT
 public:
     // The parent is the document's main window (dialogs and the page picture).
-    ScormPacker(Document *document, QObject *parent);
+    ScormPacker(ViewDocument *document, QObject *parent);
 
     // Every entry in package order: the templates by name ignoring case (the
     // three with placeholders filled), the document, then preview.png.
@@ -49,6 +49,6 @@ public Q_SLOTS:
 private:
     QImage pagePicture() const;
 
-    Document *document;
+    ViewDocument *document;
     QString title, description, keywords;
 };

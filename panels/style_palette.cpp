@@ -2,10 +2,9 @@
 #include "panels/style_palette.h"
 
 #include <QIcon>
+#include <QMainWindow>
 #include <QToolButton>
 
-#include "app/document.h"
-#include "app/main_window.h"
 #include "core/document/document_input.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
@@ -15,7 +14,9 @@
 #include "core/model/object_properties.h"
 #include "core/model/object_styles.h"
 #include "core/document/core_document.h"
+#include "panels/panel_host.h"
 #include "ui_style_palette.h"
+#include "view/view_document.h"
 
 const double stylePaletteColorTable[12][3] = {
     {255 / 255.0, 255 / 255.0, 255 / 255.0},  // 00 white
@@ -45,7 +46,7 @@ QIcon paletteIcon(const char *stem, int index) {
 
 }  // namespace
 
-StylePalette::StylePalette(Document *document, MainWindow *parent)
+StylePalette::StylePalette(ViewDocument *document, QMainWindow *parent)
     : QDockWidget(QString(), parent), ui(new Ui::StylePaletteClass), document(document), window(parent) {
     auto *inner = new QWidget(this);
     ui->setupUi(inner);
@@ -160,5 +161,5 @@ void StylePalette::hideButtonClicked() { selectTool(TOOL_MASK_UNLOCKED); }
 
 void StylePalette::leaveEvent(QEvent *event) {
     QDockWidget::leaveEvent(event);
-    if (window) window->showStylePalette(false);
+    if (auto *host = dynamic_cast<PanelHost *>(window)) host->showStylePalette(false);
 }

@@ -11,8 +11,8 @@
 #include <QDockWidget>
 #include <QPointer>
 
-class Document;
-class MainWindow;
+class ViewDocument;
+class QMainWindow;
 class QToolButton;
 
 namespace Ui {
@@ -25,7 +25,7 @@ extern const double stylePaletteColorTable[12][3];
 class StylePalette : public QDockWidget {
     Q_OBJECT
 public:
-    StylePalette(Document *document, MainWindow *parent);
+    StylePalette(ViewDocument *document, QMainWindow *parent);
     ~StylePalette() override;
 
     void updateView();
@@ -56,6 +56,6 @@ private:
     void selectTool(int tool);
 
     Ui::StylePaletteClass *ui;
-    QPointer<Document> document;   // the window frees it before its docks
-    MainWindow *window;
+    QPointer<ViewDocument> document;   // the window frees it before its docks
+    QMainWindow *window;
 };

@@ -20,6 +20,7 @@ LAYERS = [
     "core/tools",     # tool state, pointer engine, construction tools
     "core/document",  # document record, pages, undo, file formats
     "core/render",    # drawing bridge, emitters, frame
+    "ui_base",        # Qt units the page view, panels and app share
     "view",           # the page view
     "panels",         # editors and panels
     "app",            # the application

@@ -19,12 +19,12 @@
 #include <cmath>
 #include <memory>
 
-#include "app/application.h"
-#include "app/document.h"
 #include "core/document/document_input.h"
 #include "core/model/text_editing.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
+#include "view/page_view_host.h"
 #include "view/text_editor_table.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void ScaledTextEdit::insertFromMimeData(const QMimeData *source) {
 // ---------------------------------------------------------------------------
 // FigureTextEdit
 
-FigureTextEdit::FigureTextEdit(Document *document, QWidget *parent, TextEditorTable *table)
+FigureTextEdit::FigureTextEdit(ViewDocument *document, QWidget *parent, TextEditorTable *table)
     : QWidget(parent), table(table), owner(document) {
     setAttribute(Qt::WA_InputMethodEnabled);
 
@@ -110,14 +110,14 @@ FigureTextEdit::FigureTextEdit(Document *document, QWidget *parent, TextEditorTa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(inner, &QTextEdit::textChanged, this, &FigureTextEdit::onTextChanged);
-    if (document) connect(this, &FigureTextEdit::validated, document, &Document::resetTool);
+    if (document) connect(this, &FigureTextEdit::validated, document, &ViewDocument::resetTool);
     connect(inner, &QTextEdit::currentCharFormatChanged, this, &FigureTextEdit::onCurrentCharFormatChanged);
     connect(inner, &QTextEdit::selectionChanged, this, &FigureTextEdit::onSelectionChanged);
     connect(inner, &QTextEdit::cursorPositionChanged, this, &FigureTextEdit::onCursorPositionChanged);
 
-    if (Application *application = Application::instance()) {
-        setCursor(application->cursor(TEXT_CURSOR_CODE));
-        installEventFilter(application);
+    if (PageViewHost *host = PageViewHost::instance()) {
+        setCursor(host->cursor(TEXT_CURSOR_CODE));
+        installEventFilter(host->inputFilter());
     } else {
         setCursor(Qt::IBeamCursor);
     }

@@ -18,7 +18,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
-class Document;
+class ViewDocument;
 class QMimeData;
 class QMouseEvent;
 class QTextDocument;
@@ -66,7 +66,7 @@ public:
     static constexpr double UNBOUNDED_HEIGHT = 16384;
     static constexpr int CARET_MS = 500;
 
-    FigureTextEdit(Document *document, QWidget *parent, TextEditorTable *table);
+    FigureTextEdit(ViewDocument *document, QWidget *parent, TextEditorTable *table);
     ~FigureTextEdit() override;
 
     // Multiplies the zoom into the inner editor's scale; constant.
@@ -159,5 +159,5 @@ private:
     double boxW = 0;
     double boxH = UNBOUNDED_HEIGHT;
     bool caretVisible = true;
-    Document *owner = nullptr;
+    ViewDocument *owner = nullptr;
 };

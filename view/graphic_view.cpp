@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document.h"
-#include "panels/properties_view.h"
 #include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -24,6 +22,7 @@
 #include "core/render/texture_slots.h"
 #include "view/figure_text_edit.h"
 #include "view/text_editor_table.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ const int kPassFlags[5] = {0x1240, 0x3C0, 0x3C0, 0x3C0, 0x203F};
 // Larger files are refused by the core's reader: it reads whole files into memory.
 const qint64 kMaxResourceFileBytes = 64 * 1024 * 1024;
 
-bool pagePixelSize(Document *document, int *width, int *height) {
+bool pagePixelSize(ViewDocument *document, int *width, int *height) {
     *width = 0;
     *height = 0;
     if (get_document_page_pixel_size(document->coreDocument(), width, height) == 1) return true;
@@ -44,7 +43,7 @@ bool pagePixelSize(Document *document, int *width, int *height) {
 
 }  // namespace
 
-GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *parent)
+GraphicView::GraphicView(ViewDocument *document, const QGLFormat &format, QWidget *parent)
     : QGLWidget(format, parent), document(document) {
     scene = new SceneRecord();
     std::memset(scene, 0, sizeof *scene);
@@ -74,12 +73,12 @@ GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *p
     buttonDrag = false;
     savedGridStep = 0;
 
-    connect(document, &Document::documentLoaded, this, &GraphicView::onDocumentLoaded);
-    connect(document, &Document::documentChanged, this, &GraphicView::updateView);
-    connect(document, &Document::documentPagesChanged, this, &GraphicView::updatePageSize);
-    connect(document, &Document::cursorChanged, this, &GraphicView::updateCursor);
-    connect(document, &Document::documentNextPage, this, &GraphicView::turnToNextPage);
-    connect(document, &Document::documentPreviousPage, this, &GraphicView::turnToPreviousPage);
+    connect(document, &ViewDocument::documentLoaded, this, &GraphicView::onDocumentLoaded);
+    connect(document, &ViewDocument::documentChanged, this, &GraphicView::updateView);
+    connect(document, &ViewDocument::documentPagesChanged, this, &GraphicView::updatePageSize);
+    connect(document, &ViewDocument::cursorChanged, this, &GraphicView::updateCursor);
+    connect(document, &ViewDocument::documentNextPage, this, &GraphicView::turnToNextPage);
+    connect(document, &ViewDocument::documentPreviousPage, this, &GraphicView::turnToPreviousPage);
 
     frameClock.start();
     buttonDown = new QImage(":/resources/bitmaps/buttons/button_down.png");
@@ -90,11 +89,10 @@ GraphicView::GraphicView(Document *document, const QGLFormat &format, QWidget *p
     host.textures = textures;
     host.view = this;
 
-    connect(document, &Document::printRequest, this, &GraphicView::onPrintRequest);
+    connect(document, &ViewDocument::printRequest, this, &GraphicView::onPrintRequest);
     createContextActions();
-    propertiesPopup = new PropertiesView(document, this);
-    propertiesPopup->hide();
-    connect(document, &Document::toolsChanged, this, &GraphicView::onToolChanged);
+    propertiesPopup = document->newPropertiesPopup(this);
+    connect(document, &ViewDocument::toolsChanged, this, &GraphicView::onToolChanged);
     setAcceptDrops(true);
 }
 

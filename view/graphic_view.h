@@ -22,9 +22,8 @@
 #include "core/render/gl_view_entries.h"
 
 class ActionSet;
-class Document;
+class ViewDocument;
 class FigureTextEdit;
-class PropertiesView;
 class QAction;
 class QMenu;
 class QTextDocument;
@@ -78,7 +77,7 @@ char *readResourceFile(const char *name, int *size);
 class GraphicView : public QGLWidget {
     Q_OBJECT
 public:
-    GraphicView(Document *document, const QGLFormat &format, QWidget *parent);
+    GraphicView(ViewDocument *document, const QGLFormat &format, QWidget *parent);
     ~GraphicView() override;
 
     // Fixed by the page view.
@@ -214,7 +213,7 @@ public:
     void showActionMenu(const QPoint &globalPosition);
     void fillActionMenu(QMenu *menu);
     bool executeListedObjectEvent(int index, const QString &event);
-    PropertiesView *propertiesWindow() const { return propertiesPopup; }
+    QWidget *propertiesWindow() const { return propertiesPopup; }
     // Makes the page's picture when printing; empty: renderToPixmap.
     static std::function<QPixmap(GraphicView *, int, int)> printRenderer;
 
@@ -303,7 +302,7 @@ private:
     void openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel);
     void createContextActions();
 
-    Document *document;
+    ViewDocument *document;
     CoreView *coreView = nullptr;
     QAction *firstExecuteAction = nullptr;
     QAction *secondExecuteAction = nullptr;
@@ -313,7 +312,7 @@ private:
     QAction *chooseAction = nullptr;
     QAction *propertiesAction = nullptr;
     QAction *editQcmAction = nullptr;
-    PropertiesView *propertiesPopup = nullptr;
+    QWidget *propertiesPopup = nullptr;
     ViewHost host = {};
     bool creator = true;
     bool player = false;

@@ -14,8 +14,7 @@
 
 #include <cmath>
 
-#include "app/application_services.h"
-#include "app/document.h"
+#include "ui_base/document_prompts.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -23,12 +22,11 @@
 #include "core/document/pages.h"
 #include "core/model/figure.h"
 #include "core/model/text_editing.h"
-#include "panels/action_dialog.h"
-#include "panels/action_parameters.h"
-#include "panels/properties_view.h"
-#include "panels/qcm_definition.h"
-#include "panels/qcm_dialog.h"
+#include "ui_base/action_parameters.h"
+#include "ui_base/qcm_definition.h"
+#include "ui_base/tool_window.h"
 #include "view/graphic_view.h"
+#include "view/view_document.h"
 
 namespace {
 const int MCQ_CLASS = 81;
@@ -68,7 +66,7 @@ PrintLayout printLayout(double wcm, double hcm, int dpi, const QRect &pageRect, 
 // ---------------------------------------------------------------------------
 // The choose palette.
 
-ChoosePalette::ChoosePalette(Document *document, QWidget *parent)
+ChoosePalette::ChoosePalette(ViewDocument *document, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint), document(document) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("action_select_objects"));
@@ -85,9 +83,9 @@ ChoosePalette::ChoosePalette(Document *document, QWidget *parent)
     cancel->setToolTip(tr("action_select_objects_cancel_tooltip"));
     layout->addWidget(ok);
     layout->addWidget(cancel);
-    connect(ok, &QToolButton::clicked, document, &Document::validChooseTool);
-    connect(cancel, &QToolButton::clicked, document, &Document::setPointerTool);
-    connect(document, &Document::toolsChanged, this, &ChoosePalette::onToolChanged);
+    connect(ok, &QToolButton::clicked, document, &ViewDocument::validChooseTool);
+    connect(cancel, &QToolButton::clicked, document, &ViewDocument::setPointerTool);
+    connect(document, &ViewDocument::toolsChanged, this, &ChoosePalette::onToolChanged);
 }
 
 void ChoosePalette::onToolChanged() {
@@ -224,7 +222,7 @@ void GraphicView::onChooseAction() {
     // The waiting object is taken by its id before the tool change dispatches,
     // which may fill the listed objects anew.
     int id = ids[0];
-    connect(document, &Document::chooseToolEnded, document, &Document::updateChosenObjectsForObjectVector,
+    connect(document, &ViewDocument::chooseToolEnded, document, &ViewDocument::updateChosenObjectsForObjectVector,
             Qt::UniqueConnection);
     document->setChooseTool(command);
     if (list_objects_by_id(document->coreDocument(), 1, &id) == 1) document->setChooseListedIndex(0);
@@ -236,7 +234,7 @@ void GraphicView::onChooseAction() {
 }
 
 void GraphicView::onPropertiesAction() {
-    if (!propertiesPopup || !propertiesPopup->updateFromSelection()) return;
+    if (!propertiesPopup || !document->updatePropertiesPopup(propertiesPopup)) return;
     const QPoint pointer = mapToGlobal(lastPointer);
     QRect area;
     QScreen *screen = QGuiApplication::screenAt(pointer);
@@ -251,8 +249,7 @@ void GraphicView::onEditQCM() {
     // listed objects may change while it is open.
     const QVector<int> ids = document->listedObjectIds(0);
     QcmDefinition definition(document->listedObjectQcmConfig(0));
-    QCMDialog dialog(document, &definition, QApplication::activeWindow());
-    if (dialog.exec() == QDialog::Accepted && !ids.isEmpty()) {
+    if (document->editQcm(&definition, QApplication::activeWindow()) && !ids.isEmpty()) {
         int id = ids[0];
         if (list_objects_by_id(document->coreDocument(), 1, &id) == 1)
             document->setListedObjectQcmConfig(0, definition.toString());

@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QWidget>
 
-class Document;
+class ViewDocument;
 
 // A popup of the given size at the pointer, moved to the left of or above the
 // pointer when it would pass the work area's right or bottom edge.
@@ -35,7 +35,7 @@ PrintLayout printLayout(double wcm, double hcm, int dpi, const QRect &pageRect, 
 class ChoosePalette : public QWidget {
     Q_OBJECT
 public:
-    ChoosePalette(Document *document, QWidget *parent);
+    ChoosePalette(ViewDocument *document, QWidget *parent);
 
 public Q_SLOTS:
     void onToolChanged();
@@ -46,5 +46,5 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    Document *document;
+    ViewDocument *document;
 };

@@ -13,9 +13,8 @@
 
 #include <cmath>
 
-#include "app/application.h"
-#include "app/application_services.h"
-#include "app/document.h"
+#include "ui_base/action_parameters.h"
+#include "ui_base/document_prompts.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
@@ -23,7 +22,8 @@
 #include "core/document/tool_table.h"
 #include "core/model/figure_settings.h"
 #include "core/tools/pointer_engine.h"
-#include "panels/action_dialog.h"
+#include "view/page_view_host.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -277,25 +277,26 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void GraphicView::openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel) {
     ActionSet edited = set;
-    auto *dialog = new ActionDialog(document, objectId, &edited, editable, QApplication::activeWindow());
+    QDialog *dialog = document->newActionDialog(objectId, &edited, editable, QApplication::activeWindow());
     connect(dialog, &QDialog::accepted, this, &GraphicView::onAcceptedAction);
     if (removeOnCancel) connect(dialog, &QDialog::rejected, this, &GraphicView::onRejectedAction);
     dialog->show();
 }
 
 void GraphicView::onAcceptedAction() {
-    auto *dialog = qobject_cast<ActionDialog *>(sender());
-    if (!dialog || dialog->objectId() <= 0) return;
-    const int id = dialog->objectId();
+    auto *dialog = qobject_cast<QDialog *>(sender());
+    ActionSet edited;
+    const int id = dialog ? document->actionDialogResult(dialog, &edited) : 0;
+    if (id <= 0) return;
     if (list_objects_by_id(document->coreDocument(), 1, &id) != 1) return;
-    document->setListedObjectAction(0, dialog->actionSet());
+    document->setListedObjectAction(0, edited);
     document->processChanges();
 }
 
 void GraphicView::onRejectedAction() {
-    auto *dialog = qobject_cast<ActionDialog *>(sender());
-    if (!dialog || dialog->objectId() <= 0) return;
-    const int id = dialog->objectId();
+    auto *dialog = qobject_cast<QDialog *>(sender());
+    const int id = dialog ? document->actionDialogResult(dialog, nullptr) : 0;
+    if (id <= 0) return;
     CoreDocument *core = document->coreDocument();
     if (list_objects_by_id(core, 1, &id) != 1) return;
     clear_selection(core);
@@ -425,7 +426,7 @@ void GraphicView::startOrbit() {
 }
 
 void GraphicView::updateCursor() {
-    Application *application = Application::instance();
+    PageViewHost *application = PageViewHost::instance();
     if (orbiting) {
         const bool elevationLocked = document->isElevationLocked();
         const bool azimuthLocked = document->isAzimuthLocked();

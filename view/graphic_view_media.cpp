@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "app/document.h"
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 #include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
 #include "core/render/model3d.h"
+#include "view/view_document.h"
 
 namespace {
 

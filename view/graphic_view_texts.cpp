@@ -24,8 +24,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_layout.h"
@@ -33,6 +32,7 @@
 #include "core/render/gl_primitives.h"
 #include "view/html_text_document.h"
 #include "view/text_editor_table.h"
+#include "view/view_document.h"
 
 namespace {
 

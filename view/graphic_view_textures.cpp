@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/document.h"
 #include "core/base/core_arrays.h"
 #include "core/base/md5.h"
 #include "core/render/texture_slots.h"
+#include "view/view_document.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "app/document.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/render/gl_frame.h"
 #include "core/render/widget_drawing.h"
 #include "view/calculator_text.h"
+#include "view/view_document.h"
 
 namespace {
 

@@ -21,18 +21,18 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/document.h"
-#include "app/font_lists.h"
+#include "ui_base/font_lists.h"
 #include "core/base/core_arrays.h"
 #include "core/document/document_scripts.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/objects/rich_text.h"
-#include "panels/attributes_view_style.h"
-#include "panels/palette.h"
+#include "ui_base/attributes_view_style.h"
+#include "ui_base/palette.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
 #include "view/rich_text_document.h"
+#include "view/view_document.h"
 
 namespace {
 
@@ -392,7 +392,7 @@ void placeTextEditor(TextEditorTable *table) {
     if (table->toolBar) table->toolBar->move(x, y - table->toolBar->sizeHint().height());
 }
 
-TextEditorTable *buildTextEditor(Document *document, GraphicView *view) {
+TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view) {
     TextEditorTable *table = static_cast<TextEditorTable *>(core_calloc(sizeof(TextEditorTable)));
     if (!table) return nullptr;
     table->document = document;

@@ -16,7 +16,7 @@
 #include "core/model/text_editing.h"
 
 class AttributesViewStyle;
-class Document;
+class ViewDocument;
 class EmbeddedOjectHandler;
 class FigureTextEdit;
 class GraphicView;
@@ -51,7 +51,7 @@ struct TextEditorTable {
     QCheckBox *filledCheckBox;
     QToolButton *textColorButton;
     QLabel *penLabel;
-    Document *document;
+    ViewDocument *document;
     // Beyond the slots' fields: the view the editor lies over, and what the
     // table deletes with itself.
     GraphicView *view;
@@ -62,7 +62,7 @@ struct TextEditorTable {
 
 // A new table with its slots, its editor (hidden) and its tool bar (hidden);
 // none when memory runs out.
-TextEditorTable *buildTextEditor(Document *document, GraphicView *view);
+TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view);
 // Deletes what the table owns, zero-fills and frees it; nothing for none.
 // The core must no longer hold the table.
 void freeTextEditor(TextEditorTable *table);

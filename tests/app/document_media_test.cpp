@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/application_services.h"
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/base/tool_settings.h"

@@ -1,4 +1,4 @@
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -46,7 +46,7 @@
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
 #include "support/object_fixtures.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 namespace {
 

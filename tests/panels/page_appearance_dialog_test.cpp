@@ -31,7 +31,7 @@
 #include "core/document/undo_history.h"
 #include "panels/media_prompts.h"
 #include "panels/page_appearance_dialog.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 namespace {
 

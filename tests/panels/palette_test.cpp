@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 namespace {
 

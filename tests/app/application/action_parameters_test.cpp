@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 TEST(ActionParameters, UnquoteDropsOnePairOfQuotesAndUnescapes) {
     struct Case {

@@ -1,7 +1,7 @@
 // Action texts come from documents: whatever the bytes, the reader ends with
 // a set whose own text reads back to itself, and what it could not hold is
 // named, not dropped in silence.
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 #include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "core/objects/text_payloads.h"
 #include "app/application/application_fixture.h"
 #include "core/base/object_record.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "core/base/number_value.h"
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
 #include "view/text_editor_table.h"

@@ -33,7 +33,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/text_editing.h"
 #include "core/objects/rich_text.h"
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
 #include "view/rich_text_document.h"

@@ -17,7 +17,7 @@
 #include "app/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 using namespace ui_test;
 

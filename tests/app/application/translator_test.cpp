@@ -12,8 +12,8 @@
 #include <QTabWidget>
 
 #include "app/application.h"
-#include "app/resource_provider.h"
-#include "app/translator.h"
+#include "ui_base/resource_provider.h"
+#include "ui_base/translator.h"
 #include "app/application/application_fixture.h"
 #include "core/document/string_tables.h"
 

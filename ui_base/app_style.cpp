@@ -1,5 +1,5 @@
 // The application's widget style.
-#include "app/app_style.h"
+#include "ui_base/app_style.h"
 
 #include <QStyleFactory>
 

@@ -5,7 +5,7 @@
 
 #include <QTranslator>
 
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 
 class QWidget;
 

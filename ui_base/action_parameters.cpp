@@ -1,6 +1,6 @@
 // The action model, its text reader and writer, the link rules and the
 // action-button tool table.
-#include "panels/action_parameters.h"
+#include "ui_base/action_parameters.h"
 
 namespace {
 // A name: word characters, captured.

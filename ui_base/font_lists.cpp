@@ -1,5 +1,5 @@
 // The text choosers' lists (see font_lists.h).
-#include "app/font_lists.h"
+#include "ui_base/font_lists.h"
 
 namespace {
 const char FONT_FAMILIES[] = "Arial,Arial Black,Comic Sans MS,Courier New,Lucida,Times New Roman,Verdana,Webdings";

@@ -1,5 +1,5 @@
 // Lookups of the core's string tables turned into Qt values.
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 
 #include <QByteArray>
 

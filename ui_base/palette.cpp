@@ -1,5 +1,5 @@
 // The colour picker (see palette.h).
-#include "panels/palette.h"
+#include "ui_base/palette.h"
 
 #include <QApplication>
 #include <QKeyEvent>

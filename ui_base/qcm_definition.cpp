@@ -1,4 +1,4 @@
-#include "panels/qcm_definition.h"
+#include "ui_base/qcm_definition.h"
 
 
 namespace {

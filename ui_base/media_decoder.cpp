@@ -1,7 +1,7 @@
 // The one route from media bytes to pictures (see media_decoder.h). Qt's
 // readers accept some truncated files (JPEG, BMP, GIF) and fill the missing
 // part: the structural end of those formats is checked here first.
-#include "app/media_decoder.h"
+#include "ui_base/media_decoder.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,5 +1,5 @@
 // The attribute panels' style (see attributes_view_style.h).
-#include "panels/attributes_view_style.h"
+#include "ui_base/attributes_view_style.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // The translator's remap of Qt's built-in texts and the widget-tree walk.
-#include "app/translator.h"
+#include "ui_base/translator.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

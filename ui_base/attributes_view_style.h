@@ -6,7 +6,7 @@
 // panel makes its own.
 #pragma once
 
-#include "app/app_style.h"
+#include "ui_base/app_style.h"
 
 class AttributesViewStyle : public AppStyle {
     Q_OBJECT

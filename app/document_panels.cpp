@@ -1,0 +1,35 @@
+// The panels the page view opens on the document: the properties popup, the
+// action dialog and the question editor.
+#include <QDialog>
+
+#include "app/document.h"
+#include "panels/action_dialog.h"
+#include "panels/properties_view.h"
+#include "panels/qcm_dialog.h"
+
+QWidget *Document::newPropertiesPopup(QWidget *parent) {
+    auto *popup = new PropertiesView(this, parent);
+    popup->hide();
+    return popup;
+}
+
+bool Document::updatePropertiesPopup(QWidget *popup) {
+    auto *properties = qobject_cast<PropertiesView *>(popup);
+    return properties && properties->updateFromSelection();
+}
+
+QDialog *Document::newActionDialog(int objectId, ActionSet *set, bool editable, QWidget *parent) {
+    return new ActionDialog(this, objectId, set, editable, parent);
+}
+
+int Document::actionDialogResult(QDialog *dialog, ActionSet *set) {
+    auto *actions = qobject_cast<ActionDialog *>(dialog);
+    if (!actions) return 0;
+    if (set) *set = actions->actionSet();
+    return actions->objectId();
+}
+
+bool Document::editQcm(QcmDefinition *definition, QWidget *parent) {
+    QCMDialog dialog(this, definition, parent);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,3 @@
+#include "view/view_document.h"
+
+ViewDocument::~ViewDocument() = default;
