@@ -237,3 +237,20 @@ TEST(DocumentXmlRoundTrip, AMediaEntryWithAnUnknownGroupStaysInItsTypesDefaultGr
         free_document(loaded);
     }
 }
+
+// A file written before the reader or the writer changed reads and writes
+// back to the very same bytes: the rich document above, kept as saved then.
+TEST(DocumentXmlRoundTrip, ASavedFileWritesBackByteForByte) {
+    set_core_clock(fixed_clock);
+    const std::string file = read_source_file("tests/data/documents/good_saved_rich_document.vuv");
+    ASSERT_FALSE(file.empty());
+    CoreDocument *loaded = create_document();
+    int error = -1;
+    ASSERT_EQ(1, load_document_xml_reason(loaded, (int)file.size(), file.data(), &error)) << error;
+    loaded->clock_start = FIXED_SECONDS;
+    // As the host's first drawing does.
+    evaluate_all_objects(loaded->figure->objects, nullptr);
+    EXPECT_EQ(file, Save(loaded, 0, 0, 0));
+    free_document(loaded);
+    set_core_clock(nullptr);
+}
