@@ -1536,15 +1536,17 @@ void finish_read(ReadContext *c) {
             if (c->macros.items[j] == macro) c->macros.items[j] = equal;
         delete_object_cascade(list, &macro, handler, list->owner);
     }
-    // A slider's written value is placed by the ticks and constraint read after it.
+    // One walk, each object met once being what a large figure costs here: a
+    // slider's written value is placed by the ticks and constraint read after
+    // it; an action read without layers takes those of the number it watches;
+    // every object is to be evaluated again (nothing after this evaluates).
     for (FigureObject *o = list->first; o; o = o->next) {
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
-    }
-    // An action read without layers takes those of the number it watches.
-    for (FigureObject *o = list->first; o; o = o->next)
         if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
             copy_object_layers(o, o->parents[0]);
+        o->evaluated = 0;
+    }
     for (int i = 0; i < c->containers.count; ++i) {
         FigureObject *container = c->containers.items[i];
         ContainerData *data = get_container_data(container);
@@ -1565,13 +1567,14 @@ int renumber_action_references(ObjectList *list, FigureObject *last_before, Figu
             return 0;
         }
     }
-    int count = 0;
-    for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) ++count;
-    FigureObject **read = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
+    // The list's count bounds the objects read: one walk collects them.
+    FigureObject **read =
+        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(list->count + 1)));
     int ok = read != nullptr;
     if (ok) {
         int n = 0;
-        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) read[n++] = o;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o && n < list->count; o = o->next)
+            read[n++] = o;
         ok = remap_action_script_ids(read, n) == 1;
     }
     release_block(read);
@@ -1635,7 +1638,6 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             }
             if (result == 1) {
                 make_object_ids_unique(list);
-                for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;

@@ -334,17 +334,30 @@ FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
 }
 
 int build_file_id_index(ViewReadContext *c) {
-    int highest = 0;
-    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
-        if (object->file_id > highest) highest = object->file_id;
-    if (highest == 0) return 1;
-    c->by_file_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
-    c->written = static_cast<uint32_t *>(allocate_cleared(sizeof(uint32_t) * (size_t)(highest + 1)));
-    if (!c->by_file_id || !c->written) return 0;
-    c->capacity = highest + 1;
-    // The first object with an id keeps it, as the list search would find.
-    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
-        if (object->file_id > 0 && !c->by_file_id[object->file_id]) c->by_file_id[object->file_id] = object;
+    // One walk: the table grows as higher ids come (the reader's ids mostly
+    // come in order), as each walk of a large figure costs a memory fetch per object.
+    for (FigureObject *object = c->figure->objects->first; object; object = object->next) {
+        int id = object->file_id;
+        if (id <= 0) continue;
+        if (id >= c->capacity) {
+            int capacity = c->capacity ? c->capacity : 256;
+            while (capacity <= id) capacity *= 2;
+            FigureObject **objects = static_cast<FigureObject **>(
+                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, c->by_file_id));
+            if (objects) c->by_file_id = objects;
+            uint32_t *written =
+                static_cast<uint32_t *>(reallocate_block(sizeof(uint32_t) * (size_t)capacity, c->written));
+            if (written) c->written = written;
+            if (!objects || !written) return 0;
+            for (int i = c->capacity; i < capacity; ++i) {
+                c->by_file_id[i] = nullptr;
+                c->written[i] = 0;
+            }
+            c->capacity = capacity;
+        }
+        // The first object with an id keeps it, as the list search would find.
+        if (!c->by_file_id[id]) c->by_file_id[id] = object;
+    }
     return 1;
 }
 
