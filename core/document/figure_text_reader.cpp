@@ -38,6 +38,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 
+#include <charconv>
 #include <limits.h>
 #include <math.h>
 #include <stdlib.h>
@@ -177,6 +178,17 @@ int split_statement(const char *statement, Arguments *out) {
 int parse_int(const char *text, int *out) {
     *out = 0;
     if (!text || !*text) return 0;
+    // Plain decimal integers, nearly every one a text holds, without strtol;
+    // anything else (a sign, an overflow) takes strtol's reading.
+    if ((*text >= '0' && *text <= '9') || *text == '-') {
+        const char *last = text + strlen(text);
+        int value = 0;
+        std::from_chars_result r = std::from_chars(text, last, value);
+        if (r.ec == std::errc() && r.ptr == last) {
+            *out = value;
+            return 1;
+        }
+    }
     char *end = nullptr;
     long value = strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < INT_MIN || value > INT_MAX) return 0;
@@ -903,6 +915,28 @@ struct AttributeValue {
     int from_short;
 };
 
+// The attribute keys by id, long [0] and short [1], with their lengths: the
+// scan compares every key of every set_attributes statement with them.
+struct AttributeKeyNames {
+    const char *name[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+    size_t length[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+};
+
+AttributeKeyNames list_attribute_key_names() {
+    AttributeKeyNames names;
+    for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
+        for (int use_short = 0; use_short < 2; ++use_short) {
+            names.name[id][use_short] = get_attribute_key(id, use_short);
+            names.length[id][use_short] = names.name[id][use_short] ? strlen(names.name[id][use_short]) : 0;
+        }
+    return names;
+}
+
+const AttributeKeyNames &attribute_key_names() {
+    static const AttributeKeyNames names = list_attribute_key_names();
+    return names;
+}
+
 // Finds each key=value pair of the text; a key counts when followed by "="
 // or a blank. Short keys win over long ones; the first occurrence wins.
 int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT]) {
@@ -938,10 +972,12 @@ int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY
         } else {
             return 0;
         }
+        const AttributeKeyNames &names = attribute_key_names();
         for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id) {
             for (int use_short = 1; use_short >= 0; --use_short) {
-                const char *name = get_attribute_key(id, use_short);
-                if (!name || strlen(name) != key_length || strncmp(name, key, key_length) != 0) continue;
+                const char *name = names.name[id][use_short];
+                if (!name || names.length[id][use_short] != key_length || memcmp(name, key, key_length) != 0)
+                    continue;
                 AttributeValue &slot = values[id];
                 if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
             }
@@ -1054,6 +1090,38 @@ int apply_layers(FigureObject *object, const char *text) {
     return 1;
 }
 
+// A run of 1 to 9 digits ending at stop, as "%d" reads it; none otherwise.
+const char *read_small_count(const char *p, char stop, int *out) {
+    int value = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (digits == 0 || *p != stop) return nullptr;
+    *out = value;
+    return p;
+}
+
+// 1 to 63 bytes up to the next comma, as "%63[^,]" reads them; none otherwise.
+const char *read_short_field(const char *p, char *out) {
+    const char *comma = strchr(p, ',');
+    size_t length = comma ? (size_t)(comma - p) : 0;
+    if (length < 1 || length > 63) return nullptr;
+    memcpy(out, p, length);
+    out[length] = '\0';
+    return comma;
+}
+
+// The usual smart-line text, plain digits and numbers whose fields end at the
+// text's end: read as scan_c_locale with "%d,%63[^,],%d,%63[^,],%d" reads it,
+// without the scanf machinery. 0 leaves any other text to scanf.
+int read_smart_line_fields(const char *text, int *smart, char *start, int *start_follows, char *end,
+                           int *end_follows) {
+    const char *p = read_small_count(text, ',', smart);
+    if (p) p = read_short_field(p + 1, start);
+    if (p) p = read_small_count(p + 1, ',', start_follows);
+    if (p) p = read_short_field(p + 1, end);
+    if (p) p = read_small_count(p + 1, '\0', end_follows);
+    return p != nullptr;
+}
+
 int replace_text(char **holder, const AttributeValue &value) {
     char *text = copy_value(value, 1);
     if (!text) return 0;
@@ -1075,7 +1143,9 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         int smart = 0, start_follows = 0, end_follows = 0;
         char start[64], end[64];
         // Flags and numbers alternate; the numbers are checked for finiteness.
-        ok = scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) == 5 &&
+        ok = (read_smart_line_fields(text, &smart, start, &start_follows, end, &end_follows) ||
+              scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) ==
+                  5) &&
              parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
              numbers[1] >= 0.0;
         const LineData *line = get_line_data(object);
