@@ -218,23 +218,21 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
 
 // The figure text goes into a character-data section unescaped; it is made
 // valid the same way, and a "]]>" in it is split across two sections.
+// It goes straight into the document: a failure fails the whole write.
 static void put_character_data(XmlWriter *w, const char *text, int length) {
     if (w->failed) return;
-    TextBuffer clean = {0, 0, nullptr};
     int start = 0;
     for (int i = 0; i + 2 < length; ++i) {
         if (text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>') {
-            if (!append_sanitized_text(&clean, text + start, i + 2 - start) ||
-                append_text(&clean, "]]><![CDATA[") != 1) {
+            if (!append_sanitized_text(&w->buffer, text + start, i + 2 - start) ||
+                append_text(&w->buffer, "]]><![CDATA[") != 1) {
                 w->failed = 1;
-                break;
+                return;
             }
             start = i + 2;
         }
     }
-    if (!w->failed && !append_sanitized_text(&clean, text + start, length - start)) w->failed = 1;
-    put_bytes(w, clean.length, clean.data);
-    free_text_buffer(&clean);
+    if (!append_sanitized_text(&w->buffer, text + start, length - start)) w->failed = 1;
 }
 
 static int append_sanitized_text(TextBuffer *buffer, const char *text, int count) {
