@@ -240,6 +240,16 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     int run = 0;
     for (int i = 0; i < count;) {
+        // Printable ASCII, nearly all of a figure text, passes eight bytes at
+        // a time: no byte below 0x20 (it would borrow into its top bit) nor
+        // above 0x7F.
+        uint64_t eight = 0;
+        if (i + 8 <= count && (memcpy(&eight, s + i, 8),
+                               ((eight - 0x2020202020202020ull) | eight) & 0x8080808080808080ull) == 0) {
+            i += 8;
+            run += 8;
+            continue;
+        }
         unsigned c = s[i];
         int n = c >= 0x80 ? xml_char_length(s + i, count - i) : 1;
         int dropped = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
