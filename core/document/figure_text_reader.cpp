@@ -1642,10 +1642,13 @@ int renumber_action_references(ObjectList *list, FigureObject *last_before, Figu
         static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(list->count + 1)));
     int ok = read != nullptr;
     if (ok) {
-        int n = 0;
-        for (FigureObject *o = last_before ? last_before->next : list->first; o && n < list->count; o = o->next)
+        int n = 0, scripted = 0;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o && n < list->count; o = o->next) {
             read[n++] = o;
-        ok = remap_action_script_ids(read, n) == 1;
+            // Only actions, buttons and generic commands hold scripts.
+            scripted |= o->kind == KIND_ACTION || is_button_kind(o->kind) || o->generic_command != nullptr;
+        }
+        if (scripted) ok = remap_action_script_ids(read, n) == 1;
     }
     release_block(read);
     if (ok && carrier) ok = read_object_action_text(carrier, &options->remapped_command) == 1;
