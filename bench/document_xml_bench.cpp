@@ -4,7 +4,7 @@
 // and commit) at 10,000 objects (goal: 10 ms per capture, so that a click's
 // two fit one 33 ms tick). The tag pass alone (structure, settings, media:
 // base64 decoding and the digest of the images included) is measured apart
-// from the figure text.
+// from the figure text, and a save against a load of the same bytes.
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,37 @@ void LoadDocument(benchmark::State &state) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
 }
 BENCHMARK(LoadDocument)->Unit(benchmark::kMillisecond);
+
+// The same document written again (goal: a save at least as fast as a load),
+// each save followed by a load of its text into a fresh document, timed apart,
+// so that the ratio comes from the same run.
+void SaveDocument(benchmark::State &state) {
+    CoreDocument *source = BuildDocument();
+    double save_seconds = 0, load_seconds = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        char *text = nullptr;
+        int length = 0;
+        int saved = save_document_xml(source, &length, &text, 0, 0, 0);
+        save_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        if (!saved) state.SkipWithError("the document cannot be written whole");
+        CoreDocument *document = create_document();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(load_document_xml(document, length, text));
+        load_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        free_document(document);
+        release_block(text);
+        bytes = (size_t)length;
+        state.ResumeTiming();
+    }
+    free_document(source);
+    state.counters["bytes"] = (double)bytes;
+    state.counters["load_ms"] = benchmark::Counter(load_seconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["save_over_load"] = load_seconds > 0 ? save_seconds / load_seconds : 0;
+}
+BENCHMARK(SaveDocument)->Unit(benchmark::kMillisecond);
 
 // The tag pass alone (structure, settings, media), without the figure text.
 void TagPassAlone(benchmark::State &state) {

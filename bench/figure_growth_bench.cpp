@@ -4,8 +4,9 @@
 // through P, the line AP, its perpendicular through the midpoint, a point on
 // that perpendicular, the segment AP). Each benchmark times 10,000 and
 // 100,000 objects in the same iteration and prints the ratio (goal: within 12,
-// that is linear), and a load is timed against expat's bare parse of the same
-// bytes (goal: within 2 at 100,000) and against the save of the same document.
+// that is linear; 1,000 objects shown beside them), and a load is timed against
+// expat's bare parse of the same bytes (goal: within 2 at 100,000) and against
+// the save of the same document.
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -56,15 +57,17 @@ double time_build(Shape shape, int n) {
 }
 
 void Build(benchmark::State &state, Shape shape) {
-    double small = 0, large = 0;
+    double tiny = 0, small = 0, large = 0;
     time_build(shape, 100000);  // the heap grows once, before the timing
     for (auto _ : state) {
+        tiny += time_build(shape, 1000);
         small += time_build(shape, 10000);
         large += time_build(shape, 100000);
     }
+    state.counters["ms_1k"] = benchmark::Counter(tiny * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_10k"] = benchmark::Counter(small * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_100k"] = benchmark::Counter(large * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["100k_over_10k"] = large / small;
+    state.counters["ratio_100k_to_10k"] = large / small;
 }
 void BuildFreePoints(benchmark::State &state) { Build(state, free_points); }
 void BuildFan(benchmark::State &state) { Build(state, fan); }
@@ -110,11 +113,13 @@ LoadTimes time_load(const std::string &text) {
 }
 
 void Load(benchmark::State &state, Shape shape) {
+    const std::string tiny_text = saved_document(shape, 1000);
     const std::string small_text = saved_document(shape, 10000);
     const std::string large_text = saved_document(shape, 100000);
-    LoadTimes small = {0, 0, 0}, large = {0, 0, 0};
+    LoadTimes tiny = {0, 0, 0}, small = {0, 0, 0}, large = {0, 0, 0};
     time_load(large_text);  // the heap grows once, before the timing
     for (auto _ : state) {
+        tiny.load += time_load(tiny_text).load;
         LoadTimes s = time_load(small_text);
         LoadTimes l = time_load(large_text);
         small.load += s.load;
@@ -123,10 +128,12 @@ void Load(benchmark::State &state, Shape shape) {
         large.save += l.save;
     }
     state.counters["MB_100k"] = (double)large_text.size() / 1e6;
+    state.counters["ms_1k"] = benchmark::Counter(tiny.load * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_10k"] = benchmark::Counter(small.load * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ms_100k"] = benchmark::Counter(large.load * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["100k_over_10k"] = large.load / small.load;
-    state.counters["load_over_expat"] = large.load / large.expat;
+    state.counters["expat_ms_100k"] = benchmark::Counter(large.expat * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_100k_to_10k"] = large.load / small.load;
+    state.counters["ratio_to_expat"] = large.load / large.expat;
     state.counters["save_over_load"] = large.save / large.load;
 }
 void LoadFreePoints(benchmark::State &state) { Load(state, free_points); }

@@ -2,6 +2,7 @@
 #include "core/base/core_memory.h"
 
 #include <stdlib.h>
+#include <limits.h>
 #include <string.h>
 
 static long g_failure_countdown = -1;
@@ -112,13 +113,15 @@ void free_string_buffer(StringBuffer *buffer) {
     buffer->length = 0;
 }
 
-// Growth margin beyond the need: small texts grow in small steps, long ones in
-// larger steps so that a long figure text does not reallocate on every append.
+// Growth margin beyond the need: small texts grow in small steps, long ones by
+// half their length, so that writing a long figure text a statement at a time
+// copies it a bounded number of times rather than once every few statements.
 static int growth_margin(int need) {
     if (need < 128) return 64;
     if (need < 256) return 128;
     if (need < 512) return 256;
-    return 512;
+    int margin = need / 2 > 512 ? need / 2 : 512;
+    return margin < INT_MAX - need ? margin : INT_MAX - need;
 }
 
 int append_bytes_to_string_buffer(const char *text, int n, StringBuffer *buffer) {

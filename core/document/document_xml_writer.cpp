@@ -218,23 +218,21 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
 
 // The figure text goes into a character-data section unescaped; it is made
 // valid the same way, and a "]]>" in it is split across two sections.
+// It goes straight into the document: a failure fails the whole write.
 static void put_character_data(XmlWriter *w, const char *text, int length) {
     if (w->failed) return;
-    TextBuffer clean = {0, 0, nullptr};
     int start = 0;
     for (int i = 0; i + 2 < length; ++i) {
         if (text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>') {
-            if (!append_sanitized_text(&clean, text + start, i + 2 - start) ||
-                append_text(&clean, "]]><![CDATA[") != 1) {
+            if (!append_sanitized_text(&w->buffer, text + start, i + 2 - start) ||
+                append_text(&w->buffer, "]]><![CDATA[") != 1) {
                 w->failed = 1;
-                break;
+                return;
             }
             start = i + 2;
         }
     }
-    if (!w->failed && !append_sanitized_text(&clean, text + start, length - start)) w->failed = 1;
-    put_bytes(w, clean.length, clean.data);
-    free_text_buffer(&clean);
+    if (!append_sanitized_text(&w->buffer, text + start, length - start)) w->failed = 1;
 }
 
 static int append_sanitized_text(TextBuffer *buffer, const char *text, int count) {
@@ -242,6 +240,16 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     int run = 0;
     for (int i = 0; i < count;) {
+        // Printable ASCII, nearly all of a figure text, passes eight bytes at
+        // a time: no byte below 0x20 (it would borrow into its top bit) nor
+        // above 0x7F.
+        uint64_t eight = 0;
+        if (i + 8 <= count && (memcpy(&eight, s + i, 8),
+                               ((eight - 0x2020202020202020ull) | eight) & 0x8080808080808080ull) == 0) {
+            i += 8;
+            run += 8;
+            continue;
+        }
         unsigned c = s[i];
         int n = c >= 0x80 ? xml_char_length(s + i, count - i) : 1;
         int dropped = c < 0x20 && c != '\t' && c != '\n' && c != '\r';

@@ -38,6 +38,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 
+#include <charconv>
 #include <limits.h>
 #include <math.h>
 #include <stdlib.h>
@@ -104,18 +105,25 @@ int bind_file_id(ReadContext *c, int id, FigureObject *object) {
 // Arguments: the statement's text between its first "(" and its closing ")",
 // cut at the commas outside quotes.
 
+// Statements of a usual figure hold few short arguments: those are cut in
+// storage of their own instead of allocated blocks.
+const int INLINE_ARGUMENT_TEXT = 256;
+const int INLINE_ARGUMENT_ITEMS = 16;
+
 struct Arguments {
-    char *text;          // owned copy, cut in place
+    char *text;          // copy, cut in place: inline_text or an owned block
     int count;
-    char **items;        // owned array of pointers into text
-    char *keyword;       // owned
+    char **items;        // pointers into text: inline_items or an owned block
+    char inline_text[INLINE_ARGUMENT_TEXT];
+    char *inline_items[INLINE_ARGUMENT_ITEMS];
 };
 
 void free_arguments(Arguments *a) {
-    release_block(a->text);
-    release_block(a->items);
-    release_block(a->keyword);
-    zero_block(sizeof *a, a);
+    if (a->text != a->inline_text) release_block(a->text);
+    if (a->items != a->inline_items) release_block(a->items);
+    a->text = nullptr;
+    a->items = nullptr;
+    a->count = 0;
 }
 
 char *trim(char *text) {
@@ -125,25 +133,27 @@ char *trim(char *text) {
     return text;
 }
 
-// Splits "keyword(a,b,...)" (the ";" already removed); 0 when malformed.
+// Splits the arguments of "keyword(a,b,...)" (the ";" already removed); 0
+// when malformed.
 int split_statement(const char *statement, Arguments *out) {
-    zero_block(sizeof *out, out);
+    out->text = nullptr;
+    out->items = nullptr;
+    out->count = 0;
     const char *open = strchr(statement, '(');
     size_t length = strlen(statement);
     if (!open || length < 2 || statement[length - 1] != ')') return 0;
-    size_t keyword_length = (size_t)(open - statement);
-    out->keyword = static_cast<char *>(allocate_block(keyword_length + 1));
-    out->text = duplicate_text(open + 1);
-    if (!out->keyword || !out->text) return 0;
-    memcpy(out->keyword, statement, keyword_length);
-    out->keyword[keyword_length] = '\0';
-    char *keyword = trim(out->keyword);
-    if (keyword != out->keyword) memmove(out->keyword, keyword, strlen(keyword) + 1);
-    out->text[strlen(out->text) - 1] = '\0';  // the closing ")"
+    size_t text_length = length - (size_t)(open + 1 - statement);
+    out->text = text_length < sizeof out->inline_text ? out->inline_text
+                                                      : static_cast<char *>(allocate_block(text_length + 1));
+    if (!out->text) return 0;
+    memcpy(out->text, open + 1, text_length);
+    out->text[text_length - 1] = '\0';  // the closing ")"
 
     int commas = count_arguments(out->text);
     if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
-    out->items = static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(commas + 1)));
+    out->items = commas < INLINE_ARGUMENT_ITEMS
+                     ? out->inline_items
+                     : static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(commas + 1)));
     if (!out->items) return 0;
     int quoted = 0;
     char *start = out->text;
@@ -168,6 +178,17 @@ int split_statement(const char *statement, Arguments *out) {
 int parse_int(const char *text, int *out) {
     *out = 0;
     if (!text || !*text) return 0;
+    // Plain decimal integers, nearly every one a text holds, without strtol;
+    // anything else (a sign, an overflow) takes strtol's reading.
+    if ((*text >= '0' && *text <= '9') || *text == '-') {
+        const char *last = text + strlen(text);
+        int value = 0;
+        std::from_chars_result r = std::from_chars(text, last, value);
+        if (r.ec == std::errc() && r.ptr == last) {
+            *out = value;
+            return 1;
+        }
+    }
     char *end = nullptr;
     long value = strtol(text, &end, 10);
     if (end == text || *end != '\0' || value < INT_MIN || value > INT_MAX) return 0;
@@ -894,6 +915,28 @@ struct AttributeValue {
     int from_short;
 };
 
+// The attribute keys by id, long [0] and short [1], with their lengths: the
+// scan compares every key of every set_attributes statement with them.
+struct AttributeKeyNames {
+    const char *name[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+    size_t length[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+};
+
+AttributeKeyNames list_attribute_key_names() {
+    AttributeKeyNames names;
+    for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
+        for (int use_short = 0; use_short < 2; ++use_short) {
+            names.name[id][use_short] = get_attribute_key(id, use_short);
+            names.length[id][use_short] = names.name[id][use_short] ? strlen(names.name[id][use_short]) : 0;
+        }
+    return names;
+}
+
+const AttributeKeyNames &attribute_key_names() {
+    static const AttributeKeyNames names = list_attribute_key_names();
+    return names;
+}
+
 // Finds each key=value pair of the text; a key counts when followed by "="
 // or a blank. Short keys win over long ones; the first occurrence wins.
 int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT]) {
@@ -929,10 +972,12 @@ int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY
         } else {
             return 0;
         }
+        const AttributeKeyNames &names = attribute_key_names();
         for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id) {
             for (int use_short = 1; use_short >= 0; --use_short) {
-                const char *name = get_attribute_key(id, use_short);
-                if (!name || strlen(name) != key_length || strncmp(name, key, key_length) != 0) continue;
+                const char *name = names.name[id][use_short];
+                if (!name || names.length[id][use_short] != key_length || memcmp(name, key, key_length) != 0)
+                    continue;
                 AttributeValue &slot = values[id];
                 if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
             }
@@ -1045,6 +1090,38 @@ int apply_layers(FigureObject *object, const char *text) {
     return 1;
 }
 
+// A run of 1 to 9 digits ending at stop, as "%d" reads it; none otherwise.
+const char *read_small_count(const char *p, char stop, int *out) {
+    int value = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (digits == 0 || *p != stop) return nullptr;
+    *out = value;
+    return p;
+}
+
+// 1 to 63 bytes up to the next comma, as "%63[^,]" reads them; none otherwise.
+const char *read_short_field(const char *p, char *out) {
+    const char *comma = strchr(p, ',');
+    size_t length = comma ? (size_t)(comma - p) : 0;
+    if (length < 1 || length > 63) return nullptr;
+    memcpy(out, p, length);
+    out[length] = '\0';
+    return comma;
+}
+
+// The usual smart-line text, plain digits and numbers whose fields end at the
+// text's end: read as scan_c_locale with "%d,%63[^,],%d,%63[^,],%d" reads it,
+// without the scanf machinery. 0 leaves any other text to scanf.
+int read_smart_line_fields(const char *text, int *smart, char *start, int *start_follows, char *end,
+                           int *end_follows) {
+    const char *p = read_small_count(text, ',', smart);
+    if (p) p = read_short_field(p + 1, start);
+    if (p) p = read_small_count(p + 1, ',', start_follows);
+    if (p) p = read_short_field(p + 1, end);
+    if (p) p = read_small_count(p + 1, '\0', end_follows);
+    return p != nullptr;
+}
+
 int replace_text(char **holder, const AttributeValue &value) {
     char *text = copy_value(value, 1);
     if (!text) return 0;
@@ -1066,7 +1143,9 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         int smart = 0, start_follows = 0, end_follows = 0;
         char start[64], end[64];
         // Flags and numbers alternate; the numbers are checked for finiteness.
-        ok = scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) == 5 &&
+        ok = (read_smart_line_fields(text, &smart, start, &start_follows, end, &end_follows) ||
+              scan_c_locale(text, "%d,%63[^,],%d,%63[^,],%d", &smart, start, &start_follows, end, &end_follows) ==
+                  5) &&
              parse_number(trim(start), &numbers[0]) && parse_number(trim(end), &numbers[1]) && numbers[0] >= 0.0 &&
              numbers[1] >= 0.0;
         const LineData *line = get_line_data(object);
@@ -1273,42 +1352,51 @@ const char *text_after_id(const char *statement) {
     return comma ? comma + 1 : "";
 }
 
+// The statement's keyword (the text before its first "(", without blanks
+// about it) found in the keyword table; 0 when there is none or it is unknown.
+int find_statement_keyword(const char *statement, const char *open, int *kind, int *build_code) {
+    *kind = -1;
+    *build_code = -1;
+    if (!open) return 0;
+    size_t length = (size_t)(open - statement);
+    char inline_keyword[64];
+    char *keyword = length < sizeof inline_keyword ? inline_keyword : static_cast<char *>(allocate_block(length + 1));
+    if (!keyword) return 0;
+    memcpy(keyword, statement, length);
+    keyword[length] = '\0';
+    int found = find_figure_keyword(trim(keyword), kind, build_code);
+    if (keyword != inline_keyword) release_block(keyword);
+    return found;
+}
+
 // 1 handled, -1 error or a statement no parser takes.
 int dispatch_statement(ReadContext *c, const char *statement) {
-    // A macro's definition holds statements of its own: it is not split.
     const char *open = strchr(statement, '(');
-    if (open && open - statement < 32) {
-        char keyword[32];
-        memcpy(keyword, statement, (size_t)(open - statement));
-        keyword[open - statement] = '\0';
-        int kind = -1, build_code = -1;
-        if (find_figure_keyword(trim(keyword), &kind, &build_code) && kind == KIND_MACRO)
-            return parse_macro_statement(c, statement);
-    }
+    int kind = -1, build_code = -1;
+    int known = find_statement_keyword(statement, open, &kind, &build_code);
+    // A macro's definition holds statements of its own: it is not split.
+    if (known && kind == KIND_MACRO && open - statement < 32) return parse_macro_statement(c, statement);
     Arguments args;
     int result = -1;
-    if (split_statement(statement, &args)) {
-        int kind = -1, build_code = -1;
-        if (find_figure_keyword(args.keyword, &kind, &build_code)) {
-            if (kind == STATEMENT_SET_ATTRIBUTES) {
-                // The raw text without its closing ")".
-                char *rest = duplicate_text(text_after_id(statement));
-                if (rest) {
-                    size_t n = strlen(rest);
-                    if (n > 0) rest[n - 1] = '\0';
-                    result = parse_set_attributes(c, &args, rest);
-                }
-                release_block(rest);
-            } else if (kind == STATEMENT_SET_LINKS) {
-                result = parse_set_links(c, &args);
-            } else if (kind == STATEMENT_SET_PROPERTIES) {
-                result = parse_set_properties(c, &args);
-            } else if (kind == STATEMENT_SET_C_PROPERTIES) {
-                result = parse_set_container_properties(c, &args);
-            } else {
-                result = parse_create_statement(c, &args, kind, build_code);
-                if (result == 0) result = -1;
+    if (split_statement(statement, &args) && known) {
+        if (kind == STATEMENT_SET_ATTRIBUTES) {
+            // The raw text without its closing ")".
+            char *rest = duplicate_text(text_after_id(statement));
+            if (rest) {
+                size_t n = strlen(rest);
+                if (n > 0) rest[n - 1] = '\0';
+                result = parse_set_attributes(c, &args, rest);
             }
+            release_block(rest);
+        } else if (kind == STATEMENT_SET_LINKS) {
+            result = parse_set_links(c, &args);
+        } else if (kind == STATEMENT_SET_PROPERTIES) {
+            result = parse_set_properties(c, &args);
+        } else if (kind == STATEMENT_SET_C_PROPERTIES) {
+            result = parse_set_container_properties(c, &args);
+        } else {
+            result = parse_create_statement(c, &args, kind, build_code);
+            if (result == 0) result = -1;
         }
     }
     free_arguments(&args);
@@ -1344,17 +1432,112 @@ int find_start_tag(FigureByteSource source, void *data, StringBuffer *tag) {
     return in_tag ? -1 : 0;
 }
 
+// The bytes the in-place scan stops at; it passes over the others.
+struct StatementStops {
+    bool stop[256];
+};
+
+constexpr StatementStops make_statement_stops() {
+    StatementStops stops = {};
+    for (int byte = 0; byte < 32; ++byte) stops.stop[byte] = true;
+    const char special[] = "\"\\()<;";
+    for (int i = 0; special[i]; ++i) stops.stop[(unsigned char)special[i]] = true;
+    return stops;
+}
+constexpr StatementStops kStatementStops = make_statement_stops();
+
+// Copies bytes [from, to) of a memory text to the statement, leaving out the
+// control characters the byte reading skips.
+int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int with_controls) {
+    s->length = 0;
+    if (s->data) s->data[0] = '\0';
+    if (!with_controls) return append_bytes_to_string_buffer(from, (int)(to - from), s);
+    for (const char *run = from; run < to;) {
+        const char *end = run;
+        while (end < to && (unsigned char)*end >= 32) ++end;
+        if (end > run && !append_bytes_to_string_buffer(run, (int)(end - run), s)) return 0;
+        run = end;
+        while (run < to && (unsigned char)*run < 32) ++run;
+    }
+    return 1;
+}
+
+// read_statements for a text in memory: each statement is found in place and
+// copied once, whole, before it is parsed. It reads exactly what the byte
+// reading below reads and leaves the position where that one would.
+int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
+    StringBuffer *s = &c->statement;
+    const char *text = memory->data;
+    const char *end = text + memory->size;
+    const char *p = text + memory->position;
+    int result = 0;
+    for (;;) {
+        // Blanks and control characters before a statement are skipped.
+        while (p < end && ((unsigned char)*p < 32 || *p == ' ')) ++p;
+        if (p == end) break;
+        if (*p == '<') {
+            // A tag: the end tag ends the figure, any other one is damage.
+            const char *close = p;
+            while (close < end && *close != '>') ++close;
+            if (close == end) {
+                p = end;
+                break;
+            }
+            if (take_statement_bytes(s, p, close + 1, 1)) result = is_figure_end_tag(s->data) ? 1 : 0;
+            p = close + 1;
+            break;
+        }
+        const char *start = p;
+        int quoted = 0, depth = 0, controls = 0, ended = 0, damaged = 0;
+        while (p < end && !ended && !damaged) {
+            unsigned char byte = (unsigned char)*p++;
+            if (!kStatementStops.stop[byte]) continue;
+            if (byte < 32) {
+                controls = 1;
+            } else if (quoted) {
+                if (byte == '"') {
+                    quoted = 0;
+                } else if (byte == '\\') {
+                    // The next byte read is escaped, whatever it is.
+                    while (p < end && (unsigned char)*p < 32) {
+                        ++p;
+                        controls = 1;
+                    }
+                    if (p < end) ++p;
+                }
+            } else if (byte == '"') {
+                quoted = 1;
+            } else if (byte == '(') {
+                ++depth;
+            } else if (byte == ')') {
+                damaged = --depth < 0;
+            } else if (byte == '<') {
+                damaged = depth == 0;  // a tag inside a statement
+            } else if (byte == ';') {
+                ended = depth == 0;
+            }
+        }
+        if (!ended) break;
+        if (!take_statement_bytes(s, start, p - 1, controls) || !s->data ||
+            dispatch_statement(c, trim(s->data)) != 1)
+            break;
+    }
+    memory->position = (int)(p - text);
+    s->length = 0;
+    if (s->data) s->data[0] = '\0';
+    return result;
+}
+
 // Reads the statements up to the end tag; 1 at the end tag.
 int read_statements(ReadContext *c, FigureByteSource source, void *data) {
+    if (source == read_memory_source_byte) {
+        FigureMemorySource *memory = static_cast<FigureMemorySource *>(data);
+        return memory->data ? read_memory_statements(c, memory) : 0;
+    }
     StringBuffer *s = &c->statement;
     int quoted = 0, escaped = 0, depth = 0, in_tag = 0;
     char byte = 0;
-    // A text in memory is scanned in place rather than through the source.
-    FigureMemorySource *memory =
-        source == read_memory_source_byte ? static_cast<FigureMemorySource *>(data) : nullptr;
-    if (memory && !memory->data) return 0;
-    while (memory ? memory->position < memory->size && ((byte = memory->data[memory->position++]), 1)
-                  : source(data, &byte) == 1) {
+    while (source(data, &byte) == 1) {
         if ((unsigned char)byte < 32) continue;
         if (in_tag) {
             if (!append_char_to_string_buffer(byte, s)) return 0;
@@ -1423,15 +1606,17 @@ void finish_read(ReadContext *c) {
             if (c->macros.items[j] == macro) c->macros.items[j] = equal;
         delete_object_cascade(list, &macro, handler, list->owner);
     }
-    // A slider's written value is placed by the ticks and constraint read after it.
+    // One walk, each object met once being what a large figure costs here: a
+    // slider's written value is placed by the ticks and constraint read after
+    // it; an action read without layers takes those of the number it watches;
+    // every object is to be evaluated again (nothing after this evaluates).
     for (FigureObject *o = list->first; o; o = o->next) {
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
-    }
-    // An action read without layers takes those of the number it watches.
-    for (FigureObject *o = list->first; o; o = o->next)
         if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
             copy_object_layers(o, o->parents[0]);
+        o->evaluated = 0;
+    }
     for (int i = 0; i < c->containers.count; ++i) {
         FigureObject *container = c->containers.items[i];
         ContainerData *data = get_container_data(container);
@@ -1452,14 +1637,18 @@ int renumber_action_references(ObjectList *list, FigureObject *last_before, Figu
             return 0;
         }
     }
-    int count = 0;
-    for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) ++count;
-    FigureObject **read = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(count + 1)));
+    // The list's count bounds the objects read: one walk collects them.
+    FigureObject **read =
+        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)(list->count + 1)));
     int ok = read != nullptr;
     if (ok) {
-        int n = 0;
-        for (FigureObject *o = last_before ? last_before->next : list->first; o; o = o->next) read[n++] = o;
-        ok = remap_action_script_ids(read, n) == 1;
+        int n = 0, scripted = 0;
+        for (FigureObject *o = last_before ? last_before->next : list->first; o && n < list->count; o = o->next) {
+            read[n++] = o;
+            // Only actions, buttons and generic commands hold scripts.
+            scripted |= o->kind == KIND_ACTION || is_button_kind(o->kind) || o->generic_command != nullptr;
+        }
+        if (scripted) ok = remap_action_script_ids(read, n) == 1;
     }
     release_block(read);
     if (ok && carrier) ok = read_object_action_text(carrier, &options->remapped_command) == 1;
@@ -1522,7 +1711,6 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             }
             if (result == 1) {
                 make_object_ids_unique(list);
-                for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;

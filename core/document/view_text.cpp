@@ -318,6 +318,7 @@ struct ViewReadContext {
     int capacity;
     uint32_t *written;           // owned, by file id: the states the text gives each object
     int checking;                // 1: statements are parsed, nothing is set
+    int init_runtime;            // 1: the walk that indexes the objects gives each its runtime state
 };
 
 // States that rules tie to those of other objects (a solid's facets, a
@@ -333,18 +334,34 @@ FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
     return nullptr;
 }
 
+int init_runtime_visitor(FigureObject *object, void *figure);
+
 int build_file_id_index(ViewReadContext *c) {
-    int highest = 0;
-    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
-        if (object->file_id > highest) highest = object->file_id;
-    if (highest == 0) return 1;
-    c->by_file_id = static_cast<FigureObject **>(allocate_cleared(sizeof(FigureObject *) * (size_t)(highest + 1)));
-    c->written = static_cast<uint32_t *>(allocate_cleared(sizeof(uint32_t) * (size_t)(highest + 1)));
-    if (!c->by_file_id || !c->written) return 0;
-    c->capacity = highest + 1;
-    // The first object with an id keeps it, as the list search would find.
-    for (FigureObject *object = c->figure->objects->first; object; object = object->next)
-        if (object->file_id > 0 && !c->by_file_id[object->file_id]) c->by_file_id[object->file_id] = object;
+    // One walk: the table grows as higher ids come (the reader's ids mostly
+    // come in order), as each walk of a large figure costs a memory fetch per object.
+    for (FigureObject *object = c->figure->objects->first; object; object = object->next) {
+        if (c->init_runtime) init_runtime_visitor(object, c->figure);
+        int id = object->file_id;
+        if (id <= 0) continue;
+        if (id >= c->capacity) {
+            int capacity = c->capacity ? c->capacity : 256;
+            while (capacity <= id) capacity *= 2;
+            FigureObject **objects = static_cast<FigureObject **>(
+                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, c->by_file_id));
+            if (objects) c->by_file_id = objects;
+            uint32_t *written =
+                static_cast<uint32_t *>(reallocate_block(sizeof(uint32_t) * (size_t)capacity, c->written));
+            if (written) c->written = written;
+            if (!objects || !written) return 0;
+            for (int i = c->capacity; i < capacity; ++i) {
+                c->by_file_id[i] = nullptr;
+                c->written[i] = 0;
+            }
+            c->capacity = capacity;
+        }
+        // The first object with an id keeps it, as the list search would find.
+        if (!c->by_file_id[id]) c->by_file_id[id] = object;
+    }
     return 1;
 }
 
@@ -677,15 +694,17 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 0};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 0, 0};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
-int read_view_text(Figure *figure, const char *text, int length, int *position) {
+// read_view_text; with init_runtime, its walk of the objects also gives each
+// its runtime state, one walk less over a large figure just read.
+static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int init_runtime) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
     // The whole text is checked before any statement is applied, so that a
     // refused text leaves the layers, the view and the modes as they were.
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 1};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime};
     int checked_position = *position;
     if (read_view_statements(text, length, &checked_position, &context) != 1) return 0;
     context.checking = 0;
@@ -701,6 +720,10 @@ int read_view_text(Figure *figure, const char *text, int length, int *position) 
     return result;
 }
 
+int read_view_text(Figure *figure, const char *text, int length, int *position) {
+    return read_view_text_of(figure, text, length, position, 0);
+}
+
 int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure)) {
     if (!buffer || length <= 0 || !figure || !figure->objects || !clear) return 0;
     // The list reads as the figure's own would: same hooks, same figure.
@@ -712,7 +735,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     FigureReadOptions read_options = {nullptr, nullptr};
     int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
     release_block(read_options.remapped_command);
-    ViewReadContext check = {figure, nullptr, 0, nullptr, 1};
+    ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0};
     int checked_position = source.position;
     ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
     if (!ok) {
@@ -723,9 +746,8 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     clear(figure);
     move_all_objects(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
-    for_each_object(figure->objects, figure, init_runtime_visitor);
     // Checked above: only memory can fail here, which leaves the figure empty.
-    if (read_view_text(figure, buffer, length, &source.position) != 1) {
+    if (read_view_text_of(figure, buffer, length, &source.position, 1) != 1) {
         delete_objects_after(figure, nullptr);
         return 0;
     }

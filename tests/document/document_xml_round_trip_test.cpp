@@ -9,6 +9,8 @@
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
 #include "support/document_fixtures.h"
 #include "support/figure_fixture.h"
 
@@ -235,5 +237,52 @@ TEST(DocumentXmlRoundTrip, AMediaEntryWithAnUnknownGroupStaysInItsTypesDefaultGr
         EXPECT_EQ(first, Save(again, 0, 0, 0));
         free_document(again);
         free_document(loaded);
+    }
+}
+
+// A file written before the reader or the writer changed reads and writes
+// back to the very same bytes: the rich document above, kept as saved then.
+TEST(DocumentXmlRoundTrip, ASavedFileWritesBackByteForByte) {
+    set_core_clock(fixed_clock);
+    const std::string file = read_source_file("tests/data/documents/good_saved_rich_document.vuv");
+    ASSERT_FALSE(file.empty());
+    CoreDocument *loaded = create_document();
+    int error = -1;
+    ASSERT_EQ(1, load_document_xml_reason(loaded, (int)file.size(), file.data(), &error)) << error;
+    loaded->clock_start = FIXED_SECONDS;
+    // As the host's first drawing does.
+    evaluate_all_objects(loaded->figure->objects, nullptr);
+    EXPECT_EQ(file, Save(loaded, 0, 0, 0));
+    free_document(loaded);
+    set_core_clock(nullptr);
+}
+
+// The figure text goes into the document's character data as it is, but for
+// what XML cannot hold: other control characters go, bytes that are not
+// UTF-8 become U+FFFD; long plain runs and the odd byte among them alike.
+TEST(DocumentXmlRoundTrip, TheFigureTextKeepsWhatXmlCanHold) {
+    const struct Case {
+        const char *name;
+        std::string comment;
+        std::string read_back;
+    } cases[] = {
+        {"plain", "a plain comment of some length, longer than eight bytes", "a plain comment of some length, longer than eight bytes"},
+        {"accents", "d\xc3\xa9j\xc3\xa0 vu, caf\xc3\xa9 cr\xc3\xa8me", "d\xc3\xa9j\xc3\xa0 vu, caf\xc3\xa9 cr\xc3\xa8me"},
+        {"controls", std::string("abcdefgh\x01ijklmnop\x1fqrstuvw\x7fxyz"), std::string("abcdefghijklmnopqrstuvw\x7fxyz")},
+        {"Latin-1", "0123456789caf\xe9!0123456789", "0123456789caf\xef\xbf\xbd!0123456789"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        FigureObject *point = create_free_point(document->figure->objects, 1, 2);
+        SetText(&point->comment, c.comment.c_str());
+        const std::string saved = Save(document, 0, 0, 0);
+        CoreDocument *loaded = create_document();
+        ASSERT_EQ(1, load_document_xml(loaded, (int)saved.size(), saved.data()));
+        ASSERT_NE(nullptr, loaded->figure->objects->first);
+        const char *comment = loaded->figure->objects->first->comment;
+        EXPECT_EQ(c.read_back, std::string(comment ? comment : ""));
+        free_document(loaded);
+        free_document(document);
     }
 }

@@ -5,6 +5,9 @@
 // build checks the first two).
 #include "tests/support/fuzz_figure_text.h"
 
+#include "core/document/figure_text_reader.h"
+#include "core/document/figure_text_writer.h"
+
 #include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +29,44 @@ const std::vector<std::string> kFigureTextTokens = {"(", ")", ";", ",", "\"", "\
                                              "nan", "1e999", "-1", "2147483647", "k00(", "kat(1,",
                                              "a05=\"", "s01(", "animate(1,", "]]>"};
 
+// The same bytes handed one at a time, as a stream would: the reader cannot
+// take them in place.
+int read_stream_byte(void *source, char *out) { return read_memory_source_byte(source, out); }
+
+int append_piece(const char *piece, void *text) {
+    static_cast<std::string *>(text)->append(piece);
+    return 1;
+}
+
+// What a read gives: its answer, where it left the input and the figure it
+// made, written again.
+std::string read_outcome(const std::string &bytes, FigureByteSource source) {
+    Figure *figure = create_figure();
+    FigureMemorySource memory = {0, (int)bytes.size(), bytes.data()};
+    int result = read_figure_text(figure->objects, nullptr, source, &memory);
+    std::string outcome = std::to_string(result) + " at " + std::to_string(memory.position) + "\n";
+    if (result == 1) write_figure_text(append_piece, &outcome, figure->objects, nullptr);
+    free_figure(&figure);
+    return outcome;
+}
+
 } // namespace
+
+TEST(FigureTextFuzz, TextsInMemoryReadAsTheSameBytesOneByOne) {
+    std::map<std::string, std::string> corpus = load_corpus();
+    std::vector<std::string> seeds;
+    for (const auto &entry : corpus) seeds.push_back(entry.second);
+    std::vector<std::string> inputs = seeds;
+    for (int round = 0; round < 2000; ++round) {
+        SeededMutator mutator = {(uint32_t)round * 2246822519u + 7, &kFigureTextTokens};
+        inputs.push_back(mutator.mutate(seeds[(size_t)round % seeds.size()], seeds));
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(read_outcome(inputs[i], read_stream_byte), read_outcome(inputs[i], read_memory_source_byte))
+            << inputs[i];
+    }
+}
 
 TEST(FigureTextFuzz, SeedCorpusReadsAsExpected) {
     const std::map<std::string, int> expected = {

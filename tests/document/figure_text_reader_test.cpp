@@ -237,6 +237,45 @@ TEST(FigureTextReader, SmartLineAndAngleMarkSettings) {
     EXPECT_EQ(0, mark->at_most_180);  // stored as 0 or 1: anything but 1 is 0
 }
 
+// Flags and minima of a line's smart-line value, in the spellings a text may
+// hold: blanks, signs and what follows the last flag read as scanf reads them.
+TEST(FigureTextReader, SmartLineValuesReadInEverySpelling) {
+    struct Case {
+        const char *value;
+        int read;
+        int smart, start_follows, end_follows;
+        double start_minimum, end_minimum;
+    };
+    const Case cases[] = {
+        {"1,0.5,1,1.5,0", 1, 1, 1, 0, 0.5, 1.5},
+        {"0,1e-3,0,2.5e1,1", 1, 0, 0, 1, 0.001, 25},
+        {" 1, 0.5 ,1, 2,1", 1, 1, 1, 1, 0.5, 2},
+        {"+1,0.5,-1,1.5,7", 1, 1, 1, 1, 0.5, 1.5},
+        {"1,0.5,1,1.5,0 and more", 1, 1, 1, 0, 0.5, 1.5},
+        {"1,0.5,1,1.5", 0, 0, 0, 0, 0, 0},
+        {"1,,1,1.5,0", 0, 0, 0, 0, 0, 0},
+        {"1,-0.5,1,1.5,0", 0, 0, 0, 0, 0, 0},
+        {"1,0.5,x,1.5,0", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        OwnedFigure f;
+        const std::string text = std::string("<de_figure>k00(1,0,0);k00(2,1,0);k11(3,1,2);kat(3,a08=\"") + c.value +
+                                 "\");</de_figure>";
+        ASSERT_EQ(c.read, read_text(f.figure, text));
+        if (!c.read) {
+            EXPECT_EQ(0, f.list()->count);
+            continue;
+        }
+        const LineData *data = get_line_data(f.list()->last);
+        EXPECT_EQ(c.smart, data->smart);
+        EXPECT_EQ(c.start_follows, data->start_follows);
+        EXPECT_EQ(c.end_follows, data->end_follows);
+        EXPECT_EQ(c.start_minimum, data->start_minimum);
+        EXPECT_EQ(c.end_minimum, data->end_minimum);
+    }
+}
+
 TEST(FigureTextReader, AnIdKeepsNamingTheObjectABuilderReturnsAgain) {
     OwnedFigure f;
     // Statement 4 builds the midpoint statement 3 built; both ids name it.
