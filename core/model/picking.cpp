@@ -447,10 +447,18 @@ static int is_box_like(const FigureObject *object) { return pick_kind_class(obje
 // ---------------------------------------------------------------------------
 // The filter.
 
-// 1 pickable, 0 not, -1 when memory runs out.
-static int check_pickable(PickContext *context, FigureObject *object) {
+// An interior-only request without hollow picking takes filled objects and
+// images only.
+static int needs_filled_interior(const Figure *figure, const PickRequest *request, int kind_class) {
+    return request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !(kind_class & PICK_CLASS_MEDIA);
+}
+
+// 1 pickable, 0 not, -1 when memory runs out. With defer_filled the test
+// of an interior-only request for a filled interior is left to the caller:
+// such a request takes nothing but what its interior hits.
+static int check_pickable_for(PickContext *context, const PickRequest *request, FigureObject *object,
+                              int defer_filled) {
     Figure *figure = context->figure;
-    const PickRequest *request = context->request;
     if (object->flags & STATE_GHOST) return 0;
     int kind_class = pick_kind_class(object);
     // Edges, polyhedra and nets are picked through their facets.
@@ -462,12 +470,15 @@ static int check_pickable(PickContext *context, FigureObject *object) {
     if (request->respect_hidden && (object->flags & STATE_HIDDEN) && figure->current_tool != TOOL_MASK &&
         figure->current_tool != TOOL_MASK_UNLOCKED)
         return 0;
-    if (request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !(kind_class & PICK_CLASS_MEDIA) &&
-        !has_filled_interior(object))
+    if (!defer_filled && needs_filled_interior(figure, request, kind_class) && !has_filled_interior(object))
         return 0;
     int hidden = lies_in_hidden_container(context, object);
     if (hidden < 0) return -1;
     return hidden ? 0 : 1;
+}
+
+static int check_pickable(PickContext *context, FigureObject *object) {
+    return check_pickable_for(context, context->request, object, 0);
 }
 
 int is_pickable_object(const PickRequest *request, Figure *figure, FigureObject *object) {
@@ -695,23 +706,84 @@ static int box_meets_pointer(Figure *figure, FigureObject *object, double a) {
            position.y + height >= p.y - a;
 }
 
-// The plane pass over everything but solids. 1 done, 0 when memory runs out.
-static int plane_pass(PickContext *context, PickRequest *request, PickResult *result, const Box2D *pick_box,
-                      double a, int restricted) {
+// One request of a shared walk: its own result, its own end of the walk and
+// its own restriction from the ray pass.
+struct PickSlot {
+    PickRequest *request;
+    PickResult result;
+    int walking;      // 0 once its walk has stopped
+    int restricted;   // box-like objects only
+};
+
+// What a shared walk learns of one object, each asked at most once.
+struct ObjectFacts {
+    FigureObject *object;
+    int locked;       // -1 not asked yet
+    int by_interior;  // -1 not asked yet
+    int filled;       // -1 not asked yet
+    int media_test;   // -2 not asked yet
+};
+
+static int fact_locked(Figure *figure, ObjectFacts *facts) {
+    if (facts->locked < 0) facts->locked = is_locked_without_command(figure, facts->object);
+    return facts->locked;
+}
+
+static int fact_by_interior(Figure *figure, ObjectFacts *facts) {
+    if (facts->by_interior < 0) facts->by_interior = is_pickable_by_interior(facts->object, figure);
+    return facts->by_interior;
+}
+
+static int fact_filled(ObjectFacts *facts) {
+    if (facts->filled < 0) facts->filled = has_filled_interior(facts->object);
+    return facts->filled;
+}
+
+static int fact_media_test(Figure *figure, ObjectFacts *facts, const Point2D *point) {
+    if (facts->media_test == -2) facts->media_test = hit_test_media_object(facts->object, figure, point);
+    return facts->media_test;
+}
+
+#define MAX_PICK_SLOTS 8
+
+// The plane pass over everything but solids for every slot at once: each
+// object is read and its shape tested once, whatever number of requests ask
+// about it. 1 done, 0 when memory runs out.
+static int plane_pass_slots(PickContext *context, PickSlot *slots, int slot_count, const Box2D *pick_box,
+                            double a, const Point2D *point) {
     Figure *figure = context->figure;
-    const Point2D *point = request->point;
-    int mode = request->mode;
-    int stop = 0;
-    for (int row = figure->draw_order.layer_count - 1; row >= 0 && !stop; --row) {
-        for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && !stop; --j) {
+    int walking = 0;
+    for (int s = 0; s < slot_count; ++s) walking += slots[s].walking;
+    for (int row = figure->draw_order.layer_count - 1; row >= 0 && walking > 0; --row) {
+        for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && walking > 0; --j) {
             prefetch_ahead(figure, row, j);
             FigureObject *object = draw_order_entry(figure, row, j);
-            if (!object || (pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
-            int box_like = is_box_like(object);
-            if (restricted && !box_like) continue;
-            int pickable = check_pickable(context, object);
-            if (pickable < 0) return 0;
-            if (!pickable) continue;
+            if (!object) continue;
+            int kind_class = pick_kind_class(object);
+            if (kind_class & PICK_CLASS_SOLID) continue;
+            int box_like = kind_class & PICK_CLASS_BOX_LIKE;
+
+            // Which slots may take the object; those that would ask for a
+            // filled interior first ask it only when the interior is hit.
+            int pickable[MAX_PICK_SLOTS];
+            int deferred[MAX_PICK_SLOTS];
+            int any = 0, any_direct = 0;
+            for (int s = 0; s < slot_count; ++s) {
+                pickable[s] = deferred[s] = 0;
+                if (!slots[s].walking || (slots[s].restricted && !box_like)) continue;
+                int answer = check_pickable_for(context, slots[s].request, object, 1);
+                if (answer < 0) return 0;
+                if (!answer) continue;
+                pickable[s] = 1;
+                deferred[s] = needs_filled_interior(figure, slots[s].request, kind_class);
+                any = 1;
+                if (!deferred[s]) any_direct = 1;
+            }
+            if (!any) continue;
+            ObjectFacts facts = {object, -1, -1, -1, -2};
+            // Only requests for filled interiors ask: an object without one
+            // is not even tested.
+            if (!any_direct && !fact_filled(&facts)) continue;
 
             Box2D box = *pick_box;
             int in_screen_space = 0;
@@ -724,55 +796,69 @@ static int plane_pass(PickContext *context, PickRequest *request, PickResult *re
                     screen_hit = box_meets_pointer(figure, object, a);
                 }
             }
-            // Asked only of objects under the pointer: most of a large figure is not.
-            int locked = -1;
-            int taken = 0;
 
-            if (mode & PICK_MODE_OUTLINE) {
-                int hit = in_screen_space ? screen_hit : object_meets_rect(object, &box);
-                if (hit && point && is_media_object(object) && !has_filled_interior(object) &&
-                    hit_test_media_object(object, figure, point) == 0)
+            int outline_asked = 0;
+            for (int s = 0; s < slot_count; ++s)
+                if (pickable[s] && (slots[s].request->mode & PICK_MODE_OUTLINE)) outline_asked = 1;
+            int hit = 0;
+            if (outline_asked) {
+                hit = in_screen_space ? screen_hit : object_meets_rect(object, &box);
+                if (hit && point && (kind_class & PICK_CLASS_MEDIA) && !fact_filled(&facts) &&
+                    fact_media_test(figure, &facts, point) == 0)
                     hit = 0;
-                if (hit) {
-                    if (box_like && point && is_pickable_by_interior(object, figure)) stop = 1;
-                    if (locked < 0) locked = is_locked_without_command(figure, object);
-                    if (!locked) taken = 1;
-                }
             }
 
+            PickPart part = {0, 0, 0};
+            int part_interior = 0;   // the interior, outside images
+            int media_interior = 0;  // an opaque pixel of an image
+            int media_fill = 0;      // an image's filled frame
+            int active_part = 0;
             if (point) {
-                PickPart part = {0, 0, 0};
-                int interior = 0;
-                int active = 0;
                 if (in_screen_space) {
                     if (screen_hit) {
                         part.code = box_interior_code(object);
-                        interior = 1;
+                        part_interior = 1;
                     }
                 } else if (pick_object_part(&box, &part, object) == 1) {
                     if (part.code == PART_MEDIA_INTERIOR) {
-                        if (hit_test_media_object(object, figure, point) == 1) {
-                            interior = 1;
-                            active = mode == PICK_MODE_INTERIOR;
-                        } else {
-                            interior = has_filled_interior(object);
-                        }
+                        if (fact_media_test(figure, &facts, point) == 1)
+                            media_interior = 1;
+                        else
+                            media_fill = fact_filled(&facts);
                     } else if (is_active_code(part.code)) {
-                        interior = active = 1;
+                        part_interior = active_part = 1;
                     } else {
-                        interior = is_interior_code(part.code);
+                        part_interior = is_interior_code(part.code);
                     }
-                }
-                if (interior && (active || is_pickable_by_interior(object, figure))) stop = 1;
-                if ((mode & PICK_MODE_INTERIOR) && interior) {
-                    if (locked < 0) locked = is_locked_without_command(figure, object);
-                    if (!locked || is_part_of_locked_control(&part)) taken = 1;
                 }
             }
 
-            if (taken) {
-                if (!append_result(result, object, 8)) return 0;
-                if (figure->modes.pick_interior == PICK_INTERIOR_TOP && mode == PICK_MODE_INTERIOR) stop = 1;
+            for (int s = 0; s < slot_count; ++s) {
+                if (!pickable[s]) continue;
+                PickSlot *slot = &slots[s];
+                int mode = slot->request->mode;
+                int stop = 0, taken = 0;
+                if ((mode & PICK_MODE_OUTLINE) && hit) {
+                    if (box_like && point && fact_by_interior(figure, &facts)) stop = 1;
+                    if (!fact_locked(figure, &facts)) taken = 1;
+                }
+                if (point) {
+                    int interior = part_interior || media_interior || media_fill;
+                    int active = active_part || (media_interior && mode == PICK_MODE_INTERIOR);
+                    if (interior && deferred[s] && !fact_filled(&facts)) continue;
+                    if (interior && (active || fact_by_interior(figure, &facts))) stop = 1;
+                    if ((mode & PICK_MODE_INTERIOR) && interior &&
+                        (!fact_locked(figure, &facts) || is_part_of_locked_control(&part)))
+                        taken = 1;
+                }
+                if (taken) {
+                    if (!append_result(&slot->result, object, 8)) return 0;
+                    if (figure->modes.pick_interior == PICK_INTERIOR_TOP && mode == PICK_MODE_INTERIOR) stop = 1;
+                }
+                if (stop) {
+                    slot->walking = 0;
+                    --walking;
+                }
             }
         }
     }
@@ -822,45 +908,93 @@ int pick_figure_objects(Figure *figure, PickRequest *request, int *out_count, Fi
         request->hit_point = Point3D{0, 0, 0};
     }
     if (!figure || !figure->objects || !request || !out_count || !out_array) return 0;
-    if (!request->point && !request->rectangle) return 0;
-    if (request->mode == PICK_MODE_INTERIOR && figure->modes.pick_interior == PICK_INTERIOR_NONE) return 1;
+    PickAnswer answer = {0, nullptr};
+    if (!pick_figure_objects_together(figure, 1, request, &answer)) return 0;
+    *out_count = answer.count;
+    *out_array = answer.objects;
+    return 1;
+}
 
+static int same_place(const PickRequest *a, const PickRequest *b) {
+    if ((a->point != nullptr) != (b->point != nullptr) || (a->rectangle != nullptr) != (b->rectangle != nullptr))
+        return 0;
+    if (a->point && (a->point->x != b->point->x || a->point->y != b->point->y)) return 0;
+    if (!a->point && a->rectangle) {
+        const Box2D &r = *a->rectangle, &q = *b->rectangle;
+        if (r.xmin != q.xmin || r.ymin != q.ymin || r.xmax != q.xmax || r.ymax != q.ymax) return 0;
+    }
+    return 1;
+}
+
+static void clear_answer(PickRequest *request, PickAnswer *answer) {
+    clear_pick_part(&request->hit_part);
+    request->hit_point = Point3D{0, 0, 0};
+    answer->count = 0;
+    answer->objects = nullptr;
+}
+
+int pick_figure_objects_together(Figure *figure, int request_count, PickRequest *requests, PickAnswer *answers) {
+    if (!requests || !answers || request_count < 1) return 0;
+    for (int i = 0; i < request_count; ++i) clear_answer(&requests[i], &answers[i]);
+    if (!figure || !figure->objects) return 0;
+    int shared = request_count <= MAX_PICK_SLOTS;
+    for (int i = 0; i < request_count; ++i) {
+        if (!requests[i].point && !requests[i].rectangle) return 0;
+        if (!same_place(&requests[0], &requests[i])) shared = 0;
+    }
+    if (!shared) {
+        for (int i = 0; i < request_count; ++i)
+            if (!pick_figure_objects(figure, &requests[i], &answers[i].count, &answers[i].objects)) {
+                for (int k = 0; k < i; ++k) release_block(answers[k].objects);
+                for (int k = 0; k < request_count; ++k) clear_answer(&requests[k], &answers[k]);
+                return 0;
+            }
+        return 1;
+    }
+
+    const Point2D *point = requests[0].point;
     double a = 0;
     pixels_to_figure_length(&a, figure, PICK_TOLERANCE_PIXELS);
     Box2D pick_box;
-    if (request->point) {
-        pick_box = box_around(request->point, a);
+    if (point) {
+        pick_box = box_around(point, a);
     } else {
-        const Box2D &r = *request->rectangle;
+        const Box2D &r = *requests[0].rectangle;
         pick_box = Box2D{fmin(r.xmin, r.xmax), fmin(r.ymin, r.ymax), fmax(r.xmin, r.xmax), fmax(r.ymin, r.ymax)};
     }
     if (!figure->draw_order.valid && build_layer_draw_order(figure) != 1) return 0;
 
+    PickSlot slots[MAX_PICK_SLOTS];
+    for (int i = 0; i < request_count; ++i) {
+        slots[i].request = &requests[i];
+        slots[i].result = PickResult{0, 0, nullptr};
+        slots[i].restricted = 0;
+        slots[i].walking =
+            !(requests[i].mode == PICK_MODE_INTERIOR && figure->modes.pick_interior == PICK_INTERIOR_NONE);
+    }
     PickContext context = {};
     context.figure = figure;
-    context.request = request;
     context.whole_figure = 1;
-    PickResult result = {0, 0, nullptr};
-    int restricted = 0;
     int ok = 1;
-    if (request->point && figure->view_3d && !request->no_ray && (request->mode & PICK_MODE_OUTLINE))
-        ok = ray_pass(&context, request, &result, &restricted);
-    if (ok) ok = plane_pass(&context, request, &result, &pick_box, a, restricted);
+    for (int i = 0; i < request_count && ok; ++i) {
+        PickRequest *request = &requests[i];
+        if (!slots[i].walking || !point || !figure->view_3d || request->no_ray || !(request->mode & PICK_MODE_OUTLINE))
+            continue;
+        context.request = request;
+        ok = ray_pass(&context, request, &slots[i].result, &slots[i].restricted);
+    }
+    if (ok) ok = plane_pass_slots(&context, slots, request_count, &pick_box, a, point);
     release_context(&context);
-    if (!ok) {
-        release_block(result.objects);
-        clear_pick_part(&request->hit_part);
-        request->hit_point = Point3D{0, 0, 0};
-        return 0;
+    for (int i = 0; i < request_count; ++i) {
+        PickResult *result = &slots[i].result;
+        if (ok) reorder_result(figure, &requests[i], result);
+        if (!ok || result->count == 0) {
+            release_block(result->objects);
+            clear_answer(&requests[i], &answers[i]);
+            continue;
+        }
+        answers[i].count = result->count;
+        answers[i].objects = result->objects;
     }
-    reorder_result(figure, request, &result);
-    if (result.count == 0) {
-        release_block(result.objects);
-        clear_pick_part(&request->hit_part);
-        request->hit_point = Point3D{0, 0, 0};
-        return 1;
-    }
-    *out_count = result.count;
-    *out_array = result.objects;
-    return 1;
+    return ok;
 }
