@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 
 #include "core/base/c_locale_numbers.h"
+#include "core/base/pick_table.h"
 #include "core/document/figure_keywords.h"
 #include "core/base/figure_numbers.h"
 #include "core/geometry/angle_marks.h"
@@ -1221,7 +1222,10 @@ int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest
         if (!apply_attribute(object, key, values[key])) return -1;
         changed = 1;
     }
-    if (changed) object->evaluated = 0;
+    if (changed) {
+        object->evaluated = 0;
+        mark_pick_entry_stale(object);
+    }
     return 1;
 }
 
@@ -1522,7 +1526,10 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             }
             if (result == 1) {
                 make_object_ids_unique(list);
-                for (FigureObject *object = list->first; object; object = object->next) object->evaluated = 0;
+                for (FigureObject *object = list->first; object; object = object->next) {
+                    object->evaluated = 0;
+                    mark_pick_entry_stale(object);
+                }
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;

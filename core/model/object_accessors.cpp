@@ -18,6 +18,7 @@
 #include "core/geometry/solid_objects.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
@@ -980,6 +981,7 @@ int add_object_layer(FigureObject *object, int id) {
     grown[count] = id;
     object->layer_ids = grown;
     object->layer_count = count + 1;
+    mark_pick_entry_stale(object);
     return 1;
 }
 
@@ -995,6 +997,7 @@ int clear_object_layers(FigureObject *object) {
     release_block(object->layer_ids);
     object->layer_ids = nullptr;
     object->layer_count = 0;
+    mark_pick_entry_stale(object);
     return 1;
 }
 

@@ -72,6 +72,12 @@ struct PickAnswer {
 // different places are answered one walk each. 0 with every answer empty on
 // failure.
 int pick_figure_objects_together(Figure *figure, int request_count, PickRequest *requests, PickAnswer *answers);
+// The pick table of the figure's list (pick_table.h): 1 when every object
+// has its entry and every entry not marked stale holds what a recomputation
+// from its object gives.
+int check_pick_table(Figure *figure);
+// Fills every stale entry again from its object, evaluating nothing.
+int refresh_pick_table(Figure *figure);
 // 1 when the request may pick the object at all (flags, kind, layers, tool,
 // containers of the object and of everything it was built from).
 int is_pickable_object(const PickRequest *request, Figure *figure, FigureObject *object);
