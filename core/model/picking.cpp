@@ -695,7 +695,9 @@ static void describe_for_pick(FigureObject *object, PickEntry *out) {
 static PickEntry *pick_entry_at(const Figure *figure, int row, int j, const FigureObject *object) {
     const LayerDrawOrder *order = &figure->draw_order;
     const PickTable *table = figure->objects->pick_table;
-    if (!table || !order->slots || !order->slots[row]) return nullptr;
+    if (!table || !order->slots || row >= order->layer_count || !order->counts || j >= order->counts[row] ||
+        !order->slots[row])
+        return nullptr;
     int slot = order->slots[row][j];
     if (slot < 1 || slot > table->count) return nullptr;
     PickEntry *entry = &table->entries[slot - 1];
@@ -1037,11 +1039,19 @@ static int plane_pass_slots(PickContext *context, PickSlot *slots, int slot_coun
             PickEntry *entry = pick_entry_at(figure, row, j, object);
             if (entry && entry->fresh && passes_over(figure, entry, slots, slot_count, pick_box)) continue;
             if (!entry) prefetch_ahead(figure, row, j);
-            const PickEntry *fresh = entry && entry->fresh ? entry : nullptr;
+            // A copy: what the visit runs (evaluations, host tests) may add
+            // objects and move the table.
+            PickEntry known;
+            const PickEntry *fresh = nullptr;
+            if (entry && entry->fresh) {
+                known = *entry;
+                fresh = &known;
+            }
             if (!visit_object(context, slots, slot_count, pick_box, a, point, object, fresh, &walking)) return 0;
             // The walk has read the object and evaluated what it needed:
             // the entry is filled again for the next pick.
-            if (entry && !entry->fresh && entry->object == object) describe_for_pick(object, entry);
+            entry = pick_entry_at(figure, row, j, object);
+            if (entry && !entry->fresh) describe_for_pick(object, entry);
         }
     }
     return 1;
