@@ -17,6 +17,14 @@
 #include <map>
 #include <time.h>
 
+// The thread's processor time in nanoseconds: other work on a shared
+// machine does not count.
+static double thread_ns() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
+}
+
 static Figure *empty_figure() {
     Figure *figure = make_bench_figure(4000);
     select_figure_tool(figure, TOOL_POINTER, nullptr);
@@ -136,30 +144,31 @@ static Figure *make_shared_first_fan(int count) {
 static void BM_PressAndReleaseOnSharedFirstParent(benchmark::State &state) {
     static Figure *figure = make_shared_first_fan((int)state.range(0));
     evaluate_all(figure);
-    double press = 0, release = 0;
+    double press = 0, release = 0, press_wall = 0, release_wall = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double start_ns = thread_ns();
         figure_pointer_press(figure, ORIGIN, ORIGIN, 1, 0);
+        const double pressed_ns = thread_ns();
         auto pressed = std::chrono::steady_clock::now();
         pointer_engine_release(figure);
+        const double released_ns = thread_ns();
         auto released = std::chrono::steady_clock::now();
-        press += std::chrono::duration<double>(pressed - start).count();
-        release += std::chrono::duration<double>(released - pressed).count();
+        press += (pressed_ns - start_ns) * 1e-9;
+        release += (released_ns - pressed_ns) * 1e-9;
+        press_wall += std::chrono::duration<double>(pressed - start).count();
+        release_wall += std::chrono::duration<double>(released - pressed).count();
     }
+    // Processor time of the thread: a shared machine's other work does not
+    // count; the wall times are given beside them.
     state.counters["press_ms"] = benchmark::Counter(press * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["release_ms"] = benchmark::Counter(release * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["press_frames"] = benchmark::Counter(press * 1e3 / 33.0, benchmark::Counter::kAvgIterations);
     state.counters["release_frames"] = benchmark::Counter(release * 1e3 / 33.0, benchmark::Counter::kAvgIterations);
+    state.counters["press_wall_ms"] = benchmark::Counter(press_wall * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["release_wall_ms"] = benchmark::Counter(release_wall * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PressAndReleaseOnSharedFirstParent)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-// The thread's processor time in nanoseconds: other work on a shared
-// machine does not count.
-static double thread_ns() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec * 1e9 + (double)now.tv_nsec;
-}
 
 // The mixed chain: from the free root R at (0, 0) and a free point Q, each
 // link of nine objects hangs on the two points the link before it left: the

@@ -1,5 +1,6 @@
 // The object list and runtime object ids (see object_record.h).
 #include "core/base/object_record.h"
+#include "core/base/pick_table.h"
 
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
@@ -177,6 +178,7 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
     delete_all_objects(handler, list, user_data);
     drop_id_index(list);
     drop_equivalence_index(list);
+    drop_pick_table(list);
     zero_block(sizeof *list, list);
     release_block(list);
     *list_address = nullptr;
@@ -243,6 +245,7 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
     ++list->count;
     note_object_joined(list, object);
     note_equivalence_joined(list, object);
+    join_pick_table(list, object);
     return 1;
 }
 
@@ -254,6 +257,10 @@ int move_all_objects(ObjectList *from, ObjectList *to) {
     drop_equivalence_index(from);
     drop_equivalence_index(to);
     for (FigureObject *object = from->first; object; object = object->next) object->owner = to;
+    // The entries go with their objects, slots and all.
+    drop_pick_table(to);
+    to->pick_table = from->pick_table;
+    from->pick_table = nullptr;
     to->first = from->first;
     to->last = from->last;
     to->count = from->count;
@@ -279,6 +286,7 @@ int unlink_object_from_list(FigureObject *object, ObjectList *list) {
     object->owner = nullptr;
     --list->count;
     note_object_left(list, object);
+    leave_pick_table(list, object);
     return 1;
 }
 
@@ -304,6 +312,7 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
     anchor->previous = moved;
     ++list->count;
     note_object_joined(list, moved);
+    join_pick_table(list, moved);
     return 1;
 }
 

@@ -11,6 +11,7 @@ struct FigureObject;
 struct EquivalenceIndex;
 struct ObjectIdIndex;
 struct ObjectList;
+struct PickTable;
 struct ObjectRuntimeState;
 struct StoredStyle;
 struct PropertyList;
@@ -60,6 +61,7 @@ struct FigureObject {
     int tool_use_count;              // > 0 while held by the construction in progress
     FigureObject *alias;             // point whose coordinates this point takes
     int evaluating;                  // 1 while evaluate_object works on it
+    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
@@ -104,6 +106,7 @@ struct ObjectList {
     ObjectListCallbacks hooks;
     ObjectIdIndex *id_index;  // owned; built by the first object_id that needs it
     EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
+    PickTable *pick_table;    // owned; an entry for every chained object (pick_table.h)
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;

@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 
 #include "core/base/c_locale_numbers.h"
+#include "core/base/pick_table.h"
 #include "core/document/figure_keywords.h"
 #include "core/base/figure_numbers.h"
 #include "core/geometry/angle_marks.h"
@@ -1300,7 +1301,10 @@ int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest
         if (!apply_attribute(object, key, values[key])) return -1;
         changed = 1;
     }
-    if (changed) object->evaluated = 0;
+    if (changed) {
+        object->evaluated = 0;
+        mark_pick_entry_stale(object);
+    }
     return 1;
 }
 
@@ -1616,6 +1620,7 @@ void finish_read(ReadContext *c) {
         if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
             copy_object_layers(o, o->parents[0]);
         o->evaluated = 0;
+        mark_pick_entry_stale(o);
     }
     for (int i = 0; i < c->containers.count; ++i) {
         FigureObject *container = c->containers.items[i];

@@ -3,6 +3,7 @@
 #include "core/document/view_text.h"
 
 #include "core/base/c_locale_numbers.h"
+#include "core/base/pick_table.h"
 #include "core/base/figure_numbers.h"
 #include "core/document/figure_text_reader.h"
 #include "core/document/figure_text_writer.h"
@@ -661,6 +662,7 @@ void shift_own_position(FigureObject *object, double dx, double dy) {
         at->y += dy;
     }
     object->evaluated = 0;
+    mark_pick_entry_stale(object);
 }
 
 // Puts the objects read on the active layer and shifts those with a

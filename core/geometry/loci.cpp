@@ -11,6 +11,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
@@ -487,7 +488,10 @@ struct LocusRun {
 };
 
 static void unevaluate_path(const LocusRun *run) {
-    for (int i = 0; i < run->path_count; ++i) run->path[i]->evaluated = 0;
+    for (int i = 0; i < run->path_count; ++i) {
+        run->path[i]->evaluated = 0;
+        mark_pick_entry_stale(run->path[i]);
+    }
 }
 
 enum { SAMPLE_UNDEFINED = 0, SAMPLE_DEFINED = 1, SAMPLE_STOP = -1 };

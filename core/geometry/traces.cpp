@@ -15,6 +15,7 @@
 #include "core/geometry/vectors.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
@@ -531,6 +532,7 @@ int evaluate_trace_built(FigureObject *object) {
     for (int i = 0; i < count; ++i) {
         image->parents[i]->evaluated = 1;
         image->parents[i]->defined = 1;
+        mark_pick_entry_stale(image->parents[i]);
     }
     if (copy_trace_data(source, data) != 1) return 0;
     FigureObject *image_source = image->parents[0];
@@ -539,6 +541,7 @@ int evaluate_trace_built(FigureObject *object) {
         int loaded = load_trace_stamp(data->stamps[i], type, image_source);
         if (loaded && type == TRACED_LINE) copy_line_extent(get_line_data(image_source), get_line_data(image));
         image->evaluated = 0;
+        mark_pick_entry_stale(image);
         if (!loaded || evaluate_object(image) != 1 || !image->defined ||
             store_trace_stamp(image, type, data->stamps[i]) != 1) {
             // An untransformed copy must not be shown as the image.

@@ -10,6 +10,7 @@
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/base/pick_table.h"
 #include "core/base/core_memory.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/glued_texts.h"
@@ -248,6 +249,7 @@ static void after_evaluation(FigureObject *object) {
 // 1 when it was evaluated, 0 when it failed.
 static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
     object->evaluating = 0;
+    mark_pick_entry_stale(object);
     if (outcome == OUTCOME_FAILED) {
         object->defined = 0;
         object->evaluated = 0;
@@ -507,6 +509,7 @@ int invalidate_back_link_layouts(FigureObject *object, int include_self) {
 static inline int clear_one_mark(FigureObject *object) {
     if (!object || !object->evaluated) return 0;
     object->evaluated = 0;
+    mark_pick_entry_stale(object);
     invalidate_smart_line_extent(object);
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
@@ -633,11 +636,15 @@ static int clear_paths_up_to(FigureObject *ancestor, FigureObject *object) {
     while (stack.count > 0) {
         FigureObject *current = stack.items[--stack.count];
         current->evaluated = 0;
+        mark_pick_entry_stale(current);
         for (int i = 0; i < current->dependant_count && current->dependants; ++i) {
             FigureObject *dependant = current->dependants[i];
             if (!dependant || !set_contains(&above, dependant)) continue;
             int added = set_insert(&reached, dependant);
-            if (added > 0 && !push_object(&stack, dependant)) dependant->evaluated = 0;
+            if (added > 0 && !push_object(&stack, dependant)) {
+                dependant->evaluated = 0;
+                mark_pick_entry_stale(dependant);
+            }
             // Out of memory the object itself still loses its flag; what lies
             // between may stay evaluated, as after any failed walk.
         }
@@ -654,6 +661,7 @@ int invalidate_paths_between(FigureObject *ancestor, FigureObject *object, int i
     if (object == ancestor) {
         if (!include_self) return 0;
         object->evaluated = 0;
+        mark_pick_entry_stale(object);
         return 1;
     }
     return clear_paths_up_to(ancestor, object);

@@ -3,6 +3,7 @@
 #include "core/model/figure_layers.h"
 
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/model/figure.h"
 #include "core/tools/graph_walk.h"
 
@@ -107,6 +108,7 @@ static int move_to_single_layer(FigureObject *object, int depth, void *user_data
     }
     object->layer_ids[0] = move->layer_id;
     object->layer_count = 1;
+    mark_pick_entry_stale(object);
     move->changed = 1;
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "core/model/action_interpreter.h"
 
 #include "core/base/tool_settings.h"
+#include "core/base/pick_table.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -520,6 +521,7 @@ int on_tool_object_created(FigureObject *object, Figure *figure) {
                 clear_object_layers(object);
             else
                 object->layer_count = layers_before;
+            mark_pick_entry_stale(object);
         }
         return TOOL_OBJECT_NOT_SET_UP;
     }

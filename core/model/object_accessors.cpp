@@ -18,6 +18,7 @@
 #include "core/geometry/solid_objects.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
@@ -858,6 +859,7 @@ int add_object_layer(FigureObject *object, int id) {
     grown[count] = id;
     object->layer_ids = grown;
     object->layer_count = count + 1;
+    mark_pick_entry_stale(object);
     return 1;
 }
 
@@ -873,6 +875,7 @@ int clear_object_layers(FigureObject *object) {
     release_block(object->layer_ids);
     object->layer_ids = nullptr;
     object->layer_count = 0;
+    mark_pick_entry_stale(object);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -66,6 +67,11 @@ static int adjust_counters(Figure *figure, FigureObject *object, uint32_t old_fl
 // ---------------------------------------------------------------------------
 // The setter.
 
+// The pick table holds the ghost and hidden bits.
+static void note_pick_state(const FigureObject *object, uint32_t old_flags, uint32_t new_flags) {
+    if ((old_flags ^ new_flags) & (STATE_GHOST | STATE_HIDDEN)) mark_pick_entry_stale(object);
+}
+
 static int is_fully_locked(const Figure *figure, const FigureObject *object) {
     const uint32_t locks = STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
     return (object->flags & locks) == locks && figure->modes.move_lock_active && figure->modes.edit_lock_active;
@@ -102,6 +108,7 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
     uint32_t old_flags = object->flags;
     uint32_t new_flags = on ? (old_flags | mask) : (old_flags & ~mask);
     object->flags = new_flags;
+    note_pick_state(object, old_flags, new_flags);
     int result = new_flags == old_flags ? 1 : adjust_counters(figure, object, old_flags, new_flags);
 
     // The edges of a polygon and the facets of a solid share its selection,
@@ -208,6 +215,7 @@ int restore_object_flags(Figure *figure, FigureObject *object, uint32_t mask, ui
     const uint32_t new_flags = (old_flags & ~mask) | (flags & mask);
     if (new_flags == old_flags) return 1;
     object->flags = new_flags;
+    note_pick_state(object, old_flags, new_flags);
     return adjust_counters(figure, object, old_flags, new_flags);
 }
 
@@ -410,6 +418,7 @@ int release_object_flag_counts(Figure *figure, FigureObject *object) {
     if (!figure || !object) return 0;
     uint32_t old_flags = object->flags;
     object->flags = 0;
+    note_pick_state(object, old_flags, 0);
     adjust_counters(figure, object, old_flags, 0);
     return 1;
 }
@@ -419,6 +428,7 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
     if (source == target) return 1;
     release_object_flag_counts(figure, target);
     target->flags = source->flags;
+    note_pick_state(target, 0, target->flags);
     return adjust_counters(figure, target, 0, target->flags);
 }
 

@@ -6,7 +6,12 @@
 #include "core/objects/containers.h"
 #include "core/model/picking.h"
 
+#include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/model3_objects.h"
+#include "core/geometry/point_objects.h"
+#include "core/graph/kind_rows.h"
+#include "core/base/pick_table.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -420,27 +425,44 @@ static int is_box_like(const FigureObject *object) { return pick_kind_class(obje
 // ---------------------------------------------------------------------------
 // The filter.
 
-// 1 pickable, 0 not, -1 when memory runs out.
-static int check_pickable(PickContext *context, FigureObject *object) {
+static int is_layer_id_pickable(const Figure *figure, int id);
+
+// An interior-only request without hollow picking takes filled objects and
+// images only.
+static int needs_filled_interior(const Figure *figure, const PickRequest *request, int kind_class) {
+    return request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !(kind_class & PICK_CLASS_MEDIA);
+}
+
+// 1 pickable, 0 not, -1 when memory runs out. With defer_filled the test
+// of an interior-only request for a filled interior is left to the caller:
+// such a request takes nothing but what its interior hits.
+static int check_pickable_for(PickContext *context, const PickRequest *request, FigureObject *object,
+                              int defer_filled, const PickEntry *fresh = nullptr) {
     Figure *figure = context->figure;
-    const PickRequest *request = context->request;
     if (object->flags & STATE_GHOST) return 0;
-    int kind_class = pick_kind_class(object);
+    int kind_class = fresh ? fresh->kind_class : pick_kind_class(object);
     // Edges, polyhedra and nets are picked through their facets.
     if (kind_class & PICK_CLASS_THROUGH_PARTS) return 0;
     if ((kind_class & PICK_CLASS_GROUP) && get_object_group(object)) return 0;
     if (request->exclude_media && (kind_class & PICK_CLASS_MEDIA)) return 0;
-    if (!is_object_in_pickable_layer(figure, object)) return 0;
+    if (fresh && fresh->layer_mode == PICK_LAYERS_ONE) {
+        if (!is_layer_id_pickable(figure, fresh->layer)) return 0;
+    } else if (!is_object_in_pickable_layer(figure, object)) {
+        return 0;
+    }
     if (request->skip_tool_picks && is_tool_in_progress(figure) && object->tool_use_count > 0) return 0;
     if (request->respect_hidden && (object->flags & STATE_HIDDEN) && figure->current_tool != TOOL_MASK &&
         figure->current_tool != TOOL_MASK_UNLOCKED)
         return 0;
-    if (request->mode == PICK_MODE_INTERIOR && !figure->modes.pick_hollow && !(kind_class & PICK_CLASS_MEDIA) &&
-        !has_filled_interior(object))
+    if (!defer_filled && needs_filled_interior(figure, request, kind_class) && !has_filled_interior(object))
         return 0;
     int hidden = lies_in_hidden_container(context, object);
     if (hidden < 0) return -1;
     return hidden ? 0 : 1;
+}
+
+static int check_pickable(PickContext *context, FigureObject *object) {
+    return check_pickable_for(context, context->request, object, 0);
 }
 
 int is_pickable_object(const PickRequest *request, Figure *figure, FigureObject *object) {
@@ -570,6 +592,137 @@ static void prefetch_ahead(const Figure *figure, int row, int j) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The pick table: what the walk reads first of each object, packed beside
+// the object list (pick_table.h). An entry is filled again from its object
+// when the walk meets it stale; a fresh one lets the walk pass over an
+// object that no request can take without touching it.
+
+// A box around everything a pick can hit of the object as it was last
+// evaluated: points, circles (with their disc) and segments, never beyond
+// their ends. 1 with the box widened against rounding, 0 for other kinds,
+// or when the values are not all finite.
+static int reach_bounds(FigureObject *object, Box2D *out) {
+    const KindRow *row = get_kind_row(object->kind);
+    if (!row) return 0;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    if (row->family == FAMILY_POINT && row->meets_rect == test_point_meets_rect && row->pick_part == pick_nothing &&
+        row->point_coords) {
+        const Point2D *at = row->point_coords(object);
+        if (!at) return 0;
+        xmin = xmax = at->x;
+        ymin = ymax = at->y;
+    } else if (row->family == FAMILY_CIRCLE && row->meets_rect == test_circle_meets_rect) {
+        const CircleData *circle = get_circle_data(object);
+        if (!circle) return 0;
+        double r = fabs(circle->radius);
+        xmin = circle->centre.x - r;
+        xmax = circle->centre.x + r;
+        ymin = circle->centre.y - r;
+        ymax = circle->centre.y + r;
+    } else if (row->family == FAMILY_LINE && row->pick_part == pick_line_part &&
+               row->meets_rect == meets_rect_through_clip) {
+        const LineData *line = get_line_data(object);
+        if (!line || line->type != LINE_TYPE_SEGMENT) return 0;
+        xmin = fmin(line->first.x, line->second.x);
+        xmax = fmax(line->first.x, line->second.x);
+        ymin = fmin(line->first.y, line->second.y);
+        ymax = fmax(line->first.y, line->second.y);
+    } else {
+        return 0;
+    }
+    if (!isfinite(xmin) || !isfinite(ymin) || !isfinite(xmax) || !isfinite(ymax)) return 0;
+    double size = fmax(fmax(fabs(xmin), fabs(xmax)), fmax(fabs(ymin), fabs(ymax)));
+    double margin = 1e-9 * (1 + size);
+    *out = Box2D{xmin - margin, ymin - margin, xmax + margin, ymax + margin};
+    return 1;
+}
+
+// The entry as the object stands; reads it without evaluating anything.
+static void describe_for_pick(FigureObject *object, PickEntry *out) {
+    zero_block(sizeof *out, out);
+    out->object = object;
+    out->fresh = 1;
+    out->kind_class = (uint8_t)pick_kind_class(object);
+    out->state = (uint8_t)(((object->flags & STATE_GHOST) ? PICK_ENTRY_GHOST : 0) |
+                           ((object->flags & STATE_HIDDEN) ? PICK_ENTRY_HIDDEN : 0));
+    if (!object->layer_ids || object->layer_count <= 0) {
+        out->layer_mode = PICK_LAYERS_NONE;
+    } else if (object->layer_count == 1) {
+        out->layer_mode = PICK_LAYERS_ONE;
+        out->layer = object->layer_ids[0];
+    } else {
+        out->layer_mode = PICK_LAYERS_MANY;
+    }
+    out->reach = PICK_REACH_ANYWHERE;
+    // An evaluated object that does not exist meets nothing; the shape of
+    // one not evaluated is not known until it is.
+    if (object->evaluated && !object->defined)
+        out->reach = PICK_REACH_NOWHERE;
+    else if (object->evaluated && reach_bounds(object, &out->bounds))
+        out->reach = PICK_REACH_BOUNDS;
+}
+
+// The entry of the object at (row, j) of the figure's order, or none when
+// the object has no entry there.
+static PickEntry *pick_entry_at(const Figure *figure, int row, int j, const FigureObject *object) {
+    const LayerDrawOrder *order = &figure->draw_order;
+    const PickTable *table = figure->objects->pick_table;
+    if (!table || !order->slots || row >= order->layer_count || !order->counts || j >= order->counts[row] ||
+        !order->slots[row])
+        return nullptr;
+    int slot = order->slots[row][j];
+    if (slot < 1 || slot > table->count) return nullptr;
+    PickEntry *entry = &table->entries[slot - 1];
+    return entry->object == object ? entry : nullptr;
+}
+
+static int is_layer_id_pickable(const Figure *figure, int id) {
+    for (int i = 0; i < figure->layer_count; ++i)
+        if (figure->layers[i].id == id) return (figure->layers[i].flags & LAYER_PICKABLE) != 0;
+    return 0;
+}
+
+static int boxes_meet(const Box2D *a, const Box2D *b) {
+    return a->xmin <= b->xmax && a->xmax >= b->xmin && a->ymin <= b->ymax && a->ymax >= b->ymin;
+}
+
+int check_pick_table(Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    ObjectList *list = figure->objects;
+    const PickTable *table = list->pick_table;
+    int listed = 0;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        PickEntry *entry = get_pick_entry(object);
+        if (!entry) return 0;
+        ++listed;
+        if (!entry->fresh) continue;
+        PickEntry now;
+        describe_for_pick(object, &now);
+        if (now.kind_class != entry->kind_class || now.state != entry->state ||
+            now.layer_mode != entry->layer_mode || now.reach != entry->reach)
+            return 0;
+        if (now.layer_mode == PICK_LAYERS_ONE && now.layer != entry->layer) return 0;
+        if (now.reach == PICK_REACH_BOUNDS &&
+            (now.bounds.xmin != entry->bounds.xmin || now.bounds.ymin != entry->bounds.ymin ||
+             now.bounds.xmax != entry->bounds.xmax || now.bounds.ymax != entry->bounds.ymax))
+            return 0;
+    }
+    int held = 0;
+    for (int i = 0; table && i < table->count; ++i)
+        if (table->entries[i].object) ++held;
+    return held == listed ? 1 : 0;
+}
+
+int refresh_pick_table(Figure *figure) {
+    if (!figure || !figure->objects) return 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        PickEntry *entry = get_pick_entry(object);
+        if (entry && !entry->fresh) describe_for_pick(object, entry);
+    }
+    return 1;
+}
+
 // Kinds whose top rim or apex, when their height is a free number, is a
 // handle of the solid: a click there leaves the plane to box-like objects.
 static int is_height_handle(const FigureObject *object, const PickPart *part) {
@@ -601,7 +754,9 @@ static int ray_pass(PickContext *context, PickRequest *request, PickResult *resu
     for (int row = figure->draw_order.layer_count - 1; row >= 0 && !best; --row) {
         for (int j = draw_order_row_count(figure, row) - 1; j >= 0; --j) {
             FigureObject *object = draw_order_entry(figure, row, j);
-            if (!object || !(pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
+            if (!object) continue;
+            const PickEntry *entry = pick_entry_at(figure, row, j, object);
+            if (!((entry && entry->fresh ? entry->kind_class : pick_kind_class(object)) & PICK_CLASS_SOLID)) continue;
             int pickable = check_pickable(context, object);
             if (pickable < 0) return 0;
             if (!pickable) continue;
@@ -668,85 +823,208 @@ static int box_meets_pointer(Figure *figure, FigureObject *object, double a) {
            position.y + height >= p.y - a;
 }
 
-// The plane pass over everything but solids. 1 done, 0 when memory runs out.
-static int plane_pass(PickContext *context, PickRequest *request, PickResult *result, const Box2D *pick_box,
-                      double a, int restricted) {
+// One request of a shared walk: its own result, its own end of the walk and
+// its own restriction from the ray pass.
+struct PickSlot {
+    PickRequest *request;
+    PickResult result;
+    int walking;      // 0 once its walk has stopped
+    int restricted;   // box-like objects only
+};
+
+// What a shared walk learns of one object, each asked at most once.
+struct ObjectFacts {
+    FigureObject *object;
+    int locked;       // -1 not asked yet
+    int by_interior;  // -1 not asked yet
+    int filled;       // -1 not asked yet
+    int media_test;   // -2 not asked yet
+};
+
+static int fact_locked(Figure *figure, ObjectFacts *facts) {
+    if (facts->locked < 0) facts->locked = is_locked_without_command(figure, facts->object);
+    return facts->locked;
+}
+
+static int fact_by_interior(Figure *figure, ObjectFacts *facts) {
+    if (facts->by_interior < 0) facts->by_interior = is_pickable_by_interior(facts->object, figure);
+    return facts->by_interior;
+}
+
+static int fact_filled(ObjectFacts *facts) {
+    if (facts->filled < 0) facts->filled = has_filled_interior(facts->object);
+    return facts->filled;
+}
+
+static int fact_media_test(Figure *figure, ObjectFacts *facts, const Point2D *point) {
+    if (facts->media_test == -2) facts->media_test = hit_test_media_object(facts->object, figure, point);
+    return facts->media_test;
+}
+
+#define MAX_PICK_SLOTS 8
+
+// One object of the plane pass for every slot at once: it is read and its
+// shape tested once, whatever number of requests ask about it. 1 done, 0
+// when memory runs out.
+static int visit_object(PickContext *context, PickSlot *slots, int slot_count, const Box2D *pick_box, double a,
+                        const Point2D *point, FigureObject *object, const PickEntry *fresh, int *walking) {
     Figure *figure = context->figure;
-    const Point2D *point = request->point;
-    int mode = request->mode;
-    int stop = 0;
-    for (int row = figure->draw_order.layer_count - 1; row >= 0 && !stop; --row) {
-        for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && !stop; --j) {
-            prefetch_ahead(figure, row, j);
+    int kind_class = fresh ? fresh->kind_class : pick_kind_class(object);
+    if (kind_class & PICK_CLASS_SOLID) return 1;
+    int box_like = kind_class & PICK_CLASS_BOX_LIKE;
+
+    // Which slots may take the object; those that would ask for a
+    // filled interior first ask it only when the interior is hit.
+    int pickable[MAX_PICK_SLOTS];
+    int deferred[MAX_PICK_SLOTS];
+    int any = 0, any_direct = 0;
+    for (int s = 0; s < slot_count; ++s) {
+        pickable[s] = deferred[s] = 0;
+        if (!slots[s].walking || (slots[s].restricted && !box_like)) continue;
+        int answer = check_pickable_for(context, slots[s].request, object, 1, fresh);
+        if (answer < 0) return 0;
+        if (!answer) continue;
+        pickable[s] = 1;
+        deferred[s] = needs_filled_interior(figure, slots[s].request, kind_class);
+        any = 1;
+        if (!deferred[s]) any_direct = 1;
+    }
+    if (!any) return 1;
+    ObjectFacts facts = {object, -1, -1, -1, -2};
+    // Only requests for filled interiors ask: an object without one
+    // is not even tested.
+    if (!any_direct && !fact_filled(&facts)) return 1;
+
+    Box2D box = *pick_box;
+    int in_screen_space = 0;
+    int screen_hit = 0;
+    if (figure->view_3d && point && box_like) {
+        if (is_screen_aligned_object(object)) {
+            box = box_around(&figure->last_pointer_cm, a);
+        } else {
+            in_screen_space = 1;
+            screen_hit = box_meets_pointer(figure, object, a);
+        }
+    }
+
+    int outline_asked = 0;
+    for (int s = 0; s < slot_count; ++s)
+        if (pickable[s] && (slots[s].request->mode & PICK_MODE_OUTLINE)) outline_asked = 1;
+    int hit = 0;
+    if (outline_asked) {
+        hit = in_screen_space ? screen_hit : object_meets_rect(object, &box);
+        if (hit && point && (kind_class & PICK_CLASS_MEDIA) && !fact_filled(&facts) &&
+            fact_media_test(figure, &facts, point) == 0)
+            hit = 0;
+    }
+
+    PickPart part = {0, 0, 0};
+    int part_interior = 0;   // the interior, outside images
+    int media_interior = 0;  // an opaque pixel of an image
+    int media_fill = 0;      // an image's filled frame
+    int active_part = 0;
+    if (point) {
+        if (in_screen_space) {
+            if (screen_hit) {
+                part.code = box_interior_code(object);
+                part_interior = 1;
+            }
+        } else if (pick_object_part(&box, &part, object) == 1) {
+            if (part.code == PART_MEDIA_INTERIOR) {
+                if (fact_media_test(figure, &facts, point) == 1)
+                    media_interior = 1;
+                else
+                    media_fill = fact_filled(&facts);
+            } else if (is_active_code(part.code)) {
+                part_interior = active_part = 1;
+            } else {
+                part_interior = is_interior_code(part.code);
+            }
+        }
+    }
+
+    for (int s = 0; s < slot_count; ++s) {
+        if (!pickable[s]) continue;
+        PickSlot *slot = &slots[s];
+        int mode = slot->request->mode;
+        int stop = 0, taken = 0;
+        if ((mode & PICK_MODE_OUTLINE) && hit) {
+            if (box_like && point && fact_by_interior(figure, &facts)) stop = 1;
+            if (!fact_locked(figure, &facts)) taken = 1;
+        }
+        if (point) {
+            int interior = part_interior || media_interior || media_fill;
+            int active = active_part || (media_interior && mode == PICK_MODE_INTERIOR);
+            if (interior && deferred[s] && !fact_filled(&facts)) continue;
+            if (interior && (active || fact_by_interior(figure, &facts))) stop = 1;
+            if ((mode & PICK_MODE_INTERIOR) && interior &&
+                (!fact_locked(figure, &facts) || is_part_of_locked_control(&part)))
+                taken = 1;
+        }
+        if (taken) {
+            if (!append_result(&slot->result, object, 8)) return 0;
+            if (figure->modes.pick_interior == PICK_INTERIOR_TOP && mode == PICK_MODE_INTERIOR) stop = 1;
+        }
+        if (stop) {
+            slot->walking = 0;
+            --*walking;
+        }
+    }
+    return 1;
+}
+
+// 1 when no request still walking can take the object or stop at it,
+// read from its fresh entry alone.
+static int passes_over(const Figure *figure, const PickEntry *entry, const PickSlot *slots, int slot_count,
+                       const Box2D *pick_box) {
+    int kind_class = entry->kind_class;
+    if (kind_class & (PICK_CLASS_SOLID | PICK_CLASS_THROUGH_PARTS)) return 1;
+    if (entry->state & PICK_ENTRY_GHOST) return 1;
+    if (entry->layer_mode == PICK_LAYERS_NONE) return 1;
+    if (entry->layer_mode == PICK_LAYERS_ONE && !is_layer_id_pickable(figure, entry->layer)) return 1;
+    if (entry->reach == PICK_REACH_NOWHERE) return 1;
+    if (entry->reach == PICK_REACH_BOUNDS && !boxes_meet(&entry->bounds, pick_box)) return 1;
+    int hidden = (entry->state & PICK_ENTRY_HIDDEN) && figure->current_tool != TOOL_MASK &&
+                 figure->current_tool != TOOL_MASK_UNLOCKED;
+    for (int s = 0; s < slot_count; ++s) {
+        const PickRequest *request = slots[s].request;
+        if (!slots[s].walking || (slots[s].restricted && !(kind_class & PICK_CLASS_BOX_LIKE))) continue;
+        if (request->exclude_media && (kind_class & PICK_CLASS_MEDIA)) continue;
+        if (request->respect_hidden && hidden) continue;
+        return 0;
+    }
+    return 1;
+}
+
+// The plane pass over everything but solids for every slot at once: each
+// object is read and its shape tested once, whatever number of requests ask
+// about it, and an object whose fresh entry rules it out is not read at all.
+// 1 done, 0 when memory runs out.
+static int plane_pass_slots(PickContext *context, PickSlot *slots, int slot_count, const Box2D *pick_box,
+                            double a, const Point2D *point) {
+    Figure *figure = context->figure;
+    int walking = 0;
+    for (int s = 0; s < slot_count; ++s) walking += slots[s].walking;
+    for (int row = figure->draw_order.layer_count - 1; row >= 0 && walking > 0; --row) {
+        for (int j = draw_order_row_count(figure, row) - 1; j >= 0 && walking > 0; --j) {
             FigureObject *object = draw_order_entry(figure, row, j);
-            if (!object || (pick_kind_class(object) & PICK_CLASS_SOLID)) continue;
-            int box_like = is_box_like(object);
-            if (restricted && !box_like) continue;
-            int pickable = check_pickable(context, object);
-            if (pickable < 0) return 0;
-            if (!pickable) continue;
-
-            Box2D box = *pick_box;
-            int in_screen_space = 0;
-            int screen_hit = 0;
-            if (figure->view_3d && point && box_like) {
-                if (is_screen_aligned_object(object)) {
-                    box = box_around(&figure->last_pointer_cm, a);
-                } else {
-                    in_screen_space = 1;
-                    screen_hit = box_meets_pointer(figure, object, a);
-                }
+            if (!object) continue;
+            PickEntry *entry = pick_entry_at(figure, row, j, object);
+            if (entry && entry->fresh && passes_over(figure, entry, slots, slot_count, pick_box)) continue;
+            if (!entry) prefetch_ahead(figure, row, j);
+            // A copy: what the visit runs (evaluations, host tests) may add
+            // objects and move the table.
+            PickEntry known;
+            const PickEntry *fresh = nullptr;
+            if (entry && entry->fresh) {
+                known = *entry;
+                fresh = &known;
             }
-            // Asked only of objects under the pointer: most of a large figure is not.
-            int locked = -1;
-            int taken = 0;
-
-            if (mode & PICK_MODE_OUTLINE) {
-                int hit = in_screen_space ? screen_hit : object_meets_rect(object, &box);
-                if (hit && point && is_media_object(object) && !has_filled_interior(object) &&
-                    hit_test_media_object(object, figure, point) == 0)
-                    hit = 0;
-                if (hit) {
-                    if (box_like && point && is_pickable_by_interior(object, figure)) stop = 1;
-                    if (locked < 0) locked = is_locked_without_command(figure, object);
-                    if (!locked) taken = 1;
-                }
-            }
-
-            if (point) {
-                PickPart part = {0, 0, 0};
-                int interior = 0;
-                int active = 0;
-                if (in_screen_space) {
-                    if (screen_hit) {
-                        part.code = box_interior_code(object);
-                        interior = 1;
-                    }
-                } else if (pick_object_part(&box, &part, object) == 1) {
-                    if (part.code == PART_MEDIA_INTERIOR) {
-                        if (hit_test_media_object(object, figure, point) == 1) {
-                            interior = 1;
-                            active = mode == PICK_MODE_INTERIOR;
-                        } else {
-                            interior = has_filled_interior(object);
-                        }
-                    } else if (is_active_code(part.code)) {
-                        interior = active = 1;
-                    } else {
-                        interior = is_interior_code(part.code);
-                    }
-                }
-                if (interior && (active || is_pickable_by_interior(object, figure))) stop = 1;
-                if ((mode & PICK_MODE_INTERIOR) && interior) {
-                    if (locked < 0) locked = is_locked_without_command(figure, object);
-                    if (!locked || is_part_of_locked_control(&part)) taken = 1;
-                }
-            }
-
-            if (taken) {
-                if (!append_result(result, object, 8)) return 0;
-                if (figure->modes.pick_interior == PICK_INTERIOR_TOP && mode == PICK_MODE_INTERIOR) stop = 1;
-            }
+            if (!visit_object(context, slots, slot_count, pick_box, a, point, object, fresh, &walking)) return 0;
+            // The walk has read the object and evaluated what it needed:
+            // the entry is filled again for the next pick.
+            entry = pick_entry_at(figure, row, j, object);
+            if (entry && !entry->fresh) describe_for_pick(object, entry);
         }
     }
     return 1;
@@ -795,45 +1073,93 @@ int pick_figure_objects(Figure *figure, PickRequest *request, int *out_count, Fi
         request->hit_point = Point3D{0, 0, 0};
     }
     if (!figure || !figure->objects || !request || !out_count || !out_array) return 0;
-    if (!request->point && !request->rectangle) return 0;
-    if (request->mode == PICK_MODE_INTERIOR && figure->modes.pick_interior == PICK_INTERIOR_NONE) return 1;
+    PickAnswer answer = {0, nullptr};
+    if (!pick_figure_objects_together(figure, 1, request, &answer)) return 0;
+    *out_count = answer.count;
+    *out_array = answer.objects;
+    return 1;
+}
 
+static int same_place(const PickRequest *a, const PickRequest *b) {
+    if ((a->point != nullptr) != (b->point != nullptr) || (a->rectangle != nullptr) != (b->rectangle != nullptr))
+        return 0;
+    if (a->point && (a->point->x != b->point->x || a->point->y != b->point->y)) return 0;
+    if (!a->point && a->rectangle) {
+        const Box2D &r = *a->rectangle, &q = *b->rectangle;
+        if (r.xmin != q.xmin || r.ymin != q.ymin || r.xmax != q.xmax || r.ymax != q.ymax) return 0;
+    }
+    return 1;
+}
+
+static void clear_answer(PickRequest *request, PickAnswer *answer) {
+    clear_pick_part(&request->hit_part);
+    request->hit_point = Point3D{0, 0, 0};
+    answer->count = 0;
+    answer->objects = nullptr;
+}
+
+int pick_figure_objects_together(Figure *figure, int request_count, PickRequest *requests, PickAnswer *answers) {
+    if (!requests || !answers || request_count < 1) return 0;
+    for (int i = 0; i < request_count; ++i) clear_answer(&requests[i], &answers[i]);
+    if (!figure || !figure->objects) return 0;
+    int shared = request_count <= MAX_PICK_SLOTS;
+    for (int i = 0; i < request_count; ++i) {
+        if (!requests[i].point && !requests[i].rectangle) return 0;
+        if (!same_place(&requests[0], &requests[i])) shared = 0;
+    }
+    if (!shared) {
+        for (int i = 0; i < request_count; ++i)
+            if (!pick_figure_objects(figure, &requests[i], &answers[i].count, &answers[i].objects)) {
+                for (int k = 0; k < i; ++k) release_block(answers[k].objects);
+                for (int k = 0; k < request_count; ++k) clear_answer(&requests[k], &answers[k]);
+                return 0;
+            }
+        return 1;
+    }
+
+    const Point2D *point = requests[0].point;
     double a = 0;
     pixels_to_figure_length(&a, figure, PICK_TOLERANCE_PIXELS);
     Box2D pick_box;
-    if (request->point) {
-        pick_box = box_around(request->point, a);
+    if (point) {
+        pick_box = box_around(point, a);
     } else {
-        const Box2D &r = *request->rectangle;
+        const Box2D &r = *requests[0].rectangle;
         pick_box = Box2D{fmin(r.xmin, r.xmax), fmin(r.ymin, r.ymax), fmax(r.xmin, r.xmax), fmax(r.ymin, r.ymax)};
     }
     if (!figure->draw_order.valid && build_layer_draw_order(figure) != 1) return 0;
 
+    PickSlot slots[MAX_PICK_SLOTS];
+    for (int i = 0; i < request_count; ++i) {
+        slots[i].request = &requests[i];
+        slots[i].result = PickResult{0, 0, nullptr};
+        slots[i].restricted = 0;
+        slots[i].walking =
+            !(requests[i].mode == PICK_MODE_INTERIOR && figure->modes.pick_interior == PICK_INTERIOR_NONE);
+    }
     PickContext context = {};
     context.figure = figure;
-    context.request = request;
     context.whole_figure = 1;
-    PickResult result = {0, 0, nullptr};
-    int restricted = 0;
     int ok = 1;
-    if (request->point && figure->view_3d && !request->no_ray && (request->mode & PICK_MODE_OUTLINE))
-        ok = ray_pass(&context, request, &result, &restricted);
-    if (ok) ok = plane_pass(&context, request, &result, &pick_box, a, restricted);
+    for (int i = 0; i < request_count && ok; ++i) {
+        PickRequest *request = &requests[i];
+        if (!slots[i].walking || !point || !figure->view_3d || request->no_ray || !(request->mode & PICK_MODE_OUTLINE))
+            continue;
+        context.request = request;
+        ok = ray_pass(&context, request, &slots[i].result, &slots[i].restricted);
+    }
+    if (ok) ok = plane_pass_slots(&context, slots, request_count, &pick_box, a, point);
     release_context(&context);
-    if (!ok) {
-        release_block(result.objects);
-        clear_pick_part(&request->hit_part);
-        request->hit_point = Point3D{0, 0, 0};
-        return 0;
+    for (int i = 0; i < request_count; ++i) {
+        PickResult *result = &slots[i].result;
+        if (ok) reorder_result(figure, &requests[i], result);
+        if (!ok || result->count == 0) {
+            release_block(result->objects);
+            clear_answer(&requests[i], &answers[i]);
+            continue;
+        }
+        answers[i].count = result->count;
+        answers[i].objects = result->objects;
     }
-    reorder_result(figure, request, &result);
-    if (result.count == 0) {
-        release_block(result.objects);
-        clear_pick_part(&request->hit_part);
-        request->hit_point = Point3D{0, 0, 0};
-        return 1;
-    }
-    *out_count = result.count;
-    *out_array = result.objects;
-    return 1;
+    return ok;
 }

@@ -60,6 +60,24 @@ int project_figure_point(Point2D *point, Figure *figure);
 // the count 0, still 1. 0 with count 0 and no array on failure.
 int pick_figure_objects(Figure *figure, PickRequest *request, int *out_count,
                         FigureObject ***out_array);
+// The objects one request of a shared pick found, as pick_figure_objects
+// gives them: the array is the caller's, none when nothing was picked.
+struct PickAnswer {
+    int count;
+    FigureObject **objects;
+};
+// Several requests at the same point (or the same rectangle) answered in one
+// walk of the figure: each answer, and each request's hit part and point, is
+// what pick_figure_objects gives for that request alone. Requests at
+// different places are answered one walk each. 0 with every answer empty on
+// failure.
+int pick_figure_objects_together(Figure *figure, int request_count, PickRequest *requests, PickAnswer *answers);
+// The pick table of the figure's list (pick_table.h): 1 when every object
+// has its entry and every entry not marked stale holds what a recomputation
+// from its object gives.
+int check_pick_table(Figure *figure);
+// Fills every stale entry again from its object, evaluating nothing.
+int refresh_pick_table(Figure *figure);
 // 1 when the request may pick the object at all (flags, kind, layers, tool,
 // containers of the object and of everything it was built from).
 int is_pickable_object(const PickRequest *request, Figure *figure, FigureObject *object);

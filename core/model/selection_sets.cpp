@@ -107,6 +107,21 @@ static int collect_layer_row(LayerDrawOrder *order, int i, const ObjectList *lis
     return 1;
 }
 
+// The pick slots beside the rows, so that a pick reads the pick table in
+// draw order without touching the objects.
+static int note_pick_slots(LayerDrawOrder *order) {
+    order->slots = static_cast<int **>(alloc_zeroed_block(sizeof(int *) * (size_t)order->layer_count));
+    if (!order->slots) return 0;
+    for (int i = 0; i < order->layer_count; ++i) {
+        int n = order->counts[i];
+        if (n <= 0 || !order->rows[i]) continue;
+        order->slots[i] = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n));
+        if (!order->slots[i]) return 0;
+        for (int j = 0; j < n; ++j) order->slots[i][j] = order->rows[i][j]->pick_slot;
+    }
+    return 1;
+}
+
 int build_layer_draw_order(Figure *figure) {
     if (!figure) return 0;
     LayerDrawOrder *order = &figure->draw_order;
@@ -128,7 +143,7 @@ int build_layer_draw_order(Figure *figure) {
                 return 0;
             }
         }
-        if (!sort_layer_draw_order(order)) {
+        if (!sort_layer_draw_order(order) || !note_pick_slots(order)) {
             clear_layer_draw_order(order);
             return 0;
         }
@@ -189,9 +204,12 @@ int release_layer_draw_order(LayerDrawOrder *order) {
 
 int clear_layer_draw_order(LayerDrawOrder *order) {
     if (!order) return 0;
-    for (int i = 0; i < order->layer_count; ++i)
+    for (int i = 0; i < order->layer_count; ++i) {
         if (order->rows) release_block(order->rows[i]);
+        if (order->slots) release_block(order->slots[i]);
+    }
     release_block(order->rows);
+    release_block(order->slots);
     release_block(order->counts);
     zero_block(sizeof *order, order);
     return 1;

@@ -24,6 +24,8 @@ struct LayerDrawOrder {
     int layer_count;
     int *counts;             // one per row
     FigureObject ***rows;    // one heap array per row; none for an empty row
+    int **slots;             // the figure's own order only: the pick slot of each
+                             // object of each row (FigureObject::pick_slot); copies have none
 };
 
 // Draw classes: within a row the classes are drawn in ascending order, each

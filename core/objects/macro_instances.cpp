@@ -20,6 +20,7 @@
 #include "core/geometry/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
+#include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -396,6 +397,7 @@ int copy_object_geometry(FigureObject *destination, FigureObject *source, int pu
     // parents would undo it for the kinds whose points cannot be pushed.
     destination->evaluated = 1;
     destination->defined = copied;
+    mark_pick_entry_stale(destination);
     return copied;
 }
 
@@ -451,7 +453,10 @@ int evaluate_macro_instance(FigureObject *instance) {
     // long the chain. Objects without parents (constants, nested macros,
     // whose reading is costly) keep their evaluation.
     for (FigureObject *o = data->objects->first; o; o = o->next)
-        if (o->parent_count > 0) o->evaluated = 0;
+        if (o->parent_count > 0) {
+            o->evaluated = 0;
+            mark_pick_entry_stale(o);
+        }
     for (int i = 0; i < data->initial_count; ++i)
         if (!copy_object_geometry(data->initial_objects[i], instance->parents[i + 1], 1)) return 0;
     // A trace instance keeps its stamps across evaluations: the private trace,

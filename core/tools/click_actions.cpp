@@ -543,10 +543,16 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
 // Entry.
 
 int run_tool_click_action(Figure *figure, int *out_leave_tool) {
+    return run_tool_click_action_noting(figure, out_leave_tool, nullptr);
+}
+
+int run_tool_click_action_noting(Figure *figure, int *out_leave_tool, ClickPickNote *out_note) {
+    if (out_note) *out_note = ClickPickNote{0, nullptr};
     if (out_leave_tool) *out_leave_tool = 0;
     if (!figure || !figure->objects || !out_leave_tool) return 0;
     ClickPick pick;
     int picked = pick_for_click(figure, &pick);
+    if (out_note && picked && !pick.rectangle) *out_note = ClickPickNote{1, pick.count > 0 ? pick.objects[0] : nullptr};
     int changed = 0;
     int tool = figure->current_tool;
     int one_click_tool = 0;

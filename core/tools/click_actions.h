@@ -5,8 +5,18 @@
 #pragma once
 
 struct Figure;
+struct FigureObject;
 
 // The click (or rectangle) of the current tool from the press position to
 // the pointer; *out_leave_tool is set when the tool asks to return to the
 // pointer tool. 1 when something changed.
 int run_tool_click_action(Figure *figure, int *out_leave_tool);
+// What the click's pick at the press position found before the action ran:
+// the topmost object of the outline pick, else of the interior pick.
+struct ClickPickNote {
+    int picked;             // 1 when a pick at the press position was made
+    FigureObject *topmost;  // none when it found nothing
+};
+// run_tool_click_action that also notes its pick (cleared when no pick at
+// the press position was made).
+int run_tool_click_action_noting(Figure *figure, int *out_leave_tool, ClickPickNote *out_note);

@@ -713,9 +713,7 @@ int store_drag_start_points(Figure *figure, int count, FigureObject *const *obje
 // ---------------------------------------------------------------------------
 // Grab.
 
-// The part the 3D ray hit goes to out_hit when given.
-static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array,
-                   PickPart *out_hit = nullptr) {
+static PickRequest grab_request(const Point2D *position, int mode) {
     PickRequest request;
     zero_block(sizeof request, &request);
     request.point = position;
@@ -723,9 +721,23 @@ static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_c
     request.skip_tool_picks = 1;
     request.respect_hidden = 1;
     request.exclude_media = 1;
+    return request;
+}
+
+// The part the 3D ray hit goes to out_hit when given.
+static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array,
+                   PickPart *out_hit = nullptr) {
+    PickRequest request = grab_request(position, mode);
     int result = pick_figure_objects(figure, &request, out_count, out_array);
     if (out_hit) *out_hit = request.hit_part;
     return result;
+}
+
+int make_grab_requests(PickRequest *out_requests, const Point2D *position) {
+    if (!out_requests || !position) return 0;
+    out_requests[0] = grab_request(position, PICK_MODE_OUTLINE);
+    out_requests[1] = grab_request(position, PICK_MODE_INTERIOR);
+    return 1;
 }
 
 // A template joined to a picked point (a parent first, else a dependant).
@@ -927,6 +939,16 @@ static void engage_widget(Figure *figure, const Point2D *position) {
 
 int grab_objects_at_press(Figure *figure, const Point2D *position) {
     if (!figure || !position || !figure->objects) return 0;
+    PickRequest requests[2];
+    make_grab_requests(requests, position);
+    PickAnswer answers[2];
+    int picked = pick_figure_objects_together(figure, 2, requests, answers);
+    return grab_objects_with_picks(figure, position, picked ? requests : nullptr, answers);
+}
+
+int grab_objects_with_picks(Figure *figure, const Point2D *position, const PickRequest *requests,
+                            PickAnswer *answers) {
+    if (!figure || !position || !figure->objects || !answers) return 0;
     DragState *drag = &figure->drag;
     clear_drag_state(figure);
     // In the 3D view the screen plane is where the pointer is, not the page.
@@ -939,17 +961,14 @@ int grab_objects_at_press(Figure *figure, const Point2D *position) {
     drag->rotation_grab_y = drag->piece_start_y = position->y;
     int selected = figure->counters[COUNT_SELECTED] - figure->counters[COUNT_SELECTED_EDGES];
 
-    int count = 0;
-    FigureObject **picks = nullptr;
-    int outline = 1;
-    PickPart first_part = {PART_NONE, 0, 0};
-    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks, &first_part) != 1) return 1;
-    if (count == 0) {
-        release_block(picks);
-        picks = nullptr;
-        outline = 0;
-        if (pick_at(figure, position, PICK_MODE_INTERIOR, &count, &picks) != 1) return 1;
-    }
+    // The outline pick, or the interior pick when the outline found nothing.
+    if (!requests) return 1;
+    int outline = answers[0].count > 0;
+    PickPart first_part = outline ? requests[0].hit_part : PickPart{PART_NONE, 0, 0};
+    int count = outline ? answers[0].count : answers[1].count;
+    FigureObject **picks = outline ? answers[0].objects : answers[1].objects;
+    release_block(outline ? answers[1].objects : answers[0].objects);
+    answers[0] = answers[1] = PickAnswer{0, nullptr};
     drop_coincident_hits(picks, &count);
     if (count == 0) {
         release_block(picks);

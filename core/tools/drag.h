@@ -11,6 +11,8 @@
 struct Figure;
 struct FigureObject;
 struct DragSet;
+struct PickAnswer;
+struct PickRequest;
 
 // A drag that slides points on objects: the first such point fixes the
 // direction, the others must lie along it.
@@ -22,6 +24,14 @@ struct TranslationConstraint {
 // Grabs what a drag from the press position (cm) would move and engages the
 // widget part under it. 1; 0 for a missing figure, position or object list.
 int grab_objects_at_press(Figure *figure, const Point2D *position);
+// The grab's two picks at the position, for a caller that walks the figure
+// once for them and for others: the outline pick, then the interior pick
+// used when the outline one finds nothing.
+int make_grab_requests(PickRequest *out_requests, const Point2D *position);
+// grab_objects_at_press from those two picks made already (requests as
+// answered, none when the pick failed); the answers' arrays are taken.
+int grab_objects_with_picks(Figure *figure, const Point2D *position, const PickRequest *requests,
+                            PickAnswer *answers);
 // The object a press on these candidates drags, or none.
 FigureObject *choose_drag_target(Figure *figure, FigureObject *const *objects, int count);
 // Adds to the set what must move so that the candidates follow a

@@ -210,21 +210,52 @@ struct HoverPick {
     PickPart hit_part;       // the 3D ray's hit, for the first object
 };
 
-static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, int previews) {
+static PickRequest hover_request(const Point2D *position, int mode, int previews) {
     PickRequest request;
     zero_block(sizeof request, &request);
-    request.point = &pick->position;
+    request.point = position;
     request.respect_hidden = 1;
     request.skip_tool_picks = previews ? 0 : 1;
-    request.mode = PICK_MODE_OUTLINE;
-    pick_figure_objects(figure, &request, &pick->count, &pick->objects);
-    if (pick->count == 0 && interiors) {
-        release_block(pick->objects);
-        pick->objects = nullptr;
-        request.mode = PICK_MODE_INTERIOR;
-        pick_figure_objects(figure, &request, &pick->count, &pick->objects);
+    request.mode = mode;
+    return request;
+}
+
+struct FreeToolRow;
+static const FreeToolRow *find_free_tool(int tool);
+
+// Whether the tool picks interiors when no outline is under the pointer and
+// whether it sees its own previews; 0 when the tool describes nothing.
+static int hover_pick_kind(Figure *figure, int *out_interiors, int *out_previews) {
+    *out_interiors = *out_previews = 0;
+    if (find_free_tool(figure->current_tool)) return 1;
+    if (is_calculator_tool(figure)) {
+        *out_interiors = 1;
+        return 1;
     }
-    pick->hit_part = request.hit_part;
+    if (is_pointer_tool(figure) || is_delete_tool(figure) || is_state_tool(figure) || is_style_tool(figure) ||
+        is_choose_tool(figure)) {
+        *out_interiors = *out_previews = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// The outline answer, or the interior one when the outline found nothing
+// and the tool picks interiors; the other array is released.
+static void take_hover_answers(HoverPick *pick, PickRequest *requests, PickAnswer *answers, int count) {
+    int outline = answers[0].count > 0 || count < 2;
+    pick->count = outline ? answers[0].count : answers[1].count;
+    pick->objects = outline ? answers[0].objects : answers[1].objects;
+    pick->hit_part = outline ? requests[0].hit_part : requests[1].hit_part;
+    if (count > 1) release_block(outline ? answers[1].objects : answers[0].objects);
+}
+
+static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, int previews) {
+    PickRequest requests[2] = {hover_request(&pick->position, PICK_MODE_OUTLINE, previews),
+                               hover_request(&pick->position, PICK_MODE_INTERIOR, previews)};
+    PickAnswer answers[2] = {{0, nullptr}, {0, nullptr}};
+    pick_figure_objects_together(figure, interiors ? 2 : 1, requests, answers);
+    take_hover_answers(pick, requests, answers, interiors ? 2 : 1);
 }
 
 // An active button, a slider thumb or a question's answer under the pointer:
@@ -790,26 +821,53 @@ int outline_calculator_variables(Figure *figure) {
 // ---------------------------------------------------------------------------
 // Entry.
 
+static void hover_position(Figure *figure, HoverPick *pick) {
+    pixel_to_figure_coord(figure, &pick->position.x, 'x', figure->pointer.x);
+    pixel_to_figure_coord(figure, &pick->position.y, 'y', figure->pointer.y);
+    make_pick_box(&pick->box, &pick->position);
+}
+
+// The description for the tool from the pick made.
+static int describe_hover(Figure *figure, HoverPick *pick) {
+    int cursor = CURSOR_DEFAULT;
+    const FreeToolRow *free_tool = find_free_tool(figure->current_tool);
+    if (free_tool)
+        cursor = hover_free_object_tools(figure, pick, free_tool);
+    else if (is_calculator_tool(figure))
+        cursor = hover_calculator_tool(figure, pick);
+    else if (is_pointer_tool(figure) || is_delete_tool(figure) || is_state_tool(figure) ||
+             is_style_tool(figure) || is_choose_tool(figure))
+        cursor = hover_pointer_tools(figure, pick);
+    release_block(pick->objects);
+    return cursor;
+}
+
 int update_pointer_hover(Figure *figure) {
     if (!figure || !figure->objects) return CURSOR_DEFAULT;
     HoverPick pick;
     zero_block(sizeof pick, &pick);
-    pixel_to_figure_coord(figure, &pick.position.x, 'x', figure->pointer.x);
-    pixel_to_figure_coord(figure, &pick.position.y, 'y', figure->pointer.y);
-    make_pick_box(&pick.box, &pick.position);
-    int cursor = CURSOR_DEFAULT;
-    const FreeToolRow *free_tool = find_free_tool(figure->current_tool);
-    if (free_tool) {
-        pick_under_pointer(figure, &pick, 0, 0);
-        cursor = hover_free_object_tools(figure, &pick, free_tool);
-    } else if (is_calculator_tool(figure)) {
-        pick_under_pointer(figure, &pick, 1, 0);
-        cursor = hover_calculator_tool(figure, &pick);
-    } else if (is_pointer_tool(figure) || is_delete_tool(figure) || is_state_tool(figure) ||
-               is_style_tool(figure) || is_choose_tool(figure)) {
-        pick_under_pointer(figure, &pick, 1, 1);
-        cursor = hover_pointer_tools(figure, &pick);
-    }
-    release_block(pick.objects);
-    return cursor;
+    hover_position(figure, &pick);
+    int interiors = 0, previews = 0;
+    if (!hover_pick_kind(figure, &interiors, &previews)) return CURSOR_DEFAULT;
+    pick_under_pointer(figure, &pick, interiors, previews);
+    return describe_hover(figure, &pick);
+}
+
+int make_hover_requests(Figure *figure, const Point2D *position, PickRequest *out_requests) {
+    if (!figure || !position || !out_requests) return 0;
+    int interiors = 0, previews = 0;
+    if (!hover_pick_kind(figure, &interiors, &previews)) return 0;
+    out_requests[0] = hover_request(position, PICK_MODE_OUTLINE, previews);
+    out_requests[1] = hover_request(position, PICK_MODE_INTERIOR, previews);
+    return interiors ? 2 : 1;
+}
+
+int update_pointer_hover_with_picks(Figure *figure, PickRequest *requests, PickAnswer *answers, int count) {
+    if (!figure || !figure->objects || !requests || !answers || count < 1) return CURSOR_DEFAULT;
+    HoverPick pick;
+    zero_block(sizeof pick, &pick);
+    hover_position(figure, &pick);
+    take_hover_answers(&pick, requests, answers, count);
+    for (int i = 0; i < count; ++i) answers[i] = PickAnswer{0, nullptr};
+    return describe_hover(figure, &pick);
 }

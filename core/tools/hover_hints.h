@@ -10,11 +10,21 @@
 struct Figure;
 struct FigureObject;
 struct PickPart;
+struct PickAnswer;
+struct PickRequest;
 
 // Describes what lies under the pointer at the stored position for the
 // current tool and returns the cursor code it chooses (CURSOR_DEFAULT when
 // nothing is under the pointer or there is no figure).
 int update_pointer_hover(Figure *figure);
+// The hover's picks at the position (cm) for the current tool, for a caller
+// that walks the figure once for them and for others: the outline pick, then
+// the interior pick used when the outline one finds nothing. The number of
+// requests written (0 when the tool describes nothing, 1 without interiors).
+int make_hover_requests(Figure *figure, const Point2D *position, PickRequest *out_requests);
+// update_pointer_hover from those picks made already at the stored pointer
+// position; the answers' arrays are taken.
+int update_pointer_hover_with_picks(Figure *figure, PickRequest *requests, PickAnswer *answers, int count);
 // Outlines the variables of the calculator tool's calculator; 1 when the
 // calculator exists.
 int outline_calculator_variables(Figure *figure);

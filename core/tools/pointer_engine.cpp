@@ -88,6 +88,16 @@ static void clear_hovered_flags(Figure *figure) {
 // ---------------------------------------------------------------------------
 // Press.
 
+// The picks a press makes at once: the grab's two, then the hover's.
+struct PressPicks {
+    Point2D position;
+    PickRequest requests[4];
+    PickAnswer answers[4];
+    int hover_count;   // hover requests after the grab's two; 0 for none
+};
+
+static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks *picks);
+
 int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y) {
     if (!figure || figure->pointer.pressed) return 0;
     clear_hover_info(figure);
@@ -103,16 +113,29 @@ int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y
     p->y = p->press_y = y;
     p->button = button;
     p->press_modifiers = modifiers;
+    // The grab and the hover that follows it ask about the same position:
+    // one walk of the figure answers both.
+    PressPicks picks;
+    zero_block(sizeof picks, &picks);
     if (button == 1) {
         Point2D position = figure_position_of(figure, x, y);
         figure->drag.start_x = figure->drag.last_x = position.x;
         figure->drag.start_y = figure->drag.last_y = position.y;
         figure->drag.start_screen_x = figure->drag.last_screen_x = position.x;
         figure->drag.start_screen_y = figure->drag.last_screen_y = position.y;
-        grab_objects_at_press(figure, &position);
+        picks.position = position;
+        make_grab_requests(picks.requests, &picks.position);
+        // A construction in progress runs its own pick instead of the hover.
+        if (figure->objects && !is_tool_in_progress(figure))
+            picks.hover_count = make_hover_requests(figure, &picks.position, picks.requests + 2);
+        int picked = figure->objects &&
+                     pick_figure_objects_together(figure, 2 + picks.hover_count, picks.requests, picks.answers);
+        if (!picked) picks.hover_count = 0;
+        grab_objects_with_picks(figure, &position, picked ? picks.requests : nullptr, picks.answers);
     }
     p->in_press = 1;
-    pointer_engine_move(figure, modifiers, x, y);
+    move_pointer(figure, modifiers, x, y, &picks);
+    for (int i = 0; i < 4; ++i) release_block(picks.answers[i].objects);
     return 1;
 }
 
@@ -424,6 +447,12 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
 }
 
 int pointer_engine_move(Figure *figure, int modifiers, int x, int y) {
+    return move_pointer(figure, modifiers, x, y, nullptr);
+}
+
+// With the press's picks, the hover takes its answers from them when the
+// pointer stands where they were made.
+static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks *picks) {
     if (!figure) return 0;
     PointerState *p = &figure->pointer;
     if (p->refresh) {
@@ -459,7 +488,12 @@ int pointer_engine_move(Figure *figure, int modifiers, int x, int y) {
         } else if (tool_ran) {
             p->cursor = CURSOR_DEFAULT;
         } else {
-            p->cursor = update_pointer_hover(figure);
+            Point2D at = figure_position_of(figure, p->x, p->y);
+            if (picks && picks->hover_count > 0 && at.x == picks->position.x && at.y == picks->position.y)
+                p->cursor = update_pointer_hover_with_picks(figure, picks->requests + 2, picks->answers + 2,
+                                                            picks->hover_count);
+            else
+                p->cursor = update_pointer_hover(figure);
             if (p->cursor == CURSOR_DEFAULT && is_choose_tool(figure)) p->cursor = CURSOR_CHOOSE;
         }
     }
@@ -589,9 +623,15 @@ int pointer_engine_release(Figure *figure) {
     // The onClick test needs what the reset below clears.
     int pointer_tool = is_pointer_tool(figure);
     int moved = p->moved;
+    int changed = p->changed;
     int left_press = was_pressed && p->button == 1;
     Point2D press_position = figure_position_of(figure, p->press_x, p->press_y);
     int leave_tool = 0;
+    // The click's pick at the press position answers the onClick's question
+    // too when the click leaves the tool and everything the pick reads as
+    // it was (a pointer click only selects).
+    ClickPickNote note = {0, nullptr};
+    const int tool_before = figure->current_tool;
 
     if (left_press) {
         if (drag->widget_part == WIDGET_BUTTON && drag->widget_object) {
@@ -606,7 +646,7 @@ int pointer_engine_release(Figure *figure) {
             } else if (is_free_object_tool(figure) || is_style_tool(figure) || pointer_tool ||
                        is_delete_tool(figure) || is_state_tool(figure) || is_choose_tool(figure)) {
                 int leave = 0;
-                run_tool_click_action(figure, &leave);
+                run_tool_click_action_noting(figure, &leave, &note);
                 if (leave) leave_tool = 1;
             }
             if (drag->widget_part == WIDGET_CONTAINER_REDUCE || drag->widget_part == WIDGET_CONTAINER_OPEN ||
@@ -626,7 +666,8 @@ int pointer_engine_release(Figure *figure) {
     clear_drag_state(figure);
 
     if (was_pressed && pointer_tool && !moved) {
-        FigureObject *clicked = find_clicked_object(figure, &press_position);
+        const int noted = note.picked && !changed && figure->current_tool == tool_before;
+        FigureObject *clicked = noted ? note.topmost : find_clicked_object(figure, &press_position);
         if (clicked && uses_generic_command(clicked)) run_generic_command(clicked, "onClick", 1);
     }
     if (was_pressed && is_delete_tool(figure) && figure->selection.count > 0) delete_selected_objects(figure);

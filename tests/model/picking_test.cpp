@@ -783,4 +783,116 @@ TEST_F(PickingTest, UprightTextInTheThreeDViewComesBeforeTheSolid) {
     (void)ball;
 }
 
+// One walk for several requests gives each request what it gets alone: the
+// grab's picks (outline, then interior, without images), the hover's (with
+// images and what the tool holds) and a rectangle, over a figure that mixes
+// filled, translucent and hollow shapes, texts, images, a closed container
+// with its token, hidden, ghost and locked objects, a layer that is drawn but
+// not picked, and solids under the 3D view, in every pick-interior mode.
+TEST_F(PickingTest, OneWalkForSeveralRequestsAnswersEachAsAlone) {
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE));
+    polygon({0, 0, 4, 4}, 1, 1.0);
+    polygon({2, 2, 6, 6}, 1, 0.5);
+    polygon({1, 1, 3, 5}, 0, 1.0);
+    played(KIND_TEXT_FREE, {3, 3, 5, 4});
+    FigureObject *locked = polygon({2.5, 0.5, 5, 3}, 1, 0.5);
+    set_object_move_locked(figure, locked, 1);
+    set_object_edit_locked(figure, locked, 1);
+    FigureObject *image = make(KIND_MEDIA_FREE);
+    (void)image;
+    FigureObject *container = played(KIND_CONTAINER, {5, 5, 7, 7});
+    g_container_state[container] = 1;
+    FigureObject *token = point(3, 3);
+    token->owner_container = container;
+    point(3, 3, {token});
+    point(3, 3);
+    set_object_hidden(figure, point(2, 2), 1);
+    set_object_flags(figure, point(2, 2), 1, STATE_GHOST);
+    FigureObject *elsewhere = point(3, 2);
+    elsewhere->layer_ids[0] = 2;
+    FigureObject *held = point(2, 3);
+    held->tool_use_count = 1;
+    point(4, 4);
+    solid(KIND_SPHERE_BY_POINT_AND_A_NUMBER, 0.5, PickPart{PART_SPHERE_SURFACE, 0, 0}, Point3D{3, 3, 0});
+    invalidate_layer_draw_order(figure);
+
+    auto request = [](const Point2D *at, const Box2D *rectangle, int mode, int respect, int skip, int media) {
+        PickRequest r = {};
+        r.point = at;
+        r.rectangle = rectangle;
+        r.mode = mode;
+        r.respect_hidden = respect;
+        r.skip_tool_picks = skip;
+        r.exclude_media = media;
+        return r;
+    };
+    int compared = 0;
+    for (int view_3d : {0, 1}) {
+        if (view_3d) enter_3d_view();
+        for (int interior_mode : {PICK_INTERIOR_NONE, PICK_INTERIOR_ALL, PICK_INTERIOR_TOP})
+            for (int hollow : {0, 1})
+                for (int tool : {TOOL_POINTER, TOOL_MASK})
+                    for (double x = 0; x <= 7; x += 0.5)
+                        for (double y = 0; y <= 7; y += 0.5) {
+                            SCOPED_TRACE(testing::Message() << "3D " << view_3d << " interior " << interior_mode
+                                                            << " hollow " << hollow << " tool " << tool << " at "
+                                                            << x << ", " << y);
+                            figure->modes.pick_interior = interior_mode;
+                            figure->modes.pick_hollow = hollow;
+                            figure->modes.move_lock_active = figure->modes.edit_lock_active = 1;
+                            figure->current_tool = tool;
+                            figure->tool_state->family = tool == TOOL_MASK ? 9 : 0;
+                            if (view_3d) pointer_at(x, y);
+                            Point2D at = {x, y};
+                            Box2D rectangle = {x - 1, y - 1, x, y};
+                            PickRequest requests[] = {
+                                request(&at, nullptr, PICK_MODE_OUTLINE, 1, 1, 1),
+                                request(&at, nullptr, PICK_MODE_INTERIOR, 1, 1, 1),
+                                request(&at, nullptr, PICK_MODE_OUTLINE, 1, 0, 0),
+                                request(&at, nullptr, PICK_MODE_INTERIOR, 1, 0, 0),
+                                request(&at, nullptr, PICK_MODE_OUTLINE | PICK_MODE_INTERIOR, 0, 0, 0),
+                            };
+                            const int n = sizeof requests / sizeof requests[0];
+                            PickAnswer answers[n];
+                            ASSERT_EQ(1, pick_figure_objects_together(figure, n, requests, answers));
+                            for (int i = 0; i < n; ++i) {
+                                SCOPED_TRACE(i);
+                                PickRequest alone = requests[i];
+                                int count = -1;
+                                FigureObject **array = nullptr;
+                                ASSERT_EQ(1, pick_figure_objects(figure, &alone, &count, &array));
+                                EXPECT_EQ(Objects(array, array + count),
+                                          Objects(answers[i].objects, answers[i].objects + answers[i].count));
+                                EXPECT_EQ(alone.hit_part.code, requests[i].hit_part.code);
+                                EXPECT_EQ(alone.hit_part.index, requests[i].hit_part.index);
+                                EXPECT_EQ(alone.hit_point.z, requests[i].hit_point.z);
+                                compared += count > 0;
+                                release_block(array);
+                                release_block(answers[i].objects);
+                            }
+                            PickRequest rectangles[] = {
+                                request(nullptr, &rectangle, PICK_MODE_OUTLINE | PICK_MODE_INTERIOR, 1, 1, 0),
+                                request(nullptr, &rectangle, PICK_MODE_OUTLINE, 0, 0, 1),
+                            };
+                            PickAnswer in_rectangle[2];
+                            ASSERT_EQ(1, pick_figure_objects_together(figure, 2, rectangles, in_rectangle));
+                            for (int i = 0; i < 2; ++i) {
+                                int count = -1;
+                                FigureObject **array = nullptr;
+                                ASSERT_EQ(1, pick_figure_objects(figure, &rectangles[i], &count, &array));
+                                EXPECT_EQ(Objects(array, array + count),
+                                          Objects(in_rectangle[i].objects,
+                                                  in_rectangle[i].objects + in_rectangle[i].count));
+                                release_block(array);
+                                release_block(in_rectangle[i].objects);
+                            }
+                        }
+    }
+    // The walks found something often enough to mean something.
+    EXPECT_GT(compared, 1000);
+    figure->tool_state->family = 0;
+    held->tool_use_count = 0;
+    token->owner_container = nullptr;
+}
+
 }  // namespace

@@ -1,0 +1,69 @@
+// The pick table (see pick_table.h).
+#include "core/base/pick_table.h"
+
+#include "core/base/core_memory.h"
+
+static int grow(void **array, int *capacity, int needed, size_t size) {
+    if (needed <= *capacity) return 1;
+    int wanted = *capacity ? *capacity * 2 : 256;
+    while (wanted < needed) wanted *= 2;
+    void *grown = reallocate_block(size * (size_t)wanted, *array);
+    if (!grown) return 0;
+    *array = grown;
+    *capacity = wanted;
+    return 1;
+}
+
+int join_pick_table(ObjectList *list, FigureObject *object) {
+    object->pick_slot = 0;
+    if (!list) return 0;
+    if (!list->pick_table) {
+        list->pick_table = static_cast<PickTable *>(alloc_zeroed_block(sizeof(PickTable)));
+        if (!list->pick_table) return 0;
+    }
+    PickTable *table = list->pick_table;
+    int slot;
+    if (table->free_count > 0) {
+        slot = table->free_slots[--table->free_count];
+    } else {
+        void *entries = table->entries;
+        if (!grow(&entries, &table->capacity, table->count + 1, sizeof(PickEntry))) return 0;
+        table->entries = static_cast<PickEntry *>(entries);
+        slot = table->count++;
+    }
+    PickEntry *entry = &table->entries[slot];
+    zero_block(sizeof *entry, entry);
+    entry->object = object;
+    object->pick_slot = slot + 1;
+    return 1;
+}
+
+void leave_pick_table(ObjectList *list, FigureObject *object) {
+    const int slot = object->pick_slot;
+    object->pick_slot = 0;
+    PickTable *table = list ? list->pick_table : nullptr;
+    if (!table || slot < 1 || slot > table->count || table->entries[slot - 1].object != object) return;
+    PickEntry *entry = &table->entries[slot - 1];
+    zero_block(sizeof *entry, entry);
+    void *free_slots = table->free_slots;
+    // Without room to note the slot, it stays unused.
+    if (!grow(&free_slots, &table->free_capacity, table->free_count + 1, sizeof(int))) return;
+    table->free_slots = static_cast<int *>(free_slots);
+    table->free_slots[table->free_count++] = slot - 1;
+}
+
+void drop_pick_table(ObjectList *list) {
+    if (!list || !list->pick_table) return;
+    release_block(list->pick_table->entries);
+    release_block(list->pick_table->free_slots);
+    release_block(list->pick_table);
+    list->pick_table = nullptr;
+}
+
+PickEntry *get_pick_entry(const FigureObject *object) {
+    if (!object || !object->owner || !object->pick_slot || !object->owner->pick_table) return nullptr;
+    PickTable *table = object->owner->pick_table;
+    if (object->pick_slot > table->count) return nullptr;
+    PickEntry *entry = &table->entries[object->pick_slot - 1];
+    return entry->object == object ? entry : nullptr;
+}
