@@ -14,6 +14,8 @@
 #include "core/model/picking.h"
 #include "core/objects/text_layout.h"
 #include "core/render/figure_renderer.h"
+#include "core/render/hover_description.h"
+#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
 
 #include <string.h>
