@@ -694,3 +694,12 @@ int passes_write_filter(const ObjectFilter *filter, FigureObject *object) {
     if (filter && filter->callback && filter->callback(object, filter->user_data) == 0) return 0;
     return 1;
 }
+
+int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter) {
+    if (!list) return 0;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (filter && filter->callback && !filter->callback(object, filter->user_data)) continue;
+        evaluate_object(object);
+    }
+    return 1;
+}

@@ -21,6 +21,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/tools/graph_walk.h"
+#include "core/graph/object_lists.h"
 
 #include <string.h>
 
