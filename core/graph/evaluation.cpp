@@ -5,8 +5,7 @@
 #include "core/graph/evaluation.h"
 
 #include "core/geometry/lines.h"
-#include "core/model/action_interpreter.h"
-#include "core/model/figure.h"
+#include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
