@@ -14,7 +14,10 @@
 #include "core/model/picking.h"
 #include "core/objects/text_layout.h"
 #include "core/render/figure_renderer.h"
+#include "core/render/hover_description.h"
+#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/object_lists.h"
 
 #include <string.h>
 

@@ -17,7 +17,9 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
 #include "core/tools/drag.h"
+#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/evaluation.h"
 
 // ---------------------------------------------------------------------------
 // Kind predicates of the flag rules.

@@ -7,6 +7,7 @@
 // clicked object's onClick last.
 #include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
+#include "core/render/hover_description.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"

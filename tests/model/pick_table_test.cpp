@@ -5,6 +5,7 @@
 // that pass over objects by their entries find what picks that read every
 // object find.
 #include "core/base/pick_table.h"
+#include "core/graph/object_lists.h"
 
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
