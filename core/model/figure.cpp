@@ -9,6 +9,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/figure_settings.h"
+#include "core/model/hover_description.h"
 #include "core/graph/object_graph.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"

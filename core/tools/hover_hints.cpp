@@ -29,7 +29,7 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/sliders.h"
 #include "core/objects/widget_boxes.h"
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
 #include "core/tools/graph_walk.h"
 #include "core/tools/pick_filters.h"
 #include "core/tools/pieces.h"

@@ -24,7 +24,7 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/objects/containers.h"
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
 #include "core/tools/drag.h"
 #include "core/tools/graph_walk.h"
 #include "core/tools/hover_hints.h"

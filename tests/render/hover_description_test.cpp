@@ -1,6 +1,7 @@
 // The hover description: what each family of objects sets, the rules for
 // glued texts, polygon edges, locked objects and used text zones, the conic
 // and polyhedron sub-types, and clearing.
+#include "core/model/hover_description.h"
 #include "core/render/hover_description.h"
 
 #include "core/model/builders.h"
