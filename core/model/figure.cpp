@@ -15,6 +15,7 @@
 #include "core/model/picking.h"
 #include "core/objects/text_layout.h"
 #include "core/render/figure_renderer.h"
+#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
 
 #include <string.h>

@@ -18,6 +18,7 @@
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_layout.h"
+#include "core/tools/pointer_engine.h"
 
 static int rerun_pointer_move(Figure *figure, int modifiers) {
     if (!figure->pointer.has_position) return 0;

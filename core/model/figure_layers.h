@@ -4,16 +4,10 @@
 // are drawn and let their animated points move and their timers count.
 #pragma once
 
+#include "core/base/figure_records.h"
+
 struct Figure;
 struct FigureObject;
-
-enum LayerFlag { LAYER_ACTIVE = 0x1, LAYER_PICKABLE = 0x2, LAYER_DRAWABLE = 0x4 };
-
-// Ids are unique in the table; entries keep the order they were added in.
-struct LayerEntry {
-    int id;
-    int flags;     // LayerFlag bits
-};
 
 // A known id takes the flags, keeping its active bit when it was set; a new id
 // is appended with exactly the flags. 0 for a null figure or a failed allocation.

@@ -16,6 +16,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
 #include "core/tools/drag.h"
+#include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
 
 // ---------------------------------------------------------------------------

@@ -5,24 +5,10 @@
 // is not the selection itself, which is the selected state flag.
 #pragma once
 
+#include "core/base/figure_records.h"
+
 struct Figure;
 struct FigureObject;
-
-// Owns the array, not the objects.
-struct SelectionSet {
-    int count;
-    FigureObject **objects;
-};
-
-// Row i belongs to entry i of the figure's layer table; the rows hold the
-// objects of each drawable layer in draw order. An object on two drawable
-// layers is in both rows; a layer that is not drawable keeps an empty row.
-struct LayerDrawOrder {
-    int valid;               // 1 while the order matches the figure
-    int layer_count;
-    int *counts;             // one per row
-    FigureObject ***rows;    // one heap array per row; none for an empty row
-};
 
 // Draw classes: within a row the classes are drawn in ascending order, each
 // in object-list order (class 1 is never given).

@@ -5,6 +5,7 @@
 // handed to the editor.
 #pragma once
 
+#include "core/base/figure_records.h"
 #include "core/base/geometry_types.h"
 #include "core/model/object_styles.h"
 
@@ -57,16 +58,6 @@ struct TextEditNotifier {
     void *owner;
     int (*resized)(void *owner, int width, int height);
     void (*finished)(void *owner);
-};
-
-// What a copy recorded so that a later paste can make a linked copy.
-struct ReferencePasteState {
-    int source_id;               // runtime id of the copied number or text zone; 0 none
-    double label_x, label_y;
-    int screen_aligned;
-    StyleAttributes label_style;
-    char *label_markup;          // owned
-    int link_slot;
 };
 
 struct ObjectList;

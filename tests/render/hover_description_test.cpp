@@ -2,7 +2,7 @@
 // glued texts, polygon edges, locked objects and used text zones, the conic
 // and polyhedron sub-types, and clearing.
 #include "core/model/hover_description.h"
-#include "core/render/hover_description.h"
+#include "core/base/hover_record.h"
 
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"

@@ -1,8 +1,5 @@
 // The description of what the pointer designates, kept in the figure for the
-// tooltip: a hint key with the class and finer type of the object under the
-// pointer, or of the object the tool would create. The pointer engine fills
-// it; the renderer copies it for the tooltip, which turns it into text.
-// Its functions are in core/model/hover_description.h.
+// tooltip (see core/model/hover_description.h for its functions).
 // Invariants: (1) the strings are owned by the figure and allocated with the
 // core's allocator; (2) every sub-type field holds -1 unless it describes the
 // object, and at most one of number, line, conic, polygon and polyhedron is
