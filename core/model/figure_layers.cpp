@@ -4,7 +4,7 @@
 
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
 
 int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index) {
     if (out_index) *out_index = 0;

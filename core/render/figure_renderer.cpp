@@ -25,7 +25,7 @@
 #include "core/objects/text_layout.h"
 #include "core/render/drawable_emitters.h"
 #include "core/render/drawing_bridge.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
 #include "core/tools/tool_state.h"
 #include "core/tools/virtual_instruments.h"
 

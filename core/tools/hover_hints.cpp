@@ -30,7 +30,6 @@
 #include "core/objects/sliders.h"
 #include "core/objects/widget_boxes.h"
 #include "core/model/hover_description.h"
-#include "core/tools/graph_walk.h"
 #include "core/tools/pick_filters.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
