@@ -11,6 +11,7 @@
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,6 +17,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 namespace {
 

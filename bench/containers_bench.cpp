@@ -6,6 +6,7 @@
 #include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
+#include "core/graph/object_lists.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,6 +15,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
 #include "core/render/drawing_bridge.h"
+#include "core/graph/evaluation.h"
 
 #include <benchmark/benchmark.h>
 

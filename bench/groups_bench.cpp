@@ -14,6 +14,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
+#include "core/graph/object_lists.h"
 
 #include <math.h>
 

@@ -12,6 +12,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_lists.h"
 
 #include <math.h>
 

@@ -17,6 +17,7 @@
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_lists.h"
 
 #include <vector>
 

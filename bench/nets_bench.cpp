@@ -8,6 +8,8 @@
 #include "core/geometry/nets.h"
 #include "core/model/builders.h"
 #include "core/base/object_record.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_lists.h"
 
 #include <benchmark/benchmark.h>
 #include <math.h>

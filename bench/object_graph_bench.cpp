@@ -7,6 +7,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_lists.h"
 #include "tests/support/played_kinds.h"
 
 #include <benchmark/benchmark.h>

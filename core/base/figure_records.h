@@ -271,3 +271,7 @@ struct Figure {
     int deferred_deletion_count;
     int *deferred_deletion_ids;          // owned: containers whose tokens await deletion
 };
+
+// How deep action runs nest (Figure::action_nesting): deep enough for any
+// script a page needs, shallow enough for the stack.
+enum { ACTION_NESTING_LIMIT = 32 };

@@ -3,9 +3,6 @@
 
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
-#include "core/graph/equivalence_index.h"
-#include "core/graph/evaluation.h"
-#include "core/graph/object_graph.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -164,23 +161,20 @@ static void note_object_left(ObjectList *list, const FigureObject *object) {
     index_remove_id(list, object->indexed_id);
 }
 
-ObjectList *create_object_list(void) {
-    return static_cast<ObjectList *>(alloc_zeroed_block(sizeof(ObjectList)));
+void note_object_id_joined(ObjectList *list, FigureObject *object) {
+    if (list && object) note_object_joined(list, object);
 }
 
-int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, void *user_data) {
-    if (!list_address || !*list_address) return 0;
-    ObjectList *list = *list_address;
-    // No hook may run while the objects go.
-    list->owner = nullptr;
-    zero_block(sizeof list->hooks, &list->hooks);
-    delete_all_objects(handler, list, user_data);
-    drop_id_index(list);
-    drop_equivalence_index(list);
-    zero_block(sizeof *list, list);
-    release_block(list);
-    *list_address = nullptr;
-    return 1;
+void note_object_id_left(ObjectList *list, const FigureObject *object) {
+    if (list && object) note_object_left(list, object);
+}
+
+void drop_object_id_index(ObjectList *list) {
+    if (list) drop_id_index(list);
+}
+
+ObjectList *create_object_list(void) {
+    return static_cast<ObjectList *>(alloc_zeroed_block(sizeof(ObjectList)));
 }
 
 int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor) {
@@ -191,15 +185,6 @@ int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor) {
 }
 
 FigureObject *get_first_object(ObjectList *list) { return list ? list->first : nullptr; }
-
-int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter) {
-    if (!list) return 0;
-    for (FigureObject *object = list->first; object; object = object->next) {
-        if (filter && filter->callback && !filter->callback(object, filter->user_data)) continue;
-        evaluate_object(object);
-    }
-    return 1;
-}
 
 FigureObject *find_object_by_id(ObjectList *list, int id) {
     if (!list || id == 0) return nullptr;
@@ -227,83 +212,6 @@ int get_object_list_mark(int *out_flag, ObjectList *list) {
     *out_flag = 0;
     if (!list) return 0;
     *out_flag = list->tool_step_flag ? 1 : 0;
-    return 1;
-}
-
-int append_object_to_list(ObjectList *list, FigureObject *object) {
-    if (!list || !object) return 0;
-    object->next = nullptr;
-    object->previous = list->last;
-    object->owner = list;
-    if (list->last)
-        list->last->next = object;
-    else
-        list->first = object;
-    list->last = object;
-    ++list->count;
-    note_object_joined(list, object);
-    note_equivalence_joined(list, object);
-    return 1;
-}
-
-int move_all_objects(ObjectList *from, ObjectList *to) {
-    if (!from || !to || from == to || to->first) return 0;
-    // Both indexes are rebuilt by the next search that needs them.
-    drop_id_index(from);
-    drop_id_index(to);
-    drop_equivalence_index(from);
-    drop_equivalence_index(to);
-    for (FigureObject *object = from->first; object; object = object->next) object->owner = to;
-    to->first = from->first;
-    to->last = from->last;
-    to->count = from->count;
-    from->first = nullptr;
-    from->last = nullptr;
-    from->count = 0;
-    return 1;
-}
-
-int unlink_object_from_list(FigureObject *object, ObjectList *list) {
-    if (!object || !list || object->owner != list) return 0;
-    note_equivalence_left(list, object);
-    if (object->previous)
-        object->previous->next = object->next;
-    else
-        list->first = object->next;
-    if (object->next)
-        object->next->previous = object->previous;
-    else
-        list->last = object->previous;
-    object->next = nullptr;
-    object->previous = nullptr;
-    object->owner = nullptr;
-    --list->count;
-    note_object_left(list, object);
-    return 1;
-}
-
-int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list) {
-    if (!anchor || !moved || !list || anchor == moved) return 0;
-    if (anchor->owner != list || moved->owner != list) return 1;
-    // Only a moved object that comes after the anchor has to move.
-    int found_after = 0;
-    for (FigureObject *o = anchor->next; o; o = o->next)
-        if (o == moved) {
-            found_after = 1;
-            break;
-        }
-    if (!found_after) return 1;
-    if (!unlink_object_from_list(moved, list)) return 0;
-    moved->owner = list;
-    moved->next = anchor;
-    moved->previous = anchor->previous;
-    if (anchor->previous)
-        anchor->previous->next = moved;
-    else
-        list->first = moved;
-    anchor->previous = moved;
-    ++list->count;
-    note_object_joined(list, moved);
     return 1;
 }
 

@@ -119,28 +119,14 @@ struct ObjectFilter {
 };
 
 ObjectList *create_object_list(void);
-// Clears the owner and the hooks, deletes every object, frees the list and
-// clears the caller's pointer.
-int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, void *user_data);
-int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data);
 // The visitor must not delete the object it is given.
 int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor);
 FigureObject *get_first_object(ObjectList *list);
-// Evaluates every object in list order, or those the filter accepts.
-int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter);
 // The first object with that runtime id; none for id 0.
 FigureObject *find_object_by_id(ObjectList *list, int id);
 int get_object_list_write_flag(int *out_flag, ObjectList *list);
 int set_object_list_mark(ObjectList *list, int on);
 int get_object_list_mark(int *out_flag, ObjectList *list);
-int append_object_to_list(ObjectList *list, FigureObject *object);
-// Moves every object of from, in order, into to, which must be empty.
-int move_all_objects(ObjectList *from, ObjectList *to);
-// 0 when the object is not in the chain. Constant time.
-int unlink_object_from_list(FigureObject *object, ObjectList *list);
-// Moves `moved` just before `anchor` when it comes after it; 1 also when
-// nothing had to move.
-int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *list);
 // Gives the object a runtime id unless it has one: the seconds since midnight
 // (1 instead of 0), incremented until no object of the list has it.
 // Amortised constant time: the list keeps an index of the ids in use.
@@ -150,3 +136,8 @@ int set_object_id(FigureObject *object, int id);
 // Renumbers every later object that repeats an earlier object's id; returns
 // how many got a new id.
 int make_object_ids_unique(ObjectList *list);
+// The list's id index as objects join and leave the chain (the list
+// operations of core/graph/object_lists.h tell it), and its release.
+void note_object_id_joined(ObjectList *list, FigureObject *object);
+void note_object_id_left(ObjectList *list, const FigureObject *object);
+void drop_object_id_index(ObjectList *list);

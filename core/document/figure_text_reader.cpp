@@ -37,6 +37,8 @@
 #include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_lists.h"
 
 #include <limits.h>
 #include <math.h>

@@ -23,6 +23,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/object_lists.h"
 
 #include <math.h>
 #include <stdlib.h>

@@ -25,6 +25,7 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 #include <math.h>
 

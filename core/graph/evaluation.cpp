@@ -5,8 +5,7 @@
 #include "core/graph/evaluation.h"
 
 #include "core/geometry/lines.h"
-#include "core/model/action_interpreter.h"
-#include "core/model/figure.h"
+#include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
@@ -692,5 +691,14 @@ int is_descendant_of(const FigureObject *object, const FigureObject *ancestor) {
 int passes_write_filter(const ObjectFilter *filter, FigureObject *object) {
     if (!object) return 0;
     if (filter && filter->callback && filter->callback(object, filter->user_data) == 0) return 0;
+    return 1;
+}
+
+int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter) {
+    if (!list) return 0;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (filter && filter->callback && !filter->callback(object, filter->user_data)) continue;
+        evaluate_object(object);
+    }
     return 1;
 }

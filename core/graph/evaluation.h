@@ -46,5 +46,7 @@ int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self);
 // 1 when some parent of the object is, or depends on, the ancestor.
 int is_descendant_of(const FigureObject *object, const FigureObject *ancestor);
+// Evaluates every object in list order, or those the filter accepts.
+int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter);
 // 0 for a missing object or one the filter's callback refuses, else 1.
 int passes_write_filter(const ObjectFilter *filter, FigureObject *object);

@@ -5,14 +5,12 @@
 #include "core/objects/containers.h"
 #include "core/graph/object_graph.h"
 
-#include "core/geometry/circles.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
-#include "core/geometry/point_objects.h"
 #include "core/base/core_memory.h"
 #include "core/graph/equivalence_index.h"
 #include "core/graph/evaluation.h"
-#include "core/model/figure.h"
+#include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
@@ -21,6 +19,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
 #include "core/graph/graph_walk.h"
+#include "core/graph/object_lists.h"
 
 #include <string.h>
 

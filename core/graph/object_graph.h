@@ -68,6 +68,8 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
 // Clears the caller's pointer.
 int delete_object_cascade(ObjectList *list, FigureObject **object_address,
                           ObjectDeletionHandler handler, void *user_data);
+// Deletes every object of the list as delete_object_cascade does.
+int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data);
 // delete_object_cascade when the pointer holds an object; 1 also when empty.
 int delete_object(ObjectList *list, void *user_data, ObjectDeletionHandler handler,
                   FigureObject **object_address);

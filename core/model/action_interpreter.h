@@ -13,11 +13,10 @@
 //      stays unevaluated and runs at the next evaluation.
 #pragma once
 
+#include "core/base/figure_records.h"
+
 struct Figure;
 struct FigureObject;
-
-// Deep enough for any script a page needs, shallow enough for the stack.
-enum { ACTION_NESTING_LIMIT = 32 };
 
 // Command codes; 20..22 are 1..3 given no value.
 enum ObjectActionCommand {

@@ -17,6 +17,7 @@
 #include "core/render/figure_renderer.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/object_lists.h"
 
 #include <string.h>
 

@@ -18,6 +18,7 @@
 #include "core/tools/drag.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/evaluation.h"
 
 // ---------------------------------------------------------------------------
 // Kind predicates of the flag rules.

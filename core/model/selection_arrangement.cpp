@@ -19,6 +19,7 @@
 #include "core/objects/number_objects.h"
 #include "core/graph/graph_walk.h"
 #include "core/objects/widget_boxes.h"
+#include "core/graph/object_lists.h"
 
 #include <math.h>
 #include <stdlib.h>

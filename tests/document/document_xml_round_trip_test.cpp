@@ -9,6 +9,7 @@
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
+#include "core/graph/evaluation.h"
 #include "support/document_fixtures.h"
 #include "support/figure_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "core/model/figure.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/graph/evaluation.h"
 #include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>

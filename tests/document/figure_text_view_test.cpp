@@ -13,6 +13,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/evaluation.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 

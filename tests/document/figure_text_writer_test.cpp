@@ -14,6 +14,8 @@
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_lists.h"
 #include "tests/support/figure_fixture.h"
 #include "tests/support/object_fixtures.h"
 

@@ -15,6 +15,7 @@
 #include "core/base/object_record.h"
 #include "core/render/figure_renderer.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 #include "support/trace_drawing.h"

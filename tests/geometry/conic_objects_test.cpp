@@ -14,6 +14,7 @@
 #include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "core/render/figure_renderer.h"
+#include "core/graph/object_lists.h"
 
 #include "support/conic_fixtures.h"
 #include "support/object_fixtures.h"

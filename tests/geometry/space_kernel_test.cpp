@@ -3,6 +3,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 

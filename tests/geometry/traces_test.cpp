@@ -24,6 +24,7 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/render/figure_renderer.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 

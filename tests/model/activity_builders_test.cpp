@@ -11,6 +11,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 
 #include "support/builder_calls.h"
 

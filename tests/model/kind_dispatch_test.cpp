@@ -14,6 +14,7 @@
 #include "core/render/figure_renderer.h"
 
 #include "core/model/builders.h"
+#include "core/graph/object_lists.h"
 #include "support/played_kinds.h"
 
 #include "support/object_fixtures.h"

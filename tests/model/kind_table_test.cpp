@@ -34,6 +34,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 #include "support/object_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/macro_objects.h"
 #include "core/tools/tool_state.h"
+#include "core/graph/object_lists.h"
 
 #include "support/builder_calls.h"
 

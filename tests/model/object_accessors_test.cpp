@@ -13,6 +13,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 

@@ -8,6 +8,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -14,6 +14,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>

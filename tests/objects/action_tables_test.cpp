@@ -15,6 +15,7 @@
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 #include "support/object_fixtures.h"
 #include "support/seeded_mutator.h"
 

@@ -11,6 +11,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -12,6 +12,7 @@
 #include "core/base/shape_records.h"
 #include "core/objects/buttons.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -13,6 +13,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/property_list.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -6,6 +6,7 @@
 #include "core/graph/object_graph.h"
 #include "core/objects/expression_objects.h"
 #include "core/base/number_value.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

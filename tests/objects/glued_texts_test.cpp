@@ -10,6 +10,7 @@
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

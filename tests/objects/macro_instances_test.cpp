@@ -19,6 +19,7 @@
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/text_payloads.h"
+#include "core/graph/object_lists.h"
 #include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>

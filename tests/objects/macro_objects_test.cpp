@@ -9,6 +9,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/macro_objects.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 

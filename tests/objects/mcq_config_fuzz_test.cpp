@@ -6,6 +6,7 @@
 #include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
+#include "core/graph/object_lists.h"
 #include "support/mcq_fixtures.h"
 #include "support/seeded_mutator.h"
 

@@ -12,6 +12,7 @@
 #include "core/objects/mcq_config.h"
 #include "core/objects/mcq_questions.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 #include "support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "core/base/object_kinds.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/number_objects.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

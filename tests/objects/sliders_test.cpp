@@ -15,6 +15,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/sliders.h"
 #include "core/render/drawable_emitters.h"
+#include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

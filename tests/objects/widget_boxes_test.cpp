@@ -16,6 +16,7 @@
 #include "core/objects/mcq_questions.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
+#include "core/graph/object_lists.h"
 #include "support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 

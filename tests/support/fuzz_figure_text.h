@@ -9,6 +9,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/graph/evaluation.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -13,6 +13,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_lists.h"
 
 #include "support/object_fixtures.h"
 

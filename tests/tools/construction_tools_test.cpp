@@ -4,6 +4,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/tools/construction_tools.h"
+#include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/tools/construction_tools.h"
+#include "core/graph/object_lists.h"
 #include "support/tool_fixtures.h"
 
 #include <functional>

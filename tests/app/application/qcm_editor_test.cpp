@@ -18,6 +18,7 @@
 #include "core/graph/object_graph.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
+#include "core/graph/object_lists.h"
 #include "panels/qcm_definition.h"
 #include "panels/qcm_dialog.h"
 #include "support/seeded_mutator.h"
