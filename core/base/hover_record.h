@@ -1,6 +1,9 @@
 // The description of what the pointer designates, kept in the figure for the
-// tooltip (see core/render/hover_description.h for its invariants and
-// functions).
+// tooltip (see core/model/hover_description.h for its functions).
+// Invariants: (1) the strings are owned by the figure and allocated with the
+// core's allocator; (2) every sub-type field holds -1 unless it describes the
+// object, and at most one of number, line, conic, polygon and polyhedron is
+// set.
 #pragma once
 
 struct HoverDescription {

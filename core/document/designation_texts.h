@@ -8,7 +8,7 @@
 // description has one, else the name of its ObjectClass.
 #pragma once
 
-#include "core/render/hover_description.h"
+#include "core/base/hover_record.h"
 
 struct CoreDocument;
 

@@ -22,7 +22,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 

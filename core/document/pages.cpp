@@ -19,7 +19,6 @@
 #include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
 #include "core/objects/action_tables.h"
-#include "core/render/figure_renderer.h"
 
 #include <limits.h>
 #include <stdio.h>

@@ -18,7 +18,7 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/property_list.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
 #include "core/graph/object_lists.h"
 
 #include <atomic>

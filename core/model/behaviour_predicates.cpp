@@ -17,8 +17,9 @@
 #include "core/objects/action_tables.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
-#include "core/tools/graph_walk.h"
-#include "core/tools/tool_state.h"
+#include "core/base/tool_records.h"
+#include "core/graph/graph_walk.h"
+#include "core/model/object_walks.h"
 
 #include <math.h>
 #include <string.h>

@@ -13,7 +13,6 @@
 struct FigureObject;
 struct ObjectList;
 struct EquivalenceKey;
-struct ToolState;
 
 // ---------------------------------------------------------------------------
 // The common pattern, shared by the builder files.
@@ -395,11 +394,6 @@ FigureObject *create_macro_from_definition(ObjectList *list, const char *text, i
 // parents[1..]; it takes the final object's stored style.
 FigureObject *create_macro_instance(ObjectList *list, int parent_count, FigureObject *const *parents,
                                     int output_index);
-// Every output of the macro applied to the inputs, each new one handed to
-// the tool state; when one fails, those this call made are deleted again
-// and the result is 0.
-int instantiate_macro(ObjectList *list, FigureObject *macro, FigureObject *const *inputs, int input_count,
-                      ToolState *tool_state);
 
 // ---------------------------------------------------------------------------
 // Texts, buttons and images.

@@ -5,7 +5,9 @@
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/model/figure.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
+#include "core/model/object_accessors.h"
+#include "core/model/selection_sets.h"
 
 int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *out_index) {
     if (out_index) *out_index = 0;
@@ -119,4 +121,32 @@ int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure) {
     const int walked = walk_object_graph(move_to_single_layer, &move, figure, object, WALK_DEPENDANTS);
     if (move.failed || walked != 1) return -1;
     return move.changed;
+}
+
+// ---------------------------------------------------------------------------
+// Container tokens.
+
+int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id) {
+    if (!figure || !figure->objects) return 0;
+    int seen = 0, moved = 0;
+    for (FigureObject *container = figure->objects->first; container && seen < figure->container_count;
+         container = container->next) {
+        if (!is_container_object(container)) continue;
+        ++seen;
+        if (!is_object_in_layer(container, layer_id)) continue;
+        for (FigureObject *token = figure->objects->first; token; token = token->next)
+            if (token->owner_container == container && set_dependants_layer(target_layer_id, token, figure) == 1)
+                moved = 1;
+    }
+    if (moved) {
+        invalidate_layer_draw_order(figure);
+        if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
+    }
+    return 1;
+}
+
+int move_container_tokens_to_active_layer(Figure *figure, int layer_id) {
+    int active = 0;
+    if (!figure || !get_active_layer(figure, &active)) return figure ? 1 : 0;
+    return move_container_tokens_to_layer(figure, layer_id, active);
 }

@@ -27,3 +27,9 @@ int find_layer_index(int count, const LayerEntry *entries, int layer_id, int *ou
 // 0 when none had to (or without an object), -1 when memory ran out part way
 // (the objects visited so far have moved).
 int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure);
+// Puts every token of the containers on the layer, with everything built on
+// it, onto the target layer alone; flags the draw order and tells the host
+// when anything moved. 1; 0 for a missing figure.
+int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id);
+// The same towards the figure's active layer.
+int move_container_tokens_to_active_layer(Figure *figure, int layer_id);

@@ -25,7 +25,7 @@
 #include "core/objects/calculator_object.h"
 #include "core/objects/property_list.h"
 #include "core/objects/text_layout.h"
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"
 #include "core/objects/widget_boxes.h"

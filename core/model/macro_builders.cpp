@@ -15,7 +15,6 @@
 #include "core/model/object_styles.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
-#include "core/tools/tool_state.h"
 
 #include <string.h>
 
@@ -127,38 +126,4 @@ FigureObject *create_macro_instance(ObjectList *list, int parent_count, FigureOb
     }
     if (is_polygon_object(instance)) evaluate_object(instance);
     return instance;
-}
-
-int instantiate_macro(ObjectList *list, FigureObject *macro, FigureObject *const *inputs, int input_count,
-                      ToolState *tool_state) {
-    if (!list || !macro || !inputs || input_count < 1 || macro->kind != KIND_MACRO) return 0;
-    const MacroData *data = get_macro_data(macro);
-    if (data->final_count < 1) return 0;
-    FigureObject **parents = static_cast<FigureObject **>(
-        allocate_block(sizeof(FigureObject *) * (size_t)(input_count + 1)));
-    FigureObject **made = static_cast<FigureObject **>(
-        alloc_zeroed_block(sizeof(FigureObject *) * (size_t)data->final_count));
-    int built = parents && made;
-    if (built) {
-        parents[0] = macro;
-        memcpy(parents + 1, inputs, sizeof(FigureObject *) * (size_t)input_count);
-    }
-    int final_count = data->final_count;
-    for (int j = 0; built && j < final_count; ++j) {
-        int before = list->count;
-        FigureObject *output = create_macro_instance(list, input_count + 1, parents, j);
-        if (!output) built = 0;
-        else if (list->count != before) made[j] = output;
-    }
-    ToolCandidateCollector collector = {tool_state, 0, 0};
-    for (int j = 0; made && j < final_count; ++j) {
-        if (!made[j]) continue;
-        if (built)
-            collect_tool_candidate(made[j], &collector);
-        else
-            discard_builder_object(list, made[j]);
-    }
-    release_block(parents);
-    release_block(made);
-    return built;
 }

@@ -17,7 +17,7 @@
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
 #include "core/objects/widget_boxes.h"
 #include "core/graph/object_lists.h"
 

@@ -25,7 +25,7 @@
 #include "core/objects/text_layout.h"
 #include "core/render/drawable_emitters.h"
 #include "core/render/drawing_bridge.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
 #include "core/tools/tool_state.h"
 #include "core/tools/virtual_instruments.h"
 
@@ -712,32 +712,3 @@ int clear_figure_draw_callbacks(Figure *figure) {
     zero_block(sizeof figure->last_drawn_rect, &figure->last_drawn_rect);
     return 1;
 }
-
-// ---------------------------------------------------------------------------
-// Container tokens.
-
-int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id) {
-    if (!figure || !figure->objects) return 0;
-    int seen = 0, moved = 0;
-    for (FigureObject *container = figure->objects->first; container && seen < figure->container_count;
-         container = container->next) {
-        if (!is_container_object(container)) continue;
-        ++seen;
-        if (!is_object_in_layer(container, layer_id)) continue;
-        for (FigureObject *token = figure->objects->first; token; token = token->next)
-            if (token->owner_container == container && set_dependants_layer(target_layer_id, token, figure) == 1)
-                moved = 1;
-    }
-    if (moved) {
-        invalidate_layer_draw_order(figure);
-        if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
-    }
-    return 1;
-}
-
-int move_container_tokens_to_active_layer(Figure *figure, int layer_id) {
-    int active = 0;
-    if (!figure || !get_active_layer(figure, &active)) return figure ? 1 : 0;
-    return move_container_tokens_to_layer(figure, layer_id, active);
-}
-

@@ -57,12 +57,6 @@ int needs_depth_offset(const FigureObject *object, const Figure *figure);
 // 1 when a running timed show or hide decides whether the object shows, with
 // *out_visible its current visibility; 0 with it cleared otherwise.
 int get_effect_visibility(const FigureObject *object, int *out_visible);
-// Puts every token of the containers on the layer, with everything built on
-// it, onto the target layer alone; flags the draw order and tells the host
-// when anything moved. 1; 0 for a missing figure.
-int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id);
-// The same towards the figure's active layer.
-int move_container_tokens_to_active_layer(Figure *figure, int layer_id);
 
 // The renderer's record of one drawing pass, handed unchanged through the
 // per-kind dispatch to draw_object.

@@ -7,7 +7,6 @@
 // clicked object's onClick last.
 #include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
-#include "core/render/hover_description.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
@@ -15,6 +14,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
+#include "core/model/hover_description.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"

@@ -16,7 +16,8 @@
 #include "core/document/core_document.h"
 #include "core/document/designation_texts.h"
 #include "core/document/string_tables.h"
-#include "core/render/hover_description.h"
+#include "core/base/hover_record.h"
+#include "core/model/hover_description.h"
 
 namespace {
 

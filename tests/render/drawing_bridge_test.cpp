@@ -13,7 +13,8 @@
 #include "core/model/object_styles.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_layout.h"
-#include "core/render/hover_description.h"
+#include "core/base/hover_record.h"
+#include "core/model/hover_description.h"
 
 #include "render/recording_host.h"
 

@@ -3,6 +3,7 @@
 // inside a filled object, the overlays and the copy of the draw order that a
 // deletion releases.
 #include "core/render/figure_renderer.h"
+#include "core/model/figure_layers.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/graph/object_graph.h"

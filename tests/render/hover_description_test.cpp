@@ -1,7 +1,8 @@
 // The hover description: what each family of objects sets, the rules for
 // glued texts, polygon edges, locked objects and used text zones, the conic
 // and polyhedron sub-types, and clearing.
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
+#include "core/base/hover_record.h"
 
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"

@@ -6,7 +6,8 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/containers.h"
-#include "core/tools/graph_walk.h"
+#include "core/graph/graph_walk.h"
+#include "core/model/object_walks.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

@@ -20,7 +20,8 @@
 #include "core/document/core_document.h"
 #include "core/model/figure.h"
 #include "core/document/designation_texts.h"
-#include "core/render/hover_description.h"
+#include "core/base/hover_record.h"
+#include "core/model/hover_description.h"
 #include "view/graphic_view.h"
 
 namespace {

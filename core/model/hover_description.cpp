@@ -1,6 +1,6 @@
 // Filling, clearing and copying the figure's hover description (see
 // hover_description.h).
-#include "core/render/hover_description.h"
+#include "core/model/hover_description.h"
 
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/lines.h"

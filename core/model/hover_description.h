@@ -1,17 +1,11 @@
-// The description of what the pointer designates, kept in the figure for the
-// tooltip: a hint key with the class and finer type of the object under the
-// pointer, or of the object the tool would create. The pointer engine fills
-// it; the renderer copies it for the tooltip, which turns it into text.
-// Invariants: (1) the strings are owned by the figure and allocated with the
-// core's allocator; (2) every sub-type field holds -1 unless it describes the
-// object, and at most one of number, line, conic, polygon and polyhedron is
-// set.
+// Filling, clearing and copying the figure's description of what the pointer
+// designates (the HoverDescription record). The pointer engine and the tools
+// fill it; the figure clears it; the renderer and the document copy it.
 #pragma once
-
-#include "core/base/hover_record.h"
 
 struct Figure;
 struct FigureObject;
+struct HoverDescription;
 
 // Frees the strings, zeroes the record and sets the five sub-type fields to -1.
 int clear_hover_info(Figure *figure);
