@@ -14,7 +14,6 @@
 #include "core/model/object_properties.h"
 #include "core/objects/number_format_texts.h"
 #include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
 
 #include <string.h>
 

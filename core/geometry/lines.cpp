@@ -15,7 +15,6 @@
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
-#include "core/objects/number_objects.h"
 
 #include <math.h>
 

@@ -5,7 +5,6 @@
 
 #include "core/model/action_interpreter.h"
 #include "core/base/core_memory.h"
-#include "core/model/figure.h"
 #include "core/graph/kind_rows.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"

@@ -5,12 +5,10 @@
 
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
-#include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
-#include "core/model/object_styles.h"
 #include "core/model/picking.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
