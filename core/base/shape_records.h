@@ -112,3 +112,15 @@ int clear_draw_shape(DrawShape *shape);
 // Frees the polyline buffer, then clears the shape.
 int release_draw_shape(DrawShape *shape);
 int clear_pick_part(PickPart *part);
+
+// Widget parts as the widgets lay them out and the emitters draw them
+// (boxes in cm).
+struct CalculatorPartBox {
+    int code;                     // 1..24
+    double x0, y0, x1, y1;
+};
+
+struct SliderPartBox {
+    int type;                     // 1 thumb, 2 bar
+    double x0, y0, x1, y1;
+};

@@ -9,7 +9,6 @@
 #include "core/base/shape_records.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/widget_boxes.h"
-#include "core/render/drawable_emitters.h"
 
 #include <math.h>
 

@@ -10,6 +10,7 @@
 // allocated (that one drawable is then abandoned; nothing is kept).
 #pragma once
 
+#include "core/base/shape_records.h"
 #include "core/base/geometry_types.h"
 #include "core/graph/kind_rows.h"
 
@@ -65,16 +66,8 @@ int emit_model(Figure *figure, const Point2D corners[4], const char *key, double
 int emit_facet(Figure *figure, int count, const Point3D *vertices, const Point3D *normal, int triangle_count,
                const FacetTriangle *triangles, const StyleAttributes *style);
 
-// Widgets from their evaluated parts (boxes in cm).
-struct CalculatorPartBox {
-    int code;                     // 1..24
-    double x0, y0, x1, y1;
-};
-
-struct SliderPartBox {
-    int type;                     // 1 thumb, 2 bar
-    double x0, y0, x1, y1;
-};
+// Widgets from their evaluated parts (CalculatorPartBox, SliderPartBox:
+// core/base/shape_records.h).
 
 struct McqPartBox {
     int type;                     // 1 question, 2 response area, 3 response check box
