@@ -14,7 +14,7 @@
 #include "app/document.h"
 #include "app/dorvo_toolbar.h"
 #include "app/main_window.h"
-#include "app/resource_provider.h"
+#include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "ui_base/action_parameters.h"
