@@ -25,6 +25,7 @@ int is_segment_object(const FigureObject *object);     // line data of type segm
 int is_smartline(const FigureObject *object);
 // Evaluates: a defined object with line data of type line or ray.
 int is_line_or_ray(FigureObject *object);
+
 // Family payloads read by value, for the kinds that build on other families.
 // Each answers 1 with the outputs filled when the object carries that
 // family's payload, else 0 with them cleared; none evaluates.
@@ -46,18 +47,21 @@ int project_on_conic_object(const FigureObject *object, const Point2D *x, double
 int read_locus_point_at(const FigureObject *object, double s, Point2D *out_position,
                         Point2D *out_direction);
 int project_on_locus_object(const FigureObject *object, const Point2D *x, double *out_s);
-// Evaluated getters.
+
+// Evaluated getters (query_: evaluate first, require a defined object);
+// query_line_type reads the stored type without evaluating.
 int query_point_position(FigureObject *object, Point2D *out_position);
-// Setters: refuse another kind or a rejected value; otherwise store and
-// invalidate the object's dependants (unless said otherwise).
-// Free point, point on an object (projected), point in a region.
-int change_point_position(FigureObject *object, const Point2D *position);
 int query_line_points(FigureObject *object, Point2D *out_p, Point2D *out_q);
 int query_line_type(const FigureObject *object, LineType *out_type);
 // Facets: a copy of the polygon in space (release_block) with its count,
-// normal and convex flag; a copy of its triangles, computed on first use.
+// normal and convex flag.
 int query_facet_polygon(FigureObject *object, Point3D **out_vertices, int *out_count, Point3D *out_normal,
                         int *out_convex);
 // A new copy of the interior's triangles (none for an empty interior); 0
 // also when the fill fails, and the polygon is then drawn outlined only.
 int query_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles, int *out_count);
+
+// Free point, point on an object (projected), point in a region: refuses
+// another kind or a rejected position; otherwise stores it and invalidates
+// the point's dependants.
+int change_point_position(FigureObject *object, const Point2D *position);

@@ -53,6 +53,7 @@ int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, in
                        int *out_regular_count, int *out_step);
 // Polyhedra (kinds 52..54, 76..78): 1 pyramid, 2 prism, 3..7 the regular ones.
 int query_polyhedron_type(FigureObject *object, int *out_type);
+// Facets: a copy of the triangles of the polygon in space, computed on first use.
 int query_facet_triangles(FigureObject *object, FacetTriangle **out_triangles, int *out_count);
 
 // Raw getters.
@@ -68,6 +69,8 @@ FigureObject *get_object_group(FigureObject *object);
 // has none; 1 (0 with the output cleared for a missing argument).
 int read_stored_style(const FigureObject *object, StoredStyle *out_style);
 
+// Setters: refuse another kind or a rejected value; otherwise store and
+// invalidate the object's dependants (unless said otherwise).
 // Kinds 10 and 12; the null vector is refused.
 int change_line_direction(FigureObject *object, const Point2D *direction);
 // Evaluates, then widens the smart line's drawn extent toward the point at
