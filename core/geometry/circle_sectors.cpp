@@ -2,6 +2,7 @@
 // through the family readers of object_accessors.h.
 #include "core/geometry/circle_sectors.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
@@ -10,9 +11,9 @@
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

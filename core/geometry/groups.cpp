@@ -10,10 +10,10 @@
 #include "core/geometry/polygons.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/containers.h"
 
 // The outline collector grows by this many segments when full.

@@ -8,16 +8,17 @@
 #include "core/geometry/conic_intersections.h"
 #include "core/geometry/conic_objects.h"
 #include "core/geometry/conic_record.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 #include <stdlib.h>

@@ -3,6 +3,7 @@
 // so a parent without the payload it needs leaves the line undefined.
 #include "core/geometry/lines.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_clipping.h"
@@ -12,9 +13,9 @@
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 

@@ -4,6 +4,7 @@
 // through the family readers of object_accessors.h.
 #include "core/geometry/loci.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_clipping.h"
@@ -14,9 +15,9 @@
 #include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

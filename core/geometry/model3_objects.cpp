@@ -2,6 +2,7 @@
 // stored sizes and media key, copy and release, the drawing data and the
 // pick through a prism over the frame.
 #include "core/objects/containers.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/model3_objects.h"
 
 #include "core/geometry/plane_clipping.h"
@@ -9,9 +10,9 @@
 #include "core/geometry/solid_objects.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 

@@ -7,9 +7,9 @@
 #include "core/geometry/space_kernel.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 #include <stdint.h>

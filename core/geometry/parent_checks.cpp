@@ -1,8 +1,8 @@
 // Checks on a parent list shared by the kinds' parent checks (see
 // parent_checks.h).
 #include "core/geometry/parent_checks.h"
+#include "core/graph/object_queries.h"
 
-#include "core/model/object_accessors.h"
 
 int has_all_parents(FigureObject *const *parents, int count) {
     if (!parents || count <= 0) return 0;

@@ -3,15 +3,16 @@
 // object without the payload it needs is simply undefined.
 #include "core/geometry/point_objects.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_transforms.h"
 #include "core/base/core_clock.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

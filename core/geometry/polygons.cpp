@@ -13,9 +13,9 @@
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 

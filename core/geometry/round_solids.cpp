@@ -3,12 +3,13 @@
 // and disc tests of the space kernel.
 #include "core/geometry/round_solids.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/space_kernel.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/core_memory.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

@@ -3,16 +3,17 @@
 // object_accessors.h; the solids are built by the solid model.
 #include "core/geometry/solid_objects.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
 #include "core/geometry/space_kernel.h"
 #include "core/base/core_memory.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 #include <math.h>

@@ -9,7 +9,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/geometry/polynomial_solvers.h"
 #include "core/base/core_memory.h"
-#include "core/model/object_accessors.h"
+#include "core/graph/object_queries.h"
 
 #include <math.h>
 

@@ -3,14 +3,15 @@
 // such data leaves the vector undefined.
 #include "core/geometry/vectors.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/parent_checks.h"
 #include "core/geometry/plane_clipping.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/number_objects.h"
 
 int get_vector_payload_size(int kind) {

@@ -45,6 +45,8 @@ typedef int (*MeetsRectFunction)(FigureObject *object, const Box2D *rect);
 typedef int (*PickPartFunction)(FigureObject *object, const Box2D *rect, PickPart *part);
 typedef int (*RayPickFunction)(FigureObject *object, const Point3D *start, const Point3D *end,
                                PickPart *part, double *out_t, Point3D *out_hit);
+struct NumberValue;
+typedef NumberValue *(*NumberDataFunction)(FigureObject *object);
 typedef int (*DistanceFunction)(FigureObject *object, const Point2D *position, double *out_distance);
 
 // The family a kind belongs to: the module that owns its payload.
@@ -228,6 +230,7 @@ struct KindRow {
     RayPickFunction ray_pick;
     DistanceFunction distance;
     KindTraits traits;
+    NumberDataFunction number_data;         // the number record an object of the kind carries, if any
 };
 
 // The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the

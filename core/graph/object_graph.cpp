@@ -2,6 +2,7 @@
 // the equivalence search and merging, incidence by construction, relation
 // keys, groups seen from the graph, and the requests to the figure's hooks.
 #include "core/objects/calculator_object.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/containers.h"
 #include "core/graph/object_graph.h"
 
@@ -12,7 +13,6 @@
 #include "core/graph/evaluation.h"
 #include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/objects/macro_objects.h"

@@ -550,7 +550,7 @@ static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1]
 // position, copy, release, then the five drawing slots (clip, rectangle,
 // part, ray, distance), usually one of the *_SLOTS lists below.
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
-    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k)}
+    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data}
 
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing

@@ -54,104 +54,16 @@ static const int kBuiltKinds[] = {KIND_POINT_BUILT,   KIND_LINE_BUILT,        KI
                                   KIND_MEDIA_BUILT,   KIND_TRACE_BUILT,       KIND_ANGLEMARK_BUILT,
                                   KIND_CIRCLESECTOR_BUILT};
 
-static uint64_t kind_families(int kind) {
-    const KindRow *row = get_kind_row(kind);
-    return row ? row->traits.families : 0;
-}
 
-static int has_family(const FigureObject *object, uint64_t bit) {
-    return object && (kind_families(object->kind) & bit) ? 1 : 0;
-}
 
-int get_object_kind(const FigureObject *object) { return object ? object->kind : 0; }
 
-int get_object_build_code(const FigureObject *object) {
-    if (!object) return 0;
-    int built = 0;
-    for (int kind : kBuiltKinds)
-        if (object->kind == kind) built = 1;
-    if (!built) return 0;
-    if (object->kind == KIND_POINT_BUILT)
-        return static_cast<const BuiltPointData *>(get_object_payload(object))->build_code;
-    ObjectKindParameters parameters;
-    read_object_kind_parameters(object, &parameters);
-    return parameters.build_code;
-}
 
-int is_object_defined(FigureObject *object) {
-    if (!object || evaluate_object(object) != 1) return 0;
-    return object->defined ? 1 : 0;
-}
 
-int is_point_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POINT); }
-int is_line_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_LINE); }
-int is_vector_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_VECTOR); }
-int is_circle_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CIRCLE); }
-int is_arc_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ARC); }
-int is_polygon_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POLYGON); }
-int is_macro_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MACRO); }
-int is_macro_instance_object(const FigureObject *object) {
-    return has_family(object, FAMILY_BIT_MACRO_INSTANCE);
-}
-int is_expression_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_EXPRESSION); }
-int is_action_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ACTION); }
-int is_locus_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_LOCUS); }
-int is_conic_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONIC); }
-int is_text_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TEXT); }
-int is_text_zone_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TEXT_ZONE); }
-int is_button_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_BUTTON); }
-int is_group_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_GROUP); }
-int is_net_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_NET); }
-int is_facet_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_FACET); }
-int is_polyhedron_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_POLYHEDRON); }
-int is_prism_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_PRISM); }
-int is_pyramid_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_PYRAMID); }
-int is_cylinder_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CYLINDER); }
-int is_cone_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONE); }
-int is_sphere_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SPHERE); }
-int is_solid_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SOLID); }
-int is_media_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MEDIA); }
-int is_model3_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MODEL3); }
-int is_container_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CONTAINER); }
-int is_calculator_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_CALCULATOR); }
-int is_slider_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_SLIDER); }
-int is_mcq_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_MCQ); }
-int is_trace_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_TRACE); }
-int is_anglemark_object(const FigureObject *object) { return has_family(object, FAMILY_BIT_ANGLEMARK); }
-int is_circlesector_object(const FigureObject *object) {
-    return has_family(object, FAMILY_BIT_CIRCLESECTOR);
-}
 
-// Text zones that carry a value answer through the number payload.
-int is_number_object(const FigureObject *object) {
-    if (!object) return 0;
-    return has_family(object, FAMILY_BIT_NUMBER) ||
-           get_number_data(const_cast<FigureObject *>(object)) != nullptr;
-}
 
-int is_boolean_number(const FigureObject *object) {
-    const NumberValue *value = get_number_data(const_cast<FigureObject *>(object));
-    if (!value) return 0;
-    if (value->state == NUMBER_DEFINED) return value->unit_class == UNIT_CLASS_BOOLEAN;
-    int code = get_object_build_code(object);
-    return code == BUILD_NUMBER_BUILT_CONDITION_RESULT || code == BUILD_NUMBER_BUILT_BOOLEAN_NOT;
-}
 
-int is_segment_object(const FigureObject *object) {
-    LineType type;
-    return read_line_points(object, nullptr, nullptr, &type) == 1 && type == LINE_TYPE_SEGMENT;
-}
 
-int is_smartline(const FigureObject *object) {
-    int on = 0;
-    return read_line_smart_switch(object, &on) == 1 && on ? 1 : 0;
-}
 
-int is_line_or_ray(FigureObject *object) {
-    LineType type;
-    if (!is_object_defined(object) || read_line_points(object, nullptr, nullptr, &type) != 1) return 0;
-    return type == LINE_TYPE_LINE || type == LINE_TYPE_RAY;
-}
 
 // ---------------------------------------------------------------------------
 // Family payloads. Each reader answers for the objects that carry its
@@ -161,212 +73,37 @@ static void clear_point(Point2D *point) {
     if (point) point->x = point->y = 0;
 }
 
-int read_line_points(const FigureObject *object, Point2D *out_p, Point2D *out_q, LineType *out_type) {
-    clear_point(out_p);
-    clear_point(out_q);
-    if (out_type) *out_type = 0;
-    const LineData *line = get_line_data(object);
-    if (!line) return 0;
-    if (out_p) *out_p = line->first;
-    if (out_q) *out_q = line->second;
-    if (out_type) *out_type = line->type;
-    return 1;
-}
 
-int read_line_smart_switch(const FigureObject *object, int *out_on) {
-    if (out_on) *out_on = 0;
-    const LineData *line = get_line_data(object);
-    if (!line) return 0;
-    if (out_on) *out_on = line->smart ? 1 : 0;
-    return 1;
-}
 
-int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *out_end) {
-    clear_point(out_start);
-    clear_point(out_end);
-    const VectorData *vector = get_vector_data(object);
-    if (!vector) return 0;
-    if (out_start) *out_start = vector->start;
-    if (out_end) *out_end = vector->end;
-    return 1;
-}
 
-int read_circle_geometry(const FigureObject *object, CircleGeometry *out) {
-    if (out) zero_block(sizeof *out, out);
-    const CircleData *circle = get_circle_data(object);
-    if (!circle || !out) return 0;
-    out->centre = circle->centre;
-    out->radius = circle->radius;
-    out->phase = circle->phase;
-    const ArcData *arc = get_arc_data(object);
-    if (arc) {
-        out->is_arc = 1;
-        out->start = arc->circle.phase;
-        out->sweep = arc->sweep;
-        out->first_end = arc->first_end;
-        out->second_end = arc->second_end;
-    }
-    return 1;
-}
 
-int read_polygon_outline(const FigureObject *object, const Point2D **out_vertices, int *out_count,
-                         int *out_convex) {
-    if (out_vertices) *out_vertices = nullptr;
-    if (out_count) *out_count = 0;
-    if (out_convex) *out_convex = 0;
-    const PolygonData *polygon = get_polygon_data(object);
-    if (!polygon) return 0;
-    if (out_vertices) *out_vertices = polygon->vertices;
-    if (out_count) *out_count = polygon->vertices ? polygon->vertex_count : 0;
-    if (out_convex) *out_convex = polygon->convex;
-    return 1;
-}
 
-int read_circlesector_points(const FigureObject *object, Point2D out_points[3]) {
-    if (out_points)
-        for (int i = 0; i < 3; ++i) clear_point(&out_points[i]);
-    const CircleSectorData *sector = get_circlesector_data(object);
-    if (!sector || !out_points) return 0;
-    out_points[0] = sector->first;
-    out_points[1] = sector->centre;
-    out_points[2] = sector->second;
-    return 1;
-}
 
-int read_conic_point_at(const FigureObject *object, double s, Point2D *out_position,
-                        Point2D *out_direction) {
-    clear_point(out_position);
-    clear_point(out_direction);
-    const ConicPayload *conic = get_conic_data(object);
-    if (!conic) return -1;
-    Point2D position;
-    if (!conic->record || conic_point_at_parameter(conic->record, &position, s) != 1) return 0;
-    if (out_position) *out_position = position;
-    // A tangent of vanishing weight leaves the direction null.
-    if (out_direction) conic_tangent_at_parameter(s, conic->record, out_direction);
-    return 1;
-}
 
-int project_on_conic_object(const FigureObject *object, const Point2D *x, double *out_s) {
-    if (out_s) *out_s = 0;
-    const ConicPayload *conic = get_conic_data(object);
-    if (!conic) return -1;
-    double t = 0;
-    // Without a nearest point (an empty record, no finite candidate) the
-    // point keeps its parameter.
-    if (!conic->record || !x || project_point_on_conic(conic->record, x, nullptr, &t, nullptr) != 1) return 0;
-    if (out_s) *out_s = t;
-    return 1;
-}
 
-int read_locus_point_at(const FigureObject *object, double s, Point2D *out_position,
-                        Point2D *out_direction) {
-    clear_point(out_position);
-    clear_point(out_direction);
-    const LocusPayload *locus = get_locus_data(object);
-    if (!locus) return -1;
-    return get_locus_point_at(s, locus, out_direction, out_position);
-}
 
-int project_on_locus_object(const FigureObject *object, const Point2D *x, double *out_s) {
-    if (out_s) *out_s = 0;
-    const LocusPayload *locus = get_locus_data(object);
-    if (!locus) return -1;
-    return project_point_on_locus(locus, x, nullptr, out_s, nullptr);
-}
 
 
 // ---------------------------------------------------------------------------
 // Parents and dependants.
 
-int get_parent_count(const FigureObject *object) {
-    return object && object->parent_count > 0 ? object->parent_count : 0;
-}
 
-FigureObject *get_parent(const FigureObject *object, int i) {
-    if (!object || !object->parents || i < 0 || i >= object->parent_count) return nullptr;
-    return object->parents[i];
-}
 
-int copy_parent_array(const FigureObject *object, int *out_count, FigureObject ***out_array) {
-    if (out_count) *out_count = 0;
-    if (out_array) *out_array = nullptr;
-    if (!object || !out_count || !out_array) return 0;
-    if (object->parent_count <= 0 || !object->parents) return 1;
-    size_t size = sizeof(FigureObject *) * static_cast<size_t>(object->parent_count);
-    FigureObject **copy = static_cast<FigureObject **>(allocate_copy(object->parents, size));
-    if (!copy) return 0;
-    *out_array = copy;
-    *out_count = object->parent_count;
-    return 1;
-}
 
-int get_child_count(const FigureObject *object) {
-    return object && object->dependant_count > 0 ? object->dependant_count : 0;
-}
 
-FigureObject *get_child(const FigureObject *object, int i) {
-    if (!object || !object->dependants || i < 0 || i >= object->dependant_count) return nullptr;
-    return object->dependants[i];
-}
 
 // ---------------------------------------------------------------------------
 // Comment and generic command.
 
-static int copy_optional_text(const char *held, char **out_text) {
-    if (out_text) *out_text = nullptr;
-    if (!out_text) return 0;
-    if (!held || !*held) return 1;
-    *out_text = duplicate_text(held);
-    return *out_text ? 1 : 0;
-}
 
-static int replace_optional_text(char **held, const char *text) {
-    char *copy = nullptr;
-    if (text && *text) {
-        copy = duplicate_text(text);
-        if (!copy) return 0;
-    }
-    release_block(*held);
-    *held = copy;
-    return 1;
-}
 
-int get_object_comment(const FigureObject *object, char **out_text) {
-    if (!object) {
-        if (out_text) *out_text = nullptr;
-        return 0;
-    }
-    return copy_optional_text(object->comment, out_text);
-}
 
-int set_object_comment(FigureObject *object, const char *text) {
-    return object ? replace_optional_text(&object->comment, text) : 0;
-}
 
-int get_object_command(const FigureObject *object, char **out_text) {
-    if (!object) {
-        if (out_text) *out_text = nullptr;
-        return 0;
-    }
-    return copy_optional_text(object->generic_command, out_text);
-}
 
-int set_object_command(FigureObject *object, const char *text) {
-    return object ? replace_optional_text(&object->generic_command, text) : 0;
-}
 
 // ---------------------------------------------------------------------------
 // Evaluated getters.
 
-int query_point_position(FigureObject *object, Point2D *out_position) {
-    clear_point(out_position);
-    if (!out_position || !is_point_object(object) || !is_object_defined(object)) return 0;
-    Point2D *position = get_point_coords(object);
-    if (!position) return 0;
-    *out_position = *position;
-    return 1;
-}
 
 int query_point_on_tangent(FigureObject *object, Point2D *out_tangent) {
     clear_point(out_tangent);
@@ -405,12 +142,6 @@ int query_condition_operator(FigureObject *object, char **out_text) {
     return 1;
 }
 
-int query_line_points(FigureObject *object, Point2D *out_p, Point2D *out_q) {
-    clear_point(out_p);
-    clear_point(out_q);
-    if (!out_p || !out_q || !is_object_defined(object)) return 0;
-    return read_line_points(object, out_p, out_q, nullptr) == 1 ? 1 : 0;
-}
 
 int query_line_origin_direction(FigureObject *object, Point2D *out_origin, Point2D *out_direction) {
     clear_point(out_origin);
@@ -506,12 +237,6 @@ int query_polygon_center(FigureObject *object, Point2D *out_centre) {
     return compute_vertex_centroid(out_centre, vertices, count) == 1 ? 1 : 0;
 }
 
-int query_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles, int *out_count) {
-    if (out_triangles) *out_triangles = nullptr;
-    if (out_count) *out_count = 0;
-    if (!out_triangles || !out_count || !is_object_defined(object)) return 0;
-    return read_polygon_triangles(object, out_triangles, out_count) == 1 ? 1 : 0;
-}
 
 int query_polygon_info(FigureObject *object, int *out_count, int *out_convex, int *out_regular,
                        int *out_regular_count, int *out_step) {
@@ -537,12 +262,6 @@ int query_polyhedron_type(FigureObject *object, int *out_type) {
     return read_polyhedron_type(object, out_type);
 }
 
-int query_facet_polygon(FigureObject *object, Point3D **out_vertices, int *out_count, Point3D *out_normal,
-                        int *out_convex) {
-    if (!is_facet_object(object) || !is_object_defined(object))
-        return read_facet_geometry(nullptr, out_count, out_vertices, out_normal, out_convex);
-    return read_facet_geometry(object, out_count, out_vertices, out_normal, out_convex);
-}
 
 int query_facet_triangles(FigureObject *object, FacetTriangle **out_triangles, int *out_count) {
     if (!is_facet_object(object) || !is_object_defined(object))
@@ -565,11 +284,6 @@ int query_regular_polygon_shape(const FigureObject *object, int *out_count, int 
     return read_regular_polygon_shape(object, out_step, out_count);
 }
 
-int query_line_type(const FigureObject *object, LineType *out_type) {
-    if (out_type) *out_type = 0;
-    if (!out_type) return 0;
-    return read_line_points(object, nullptr, nullptr, out_type) == 1 ? 1 : 0;
-}
 
 int query_facet_index(const FigureObject *object, int *out_n) {
     if (get_facet_index(object, out_n) == 1) return 1;
@@ -582,11 +296,7 @@ FigureObject *get_object_group(FigureObject *object) {
     return is_group_member(object->owner_group, object) ? object->owner_group : nullptr;
 }
 
-FigureObject *get_object_container(const FigureObject *object) {
-    return object ? object->owner_container : nullptr;
-}
 
-int has_stored_style(const FigureObject *object) { return object && object->style ? 1 : 0; }
 
 int read_stored_style(const FigureObject *object, StoredStyle *out_style) {
     if (out_style) zero_block(sizeof *out_style, out_style);
@@ -601,19 +311,6 @@ int read_stored_style(const FigureObject *object, StoredStyle *out_style) {
 // ---------------------------------------------------------------------------
 // Setters.
 
-int change_point_position(FigureObject *object, const Point2D *position) {
-    if (!object || !position) return 0;
-    int stored = 0;
-    switch (object->kind) {
-    case KIND_POINT_FREE: stored = place_free_point(object, position); break;
-    case KIND_POINT_ON: stored = place_point_on_object(object, position); break;
-    case KIND_POINT_IN: stored = place_point_in_region(object, position); break;
-    default: return 0;
-    }
-    if (stored != 1) return 0;
-    invalidate_dependants(object);
-    return 1;
-}
 
 int change_line_direction(FigureObject *object, const Point2D *direction) {
     if (store_line_direction(direction, object) != 1) return 0;
@@ -842,137 +539,25 @@ int store_object_style(const StoredStyle *style, FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Layer ids.
 
-int is_object_in_layer(const FigureObject *object, int id) {
-    if (!object || !object->layer_ids) return 0;
-    for (int i = 0; i < object->layer_count; ++i)
-        if (object->layer_ids[i] == id) return 1;
-    return 0;
-}
 
-int add_object_layer(FigureObject *object, int id) {
-    if (!object) return 0;
-    if (is_object_in_layer(object, id)) return 1;
-    int count = object->layer_count > 0 ? object->layer_count : 0;
-    int *grown = static_cast<int *>(
-        reallocate_block(sizeof(int) * static_cast<size_t>(count + 1), object->layer_ids));
-    if (!grown) return 0;
-    grown[count] = id;
-    object->layer_ids = grown;
-    object->layer_count = count + 1;
-    mark_pick_entry_stale(object);
-    return 1;
-}
 
-int copy_object_layers(FigureObject *target, const FigureObject *source) {
-    if (!target || !source) return 0;
-    for (int i = 0; i < source->layer_count; ++i)
-        if (!add_object_layer(target, source->layer_ids[i])) return 0;
-    return 1;
-}
 
-int clear_object_layers(FigureObject *object) {
-    if (!object) return 0;
-    release_block(object->layer_ids);
-    object->layer_ids = nullptr;
-    object->layer_count = 0;
-    mark_pick_entry_stale(object);
-    return 1;
-}
 
-int get_object_layer_count(const FigureObject *object) {
-    return object && object->layer_ids && object->layer_count > 0 ? object->layer_count : 0;
-}
 
-int get_object_layer_at(const FigureObject *object, int i, int *out_id) {
-    if (out_id) *out_id = 0;
-    if (!out_id || i < 0 || i >= get_object_layer_count(object)) return 0;
-    *out_id = object->layer_ids[i];
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Named properties.
 
-static void free_property_list(FigureObject *object) {
-    if (!object->properties) return;
-    clear_property_list(object->properties);
-    release_block(object->properties);
-    object->properties = nullptr;
-}
 
-int has_property_list(const FigureObject *object) {
-    return object && object->properties && object->properties->count > 0 ? 1 : 0;
-}
 
-int get_property_list_text(const FigureObject *object, char **out_text) {
-    if (out_text) *out_text = nullptr;
-    if (!object || !out_text) return 0;
-    if (!has_property_list(object)) return 1;
-    return write_property_list(object->properties, out_text);
-}
 
-int set_property_list_text(const char *text, FigureObject *object) {
-    if (!object) return 0;
-    if (!text || !*text) {
-        free_property_list(object);
-        return 1;
-    }
-    if (!object->properties) {
-        object->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
-        if (!object->properties) return 0;
-    }
-    if (parse_property_list(object->properties, text) != 1 || object->properties->count <= 0) {
-        free_property_list(object);
-        return 0;
-    }
-    return 1;
-}
 
-int get_class_property(const FigureObject *object, char **out_text) {
-    if (out_text) *out_text = nullptr;
-    if (!out_text || !has_property_list(object)) return 0;
-    char *value = nullptr;
-    if (read_property_value(object->properties, "class", &value) != 1 || !value) return 0;
-    *out_text = value;
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Arrays.
 
-int free_string_array(int count, char **array) {
-    if (!array) return 0;
-    for (int i = 0; i < count; ++i) release_block(array[i]);
-    release_block(array);
-    return 1;
-}
 
-int append_string_copy(const char *text, int *count, char ***array) {
-    if (!text || !count || !array || *count < 0) return 0;
-    char *copy = duplicate_text(text);
-    if (!copy) return 0;
-    char **grown = static_cast<char **>(
-        reallocate_block(sizeof(char *) * static_cast<size_t>(*count + 1), *array));
-    if (!grown) {
-        release_block(copy);
-        return 0;
-    }
-    grown[*count] = copy;
-    *array = grown;
-    *count += 1;
-    return 1;
-}
 
-int append_object_pointer(FigureObject ***array, int *count, FigureObject *object) {
-    if (!array || !count || *count < 0) return 0;
-    FigureObject **grown = static_cast<FigureObject **>(
-        reallocate_block(sizeof(FigureObject *) * static_cast<size_t>(*count + 1), *array));
-    if (!grown) return 0;
-    grown[*count] = object;
-    *array = grown;
-    *count += 1;
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Texts, containers and questions (kinds 64..66, 91, 95).

@@ -3,10 +3,10 @@
 // after a read or paste (see action_tables.h).
 #include "core/objects/action_tables.h"
 
+#include "core/graph/object_queries.h"
 #include "core/model/action_interpreter.h"
 #include "core/base/core_memory.h"
 #include "core/graph/kind_rows.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"

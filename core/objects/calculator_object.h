@@ -117,3 +117,23 @@ int clip_calculator_to_rect(double x1, double y1, double x2, double y2, FigureOb
                             DrawShape *segments);
 int pick_calculator_part(const Box2D *rect, FigureObject *calculator, PickPart *part);
 int compute_calculator_distance(FigureObject *calculator, double *out_distance, const Point2D *point);
+
+// The calculator (kind 92), evaluated: position, size and box of its layout,
+// its key records (borrowed) and count, a copy of its expression, copies of
+// its two shown texts (the result none when empty), its switches, and its
+// bound objects (borrowed) and count.
+struct CalculatorKey;
+struct CalculatorConfig;
+int query_calculator_position(FigureObject *calculator, Point2D *out_position);
+int query_calculator_size(FigureObject *calculator, double *out_width, double *out_height);
+int query_calculator_corners(FigureObject *calculator, Point2D out_corners[4]);
+int query_calculator_parts(FigureObject *calculator, const CalculatorKey **out_keys, int *out_count);
+int query_calculator_expression(FigureObject *calculator, char **out_text);
+int query_calculator_display_texts(FigureObject *calculator, char **out_expression, char **out_result);
+int query_calculator_config(FigureObject *calculator, CalculatorConfig *out_config);
+int query_calculator_variables(FigureObject *calculator, FigureObject *const **out_objects, int *out_count);
+int change_calculator_position(FigureObject *calculator, const Point2D *position);
+// 1 when a click may bind the object as a new "$" variable.
+int can_insert_into_calculator(FigureObject *calculator, FigureObject *object);
+// A defined object carrying a number, inserted as a "$" variable (key 125).
+int insert_object_into_calculator(FigureObject *calculator, FigureObject *object);

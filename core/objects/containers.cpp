@@ -2,11 +2,11 @@
 // arrangement of tokens.
 #include "core/objects/containers.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/groups.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"

@@ -76,3 +76,6 @@ int collect_token_classes(Figure *figure, char **out);
 int collect_property_names(Figure *figure, char **out);
 // Stores the closed, iconized and opaque flags (as 0 or 1); 1 when one changed.
 int store_container_state(FigureObject *container, int closed, int iconized, int opaque);
+
+// The top-left corner of a container.
+int query_container_position(FigureObject *object, Point2D *out_position);

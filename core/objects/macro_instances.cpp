@@ -22,7 +22,6 @@
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -31,6 +30,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
 #include "core/base/number_value.h"
+#include "core/objects/object_property_texts.h"
 #include "core/objects/text_payloads.h"
 
 #include <math.h>

@@ -3,14 +3,15 @@
 // the box questions through the widget box.
 #include "core/objects/media_objects.h"
 
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/containers.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/widget_boxes.h"

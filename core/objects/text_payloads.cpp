@@ -4,9 +4,10 @@
 #include "core/objects/text_payloads.h"
 
 #include "core/base/core_memory.h"
-#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/geometry/family_payloads.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/number_objects.h"
 

@@ -3,11 +3,11 @@
 
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/calc_expression.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_payloads.h"

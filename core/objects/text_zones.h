@@ -30,3 +30,9 @@ struct PickPart;
 int clip_text_to_rect(double x1, double y1, double x2, double y2, FigureObject *object, DrawShape *segments);
 int pick_text_part(const Box2D *rect, FigureObject *object, PickPart *part);
 int compute_text_distance(FigureObject *object, double *out_distance, const Point2D *point);
+
+// The lower-left corner of the box of a defined text; the setter places a
+// glued text on its carrier (0 when it refuses) and invalidates the
+// dependants.
+int query_text_position(FigureObject *object, Point2D *out_position);
+int change_text_position(FigureObject *object, const Point2D *position);
