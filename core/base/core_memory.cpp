@@ -78,6 +78,18 @@ int store_string_copy(const char *text, char **out) {
     return *out ? 1 : 0;
 }
 
+int replace_optional_text(char **held, const char *text) {
+    if (!held) return 0;
+    char *copy = nullptr;
+    if (text && *text) {
+        copy = duplicate_text(text);
+        if (!copy) return 0;
+    }
+    release_block(*held);
+    *held = copy;
+    return 1;
+}
+
 int append_string(const char *text, char **held) {
     if (!held) return 0;
     if (!text || !*text) return 1;

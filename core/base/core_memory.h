@@ -23,6 +23,9 @@ void *duplicate_block(const void *source, size_t size);
 // Strings: NUL-terminated 8-bit texts; the caller frees what is returned.
 char *duplicate_text(const char *text);
 int store_string_copy(const char *text, char **out);
+// Replaces the held text by a copy of `text` (none for an empty one); on
+// failure the held text stays as it was.
+int replace_optional_text(char **held, const char *text);
 int append_string(const char *text, char **held);
 
 // Growable NUL-terminated text. Invariant: length + 1 <= capacity while data exists.

@@ -183,17 +183,6 @@ static int copy_optional_text(const char *held, char **out_text) {
     return *out_text ? 1 : 0;
 }
 
-static int replace_optional_text(char **held, const char *text) {
-    char *copy = nullptr;
-    if (text && *text) {
-        copy = duplicate_text(text);
-        if (!copy) return 0;
-    }
-    release_block(*held);
-    *held = copy;
-    return 1;
-}
-
 int get_object_comment(const FigureObject *object, char **out_text) {
     if (!object) {
         if (out_text) *out_text = nullptr;

@@ -347,17 +347,6 @@ int get_object_properties(Figure *figure, FigureObject *object, ObjectProperties
 // ---------------------------------------------------------------------------
 // Writing.
 
-static int replace_string(char **held, const char *text) {
-    char *copy = nullptr;
-    if (text && *text) {
-        copy = duplicate_text(text);
-        if (!copy) return 0;
-    }
-    release_block(*held);
-    *held = copy;
-    return 1;
-}
-
 // A text zone's minimum size follows its text; its top edge stays put.
 static void fit_text_zone(Figure *figure, FigureObject *zone) {
     TextZoneData *data = get_text_zone_data(zone);
@@ -419,7 +408,7 @@ static int write_script(Figure *figure, FigureObject *object, const char *text, 
         return 1;
     }
     if (ButtonData *button = get_button_data(object)) {
-        if (!replace_string(&button->command, text)) return 0;
+        if (!replace_optional_text(&button->command, text)) return 0;
         *changed = 1;
         return 1;
     }
@@ -474,7 +463,7 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
         *changed = 1;
     }
     if ((mask & PROPERTY_ICON) && object->kind == KIND_BUTTON_ICON) {
-        if (!replace_string(&get_button_data(object)->icon_name, r->icon_name)) return 0;
+        if (!replace_optional_text(&get_button_data(object)->icon_name, r->icon_name)) return 0;
         invalidate_dependants(object);
         *changed = 1;
     }
@@ -489,7 +478,7 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     }
     if (mask & PROPERTY_IMAGE)
         if (MediaData *media = get_media_object_data(object)) {
-            if (!replace_string(&media->file_name, r->media_key)) return 0;
+            if (!replace_optional_text(&media->file_name, r->media_key)) return 0;
             if (r->media_apply_size) {
                 if (!(r->media_width > 0) || !(r->media_height > 0)) return 0;
                 media->width = r->media_width;

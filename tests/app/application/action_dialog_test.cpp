@@ -331,9 +331,15 @@ TEST(ActionDialog, TabReachesEveryEditorInReadingOrder) {
     Opened opened(w.document(), ACTION_TOGGLE,
                   QStringLiteral("onDown(open_url(\"http://a\");goto_page(next));onUp(stop_sound(\"\"));"), true,
                   w.window);
-    focus(opened.dialog);
     QCheckBox *autoUp = opened.dialog->autoUpBox();
-    autoUp->setFocus();
+    // On a busy machine the main window's late activation can take the
+    // focus back from the dialog: start only once the box holds it.
+    for (int tries = 0; tries < 10 && QApplication::focusWidget() != autoUp; ++tries) {
+        focus(opened.dialog);
+        autoUp->setFocus();
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), autoUp);
     QList<QWidget *> order;
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
