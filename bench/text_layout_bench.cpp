@@ -16,7 +16,7 @@
 #include "core/model/text_editing.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/objects/text_payloads.h"
 #include "core/render/drawing_bridge.h"
 

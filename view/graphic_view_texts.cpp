@@ -27,7 +27,7 @@
 #include "ui_base/resource_provider.h"
 #include "core/document/document_settings.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"
 #include "view/html_text_document.h"

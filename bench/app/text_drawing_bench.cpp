@@ -25,7 +25,7 @@
 #include "core/model/object_accessors.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/objects/text_payloads.h"
 #include "core/tools/tool_state.h"
 #include "view/graphic_view.h"

@@ -13,7 +13,7 @@
 #include "core/graph/object_graph.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/render/figure_renderer.h"
 #include "core/tools/pointer_engine.h"
 #include "core/tools/tool_state.h"

@@ -17,7 +17,7 @@
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/tools/pointer_engine.h"
 
 static int rerun_pointer_move(Figure *figure, int modifiers) {

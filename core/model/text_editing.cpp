@@ -20,7 +20,7 @@
 #include "core/graph/evaluation.h"
 #include "core/model/picking.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_payloads.h"
 

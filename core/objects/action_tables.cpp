@@ -4,7 +4,8 @@
 #include "core/objects/action_tables.h"
 
 #include "core/graph/object_queries.h"
-#include "core/model/action_interpreter.h"
+#include "core/objects/action_arguments.h"
+#include "core/base/figure_records.h"
 #include "core/base/core_memory.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"

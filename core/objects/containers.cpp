@@ -6,7 +6,7 @@
 #include "core/geometry/groups.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
-#include "core/model/figure.h"
+#include "core/base/figure_records.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"

@@ -6,7 +6,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
-#include "core/objects/text_layout.h"
+#include "core/objects/text_measure.h"
 #include "core/objects/widget_boxes.h"
 
 #include <math.h>

@@ -21,7 +21,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/sliders.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/figure_renderer.h"
 

@@ -15,6 +15,8 @@
 // array handed to the host lives only for that call.
 #pragma once
 
+#include "core/base/text_editor_records.h"
+
 #include <stdint.h>
 
 struct CoreDocument;
@@ -197,8 +199,6 @@ typedef int (*FigurePolygonSlot)(CoreView *view, int edge_count, const double *e
                                  const double *triangles, int flag_count, const int *edge_flags,
                                  const StyleAttributes *style);
 typedef int (*FigureCircleSlot)(CoreView *view, double x, double y, double radius, const StyleAttributes *style);
-typedef int (*FigureRichTextSlot)(CoreView *view, RichText *const *text, double x, double y, double width,
-                                  double height, const StyleAttributes *style);
 typedef int (*FigureButtonSlot)(CoreView *view, const char *text, double x, double y, double width,
                                 double height, const char *action, const StyleAttributes *style);
 typedef int (*FigureQuadSlot)(CoreView *view, const char *key, int count, const double *corners,

@@ -22,7 +22,7 @@
 #include "core/model/selection_sets.h"
 #include "core/base/shape_records.h"
 #include "core/model/visual_effects.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/render/drawable_emitters.h"
 #include "core/render/drawing_bridge.h"
 #include "core/graph/graph_walk.h"

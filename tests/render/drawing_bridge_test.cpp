@@ -12,7 +12,7 @@
 #include "core/model/figure_tools.h"
 #include "core/model/object_styles.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/base/hover_record.h"
 #include "core/model/hover_description.h"
 

@@ -31,7 +31,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_styles.h"
 #include "core/objects/rich_text.h"
-#include "core/objects/text_layout.h"
+#include "core/model/text_layout.h"
 #include "core/objects/text_payloads.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"

@@ -1,7 +1,8 @@
 // Layout of the figure's texts: the per-object rich-text cache, the values of
 // referenced numbers, fitting, drawing and in-place editing through the
-// host's TextEditorCallbacks (text_layout.h).
-#include "core/objects/text_layout.h"
+// host's TextEditorCallbacks (text_layout.h). Measuring and the default font
+// are in core/objects/text_measure.cpp.
+#include "core/model/text_layout.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
@@ -17,7 +18,7 @@
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/text_payloads.h"
-#include "core/render/drawing_bridge.h"
+#include "core/base/text_editor_records.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -31,59 +32,6 @@ static const double REFERENCE_LIST_WIDTH = 12.0;
 static const double REFERENCE_LIST_HEIGHT = 1.0;
 // The host's editor box never goes below this many pixels a side.
 static const int MIN_EDIT_BOX_PIXELS = 2;
-// The sample whose height is the line height of a font.
-static const char LINE_SAMPLE[] = "p,P";
-
-// ---------------------------------------------------------------------------
-// The host's slots.
-
-int host_draw_rich_text(TextEditorCallbacks *table, const TextEditorRect *rect, const RichText *text,
-                        double scale_x, double scale_y) {
-    if (!table || !table->draw || !rect || !text) return 0;
-    table->draw(table, rect, text, scale_x, scale_y);
-    return 1;
-}
-
-int host_measure_rich_text(TextEditorCallbacks *table, const RichText *text, double max_width, double scale,
-                           double out_size[2]) {
-    if (!out_size) return 0;
-    out_size[0] = HOST_TEXT_WIDTH;
-    out_size[1] = HOST_TEXT_HEIGHT;
-    if (!table || !table->measure || !text) return 0;
-    out_size[0] = out_size[1] = 0;
-    table->measure(table, text, 0, 0, max_width, scale, out_size);
-    return 1;
-}
-
-int host_rich_text_index_at(TextEditorCallbacks *table, const TextEditorRect *rect, const RichText *text,
-                            const Point2D *point) {
-    if (!table || !table->hit_test || !rect || !text || !point) return 0;
-    return table->hit_test(table, rect, text, point);
-}
-
-int host_begin_text_edit(TextEditorCallbacks *table, RichText *text, const TextEditorRect *rect,
-                         TextEditNotifier *notifier) {
-    if (!table || !table->begin_edit || !text || !rect) return 0;
-    table->begin_edit(table, text, rect, notifier);
-    return 1;
-}
-
-int host_read_edited_text(RichText *text, TextEditorCallbacks *table) {
-    if (!text) return 0;
-    clear_rich_text(text);
-    if (!table || !table->store) return 0;
-    table->store(table, text);
-    return 1;
-}
-
-int host_fit_text_edit_box(double out_size[2], TextEditorCallbacks *table, const RichText *text, double width,
-                           double height) {
-    if (!out_size) return 0;
-    out_size[0] = width;
-    out_size[1] = height;
-    if (!table || !table->fit_box || !text) return 0;
-    return table->fit_box(table, text, width, height, out_size) == 1 ? 1 : 0;
-}
 
 // ---------------------------------------------------------------------------
 // Units and boxes.
@@ -469,17 +417,6 @@ int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttri
     return call_draw_slot(figure, text, &rect, style);
 }
 
-int get_default_font(Figure *figure, double *out_size, const char **out_face) {
-    if (!out_size || !out_face) return 0;
-    const char *face = nullptr;
-    double size = 0;
-    if (figure && figure->callbacks.services.get_default_font)
-        figure->callbacks.services.get_default_font(figure, &face, &size);
-    *out_face = face && *face ? face : DEFAULT_TEXT_FACE;
-    *out_size = isfinite(size) && size > 0 && size < 1e6 ? size : DEFAULT_TEXT_SIZE;
-    return 1;
-}
-
 // A new text holding the string in the font, or none (also for a string that
 // is not valid UTF-8).
 static RichText *plain_text_in_font(const char *string, const char *face, double size) {
@@ -513,97 +450,6 @@ int draw_text_string(const StyleAttributes *style, double x, double y, const cha
     if (made) call_draw_slot(figure, rich, &rect, style);
     free_rich_text(rich);
     return made ? 1 : 0;
-}
-
-int wrap_text_in_default_font(Figure *figure, char **out_text, const char *markup) {
-    if (!out_text) return 0;
-    *out_text = nullptr;
-    if (!figure) return 0;
-    double size = 0;
-    const char *face = nullptr;
-    get_default_font(figure, &size, &face);
-    *out_text = wrap_in_font_markup(face, (int)size, markup ? markup : "");
-    return *out_text ? 1 : 0;
-}
-
-// Measures markup unwrapped at scale 1 and gives the size in cm.
-static int measure_markup(Figure *figure, const char *markup, double *out_width, double *out_height) {
-    RichText *text = create_rich_text();
-    if (!text) return 0;
-    double size[2] = {0, 0};
-    int parsed = parse_rich_text_markup(text, markup);
-    // Without a host the fallback size stands.
-    if (parsed) host_measure_rich_text(figure->text_editor, text, 0, 1, size);
-    int done = parsed && pixels_to_figure_length(out_width, figure, size[0]) &&
-               pixels_to_figure_length(out_height, figure, size[1]);
-    free_rich_text(text);
-    return done;
-}
-
-// The plain text as markup, escaped as the markup writer escapes it.
-static char *escape_plain_text(const char *string) {
-    RichText *text = create_rich_text();
-    char *markup = nullptr;
-    if (text && set_rich_text_string(text, string) && write_rich_text_markup(text, &markup) && !markup)
-        markup = duplicate_text("");
-    free_rich_text(text);
-    return markup;
-}
-
-int measure_string_in_font(const char *face, Figure *figure, const char *text, double size, double *out_width,
-                           double *out_height) {
-    if (out_width) *out_width = 0;
-    if (out_height) *out_height = 0;
-    if (!figure || !out_width || !out_height) return 0;
-    double default_size = 0;
-    const char *default_face = nullptr;
-    get_default_font(figure, &default_size, &default_face);
-    if (!face) {
-        face = default_face;
-        size = default_size;
-    }
-    int empty = !text || !*text;
-    char *escaped = escape_plain_text(empty ? "1" : text);
-    char *markup = escaped ? wrap_in_font_markup(face, (int)size, escaped) : nullptr;
-    int done = markup && measure_markup(figure, markup, out_width, out_height);
-    release_block(escaped);
-    release_block(markup);
-    if (!done) *out_width = *out_height = 0;
-    if (empty) *out_width = 0;
-    return done ? 1 : 0;
-}
-
-int measure_markup_in_first_font(const char *markup, Figure *figure, double *out_width, double *out_height) {
-    if (out_width) *out_width = 0;
-    if (out_height) *out_height = 0;
-    if (!figure || !out_width || !out_height) return 0;
-    RichText *style = create_rich_text();
-    if (!style) return 0;
-    parse_rich_text_markup(style, markup);
-    double size = 0;
-    const char *face = nullptr;
-    get_default_font(figure, &size, &face);
-    char face_copy[RICH_TEXT_MAX_FACE_BYTES + 1];
-    const char *run_face = nullptr;
-    double run_size = 0;
-    if (read_font_run(find_rich_text_run(style, RICH_TEXT_RUN_KEYS[RUN_KEY_FONT]), &run_size, &run_face) &&
-        strlen(run_face) < sizeof face_copy) {
-        strcpy(face_copy, run_face);
-        face = face_copy;
-        size = run_size;
-    }
-    int bold = find_rich_text_run(style, RICH_TEXT_RUN_KEYS[RUN_KEY_BOLD]) != nullptr;
-    int italic = find_rich_text_run(style, RICH_TEXT_RUN_KEYS[RUN_KEY_ITALIC]) != nullptr;
-    int underline = find_rich_text_run(style, RICH_TEXT_RUN_KEYS[RUN_KEY_UNDERLINE]) != nullptr;
-    free_rich_text(style);
-    char sample[64];
-    snprintf(sample, sizeof sample, "%s%s%s%s%s%s%s", bold ? "<B>" : "", italic ? "<I>" : "",
-             underline ? "<U>" : "", LINE_SAMPLE, underline ? "</U>" : "", italic ? "</I>" : "", bold ? "</B>" : "");
-    char *wrapped = wrap_in_font_markup(face, (int)size, sample);
-    int done = wrapped && measure_markup(figure, wrapped, out_width, out_height);
-    release_block(wrapped);
-    if (!done) *out_width = *out_height = 0;
-    return done ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // button labels): each keeps a parsed copy of its markup, filled with the
 // values of the numbers it references, measured and drawn through the host,
 // and edited in place in the host's editor. The core measures no glyph itself:
-// every size comes from the host's TextEditorCallbacks (text_editing.h).
+// every size comes from the host's TextEditorCallbacks (text_editor_records.h).
 // Invariants:
 //   (1) An object's cached RichText is parsed from its stored markup; while
 //       text_cache_stale is set (or there is none) the next read parses it
@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/objects/text_measure.h"
 
 struct Figure;
 struct FigureObject;
@@ -26,34 +27,6 @@ struct StyleAttributes;
 struct TextEditorCallbacks;
 struct TextEditorRect;
 struct TextEditNotifier;
-
-// What measuring gives without a host, in pixels.
-static const double HOST_TEXT_WIDTH = 100.0;
-static const double HOST_TEXT_HEIGHT = 50.0;
-
-// The default font when the figure gives none.
-#define DEFAULT_TEXT_FACE "Arial"
-static const double DEFAULT_TEXT_SIZE = 18.0;
-
-// --- The host's slots ------------------------------------------------------
-// Each does nothing (and answers 0 or the stated fallback) without a table or
-// without its slot.
-int host_draw_rich_text(TextEditorCallbacks *table, const TextEditorRect *rect, const RichText *text,
-                        double scale_x, double scale_y);
-// max_width 0: unlimited. Fallback 100 x 50.
-int host_measure_rich_text(TextEditorCallbacks *table, const RichText *text, double max_width, double scale,
-                           double out_size[2]);
-// The character index at the point (relative to the box); fallback 0.
-int host_rich_text_index_at(TextEditorCallbacks *table, const TextEditorRect *rect, const RichText *text,
-                            const Point2D *point);
-// 1 when the host took the edit; on 0 the notifier is still the caller's.
-int host_begin_text_edit(TextEditorCallbacks *table, RichText *text, const TextEditorRect *rect,
-                         TextEditNotifier *notifier);
-// Clears the text, then lets the host fill it with the edited text.
-int host_read_edited_text(RichText *text, TextEditorCallbacks *table);
-// 1 and the size the editor takes; fallback the requested size and 0.
-int host_fit_text_edit_box(double out_size[2], TextEditorCallbacks *table, const RichText *text, double width,
-                           double height);
 
 // --- The cache and the box ------------------------------------------------
 // The object's cached text (borrowed until the cache is next marked stale),
@@ -97,17 +70,6 @@ int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttri
 // A plain string in the default font in a box s wide and 0.75 s high above
 // the point (cm).
 int draw_text_string(const StyleAttributes *style, double x, double y, const char *text, Figure *figure);
-// Without a font from the figure, "Arial" 18; *out_face is borrowed.
-int get_default_font(Figure *figure, double *out_size, const char **out_face);
-// The markup (none: empty) in the default font; a new text.
-int wrap_text_in_default_font(Figure *figure, char **out_text, const char *markup);
-// The size in cm of a plain text (not markup) in a font (none: the default
-// font); an empty text is as high as "1" and 0 wide.
-int measure_string_in_font(const char *face, Figure *figure, const char *text, double size, double *out_width,
-                           double *out_height);
-// The size in cm of "p,P" in the first font of the markup, with its emphasis:
-// the line height of a style.
-int measure_markup_in_first_font(const char *markup, Figure *figure, double *out_width, double *out_height);
 
 // --- Editing in place ------------------------------------------------------
 // Opens the host's editor on the text; 0 when the host does not take it.
