@@ -1,6 +1,7 @@
 // Traces (see traces.h): the stamp records of each traced type, the ring
-// with its recording and resizing, the template construction through which
-// stamps are transformed, tested and drawn, and the parent checks.
+// with its recording and resizing, the transformation of the stamps through
+// a built trace's template, and the parent checks. The template itself is
+// built in core/model/trace_templates.cpp.
 #include "core/objects/traces.h"
 
 #include "core/geometry/angle_marks.h"
