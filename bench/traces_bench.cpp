@@ -6,7 +6,7 @@
 // Beside it, the recording alone (no built trace) on the same ring.
 #include <benchmark/benchmark.h>
 
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"

@@ -18,7 +18,7 @@
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/objects/containers.h"

@@ -17,7 +17,7 @@
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"

@@ -14,7 +14,6 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
-#include "core/objects/number_objects.h"
 
 #include <math.h>
 

@@ -14,7 +14,8 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
-#include "core/objects/containers.h"
+
+#include <stdint.h>
 
 // The outline collector grows by this many segments when full.
 static const int OUTLINE_GROWTH = 32;
@@ -39,6 +40,85 @@ static int lists_member(const GroupData *data, const FigureObject *object) {
     for (int i = 0; i < data->member_count && data->members; ++i)
         if (data->members[i] == object) return 1;
     return 0;
+}
+
+// Containers and groups nest; the walk keeps its own stack and a set of the
+// objects already seen, so a deep or shared nesting costs each set once.
+
+struct SeenSet {
+    FigureObject **slots;
+    size_t capacity;       // a power of two
+    size_t count;
+};
+
+static size_t hash_pointer(const FigureObject *object, size_t capacity) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(object);
+    v ^= v >> 17;
+    v *= 0x9E3779B97F4A7C15ull & UINTPTR_MAX;
+    return static_cast<size_t>(v ^ (v >> 29)) & (capacity - 1);
+}
+
+static int seen_insert_slot(FigureObject **slots, size_t capacity, FigureObject *object) {
+    size_t i = hash_pointer(object, capacity);
+    while (slots[i]) {
+        if (slots[i] == object) return 0;
+        i = (i + 1) & (capacity - 1);
+    }
+    slots[i] = object;
+    return 1;
+}
+
+// 1 when newly added, 0 when already there, -1 on memory failure.
+static int seen_add(SeenSet *set, FigureObject *object) {
+    if ((set->count + 1) * 2 > set->capacity) {
+        size_t capacity = set->capacity ? set->capacity * 2 : 64;
+        FigureObject **slots = static_cast<FigureObject **>(alloc_zeroed_block(capacity * sizeof(FigureObject *)));
+        if (!slots) return -1;
+        for (size_t i = 0; i < set->capacity; ++i)
+            if (set->slots[i]) seen_insert_slot(slots, capacity, set->slots[i]);
+        release_block(set->slots);
+        set->slots = slots;
+        set->capacity = capacity;
+    }
+    if (!seen_insert_slot(set->slots, set->capacity, object)) return 0;
+    ++set->count;
+    return 1;
+}
+
+// Walks up from inner through its owner containers and groups. 1 when outer
+// is met; a memory failure answers 1 too, so that no cycle slips through.
+int object_holds_object(FigureObject *outer, FigureObject *inner) {
+    if (!outer || !inner) return 0;
+    if (outer == inner) return 1;
+    SeenSet seen{nullptr, 0, 0};
+    FigureObject **stack = nullptr;
+    size_t depth = 0, capacity = 0;
+    int found = 0;
+    FigureObject *next = inner;
+    for (;;) {
+        if (next) {
+            int added = seen_add(&seen, next);
+            if (added < 0) { found = 1; break; }
+            if (added) {
+                if (next == outer) { found = 1; break; }
+                if (depth + 2 > capacity) {
+                    size_t grown_capacity = capacity ? capacity * 2 : 32;
+                    FigureObject **grown = static_cast<FigureObject **>(
+                        reallocate_block(grown_capacity * sizeof(FigureObject *), stack));
+                    if (!grown) { found = 1; break; }
+                    stack = grown;
+                    capacity = grown_capacity;
+                }
+                if (next->owner_container) stack[depth++] = next->owner_container;
+                if (next->owner_group) stack[depth++] = next->owner_group;
+            }
+        }
+        if (depth == 0) break;
+        next = stack[--depth];
+    }
+    release_block(stack);
+    release_block(seen.slots);
+    return found;
 }
 
 int is_group_member(FigureObject *group, FigureObject *object) {

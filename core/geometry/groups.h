@@ -58,6 +58,10 @@ FigureObject *const *get_group_members(FigureObject *group, int *out_count);
 // Number of members of a group; 0 for any other object.
 int get_group_member_count(FigureObject *group);
 
+// 1 when inner lies in outer: outer itself, or reached through the members
+// of nested containers and groups. Each set is walked once, without recursion.
+int object_holds_object(FigureObject *outer, FigureObject *inner);
+
 // Appends the object (leaving any other group first). 1 also when it is a
 // member already; 0 when either is missing, the first is not a group, the
 // object is the group or a group that holds it (directly or nested), or

@@ -1,7 +1,7 @@
 // 3D-model objects (see model3_objects.h): the frame of each kind, the
 // stored sizes and media key, copy and release, the drawing data and the
 // pick through a prism over the frame.
-#include "core/objects/containers.h"
+#include "core/geometry/container_boxes.h"
 #include "core/geometry/family_payloads.h"
 #include "core/geometry/model3_objects.h"
 

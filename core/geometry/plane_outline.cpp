@@ -321,3 +321,21 @@ int point_in_polygon_at(int n, double first, double second, const Point2D *v, Po
     *point = pv_add(g, pv_add(pv_scale(a, u), pv_scale(b, second)));
     return 1;
 }
+
+int make_frame_box(Point2D out_corners[4], const Point2D *position, double width, double height) {
+    if (!out_corners || !position) return 0;
+    out_corners[0] = Point2D{position->x, position->y};
+    out_corners[1] = Point2D{position->x + width, position->y};
+    out_corners[2] = Point2D{position->x + width, position->y + height};
+    out_corners[3] = Point2D{position->x, position->y + height};
+    return 1;
+}
+
+int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height) {
+    if (!out_corners || !position) return 0;
+    out_corners[0] = Point2D{position->x, position->y};
+    out_corners[1] = Point2D{position->x, position->y - height};
+    out_corners[2] = Point2D{position->x + width, position->y - height};
+    out_corners[3] = Point2D{position->x + width, position->y};
+    return 1;
+}

@@ -1,6 +1,7 @@
 // Closed vertex outlines of the plane kernel: outline parameters, nearest point,
 // perimeter, area, orientation, the even-odd inside test, convexity,
-// regularity and the fan coordinates of a point in a polygon.
+// regularity, the fan coordinates of a point in a polygon, and the corners
+// of axis-parallel boxes.
 // An outline is n vertices v_0 … v_(n−1); edge i runs from v_i to v_((i+1) mod n).
 // A position on it is u = i + f with 0 ≤ i < n and 0 ≤ f < 1.
 // Fan coordinates (i + u, w) name G + u·(v_i − G) + w·(v_(i+1) − G), G the mean
@@ -51,3 +52,9 @@ int locate_point_in_polygon(int n, const Point2D *v, const Point2D *x, double *f
 // The point of fan coordinates (first, second). -2 edge index outside [0, n),
 // -3 a coordinate outside [0, 1], 0 when n < 3 or missing.
 int point_in_polygon_at(int n, double first, double second, const Point2D *v, Point2D *point);
+
+// The four corners of an axis-parallel box of width w and height h.
+// (x, y), (x + w, y), (x + w, y + h), (x, y + h) from the lower-left corner.
+int make_frame_box(Point2D out_corners[4], const Point2D *position, double width, double height);
+// (x, y), (x, y - h), (x + w, y - h), (x + w, y) from the upper-left corner.
+int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height);

@@ -9,8 +9,8 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/core_memory.h"
+#include "core/base/number_value.h"
 #include "core/graph/object_queries.h"
-#include "core/objects/number_objects.h"
 
 #include <math.h>
 

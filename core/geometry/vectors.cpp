@@ -12,7 +12,6 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
-#include "core/objects/number_objects.h"
 
 int get_vector_payload_size(int kind) {
     switch (kind) {

@@ -11,6 +11,7 @@
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -142,6 +143,13 @@ int is_boolean_number(const FigureObject *object) {
     if (value->state == NUMBER_DEFINED) return value->unit_class == UNIT_CLASS_BOOLEAN;
     int code = get_object_build_code(object);
     return code == BUILD_NUMBER_BUILT_CONDITION_RESULT || code == BUILD_NUMBER_BUILT_BOOLEAN_NOT;
+}
+
+int read_defined_number(FigureObject *object, NumberValue *out) {
+    const NumberValue *value = kind_number_data(object);
+    if (!value || !out || value->state != NUMBER_DEFINED || !isfinite(value->value)) return 0;
+    *out = *value;
+    return 1;
 }
 
 int get_parent_count(const FigureObject *object) {

@@ -5,6 +5,7 @@
 #pragma once
 
 struct FigureObject;
+struct NumberValue;
 
 // Kind and build code.
 int get_object_kind(const FigureObject *object);
@@ -50,6 +51,9 @@ int is_anglemark_object(const FigureObject *object);
 int is_circlesector_object(const FigureObject *object);
 int is_number_object(const FigureObject *object);
 int is_boolean_number(const FigureObject *object);
+// The value of a number object whose state is defined and value finite; 0
+// with out untouched otherwise. No evaluation.
+int read_defined_number(FigureObject *object, NumberValue *out);
 // Parents and dependants.
 int get_parent_count(const FigureObject *object);
 FigureObject *get_parent(const FigureObject *object, int i);

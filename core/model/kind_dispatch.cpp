@@ -4,7 +4,7 @@
 #include "core/model/kind_dispatch.h"
 
 #include "core/geometry/point_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"

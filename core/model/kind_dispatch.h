@@ -10,6 +10,7 @@
 #include "core/base/geometry_types.h"
 #include "core/graph/kind_rows.h"
 #include "core/base/shape_records.h"
+#include "core/objects/traces.h"
 
 struct FigureObject;
 struct DrawContext;
@@ -40,20 +41,6 @@ int compute_object_distance(const Point2D *position, FigureObject *object, doubl
 
 // The stamp ring of a trace as the drawing reads it. Each slot holds one
 // stamp in the traced family's payload form, or none (an empty slot).
-enum TracedObjectType {
-    TRACED_POINT = 1,
-    TRACED_VECTOR = 2,
-    TRACED_LINE = 3,
-    TRACED_ARC = 4,
-    TRACED_CIRCLE = 5,
-    TRACED_POLYGON = 6,
-    TRACED_CONIC = 7,
-    TRACED_LOCUS = 8,
-    TRACED_MEDIA = 9,
-    TRACED_ANGLE_MARK = 10,
-    TRACED_CIRCLE_SECTOR = 11
-};
-
 struct TraceRing {
     int traced_type;                   // TracedObjectType
     int ring_size;

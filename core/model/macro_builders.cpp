@@ -5,7 +5,8 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/lines.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
+#include "core/model/trace_templates.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"

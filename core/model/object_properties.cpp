@@ -6,7 +6,7 @@
 #include "core/base/core_arrays.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/model3_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"

@@ -4,7 +4,7 @@
 // settings kept in an object's runtime state.
 #include "core/model/object_styles.h"
 
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/animation.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"

@@ -3,7 +3,8 @@
 // created and fails without it.
 #include "core/model/builders.h"
 
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
+#include "core/model/trace_templates.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"

@@ -25,7 +25,6 @@ template <typename T> static T *payload_of(FigureObject *object, int kind) {
     return object && object->kind == kind ? static_cast<T *>(get_object_payload(object)) : nullptr;
 }
 
-ContainerData *get_container_data(FigureObject *object) { return payload_of<ContainerData>(object, KIND_CONTAINER); }
 CalculatorData *get_calculator_data(FigureObject *object) { return payload_of<CalculatorData>(object, KIND_CALCULATOR); }
 ActionTable *get_action_data(FigureObject *object) { return payload_of<ActionTable>(object, KIND_ACTION); }
 SliderData *get_slider_data(FigureObject *object) { return payload_of<SliderData>(object, KIND_SLIDER); }

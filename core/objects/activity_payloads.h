@@ -9,6 +9,7 @@
 #include "core/base/geometry_types.h"
 #include "core/base/core_memory.h"
 #include "core/base/number_value.h"
+#include "core/geometry/container_boxes.h"
 
 struct FigureObject;
 struct PropertyList;
@@ -20,24 +21,6 @@ struct PropertyList;
 // The header buttons of a container, and its minimum (also iconized) size.
 static const double CONTAINER_HEADER_BUTTON_SIZE = 0.25;
 static const double CONTAINER_MIN_SIZE = 1.0;
-
-struct ContainerData {             // kind 91
-    Point2D position;              // top-left corner of the box
-    double width;
-    double height;
-    int member_count;
-    FigureObject **members;        // owned array; the members are not owned
-    int closed;
-    int iconized;
-    int opaque;
-    int grid_rows;
-    int grid_columns;
-    PropertyList *properties;      // owned; none when the container has none
-    double min_width;              // also the iconized size
-    double min_height;
-    double header_button_width;
-    double header_button_height;
-};
 
 // ---------------------------------------------------------------------------
 // The calculator: one per figure, drawn from its key records.
@@ -200,7 +183,6 @@ struct McqData {                   // kind 95
 int get_activity_payload_size(int kind);
 
 // Payloads of their kind; none for other objects.
-ContainerData *get_container_data(FigureObject *object);
 CalculatorData *get_calculator_data(FigureObject *object);
 ActionTable *get_action_data(FigureObject *object);
 SliderData *get_slider_data(FigureObject *object);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/geometry/container_boxes.h"
 
 struct Figure;
 struct FigureObject;
@@ -16,11 +17,6 @@ struct PickPart;
 typedef int (*ContainerMoveCallback)(FigureObject *point, const Point2D *position, void *user_data);
 
 int read_container_position(FigureObject *container, Point2D *out_position);
-// The corners (x, y), (x, y - h), (x + w, y - h), (x + w, y) at the current size.
-int read_container_box(FigureObject *container, Point2D out_corners[4]);
-int compute_container_box(Point2D out_corners[4], const ContainerData *data);
-// Width and height; the minimum size while iconized.
-int read_container_size(FigureObject *container, double *out_width, double *out_height);
 // 0 while iconized or for a non-finite size; each side at least the minimum.
 int store_container_size(FigureObject *container, double width, double height);
 int read_container_state(FigureObject *container, int *out_closed, int *out_iconized, int *out_opaque);
@@ -38,9 +34,6 @@ int clip_container_to_rect(FigureObject *container, const Box2D *rect, DrawShape
 int pick_container_part(FigureObject *container, const Box2D *rect, PickPart *part);
 int compute_container_distance(FigureObject *container, double *out_distance, const Point2D *point);
 
-// 1 when inner lies in outer: outer itself, or reached through the members
-// of nested containers and groups. Each set is walked once, without recursion.
-int object_holds_object(FigureObject *outer, FigureObject *inner);
 // 1 when the object is now a member; 0 for a non-container, the container
 // itself, an object holding the container (a cycle), or a memory failure,
 // each leaving the membership as it was.

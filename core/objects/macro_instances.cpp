@@ -17,7 +17,7 @@
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_model.h"
 #include "core/geometry/solid_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"

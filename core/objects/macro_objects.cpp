@@ -16,7 +16,7 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
 #include "core/graph/object_graph.h"

@@ -177,13 +177,6 @@ int free_number_data(FigureObject *object) {
     return 1;
 }
 
-int read_defined_number(FigureObject *object, NumberValue *out) {
-    const NumberValue *value = get_number_data(object);
-    if (!value || !out || value->state != NUMBER_DEFINED || !isfinite(value->value)) return 0;
-    *out = *value;
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // The evaluator of built numbers: one measurement per build code.
 

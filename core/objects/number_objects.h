@@ -37,9 +37,6 @@ int get_number_payload_size(int kind);
 // The NumberValue of a number-like object (kinds 29..31, 45, 94, and 65
 // while its text is a number), or none; does not evaluate.
 NumberValue *get_number_data(FigureObject *object);
-// The value of a number object whose state is defined and value finite; 0
-// with out untouched otherwise. No evaluation.
-int read_defined_number(FigureObject *object, NumberValue *out);
 // The evaluator of free and symbolic numbers: 1 while the value is defined.
 int evaluate_free_number(FigureObject *object);
 // Resets a built number whose build code is stored: value zeroed, texts

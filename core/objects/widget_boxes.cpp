@@ -9,24 +9,6 @@
 
 #include <math.h>
 
-int make_frame_box(Point2D out_corners[4], const Point2D *position, double width, double height) {
-    if (!out_corners || !position) return 0;
-    out_corners[0] = Point2D{position->x, position->y};
-    out_corners[1] = Point2D{position->x + width, position->y};
-    out_corners[2] = Point2D{position->x + width, position->y + height};
-    out_corners[3] = Point2D{position->x, position->y + height};
-    return 1;
-}
-
-int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height) {
-    if (!out_corners || !position) return 0;
-    out_corners[0] = Point2D{position->x, position->y};
-    out_corners[1] = Point2D{position->x, position->y - height};
-    out_corners[2] = Point2D{position->x + width, position->y - height};
-    out_corners[3] = Point2D{position->x + width, position->y};
-    return 1;
-}
-
 static int inside_closed(const Point2D *p, const Box2D *rect) {
     return p->x >= rect->xmin && p->x <= rect->xmax && p->y >= rect->ymin && p->y <= rect->ymax;
 }

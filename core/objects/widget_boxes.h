@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/geometry/plane_outline.h"
 
 struct DrawShape;
 struct PickPart;
@@ -16,10 +17,6 @@ struct BoxPartCodes {
     int inside;
 };
 
-// (x, y), (x + w, y), (x + w, y + h), (x, y + h) from the lower-left corner.
-int make_frame_box(Point2D out_corners[4], const Point2D *position, double width, double height);
-// (x, y), (x, y - h), (x + w, y - h), (x + w, y) from the upper-left corner.
-int make_hanging_box(Point2D out_corners[4], const Point2D *position, double width, double height);
 // Without a shape, 1 when the box is visible in the rectangle. With one (count
 // cleared first), the visible pieces of the edges as point pairs; 1 when at
 // least one piece was appended.

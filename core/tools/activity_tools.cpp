@@ -5,7 +5,7 @@
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"

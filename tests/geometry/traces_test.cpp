@@ -2,7 +2,7 @@
 // control number, stamped smart lines, built traces and the clearing of their
 // source, every traced type recorded, drawn, resized and deleted, the
 // template kept out of the figure's list, parent checks and style masks.
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circle_sectors.h"

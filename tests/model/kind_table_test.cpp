@@ -15,7 +15,7 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"

@@ -5,7 +5,7 @@
 #include "core/model/builders.h"
 
 #include "core/geometry/lines.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/base/core_memory.h"
 #include "core/graph/kind_rows.h"
 #include "support/kind_overrides.h"

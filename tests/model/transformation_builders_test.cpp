@@ -11,7 +11,7 @@
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/polygons.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/geometry/vectors.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"

@@ -6,7 +6,7 @@
 #include "core/document/view_text.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/point_objects.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"

@@ -1,7 +1,7 @@
 // Macro records: which instance kind stands for each family of final object,
 // the output index an instance stores, and what a macro without its private
 // construction refuses.
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/kind_rows.h"

@@ -8,7 +8,7 @@
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circles.h"
 #include "core/geometry/groups.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/geometry/lines.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"

@@ -4,7 +4,7 @@
 // an existing one and put back, refused macros and redefinitions, and moves
 // that never build anything by themselves.
 #include "core/geometry/nets.h"
-#include "core/geometry/traces.h"
+#include "core/objects/traces.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"

@@ -5,7 +5,9 @@
 // macro-instance trace (kind 51) carries the same data after its output index.
 // Each trace owns a private template construction (an object list of its own,
 // never part of the figure's) whose template object takes each stamp in turn
-// to be evaluated, tested and drawn as an object of the traced kind.
+// to be evaluated, tested and drawn as an object of the traced kind; the
+// builders make it (core/model/trace_templates.h). Stamps copy the payloads of
+// the traced families, images among them, so traces sit with the object kinds.
 //
 // Invariants: (1) the stamp array has ring_size slots, or there is none; (2)
 // the filled slots run from slot 0 until the ring first wraps, and from then
@@ -20,9 +22,23 @@
 struct FigureObject;
 struct ObjectList;
 
-// The types of traced objects are TracedObjectType (kind_dispatch.h), 1..11.
+// The types of traced objects. Each stamp holds the traced family's payload.
+enum TracedObjectType {
+    TRACED_POINT = 1,
+    TRACED_VECTOR = 2,
+    TRACED_LINE = 3,
+    TRACED_ARC = 4,
+    TRACED_CIRCLE = 5,
+    TRACED_POLYGON = 6,
+    TRACED_CONIC = 7,
+    TRACED_LOCUS = 8,
+    TRACED_MEDIA = 9,
+    TRACED_ANGLE_MARK = 10,
+    TRACED_CIRCLE_SECTOR = 11
+};
+
 struct TraceData {
-    int traced_type;
+    int traced_type;                // TracedObjectType
     int ring_size;                  // >= 0: the number of stamps kept
     void **stamps;                  // owned: ring_size slots, none when empty
     int next_index;                 // 0 .. ring_size - 1: the slot the next stamp goes to
@@ -55,22 +71,11 @@ int read_trace_length(const FigureObject *object, int *out_size);
 FigureObject *get_trace_template(FigureObject *trace);
 // Kind 75 only, 68..73.
 int store_trace_build_code(FigureObject *object, int build_code);
+int is_trace_build_code(int code);
+// The build code of kind 75; 0 for any other object.
+int trace_build_code(const FigureObject *object);
 // The traced type of an object (TracedObjectType); 0 for one that cannot be traced.
 int get_traced_type(FigureObject *object);
-
-// Kind 74: the traced type from the first parent, and the template; 0 when it
-// cannot be traced or the template cannot be built. The ring starts empty.
-int init_trace(FigureObject *object);
-// Kind 75: a copy of the source trace and the transformed template; 1 / 0.
-int init_trace_built(FigureObject *object);
-// Kind 51: the traced type and ring size of the final trace its macro's
-// output stands for (first parent the macro), the template, an empty ring;
-// 1 / 0 with the data cleared.
-int init_macro_instance_trace(FigureObject *object);
-// Builds the template construction for the traced type (the transformed one
-// for kind 75 and its build code); any previous template is freed first.
-// 0 with no template when a builder fails.
-int build_trace_template(TraceData *data, int kind, int build_code);
 
 // Kind 74: records one stamp of the traced object, unless a control number
 // is undefined or beyond TRACE_CONTROL_LIMIT (nothing recorded, 1). 0 when
@@ -89,6 +94,8 @@ int resize_trace_ring(FigureObject *object, int n);
 // Frees the stamps (slot order, up to the first empty slot) and resets the
 // next index; the array, size and template stay.
 int free_trace_stamps(TraceData *data);
+// Frees the template list; the stamps stay.
+int free_trace_template(TraceData *data);
 // Frees stamps, array and template list and zeroes every field.
 int clear_trace_data(TraceData *data);
 // The release of the kind rows.
@@ -96,10 +103,6 @@ int free_trace_data(FigureObject *object);
 // The source's type, size, next index and stamps into the target, which keeps
 // its template. 0 with the target cleared (its template kept) on a failure.
 int copy_trace_data(const TraceData *source, TraceData *target);
-
-// The rectangle and visibility test: 1 as soon as one stamp, loaded into the
-// template, meets the box.
-int clip_trace_to_rect(FigureObject *object, const Box2D *box);
 
 // Stamps: records of the traced type's payload.
 void *new_trace_stamp(int traced_type);

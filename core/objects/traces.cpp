@@ -1,7 +1,8 @@
 // Traces (see traces.h): the stamp records of each traced type, the ring
-// with its recording and resizing, the template construction through which
-// stamps are transformed, tested and drawn, and the parent checks.
-#include "core/geometry/traces.h"
+// with its recording and resizing, the transformation of the stamps through
+// a built trace's template, and the parent checks. The template itself is
+// built in core/model/trace_templates.cpp.
+#include "core/objects/traces.h"
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circle_sectors.h"
@@ -15,15 +16,12 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/vectors.h"
 #include "core/graph/object_queries.h"
-#include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/graph/evaluation.h"
-#include "core/model/kind_dispatch.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
-#include "core/objects/macro_objects.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"
@@ -32,24 +30,19 @@
 #include <math.h>
 
 // ---------------------------------------------------------------------------
-// The traced families: what a stamp holds and how it is copied and freed, the
-// template object a stamp is loaded into, and the family's image builder.
+// The traced families: what a stamp holds and how it is copied and freed.
+// The template object a stamp is loaded into, and the family's image
+// builder, come with the template construction (core/model/trace_templates.h).
 
 typedef void *(*StampPayloadFunction)(FigureObject *object);
 typedef int (*StampCopyFunction)(const void *source, void *target);
 typedef int (*StampReleaseFunction)(void *stamp);
-typedef FigureObject *(*TemplateFunction)(ObjectList *list);
-typedef FigureObject *(*ImageBuilderFunction)(ObjectList *list, int build_code, FigureObject *const *parents,
-                                              int count);
 
 struct TracedFamily {
     size_t stamp_size;              // 0: the family cannot be traced yet
     StampPayloadFunction payload;
     StampCopyFunction copy;
     StampReleaseFunction release;   // none: the stamp owns nothing
-    TemplateFunction make_template;
-    ImageBuilderFunction image;     // the family's transformation builder
-    int first_build_code;           // its central symmetry; the others follow
 };
 
 static void *point_payload(FigureObject *object) { return get_point_coords(object); }
@@ -114,75 +107,20 @@ static int copy_anglemark_stamp(const void *source, void *target) {
     return copy_anglemark_data(static_cast<const AngleMarkData *>(source), static_cast<AngleMarkData *>(target));
 }
 
-// The templates, built from free points at placeholder places that let every
-// builder succeed; stamps and operands overwrite the values before use.
-static FigureObject *point_at(ObjectList *list, double x, double y) { return create_free_point(list, x, y); }
-
-static FigureObject *point_template(ObjectList *list) {
-    return create_midpoint(list, point_at(list, 1, 0), point_at(list, 0, 0));
-}
-static FigureObject *vector_template(ObjectList *list) {
-    return create_vector_by_two_points(list, point_at(list, 1, 0), point_at(list, 0, 0));
-}
-static FigureObject *line_template(ObjectList *list) {
-    return create_line_by_two_points(list, point_at(list, 1, 0), point_at(list, 0, 0));
-}
-static FigureObject *arc_template(ObjectList *list) {
-    return create_arc_by_three_points(list, point_at(list, 1, 1), point_at(list, 0, 0), point_at(list, 1, 0));
-}
-static FigureObject *circle_template(ObjectList *list) {
-    return create_circle_by_center_and_point(list, point_at(list, 1, 0), point_at(list, 0, 0));
-}
-static FigureObject *polygon_template(ObjectList *list) {
-    FigureObject *corners[3] = {point_at(list, 0, 0), point_at(list, 1, 0), point_at(list, 1, 1)};
-    return create_polygon(list, corners, 3);
-}
-static FigureObject *conic_template(ObjectList *list) {
-    return create_conic_by_five_points(list, point_at(list, 0.707, 0.707), point_at(list, -1, 0), point_at(list, 0, -1),
-                                       point_at(list, 1, 0), point_at(list, 0, 1));
-}
-static FigureObject *locus_template(ObjectList *list) {
-    FigureObject *v = point_at(list, 1, 0);
-    FigureObject *t = create_point_on_object(list, create_segment(list, point_at(list, 0, 0), v));
-    return create_locus(list, create_midpoint(list, v, t), t);
-}
-static FigureObject *sector_template(ObjectList *list) {
-    FigureObject *circle = create_circle_by_center_and_point(list, point_at(list, 1, 0), point_at(list, 0, 0));
-    FigureObject *a = create_point_on_object(list, circle), *b = create_point_on_object(list, circle);
-    Point2D first = {1, 1}, second = {0, 1};
-    if (!a || !b || change_point_position(a, &first) != 1 || change_point_position(b, &second) != 1) return nullptr;
-    return create_circle_sector_by_two_points(list, circle, a, b);
-}
-static FigureObject *media_template(ObjectList *list) { return create_attached_media(list, point_at(list, 1, 0)); }
-static FigureObject *anglemark_template(ObjectList *list) {
-    return create_angle_mark(list, point_at(list, 1, 1), point_at(list, 1, 0), point_at(list, 0, 0));
-}
-
 #define STAMP_OF(type) sizeof(type)
 static const TracedFamily kTracedFamilies[] = {
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    {STAMP_OF(Point2D), point_payload, copy_point_stamp, nullptr, point_template, create_transformed_point,
-     BUILD_POINT_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(VectorData), vector_payload, copy_vector_stamp, nullptr, vector_template, create_built_vector,
-     BUILD_VECTOR_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(LineData), line_payload, copy_line_stamp, nullptr, line_template, create_built_line,
-     BUILD_LINE_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(ArcData), arc_payload, copy_arc_stamp, nullptr, arc_template, create_transformed_arc,
-     BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(CircleData), circle_payload, copy_circle_stamp, nullptr, circle_template, create_built_circle,
-     BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(PolygonData), polygon_payload, copy_polygon_stamp, release_polygon_stamp, polygon_template,
-     create_built_polygon, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(ConicPayload), conic_payload, copy_conic_stamp, release_conic_stamp, conic_template, create_built_conic,
-     BUILD_CONIC_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(LocusPayload), locus_payload, copy_locus_stamp, release_locus_stamp, locus_template, create_built_locus,
-     BUILD_LOCUS_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(MediaData), media_payload, copy_media_stamp, release_media_stamp, media_template, create_built_media,
-     BUILD_MEDIA_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(AngleMarkData), anglemark_payload, copy_anglemark_stamp, nullptr, anglemark_template,
-     create_built_angle_mark, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY},
-    {STAMP_OF(CircleSectorData), sector_payload, copy_sector_stamp, nullptr, sector_template,
-     create_built_circle_sector, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY},
+    {0, nullptr, nullptr, nullptr},
+    {STAMP_OF(Point2D), point_payload, copy_point_stamp, nullptr},
+    {STAMP_OF(VectorData), vector_payload, copy_vector_stamp, nullptr},
+    {STAMP_OF(LineData), line_payload, copy_line_stamp, nullptr},
+    {STAMP_OF(ArcData), arc_payload, copy_arc_stamp, nullptr},
+    {STAMP_OF(CircleData), circle_payload, copy_circle_stamp, nullptr},
+    {STAMP_OF(PolygonData), polygon_payload, copy_polygon_stamp, release_polygon_stamp},
+    {STAMP_OF(ConicPayload), conic_payload, copy_conic_stamp, release_conic_stamp},
+    {STAMP_OF(LocusPayload), locus_payload, copy_locus_stamp, release_locus_stamp},
+    {STAMP_OF(MediaData), media_payload, copy_media_stamp, release_media_stamp},
+    {STAMP_OF(AngleMarkData), anglemark_payload, copy_anglemark_stamp, nullptr},
+    {STAMP_OF(CircleSectorData), sector_payload, copy_sector_stamp, nullptr},
 };
 
 static const TracedFamily *traced_family(int traced_type) {
@@ -226,7 +164,7 @@ FigureObject *get_trace_template(FigureObject *trace) {
     return data ? data->template_object : nullptr;
 }
 
-static int is_trace_build_code(int code) {
+int is_trace_build_code(int code) {
     return code >= BUILD_TRACE_BUILT_CENTRAL_SYMETRY && code <= BUILD_TRACE_BUILT_DILATE;
 }
 
@@ -236,7 +174,7 @@ int store_trace_build_code(FigureObject *object, int build_code) {
     return 1;
 }
 
-static int trace_build_code(const FigureObject *object) {
+int trace_build_code(const FigureObject *object) {
     return object && object->kind == KIND_TRACE_BUILT
                ? static_cast<const BuiltTraceData *>(get_object_payload(object))->build_code
                : 0;
@@ -318,16 +256,18 @@ static void free_stamp_array(TraceData *data) {
     data->stamps = nullptr;
 }
 
-static void free_template(TraceData *data) {
+int free_trace_template(TraceData *data) {
+    if (!data) return 0;
     if (data->template_list) free_object_list(&data->template_list, nullptr, nullptr);
     data->template_list = nullptr;
     data->template_object = nullptr;
+    return 1;
 }
 
 int clear_trace_data(TraceData *data) {
     if (!data) return 0;
     free_stamp_array(data);
-    free_template(data);
+    free_trace_template(data);
     zero_block(sizeof *data, data);
     return 1;
 }
@@ -338,7 +278,7 @@ int free_trace_data(FigureObject *object) {
 }
 
 // ---------------------------------------------------------------------------
-// Template.
+// Traced type.
 
 int get_traced_type(FigureObject *object) {
     if (!object) return 0;
@@ -354,117 +294,6 @@ int get_traced_type(FigureObject *object) {
     if (is_media_object(object)) return TRACED_MEDIA;
     if (is_anglemark_object(object)) return TRACED_ANGLE_MARK;
     return 0;
-}
-
-// A free number in the template list: the placeholder operand of rotations
-// and dilations.
-static FigureObject *template_number(ObjectList *list, double value) {
-    FigureObject *number =
-        create_figure_object(list, KIND_NUMBER_FREE, sizeof(FigureObject) + sizeof(FreeNumberData), 0, nullptr);
-    NumberValue v;
-    zero_block(sizeof v, &v);
-    v.value = value;
-    v.state = NUMBER_DEFINED;
-    if (number) store_free_number_value(number, &v);
-    return number;
-}
-
-// The placeholder operands of a transformation, built in the list; their
-// count, or 0 when a builder fails.
-static int build_template_operands(ObjectList *list, int transformation, FigureObject **operands) {
-    switch (transformation) {
-    case TRANSFORM_CENTRAL_SYMMETRY:
-        operands[0] = point_at(list, 2, 2);
-        return operands[0] ? 1 : 0;
-    case TRANSFORM_AXIAL_SYMMETRY:
-        operands[0] = create_line_by_point_and_direction(list, point_at(list, 2, 2));
-        return operands[0] ? 1 : 0;
-    case TRANSFORM_BY_VECTOR:
-        operands[0] = create_vector_by_two_points(list, point_at(list, 3, 3), point_at(list, 2, 2));
-        return operands[0] ? 1 : 0;
-    case TRANSFORM_BY_TWO_POINTS:
-        operands[0] = point_at(list, 2, 2);
-        operands[1] = point_at(list, 3, 3);
-        return operands[0] && operands[1] ? 2 : 0;
-    case TRANSFORM_ROTATION:
-    case TRANSFORM_DILATION:
-        operands[0] = point_at(list, 2, 2);
-        operands[1] = template_number(list, transformation == TRANSFORM_ROTATION ? 0 : 1);
-        return operands[0] && operands[1] ? 2 : 0;
-    default: return 0;
-    }
-}
-
-int build_trace_template(TraceData *data, int kind, int build_code) {
-    if (!data) return 0;
-    free_template(data);
-    const TracedFamily *family = traced_family(data->traced_type);
-    if (!family || !family->make_template) return 0;
-    if (kind == KIND_TRACE_BUILT && !is_trace_build_code(build_code)) return 0;
-    ObjectList *list = create_object_list();
-    if (!list) return 0;
-    FigureObject *object = family->make_template(list);
-    if (object && kind == KIND_TRACE_BUILT) {
-        int transformation = build_code - BUILD_TRACE_BUILT_CENTRAL_SYMETRY;
-        FigureObject *parents[3] = {object, nullptr, nullptr};
-        int operands = build_template_operands(list, transformation, parents + 1);
-        object = operands && family->image
-                     ? family->image(list, family->first_build_code + transformation, parents, operands + 1)
-                     : nullptr;
-    }
-    if (!object) {
-        free_object_list(&list, nullptr, nullptr);
-        return 0;
-    }
-    data->template_list = list;
-    data->template_object = object;
-    return 1;
-}
-
-int init_trace(FigureObject *object) {
-    TraceData *data = object && object->kind == KIND_TRACE ? get_trace_data(object) : nullptr;
-    if (!data) return 0;
-    clear_trace_data(data);
-    if (object->parent_count < 1 || !object->parents) return 0;
-    data->traced_type = get_traced_type(object->parents[0]);
-    if (!data->traced_type || !build_trace_template(data, KIND_TRACE, 0)) {
-        data->traced_type = 0;
-        return 0;
-    }
-    return 1;
-}
-
-int init_trace_built(FigureObject *object) {
-    TraceData *data = object && object->kind == KIND_TRACE_BUILT ? get_trace_data(object) : nullptr;
-    if (!data) return 0;
-    clear_trace_data(data);
-    int code = trace_build_code(object);
-    const TraceData *source =
-        object->parent_count > 0 && object->parents ? get_trace_data(object->parents[0]) : nullptr;
-    if (!is_trace_build_code(code) || !source) return 0;
-    if (copy_trace_data(source, data) != 1 || !build_trace_template(data, KIND_TRACE_BUILT, code)) {
-        clear_trace_data(data);
-        return 0;
-    }
-    return 1;
-}
-
-int init_macro_instance_trace(FigureObject *object) {
-    TraceData *data = object && object->kind == KIND_MACRO_INSTANCE_TRACE ? get_trace_data(object) : nullptr;
-    if (!data) return 0;
-    clear_trace_data(data);
-    int output = -1;
-    FigureObject *macro = object->parent_count > 0 && object->parents ? object->parents[0] : nullptr;
-    const TraceData *source = read_macro_instance_output(object, &output) == 1
-                                  ? get_trace_data(get_macro_final_object(macro, output))
-                                  : nullptr;
-    if (!source) return 0;
-    data->traced_type = source->traced_type;
-    if (resize_trace_ring(object, source->ring_size) != 1 || !build_trace_template(data, KIND_TRACE, 0)) {
-        clear_trace_data(data);
-        return 0;
-    }
-    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -633,22 +462,6 @@ int copy_trace_data(const TraceData *source, TraceData *target) {
     }
     if (ok) return 1;
     clear_keeping_template(target);
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Rectangle test.
-
-int clip_trace_to_rect(FigureObject *object, const Box2D *box) {
-    const TraceData *data = get_trace_data(object);
-    if (!data || !box || !data->stamps || !data->template_object) return 0;
-    FigureObject *template_object = data->template_object;
-    template_object->evaluated = 1;
-    template_object->defined = 1;
-    for (int i = 0; i < data->ring_size && data->stamps[i]; ++i) {
-        if (load_trace_stamp(data->stamps[i], data->traced_type, template_object) != 1) continue;
-        if (object_meets_rect(template_object, box)) return 1;
-    }
     return 0;
 }
 
