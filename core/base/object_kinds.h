@@ -104,6 +104,8 @@ enum ObjectKind {
     KIND_MCQ = 95,
 };
 enum { OBJECT_KIND_COUNT = 95 };
+// The kinds 1..OBJECT_KIND_COUNT, 0 outside them.
+inline int is_object_kind(int kind) { return kind > KIND_NONE && kind <= OBJECT_KIND_COUNT; }
 
 // BuildCode: how a built object (kinds 9, 16, 19, 24, 25, 28, 31, 33, 38, 71,
 // 75, 85, 88) was constructed, 1..106; 0 is none. Codes 1..10 build points,

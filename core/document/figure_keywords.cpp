@@ -1,11 +1,12 @@
 // The keyword, attribute-key and statement-shape tables of the figure text
-// (see figure_keywords.h). Lookups by name sort an index once on first use
-// and then binary-search.
+// (see figure_keywords.h): the statement and build-code keywords here, the
+// unbuilt kinds' keywords in their kind rows. Lookups by name sort an index
+// of them all once on first use and then binary-search.
 #include "core/document/figure_keywords.h"
 
 #include "core/base/object_kinds.h"
 
-#include <stdlib.h>
+#include <algorithm>
 #include <string.h>
 
 namespace {
@@ -17,223 +18,140 @@ struct KeywordRow {
     const char *short_name;
 };
 
-// Where two rows share a kind or build code the writer uses the first; the
-// reader accepts every row.
-const KeywordRow kKeywords[] = {
+// The statements that create nothing. The keywords of the unbuilt kinds are
+// in their kind rows (kind_table.cpp).
+const KeywordRow kStatementKeywords[] = {
     {STATEMENT_SET_ATTRIBUTES, 0, "set_attributes", "kat"},
     {STATEMENT_SET_LINKS, 0, "set_links", "klk"},
     {STATEMENT_SET_PROPERTIES, 0, "set_properties", "kpr"},
     {STATEMENT_SET_C_PROPERTIES, 0, "set_c_properties", "kcpr"},
-    {1, 0, "create_freepoint", "k00"},
-    {5, 0, "create_vertex_line", "k01"},
-    {7, 0, "create_vertex_circle", "k02"},
-    {8, 0, "create_vertex_circlesector", "k03"},
-    {6, 0, "create_vertex_polygon", "k04"},
-    {2, 0, "create_pointon", "k05"},
-    {3, 0, "create_pointin", "k06"},
-    {4, 0, "create_pointinter", "k07"},
-    {10, 0, "create_line1pt", "k10"},
-    {11, 0, "create_line2pts", "k11"},
-    {12, 0, "create_ray1pt", "k12"},
-    {13, 0, "create_ray2pts", "k13"},
-    {14, 0, "create_segment", "k14"},
-    {15, 0, "create_edge_polygon", "k15"},
-    {20, 0, "create_circle1pt", "k20"},
-    {21, 0, "create_circle2pts", "k21"},
-    {22, 0, "create_circle3pts", "k22"},
-    {23, 0, "create_arccircle", "k23"},
-    {26, 0, "create_polygon", "k24"},
-    {27, 0, "create_regular_polygon", "k25"},
-    {29, 0, "create_freenumber", "k26"},
-    {39, 0, "create_macro", "k27"},
-    {63, 0, "create_expression", "k28"},
-    {32, 0, "create_locus", "k29"},
-    {34, 0, "create_conic5pts", "k30"},
-    {35, 0, "create_ellipse2fo1pt", "k31"},
-    {36, 0, "create_hyperbola2fo1pt", "k32"},
-    {37, 0, "create_parabolafopt", "k33"},
-    {64, 0, "create_freetext", "k34"},
-    {66, 0, "create_gluetext", "k35"},
-    {17, 0, "create_vector2pts", "k36"},
-    {18, 0, "create_vector_sum", "k37"},
-    {67, 0, "create_button_text", "k38"},
-    {68, 0, "create_button_icon", "k39"},
-    {89, 0, "create_group", "k40"},
-    {91, 0, "create_container", "k41"},
-    {90, 0, "create_freenet", "k42"},
-    {69, 0, "create_freemedia", "k43"},
-    {70, 0, "create_attachedmedia", "k44"},
-    {74, 0, "create_trace", "k45"},
-    {82, 0, "create_facet_polyhedron", "k46"},
-    {83, 0, "create_facet_net", "k47"},
-    {84, 0, "create_anglemark_3pts", "k48"},
-    {72, 0, "create_freemodel3", "k49"},
-    {73, 0, "create_attachedmodel3", "k50"},
-    {86, 0, "create_circlesector_cc2pts", "k51"},
-    {87, 0, "create_circlesector_ccptnb", "k52"},
-    {92, 0, "create_calculator", "k53"},
-    {93, 0, "create_action", "k54"},
-    {30, 0, "create_freesymbolicnumber", "k55"},
-    {94, 0, "create_freeslider", "k56"},
-    {95, 0, "create_freemcq", "k57"},
-    {95, 0, "create_freeqcm", "k57b"},
-    {65, 0, "create_freetext_zone", "k58"},
-    {76, 0, "create_prism_pg_nb", "kz0"},
-    {77, 0, "create_pyramid_pg_nb", "kz1"},
-    {78, 0, "create_reg_polyhedron_2pts", "kz2"},
-    {79, 0, "create_cylinder_cc_nb", "kz3"},
-    {80, 0, "create_cone_cc_nb", "kz4"},
-    {81, 0, "create_sphere_pt_nb", "kz5"},
-    {76, 0, "create_zprism", "kzA"},
-    {79, 0, "create_zcylinder", "kzB"},
-    {80, 0, "create_zcone", "kzC"},
-    {81, 0, "create_zsphere", "kzD"},
-    {40, 0, "create_macroinst", "kmi"},
-    {41, 0, "create_macroinst", "kmi"},
-    {42, 0, "create_macroinst", "kmi"},
-    {43, 0, "create_macroinst", "kmi"},
-    {44, 0, "create_macroinst", "kmi"},
-    {45, 0, "create_macroinst", "kmi"},
-    {46, 0, "create_macroinst", "kmi"},
-    {47, 0, "create_macroinst", "kmi"},
-    {48, 0, "create_macroinst", "kmi"},
-    {50, 0, "create_macroinst", "kmi"},
-    {51, 0, "create_macroinst", "kmi"},
-    {49, 0, "create_macroinst", "kmi"},
-    {52, 0, "create_macroinst", "kmi"},
-    {53, 0, "create_macroinst", "kmi"},
-    {54, 0, "create_macroinst", "kmi"},
-    {55, 0, "create_macroinst", "kmi"},
-    {56, 0, "create_macroinst", "kmi"},
-    {57, 0, "create_macroinst", "kmi"},
-    {58, 0, "create_macroinst", "kmi"},
-    {59, 0, "create_macroinst", "kmi"},
-    {60, 0, "create_macroinst", "kmi"},
-    {61, 0, "create_macroinst", "kmi"},
-    {62, 0, "create_macroinst", "kmi"},
-    {9, 1, "create_pt_mid2pts", "kpt00"},
-    {9, 2, "create_pt_midseg", "kpt01"},
-    {9, 5, "create_pt_ctrsym", "kpt02"},
-    {9, 6, "create_pt_axisym", "kpt03"},
-    {9, 7, "create_pt_transl_v", "kpt04"},
-    {9, 7, "create_pt_transl", "kpt04b"},
-    {9, 8, "create_pt_transl_2p", "kpt05"},
-    {9, 9, "create_pt_rotate", "kpt06"},
-    {9, 10, "create_pt_dilate", "kpt07"},
-    {9, 3, "create_pt_2numbers", "kpt08"},
-    {9, 4, "create_pt_meastransf", "kpt09"},
-    {16, 11, "create_ln_perpen", "kln00"},
-    {16, 12, "create_ln_parall", "kln01"},
-    {16, 13, "create_ln_perpbis_2p", "kln02"},
-    {16, 14, "create_ln_perpbis_sg", "kln03"},
-    {16, 15, "create_ln_anglebis", "kln04"},
-    {16, 16, "create_ln_ctrsym", "kln05"},
-    {16, 17, "create_ln_axisym", "kln06"},
-    {16, 18, "create_ln_transl_v", "kln07"},
-    {16, 18, "create_ln_transl", "kln07b"},
-    {16, 19, "create_ln_transl_2p", "kln08"},
-    {16, 20, "create_ln_rotate", "kln09"},
-    {16, 21, "create_ln_dilate", "kln10"},
-    {19, 22, "create_vt_ctrsym", "kvt00"},
-    {19, 23, "create_vt_axisym", "kvt01"},
-    {19, 24, "create_vt_transl_v", "kvt02"},
-    {19, 24, "create_vt_transl", "kvt02b"},
-    {19, 25, "create_vt_transl_2p", "kvt03"},
-    {19, 26, "create_vt_rotate", "kvt04"},
-    {19, 27, "create_vt_dilate", "kvt05"},
-    {24, 28, "create_cc_compass_2p", "kcc00"},
-    {24, 29, "create_cc_compass_seg", "kcc01"},
-    {24, 30, "create_cc_compass_cc", "kcc02"},
-    {24, 31, "create_cc_compass_nb", "kcc03"},
-    {24, 32, "create_cc_ctrsym", "kcc04"},
-    {24, 33, "create_cc_axisym", "kcc05"},
-    {24, 34, "create_cc_transl_v", "kcc06"},
-    {24, 34, "create_cc_transl", "kcc06b"},
-    {24, 35, "create_cc_transl_2p", "kcc07"},
-    {24, 36, "create_cc_rotate", "kcc08"},
-    {24, 37, "create_cc_dilate", "kcc09"},
-    {25, 38, "create_ac_ctrsym", "kac00"},
-    {25, 39, "create_ac_axisym", "kac01"},
-    {25, 40, "create_ac_transl_v", "kac02"},
-    {25, 40, "create_ac_transl", "kac02b"},
-    {25, 41, "create_ac_transl_2p", "kac03"},
-    {25, 42, "create_ac_rotate", "kac04"},
-    {25, 43, "create_ac_dilate", "kac05"},
-    {28, 44, "create_pg_ctrsym", "kpg00"},
-    {28, 45, "create_pg_axisym", "kpg01"},
-    {28, 46, "create_pg_transl_v", "kpg02"},
-    {28, 46, "create_pg_transl", "kpg02b"},
-    {28, 47, "create_pg_transl_2p", "kpg03"},
-    {28, 48, "create_pg_rotate", "kpg04"},
-    {28, 49, "create_pg_dilate", "kpg05"},
-    {33, 50, "create_lc_ctrsym", "klc01"},
-    {33, 51, "create_lc_axisym", "klc02"},
-    {33, 52, "create_lc_transl_v", "klc03"},
-    {33, 52, "create_lc_transl", "klc03b"},
-    {33, 53, "create_lc_transl_2p", "klc04"},
-    {33, 54, "create_lc_rotate", "klc05"},
-    {33, 55, "create_lc_dilate", "klc06"},
-    {38, 56, "create_co_ctrsym", "kco00"},
-    {38, 57, "create_co_axisym", "kco01"},
-    {38, 58, "create_co_transl_v", "kco02"},
-    {38, 58, "create_co_transl", "kco02b"},
-    {38, 59, "create_co_transl_2p", "kco03"},
-    {38, 60, "create_co_rotate", "kco04"},
-    {38, 61, "create_co_dilate", "kco05"},
-    {71, 62, "create_me_ctrsym", "kme00"},
-    {71, 63, "create_me_axisym", "kme01"},
-    {71, 64, "create_me_transl_v", "kme02"},
-    {71, 64, "create_me_transl", "kme02b"},
-    {71, 65, "create_me_transl_2p", "kme03"},
-    {71, 66, "create_me_rotate", "kme04"},
-    {71, 67, "create_me_dilate", "kme05"},
-    {75, 68, "create_tr_ctrsym", "ktr00"},
-    {75, 69, "create_tr_axisym", "ktr01"},
-    {75, 70, "create_tr_transl_v", "ktr02"},
-    {75, 70, "create_tr_transl", "ktr02b"},
-    {75, 71, "create_tr_transl_2p", "ktr03"},
-    {75, 72, "create_tr_rotate", "ktr04"},
-    {75, 73, "create_tr_dilate", "ktr05"},
-    {85, 74, "create_am_ctrsym", "kam00"},
-    {85, 75, "create_am_axisym", "kam01"},
-    {85, 76, "create_am_transl_v", "kam02"},
-    {85, 76, "create_am_transl", "kam02b"},
-    {85, 77, "create_am_transl_2p", "kam03"},
-    {85, 78, "create_am_rotate", "kam04"},
-    {85, 79, "create_am_dilate", "kam05"},
-    {88, 80, "create_cs_ctrsym", "kcs00"},
-    {88, 81, "create_cs_axisym", "kcs01"},
-    {88, 82, "create_cs_transl_v", "kcs02"},
-    {88, 82, "create_cs_transl", "kcs02b"},
-    {88, 83, "create_cs_transl_2p", "kcs03"},
-    {88, 84, "create_cs_rotate", "kcs04"},
-    {88, 85, "create_cs_dilate", "kcs05"},
-    {31, 86, "create_nb_xcoord", "knb00"},
-    {31, 87, "create_nb_ycoord", "knb01"},
-    {31, 89, "create_nb_length", "knb02"},
-    {31, 90, "create_nb_area", "knb03"},
-    {31, 92, "create_nb_slope", "knb04"},
-    {31, 93, "create_nb_angle_3pts", "knb05"},
-    {31, 94, "create_nb_angle_arc", "knb06"},
-    {31, 95, "create_nb_angle_anglemark", "knb07"},
-    {31, 96, "create_nb_angle_circlesector", "knb08"},
-    {31, 88, "create_nb_distance", "knb09"},
-    {31, 98, "create_nb_expression_result", "knb10"},
-    {31, 98, "create_nb_expr_res", "knb10b"},
-    {31, 97, "create_nb_incounter", "knb11"},
-    {31, 91, "create_nb_volume", "knb12"},
-    {31, 102, "create_nb_cardinal", "knb13"},
-    {31, 102, "create_nb_group_cardinal", "knb13b"},
-    {31, 103, "create_nb_container_property", "knb14"},
-    {31, 99, "create_nb_calculator_result", "knb15"},
-    {31, 100, "create_nb_condition_result", "knb16"},
-    {31, 101, "create_nb_not", "knb17"},
-    {31, 104, "create_nb_mcq_result", "knb18"},
-    {31, 104, "create_nb_qcm_result", "knb18b"},
-    {31, 105, "create_nb_slider_value", "knb19"},
-    {31, 106, "create_nb_copy", "knb20"},    {-1, -1, "error", "kerror"},
 };
-const int kKeywordCount = (int)(sizeof kKeywords / sizeof kKeywords[0]) - 1;
+
+// The built kinds, one keyword per build code. Where two rows share a build
+// code the writer uses the first; the reader accepts every row.
+const KeywordRow kBuildCodeKeywords[] = {
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_MIDDLE_OF_TWO_POINTS, "create_pt_mid2pts", "kpt00"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT, "create_pt_midseg", "kpt01"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_CENTRAL_SYMETRY, "create_pt_ctrsym", "kpt02"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_AXIAL_SYMETRY, "create_pt_axisym", "kpt03"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR, "create_pt_transl_v", "kpt04"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR, "create_pt_transl", "kpt04b"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_TRANSLATE_BY_TWO_POINTS, "create_pt_transl_2p", "kpt05"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_ROTATE, "create_pt_rotate", "kpt06"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_DILATE, "create_pt_dilate", "kpt07"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_BY_TWO_NUMBERS, "create_pt_2numbers", "kpt08"},
+    {KIND_POINT_BUILT, BUILD_POINT_BUILT_MEASUREMENT_TRANSFER, "create_pt_meastransf", "kpt09"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT, "create_ln_perpen", "kln00"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT, "create_ln_parall", "kln01"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_TWO_POINTS, "create_ln_perpbis_2p", "kln02"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_PERPENDICULAR_BISECTOR_OF_A_SEGMENT, "create_ln_perpbis_sg", "kln03"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_ANGLE_BISECTOR, "create_ln_anglebis", "kln04"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_CENTRAL_SYMETRY, "create_ln_ctrsym", "kln05"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_AXIAL_SYMETRY, "create_ln_axisym", "kln06"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR, "create_ln_transl_v", "kln07"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR, "create_ln_transl", "kln07b"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS, "create_ln_transl_2p", "kln08"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_ROTATE, "create_ln_rotate", "kln09"},
+    {KIND_LINE_BUILT, BUILD_LINE_BUILT_DILATE, "create_ln_dilate", "kln10"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_CENTRAL_SYMETRY, "create_vt_ctrsym", "kvt00"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_AXIAL_SYMETRY, "create_vt_axisym", "kvt01"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_TRANSLATE_BY_VECTOR, "create_vt_transl_v", "kvt02"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_TRANSLATE_BY_VECTOR, "create_vt_transl", "kvt02b"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, "create_vt_transl_2p", "kvt03"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_ROTATE, "create_vt_rotate", "kvt04"},
+    {KIND_LINE_VECTOR_BUILT, BUILD_VECTOR_BUILT_DILATE, "create_vt_dilate", "kvt05"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS, "create_cc_compass_2p", "kcc00"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT, "create_cc_compass_seg", "kcc01"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE, "create_cc_compass_cc", "kcc02"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER, "create_cc_compass_nb", "kcc03"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_CENTRAL_SYMETRY, "create_cc_ctrsym", "kcc04"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_AXIAL_SYMETRY, "create_cc_axisym", "kcc05"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR, "create_cc_transl_v", "kcc06"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_TRANSLATE_BY_VECTOR, "create_cc_transl", "kcc06b"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_TRANSLATE_BY_TWO_POINTS, "create_cc_transl_2p", "kcc07"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_ROTATE, "create_cc_rotate", "kcc08"},
+    {KIND_CIRCLE_BUILT, BUILD_CIRCLE_BUILT_DILATE, "create_cc_dilate", "kcc09"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_CENTRAL_SYMETRY, "create_ac_ctrsym", "kac00"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_AXIAL_SYMETRY, "create_ac_axisym", "kac01"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR, "create_ac_transl_v", "kac02"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_VECTOR, "create_ac_transl", "kac02b"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_TRANSLATE_BY_TWO_POINTS, "create_ac_transl_2p", "kac03"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_ROTATE, "create_ac_rotate", "kac04"},
+    {KIND_CIRCLE_ARC_BUILT, BUILD_CIRCLE_ARC_BUILT_DILATE, "create_ac_dilate", "kac05"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_CENTRAL_SYMETRY, "create_pg_ctrsym", "kpg00"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_AXIAL_SYMETRY, "create_pg_axisym", "kpg01"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR, "create_pg_transl_v", "kpg02"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_TRANSLATE_BY_VECTOR, "create_pg_transl", "kpg02b"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_TRANSLATE_BY_TWO_POINTS, "create_pg_transl_2p", "kpg03"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_ROTATE, "create_pg_rotate", "kpg04"},
+    {KIND_POLYGON_BUILT, BUILD_POLYGON_BUILT_DILATE, "create_pg_dilate", "kpg05"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_CENTRAL_SYMETRY, "create_lc_ctrsym", "klc01"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_AXIAL_SYMETRY, "create_lc_axisym", "klc02"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR, "create_lc_transl_v", "klc03"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_TRANSLATE_BY_VECTOR, "create_lc_transl", "klc03b"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_TRANSLATE_BY_TWO_POINTS, "create_lc_transl_2p", "klc04"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_ROTATE, "create_lc_rotate", "klc05"},
+    {KIND_LOCUS_BUILT, BUILD_LOCUS_BUILT_DILATE, "create_lc_dilate", "klc06"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_CENTRAL_SYMETRY, "create_co_ctrsym", "kco00"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_AXIAL_SYMETRY, "create_co_axisym", "kco01"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR, "create_co_transl_v", "kco02"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_TRANSLATE_BY_VECTOR, "create_co_transl", "kco02b"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_TRANSLATE_BY_TWO_POINTS, "create_co_transl_2p", "kco03"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_ROTATE, "create_co_rotate", "kco04"},
+    {KIND_CONIC_BUILT, BUILD_CONIC_BUILT_DILATE, "create_co_dilate", "kco05"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_CENTRAL_SYMETRY, "create_me_ctrsym", "kme00"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_AXIAL_SYMETRY, "create_me_axisym", "kme01"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_TRANSLATE_BY_VECTOR, "create_me_transl_v", "kme02"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_TRANSLATE_BY_VECTOR, "create_me_transl", "kme02b"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_TRANSLATE_BY_TWO_POINTS, "create_me_transl_2p", "kme03"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_ROTATE, "create_me_rotate", "kme04"},
+    {KIND_MEDIA_BUILT, BUILD_MEDIA_BUILT_DILATE, "create_me_dilate", "kme05"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_CENTRAL_SYMETRY, "create_tr_ctrsym", "ktr00"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_AXIAL_SYMETRY, "create_tr_axisym", "ktr01"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_TRANSLATE_BY_VECTOR, "create_tr_transl_v", "ktr02"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_TRANSLATE_BY_VECTOR, "create_tr_transl", "ktr02b"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_TRANSLATE_BY_TWO_POINTS, "create_tr_transl_2p", "ktr03"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_ROTATE, "create_tr_rotate", "ktr04"},
+    {KIND_TRACE_BUILT, BUILD_TRACE_BUILT_DILATE, "create_tr_dilate", "ktr05"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_CENTRAL_SYMETRY, "create_am_ctrsym", "kam00"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_AXIAL_SYMETRY, "create_am_axisym", "kam01"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_VECTOR, "create_am_transl_v", "kam02"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_VECTOR, "create_am_transl", "kam02b"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_TWO_POINTS, "create_am_transl_2p", "kam03"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_ROTATE, "create_am_rotate", "kam04"},
+    {KIND_ANGLEMARK_BUILT, BUILD_ANGLEMARK_BUILT_DILATE, "create_am_dilate", "kam05"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_CENTRAL_SYMETRY, "create_cs_ctrsym", "kcs00"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_AXIAL_SYMETRY, "create_cs_axisym", "kcs01"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR, "create_cs_transl_v", "kcs02"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_VECTOR, "create_cs_transl", "kcs02b"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS, "create_cs_transl_2p", "kcs03"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_ROTATE, "create_cs_rotate", "kcs04"},
+    {KIND_CIRCLESECTOR_BUILT, BUILD_CIRCLESECTOR_BUILT_DILATE, "create_cs_dilate", "kcs05"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_COORDINATE_X, "create_nb_xcoord", "knb00"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_COORDINATE_Y, "create_nb_ycoord", "knb01"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_LENGTH, "create_nb_length", "knb02"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_AREA, "create_nb_area", "knb03"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_SLOPE, "create_nb_slope", "knb04"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS, "create_nb_angle_3pts", "knb05"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_ANGLE_BY_ARCCIRCLE, "create_nb_angle_arc", "knb06"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_ANGLE_BY_ANGLEMARK, "create_nb_angle_anglemark", "knb07"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_ANGLE_BY_CIRCLESECTOR, "create_nb_angle_circlesector", "knb08"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_DISTANCE, "create_nb_distance", "knb09"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, "create_nb_expression_result", "knb10"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_EXPRESSION_RESULT, "create_nb_expr_res", "knb10b"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_INSIDE_COUNTER, "create_nb_incounter", "knb11"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_VOLUME, "create_nb_volume", "knb12"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_CARDINAL, "create_nb_cardinal", "knb13"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_CARDINAL, "create_nb_group_cardinal", "knb13b"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_CONTAINER_PROPERTY, "create_nb_container_property", "knb14"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_CALCULATOR_RESULT, "create_nb_calculator_result", "knb15"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_CONDITION_RESULT, "create_nb_condition_result", "knb16"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_BOOLEAN_NOT, "create_nb_not", "knb17"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_MCQ_RESULT, "create_nb_mcq_result", "knb18"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_MCQ_RESULT, "create_nb_qcm_result", "knb18b"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_SLIDER_VALUE, "create_nb_slider_value", "knb19"},
+    {KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_COPY_OF_NUMBER, "create_nb_copy", "knb20"},
+};
 
 struct AttributeKeyRow {
     int id;
@@ -279,42 +197,59 @@ const signed char kBuildCodeParents[BUILD_CODE_COUNT + 1] = {
     2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3, 3, 3, 2, 2, 2, 3,
     3, 3, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 1, -1, -1, -1, 2, 1, 1, 2, 1, 1, 1};
 
-// Row indices sorted by short name and by long name, built once.
+const int kStatementCount = (int)(sizeof kStatementKeywords / sizeof kStatementKeywords[0]);
+const int kBuildCodeKeywordCount = (int)(sizeof kBuildCodeKeywords / sizeof kBuildCodeKeywords[0]);
+// Statements, each kind's keyword and older spelling, build codes.
+const int kKeywordCapacity = kStatementCount + 2 * OBJECT_KIND_COUNT + kBuildCodeKeywordCount;
+
+// Every keyword the reader accepts, in the writer's order of preference
+// (statements, kinds in kind order, build codes), with the row indices sorted
+// by short name and by long name; built once.
 struct KeywordIndices {
-    int by_short[sizeof kKeywords / sizeof kKeywords[0]];
-    int by_long[sizeof kKeywords / sizeof kKeywords[0]];
+    KeywordRow rows[kKeywordCapacity];
+    int count;
+    int by_short[kKeywordCapacity];
+    int by_long[kKeywordCapacity];
 };
 
-// Ties keep table order, so that the first row of a name wins.
-int compare_short(const void *a, const void *b) {
-    int i = *static_cast<const int *>(a), j = *static_cast<const int *>(b);
-    int c = strcmp(kKeywords[i].short_name, kKeywords[j].short_name);
-    return c != 0 ? c : i - j;
-}
-
-int compare_long(const void *a, const void *b) {
-    int i = *static_cast<const int *>(a), j = *static_cast<const int *>(b);
-    int c = strcmp(kKeywords[i].long_name, kKeywords[j].long_name);
-    return c != 0 ? c : i - j;
+void add_keyword(KeywordIndices *built, int kind, int build_code, const char *long_name, const char *short_name) {
+    if (!long_name || !short_name) return;
+    built->rows[built->count++] = KeywordRow{kind, build_code, long_name, short_name};
 }
 
 const KeywordIndices &keyword_indices(void) {
     static const KeywordIndices indices = [] {
         KeywordIndices built;
-        for (int i = 0; i < kKeywordCount; ++i) built.by_short[i] = built.by_long[i] = i;
-        qsort(built.by_short, kKeywordCount, sizeof(int), compare_short);
-        qsort(built.by_long, kKeywordCount, sizeof(int), compare_long);
+        built.count = 0;
+        for (const KeywordRow &row : kStatementKeywords)
+            add_keyword(&built, row.kind, 0, row.long_name, row.short_name);
+        for (int kind = KIND_NONE + 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+            const KindRow *row = get_table_kind_row(kind);
+            if (!row) continue;
+            const FigureKeywordNames &names = row->habits.keyword;
+            add_keyword(&built, kind, 0, names.name, names.short_name);
+            add_keyword(&built, kind, 0, names.alias, names.short_alias);
+        }
+        for (const KeywordRow &row : kBuildCodeKeywords)
+            add_keyword(&built, row.kind, row.build_code, row.long_name, row.short_name);
+        for (int i = 0; i < built.count; ++i) built.by_short[i] = built.by_long[i] = i;
+        // Stable: among rows of one name the first stays first, and wins.
+        const KeywordRow *rows = built.rows;
+        std::stable_sort(built.by_short, built.by_short + built.count,
+                         [rows](int i, int j) { return strcmp(rows[i].short_name, rows[j].short_name) < 0; });
+        std::stable_sort(built.by_long, built.by_long + built.count,
+                         [rows](int i, int j) { return strcmp(rows[i].long_name, rows[j].long_name) < 0; });
         return built;
     }();
     return indices;
 }
 
-// The first row (in table order) whose name is `name`, or -1.
-int search_index(const int *index, const char *name, int use_short) {
-    int low = 0, high = kKeywordCount - 1, found = -1;
+// The first row (in row order) whose name is `name`, or -1.
+int search_index(const KeywordIndices &indices, const int *index, const char *name, int use_short) {
+    int low = 0, high = indices.count - 1, found = -1;
     while (low <= high) {
         int middle = (low + high) / 2;
-        const KeywordRow &row = kKeywords[index[middle]];
+        const KeywordRow &row = indices.rows[index[middle]];
         int c = strcmp(name, use_short ? row.short_name : row.long_name);
         if (c == 0) {
             found = index[middle];
@@ -331,9 +266,16 @@ int search_index(const int *index, const char *name, int use_short) {
 } // namespace
 
 const char *get_figure_keyword(int build_code, int kind, int short_flag) {
-    for (int i = 0; i < kKeywordCount; ++i)
-        if (kKeywords[i].kind == kind && kKeywords[i].build_code == build_code)
-            return short_flag ? kKeywords[i].short_name : kKeywords[i].long_name;
+    if (build_code == 0 && is_object_kind(kind)) {
+        const KindRow *row = get_table_kind_row(kind);
+        if (!row) return nullptr;
+        return short_flag ? row->habits.keyword.short_name : row->habits.keyword.name;
+    }
+    const KeywordRow *rows = build_code == 0 ? kStatementKeywords : kBuildCodeKeywords;
+    int count = build_code == 0 ? kStatementCount : kBuildCodeKeywordCount;
+    for (int i = 0; i < count; ++i)
+        if (rows[i].kind == kind && rows[i].build_code == build_code)
+            return short_flag ? rows[i].short_name : rows[i].long_name;
     return nullptr;
 }
 
@@ -343,11 +285,11 @@ int find_figure_keyword(const char *name, int *out_kind, int *out_build_code) {
     if (!name || !out_kind || !out_build_code) return 0;
     const KeywordIndices &indices = keyword_indices();
     int row = -1;
-    if (name[0] == 'k') row = search_index(indices.by_short, name, 1);
-    if (row < 0) row = search_index(indices.by_long, name, 0);
+    if (name[0] == 'k') row = search_index(indices, indices.by_short, name, 1);
+    if (row < 0) row = search_index(indices, indices.by_long, name, 0);
     if (row < 0) return 0;
-    *out_kind = kKeywords[row].kind;
-    *out_build_code = kKeywords[row].build_code;
+    *out_kind = indices.rows[row].kind;
+    *out_build_code = indices.rows[row].build_code;
     return 1;
 }
 

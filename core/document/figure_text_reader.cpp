@@ -305,48 +305,19 @@ FigureObject *build_built(ObjectList *list, const CreateArguments *a) {
     return nullptr;
 }
 
+// The kinds' statement builders (kind_table.cpp).
+static FigureObject *build_statement(ObjectList *list, int kind, FigureObject *const *parents, int parent_count,
+                                     int index) {
+    const KindRow *row = get_kind_row(kind);
+    return row ? row->habits.build_statement(list, parents, parent_count, index) : nullptr;
+}
+
 FigureObject *build_with_parents(ObjectList *list, const CreateArguments *a) {
-    FigureObject *const *p = a->parents;
-    switch (a->kind) {
-    case KIND_LINE_BY_TWO_POINTS: return create_line_by_two_points(list, p[0], p[1]);
-    case KIND_LINE_RAY_BY_TWO_POINTS: return create_ray_by_two_points(list, p[0], p[1]);
-    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return create_segment(list, p[0], p[1]);
-    case KIND_LINE_VECTOR_BY_TWO_POINTS: return create_vector_by_two_points(list, p[0], p[1]);
-    case KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS: return create_vector_sum(list, p[0], p[1], p[2]);
-    case KIND_CIRCLE_BY_CENTER_AND_POINT: return create_circle_by_center_and_point(list, p[0], p[1]);
-    case KIND_CIRCLE_BY_THREE_POINTS: return create_circle_by_three_points(list, p[0], p[1], p[2]);
-    case KIND_CIRCLE_ARC_BY_THREE_POINTS: return create_arc_by_three_points(list, p[0], p[1], p[2]);
-    case KIND_LOCUS: return create_locus(list, p[0], p[1]);
-    case KIND_CONIC_BY_FIVE_POINTS: return create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]);
-    case KIND_CONIC_ELLIPSIS_FFP: return create_ellipse_by_foci(list, p[0], p[1], p[2]);
-    case KIND_CONIC_HYPERBOLA_FFP: return create_hyperbola_by_foci(list, p[0], p[1], p[2]);
-    case KIND_CONIC_PARABOLA_FP: return create_parabola_by_focus_and_vertex(list, p[0], p[1]);
-    case KIND_ANGLEMARK_BY_THREE_POINTS: return create_angle_mark(list, p[0], p[1], p[2]);
-    case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:
-        return create_circle_sector_by_two_points(list, p[0], p[1], p[2]);
-    case KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER:
-        return create_circle_sector_by_point_and_number(list, p[0], p[1], p[2]);
-    case KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER: return create_prism(list, p[0], p[1]);
-    case KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER: return create_pyramid(list, p[0], p[1]);
-    case KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER: return create_cylinder(list, p[0], p[1]);
-    case KIND_CONE_BY_CIRCLE_AND_A_NUMBER: return create_cone(list, p[0], p[1]);
-    case KIND_SPHERE_BY_POINT_AND_A_NUMBER: return create_sphere(list, p[0], p[1]);
-    default: return nullptr;
-    }
+    return build_statement(list, a->kind, a->parents, a->parent_count, 0);
 }
 
 FigureObject *build_indexed(ObjectList *list, int kind, FigureObject *parent, int index) {
-    switch (kind) {
-    case KIND_POINT_VERTEX_OF_LINE: return index == 0 || index == 1 ? create_line_endpoint(list, parent, index) : nullptr;
-    case KIND_POINT_VERTEX_OF_CIRCLE: return index == 0 || index == 1 ? create_arc_endpoint(list, parent, index) : nullptr;
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
-        return index >= 0 && index <= 2 ? create_circle_sector_vertex(list, parent, index) : nullptr;
-    case KIND_POINT_VERTEX_OF_POLYGON: return index >= 0 ? create_polygon_vertex(list, parent, index) : nullptr;
-    case KIND_LINE_EDGE_OF_POLYGON: return index >= 0 ? create_polygon_edge(list, parent, index) : nullptr;
-    case KIND_FACET_OF_POLYHEDRON: return index >= 0 ? create_polyhedron_facet(list, parent, index) : nullptr;
-    case KIND_FACET_OF_NET: return index >= 0 ? create_net_facet(list, parent, index) : nullptr;
-    default: return nullptr;
-    }
+    return build_statement(list, kind, &parent, 1, index);
 }
 
 // A token joins the container: one container per object, none twice.
@@ -376,16 +347,7 @@ int replace_owned_text(char **holder, const char *text) {
 FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const char *text, const double *box,
                                int flag) {
     int before = list->count;
-    FigureObject *object = nullptr;
-    switch (a->kind) {
-    case KIND_TEXT_FREE: object = create_free_text(list); break;
-    case KIND_TEXT_FREE_TEXT_ZONE: object = create_text_zone(list); break;
-    case KIND_TEXT_GLUE: object = create_glued_text(list, a->all_parents, a->parent_count); break;
-    case KIND_BUTTON_TEXT: object = create_text_button(list); break;
-    case KIND_BUTTON_ICON: object = create_icon_button(list); break;
-    case KIND_MEDIA_FREE: object = create_free_media(list); break;
-    default: return nullptr;
-    }
+    FigureObject *object = build_statement(list, a->kind, a->all_parents, a->parent_count, 0);
     if (!object || list->count == before) return object;
     Point2D at = {box[0], box[1]};
     int ok = 1;

@@ -16,6 +16,7 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -627,41 +628,8 @@ int init_runtime_visitor(FigureObject *object, void *figure) {
 // Moves an object that has a position of its own (free points, texts not
 // glued at an offset, buttons, free images and models, containers, sliders).
 void shift_own_position(FigureObject *object, double dx, double dy) {
-    Point2D *at = nullptr;
-    Point2D point = {0, 0};
-    switch (object->kind) {
-    case KIND_POINT_FREE:
-        read_point_position(object, &point);
-        point.x += dx;
-        point.y += dy;
-        place_free_point(object, &point);
-        break;
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE: at = &get_text_data(object)->position; break;
-    case KIND_TEXT_GLUE: {
-        GluedTextData *glued = get_glued_text_data(object);
-        if (glued && glued->detached) at = &glued->text.position;
-        break;
-    }
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON: at = &get_button_data(object)->position; break;
-    case KIND_MEDIA_FREE: at = &static_cast<FreeMediaData *>(get_object_payload(object))->centre; break;
-    case KIND_MODEL3_FREE: {
-        read_free_model3_position(object, &point);
-        point.x += dx;
-        point.y += dy;
-        store_free_model3_position(object, &point);
-        break;
-    }
-    case KIND_CONTAINER: at = &get_container_data(object)->position; break;
-    case KIND_SLIDER: at = &get_slider_data(object)->position; break;
-    case KIND_MCQ: at = &get_mcq_data(object)->position; break;
-    default: return;
-    }
-    if (at) {
-        at->x += dx;
-        at->y += dy;
-    }
+    const KindRow *row = get_kind_row(object->kind);
+    if (!row || !row->habits.shift_position(object, dx, dy)) return;
     object->evaluated = 0;
     mark_pick_entry_stale(object);
 }

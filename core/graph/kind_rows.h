@@ -16,7 +16,10 @@
 //     of the slot (clip_nothing ...): the dispatchers treat it as absent.
 //  4. Include the family header at the top of kind_table.cpp; the family's
 //     module never includes this table (the model calls the family through it).
-//  5. tests/model/kind_table_test.cpp checks that every kind 1..95 has a
+//  5. Its traits and habits (figure-text keyword, behaviour bits, own
+//     position, statement builder) are one line each in the kKindTraits and
+//     kKindHabits tables, in kind order (checked at compile time).
+//  6. tests/model/kind_table_test.cpp checks that every kind 1..95 has a
 //     complete row in kind order.
 // Tests play a kind through an override row (a copy of the table row with
 // some slots changed) that a replaced lookup hands out; the table itself
@@ -30,6 +33,7 @@
 
 struct FigureObject;
 struct ObjectKindParameters;
+struct ObjectList;
 
 // 1 when the object exists after recomputing, 0 when it does not;
 // EVALUATION_INCOMPLETE when it could not finish (memory ran out) and changed
@@ -213,6 +217,58 @@ struct KindTraits {
     FigureStatementForm statement; // the shape of its figure-text create statement
 };
 
+// What the tools, the figure text and the arrangement ask of a kind's
+// objects (KindHabits::behaviour).
+enum KindBehaviourBit {
+    KIND_SCREEN_ALIGNED = 0x1,        // drawn upright on the screen, whatever the view
+    KIND_ALIGNS_GLUED_TEXT = 0x2,     // a glued text showing it is drawn upright
+    KIND_OWN_COMMAND = 0x4,           // runs its own command, never the generic one
+    KIND_MOVE_LOCKED_AT_CREATION = 0x8,  // locked against moves when auto-lock is on
+    KIND_EDIT_LOCKED_AT_CREATION = 0x10, // locked against edits when auto-lock is on
+    KIND_CHOSEN_AS_MOVABLE = 0x20,    // the choose-movable tool takes it
+    KIND_VALUE_BOX = 0x40,            // a box whose shown value a script sets (texts, zones, sliders, questions)
+    KIND_MOVES_ITSELF = 0x80          // a drag moves it through its own position
+};
+
+// Where an object's frame lies around its stored position (KindHabits::frame).
+enum KindFrame {
+    KIND_FRAME_NONE = 0,
+    KIND_FRAME_AT_CORNER,  // from the position to the position plus the size
+    KIND_FRAME_CENTRED,    // centred on the position
+    KIND_FRAME_HANGING     // the position is the corner of least x and greatest y
+};
+
+// Moves an object by (dx, dy) through the position it holds itself; 1 when
+// the kind has such a position (a glued text that follows its carrier keeps
+// its place), 0 when it has none.
+typedef int (*ShiftPositionFunction)(FigureObject *object, double dx, double dy);
+// Stores the number record of a free number or slider; 1 when stored.
+typedef int (*StoreNumberFunction)(FigureObject *object, const NumberValue *record);
+// Builds the object of a figure-text create statement from its parents: the
+// parents of SHAPE_PARENTS, the parent and index of SHAPE_INDEXED, the empty
+// object (glued to its parents) of SHAPE_BOX_TEXT and SHAPE_GLUED_TEXT.
+typedef FigureObject *(*BuildStatementFunction)(ObjectList *list, FigureObject *const *parents, int parent_count,
+                                                int index);
+
+// The keyword of a kind's figure-text create statement (none for the built
+// kinds, whose keywords follow their build codes), with the older spelling
+// the reader still accepts, if any.
+struct FigureKeywordNames {
+    const char *name;
+    const char *short_name;
+    const char *alias;
+    const char *short_alias;
+};
+
+struct KindHabits {
+    FigureKeywordNames keyword;
+    int behaviour;                          // KindBehaviourBit bits
+    int frame;                              // KindFrame
+    ShiftPositionFunction shift_position;   // or shift_nothing
+    StoreNumberFunction store_number;       // or store_number_nothing
+    BuildStatementFunction build_statement; // or build_nothing
+};
+
 // One row per kind; no slot is ever empty.
 struct KindRow {
     int kind;
@@ -231,6 +287,8 @@ struct KindRow {
     DistanceFunction distance;
     KindTraits traits;
     NumberDataFunction number_data;         // the number record an object of the kind carries, if any
+    // Keyword, behaviour bits, frame, own position, number store, statement builder.
+    KindHabits habits;
 };
 
 // The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the
@@ -244,6 +302,12 @@ const KindRow *get_table_kind_row(int kind);
 typedef const KindRow *(*KindRowLookup)(int kind);
 void set_kind_row_lookup(KindRowLookup lookup);
 
+// 1 when the kind's row carries the KindBehaviourBit `bit`.
+inline int kind_has_behaviour(int kind, int bit) {
+    const KindRow *row = get_kind_row(kind);
+    return row && (row->habits.behaviour & bit) ? 1 : 0;
+}
+
 // The shared functions of the slots a family has no function for: nothing is
 // ever found. The dispatchers tell them from a family's own functions.
 int clip_nothing(FigureObject *object, const Box2D *rect, DrawShape *shape);
@@ -253,10 +317,14 @@ int ray_pick_nothing(FigureObject *object, const Point3D *start, const Point3D *
                      double *out_t, Point3D *out_hit);
 int distance_nothing(FigureObject *object, const Point2D *position, double *out_distance);
 Point2D *point_coords_nothing(FigureObject *object);
+int shift_nothing(FigureObject *object, double dx, double dy);
+int store_number_nothing(FigureObject *object, const NumberValue *record);
+FigureObject *build_nothing(ObjectList *list, FigureObject *const *parents, int parent_count, int index);
 // The rectangle test of families that ask their clip function without a
 // shape; the dispatcher does that itself when it finds this in a row.
 int meets_rect_through_clip(FigureObject *object, const Box2D *rect);
-// The evaluator of the free kinds (1, 29, 30, 64, 68, 91): always defined.
+// The evaluator of the free kinds (free points, numbers and texts, icon
+// buttons, containers): always defined.
 int evaluate_free_object(FigureObject *object);
 
 // Copies the payload of source into target through their kind's row; 0 when

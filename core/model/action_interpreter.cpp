@@ -12,6 +12,7 @@
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -432,14 +433,7 @@ int can_choose_any(Figure *figure, FigureObject *object) { return figure && obje
 
 int can_choose_movable(Figure *figure, FigureObject *object) {
     if (!figure || !object) return 0;
-    switch (object->kind) {
-    case KIND_POINT_FREE: case KIND_POINT_ON: case KIND_POINT_IN: case KIND_MEDIA_FREE:
-    case KIND_MODEL3_FREE: case KIND_CONTAINER: case KIND_SLIDER: case KIND_MCQ:
-    case KIND_BUTTON_TEXT: case KIND_BUTTON_ICON:
-        return 1;
-    default:
-        return is_text_object(object);
-    }
+    return kind_has_behaviour(object->kind, KIND_CHOSEN_AS_MOVABLE);
 }
 
 int can_choose_animatable(Figure *figure, FigureObject *object) {
@@ -462,19 +456,15 @@ static int carries_number(FigureObject *object) { return get_number_data(object)
 
 int can_choose_valuable(Figure *figure, FigureObject *object) {
     if (!figure || !object) return 0;
-    switch (object->kind) {
-    case KIND_NUMBER_FREE: case KIND_NUMBER_FREE_SYMBOLIC: case KIND_EXPRESSION: case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE: case KIND_SLIDER: case KIND_MCQ:
-        return 1;
-    case KIND_TEXT_GLUE: {
-        if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
-        FigureObject *parent = object->parents[0];
-        if (parent->kind == KIND_EXPRESSION) return 0;
-        return !carries_number(parent) || parent->kind == KIND_SLIDER ? 1 : 0;
-    }
-    default:
-        return 0;
-    }
+    if (is_free_number(object) || object->kind == KIND_EXPRESSION) return 1;
+    if (kind_has_behaviour(object->kind, KIND_VALUE_BOX)) return 1;
+    // A glued text takes the value as its label's text, unless it shows a
+    // number or an expression (a slider's label shows its value).
+    if (object->kind != KIND_TEXT_GLUE) return 0;
+    if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
+    FigureObject *parent = object->parents[0];
+    if (parent->kind == KIND_EXPRESSION) return 0;
+    return !carries_number(parent) || parent->kind == KIND_SLIDER ? 1 : 0;
 }
 
 int can_choose_incrementable(Figure *figure, FigureObject *object) {

@@ -7,6 +7,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -93,42 +94,23 @@ int is_pickable_by_interior(const FigureObject *object, Figure *figure) {
     return is_button_kind(object->kind) || object->kind == KIND_CALCULATOR ? 1 : 0;
 }
 
+// A glued text is upright when its first parent is, or when it shows a value
+// that has no place in the figure (a free number, an expression, a widget, or
+// a number computed from those).
 static int is_screen_aligned_depth(const FigureObject *object, int depth) {
     if (!object || depth > 64) return 0;
-    switch (object->kind) {
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-    case KIND_CALCULATOR:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        return 1;
-    case KIND_TEXT_GLUE:
-        break;
-    default:
-        return 0;
-    }
+    if (kind_has_behaviour(object->kind, KIND_SCREEN_ALIGNED)) return 1;
+    if (object->kind != KIND_TEXT_GLUE) return 0;
     if (object->parent_count >= 1 && object->parents &&
         is_screen_aligned_depth(object->parents[0], depth + 1))
         return 1;
     const FigureObject *parent = single_parent(object);
     if (!parent) return 0;
-    switch (parent->kind) {
-    case KIND_NUMBER_FREE:
-    case KIND_NUMBER_FREE_SYMBOLIC:
-    case KIND_EXPRESSION:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        return 1;
-    case KIND_NUMBER_BUILT: {
-        int code = number_build_code(parent);
-        return (code >= BUILD_NUMBER_BUILT_EXPRESSION_RESULT && code <= BUILD_NUMBER_BUILT_BOOLEAN_NOT) ||
-               code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER;
-    }
-    default:
-        return 0;
-    }
+    if (kind_has_behaviour(parent->kind, KIND_ALIGNS_GLUED_TEXT)) return 1;
+    if (parent->kind != KIND_NUMBER_BUILT) return 0;
+    int code = number_build_code(parent);
+    return (code >= BUILD_NUMBER_BUILT_EXPRESSION_RESULT && code <= BUILD_NUMBER_BUILT_BOOLEAN_NOT) ||
+           code == BUILD_NUMBER_BUILT_COPY_OF_NUMBER;
 }
 
 int is_screen_aligned_object(const FigureObject *object) { return is_screen_aligned_depth(object, 0); }
@@ -170,19 +152,7 @@ int is_non_boolean_number(FigureObject *object) {
 }
 
 int uses_generic_command(FigureObject *object) {
-    if (!object) return 0;
-    switch (object->kind) {
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-    case KIND_MCQ:
-    case KIND_SLIDER:
-    case KIND_CALCULATOR:
-    case KIND_MACRO:
-    case KIND_ACTION:
-        return 0;
-    default:
-        break;
-    }
+    if (!object || kind_has_behaviour(object->kind, KIND_OWN_COMMAND)) return 0;
     if (has_number_data(object) && !is_non_boolean_number(object)) return 0;
     return 1;
 }
@@ -297,11 +267,9 @@ int apply_default_locks(Figure *figure, FigureObject *object) {
     int move_lock = 0;
     int edit_lock = 0;
     FigureObject *related = nullptr;
-    switch (object->kind) {
-    case KIND_TEXT_FREE:
-        move_lock = edit_lock = 1;
-        break;
-    case KIND_TEXT_GLUE:
+    if (object->kind == KIND_TEXT_GLUE) {
+        // A label is edit-locked; a shown timer is locked whole; a text glued
+        // to several objects is edit-locked.
         if (get_label_owner(object, &related)) {
             edit_lock = 1;
         } else if (get_displayed_number(object, &related) && symbolic_number_name(related) &&
@@ -310,23 +278,9 @@ int apply_default_locks(Figure *figure, FigureObject *object) {
         } else {
             edit_lock = object->parent_count >= 2;
         }
-        break;
-    case KIND_TEXT_FREE_TEXT_ZONE:
-        move_lock = 1;
-        break;
-    case KIND_SLIDER:
-    case KIND_MCQ:
-    case KIND_CONTAINER:
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-    case KIND_MACRO_INSTANCE_MEDIA:
-    case KIND_MEDIA_FREE:
-    case KIND_MEDIA_ATTACHED:
-    case KIND_MEDIA_BUILT:
-        move_lock = edit_lock = 1;
-        break;
-    default:
-        break;
+    } else {
+        move_lock = kind_has_behaviour(object->kind, KIND_MOVE_LOCKED_AT_CREATION);
+        edit_lock = kind_has_behaviour(object->kind, KIND_EDIT_LOCKED_AT_CREATION);
     }
     set_object_flags(figure, object, move_lock, STATE_MOVE_LOCKED);
     set_object_flags(figure, object, edit_lock, STATE_EDIT_LOCKED);

@@ -21,6 +21,7 @@
 #include "core/objects/traces.h"
 #include "core/model/trace_templates.h"
 #include "core/geometry/vectors.h"
+#include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
@@ -147,18 +148,19 @@ static int copy_conic_payload(FigureObject *target, const FigureObject *source) 
     return copy_conic_data(get_conic_data(target), get_conic_data(source));
 }
 
-// Polygons: the kind parameter (vertex count of 26, count and step of 27,
-// build code of 28), the copy and release of the owned arrays, and the
-// functions in the slots' order.
-static int read_polygon_parameters(const FigureObject *object, ObjectKindParameters *out) {
-    const PolygonData *data = get_polygon_data(object);
-    switch (object->kind) {
-    case KIND_POLYGON_BY_N_POINTS: out->key.vertex_count = data->vertex_count; break;
-    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-        read_regular_polygon_shape(object, &out->key.step, &out->key.vertex_count);
-        break;
-    default: out->build_code = static_cast<const BuiltPolygonData *>(get_object_payload(object))->build_code; break;
-    }
+// Polygons: the kind parameter (vertex count of a polygon by points, count
+// and step of a regular polygon, build code of a built polygon), the copy and
+// release of the owned arrays, and the functions in the slots' order.
+static int read_polygon_vertex_count(const FigureObject *object, ObjectKindParameters *out) {
+    out->key.vertex_count = get_polygon_data(object)->vertex_count;
+    return 1;
+}
+static int read_regular_polygon_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    read_regular_polygon_shape(object, &out->key.step, &out->key.vertex_count);
+    return 1;
+}
+static int read_built_polygon_parameters(const FigureObject *object, ObjectKindParameters *out) {
+    out->build_code = static_cast<const BuiltPolygonData *>(get_object_payload(object))->build_code;
     return 1;
 }
 static int copy_polygon_object(FigureObject *target, const FigureObject *source) {
@@ -543,6 +545,249 @@ static_assert(traits_in_kind_order(), "one traits line per kind, in kind order")
 static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1].traits; }
 
 // ---------------------------------------------------------------------------
+// The habits: the figure-text keyword of each kind, what the tools and the
+// arrangement ask of its objects, its own position, its number store and its
+// statement builder; one line per kind in kind order (checked below).
+
+int shift_nothing(FigureObject *, double, double) { return 0; }
+int store_number_nothing(FigureObject *, const NumberValue *) { return 0; }
+FigureObject *build_nothing(ObjectList *, FigureObject *const *, int, int) { return nullptr; }
+
+// The own positions, moved by an offset.
+static void shift_point(Point2D *at, double dx, double dy) {
+    at->x += dx;
+    at->y += dy;
+}
+static int shift_free_point(FigureObject *object, double dx, double dy) {
+    Point2D point = {0, 0};
+    read_point_position(object, &point);
+    shift_point(&point, dx, dy);
+    place_free_point(object, &point);
+    return 1;
+}
+static int shift_text(FigureObject *object, double dx, double dy) {
+    shift_point(&get_text_data(object)->position, dx, dy);
+    return 1;
+}
+// A glued text that follows its carrier keeps its place.
+static int shift_glued_text(FigureObject *object, double dx, double dy) {
+    GluedTextData *glued = get_glued_text_data(object);
+    if (glued && glued->detached) shift_point(&glued->text.position, dx, dy);
+    return 1;
+}
+static int shift_button(FigureObject *object, double dx, double dy) {
+    shift_point(&get_button_data(object)->position, dx, dy);
+    return 1;
+}
+static int shift_free_media(FigureObject *object, double dx, double dy) {
+    shift_point(&static_cast<FreeMediaData *>(get_object_payload(object))->centre, dx, dy);
+    return 1;
+}
+static int shift_free_model3(FigureObject *object, double dx, double dy) {
+    Point2D point = {0, 0};
+    read_free_model3_position(object, &point);
+    shift_point(&point, dx, dy);
+    store_free_model3_position(object, &point);
+    return 1;
+}
+static int shift_container(FigureObject *object, double dx, double dy) {
+    shift_point(&get_container_data(object)->position, dx, dy);
+    return 1;
+}
+static int shift_slider(FigureObject *object, double dx, double dy) {
+    shift_point(&get_slider_data(object)->position, dx, dy);
+    return 1;
+}
+static int shift_mcq(FigureObject *object, double dx, double dy) {
+    shift_point(&get_mcq_data(object)->position, dx, dy);
+    return 1;
+}
+
+// The statement builders: the builders in the slot's argument order. The
+// statement's shape fixes the parent count; an index out of the parent's
+// range builds nothing.
+#define BUILD_FROM_2(name, builder) \
+    static FigureObject *name(ObjectList *list, FigureObject *const *p, int, int) { return builder(list, p[0], p[1]); }
+#define BUILD_FROM_3(name, builder) \
+    static FigureObject *name(ObjectList *list, FigureObject *const *p, int, int) { return builder(list, p[0], p[1], p[2]); }
+#define BUILD_EMPTY(name, builder) \
+    static FigureObject *name(ObjectList *list, FigureObject *const *, int, int) { return builder(list); }
+BUILD_FROM_2(build_line, create_line_by_two_points)
+BUILD_FROM_2(build_ray, create_ray_by_two_points)
+BUILD_FROM_2(build_segment, create_segment)
+BUILD_FROM_2(build_vector, create_vector_by_two_points)
+BUILD_FROM_3(build_vector_sum, create_vector_sum)
+BUILD_FROM_2(build_circle_by_centre_and_point, create_circle_by_center_and_point)
+BUILD_FROM_3(build_circle_by_three_points, create_circle_by_three_points)
+BUILD_FROM_3(build_arc, create_arc_by_three_points)
+BUILD_FROM_2(build_locus, create_locus)
+static FigureObject *build_conic(ObjectList *list, FigureObject *const *p, int, int) {
+    return create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]);
+}
+BUILD_FROM_3(build_ellipse, create_ellipse_by_foci)
+BUILD_FROM_3(build_hyperbola, create_hyperbola_by_foci)
+BUILD_FROM_2(build_parabola, create_parabola_by_focus_and_vertex)
+BUILD_FROM_3(build_angle_mark, create_angle_mark)
+BUILD_FROM_3(build_sector_by_two_points, create_circle_sector_by_two_points)
+BUILD_FROM_3(build_sector_by_point_and_number, create_circle_sector_by_point_and_number)
+BUILD_FROM_2(build_prism, create_prism)
+BUILD_FROM_2(build_pyramid, create_pyramid)
+BUILD_FROM_2(build_cylinder, create_cylinder)
+BUILD_FROM_2(build_cone, create_cone)
+BUILD_FROM_2(build_sphere, create_sphere)
+static FigureObject *build_line_endpoint(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index == 0 || index == 1 ? create_line_endpoint(list, p[0], index) : nullptr;
+}
+static FigureObject *build_arc_endpoint(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index == 0 || index == 1 ? create_arc_endpoint(list, p[0], index) : nullptr;
+}
+static FigureObject *build_sector_vertex(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index >= 0 && index <= 2 ? create_circle_sector_vertex(list, p[0], index) : nullptr;
+}
+static FigureObject *build_polygon_vertex(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index >= 0 ? create_polygon_vertex(list, p[0], index) : nullptr;
+}
+static FigureObject *build_polygon_edge(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index >= 0 ? create_polygon_edge(list, p[0], index) : nullptr;
+}
+static FigureObject *build_polyhedron_facet(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index >= 0 ? create_polyhedron_facet(list, p[0], index) : nullptr;
+}
+static FigureObject *build_net_facet(ObjectList *list, FigureObject *const *p, int, int index) {
+    return index >= 0 ? create_net_facet(list, p[0], index) : nullptr;
+}
+BUILD_EMPTY(build_free_text, create_free_text)
+BUILD_EMPTY(build_text_zone, create_text_zone)
+static FigureObject *build_glued_text(ObjectList *list, FigureObject *const *parents, int count, int) {
+    return create_glued_text(list, parents, count);
+}
+BUILD_EMPTY(build_text_button, create_text_button)
+BUILD_EMPTY(build_icon_button, create_icon_button)
+BUILD_EMPTY(build_free_media, create_free_media)
+
+struct HabitsLine {
+    int kind;
+    KindHabits habits;
+};
+
+#define HB(name) KIND_##name
+#define NO_KEYWORD {nullptr, nullptr, nullptr, nullptr}
+#define KEYWORD(name, short_name) {name, short_name, nullptr, nullptr}
+#define KEYWORD2(name, short_name, alias, short_alias) {name, short_name, alias, short_alias}
+#define HABITS(kind, keyword, behaviour, frame, shift, store, build) {kind, {keyword, behaviour, frame, shift, store, build}}
+
+static constexpr HabitsLine kKindHabits[] = {
+    // Columns: kind, figure-text keyword (long, short; then the older spelling the
+    // reader accepts), behaviour bits, frame, own position, number store, statement builder.
+    HABITS(KIND_POINT_FREE,                                    KEYWORD("create_freepoint", "k00"), HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_free_point, store_number_nothing, build_nothing),
+    HABITS(KIND_POINT_ON,                                      KEYWORD("create_pointon", "k05"), HB(CHOSEN_AS_MOVABLE), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POINT_IN,                                      KEYWORD("create_pointin", "k06"), HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POINT_INTERS,                                  KEYWORD("create_pointinter", "k07"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POINT_VERTEX_OF_LINE,                          KEYWORD("create_vertex_line", "k01"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_line_endpoint),
+    HABITS(KIND_POINT_VERTEX_OF_POLYGON,                       KEYWORD("create_vertex_polygon", "k04"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_polygon_vertex),
+    HABITS(KIND_POINT_VERTEX_OF_CIRCLE,                        KEYWORD("create_vertex_circle", "k02"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_arc_endpoint),
+    HABITS(KIND_POINT_VERTEX_OF_CIRCLE_SECTOR,                 KEYWORD("create_vertex_circlesector", "k03"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_sector_vertex),
+    HABITS(KIND_POINT_BUILT,                                   NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_LINE_BY_POINT_AND_DIRECTION,                   KEYWORD("create_line1pt", "k10"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_LINE_BY_TWO_POINTS,                            KEYWORD("create_line2pts", "k11"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_line),
+    HABITS(KIND_LINE_RAY_BY_POINT_AND_DIRECTION,               KEYWORD("create_ray1pt", "k12"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_LINE_RAY_BY_TWO_POINTS,                        KEYWORD("create_ray2pts", "k13"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_ray),
+    HABITS(KIND_LINE_SEGMENT_BY_TWO_POINTS,                    KEYWORD("create_segment", "k14"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_segment),
+    HABITS(KIND_LINE_EDGE_OF_POLYGON,                          KEYWORD("create_edge_polygon", "k15"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_polygon_edge),
+    HABITS(KIND_LINE_BUILT,                                    NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_LINE_VECTOR_BY_TWO_POINTS,                     KEYWORD("create_vector2pts", "k36"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_vector),
+    HABITS(KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS,          KEYWORD("create_vector_sum", "k37"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_vector_sum),
+    HABITS(KIND_LINE_VECTOR_BUILT,                             NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CIRCLE_BY_CENTER_AND_RADIUS,                   KEYWORD("create_circle1pt", "k20"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CIRCLE_BY_CENTER_AND_POINT,                    KEYWORD("create_circle2pts", "k21"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_circle_by_centre_and_point),
+    HABITS(KIND_CIRCLE_BY_THREE_POINTS,                        KEYWORD("create_circle3pts", "k22"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_circle_by_three_points),
+    HABITS(KIND_CIRCLE_ARC_BY_THREE_POINTS,                    KEYWORD("create_arccircle", "k23"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_arc),
+    HABITS(KIND_CIRCLE_BUILT,                                  NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CIRCLE_ARC_BUILT,                              NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POLYGON_BY_N_POINTS,                           KEYWORD("create_polygon", "k24"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT,           KEYWORD("create_regular_polygon", "k25"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POLYGON_BUILT,                                 NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_NUMBER_FREE,                                   KEYWORD("create_freenumber", "k26"), HB(ALIGNS_GLUED_TEXT), KIND_FRAME_NONE, shift_nothing, store_free_number_value, build_nothing),
+    HABITS(KIND_NUMBER_FREE_SYMBOLIC,                          KEYWORD("create_freesymbolicnumber", "k55"), HB(ALIGNS_GLUED_TEXT), KIND_FRAME_NONE, shift_nothing, store_symbolic_number_value, build_nothing),
+    HABITS(KIND_NUMBER_BUILT,                                  NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_LOCUS,                                         KEYWORD("create_locus", "k29"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_locus),
+    HABITS(KIND_LOCUS_BUILT,                                   NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CONIC_BY_FIVE_POINTS,                          KEYWORD("create_conic5pts", "k30"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_conic),
+    HABITS(KIND_CONIC_ELLIPSIS_FFP,                            KEYWORD("create_ellipse2fo1pt", "k31"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_ellipse),
+    HABITS(KIND_CONIC_HYPERBOLA_FFP,                           KEYWORD("create_hyperbola2fo1pt", "k32"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_hyperbola),
+    HABITS(KIND_CONIC_PARABOLA_FP,                             KEYWORD("create_parabolafopt", "k33"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_parabola),
+    HABITS(KIND_CONIC_BUILT,                                   NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO,                                         KEYWORD("create_macro", "k27"), HB(OWN_COMMAND), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_POINT,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_LINE,                           KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_VECTOR,                         KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CIRCLE,                         KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CIRCLE_ARC,                     KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_NUMBER,                         KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_POLYGON,                        KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_LOCUS,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CONIC,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_TEXT,                           KEYWORD("create_macroinst", "kmi"), HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_MEDIA,                          KEYWORD("create_macroinst", "kmi"), HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_TRACE,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_PRISM,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_PYRAMID,                        KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_POLYHEDRON,                     KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CYLINDER,                       KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CONE,                           KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_SPHERE,                         KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_NET,                            KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_FACET,                          KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_ANGLE_MARK,                     KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_CIRCLE_SECTOR,                  KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MACRO_INSTANCE_MODEL3,                         KEYWORD("create_macroinst", "kmi"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_EXPRESSION,                                    KEYWORD("create_expression", "k28"), HB(ALIGNS_GLUED_TEXT), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_TEXT_FREE,                                     KEYWORD("create_freetext", "k34"), HB(SCREEN_ALIGNED) | HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(VALUE_BOX) | HB(MOVES_ITSELF), KIND_FRAME_AT_CORNER, shift_text, store_number_nothing, build_free_text),
+    HABITS(KIND_TEXT_FREE_TEXT_ZONE,                           KEYWORD("create_freetext_zone", "k58"), HB(SCREEN_ALIGNED) | HB(MOVE_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(VALUE_BOX) | HB(MOVES_ITSELF), KIND_FRAME_AT_CORNER, shift_text, store_number_nothing, build_text_zone),
+    HABITS(KIND_TEXT_GLUE,                                     KEYWORD("create_gluetext", "k35"), HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_AT_CORNER, shift_glued_text, store_number_nothing, build_glued_text),
+    HABITS(KIND_BUTTON_TEXT,                                   KEYWORD("create_button_text", "k38"), HB(SCREEN_ALIGNED) | HB(OWN_COMMAND) | HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_AT_CORNER, shift_button, store_number_nothing, build_text_button),
+    HABITS(KIND_BUTTON_ICON,                                   KEYWORD("create_button_icon", "k39"), HB(SCREEN_ALIGNED) | HB(OWN_COMMAND) | HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_AT_CORNER, shift_button, store_number_nothing, build_icon_button),
+    HABITS(KIND_MEDIA_FREE,                                    KEYWORD("create_freemedia", "k43"), HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_CENTRED, shift_free_media, store_number_nothing, build_free_media),
+    HABITS(KIND_MEDIA_ATTACHED,                                KEYWORD("create_attachedmedia", "k44"), HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MEDIA_BUILT,                                   NO_KEYWORD, HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_MODEL3_FREE,                                   KEYWORD("create_freemodel3", "k49"), HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_CENTRED, shift_free_model3, store_number_nothing, build_nothing),
+    HABITS(KIND_MODEL3_ATTACHED,                               KEYWORD("create_attachedmodel3", "k50"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_TRACE,                                         KEYWORD("create_trace", "k45"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_TRACE_BUILT,                                   NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER,      KEYWORD2("create_prism_pg_nb", "kz0", "create_zprism", "kzA"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_prism),
+    HABITS(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER,    KEYWORD("create_pyramid_pg_nb", "kz1"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_pyramid),
+    HABITS(KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS,              KEYWORD("create_reg_polyhedron_2pts", "kz2"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CYLINDER_BY_CIRCLE_AND_A_NUMBER,               KEYWORD2("create_cylinder_cc_nb", "kz3", "create_zcylinder", "kzB"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_cylinder),
+    HABITS(KIND_CONE_BY_CIRCLE_AND_A_NUMBER,                   KEYWORD2("create_cone_cc_nb", "kz4", "create_zcone", "kzC"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_cone),
+    HABITS(KIND_SPHERE_BY_POINT_AND_A_NUMBER,                  KEYWORD2("create_sphere_pt_nb", "kz5", "create_zsphere", "kzD"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_sphere),
+    HABITS(KIND_FACET_OF_POLYHEDRON,                           KEYWORD("create_facet_polyhedron", "k46"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_polyhedron_facet),
+    HABITS(KIND_FACET_OF_NET,                                  KEYWORD("create_facet_net", "k47"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_net_facet),
+    HABITS(KIND_ANGLEMARK_BY_THREE_POINTS,                     KEYWORD("create_anglemark_3pts", "k48"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_angle_mark),
+    HABITS(KIND_ANGLEMARK_BUILT,                               NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS,       KEYWORD("create_circlesector_cc2pts", "k51"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_sector_by_two_points),
+    HABITS(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, KEYWORD("create_circlesector_ccptnb", "k52"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_sector_by_point_and_number),
+    HABITS(KIND_CIRCLESECTOR_BUILT,                            NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_GROUP,                                         KEYWORD("create_group", "k40"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_NET_FREE,                                      KEYWORD("create_freenet", "k42"), HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_CONTAINER,                                     KEYWORD("create_container", "k41"), HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_HANGING, shift_container, store_number_nothing, build_nothing),
+    HABITS(KIND_CALCULATOR,                                    KEYWORD("create_calculator", "k53"), HB(SCREEN_ALIGNED) | HB(OWN_COMMAND) | HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_ACTION,                                        KEYWORD("create_action", "k54"), HB(OWN_COMMAND), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_SLIDER,                                        KEYWORD("create_freeslider", "k56"), HB(SCREEN_ALIGNED) | HB(ALIGNS_GLUED_TEXT) | HB(OWN_COMMAND) | HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(VALUE_BOX) | HB(MOVES_ITSELF), KIND_FRAME_HANGING, shift_slider, store_slider_number_value, build_nothing),
+    HABITS(KIND_MCQ,                                           KEYWORD2("create_freemcq", "k57", "create_freeqcm", "k57b"), HB(SCREEN_ALIGNED) | HB(ALIGNS_GLUED_TEXT) | HB(OWN_COMMAND) | HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(VALUE_BOX) | HB(MOVES_ITSELF), KIND_FRAME_HANGING, shift_mcq, store_number_nothing, build_nothing),
+};
+
+static constexpr int habits_in_kind_order() {
+    int n = static_cast<int>(sizeof kKindHabits / sizeof kKindHabits[0]);
+    if (n != OBJECT_KIND_COUNT) return 0;
+    for (int i = 0; i < n; ++i)
+        if (kKindHabits[i].kind != i + 1) return 0;
+    return 1;
+}
+static_assert(habits_in_kind_order(), "one habits line per kind, in kind order");
+
+static constexpr KindHabits kind_habits(int kind) { return kKindHabits[kind - 1].habits; }
+
+// ---------------------------------------------------------------------------
 // The rows.
 
 #define SIZE_OF(type) static_cast<int>(sizeof(type))
@@ -551,7 +796,7 @@ static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1]
 // position, copy, release, then the five drawing slots (clip, rectangle,
 // part, ray, distance), usually one of the *_SLOTS lists below.
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
-    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data}
+    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data, kind_habits(k)}
 
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing
@@ -581,8 +826,8 @@ static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1]
     KIND_ROW(k, key, FAMILY_LINE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, LINE_SLOTS)
 #define CIRCLE_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_CIRCLE, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, CIRCLE_SLOTS)
-#define POLYGON_ROW(k, key, type, evaluate) \
-    KIND_ROW(k, key, FAMILY_POLYGON, SIZE_OF(type), evaluate, read_polygon_parameters, point_coords_nothing, copy_polygon_object, release_polygon_object, POLYGON_SLOTS)
+#define POLYGON_ROW(k, key, type, evaluate, parameters) \
+    KIND_ROW(k, key, FAMILY_POLYGON, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_polygon_object, release_polygon_object, POLYGON_SLOTS)
 #define VECTOR_ROW(k, key, type, evaluate, parameters) \
     KIND_ROW(k, key, FAMILY_VECTOR, SIZE_OF(type), evaluate, parameters, point_coords_nothing, copy_plain_payload, release_nothing, VECTOR_SLOTS)
 #define ANGLE_MARK_ROW(k, key, type, evaluate, parameters) \
@@ -639,9 +884,9 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     CIRCLE_ROW(KIND_CIRCLE_BUILT, "relation_circle_built", BuiltCircleData, evaluate_circle_built, read_built_circle_parameters),
     CIRCLE_ROW(KIND_CIRCLE_ARC_BUILT, "relation_circle_arc_built", BuiltArcData, evaluate_circle_arc_built, read_built_arc_parameters),
     // Polygons.
-    POLYGON_ROW(KIND_POLYGON_BY_N_POINTS, "relation_polygon_by_n_points", PolygonData, evaluate_polygon_by_n_points),
-    POLYGON_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", RegularPolygonData, evaluate_polygon_regular_by_center_and_point),
-    POLYGON_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", BuiltPolygonData, evaluate_polygon_built),
+    POLYGON_ROW(KIND_POLYGON_BY_N_POINTS, "relation_polygon_by_n_points", PolygonData, evaluate_polygon_by_n_points, read_polygon_vertex_count),
+    POLYGON_ROW(KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT, "relation_polygon_regular_by_center_and_point", RegularPolygonData, evaluate_polygon_regular_by_center_and_point, read_regular_polygon_parameters),
+    POLYGON_ROW(KIND_POLYGON_BUILT, "relation_polygon_built", BuiltPolygonData, evaluate_polygon_built, read_built_polygon_parameters),
     // Numbers.
     KIND_ROW(KIND_NUMBER_FREE, "relation_number_free", FAMILY_NUMBER, SIZE_OF(FreeNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
     KIND_ROW(KIND_NUMBER_FREE_SYMBOLIC, "relation_number_free_symbolic", FAMILY_NUMBER, SIZE_OF(SymbolicNumberData), evaluate_free_number, read_no_parameters, point_coords_nothing, copy_nothing, free_number_data, SHAPELESS_SLOTS),
@@ -737,7 +982,7 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
 static KindRowLookup g_lookup = nullptr;
 
 const KindRow *get_table_kind_row(int kind) {
-    if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
+    if (!is_object_kind(kind)) return nullptr;
     return &kKindRows[kind - 1];
 }
 
@@ -749,7 +994,7 @@ const KindRow *get_kind_row(int kind) {
 void set_kind_row_lookup(KindRowLookup lookup) { g_lookup = lookup; }
 
 const char *get_object_kind_key(int kind) {
-    if (kind < 1 || kind > OBJECT_KIND_COUNT) return nullptr;
+    if (!is_object_kind(kind)) return nullptr;
     return kKindRows[kind - 1].key;
 }
 

@@ -332,23 +332,17 @@ int change_circle_radius(FigureObject *object, double radius) {
 
 int change_number_record(FigureObject *object, const NumberValue *record) {
     if (!object || !record) return 0;
-    int stored = 0;
-    switch (object->kind) {
-    case KIND_NUMBER_FREE: stored = store_free_number_value(object, record); break;
-    case KIND_NUMBER_FREE_SYMBOLIC: stored = store_symbolic_number_value(object, record); break;
-    case KIND_SLIDER: stored = store_slider_number_value(object, record); break;
-    default: return 0;
-    }
-    if (stored != 1) return 0;
+    const KindRow *row = get_kind_row(object->kind);
+    if (!row || row->habits.store_number(object, record) != 1) return 0;
     invalidate_dependants(object);
     return 1;
 }
 
 int change_number_value(FigureObject *object, double value) {
     if (!object) return 0;
-    if (object->kind != KIND_NUMBER_FREE && object->kind != KIND_NUMBER_FREE_SYMBOLIC &&
-        object->kind != KIND_SLIDER)
-        return 0;
+    // Only the kinds that store a number record take a value.
+    const KindRow *row = get_kind_row(object->kind);
+    if (!row || row->habits.store_number == store_number_nothing) return 0;
     const NumberValue *held = get_number_data(object);
     NumberValue record;
     zero_block(sizeof record, &record);

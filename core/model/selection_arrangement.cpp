@@ -10,6 +10,7 @@
 #include "core/geometry/plane_circles.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/kind_rows.h"
 #include "core/model/figure.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -276,41 +277,31 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     Point2D position;
     Point2D size;
     int has_box = 0;
-    switch (object->kind) {
-    case KIND_POINT_FREE:
+    const KindRow *row = get_kind_row(object->kind);
+    int frame = row ? row->habits.frame : KIND_FRAME_NONE;
+    if (frame != KIND_FRAME_NONE) {
+        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
+        if (frame == KIND_FRAME_AT_CORNER)
+            *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
+        else if (frame == KIND_FRAME_CENTRED)
+            *out_box = Box2D{position.x - size.x / 2, position.y - size.y / 2, position.x + size.x / 2,
+                             position.y + size.y / 2};
+        else
+            *out_box = Box2D{position.x, position.y - size.y, position.x + size.x, position.y};
+        return 1;
+    }
+    if (object->kind == KIND_POINT_FREE) {
         if (!query_point_position(object, &position)) return 0;
         *out_box = Box2D{position.x, position.y, position.x, position.y};
         return 1;
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_TEXT_GLUE:
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
-        *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
-        return 1;
-    case KIND_MEDIA_FREE:
-    case KIND_MODEL3_FREE:
-        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
-        *out_box = Box2D{position.x - size.x / 2, position.y - size.y / 2, position.x + size.x / 2,
-                         position.y + size.y / 2};
-        return 1;
-    case KIND_CONTAINER:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
-        *out_box = Box2D{position.x, position.y - size.y, position.x + size.x, position.y};
-        return 1;
-    case KIND_GROUP: {
+    }
+    if (object->kind == KIND_GROUP) {
         const Point2D *edges = nullptr;
         int edge_count = 0;
         if (!has_only_free_vertices(object) || !get_group_outline_edges(object, &edges, &edge_count))
             return 0;
         for (int i = 0; i < 2 * edge_count; ++i) extend_box(out_box, &has_box, &edges[i]);
         return has_box;
-    }
-    default:
-        break;
     }
     if (!is_free_shape(object)) return 0;
     if (is_polygon_kind(object->kind)) {
@@ -376,21 +367,8 @@ static int collect_moved_points(Figure *figure, FigureObject *object, int *count
 }
 
 static int has_frame_kind(int kind) {
-    switch (kind) {
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_TEXT_GLUE:
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-    case KIND_MEDIA_FREE:
-    case KIND_MODEL3_FREE:
-    case KIND_CONTAINER:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-        return 1;
-    default:
-        return 0;
-    }
+    const KindRow *row = get_kind_row(kind);
+    return row && row->habits.frame != KIND_FRAME_NONE ? 1 : 0;
 }
 
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,

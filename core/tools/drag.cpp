@@ -12,6 +12,7 @@
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/glued_texts.h"
@@ -275,18 +276,7 @@ static void mark(FigureObject *object) {
 
 // Objects a drag adds themselves: they carry their own position.
 static int moves_itself(const FigureObject *object) {
-    switch (object->kind) {
-    case KIND_POINT_FREE:
-    case KIND_POINT_IN:
-    case KIND_MEDIA_FREE:
-    case KIND_MODEL3_FREE:
-    case KIND_NET_FREE:
-    case KIND_CONTAINER:
-    case KIND_SLIDER:
-    case KIND_MCQ:
-    case KIND_CALCULATOR: return 1;
-    default: return is_text_object(object) || is_button_object(object);
-    }
+    return kind_has_behaviour(object->kind, KIND_MOVES_ITSELF);
 }
 
 // Objects a drag never moves: it never changes a number.

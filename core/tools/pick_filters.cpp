@@ -7,6 +7,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_accessors.h"
+#include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -58,18 +59,12 @@ int filter_free_number(Figure *figure, FigureObject *object, int modifiers) {
 int filter_valuable(Figure *figure, FigureObject *object, int modifiers) {
     if (!figure || !object) return 0;
     if (filter_free_number(figure, object, modifiers)) return 1;
-    switch (object->kind) {
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_SLIDER:
-    case KIND_MCQ: return 1;
-    case KIND_TEXT_GLUE: {
-        if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
-        FigureObject *parent = object->parents[0];
-        return is_expression_object(parent) || (is_number_object(parent) && !is_slider_object(parent)) ? 1 : 0;
-    }
-    default: return 0;
-    }
+    if (kind_has_behaviour(object->kind, KIND_VALUE_BOX)) return 1;
+    // A glued text showing a number or an expression.
+    if (object->kind != KIND_TEXT_GLUE) return 0;
+    if (object->parent_count != 1 || !object->parents || !object->parents[0]) return 0;
+    FigureObject *parent = object->parents[0];
+    return is_expression_object(parent) || (is_number_object(parent) && !is_slider_object(parent)) ? 1 : 0;
 }
 
 int filter_pulsable(Figure *figure, FigureObject *object, int modifiers) {

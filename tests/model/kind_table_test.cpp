@@ -573,4 +573,155 @@ TEST(KindTableTest, RowTraitsGiveWhatTheSideTablesGave) {
     EXPECT_EQ(DRAWABLE_NOTHING, get_drawable_type(OBJECT_KIND_COUNT + 1));
 }
 
+// The habits agree with the statement shapes and the families: a keyword for
+// every kind written with its own keyword, a builder for the shapes the
+// reader builds through the row, an own position for every framed kind.
+TEST(KindTableTest, EveryRowCarriesConsistentHabits) {
+    for (int kind = 1; kind <= OBJECT_KIND_COUNT; ++kind) {
+        SCOPED_TRACE(kind);
+        const KindRow *row = get_kind_row(kind);
+        ASSERT_NE(nullptr, row);
+        const KindHabits &h = row->habits;
+        ASSERT_NE(nullptr, h.shift_position);
+        ASSERT_NE(nullptr, h.store_number);
+        ASSERT_NE(nullptr, h.build_statement);
+        const int shape = row->traits.statement.shape;
+        // Built kinds take the keyword of their build code.
+        EXPECT_EQ(shape != SHAPE_BUILT, h.keyword.name != nullptr);
+        EXPECT_EQ(h.keyword.name != nullptr, h.keyword.short_name != nullptr);
+        EXPECT_EQ(h.keyword.alias != nullptr, h.keyword.short_alias != nullptr);
+        if (h.keyword.name) {
+            EXPECT_EQ('k', h.keyword.short_name[0]);
+            EXPECT_STREQ(h.keyword.name, get_figure_keyword(0, kind, 0));
+            EXPECT_STREQ(h.keyword.short_name, get_figure_keyword(0, kind, 1));
+            // Macro instances share one keyword, read as the first of them.
+            const int read_as = is_macro_instance_kind(kind) ? KIND_MACRO_INSTANCE_POINT : kind;
+            for (const char *name : {h.keyword.name, h.keyword.short_name, h.keyword.alias, h.keyword.short_alias}) {
+                if (!name) continue;
+                int found = -1, code = -1;
+                ASSERT_EQ(1, find_figure_keyword(name, &found, &code)) << name;
+                EXPECT_EQ(read_as, found) << name;
+                EXPECT_EQ(0, code) << name;
+            }
+        } else {
+            EXPECT_EQ(nullptr, get_figure_keyword(0, kind, 0));
+        }
+        const bool built_through_row = shape == SHAPE_PARENTS || shape == SHAPE_INDEXED ||
+                                       shape == SHAPE_BOX_TEXT || shape == SHAPE_GLUED_TEXT;
+        EXPECT_EQ(built_through_row, h.build_statement != build_nothing);
+        if (h.frame != KIND_FRAME_NONE) {
+            EXPECT_NE(shift_nothing, h.shift_position) << "a frame has a position";
+        }
+        if (h.store_number != store_number_nothing) {
+            EXPECT_NE(0u, row->traits.families & FAMILY_BIT_NUMBER);
+        }
+        // Texts and buttons move themselves and are chosen as movable.
+        if (row->traits.families & (FAMILY_BIT_TEXT | FAMILY_BIT_BUTTON)) {
+            EXPECT_NE(0, h.behaviour & KIND_MOVES_ITSELF);
+            EXPECT_NE(0, h.behaviour & KIND_CHOSEN_AS_MOVABLE);
+        }
+        if (h.behaviour & KIND_EDIT_LOCKED_AT_CREATION) {
+            EXPECT_NE(0, h.behaviour & KIND_MOVE_LOCKED_AT_CREATION);
+        }
+    }
+}
+
+// What the switches on the kind said of a sample of kinds, written out by hand.
+TEST(KindTableTest, RowHabitsGiveWhatTheSwitchesGave) {
+    const int screen = KIND_SCREEN_ALIGNED, aligns = KIND_ALIGNS_GLUED_TEXT, own = KIND_OWN_COMMAND,
+              locked = KIND_MOVE_LOCKED_AT_CREATION | KIND_EDIT_LOCKED_AT_CREATION, chosen = KIND_CHOSEN_AS_MOVABLE,
+              box = KIND_VALUE_BOX, moves = KIND_MOVES_ITSELF;
+    const struct {
+        int kind;
+        const char *keyword;
+        const char *short_keyword;
+        const char *alias;
+        int behaviour;
+        int frame;
+        bool shifts;
+        bool stores;
+        bool builds;
+    } cases[] = {
+        {KIND_POINT_FREE, "create_freepoint", "k00", nullptr, chosen | moves, KIND_FRAME_NONE, true, false, false},
+        {KIND_POINT_ON, "create_pointon", "k05", nullptr, chosen, KIND_FRAME_NONE, false, false, false},
+        {KIND_POINT_IN, "create_pointin", "k06", nullptr, chosen | moves, KIND_FRAME_NONE, false, false, false},
+        {KIND_POINT_VERTEX_OF_CIRCLE_SECTOR, "create_vertex_circlesector", "k03", nullptr, 0, KIND_FRAME_NONE, false,
+         false, true},
+        {KIND_POINT_BUILT, nullptr, nullptr, nullptr, 0, KIND_FRAME_NONE, false, false, false},
+        {KIND_LINE_BY_POINT_AND_DIRECTION, "create_line1pt", "k10", nullptr, 0, KIND_FRAME_NONE, false, false, false},
+        {KIND_CONIC_BY_FIVE_POINTS, "create_conic5pts", "k30", nullptr, 0, KIND_FRAME_NONE, false, false, true},
+        {KIND_NUMBER_FREE, "create_freenumber", "k26", nullptr, aligns, KIND_FRAME_NONE, false, true, false},
+        {KIND_NUMBER_FREE_SYMBOLIC, "create_freesymbolicnumber", "k55", nullptr, aligns, KIND_FRAME_NONE, false, true,
+         false},
+        {KIND_NUMBER_BUILT, nullptr, nullptr, nullptr, 0, KIND_FRAME_NONE, false, false, false},
+        {KIND_MACRO, "create_macro", "k27", nullptr, own, KIND_FRAME_NONE, false, false, false},
+        {KIND_MACRO_INSTANCE_NUMBER, "create_macroinst", "kmi", nullptr, 0, KIND_FRAME_NONE, false, false, false},
+        {KIND_MACRO_INSTANCE_TEXT, "create_macroinst", "kmi", nullptr, chosen | moves, KIND_FRAME_NONE, false, false,
+         false},
+        {KIND_MACRO_INSTANCE_MEDIA, "create_macroinst", "kmi", nullptr, locked, KIND_FRAME_NONE, false, false, false},
+        {KIND_EXPRESSION, "create_expression", "k28", nullptr, aligns, KIND_FRAME_NONE, false, false, false},
+        {KIND_TEXT_FREE, "create_freetext", "k34", nullptr, screen | locked | chosen | box | moves,
+         KIND_FRAME_AT_CORNER, true, false, true},
+        {KIND_TEXT_FREE_TEXT_ZONE, "create_freetext_zone", "k58", nullptr,
+         screen | KIND_MOVE_LOCKED_AT_CREATION | chosen | box | moves, KIND_FRAME_AT_CORNER, true, false, true},
+        {KIND_TEXT_GLUE, "create_gluetext", "k35", nullptr, chosen | moves, KIND_FRAME_AT_CORNER, true, false, true},
+        {KIND_BUTTON_ICON, "create_button_icon", "k39", nullptr, screen | own | locked | chosen | moves,
+         KIND_FRAME_AT_CORNER, true, false, true},
+        {KIND_MEDIA_FREE, "create_freemedia", "k43", nullptr, locked | chosen | moves, KIND_FRAME_CENTRED, true, false,
+         true},
+        {KIND_MEDIA_ATTACHED, "create_attachedmedia", "k44", nullptr, locked, KIND_FRAME_NONE, false, false, false},
+        {KIND_MODEL3_FREE, "create_freemodel3", "k49", nullptr, chosen | moves, KIND_FRAME_CENTRED, true, false,
+         false},
+        {KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, "create_prism_pg_nb", "kz0", "create_zprism", 0,
+         KIND_FRAME_NONE, false, false, true},
+        {KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, "create_reg_polyhedron_2pts", "kz2", nullptr, 0, KIND_FRAME_NONE,
+         false, false, false},
+        {KIND_FACET_OF_NET, "create_facet_net", "k47", nullptr, 0, KIND_FRAME_NONE, false, false, true},
+        {KIND_NET_FREE, "create_freenet", "k42", nullptr, moves, KIND_FRAME_NONE, false, false, false},
+        {KIND_CONTAINER, "create_container", "k41", nullptr, locked | chosen | moves, KIND_FRAME_HANGING, true, false,
+         false},
+        {KIND_CALCULATOR, "create_calculator", "k53", nullptr, screen | own | moves, KIND_FRAME_NONE, false, false,
+         false},
+        {KIND_ACTION, "create_action", "k54", nullptr, own, KIND_FRAME_NONE, false, false, false},
+        {KIND_SLIDER, "create_freeslider", "k56", nullptr, screen | aligns | own | locked | chosen | box | moves,
+         KIND_FRAME_HANGING, true, true, false},
+        {KIND_MCQ, "create_freemcq", "k57", "create_freeqcm", screen | aligns | own | locked | chosen | box | moves,
+         KIND_FRAME_HANGING, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const KindHabits &h = get_kind_row(c.kind)->habits;
+        EXPECT_STREQ(c.keyword, h.keyword.name);
+        EXPECT_STREQ(c.short_keyword, h.keyword.short_name);
+        EXPECT_STREQ(c.alias, h.keyword.alias);
+        EXPECT_EQ(c.behaviour, h.behaviour);
+        EXPECT_EQ(c.frame, h.frame);
+        EXPECT_EQ(c.shifts, h.shift_position != shift_nothing);
+        EXPECT_EQ(c.stores, h.store_number != store_number_nothing);
+        EXPECT_EQ(c.builds, h.build_statement != build_nothing);
+    }
+    // The keywords that are not a kind's: statements and build codes.
+    const struct {
+        const char *name;
+        int kind;
+        int build_code;
+    } others[] = {
+        {"kat", STATEMENT_SET_ATTRIBUTES, 0},
+        {"set_c_properties", STATEMENT_SET_C_PROPERTIES, 0},
+        {"kpt04b", KIND_POINT_BUILT, BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR},
+        {"create_nb_copy", KIND_NUMBER_BUILT, BUILD_NUMBER_BUILT_COPY_OF_NUMBER},
+        {"kzD", KIND_SPHERE_BY_POINT_AND_A_NUMBER, 0},
+    };
+    for (const auto &c : others) {
+        SCOPED_TRACE(c.name);
+        int kind = -1, code = -1;
+        ASSERT_EQ(1, find_figure_keyword(c.name, &kind, &code));
+        EXPECT_EQ(c.kind, kind);
+        EXPECT_EQ(c.build_code, code);
+    }
+    EXPECT_STREQ("create_pt_transl_v", get_figure_keyword(BUILD_POINT_BUILT_TRANSLATE_BY_VECTOR, KIND_POINT_BUILT, 0));
+    EXPECT_STREQ("klk", get_figure_keyword(0, STATEMENT_SET_LINKS, 1));
+    EXPECT_EQ(nullptr, get_figure_keyword(BUILD_POINT_BUILT_ROTATE, KIND_POINT_FREE, 0));
+}
+
 }  // namespace
