@@ -3,8 +3,9 @@
 // and the figure text with its view text (installed by the document layer).
 // Until a table is installed the figure runs with one whose entries do
 // nothing and answer 0 (no tool state, no pointer steps, no figure text).
-// A table is installed once, before the first figure is made; the installed
-// table is borrowed and must outlive every figure.
+// The tables are installed before the first figure is made (creating a
+// document does it, installing the same tables again each time); the
+// installed table is borrowed and must outlive every figure.
 #pragma once
 
 struct Figure;
