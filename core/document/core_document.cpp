@@ -6,6 +6,7 @@
 #include "core/document/core_application.h"
 #include "core/base/core_arrays.h"
 #include "core/document/document_scripts.h"
+#include "core/document/figure_text_hooks.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
 #include "core/document/string_tables.h"
@@ -327,6 +328,8 @@ static void set_starting_modes(Figure *figure) {
 CoreDocument *create_document(void) {
     CoreDocument *document = static_cast<CoreDocument *>(alloc_zeroed_block(sizeof(CoreDocument)));
     if (!document) return nullptr;
+    // The figure reaches its tool machine and figure text through these.
+    install_figure_services();
     document->figure = create_figure();
     // A figure without its object list or tool record is no figure.
     if (!document->figure || !document->figure->objects || !document->figure->tool_state) {

@@ -5,19 +5,11 @@
 // colour and modes.
 #pragma once
 
+#include "core/base/figure_write_options.h"
+
 struct Figure;
 struct FigureObject;
 struct PasteOptions;
-
-// The six switches of a write, each 0 or 1.
-struct FigureWriteOptions {
-    int short_keywords;
-    int timer_values;
-    int user_change_values;
-    int selected_only;
-    int view_statements;
-    int selection_states;
-};
 
 // Receives one NUL-terminated piece per call; 1 goes on.
 typedef int (*ViewTextSink)(const char *piece, void *data);

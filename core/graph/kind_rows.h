@@ -269,6 +269,23 @@ struct KindHabits {
     BuildStatementFunction build_statement; // or build_nothing
 };
 
+// What a new object of a kind wears beyond its style family's defaults.
+enum KindDefaultLook {
+    DEFAULT_LOOK_OF_FAMILY = 0,
+    DEFAULT_LOOK_ORANGE_PEN = 1,       // points on objects
+    DEFAULT_LOOK_LIGHT_GREEN_PEN = 2,  // points in regions, segments
+    DEFAULT_LOOK_CROSS = 3,            // intersections: point shape 6
+    DEFAULT_LOOK_LAVENDER_PEN = 4,     // vertices
+    DEFAULT_LOOK_BY_BUILD_CODE = 5     // built points: by their construction
+};
+
+// Where a new box-shaped object is placed from the position it is made at:
+// its anchor moves by these shares of the box's width and height (0: stays).
+struct CreationOffset {
+    double width_share;
+    double height_share;
+};
+
 // One row per kind; no slot is ever empty.
 struct KindRow {
     int kind;
@@ -289,6 +306,9 @@ struct KindRow {
     NumberDataFunction number_data;         // the number record an object of the kind carries, if any
     // Keyword, behaviour bits, frame, own position, number store, statement builder.
     KindHabits habits;
+    // The look a new object takes over its style family's, and where a new box sits around the pointer.
+    int default_look;                       // KindDefaultLook
+    CreationOffset creation_offset;
 };
 
 // The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the

@@ -1,22 +1,22 @@
 // The figure record: creation, emptying and release, the host callback tables,
-// the drawing entry, the figure-text entries and the object-list hooks (see
+// the drawing slots, the figure-text entries and the object-list hooks (see
 // figure.h). The pointer, key and clock entries and the deletion of the
 // selection are in figure_input.cpp.
 #include "core/model/figure.h"
 
 #include "core/base/tool_settings.h"
-#include "core/document/view_text.h"
 #include "core/base/core_memory.h"
+#include "core/base/figure_write_options.h"
 #include "core/model/action_interpreter.h"
+#include "core/model/figure_services.h"
 #include "core/model/figure_settings.h"
 #include "core/model/hover_description.h"
 #include "core/graph/object_graph.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
+#include "core/model/pointer_state.h"
+#include "core/model/selection_sets.h"
 #include "core/model/text_layout.h"
-#include "core/render/figure_renderer.h"
-#include "core/tools/pointer_engine.h"
-#include "core/tools/tool_state.h"
 #include "core/graph/object_lists.h"
 
 #include <string.h>
@@ -75,7 +75,7 @@ Figure *create_figure(void) {
         list->hooks.measure_text = figure_measure_text_hook;
         list->hooks.text_markup = figure_text_markup_hook;
     }
-    figure->tool_state = create_tool_state(figure->objects);
+    figure->tool_state = get_figure_tool_hooks()->create_tool_state(figure->objects);
 
     // The record is zero-filled: pointer engine, drag state, block lists,
     // selection set, effects, draw order, layer table, drawing slots, timers,
@@ -193,7 +193,7 @@ int free_figure(Figure **figure_address) {
     free_tool_parameter_strings(figure);
     free_figure_block_lists(figure);
     clear_figure_draw_callbacks(figure);
-    free_tool_state(&figure->tool_state);
+    get_figure_tool_hooks()->free_tool_state(&figure->tool_state);
     figure->last_touched = nullptr;
     figure->calculator_object = nullptr;
     if (figure->objects) free_object_list(&figure->objects, release_deleted_object_handler, figure);
@@ -247,7 +247,7 @@ int restore_figure_text(Figure *figure, const char *buffer, int length) {
     // An empty or unreadable snapshot leaves the figure as it was instead of
     // emptying it: the figure is emptied only once the whole text was read.
     if (!figure || !holds_text(buffer, length)) return 0;
-    return replace_figure_from_buffer(buffer, length, figure, clear_figure_keep_tool);
+    return get_figure_text_hooks()->replace_figure_from_buffer(buffer, length, figure, clear_figure_keep_tool);
 }
 
 int set_figure_service_callbacks(const FigureServiceCallbacks *table, Figure *figure) {
@@ -273,35 +273,16 @@ int set_figure_draw_callbacks(const FigureDrawSlot *table, Figure *figure) {
     return 1;
 }
 
-// The draw-flag bits that make the renderer's switches, in the switches' order.
-static const int g_draw_filter_bits[13] = {0x1000, 0x2000, 0x1,   0x2,   0x4,   0x10, 0x20,
-                                           0x8,    0x40,   0x80,  0x100, 0x200, 0x400};
-
-int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, CoreView *view) {
-    if (!rect || !figure || figure->drawing_in_progress) return 0;
-    double scale_x = figure->pixels_per_cm_x * figure->zoom;
-    if (scale_x == 0.0) return 0;
-    double x0 = (rect->x0 - figure->origin_x) / scale_x;
-    double x1 = (rect->x1 - figure->origin_x) / scale_x;
-    double y0 = 0.0;
-    double y1 = 0.0;
-    if (!pixel_to_figure_coord(figure, &y0, 'y', rect->y0) ||
-        !pixel_to_figure_coord(figure, &y1, 'y', rect->y1))
-        return 0;
-    // With the y axis up the top pixel row is the largest y: keep the box ordered.
-    Box2D box = {x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
-
-    int on[13];
-    for (int i = 0; i < 13; ++i) on[i] = (flags & g_draw_filter_bits[i]) ? 1 : 0;
-    DrawFilter filter = {on[0], on[1], on[2], on[3], on[4],  on[5], on[6],
-                         on[7], on[8], on[9], on[10], on[11], on[12]};
-
-    figure->drawing_in_progress = 1;
-    figure->draw_user_data = view;
-    int drawn = draw_figure(figure, &filter, &box);
+int clear_figure_draw_callbacks(Figure *figure) {
+    if (!figure) return 0;
+    release_block(figure->draw_slot_record);
+    figure->draw_slot_record = nullptr;
+    release_layer_draw_order(&figure->render_order);
+    zero_block(sizeof figure->draw_callbacks, &figure->draw_callbacks);
     figure->draw_user_data = nullptr;
     figure->drawing_in_progress = 0;
-    return drawn == 1 ? 1 : 0;
+    zero_block(sizeof figure->last_drawn_rect, &figure->last_drawn_rect);
+    return 1;
 }
 
 static int clear_figure_for_load(Figure *figure) {
@@ -313,7 +294,7 @@ static int clear_figure_for_load(Figure *figure) {
 int load_figure_text(Figure *figure, int length, const char *buffer) {
     // A damaged file must not wipe the construction (see restore_figure_text).
     if (!figure || !buffer || length <= 0) return 0;
-    return replace_figure_from_buffer(buffer, length, figure, clear_figure_for_load);
+    return get_figure_text_hooks()->replace_figure_from_buffer(buffer, length, figure, clear_figure_for_load);
 }
 
 int count_layer_objects(Figure *figure, int layer_id, int *out_count) {
@@ -371,7 +352,7 @@ int paste_figure_text(Figure *figure, PasteOptions *options, int length, const c
     PasteOptions made;
     if (!make_paste_options(figure, options, &made)) return 0;
     int before = object_count(figure);
-    int result = read_figure_buffer(buffer, length, figure, &made);
+    int result = get_figure_text_hooks()->read_figure_buffer(buffer, length, figure, &made);
     if (options && made.result_text) options->result_text = duplicate_text(made.result_text);
     free_paste_options(&made);
     if (object_count(figure) != before) notify(figure, figure->callbacks.notices.objects_changed);
@@ -396,11 +377,12 @@ int write_figure_and_view(const FigureWriteOptions *switches, Figure *figure, ch
     if (out_buffer) *out_buffer = nullptr;
     if (out_length) *out_length = 0;
     if (!figure || !out_buffer || !out_length) return 0;
-    if (!switches) return write_figure_buffer(figure, nullptr, out_length, out_buffer);
+    const FigureTextHooks *texts = get_figure_text_hooks();
+    if (!switches) return texts->write_figure_buffer(figure, nullptr, out_length, out_buffer);
     FigureWriteOptions normalised = {switches->short_keywords ? 1 : 0,  switches->timer_values ? 1 : 0,
                                      switches->user_change_values ? 1 : 0, switches->selected_only ? 1 : 0,
                                      switches->view_statements ? 1 : 0, switches->selection_states ? 1 : 0};
-    return write_figure_buffer(figure, &normalised, out_length, out_buffer);
+    return texts->write_figure_buffer(figure, &normalised, out_length, out_buffer);
 }
 
 int copy_figure_selection(Figure *figure, char **out_buffer, int *out_length) {
@@ -410,7 +392,7 @@ int copy_figure_selection(Figure *figure, char **out_buffer, int *out_length) {
     reset_reference_paste_state(figure);
     if (figure->current_tool != TOOL_POINTER) return 0;
     const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
-    int result = write_figure_buffer(figure, &clipboard, out_length, out_buffer);
+    int result = get_figure_text_hooks()->write_figure_buffer(figure, &clipboard, out_length, out_buffer);
     if (result == 1) record_reference_paste_source(*out_buffer, *out_length, figure);
     return result;
 }

@@ -3,7 +3,8 @@
 // the view transform, the figure-wide modes and working sets, the host
 // callbacks through which it reaches its document and the drawing slots
 // through which it draws; and it gives the thin entries that the document and
-// the host call (lifecycle, pointer, keys, clock, figure text, drawing).
+// the host call (lifecycle, pointer, keys, clock, figure text). The drawing
+// entry is the renderer's (figure_renderer.h).
 #pragma once
 
 #include "core/base/figure_records.h"
@@ -16,7 +17,6 @@
 #include "core/model/text_editing.h"
 
 struct CoreDocument;
-struct CoreView;
 struct FigureWriteOptions;
 struct StyleAttributes;
 struct TextEditorCallbacks;
@@ -69,9 +69,10 @@ int set_figure_notify_callbacks(const FigureNotifyCallbacks *table, Figure *figu
 // slot 16, entries 3..17 to slots 1..15, 18..25 to 17..24, 26..28 to 29..31;
 // slots 25..28 are not touched.
 int set_figure_draw_callbacks(const FigureDrawSlot *table, Figure *figure);
-// Draws the figure inside a rectangle of view pixels with the draw flags;
-// refused (0) while a draw is in progress.
-int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, CoreView *view);
+// Frees the drawing-slot record and the renderer's copy of the draw order and
+// clears the drawing slots, the drawing user data, the drawing-in-progress
+// flag and the remembered view rectangle.
+int clear_figure_draw_callbacks(Figure *figure);
 
 // Figure text.
 int load_figure_text(Figure *figure, int length, const char *buffer);

@@ -9,6 +9,7 @@
 #include "core/model/animation.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
+#include "core/model/figure_services.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -16,14 +17,14 @@
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
+#include "core/model/pointer_state.h"
 #include "core/objects/number_objects.h"
 #include "core/model/text_layout.h"
-#include "core/tools/pointer_engine.h"
 
 static int rerun_pointer_move(Figure *figure, int modifiers) {
     if (!figure->pointer.has_position) return 0;
     figure->pointer.refresh = 1;
-    return pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
+    return get_figure_tool_hooks()->pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
 }
 
 int figure_pointer_press(Figure *figure, int pixel_x, int pixel_y, int button, int modifiers) {
@@ -31,7 +32,7 @@ int figure_pointer_press(Figure *figure, int pixel_x, int pixel_y, int button, i
     int x = 0;
     int y = 0;
     if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;
-    return pointer_engine_press(figure, button, modifiers, x, y);
+    return get_figure_tool_hooks()->pointer_engine_press(figure, button, modifiers, x, y);
 }
 
 int figure_pointer_move(Figure *figure, int pixel_x, int pixel_y, int modifiers) {
@@ -39,7 +40,7 @@ int figure_pointer_move(Figure *figure, int pixel_x, int pixel_y, int modifiers)
     int x = 0;
     int y = 0;
     if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;
-    return pointer_engine_move(figure, modifiers, x, y);
+    return get_figure_tool_hooks()->pointer_engine_move(figure, modifiers, x, y);
 }
 
 int update_pointer_modifiers(Figure *figure, int modifiers) {

@@ -8,15 +8,16 @@
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
+#include "core/model/figure_services.h"
 #include "core/model/figure_tools.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
+#include "core/model/pointer_state.h"
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/number_objects.h"
-#include "core/tools/pointer_engine.h"
 
 #include <math.h>
 #include <string.h>
@@ -25,7 +26,7 @@
 static int rerun_pointer_move(Figure *figure) {
     if (!figure->pointer.has_position) return 0;
     figure->pointer.refresh = 1;
-    return pointer_engine_move(figure, figure->pointer.modifiers, figure->pointer.x, figure->pointer.y);
+    return get_figure_tool_hooks()->pointer_engine_move(figure, figure->pointer.modifiers, figure->pointer.x, figure->pointer.y);
 }
 
 // ---------------------------------------------------------------------------

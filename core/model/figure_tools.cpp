@@ -7,13 +7,16 @@
 
 #include "core/base/tool_settings.h"
 #include "core/base/pick_table.h"
+#include "core/base/tool_records.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
+#include "core/model/figure_services.h"
 #include "core/model/object_accessors.h"
+#include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
@@ -26,8 +29,6 @@
 #include "core/objects/property_list.h"
 #include "core/model/text_layout.h"
 #include "core/model/hover_description.h"
-#include "core/tools/pointer_engine.h"
-#include "core/tools/tool_state.h"
 #include "core/objects/widget_boxes.h"
 
 #include <limits.h>
@@ -242,7 +243,7 @@ static int release_deleted_object_handler(FigureObject *object, void *figure) {
 static int rerun_pointer_move(Figure *figure, int modifiers) {
     if (!figure->pointer.has_position) return 0;
     figure->pointer.refresh = 1;
-    return pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
+    return get_figure_tool_hooks()->pointer_engine_move(figure, modifiers, figure->pointer.x, figure->pointer.y);
 }
 
 static void place_on_active_layer_only(Figure *figure, FigureObject *object) {
@@ -321,8 +322,9 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
         ToolCallbacks callbacks = {figure, on_tool_object_created, on_tool_object_deleted,
                                    on_tool_object_preview, on_tool_object_committed,
                                    on_tool_object_replaced};
-        set_tool_state_callbacks(&callbacks, figure->tool_state);
-        set_tool_family(figure->tool_state, family);
+        const FigureToolHooks *tools = get_figure_tool_hooks();
+        tools->set_tool_state_callbacks(&callbacks, figure->tool_state);
+        tools->set_tool_family(figure->tool_state, family);
     }
 
     int changed = tool != previous;
@@ -347,8 +349,8 @@ int cancel_figure_tool(Figure *figure) {
     FigureObject *calculator = figure->calculator_object;
     int back_to_pointer = 0;
     if (is_tool_in_progress(figure)) {
-        if (undo_last_pick(figure->objects, figure->tool_state) == 1) {
-            reset_tool_state(figure->tool_state);
+        if (get_figure_tool_hooks()->undo_last_pick(figure->objects, figure->tool_state) == 1) {
+            get_figure_tool_hooks()->reset_tool_state(figure->tool_state);
             rerun_pointer_move(figure, 0);
         } else {
             back_to_pointer = 1;
@@ -389,7 +391,7 @@ int abort_figure_tool(Figure *figure) {
     int done = 0;
     if (is_tool_in_progress(figure)) {
         for (int i = 0; i < MAX_ABORT_UNDO_CALLS; ++i) {
-            if (undo_last_pick(figure->objects, figure->tool_state) != 1) break;
+            if (get_figure_tool_hooks()->undo_last_pick(figure->objects, figure->tool_state) != 1) break;
             done = 1;
         }
     }
@@ -411,7 +413,7 @@ int figure_enter_key(Figure *figure) {
     if (!figure) return 0;
     int done = 0;
     if (is_tool_in_progress(figure))
-        done = commit_tool_step(figure->objects, nullptr, figure->tool_state) >= 0;
+        done = get_figure_tool_hooks()->commit_tool_step(figure->objects, nullptr, figure->tool_state) >= 0;
     else if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object)
         done = press_calculator_button(figure->calculator_object, 14) == 1;
     if (figure->tool_parameters.one_shot) select_figure_tool(figure, TOOL_POINTER, nullptr);
@@ -423,7 +425,7 @@ int figure_backspace_key(Figure *figure) {
     if (!figure) return 0;
     int done = 0;
     if (is_tool_in_progress(figure))
-        done = undo_last_pick(figure->objects, figure->tool_state) == 1;
+        done = get_figure_tool_hooks()->undo_last_pick(figure->objects, figure->tool_state) == 1;
     else if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object)
         done = press_calculator_button(figure->calculator_object, 13) == 1;
     if (done) rerun_pointer_move(figure, figure->pointer.modifiers);
@@ -436,27 +438,11 @@ int figure_backspace_key(Figure *figure) {
 int compute_creation_position(int kind, Point2D position, double width, double height, Point2D *out_position) {
     if (!out_position) return 0;
     *out_position = position;
-    switch (kind) {
-    case KIND_MCQ:
-    case KIND_SLIDER:
-        out_position->x = position.x - width / 2;
-        out_position->y = position.y + height / 2;
-        break;
-    case KIND_BUTTON_TEXT:
-    case KIND_BUTTON_ICON:
-        out_position->x = position.x - width / 2;
-        out_position->y = position.y - height / 2;
-        break;
-    case KIND_TEXT_GLUE:
-        break;
-    case KIND_TEXT_FREE:
-    case KIND_TEXT_FREE_TEXT_ZONE:
-    case KIND_MACRO_INSTANCE_TEXT:
-        out_position->y = position.y - height;
-        break;
-    default:
-        break;
-    }
+    const KindRow *row = get_kind_row(kind);
+    if (!row) return 1;
+    const CreationOffset offset = row->creation_offset;
+    if (offset.width_share != 0.0) out_position->x = position.x + offset.width_share * width;
+    if (offset.height_share != 0.0) out_position->y = position.y + offset.height_share * height;
     return 1;
 }
 

@@ -544,6 +544,38 @@ static_assert(traits_in_kind_order(), "one traits line per kind, in kind order")
 
 static constexpr KindTraits kind_traits(int kind) { return kKindTraits[kind - 1].traits; }
 
+// The look a new object of the kind wears over its style family's defaults.
+static constexpr int default_look_of(int kind) {
+    switch (kind) {
+    case KIND_POINT_ON: return DEFAULT_LOOK_ORANGE_PEN;
+    case KIND_POINT_IN:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS: return DEFAULT_LOOK_LIGHT_GREEN_PEN;
+    case KIND_POINT_INTERS: return DEFAULT_LOOK_CROSS;
+    case KIND_POINT_VERTEX_OF_LINE:
+    case KIND_POINT_VERTEX_OF_POLYGON:
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return DEFAULT_LOOK_LAVENDER_PEN;
+    case KIND_POINT_BUILT: return DEFAULT_LOOK_BY_BUILD_CODE;
+    default: return DEFAULT_LOOK_OF_FAMILY;
+    }
+}
+
+// Where a new box's anchor goes from the position it is made at: questions
+// and sliders half a width left and half a height up, buttons half a width
+// left and half a height down, free texts one height down; others stay.
+static constexpr CreationOffset creation_offset_of(int kind) {
+    switch (kind) {
+    case KIND_MCQ:
+    case KIND_SLIDER: return {-0.5, 0.5};
+    case KIND_BUTTON_TEXT:
+    case KIND_BUTTON_ICON: return {-0.5, -0.5};
+    case KIND_TEXT_FREE:
+    case KIND_TEXT_FREE_TEXT_ZONE:
+    case KIND_MACRO_INSTANCE_TEXT: return {0.0, -1.0};
+    default: return {0.0, 0.0};
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The habits: the figure-text keyword of each kind, what the tools and the
 // arrangement ask of its objects, its own position, its number store and its
@@ -796,7 +828,8 @@ static constexpr KindHabits kind_habits(int kind) { return kKindHabits[kind - 1]
 // position, copy, release, then the five drawing slots (clip, rectangle,
 // part, ray, distance), usually one of the *_SLOTS lists below.
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
-    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data, kind_habits(k)}
+    {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data, kind_habits(k), \
+     default_look_of(k), creation_offset_of(k)}
 
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing

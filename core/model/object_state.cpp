@@ -7,18 +7,18 @@
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
+#include "core/model/drag_sets.h"
 #include "core/model/figure.h"
+#include "core/model/figure_services.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/model/kind_dispatch.h"
+#include "core/model/pointer_state.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/selection_sets.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
-#include "core/tools/drag.h"
-#include "core/tools/pointer_engine.h"
-#include "core/tools/tool_state.h"
 #include "core/graph/evaluation.h"
 
 // ---------------------------------------------------------------------------
@@ -492,8 +492,9 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
 
     // The object leaves the construction's lists before the reset lets go of
     // the rest, so that nothing there names it once its memory is gone.
-    if (forget_tool_object(figure->tool_state, object) && is_tool_in_progress(figure))
-        reset_tool_state_during_deletion(figure->tool_state);
+    const FigureToolHooks *tools = get_figure_tool_hooks();
+    if (tools->forget_tool_object(figure->tool_state, object) && is_tool_in_progress(figure))
+        tools->reset_tool_state_during_deletion(figure->tool_state);
 
     if (figure->last_touched == object) figure->last_touched = nullptr;
     if (figure->calculator_object == object) figure->calculator_object = nullptr;
@@ -503,7 +504,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         figure->edited_text = nullptr;
     }
 
-    forget_macro_object(figure->tool_state, object);
+    tools->forget_macro_object(figure->tool_state, object);
     remove_from_selection_set(figure, object);
     remove_object_effects(figure, object);
     unregister_timer(figure, object);

@@ -13,7 +13,8 @@
 #include "core/graph/kind_rows.h"
 #include "core/objects/glued_texts.h"
 #include "core/model/object_state.h"
-#include "core/tools/tool_state.h"
+#include "core/base/tool_records.h"
+#include "core/model/tool_state_queries.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/object_accessors.h"
 #include "core/objects/text_payloads.h"
@@ -331,24 +332,21 @@ static void apply_family_defaults(StyleAttributes *s, int kind) {
 }
 
 static void apply_kind_defaults(StyleAttributes *s, FigureObject *object) {
-    switch (object->kind) {
-    case KIND_POINT_ON:
+    const KindRow *row = get_kind_row(object->kind);
+    switch (row ? row->default_look : DEFAULT_LOOK_OF_FAMILY) {
+    case DEFAULT_LOOK_ORANGE_PEN:
         copy_rgba(kOrange, s->pen_color);
         break;
-    case KIND_POINT_IN:
-    case KIND_LINE_SEGMENT_BY_TWO_POINTS:
+    case DEFAULT_LOOK_LIGHT_GREEN_PEN:
         copy_rgba(kLightGreen, s->pen_color);
         break;
-    case KIND_POINT_INTERS:
+    case DEFAULT_LOOK_CROSS:
         s->point_shape = 6;
         break;
-    case KIND_POINT_VERTEX_OF_LINE:
-    case KIND_POINT_VERTEX_OF_POLYGON:
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+    case DEFAULT_LOOK_LAVENDER_PEN:
         copy_rgba(kLavender, s->pen_color);
         break;
-    case KIND_POINT_BUILT: {
+    case DEFAULT_LOOK_BY_BUILD_CODE: {
         ObjectKindParameters parameters;
         read_object_kind_parameters(object, &parameters);
         if (parameters.build_code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER) {

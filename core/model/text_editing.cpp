@@ -4,13 +4,13 @@
 // reached only through the figure's TextEditorCallbacks.
 #include "core/model/text_editing.h"
 
-#include "core/document/view_text.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
+#include "core/model/figure_services.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
@@ -373,7 +373,7 @@ int record_reference_paste_source(const char *figure_text, int length, Figure *f
     Figure *copy = create_figure();
     if (!copy) return 0;
     int recorded = 0;
-    if (read_figure_buffer(figure_text, length, copy, nullptr) == 1)
+    if (get_figure_text_hooks()->read_figure_buffer(figure_text, length, copy, nullptr) == 1)
         recorded = record_reference_paste_source_from_list(copy->objects, figure);
     free_figure(&copy);
     return recorded;

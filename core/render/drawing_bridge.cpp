@@ -12,6 +12,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
+#include "core/render/figure_renderer.h"
 #include "core/tools/pointer_engine.h"
 
 #include <math.h>

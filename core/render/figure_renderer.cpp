@@ -25,6 +25,7 @@
 #include "core/model/text_layout.h"
 #include "core/render/drawable_emitters.h"
 #include "core/render/drawing_bridge.h"
+#include "core/render/object_drawing.h"
 #include "core/graph/graph_walk.h"
 #include "core/tools/tool_state.h"
 #include "core/tools/virtual_instruments.h"
@@ -701,14 +702,33 @@ int draw_figure(Figure *figure, const DrawFilter *filter, const Box2D *rect) {
     return 1;
 }
 
-int clear_figure_draw_callbacks(Figure *figure) {
-    if (!figure) return 0;
-    release_block(figure->draw_slot_record);
-    figure->draw_slot_record = nullptr;
-    release_layer_draw_order(&figure->render_order);
-    zero_block(sizeof figure->draw_callbacks, &figure->draw_callbacks);
+// The draw-flag bits that make the renderer's switches, in the switches' order.
+static const int g_draw_filter_bits[13] = {0x1000, 0x2000, 0x1,   0x2,   0x4,   0x10, 0x20,
+                                           0x8,    0x40,   0x80,  0x100, 0x200, 0x400};
+
+int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, CoreView *view) {
+    if (!rect || !figure || figure->drawing_in_progress) return 0;
+    double scale_x = figure->pixels_per_cm_x * figure->zoom;
+    if (scale_x == 0.0) return 0;
+    double x0 = (rect->x0 - figure->origin_x) / scale_x;
+    double x1 = (rect->x1 - figure->origin_x) / scale_x;
+    double y0 = 0.0;
+    double y1 = 0.0;
+    if (!pixel_to_figure_coord(figure, &y0, 'y', rect->y0) ||
+        !pixel_to_figure_coord(figure, &y1, 'y', rect->y1))
+        return 0;
+    // With the y axis up the top pixel row is the largest y: keep the box ordered.
+    Box2D box = {x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+
+    int on[13];
+    for (int i = 0; i < 13; ++i) on[i] = (flags & g_draw_filter_bits[i]) ? 1 : 0;
+    DrawFilter filter = {on[0], on[1], on[2], on[3], on[4],  on[5], on[6],
+                         on[7], on[8], on[9], on[10], on[11], on[12]};
+
+    figure->drawing_in_progress = 1;
+    figure->draw_user_data = view;
+    int drawn = draw_figure(figure, &filter, &box);
     figure->draw_user_data = nullptr;
     figure->drawing_in_progress = 0;
-    zero_block(sizeof figure->last_drawn_rect, &figure->last_drawn_rect);
-    return 1;
+    return drawn == 1 ? 1 : 0;
 }

@@ -13,8 +13,10 @@
 
 #include "core/base/geometry_types.h"
 
+struct CoreView;
 struct Figure;
 struct FigureObject;
+struct FigurePixelRect;
 struct DrawShape;
 struct StyleAttributes;
 
@@ -38,10 +40,9 @@ struct DrawFilter {
 // Draws the figure through its drawing slots; 1 when drawn, 0 for a missing
 // argument or object list.
 int draw_figure(Figure *figure, const DrawFilter *filter, const Box2D *rect);
-// Frees the drawing-slot record and the renderer's copy of the draw order and
-// clears the drawing slots, the drawing user data, the drawing-in-progress
-// flag and the remembered view rectangle.
-int clear_figure_draw_callbacks(Figure *figure);
+// Draws the figure inside a rectangle of view pixels with the draw flags;
+// refused (0) while a draw is in progress.
+int draw_figure_rect(const FigurePixelRect *rect, int flags, Figure *figure, CoreView *view);
 
 // 1 when the object is drawn in a pass with this filter (none: only the
 // rules that do not depend on the pass): its category's switch, groups in

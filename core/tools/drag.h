@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/model/drag_sets.h"
 
 struct Figure;
 struct FigureObject;
@@ -48,15 +49,6 @@ int finish_drag_sets(Figure *figure);
 int drag_objects(Figure *figure, int modifiers, const Point2D *pointer);
 // Remembers each point's position as its drag start; 1 when all could be.
 int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects);
-// Appends the objects the set does not hold yet: 1 added, 0 nothing to add,
-// -1 bad arguments or no memory (the set keeps what joined so far).
-int append_unique_objects(DragSet *set, int count, FigureObject *const *objects);
-// 1 when the set holds the object.
-int drag_set_contains(const DragSet *set, const FigureObject *object);
-// Takes the object out of the set, keeping the others in order.
-void remove_drag_set_object(DragSet *set, const FigureObject *object);
-// Frees the set's arrays and empties it.
-void release_drag_set(DragSet *set);
 // Clears the mark 0x10000 on every object of the figure.
 int clear_drag_marks(Figure *figure);
 // The end of a pressed release: the text drop target ends the text edit, and

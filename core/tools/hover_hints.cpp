@@ -36,10 +36,6 @@
 
 #include <math.h>
 
-// Highlight defaults the view draws with.
-static const int HIGHLIGHT_POINT_SHAPE = 7;
-static const double HIGHLIGHT_PEN[4] = {0.5, 0.5, 0.5, 1.0};
-static const double HIGHLIGHT_FILL[4] = {0.7, 0.7, 0.7, 1.0};
 static const double HANDLE_ARROW_LENGTH = 0.3;
 static const double HANDLE_ARROW_PEN = 2.0;
 static const double ROTATION_AXIS_HEIGHT = 0.8;
@@ -57,33 +53,7 @@ static const double TOP_FACE_TOLERANCE = 1e-9;
 enum { MOST_PASSES = 6 };
 
 // ---------------------------------------------------------------------------
-// The highlight record.
-
-int reset_hover_description(Figure *figure) {
-    if (!figure) return 0;
-    PointerDisplay *d = &figure->display;
-    release_block(d->hint_key);
-    release_block(d->guide_segments);
-    for (int i = 0; i < d->anchored_count && d->anchored; ++i) release_block(d->anchored[i].text);
-    release_block(d->anchored);
-    d->hint_key = nullptr;
-    d->guide_segments = nullptr;
-    d->anchored = nullptr;
-    d->point_count = d->segment_count = d->guide_point_count = d->guide_segment_count = 0;
-    d->anchored_count = 0;
-    d->quad_present = d->quad_filled = d->tube_present = 0;
-    d->hint_centre = {0.0, 0.0};
-    d->hint_width = d->hint_height = 0.0;
-    d->tube_radius = 0.0;
-    zero_block(sizeof d->style, &d->style);
-    d->style.point_shape = HIGHLIGHT_POINT_SHAPE;
-    d->style.pen_size = 1;
-    for (int i = 0; i < 4; ++i) {
-        d->style.pen_color[i] = HIGHLIGHT_PEN[i];
-        d->style.fill_color[i] = HIGHLIGHT_FILL[i];
-    }
-    return 1;
-}
+// The highlight record (its reset is in pointer_state.cpp).
 
 static void add_highlight_point(PointerDisplay *d, Point2D at) {
     if (d->point_count >= POINTER_PREVIEW_POINTS) return;

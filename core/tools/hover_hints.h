@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/model/pointer_state.h"
 
 struct Figure;
 struct FigureObject;
@@ -28,10 +29,6 @@ int update_pointer_hover_with_picks(Figure *figure, PickRequest *requests, PickA
 // Outlines the variables of the calculator tool's calculator; 1 when the
 // calculator exists.
 int outline_calculator_variables(Figure *figure);
-// Empties the highlight (points, segments, hint box, guides, strip, labels)
-// and restores its default style; the widget parts of the display stay. 0
-// without a figure.
-int reset_hover_description(Figure *figure);
 // The rotation hover at a piece's reference point: the hint, a highlight
 // point and the upright axis with its marker.
 int show_rotation_highlight(Figure *figure, const Point2D *reference);

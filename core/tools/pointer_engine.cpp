@@ -677,23 +677,7 @@ int pointer_engine_release(Figure *figure) {
 }
 
 // ---------------------------------------------------------------------------
-// Reset.
-
-int reset_pointer_state(Figure *figure, int keep) {
-    if (!figure) return 0;
-    clear_hover_info(figure);
-    PointerState kept = figure->pointer;
-    zero_block(sizeof figure->pointer, &figure->pointer);
-    if (keep) {
-        figure->pointer.x = kept.x;
-        figure->pointer.y = kept.y;
-        figure->pointer.has_position = kept.has_position;
-        figure->pointer.modifiers = kept.modifiers;
-    }
-    figure->pointer.cursor = CURSOR_DEFAULT;
-    figure->pointer.calculator_part = 0;
-    return 1;
-}
+// Probes.
 
 int can_carry_new_label(Figure *figure, FigureObject *object) {
     if (!figure || !object || !figure->objects) return 0;
@@ -705,36 +689,3 @@ int can_carry_new_label(Figure *figure, FigureObject *object) {
     return 1;
 }
 
-int clear_drag_state(Figure *figure) {
-    if (!figure) return 0;
-    free_drag_state_cache(figure->drag.pieces.count, figure->drag.pieces.objects);
-    release_drag_set(&figure->drag.moved);
-    release_drag_set(&figure->drag.rotation);
-    release_drag_set(&figure->drag.templates);
-    release_drag_set(&figure->drag.pieces);
-    clear_hover_info(figure);
-    reset_hover_description(figure);
-    zero_block(sizeof figure->drag, &figure->drag);
-    return 1;
-}
-
-int clear_pointer_display(PointerDisplay *display) {
-    if (!display) return 0;
-    release_block(display->hint_key);
-    release_block(display->guide_segments);
-    for (int i = 0; i < display->anchored_count && display->anchored; ++i) release_block(display->anchored[i].text);
-    release_block(display->anchored);
-    zero_block(sizeof *display, display);
-    return 1;
-}
-
-int forget_pointer_display_object(PointerDisplay *display, const FigureObject *object) {
-    if (!display || !object) return 0;
-    for (int i = 0; i < display->anchored_count && display->anchored; ++i)
-        if (display->anchored[i].anchor == object) display->anchored[i].anchor = nullptr;
-    FigureObject **references[] = {&display->pressed_calculator, &display->hovered_slider, &display->pressed_slider,
-                                   &display->hovered_mcq, &display->pressed_mcq, &display->pressed_button};
-    for (FigureObject **reference : references)
-        if (*reference == object) *reference = nullptr;
-    return 1;
-}

@@ -8,6 +8,7 @@
 #include "core/base/geometry_types.h"
 #include "core/base/pointer_records.h"
 #include "core/model/object_styles.h"
+#include "core/model/pointer_state.h"
 
 struct Figure;
 struct FigureObject;
@@ -16,10 +17,6 @@ struct FigureObject;
 // pixels on either axis.
 enum { DRAG_THRESHOLD_PIXELS = 5 };
 
-// Frees what the display owns and zeroes it.
-int clear_pointer_display(PointerDisplay *display);
-// Clears every reference of the display to the object.
-int forget_pointer_display_object(PointerDisplay *display, const FigureObject *object);
 
 // 0 for a null figure or while a press is in progress.
 int pointer_engine_press(Figure *figure, int button, int modifiers, int x, int y);
@@ -30,11 +27,6 @@ int pointer_engine_move(Figure *figure, int modifiers, int x, int y);
 // Ends the press: the tool step, the click actions, the widget presses and
 // the onClick of the clicked object; 1 when a press was in progress.
 int pointer_engine_release(Figure *figure);
-// Clears the hover description and the pointer state (cursor 1); with keep,
-// the position, has-position flag and modifiers survive.
-int reset_pointer_state(Figure *figure, int keep);
-// Frees the four drag sets, resets the hover description and zeroes the state.
-int clear_drag_state(Figure *figure);
 // A label can be glued to the object: the probe makes one and takes it back
 // without a notice; 0 for a null figure or object.
 int can_carry_new_label(Figure *figure, FigureObject *object);

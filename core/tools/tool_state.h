@@ -24,6 +24,7 @@
 
 #include "core/base/geometry_types.h"
 #include "core/base/tool_records.h"
+#include "core/model/tool_state_queries.h"
 
 struct Figure;
 struct FigureObject;
@@ -53,24 +54,6 @@ enum {
 
 // Sources of pick_tool_segment.
 enum { SEGMENT_SOURCE_SEGMENT = 1, SEGMENT_SOURCE_POLYGON_EDGE = 2 };
-
-enum {
-    TOOL_FAMILY_NONE = 0,
-    TOOL_FAMILY_LAST = 80,
-    TOOL_FAMILY_MEDIA = 55,
-    TOOL_FAMILY_MODEL3 = 56,
-    TOOL_FAMILY_FREE_NET = 68,
-    TOOL_FAMILY_FREE_NET_ONE_CLICK = 69,
-    TOOL_FAMILY_MACRO_INPUTS = 72,
-    TOOL_FAMILY_MACRO_OUTPUTS = 73,
-    TOOL_FAMILY_MACRO_CREATION = 74,
-    TOOL_FAMILY_REDEFINITION = 76,
-    TOOL_FAMILY_VIRTUAL_COMPASS = 77,
-    TOOL_FAMILY_VIRTUAL_RULER = 78
-};
-
-// Steps of a construction.
-enum { TOOL_STEP_IDLE = 0, TOOL_STEP_IN_PROGRESS = 1, TOOL_STEP_COMPLETE = 2 };
 
 // Results of commit_tool_step (and of run_tool_machine for the first three).
 enum {
@@ -122,11 +105,7 @@ int get_tool_pick_feedback(ToolState *state);
 int get_tool_hint(ToolHint *out_hint, ToolState *state);
 // Frees the strings of a hint filled by get_tool_hint and zeroes it.
 int free_tool_hint(ToolHint *hint);
-int is_tool_object(ToolState *state, FigureObject *object, int without_candidates);
-int is_tool_related_object(int without_candidates, ToolState *state, FigureObject *object);
 int is_redefinition_target(ToolState *state, FigureObject *object);
-int is_tool_made(const FigureObject *object);
-int is_object_picked(const FigureObject *object);
 // The number of objects of the list, -1 for none.
 int get_object_count(ObjectList *list);
 

@@ -8,6 +8,7 @@
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/kind_dispatch.h"
+#include "core/render/object_drawing.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"

@@ -2,6 +2,7 @@
 // recording drawing, trace stamps with their fading, picks, distances and
 // animation steps.
 #include "core/model/kind_dispatch.h"
+#include "core/render/object_drawing.h"
 
 #include "core/geometry/point_objects.h"
 #include "core/base/core_clock.h"

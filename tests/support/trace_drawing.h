@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/kind_dispatch.h"
+#include "core/render/object_drawing.h"
 #include "core/render/figure_renderer.h"
 
 #include <vector>
