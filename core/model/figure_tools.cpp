@@ -23,7 +23,7 @@
 #include "core/model/tool_rows.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_layout.h"
 #include "core/model/hover_description.h"
 #include "core/tools/pointer_engine.h"
