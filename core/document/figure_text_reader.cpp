@@ -37,7 +37,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_lists.h"
 

@@ -33,7 +33,7 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/model/object_accessors.h"
 
 #include <charconv>

@@ -4,16 +4,13 @@
 // the invalidation walks.
 #include "core/graph/evaluation.h"
 
-#include "core/geometry/lines.h"
 #include "core/base/figure_records.h"
 #include "core/graph/kind_rows.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/pick_table.h"
 #include "core/base/core_memory.h"
-#include "core/objects/calculator_object.h"
-#include "core/objects/glued_texts.h"
-#include "core/objects/number_objects.h"
+#include "core/base/number_value.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -23,8 +20,7 @@
 // recomputed from its parents, through the evaluator of its kind's row (a
 // kind outside 1..95 is undefined); EVALUATION_INCOMPLETE when the evaluator
 // could not finish.
-static int run_kind_evaluator(FigureObject *object) {
-    const KindRow *row = get_kind_row(object->kind);
+static int run_kind_evaluator(const KindRow *row, FigureObject *object) {
     if (!row) return 0;
     const int result = row->evaluate(object);
     if (result < 0) return EVALUATION_INCOMPLETE;
@@ -33,8 +29,6 @@ static int run_kind_evaluator(FigureObject *object) {
 
 // ---------------------------------------------------------------------------
 // Kind predicates of evaluation.
-
-static int is_number_like(FigureObject *object) { return get_number_data(object) != nullptr; }
 
 // Parents whose undefinedness the object tolerates: the traced point of a
 // locus, and the counted objects of an inside counter.
@@ -187,23 +181,24 @@ enum EvaluationOutcome { OUTCOME_FAILED, OUTCOME_UNDEFINED, OUTCOME_DEFINED, OUT
 
 // Whether an object that could not be computed still counts as defined: a
 // number becomes indeterminate, a text and a trace still show.
-static int survives_undefined(FigureObject *object) {
-    NumberValue *value = get_number_data(object);
+static int survives_undefined(FigureObject *object, const KindRow *row) {
+    NumberValue *value = row ? row->number_data(object) : nullptr;
     if (value) {
         value->state = NUMBER_INDETERMINATE;
         return 1;
     }
     if (is_text_kind(object->kind))
-        return object->kind != KIND_TEXT_GLUE || !has_glued_text_offset(object);
+        return object->kind != KIND_TEXT_GLUE || !(row && row->graph.glued_offset(object));
     return is_trace_kind(object->kind);
 }
 
 // The work after an object was evaluated. The dependant arrays are read
-// afresh on every step: actions may change the graph.
-static void after_evaluation(FigureObject *object) {
+// afresh on every step: actions may change the graph. The row is the
+// object's own, none for a kind outside the table.
+static void after_evaluation(FigureObject *object, const KindRow *row) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
-    compute_smart_line_extent(object);
+    if (row) row->graph.refresh_extent(object);
     // A locus sampling its traced point: the evaluation that puts the driver
     // back does the rest, once.
     if (object->owner && object->owner->locus_sampling > 0) return;
@@ -220,14 +215,14 @@ static void after_evaluation(FigureObject *object) {
 
     if (count_live_objects_of_kind(KIND_CALCULATOR) > 0 && object->calculator &&
         object->calculator->kind == KIND_CALCULATOR)
-        refresh_bound_calculator(object->calculator);
+        get_kind_row(KIND_CALCULATOR)->graph.member_changed(object->calculator);
 
     // Actions react to the new value; one that changed what this object
     // depends on runs again at the next evaluation.
     // Actions nest (a script evaluates a number whose actions run in turn):
     // past the limit an action stays unevaluated for the next evaluation.
     Figure *figure = object->owner ? object->owner->owner : nullptr;
-    if (is_number_like(object))
+    if (row && row->number_data(object))
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *action = object->dependants[i];
             if (!action || action->kind != KIND_ACTION || action->parent_count < 1 ||
@@ -246,7 +241,7 @@ static void after_evaluation(FigureObject *object) {
 
 // Records the outcome of an object whose alias and parents have been seen;
 // 1 when it was evaluated, 0 when it failed.
-static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
+static int finish_evaluation(FigureObject *object, const KindRow *row, EvaluationOutcome outcome) {
     object->evaluating = 0;
     mark_pick_entry_stale(object);
     if (outcome == OUTCOME_FAILED) {
@@ -254,10 +249,10 @@ static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
         object->evaluated = 0;
         return 0;
     }
-    int defined = outcome != OUTCOME_UNDEFINED || survives_undefined(object);
+    int defined = outcome != OUTCOME_UNDEFINED || survives_undefined(object, row);
     object->evaluated = 1;
     object->defined = defined ? 1 : 0;
-    after_evaluation(object);
+    after_evaluation(object, row);
     // An action whose script changed the value it watches runs again at the
     // next evaluation, however it was reached.
     if (object->kind == KIND_ACTION && object->parent_count > 0 && object->parents[0] &&
@@ -267,13 +262,14 @@ static int finish_evaluation(FigureObject *object, EvaluationOutcome outcome) {
 }
 
 // One object on the evaluation stack: it waits for its alias or for the
-// parent at next_parent.
+// parent at next_parent. Its kind's row is looked up once, when it starts.
 enum { STAGE_START, STAGE_AWAIT_ALIAS, STAGE_NEXT_PARENT, STAGE_AWAIT_PARENT };
 
 struct EvaluationFrame {
     FigureObject *object;
     int stage;
     int next_parent;
+    const KindRow *row;
 };
 
 struct EvaluationStack {
@@ -351,7 +347,7 @@ static inline void next_parents(EvaluationFrame *frame, FigureObject **next, Eva
     frame->next_parent = count;
     // An evaluator that could not finish leaves the object to be tried
     // again, like a walk that ran out of memory.
-    const int evaluated = run_kind_evaluator(current);
+    const int evaluated = run_kind_evaluator(frame->row, current);
     *outcome = evaluated == EVALUATION_INCOMPLETE ? OUTCOME_FAILED
                : evaluated                        ? OUTCOME_DEFINED
                                                   : OUTCOME_UNDEFINED;
@@ -411,6 +407,7 @@ int evaluate_object(FigureObject *object) {
                 continue;
             }
             current->evaluating = 1;
+            frame->row = get_kind_row(current->kind);
             if (current->alias) {
                 if (current->alias == current) {
                     outcome = OUTCOME_FAILED;
@@ -433,7 +430,7 @@ int evaluate_object(FigureObject *object) {
                 outcome = OUTCOME_UNDEFINED;
             } else if (is_point_kind(current->kind) && is_point_kind(alias->kind)) {
                 Point2D *from = get_kind_row(alias->kind)->point_coords(alias);
-                Point2D *to = get_kind_row(current->kind)->point_coords(current);
+                Point2D *to = frame->row->point_coords(current);
                 if (from && to) {
                     *to = *from;
                     outcome = OUTCOME_ALIAS_COPIED;
@@ -472,7 +469,7 @@ int evaluate_object(FigureObject *object) {
 
         if (finished) {
             --stack.count;
-            result = finish_evaluation(current, outcome);
+            result = finish_evaluation(current, frame->row, outcome);
         } else if (next && !push_frame(&stack, next)) {
             out_of_memory = 1;
             break;
@@ -509,7 +506,8 @@ static inline int clear_one_mark(FigureObject *object) {
     if (!object || !object->evaluated) return 0;
     object->evaluated = 0;
     mark_pick_entry_stale(object);
-    invalidate_smart_line_extent(object);
+    const KindRow *row = get_kind_row(object->kind);
+    if (row) row->graph.drop_extent(object);
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
     return 1;

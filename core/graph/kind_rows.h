@@ -286,6 +286,32 @@ struct CreationOffset {
     double height_share;
 };
 
+// What the object graph and its evaluation driver ask of a kind besides its
+// evaluator: the graph reaches the kind modules only through these.
+typedef int (*ObjectFunction)(FigureObject *object);
+typedef int (*ObjectTestFunction)(const FigureObject *object);
+typedef int (*MemberFunction)(FigureObject *owner, FigureObject *member);
+typedef FigureObject *const *(*MembersFunction)(FigureObject *owner, int *out_count);
+typedef FigureObject *(*IndexedObjectFunction)(FigureObject *object, int index);
+typedef int (*SameObjectsFunction)(FigureObject *a, FigureObject *b);
+typedef const char *(*KeySuffixFunction)(const FigureObject *object, const ObjectKindParameters *parameters);
+struct EquivalenceKey;
+typedef int (*KeyMatchFunction)(const ObjectKindParameters *parameters, const EquivalenceKey *key);
+struct KindGraphSlots {
+    ObjectFunction refresh_extent;       // after an evaluation: the drawn extent of a smart line
+    ObjectFunction drop_extent;          // the drawn extents the object widens or holds are stale
+    ObjectTestFunction glued_offset;     // 1 for a glued text placed by its own offset
+    MemberFunction member_leaves;        // an owner (group, container, calculator) loses a member
+    ObjectFunction member_changed;       // an owner whose bound member got a new value (calculators)
+    MembersFunction members;             // the members of a group; none for other kinds
+    IndexedObjectFunction initial_object; // initial object i of an evaluated macro; none for others
+    IndexedObjectFunction final_object;  // final object i of an evaluated macro; none for others
+    SameObjectsFunction same_definition; // 1 for two macros with the same definition
+    KeySuffixFunction key_suffix;        // the suffix of the kind's refined relation key, or none
+    KeyMatchFunction key_matches;        // 1 when the kind parameter an object carries agrees with a key
+    int parents_in_order;                // 1: two objects of the kind compare parents place by place
+};
+
 // One row per kind; no slot is ever empty.
 struct KindRow {
     int kind;
@@ -309,6 +335,7 @@ struct KindRow {
     // The look a new object takes over its style family's, and where a new box sits around the pointer.
     int default_look;                       // KindDefaultLook
     CreationOffset creation_offset;
+    KindGraphSlots graph;                   // what the object graph asks of the kind besides its evaluation
 };
 
 // The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the

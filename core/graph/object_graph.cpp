@@ -1,13 +1,9 @@
 // The object graph (see object_graph.h): creation and cascading deletion,
 // the equivalence search and merging, incidence by construction, relation
 // keys, groups seen from the graph, and the requests to the figure's hooks.
-#include "core/objects/calculator_object.h"
 #include "core/graph/object_queries.h"
-#include "core/objects/containers.h"
 #include "core/graph/object_graph.h"
 
-#include "core/geometry/groups.h"
-#include "core/geometry/lines.h"
 #include "core/base/core_memory.h"
 #include "core/graph/equivalence_index.h"
 #include "core/graph/evaluation.h"
@@ -15,9 +11,7 @@
 #include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
-#include "core/objects/macro_objects.h"
-#include "core/objects/number_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/graph/graph_walk.h"
 #include "core/graph/object_lists.h"
 
@@ -33,6 +27,12 @@ int read_object_kind_parameters(const FigureObject *object, ObjectKindParameters
     const KindRow *row = get_kind_row(object->kind);
     if (row && row->read_parameters(object, out) != 1) zero_block(sizeof *out, out);
     return 1;
+}
+
+// What the object's kind answers the graph; none for a kind outside the table.
+static const KindGraphSlots *graph_slots_of(const FigureObject *object) {
+    const KindRow *row = object ? get_kind_row(object->kind) : nullptr;
+    return row ? &row->graph : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -205,11 +205,18 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, int whol
         object->parents[i] = nullptr;
         if (!parent || is_being_deleted(parent) || whole_list) continue;
         if (parent->dependants) remove_dependant(parent, object);
-        invalidate_smart_line_extent(parent);
+        const KindGraphSlots *slots = graph_slots_of(parent);
+        if (slots) slots->drop_extent(parent);
     }
     release_block(object->parents);
     object->parents = nullptr;
     object->parent_count = 0;
+}
+
+// The owner (group, container, calculator) forgets a member that goes.
+static void leave_owner(FigureObject *owner, FigureObject *member) {
+    const KindGraphSlots *slots = graph_slots_of(owner);
+    if (slots) slots->member_leaves(owner, member);
 }
 
 // The last steps, once every dependant is gone: ties, owned data, handler;
@@ -232,18 +239,18 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     if (object->owner_group) {
         FigureObject *group = object->owner_group;
-        remove_group_member(object, group);
+        leave_owner(group, object);
         invalidate_dependants(group);
         object->owner_group = nullptr;
     }
     if (object->owner_container) {
         FigureObject *container = object->owner_container;
-        remove_container_member(object, container);
+        leave_owner(container, object);
         invalidate_dependants(container);
         object->owner_container = nullptr;
     }
     if (object->calculator) {
-        unbind_calculator_variable(object->calculator, object);
+        leave_owner(object->calculator, object);
         object->calculator = nullptr;
     }
 
@@ -370,42 +377,6 @@ static int same_parents_in_order(FigureObject *const *a, FigureObject *const *b,
     return 1;
 }
 
-static int texts_equal(const char *a, const char *b) {
-    if (!a || !b) return !a && !b;
-    return strcmp(a, b) == 0;
-}
-
-// Whether the kind parameter an object carries agrees with a key.
-static int kind_parameter_matches(int kind, const ObjectKindParameters *object, const EquivalenceKey *key) {
-    if (is_macro_instance_kind(kind)) return object->key.output_index == key->output_index;
-    switch (kind) {
-    case KIND_POINT_VERTEX_OF_LINE:
-        return object->key.line_vertex_index == key->line_vertex_index;
-    case KIND_POINT_VERTEX_OF_POLYGON:
-        return object->key.polygon_vertex_index == key->polygon_vertex_index;
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-        return object->key.circle_vertex_index == key->circle_vertex_index;
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
-        return object->key.sector_vertex_index == key->sector_vertex_index;
-    case KIND_LINE_EDGE_OF_POLYGON:
-        return object->key.edge_index == key->edge_index;
-    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-        return object->key.vertex_count == key->vertex_count && object->key.step == key->step;
-    case KIND_NUMBER_BUILT:
-        if (object->build_code == BUILD_NUMBER_BUILT_CALCULATOR_RESULT ||
-            object->build_code == BUILD_NUMBER_BUILT_CONDITION_RESULT)
-            return texts_equal(object->key.text, key->text);
-        return 1;
-    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS:
-        return object->key.polyhedron_type == key->polyhedron_type;
-    case KIND_FACET_OF_POLYHEDRON:
-    case KIND_FACET_OF_NET:
-        return object->key.facet_index == key->facet_index;
-    default:
-        return 1;
-    }
-}
-
 int is_symmetric_condition(const char *operator_text) {
     if (!operator_text || !*operator_text) return 0;
     static const char *const symmetric[] = {"eq", "neq", "and", "or", "xor"};
@@ -459,34 +430,13 @@ int build_code_order_mode(int build_code) {
 
 // Whether two objects of this kind and construction compare their parents
 // position by position.
-static int compares_parents_in_order(int kind, const ObjectKindParameters *parameters) {
+static int compares_parents_in_order(const KindRow *row, const ObjectKindParameters *parameters) {
     if (build_code_compares_in_order(parameters->build_code)) return 1;
     if (parameters->build_code == BUILD_NUMBER_BUILT_CONDITION_RESULT) {
         const char *op = parameters->key.text;
         return op && *op && !is_symmetric_condition(op);
     }
-    switch (kind) {
-    case KIND_LINE_RAY_BY_TWO_POINTS:
-    case KIND_LINE_VECTOR_BY_TWO_POINTS:
-    case KIND_CIRCLE_BY_CENTER_AND_POINT:
-    case KIND_CIRCLE_BY_THREE_POINTS:
-    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
-    case KIND_POLYGON_BY_N_POINTS:
-    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-    case KIND_LOCUS:
-    case KIND_CONIC_BY_FIVE_POINTS:
-    case KIND_CONIC_ELLIPSIS_FFP:
-    case KIND_CONIC_HYPERBOLA_FFP:
-    case KIND_CONIC_PARABOLA_FP:
-    case KIND_MACRO_INSTANCE_POINT:
-    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS:
-    case KIND_ANGLEMARK_BY_THREE_POINTS:
-    case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:
-    case KIND_ACTION:
-        return 1;
-    default:
-        return 0;
-    }
+    return row && row->graph.parents_in_order;
 }
 
 struct EquivalenceQuery {
@@ -496,6 +446,7 @@ struct EquivalenceQuery {
     int build_code;
     const EquivalenceKey *key;
     int order_mode;
+    const KindRow *row;  // the kind's, none outside the table
 };
 
 // Below this many dependants of the first parent, walking them is cheaper
@@ -508,7 +459,7 @@ static int is_equivalent_candidate(FigureObject *candidate, void *data) {
     ObjectKindParameters parameters;
     read_object_kind_parameters(candidate, &parameters);
     if (parameters.build_code != q->build_code) return 0;
-    if (q->key && !kind_parameter_matches(q->kind, &parameters, q->key)) return 0;
+    if (q->key && q->row && !q->row->graph.key_matches(&parameters, q->key)) return 0;
     if (candidate->parent_count != q->parent_count || !candidate->parents) return 0;
     return q->order_mode == PARENTS_SAME_ORDER
                ? same_parents_in_order(candidate->parents, q->parents, q->parent_count)
@@ -524,7 +475,7 @@ int find_equivalent_object(int parent_count, FigureObject *const *parents, int k
     if (order_mode != PARENTS_ANY_ORDER && order_mode != PARENTS_SAME_ORDER)
         return EQUIVALENT_ERROR_ORDER_MODE;
 
-    EquivalenceQuery query = {parent_count, parents, kind, build_code, key, order_mode};
+    EquivalenceQuery query = {parent_count, parents, kind, build_code, key, order_mode, get_kind_row(kind)};
     const FigureObject *first = parents[0];
     // A parent with many dependants (a point shared by a whole fan) made the
     // walk below cost the fan for each object built on it: the list's index
@@ -560,9 +511,10 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
     read_object_kind_parameters(a, &pa);
     read_object_kind_parameters(b, &pb);
     if (pa.build_code != pb.build_code) return 0;
-    if (!kind_parameter_matches(a->kind, &pa, &pb.key)) return 0;
+    const KindRow *row = get_kind_row(a->kind);
+    if (row && !row->graph.key_matches(&pa, &pb.key)) return 0;
     if (a->kind == KIND_POINT_INTERS && pa.intersection_index != pb.intersection_index) return 0;
-    if (compares_parents_in_order(a->kind, &pa))
+    if (compares_parents_in_order(row, &pa))
         return same_parents_in_order(a->parents, b->parents, a->parent_count);
     return same_parents_as_multiset(a->parents, b->parents, a->parent_count);
 }
@@ -630,7 +582,7 @@ int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallba
 FigureObject *find_equal_macro(ObjectList *list, FigureObject *macro) {
     if (!list || !macro || macro->kind != KIND_MACRO) return nullptr;
     for (FigureObject *other = list->first; other; other = other->next)
-        if (other != macro && other->kind == KIND_MACRO && compare_macros(macro, other) == 1)
+        if (other != macro && other->kind == KIND_MACRO && graph_slots_of(macro)->same_definition(macro, other) == 1)
             return other;
     return nullptr;
 }
@@ -658,7 +610,13 @@ FigureObject *get_instance_macro_object(FigureObject *instance) {
     if (!macro || macro->kind != KIND_MACRO) return nullptr;
     ObjectKindParameters parameters;
     read_object_kind_parameters(instance, &parameters);
-    return get_macro_final_object(macro, parameters.key.output_index);
+    return graph_slots_of(macro)->final_object(macro, parameters.key.output_index);
+}
+
+// Initial object i of an evaluated macro; none for another object.
+static FigureObject *macro_initial_object(FigureObject *macro, int index) {
+    const KindGraphSlots *slots = graph_slots_of(macro);
+    return slots ? slots->initial_object(macro, index) : nullptr;
 }
 
 static FigureObject *parent_at(const FigureObject *object, int index) {
@@ -811,7 +769,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
         if (p->parent_count > 0 && is_macro_instance_kind(p->kind)) {
             int i = find_parent_index(p, o);
             if (i >= 1) {
-                o = get_macro_initial_object(p->parents[0], i - 1);
+                o = macro_initial_object(p->parents[0], i - 1);
                 p = get_instance_macro_object(p);
                 if (!o || !p) return 0;
                 continue;
@@ -828,7 +786,7 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
         if (is_macro_instance_kind(o->kind)) {
             int i = find_parent_index(o, p);
             if (i >= 1) {
-                p = get_macro_initial_object(o->parents[0], i - 1);
+                p = macro_initial_object(o->parents[0], i - 1);
                 o = get_instance_macro_object(o);
                 if (!o || !p) return 0;
                 continue;
@@ -842,12 +800,23 @@ int is_incident_by_construction(FigureObject *point, FigureObject *object) {
 // ---------------------------------------------------------------------------
 // Groups.
 
+// 1 when the group lists the object, its owner group, among its members.
+static int is_listed_member(FigureObject *group, FigureObject *object) {
+    const KindGraphSlots *slots = graph_slots_of(group);
+    int count = 0;
+    FigureObject *const *members = slots ? slots->members(group, &count) : nullptr;
+    if (!members || object->owner_group != group) return 0;
+    for (int i = 0; i < count; ++i)
+        if (members[i] == object) return 1;
+    return 0;
+}
+
 FigureObject *get_outermost_group(FigureObject *object) {
     if (!object) return nullptr;
     FigureObject *outermost = nullptr;
     FigureObject *below = object;
     while (below->owner_group && below->owner_group != object &&
-           is_group_member(below->owner_group, below)) {
+           is_listed_member(below->owner_group, below)) {
         outermost = below->owner_group;
         below = outermost;
     }
@@ -872,7 +841,8 @@ int append_to_object_array(int *count_address, FigureObject ***array_address, Fi
 int collect_group_members(FigureObject *group, FigureObject ***array, int *count, int *capacity) {
     if (!group || !array || !count || !capacity) return 0;
     int member_count = 0;
-    FigureObject *const *members = get_group_members(group, &member_count);
+    const KindGraphSlots *slots = graph_slots_of(group);
+    FigureObject *const *members = slots ? slots->members(group, &member_count) : nullptr;
     for (int i = 0; i < member_count && members; ++i) {
         FigureObject *member = members[i];
         if (!member) continue;
@@ -996,44 +966,6 @@ static char *join_key(const char *key, const char *suffix) {
     return joined;
 }
 
-// The suffix of the refined key of some kinds, or none.
-static const char *refined_kind_suffix(const FigureObject *object, const ObjectKindParameters *parameters) {
-    int count = parameters->key.vertex_count;
-    int step = parameters->key.step;
-    switch (object->kind) {
-    case KIND_POLYGON_BY_N_POINTS:
-        if (count == 3) return "_triangle";
-        if (count == 4) return "_quadrangle";
-        return nullptr;
-    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-        if (count == 5 && (step == 2 || step == 3)) return "_pentagram";
-        if (step != 1) return nullptr;
-        switch (count) {
-        case 3: return "_triangle";
-        case 4: return "_square";
-        case 5: return "_pentagon";
-        case 6: return "_hexagon";
-        case 8: return "_octagon";
-        default: return nullptr;
-        }
-    case KIND_NUMBER_FREE_SYMBOLIC: {
-        const char *name = static_cast<const SymbolicNumberData *>(get_object_payload(object))->name;
-        if (!name) return nullptr;
-        if (strcmp(name, "timer") == 0) return "_timer";
-        if (strcmp(name, "object_user_change") == 0) return "_user_change";
-        return nullptr;
-    }
-    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS: {
-        static const char *const polyhedra[] = {"_regular_tetrahedron", "_cube", "_regular_octahedron",
-                                                "_regular_dodecahedron", "_regular_icosahedron"};
-        int type = parameters->key.polyhedron_type;
-        return type >= 3 && type <= 7 ? polyhedra[type - 3] : nullptr;
-    }
-    default:
-        return nullptr;
-    }
-}
-
 static int is_condition_operator(const char *text) {
     static const char *const operators[] = {"eq", "neq", "lt", "lte", "gt", "gte", "and", "or", "xor"};
     if (!text) return 0;
@@ -1059,6 +991,6 @@ char *get_relation_key(const FigureObject *object) {
     }
     const char *key = get_object_kind_key(object->kind);
     if (!key) return nullptr;
-    const char *suffix = refined_kind_suffix(object, &parameters);
+    const char *suffix = graph_slots_of(object)->key_suffix(object, &parameters);
     return suffix ? join_key(key, suffix) : duplicate_text(key);
 }

@@ -26,7 +26,7 @@
 #include "core/model/tool_rows.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/model/text_layout.h"
 #include "core/model/hover_description.h"
 #include "core/objects/widget_boxes.h"

@@ -820,6 +820,167 @@ static_assert(habits_in_kind_order(), "one habits line per kind, in kind order")
 static constexpr KindHabits kind_habits(int kind) { return kKindHabits[kind - 1].habits; }
 
 // ---------------------------------------------------------------------------
+// The graph slots: smart line extents, glued texts and macro definitions
+// answer for every kind; owners by their family; refined keys by kind.
+
+static int group_member_leaves(FigureObject *group, FigureObject *member) { return remove_group_member(member, group); }
+static int container_member_leaves(FigureObject *container, FigureObject *member) {
+    return remove_container_member(member, container);
+}
+static int member_leaves_nothing(FigureObject *, FigureObject *) { return 0; }
+static int member_changed_nothing(FigureObject *) { return 0; }
+static FigureObject *const *members_nothing(FigureObject *, int *out_count) {
+    if (out_count) *out_count = 0;
+    return nullptr;
+}
+
+static const char *polygon_key_suffix(const FigureObject *, const ObjectKindParameters *parameters) {
+    int count = parameters->key.vertex_count;
+    if (count == 3) return "_triangle";
+    if (count == 4) return "_quadrangle";
+    return nullptr;
+}
+static const char *regular_polygon_key_suffix(const FigureObject *, const ObjectKindParameters *parameters) {
+    int count = parameters->key.vertex_count;
+    int step = parameters->key.step;
+    if (count == 5 && (step == 2 || step == 3)) return "_pentagram";
+    if (step != 1) return nullptr;
+    switch (count) {
+    case 3: return "_triangle";
+    case 4: return "_square";
+    case 5: return "_pentagon";
+    case 6: return "_hexagon";
+    case 8: return "_octagon";
+    default: return nullptr;
+    }
+}
+static const char *symbolic_number_key_suffix(const FigureObject *object, const ObjectKindParameters *) {
+    const char *name = static_cast<const SymbolicNumberData *>(get_object_payload(object))->name;
+    if (!name) return nullptr;
+    if (strcmp(name, "timer") == 0) return "_timer";
+    if (strcmp(name, "object_user_change") == 0) return "_user_change";
+    return nullptr;
+}
+static const char *polyhedron_key_suffix(const FigureObject *, const ObjectKindParameters *parameters) {
+    static const char *const polyhedra[] = {"_regular_tetrahedron", "_cube", "_regular_octahedron",
+                                            "_regular_dodecahedron", "_regular_icosahedron"};
+    int type = parameters->key.polyhedron_type;
+    return type >= 3 && type <= 7 ? polyhedra[type - 3] : nullptr;
+}
+static const char *key_suffix_nothing(const FigureObject *, const ObjectKindParameters *) { return nullptr; }
+
+static constexpr KeySuffixFunction key_suffix_slot(int kind) {
+    return kind == KIND_POLYGON_BY_N_POINTS                    ? polygon_key_suffix
+           : kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT  ? regular_polygon_key_suffix
+           : kind == KIND_NUMBER_FREE_SYMBOLIC                 ? symbolic_number_key_suffix
+           : kind == KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS     ? polyhedron_key_suffix
+                                                               : key_suffix_nothing;
+}
+
+// Whether the kind parameter an object carries agrees with a key: the field
+// that tells apart two objects of the kind built on the same parents.
+static int output_index_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.output_index == key->output_index;
+}
+static int line_vertex_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.line_vertex_index == key->line_vertex_index;
+}
+static int polygon_vertex_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.polygon_vertex_index == key->polygon_vertex_index;
+}
+static int circle_vertex_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.circle_vertex_index == key->circle_vertex_index;
+}
+static int sector_vertex_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.sector_vertex_index == key->sector_vertex_index;
+}
+static int edge_index_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.edge_index == key->edge_index;
+}
+static int regular_polygon_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.vertex_count == key->vertex_count && object->key.step == key->step;
+}
+// Calculator and condition results are told apart by their expression or operator.
+static int built_number_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    if (object->build_code != BUILD_NUMBER_BUILT_CALCULATOR_RESULT &&
+        object->build_code != BUILD_NUMBER_BUILT_CONDITION_RESULT)
+        return 1;
+    const char *a = object->key.text;
+    const char *b = key->text;
+    if (!a || !b) return !a && !b;
+    return strcmp(a, b) == 0;
+}
+static int polyhedron_type_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.polyhedron_type == key->polyhedron_type;
+}
+static int facet_index_matches(const ObjectKindParameters *object, const EquivalenceKey *key) {
+    return object->key.facet_index == key->facet_index;
+}
+static int any_key_matches(const ObjectKindParameters *, const EquivalenceKey *) { return 1; }
+
+static constexpr KeyMatchFunction key_match_slot(int kind) {
+    if (kind_traits(kind).families & FAMILY_BIT_MACRO_INSTANCE) return output_index_matches;
+    switch (kind) {
+    case KIND_POINT_VERTEX_OF_LINE: return line_vertex_matches;
+    case KIND_POINT_VERTEX_OF_POLYGON: return polygon_vertex_matches;
+    case KIND_POINT_VERTEX_OF_CIRCLE: return circle_vertex_matches;
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return sector_vertex_matches;
+    case KIND_LINE_EDGE_OF_POLYGON: return edge_index_matches;
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT: return regular_polygon_matches;
+    case KIND_NUMBER_BUILT: return built_number_matches;
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS: return polyhedron_type_matches;
+    case KIND_FACET_OF_POLYHEDRON:
+    case KIND_FACET_OF_NET: return facet_index_matches;
+    default: return any_key_matches;
+    }
+}
+
+// The kinds whose parents are told apart by their place whatever the build
+// code: a ray's start, a circle's centre, a polygon's vertex order ...
+static constexpr int parents_in_order_slot(int kind) {
+    switch (kind) {
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_VECTOR_BY_TWO_POINTS:
+    case KIND_CIRCLE_BY_CENTER_AND_POINT:
+    case KIND_CIRCLE_BY_THREE_POINTS:
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
+    case KIND_POLYGON_BY_N_POINTS:
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+    case KIND_LOCUS:
+    case KIND_CONIC_BY_FIVE_POINTS:
+    case KIND_CONIC_ELLIPSIS_FFP:
+    case KIND_CONIC_HYPERBOLA_FFP:
+    case KIND_CONIC_PARABOLA_FP:
+    case KIND_MACRO_INSTANCE_POINT:
+    case KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS:
+    case KIND_ANGLEMARK_BY_THREE_POINTS:
+    case KIND_CIRCLESECTOR_BY_A_CIRCLE_AND_TWO_POINTS:
+    case KIND_ACTION:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static constexpr KindGraphSlots graph_slots(int kind, int family) {
+    return {compute_smart_line_extent,
+            invalidate_smart_line_extent,
+            has_glued_text_offset,
+            family == FAMILY_GROUP        ? group_member_leaves
+            : family == FAMILY_CONTAINER  ? container_member_leaves
+            : family == FAMILY_CALCULATOR ? unbind_calculator_variable
+                                          : member_leaves_nothing,
+            family == FAMILY_CALCULATOR ? refresh_bound_calculator : member_changed_nothing,
+            family == FAMILY_GROUP ? get_group_members : members_nothing,
+            get_macro_initial_object,
+            get_macro_final_object,
+            compare_macros,
+            key_suffix_slot(kind),
+            key_match_slot(kind),
+            parents_in_order_slot(kind)};
+}
+
+// ---------------------------------------------------------------------------
 // The rows.
 
 #define SIZE_OF(type) static_cast<int>(sizeof(type))
@@ -829,7 +990,7 @@ static constexpr KindHabits kind_habits(int kind) { return kKindHabits[kind - 1]
 // part, ray, distance), usually one of the *_SLOTS lists below.
 #define KIND_ROW(k, key, family, size, evaluate, parameters, coords, copy, release, ...) \
     {k, key, family, size, evaluate, parameters, coords, copy, release, __VA_ARGS__, kind_traits(k), get_number_data, kind_habits(k), \
-     default_look_of(k), creation_offset_of(k)}
+     default_look_of(k), creation_offset_of(k), graph_slots(k, family)}
 
 #define LOCUS_SLOTS clip_locus_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_to_locus
 #define STAMP_SLOTS clip_trace_object, meets_rect_through_clip, pick_nothing, ray_pick_nothing, distance_nothing

@@ -34,7 +34,7 @@
 #include "core/objects/mcq_config.h"
 #include "core/objects/mcq_questions.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
 #include "core/objects/widget_boxes.h"

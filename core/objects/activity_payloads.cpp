@@ -6,7 +6,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/objects/mcq_config.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 
 #include <math.h>
 

@@ -11,7 +11,7 @@
 #include "core/base/object_record.h"
 #include "core/base/shape_records.h"
 #include "core/objects/activity_payloads.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/widget_boxes.h"
 
 #include <math.h>

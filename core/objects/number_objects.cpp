@@ -20,7 +20,7 @@
 #include "core/geometry/polygons.h"
 #include "core/geometry/round_solids.h"
 #include "core/geometry/solid_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/mcq_questions.h"
 
 #include <string.h>

@@ -3,7 +3,7 @@
 
 #include "core/base/core_memory.h"
 #include "core/base/object_record.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 
 #include <string.h>
 

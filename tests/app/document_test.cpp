@@ -22,7 +22,7 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/base/object_record.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/base/core_memory.h"
 #include "core/model/builders.h"
 #include "core/model/selection_attributes.h"

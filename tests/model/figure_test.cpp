@@ -9,7 +9,7 @@
 #include "core/model/object_state.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/render/figure_renderer.h"
 #include "core/graph/object_lists.h"
 

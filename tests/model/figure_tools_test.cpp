@@ -9,7 +9,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/tools/tool_state.h"
 

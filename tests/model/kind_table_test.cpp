@@ -35,7 +35,7 @@
 #include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/mcq_config.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/calc_expression.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/number_objects.h"

@@ -12,7 +12,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/object_accessors.h"
 #include "tests/support/object_fixtures.h"

@@ -9,7 +9,7 @@
 #include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
 

@@ -12,7 +12,7 @@
 #include "core/base/object_record.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/graph/object_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Seeded random mutation of property texts: whatever the bytes, the reader
 // ends with a consistent list, and what it keeps reads back to itself.
 #include "core/base/core_memory.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Object property lists: parsing, normalising and reading values.
 #include "core/base/core_memory.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -23,7 +23,7 @@
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/number_objects.h"

@@ -17,7 +17,7 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/sliders.h"
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
 #include "core/graph/kind_rows.h"

@@ -1,5 +1,5 @@
 // Parsing and writing of object property lists (see property_list.h).
-#include "core/objects/property_list.h"
+#include "core/base/property_list.h"
 
 #include "core/base/core_memory.h"
 
