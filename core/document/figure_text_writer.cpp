@@ -129,7 +129,12 @@ int put_quoted(WriteContext *c, const char *text) {
 }
 
 int put_arg_int(WriteContext *c, int value) { return put(c, ",") && put_int(c, value); }
-int put_arg_number(WriteContext *c, double value) { return put(c, ",") && put_number(c, value, nullptr); }
+// The comma and the number go into the statement in one piece.
+int put_arg_number(WriteContext *c, double value) {
+    char text[FIGURE_NUMBER_SIZE + 1] = ",";
+    int length = format_figure_number_length(value, nullptr, text + 1);
+    return length >= 0 && append_bytes_to_string_buffer(text, length + 1, &c->statement);
+}
 
 int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
     const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
