@@ -109,12 +109,16 @@ static bool reads_back_scaled(const BinaryValue &b, unsigned long long n, int p)
     return gap < kFives[p] || (gap == kFives[p] && !(b.m & 1));
 }
 
-// Writes the count digits of n (leading zeros kept) and returns the end.
+// Writes the count digits of n (leading zeros kept), two at a time, and
+// returns the end.
 static char *put_digits(char *out, unsigned long long n, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        out[i] = (char)('0' + n % 10);
-        n /= 10;
-    }
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    for (; i >= 2; i -= 2, n /= 100) memcpy(out + i - 2, kPairs + 2 * (n % 100), 2);
+    if (i) out[0] = (char)('0' + n % 10);
     return out + count;
 }
 
@@ -132,12 +136,9 @@ static size_t fixed_form(double value, char *out) {
     if (value < 0) *end++ = '-';
     end = std::to_chars(end, end + 24, whole).ptr;
     if (part) {
-        while (part % 10 == 0) {
-            part /= 10;
-            --decimals;
-        }
         *end++ = '.';
         end = put_digits(end, part, decimals);
+        while (end[-1] == '0') --end;
     }
     *end = '\0';
     return (size_t)(end - out);
@@ -174,18 +175,16 @@ static size_t exponent_form(double value, char *out) {
         n /= 10;
         ++power;
     }
-    while (n % 10 == 0 && digits > 1) {
-        n /= 10;
-        --digits;
-    }
     char *end = out;
     if (value < 0) *end++ = '-';
-    const unsigned long long lead = n / kTens[digits - 1];
-    *end++ = (char)('0' + lead);
-    if (digits > 1) {
-        *end++ = '.';
-        end = put_digits(end, n - lead * kTens[digits - 1], digits - 1);
-    }
+    // The digits go one place to the right, the first then moves in front of
+    // the point; trailing zeros and a bare point go.
+    char *first = end;
+    end = put_digits(first + 1, n, digits);
+    first[0] = first[1];
+    first[1] = '.';
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
     *end++ = 'E';
     *end++ = power < 0 ? '-' : '+';
     end = put_digits(end, (unsigned long long)(power < 0 ? -power : power), 3);
