@@ -251,17 +251,17 @@ int format_figure_number_length(double value, const char *format, char *out) {
             printed_by_library = true;
         }
     } else {
-        bool fixed = magnitude >= 1e-5 && magnitude <= 100.0;
-        if (fixed) return (int)fixed_form(value, out);
+        if (magnitude >= 1e-5 && magnitude <= 100.0) return (int)fixed_form(value, out);
         size_t quick = integer_exponent_form(value, out);
         if (!quick) quick = exponent_form(value, out);
         if (quick) return (int)quick;
-        // An exact printer shows the binary representation error in the last
+        // The rest of the exponent form (zero, beyond 1e15, below 1e-11): an
+        // exact printer shows the binary representation error in the last
         // digit (1e-6 as 9.9999999999999995E-007); one digit less is written
         // instead whenever it reads back to the very same value.
-        text_end = print_number(text, text + sizeof text, value, fixed, 15);
+        text_end = print_number(text, text + sizeof text, value, false, 15);
         if (!text_end || !reads_back_to(text, text_end, value))
-            text_end = print_number(text, text + sizeof text, value, fixed, 16);
+            text_end = print_number(text, text + sizeof text, value, false, 16);
     }
     if (!text_end) return -1;
 
