@@ -252,6 +252,10 @@ int format_figure_number_length(double value, const char *format, char *out) {
         }
     } else {
         if (magnitude >= 1e-5 && magnitude <= 100.0) return (int)fixed_form(value, out);
+        if (value == 0.0) {  // "%.15E" reads back: "0" or "-0" once trimmed
+            strcpy(out, signbit(value) ? "-0" : "0");
+            return signbit(value) ? 2 : 1;
+        }
         size_t quick = integer_exponent_form(value, out);
         if (!quick) quick = exponent_form(value, out);
         if (quick) return (int)quick;

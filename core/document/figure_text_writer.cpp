@@ -439,7 +439,7 @@ int put_number_attribute(AttributeWriter *w, int key, double value) {
 
 int put_int_attribute(AttributeWriter *w, int key, int value) {
     char text[16];
-    format_c_locale(text, sizeof text, "%d", value);
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
     return put_plain_attribute(w, key, text);
 }
 
@@ -485,8 +485,18 @@ int put_smart_line_attribute(AttributeWriter *w, FigureObject *object) {
     if (!format_figure_number(line->start_minimum, "%.6lf", start) ||
         !format_figure_number(line->end_minimum, "%.6lf", end))
         return 0;
-    format_c_locale(text, sizeof text, "%d,%s,%d,%s,%d", line->smart ? 1 : 0, start, line->start_follows ? 1 : 0,
-                    end, line->end_follows ? 1 : 0);
+    // "%d,%s,%d,%s,%d" without the printer: the flags are 0 or 1.
+    char *at = text;
+    *at++ = line->smart ? '1' : '0';
+    *at++ = ',';
+    at = stpcpy(at, start);
+    *at++ = ',';
+    *at++ = line->start_follows ? '1' : '0';
+    *at++ = ',';
+    at = stpcpy(at, end);
+    *at++ = ',';
+    *at++ = line->end_follows ? '1' : '0';
+    *at = '\0';
     return put_plain_attribute(w, ATTRIBUTE_SMART_LINE, text);
 }
 
