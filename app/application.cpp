@@ -21,6 +21,7 @@
 #include "ui_base/resource_provider.h"
 #include "ui_base/translator.h"
 #include "core/document/core_application.h"
+#include "core/render/gl_frame.h"
 #include "core/base/core_memory.h"
 
 const char Application::PLAYER_ID[] = "VEVEDDorvoOvraPlayer.app";

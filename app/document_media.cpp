@@ -19,7 +19,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "view/graphic_view.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
-#include "core/render/model_import.h"
+#include "core/document/model3d.h"
+#include "core/document/model_import.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // base64, checks) stays below the XML parser's.
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

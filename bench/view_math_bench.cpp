@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 // A tilted, turned page under a perspective, as a frame builds it.
 static void build_view() {

@@ -16,7 +16,7 @@
 
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui_base/media_decoder.h"
 #include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "view/view_document.h"
 
 namespace {

@@ -49,40 +49,147 @@ static bool reads_back_to(const char *first, const char *last, double value) {
     return (*first == '-' ? -parsed : parsed) == value;
 }
 
-// Most coordinates have a short exact form (2, 0.5, 3.25, 10.1): when the
-// shortest text that reads back to value has at most 15 decimals and lies
-// closer to value than half a unit of the 15th decimal, it is the "%.15lf"
-// text without its trailing zeros, so the printer's work can be skipped.
-// Answers the length written into out, or 0 when the full path must decide.
-static size_t short_fixed_form(double value, char *out) {
-    char shortest[FIGURE_NUMBER_SIZE];
-    std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
-    if (r.ec != std::errc()) return 0;
-    const char *p = shortest[0] == '-' ? shortest + 1 : shortest;
-    unsigned long long digits = 0;
-    int significant = 0, decimals = 0;
-    bool fraction = false;
-    for (const char *q = p; q < r.ptr; ++q) {
-        if (*q == '.') {
-            fraction = true;
-            continue;
-        }
-        digits = digits * 10 + (unsigned long long)(*q - '0');
-        if (digits) ++significant;
-        if (fraction) ++decimals;
-        if (significant > 15 || decimals > 15) return 0;
+__extension__ typedef unsigned __int128 Wide;
+
+// 5^0 .. 5^27 and 10^0 .. 10^17: m 5^p stays below 2^117 for p <= 27.
+static const unsigned long long kFives[28] = {
+    1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull, 9765625ull,
+    48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull, 152587890625ull,
+    762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull, 476837158203125ull,
+    2384185791015625ull, 11920928955078125ull, 59604644775390625ull, 298023223876953125ull,
+    1490116119384765625ull, 7450580596923828125ull};
+static const unsigned long long kTens[18] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull,
+    1000000000000000ull, 10000000000000000ull, 100000000000000000ull};
+
+// A finite normal value as m 2^e, and whether the double below it lies half
+// as far as the one above (m the first of its binade).
+struct BinaryValue {
+    unsigned long long m;
+    int e;
+    bool narrow_below;
+};
+
+static BinaryValue binary_value(double value) {
+    unsigned long long bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    const int biased = (int)((bits >> 52) & 0x7FF);
+    const unsigned long long fraction = bits & ((1ull << 52) - 1);
+    return BinaryValue{fraction | (1ull << 52), biased - 1075, fraction == 0 && biased > 1};
+}
+
+// |value| 10^p = m 5^p / 2^k with k = -(e + p), which every caller keeps
+// between 1 and 100; round_scaled rounds it to the nearest integer, a tie to
+// the even one, as the printer does.
+static unsigned long long floor_scaled(const BinaryValue &b, int p) {
+    return (unsigned long long)(((Wide)b.m * kFives[p]) >> -(b.e + p));
+}
+
+static unsigned long long round_scaled(const BinaryValue &b, int p) {
+    const int k = -(b.e + p);
+    const Wide scaled = (Wide)b.m * kFives[p];
+    unsigned long long quotient = (unsigned long long)(scaled >> k);
+    const Wide rest = scaled - ((Wide)quotient << k), half = (Wide)1 << (k - 1);
+    if (rest > half || (rest == half && (quotient & 1))) ++quotient;
+    return quotient;
+}
+
+// Whether n 10^-p reads back to the value: it lies within half a unit of the
+// value's last place (half that below the first of a binade), a tie going to
+// the even m as a reader rounds. Scaled by 2^(k+1): |n 2^(k+1) - 2 m 5^p|
+// against 5^p.
+static bool reads_back_scaled(const BinaryValue &b, unsigned long long n, int p) {
+    const int k = -(b.e + p);
+    const Wide exact = (Wide)b.m * kFives[p] * 2;
+    const Wide shifted = (Wide)n << (k + 1);
+    const bool above = shifted >= exact;
+    Wide gap = above ? shifted - exact : exact - shifted;
+    if (!above && b.narrow_below) gap *= 2;
+    return gap < kFives[p] || (gap == kFives[p] && !(b.m & 1));
+}
+
+// Writes the count digits of n (leading zeros kept), two at a time, and
+// returns the end.
+static char *put_digits(char *out, unsigned long long n, int count) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = count;
+    for (; i >= 2; i -= 2, n /= 100) memcpy(out + i - 2, kPairs + 2 * (n % 100), 2);
+    if (i) out[0] = (char)('0' + n % 10);
+    return out + count;
+}
+
+// The "%.15lf" text when it reads back to value, else the "%.16lf" text, with
+// trailing zeros and a bare point removed, for 1e-5 <= |value| <= 100: both
+// roundings and the read-back test are exact integer sums on m 2^e, which
+// the printer and the reader would otherwise spend most of a save on.
+static size_t fixed_form(double value, char *out) {
+    const BinaryValue b = binary_value(value);
+    int decimals = 15;
+    unsigned long long n = round_scaled(b, decimals);
+    if (!reads_back_scaled(b, n, decimals)) n = round_scaled(b, ++decimals);
+    unsigned long long whole = n / kTens[decimals], part = n % kTens[decimals];
+    char *end = out;
+    if (value < 0) *end++ = '-';
+    end = std::to_chars(end, end + 24, whole).ptr;
+    if (part) {
+        *end++ = '.';
+        end = put_digits(end, part, decimals);
+        while (end[-1] == '0') --end;
     }
-    static const double kPowers[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // |value - shortest| * 10^decimals, with one rounding (exact product);
-    // a margin keeps the decision clear of that rounding.
-    double scale = kPowers[decimals];
-    double error = fabs(fma(fabs(value), scale, -(double)digits));
-    if (!(error < 0.4e-15 * scale)) return 0;
-    size_t length = (size_t)(r.ptr - shortest);
-    memcpy(out, shortest, length);
-    out[length] = '\0';
-    return length;
+    *end = '\0';
+    return (size_t)(end - out);
+}
+
+// The same for the exponent form, "%.15E" else "%.16E", where the scaled
+// value fits the sums: 100 < |value| < 1e15 and 1e-11 <= |value| < 1e-5
+// (decimal exponents 2..14 and -11..-6). 0 outside them.
+static size_t exponent_form(double value, char *out) {
+    const double magnitude = fabs(value);
+    if (!((magnitude > 100.0 && magnitude < 1e15) || (magnitude >= 1e-11 && magnitude < 1e-5))) return 0;
+    const BinaryValue b = binary_value(value);
+    // The decimal exponent, so that the first 16 digits are an integer in
+    // 10^15 .. 10^16 - 1 before rounding.
+    int power = (int)floor(log10(magnitude));
+    for (int tries = 0; tries < 2; ++tries) {
+        const int p = 15 - power;
+        if (p < 1 || p > 26 || -(b.e + p) < 2) return 0;
+        const unsigned long long q = floor_scaled(b, p);
+        if (q < kTens[15]) --power;
+        else if (q >= kTens[16]) ++power;
+        else break;
+    }
+    int p = 15 - power;
+    if (p < 1 || p > 26 || -(b.e + p) < 2) return 0;
+    int digits = 16;
+    unsigned long long n = round_scaled(b, p);
+    if (!reads_back_scaled(b, n, p)) {
+        n = round_scaled(b, ++p);
+        digits = 17;
+    }
+    if (n < kTens[digits - 1] || n > kTens[digits]) return 0;
+    if (n == kTens[digits]) {  // rounded up to the next power of ten
+        n /= 10;
+        ++power;
+    }
+    char *end = out;
+    if (value < 0) *end++ = '-';
+    // The digits go one place to the right, the first then moves in front of
+    // the point; trailing zeros and a bare point go.
+    char *first = end;
+    end = put_digits(first + 1, n, digits);
+    first[0] = first[1];
+    first[1] = '.';
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    *end++ = 'E';
+    *end++ = power < 0 ? '-' : '+';
+    end = put_digits(end, (unsigned long long)(power < 0 ? -power : power), 3);
+    *end = '\0';
+    return (size_t)(end - out);
 }
 
 // An integer below 10^15 in the exponent form: its digits are exact, so the
@@ -144,15 +251,21 @@ int format_figure_number_length(double value, const char *format, char *out) {
             printed_by_library = true;
         }
     } else {
-        bool fixed = magnitude >= 1e-5 && magnitude <= 100.0;
-        size_t quick = fixed ? short_fixed_form(value, out) : integer_exponent_form(value, out);
+        if (magnitude >= 1e-5 && magnitude <= 100.0) return (int)fixed_form(value, out);
+        if (value == 0.0) {  // "%.15E" reads back: "0" or "-0" once trimmed
+            strcpy(out, signbit(value) ? "-0" : "0");
+            return signbit(value) ? 2 : 1;
+        }
+        size_t quick = integer_exponent_form(value, out);
+        if (!quick) quick = exponent_form(value, out);
         if (quick) return (int)quick;
-        // An exact printer shows the binary representation error in the last
+        // The rest of the exponent form (zero, beyond 1e15, below 1e-11): an
+        // exact printer shows the binary representation error in the last
         // digit (1e-6 as 9.9999999999999995E-007); one digit less is written
         // instead whenever it reads back to the very same value.
-        text_end = print_number(text, text + sizeof text, value, fixed, 15);
+        text_end = print_number(text, text + sizeof text, value, false, 15);
         if (!text_end || !reads_back_to(text, text_end, value))
-            text_end = print_number(text, text + sizeof text, value, fixed, 16);
+            text_end = print_number(text, text + sizeof text, value, false, 16);
     }
     if (!text_end) return -1;
 

@@ -3,6 +3,7 @@
 #include "core/document/core_application.h"
 
 #include "core/base/core_arrays.h"
+#include "core/document/built_in_models.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
@@ -13,7 +14,6 @@
 #include "core/model/object_state.h"
 #include "core/model/object_properties.h"
 #include "core/objects/number_format_texts.h"
-#include "core/render/gl_frame.h"
 
 #include <string.h>
 
@@ -85,7 +85,7 @@ int free_core_application(CoreApplication *application) {
     zero_block(sizeof *application, application);
     release_block(application);
     free_default_toolbar_layouts();
-    free_gl_resource_models();
+    free_built_in_models();
     return 1;
 }
 
@@ -128,19 +128,6 @@ int load_ui_strings(CoreApplication *application, const char *xml, int length) {
         texts[i] = lookup_string(application->ui_strings, NUMBER_FORMAT_KEYS[i]);
     set_number_format_texts(texts);
     return loaded;
-}
-
-int load_opengl_resources(CoreApplication *application, const char *compass, int compass_length,
-                          const char *ruler, int ruler_length, const char *set_square,
-                          int set_square_length, const char *protractor, int protractor_length,
-                          const char *not_found, int not_found_length, const char *lights,
-                          int lights_length) {
-    if (!application) return 0;
-    const GlResourceTexts texts = {compass,    compass_length,    ruler,     ruler_length,
-                                   set_square, set_square_length, protractor, protractor_length,
-                                   not_found,  not_found_length,  lights,    lights_length};
-    load_gl_resource_models(&texts);
-    return 1;
 }
 
 int get_default_button_icon_size(CoreApplication *application, double *out_width, double *out_height) {

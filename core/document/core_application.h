@@ -61,14 +61,6 @@ void get_application_version(int *out_major, int *out_minor, int *out_revision, 
 // the seven number-format texts on, whether it succeeded or not.
 int load_resource_strings(CoreApplication *application, const char *xml, int length);
 int load_ui_strings(CoreApplication *application, const char *xml, int length);
-// Hands the texts of the built-in 3D models and of the lights to the model
-// modules: compass, ruler, set square, protractor, model-not-found, lights.
-int load_opengl_resources(CoreApplication *application, const char *compass, int compass_length,
-                          const char *ruler, int ruler_length, const char *set_square,
-                          int set_square_length, const char *protractor, int protractor_length,
-                          const char *not_found, int not_found_length, const char *lights,
-                          int lights_length);
-
 // Clipboard.
 // 1 when there is no clipboard text (also for none).
 int is_clipboard_empty(CoreApplication *application);

@@ -18,8 +18,8 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_attributes.h"
-#include "core/render/model3d.h"
-#include "core/render/gl_frame.h"
+#include "core/document/model3d.h"
+#include "core/document/view_projection.h"
 
 #include <math.h>
 #include <string.h>

@@ -222,8 +222,13 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
 static void put_character_data(XmlWriter *w, const char *text, int length) {
     if (w->failed) return;
     int start = 0;
-    for (int i = 0; i + 2 < length; ++i) {
-        if (text[i] == ']' && text[i + 1] == ']' && text[i + 2] == '>') {
+    // Each "]]>" is found by its ">", which memchr finds at memory speed.
+    for (int j = 2; j < length; ++j) {
+        const char *close = static_cast<const char *>(memchr(text + j, '>', (size_t)(length - j)));
+        if (!close) break;
+        j = (int)(close - text);
+        const int i = j - 2;
+        if (text[i] == ']' && text[i + 1] == ']') {
             if (!append_sanitized_text(&w->buffer, text + start, i + 2 - start) ||
                 append_text(&w->buffer, "]]><![CDATA[") != 1) {
                 w->failed = 1;

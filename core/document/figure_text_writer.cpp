@@ -129,7 +129,12 @@ int put_quoted(WriteContext *c, const char *text) {
 }
 
 int put_arg_int(WriteContext *c, int value) { return put(c, ",") && put_int(c, value); }
-int put_arg_number(WriteContext *c, double value) { return put(c, ",") && put_number(c, value, nullptr); }
+// The comma and the number go into the statement in one piece.
+int put_arg_number(WriteContext *c, double value) {
+    char text[FIGURE_NUMBER_SIZE + 1] = ",";
+    int length = format_figure_number_length(value, nullptr, text + 1);
+    return length >= 0 && append_bytes_to_string_buffer(text, length + 1, &c->statement);
+}
 
 int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
     const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
@@ -434,7 +439,7 @@ int put_number_attribute(AttributeWriter *w, int key, double value) {
 
 int put_int_attribute(AttributeWriter *w, int key, int value) {
     char text[16];
-    format_c_locale(text, sizeof text, "%d", value);
+    *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
     return put_plain_attribute(w, key, text);
 }
 
@@ -480,8 +485,18 @@ int put_smart_line_attribute(AttributeWriter *w, FigureObject *object) {
     if (!format_figure_number(line->start_minimum, "%.6lf", start) ||
         !format_figure_number(line->end_minimum, "%.6lf", end))
         return 0;
-    format_c_locale(text, sizeof text, "%d,%s,%d,%s,%d", line->smart ? 1 : 0, start, line->start_follows ? 1 : 0,
-                    end, line->end_follows ? 1 : 0);
+    // "%d,%s,%d,%s,%d" without the printer: the flags are 0 or 1.
+    char *at = text;
+    *at++ = line->smart ? '1' : '0';
+    *at++ = ',';
+    at = stpcpy(at, start);
+    *at++ = ',';
+    *at++ = line->start_follows ? '1' : '0';
+    *at++ = ',';
+    at = stpcpy(at, end);
+    *at++ = ',';
+    *at++ = line->end_follows ? '1' : '0';
+    *at = '\0';
     return put_plain_attribute(w, ATTRIBUTE_SMART_LINE, text);
 }
 

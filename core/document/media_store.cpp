@@ -4,7 +4,7 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/base/md5.h"
-#include "core/render/model_import.h"
+#include "core/document/model_import.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
@@ -15,7 +15,7 @@
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include <math.h>
 #include <string.h>

@@ -48,7 +48,7 @@ struct StateRow {
     uint32_t flag;
 };
 
-const StateRow kStateRows[] = {
+constexpr StateRow kStateRows[] = {
     {"select", "s00", STATE_SELECTED},
     {"mask", "s01", STATE_HIDDEN},
     {"ghost", "s02", STATE_GHOST},
@@ -62,6 +62,14 @@ const StateRow kStateRows[] = {
     {"uniform", "s05", STATE_UNIFORM},
     {"score", "s12", STATE_SCORE},
 };
+
+constexpr uint32_t row_flags(void) {
+    uint32_t flags = 0;
+    for (const StateRow &row : kStateRows) flags |= row.flag;
+    return flags;
+}
+// Every flag a state row writes; the animation row also looks at the runtime.
+constexpr uint32_t kStateRowFlags = row_flags();
 
 // The names the reader accepts besides those of kStateRows.
 struct StateAlias {
@@ -109,7 +117,7 @@ struct LineSink {
 int append_text_line(const char *piece, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
     if (!append_to_string_buffer(piece, &sink->text)) return 0;
-    return !sink->line_ends || append_to_string_buffer("\r\n", &sink->text);
+    return !sink->line_ends || append_bytes_to_string_buffer("\r\n", 2, &sink->text);
 }
 
 int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }
@@ -144,7 +152,10 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
                         ViewTextSink sink, void *data) {
     if (!object || !figure || !sink || object->file_id <= 0) return 0;
     char line[256];
+    // Most objects carry no state: their rows are passed over at once.
+    const int stated = (object->flags & kStateRowFlags) || (object->runtime && object->runtime->animation);
     for (const StateRow &row : kStateRows) {
+        if (!stated) break;
         const char *name = short_flag ? row.short_name : row.long_name;
         if (row.flag == STATE_ANIMATED) {
             if (!object->runtime || !object->runtime->animation) continue;

@@ -6,15 +6,15 @@
 #include <math.h>
 #include <string.h>
 
+#include "core/document/built_in_models.h"
 #include "core/model/figure.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_lights.h"
 #include "core/render/gl_solids.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "core/render/translucent_faces.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
-static GlViewState g_state = {0, 90 * DEGREES_TO_RADIANS, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0.0005, 1000, 0, 0};
 static Model3D *g_models[GL_MODEL_COUNT];
 // P^-1, the model-view of the translucent faces, kept with the view.
 static double g_projection_inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -29,7 +29,7 @@ static const double SHEET_DEPTH = 0.99995;
 // The selection blue of highlights, halos, glows and tints.
 static const double SELECTION_BLUE[3] = {81 / 255.0, 163 / 255.0, 230 / 255.0};
 
-GlViewState *get_gl_view_state(void) { return &g_state; }
+static GlViewState &view_state(void) { return *get_gl_view_state(); }
 
 static double finite_or(double value, double fallback) { return isfinite(value) ? value : fallback; }
 
@@ -53,7 +53,7 @@ static void scaling(double m[16], double x, double y, double z) {
 
 int compute_gl_view(double width, double height, double page_width, double page_height, double left, double top,
                     double right, double bottom, double elevation, double azimuth, double zoom, int perspective) {
-    GlViewState &s = g_state;
+    GlViewState &s = view_state();
     elevation = finite_or(elevation, 90);
     azimuth = finite_or(azimuth, 0);
     // A zero or non-finite zoom would make every matrix infinite and every
@@ -136,31 +136,13 @@ int setup_gl_view(double width, double height, double page_width, double page_he
     load_gl_matrix(view->projection);
     glMatrixMode(GL_MODELVIEW);
     load_gl_matrix(view->model_view);
-    glViewport(0, 0, (GLsizei)g_state.width, (GLsizei)g_state.height);
-    return 1;
-}
-
-// --- Point conversions ---
-
-int project_point_to_clip(const Point3D *point, Point3D *out_point) {
-    if (!point || !out_point) return 0;
-    Point3D p = *point;
-    if (!mat4_transform_point(get_view_matrices()->combined, &p)) return 0;
-    *out_point = p;
-    return 1;
-}
-
-int unproject_window_point(double x, double y, double depth, Point3D *out_point) {
-    if (!out_point) return 0;
-    Point3D p = {2 * x / g_state.width - 1, 2 * y / g_state.height - 1, 2 * depth - 1};
-    if (!mat4_transform_point(get_view_matrices()->combined_inverse, &p)) return 0;
-    *out_point = p;
+    glViewport(0, 0, (GLsizei)view_state().width, (GLsizei)view_state().height);
     return 1;
 }
 
 int map_page_point_to_overlay(const Point2D *point, Point2D *out_point) {
     if (!point || !out_point) return 0;
-    const GlViewState &s = g_state;
+    const GlViewState &s = view_state();
     if (s.pass == 4) {
         out_point->x = (point->x - s.page_width / 2) * s.zoom + (s.margin_left - s.margin_right) / 2;
         out_point->y = s.zoom * (point->y - s.page_height / 2) + (s.margin_top - s.margin_bottom) / 2;
@@ -170,49 +152,6 @@ int map_page_point_to_overlay(const Point2D *point, Point2D *out_point) {
     if (!project_point_to_clip(&p, &p)) return 0;
     out_point->x = 0.5 * s.width * p.x / s.zoom;
     out_point->y = -0.5 * s.height * p.y / s.zoom;
-    return 1;
-}
-
-int project_gl_point(Figure *figure, double *out_x, double *out_y, double x, double y) {
-    if (out_x) *out_x = 0;
-    if (out_y) *out_y = 0;
-    if (!out_x || !out_y) return 0;
-    const GlViewState &s = g_state;
-    double view_width = figure ? figure->width : 0, view_height = figure ? figure->height : 0;
-    Point3D p = {x, y, 0};
-    if (!project_point_to_clip(&p, &p)) return 0;
-    *out_x = (view_width + (p.x * s.width + s.margin_right - s.margin_left) / s.zoom) / 2;
-    // The page sits (T - B)/2 lower in the window than its centre: the view
-    // point is that much higher, whichever way the figure's y axis points.
-    *out_y = view_height - (view_height + (p.y * s.height + s.margin_top - s.margin_bottom) / s.zoom) / 2;
-    return 1;
-}
-
-int unproject_gl_point(double x, double y, Figure *figure, Point3D *out_far, Point3D *out_near) {
-    if (out_far) *out_far = Point3D{0, 0, 0};
-    if (out_near) *out_near = Point3D{0, 0, 0};
-    if (!figure || !out_far || !out_near) return 0;
-    const GlViewState &s = g_state;
-    double scale_x = figure->pixels_per_cm_x * figure->zoom, scale_y = figure->pixels_per_cm_y * figure->zoom;
-    if (!(scale_x != 0) || !(scale_y != 0) || !isfinite(scale_x) || !isfinite(scale_y)) return 0;
-    double window_x = s.zoom * (x - figure->width / 2.0) + (s.margin_left + s.width - s.margin_right) / 2;
-    // The window's y counts upwards like the view point's, and the page's
-    // place in the window does not depend on the figure's y flip.
-    double window_y = s.zoom * (y - figure->height / 2.0) + (s.margin_bottom + s.height - s.margin_top) / 2;
-    Point3D far_point, near_point;
-    if (!unproject_window_point(window_x, window_y, 1, &far_point) ||
-        !unproject_window_point(window_x, window_y, 0, &near_point))
-        return 0;
-    Point3D *ends[2] = {&far_point, &near_point};
-    for (Point3D *p : ends) {
-        p->x = (p->x - figure->origin_x) / scale_x;
-        p->y = p->y - figure->origin_y;
-        if (figure->y_flip) p->y = -p->y;
-        p->y /= scale_y;
-        p->z /= scale_x;
-    }
-    *out_far = far_point;
-    *out_near = near_point;
     return 1;
 }
 
@@ -227,14 +166,14 @@ static void set_light(int index, const LightRecord &light) {
     float position[4] = {0, 0, 0, 1};
     if (light.pos_type == 1) {
         Point3D near_point = {0, 0, 0}, far_point = {0, 0, 0};
-        unproject_window_point(g_state.width / 2, g_state.height / 2, 0, &near_point);
+        unproject_window_point(view_state().width / 2, view_state().height / 2, 0, &near_point);
         if (light.type) {
             position[0] = (float)near_point.x;
             position[1] = (float)near_point.y;
             position[2] = (float)near_point.z;
         } else {
             // Along the line of sight, whatever the camera angles.
-            unproject_window_point(g_state.width / 2, g_state.height / 2, 1, &far_point);
+            unproject_window_point(view_state().width / 2, view_state().height / 2, 1, &far_point);
             Point3D along;
             vec3_sub(&along, &near_point, &far_point);
             vec3_normalize(&along);
@@ -316,7 +255,7 @@ static void draw_sheet_image(const SceneRecord *scene) {
 
 int begin_gl_frame(const SceneRecord *scene) {
     if (!scene) return 0;
-    g_state.phase = scene->phase;
+    view_state().phase = scene->phase;
     glDisable(GL_SCISSOR_TEST);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     glDisable(GL_TEXTURE_2D);
@@ -407,9 +346,9 @@ static void draw_selection_tint(void) {
     glColor4d(SELECTION_BLUE[0], SELECTION_BLUE[1], SELECTION_BLUE[2], 0.4);
     glBegin(GL_QUADS);
     glVertex2d(0, 0);
-    glVertex2d(g_state.page_width, 0);
-    glVertex2d(g_state.page_width, g_state.page_height);
-    glVertex2d(0, g_state.page_height);
+    glVertex2d(view_state().page_width, 0);
+    glVertex2d(view_state().page_width, view_state().page_height);
+    glVertex2d(0, view_state().page_height);
     glEnd();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -420,7 +359,7 @@ static void draw_selection_tint(void) {
 }
 
 int set_gl_pass_state(int pass) {
-    g_state.pass = pass;
+    view_state().pass = pass;
     if (pass == 0) {
         clear_transparent_queue();
         flat_pass_tail();
@@ -441,10 +380,10 @@ int set_gl_pass_state(int pass) {
         load_gl_matrix(g_projection_inverse);
         draw_transparent_faces();
         double shift[16], zoom[16], flat[16], overlay[16];
-        translation(shift, -g_state.center_x, -g_state.center_y, 0);
-        scaling(zoom, g_state.zoom, g_state.zoom, 1);
+        translation(shift, -view_state().center_x, -view_state().center_y, 0);
+        scaling(zoom, view_state().zoom, view_state().zoom, 1);
         mat4_multiply(zoom, shift, flat);
-        scaling(overlay, 2 / g_state.width, -2 / g_state.height, 1);
+        scaling(overlay, 2 / view_state().width, -2 / view_state().height, 1);
         glMatrixMode(GL_PROJECTION);
         load_gl_matrix(overlay);
         glMatrixMode(GL_MODELVIEW);
@@ -455,7 +394,7 @@ int set_gl_pass_state(int pass) {
     return 1;
 }
 
-int get_gl_pass(void) { return g_state.pass; }
+int get_gl_pass(void) { return view_state().pass; }
 
 // --- Style factors ---
 
@@ -470,7 +409,7 @@ enum {
 };
 
 double get_style_fade_factor(unsigned int flags) {
-    double t = g_state.phase;
+    double t = view_state().phase;
     double f = flags & STYLE_PICKED ? 0.5 * (t - 0.5) + 0.5 : 1;
     return flags & STYLE_FAINT ? f * (0.2 * (t - 0.5) + 0.2) : f;
 }
@@ -494,7 +433,7 @@ double get_style_pulse_factor(const DrawStyle *style) {
 double get_style_halo_width(const DrawStyle *style) {
     if (!style) return 3.15;
     double width = style->flags & STYLE_HALO_WIDE && style->flags & STYLE_HIGHLIGHTED ? 5.25 : 3.15;
-    if (style->flags & STYLE_HIGHLIGHTED) width *= 0.6 + 0.4 * g_state.phase;
+    if (style->flags & STYLE_HIGHLIGHTED) width *= 0.6 + 0.4 * view_state().phase;
     return width;
 }
 
@@ -539,7 +478,7 @@ int set_gl_highlight_solid_state(const DrawStyle *style) {
     glEnable(GL_LIGHTING);
     solid_stencil(1);
     if (style->flags & (STYLE_HIGHLIGHTED | STYLE_SELECTED)) {
-        double t = g_state.phase;
+        double t = view_state().phase;
         set_front_emission(0.2 + 0.5 * t * SELECTION_BLUE[0], 0.2 + 0.5 * t * SELECTION_BLUE[1],
                            0.2 + 0.5 * t * SELECTION_BLUE[2], 0.2 + 0.5 * t * 0.8);
     }
@@ -577,8 +516,15 @@ int set_gl_stencil_mark_state(void) {
 
 // --- Built-in models and lights ---
 
+static const Model3D *get_gl_not_found_model(void) { return g_models[GL_MODEL_NOT_FOUND]; }
+
+// The document picks the placeholder and frees the built-in models through
+// this table, installed when the models are loaded.
+static const BuiltInModelServices GL_BUILT_IN_MODELS = {get_gl_not_found_model, free_gl_resource_models};
+
 int load_gl_resource_models(const GlResourceTexts *texts) {
     if (!texts) return 0;
+    set_built_in_model_services(&GL_BUILT_IN_MODELS);
     const char *model_texts[GL_MODEL_COUNT] = {texts->compass, texts->ruler, texts->set_square, texts->protractor,
                                                texts->not_found};
     const int lengths[GL_MODEL_COUNT] = {texts->compass_length, texts->ruler_length, texts->set_square_length,
@@ -600,4 +546,17 @@ void free_gl_resource_models(void) {
 
 const Model3D *get_gl_resource_model(int which) {
     return which >= 0 && which < GL_MODEL_COUNT ? g_models[which] : nullptr;
+}
+
+int load_opengl_resources(CoreApplication *application, const char *compass, int compass_length,
+                          const char *ruler, int ruler_length, const char *set_square,
+                          int set_square_length, const char *protractor, int protractor_length,
+                          const char *not_found, int not_found_length, const char *lights,
+                          int lights_length) {
+    if (!application) return 0;
+    const GlResourceTexts texts = {compass,    compass_length,    ruler,     ruler_length,
+                                   set_square, set_square_length, protractor, protractor_length,
+                                   not_found,  not_found_length,  lights,    lights_length};
+    load_gl_resource_models(&texts);
+    return 1;
 }

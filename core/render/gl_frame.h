@@ -12,7 +12,9 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/document/view_projection.h"
 
+struct CoreApplication;
 struct DrawStyle;
 struct Figure;
 struct Model3D;
@@ -35,23 +37,6 @@ struct SceneRecord {
     double background_opacity;
 };
 
-// The process-wide view scalars; the matrices are get_view_matrices()'s.
-struct GlViewState {
-    double azimuth, elevation;        // radians
-    int perspective;
-    double zoom, inverse_zoom;
-    double page_width, page_height;
-    double width, height;             // W, H of the widget
-    double margin_left, margin_right, margin_top, margin_bottom;
-    double center_x, center_y;        // the centring offsets of the flat overlay
-    double perspective_strength;      // k
-    double depth_half_range;          // A
-    int pass;
-    float phase;
-};
-
-GlViewState *get_gl_view_state(void);
-
 // Computes the view into the state and the view matrices without touching GL.
 // Elevation and azimuth in degrees; 1.
 int compute_gl_view(double width, double height, double page_width, double page_height, double left,
@@ -69,20 +54,8 @@ int begin_gl_frame(const SceneRecord *scene);
 int set_gl_pass_state(int pass);
 int get_gl_pass(void);
 
-// The page point (x, y, 0) to the figure's view pixel; 1, 0 for a missing
-// out-parameter.
-int project_gl_point(Figure *figure, double *out_x, double *out_y, double x, double y);
-// The figure's view point (y counted upwards) to the picking ray in cm: the far
-// point (depth 1) and the near point (depth 0). 1; 0 without a figure, an
-// out-parameter or a scale.
-int unproject_gl_point(double x, double y, Figure *figure, Point3D *out_far, Point3D *out_near);
 // A page point to overlay units of the current pass (see the pass 4 overlay).
 int map_page_point_to_overlay(const Point2D *point, Point2D *out_point);
-// The point through C divided by w; 0 and the point unchanged when w is 0.
-int project_point_to_clip(const Point3D *point, Point3D *out_point);
-// The window point (x, y, depth) through C^-1 divided by w.
-int unproject_window_point(double x, double y, double depth, Point3D *out_point);
-
 // Style factors of the GL workers; t is the frame's phase.
 double get_style_fade_factor(unsigned int flags);
 double get_style_blink_factor(const DrawStyle *style);
@@ -138,3 +111,10 @@ int load_gl_resource_models(const GlResourceTexts *texts);
 void free_gl_resource_models(void);
 // A built-in model, or none when it is absent.
 const Model3D *get_gl_resource_model(int which);
+// Hands the texts of the built-in 3D models and of the lights to the model
+// modules: compass, ruler, set square, protractor, model-not-found, lights.
+int load_opengl_resources(CoreApplication *application, const char *compass, int compass_length,
+                          const char *ruler, int ruler_length, const char *set_square,
+                          int set_square_length, const char *protractor, int protractor_length,
+                          const char *not_found, int not_found_length, const char *lights,
+                          int lights_length);

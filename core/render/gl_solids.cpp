@@ -9,8 +9,9 @@
 #include "core/base/core_memory.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
-#include "core/render/model_placement.h"
+#include "core/document/model3d.h"
+#include "core/document/model_placement.h"
+#include "core/render/model_drawing.h"
 #include "core/render/translucent_faces.h"
 
 // Below this a length or a normal counts as zero.

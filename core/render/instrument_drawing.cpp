@@ -10,10 +10,11 @@
 #include "core/render/gl_frame.h"
 #include "core/render/gl_primitives.h"
 #include "core/render/gl_solids.h"
-#include "core/render/model3d.h"
-#include "core/render/model_placement.h"
+#include "core/document/model3d.h"
+#include "core/document/model_placement.h"
+#include "core/render/model_drawing.h"
 #include "core/render/translucent_faces.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 static const double PIXELS_PER_CM = 37.8;
 static const double SHORTEST_AXIS = 1e-12;

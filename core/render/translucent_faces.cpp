@@ -8,7 +8,7 @@
 
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 // A triangle whose doubled screen area is below this is seen edge-on.
 static const double DEGENERATE_CROSS_SQ = 1e-13;

@@ -32,7 +32,7 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/objects/media_payloads.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "support/model_3ds_fixtures.h"
 
 namespace {

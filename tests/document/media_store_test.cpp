@@ -10,7 +10,7 @@
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "core/objects/media_payloads.h"
 
 #include <gtest/gtest.h>

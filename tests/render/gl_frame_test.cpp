@@ -15,7 +15,7 @@
 #include "core/model/figure_settings.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_lights.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 namespace {
 

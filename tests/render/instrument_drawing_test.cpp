@@ -5,9 +5,9 @@
 
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "core/render/translucent_faces.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 #include "support/document_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "render/model_import_fuzz.h"
 
 #include "core/base/core_arrays.h"
-#include "core/render/model3d.h"
-#include "core/render/model_import.h"
+#include "core/document/model3d.h"
+#include "core/document/model_import.h"
 
 #include <limits.h>
 #include <math.h>

@@ -2,8 +2,8 @@
 // leak, or import into a model whose <scene> text does not read back (the
 // sanitizer build checks the first two). The libFuzzer target runs the same
 // step for as long as one likes.
-#include "core/render/model3d.h"
-#include "core/render/model_import.h"
+#include "core/document/model3d.h"
+#include "core/document/model_import.h"
 #include "render/model_import_fuzz.h"
 #include "support/model_3ds_fixtures.h"
 #include "support/seeded_mutator.h"

@@ -2,8 +2,8 @@
 // a bad one is refused for or where its walk ends, texture names, and the
 // coincident-vertex rule against its pairwise statement.
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
-#include "core/render/model_import.h"
+#include "core/document/model3d.h"
+#include "core/document/model_import.h"
 #include "render/model_import_fuzz.h"
 #include "support/model_3ds_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "core/render/model_placement.h"
+#include "core/document/model_placement.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "support/document_fixtures.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "render/scene_model_fuzz.h"
 
 #include <gtest/gtest.h>

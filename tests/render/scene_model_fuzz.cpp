@@ -3,7 +3,7 @@
 #include "render/scene_model_fuzz.h"
 
 #include "core/base/core_arrays.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include <limits.h>
 #include <math.h>

@@ -1,4 +1,4 @@
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 #include <gtest/gtest.h>
 #include <math.h>

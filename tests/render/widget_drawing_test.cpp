@@ -4,7 +4,7 @@
 
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "core/render/translucent_faces.h"
 #include "gl_worker_harness.h"
 #include "support/document_fixtures.h"

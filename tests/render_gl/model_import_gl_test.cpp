@@ -7,9 +7,10 @@
 #include <QDir>
 
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
-#include "core/render/model_import.h"
-#include "core/render/model_placement.h"
+#include "core/document/model3d.h"
+#include "core/document/model_import.h"
+#include "core/document/model_placement.h"
+#include "core/render/model_drawing.h"
 #include "support/model_3ds_fixtures.h"
 
 namespace {

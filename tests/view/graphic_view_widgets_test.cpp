@@ -23,7 +23,7 @@
 
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "support/model_3ds_fixtures.h"
 #include "core/document/string_tables.h"
 #include "core/render/gl_frame.h"

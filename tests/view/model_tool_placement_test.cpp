@@ -15,7 +15,7 @@
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 #include "support/model_3ds_fixtures.h"
 #include "tests/view/view_fixture.h"
 

@@ -2,7 +2,7 @@
 // writer (see model3d.h). Scene texts come from documents, so the reader
 // checks every count, index and byte it is given and keeps nothing of a text
 // it refuses.
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include "core/document/base64.h"
 #include "core/base/c_locale_numbers.h"

@@ -1,6 +1,6 @@
 // Vector helpers, 4x4 and 3x3 matrix operations and the process-wide view
 // matrices of the drawing side. See view_math.h for the conventions.
-#include "core/render/view_math.h"
+#include "core/document/view_math.h"
 
 #include <math.h>
 #include <string.h>

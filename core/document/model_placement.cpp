@@ -1,13 +1,12 @@
-// Model placement, the solving of a point in a basis, the ray pick against a
-// placed model and the GL drawing of one mesh (see model_placement.h).
-#include "core/render/model_placement.h"
+// Model placement, the solving of a point in a basis and the ray pick against
+// a placed model (see model_placement.h).
+#include "core/document/model_placement.h"
 
-#include <GL/gl.h>
 #include <math.h>
 
-#include "core/render/gl_frame.h"
-#include "core/render/model3d.h"
-#include "core/render/view_math.h"
+#include "core/document/built_in_models.h"
+#include "core/document/model3d.h"
+#include "core/document/view_math.h"
 
 // A zero extent (a flat model) would put a zero under the axis; such an axis
 // keeps the model's own unit instead.
@@ -68,15 +67,9 @@ static Point3D vertex_at(const ModelMesh &mesh, int index) {
 
 // 1 when the triangle's three indices address vertices of the mesh. A model
 // read from text always passes; a mesh built by hand may not.
-static int triangle_in_range(const ModelMesh &mesh, const int *index) {
+int is_mesh_triangle_in_range(const ModelMesh &mesh, const int *index) {
     for (int corner = 0; corner < 3; ++corner)
         if (index[corner] < 0 || (unsigned)index[corner] >= mesh.vertex_count) return 0;
-    return 1;
-}
-
-static int all_triangles_in_range(const ModelMesh &mesh) {
-    for (unsigned i = 0; i < mesh.triangle_count; ++i)
-        if (!triangle_in_range(mesh, mesh.triangles + 3 * i)) return 0;
     return 1;
 }
 
@@ -99,7 +92,7 @@ int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, doub
                      const Point2D corners[4]) {
     if (out_t) *out_t = 0;
     if (!a || !b || !out_t || !corners) return 0;
-    if (!model) model = get_gl_resource_model(GL_MODEL_NOT_FOUND);
+    if (!model) model = get_not_found_model();
     if (!model) return 0;
     Point3D origin, u, v, w;
     if (!compute_model_placement(corners, &origin, height, &u, &v, &w, model)) return 0;
@@ -115,7 +108,7 @@ int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, doub
         if (!mesh.vertices || !mesh.triangles) continue;
         for (unsigned i = 0; i < mesh.triangle_count; ++i) {
             const int *index = mesh.triangles + 3 * i;
-            if (!triangle_in_range(mesh, index)) continue;
+            if (!is_mesh_triangle_in_range(mesh, index)) continue;
             Point3D v0 = vertex_at(mesh, index[0]), v1 = vertex_at(mesh, index[1]), v2 = vertex_at(mesh, index[2]);
             Point3D e0, e2, n;
             vec3_sub(&e0, &v0, &v1);
@@ -133,92 +126,5 @@ int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, doub
     }
     if (!(best < 1)) return 0;
     *out_t = best;
-    return 1;
-}
-
-// --- Drawing ---
-
-int draw_model_mesh(const ModelMesh *mesh, const double color[4], double offset) {
-    if (!mesh || !color) return 0;
-    const ModelMaterial *material = mesh->material;
-    if (material) {
-        if (material->texture) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, material->texture->gl_name);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        const float specular[4] = {(float)material->specular[0], (float)material->specular[1],
-                                   (float)material->specular[2], (float)color[3]};
-        const float diffuse[4] = {(float)material->diffuse[0], (float)material->diffuse[1],
-                                  (float)material->diffuse[2], (float)color[3]};
-        glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-        glColor4d(material->ambiant[0], material->ambiant[1], material->ambiant[2], color[3]);
-    } else {
-        glColor4dv(color);
-    }
-    if (!mesh->vertices || !mesh->triangles || mesh->vertex_count == 0 || mesh->triangle_count == 0) {
-        if (offset == 0) glDisable(GL_TEXTURE_2D);
-        return 1;
-    }
-    // An array is handed to GL only with an entry per vertex: the indices
-    // address all arrays alike and would read past a shorter one.
-    const bool normals = mesh->normals && mesh->normal_count >= mesh->vertex_count;
-    const bool uvs = mesh->uvs && mesh->uv_count >= mesh->vertex_count;
-    const GLboolean was_lit = glIsEnabled(GL_LIGHTING);
-    // A mesh without normals cannot be lit: it is drawn in its flat colour.
-    if (!normals) glDisable(GL_LIGHTING);
-    // glDrawElements would read past the arrays at a bad index: such a mesh
-    // goes through the corner-by-corner path, which skips those triangles.
-    if (offset == 0 && all_triangles_in_range(*mesh)) {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_DOUBLE, 0, mesh->vertices);
-        if (normals) {
-            glEnableClientState(GL_NORMAL_ARRAY);
-            glNormalPointer(GL_DOUBLE, 0, mesh->normals);
-        }
-        if (uvs) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_DOUBLE, 0, mesh->uvs);
-        }
-        glDrawElements(GL_TRIANGLES, (GLsizei)(3 * mesh->triangle_count), GL_UNSIGNED_INT, mesh->triangles);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisable(GL_TEXTURE_2D);
-    } else {
-        // Pushed out along the normals by about the offset after the
-        // model-view's scaling.
-        double m[16];
-        glGetDoublev(GL_MODELVIEW_MATRIX, m);
-        // In place (offset 0) the normals stay as the arrays would give them.
-        double scale[3] = {1, 1, 1};
-        for (int c = 0; c < 3 && offset != 0; ++c) {
-            double length = sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
-            scale[c] = length > 0 ? 1 / length : 0;
-        }
-        glBegin(GL_TRIANGLES);
-        for (unsigned i = 0; i < mesh->triangle_count; ++i) {
-            const int *index = mesh->triangles + 3 * i;
-            // Skipping a single corner would shift every later triangle's
-            // corners; the whole triangle goes.
-            if (!triangle_in_range(*mesh, index)) continue;
-            for (int corner = 0; corner < 3; ++corner) {
-                const int k = index[corner];
-                double n[3] = {0, 0, 0};
-                if (normals)
-                    for (int c = 0; c < 3; ++c) n[c] = mesh->normals[3 * k + c] * scale[c];
-                glNormal3dv(n);
-                if (uvs) glTexCoord2dv(mesh->uvs + 2 * k);
-                const double *v = mesh->vertices + 3 * k;
-                glVertex3d(v[0] + offset * n[0], v[1] + offset * n[1], v[2] + offset * n[2]);
-            }
-        }
-        glEnd();
-        // Drawn in place of the arrays, it leaves the texture state as they do.
-        if (offset == 0) glDisable(GL_TEXTURE_2D);
-    }
-    if (!normals && was_lit) glEnable(GL_LIGHTING);
     return 1;
 }

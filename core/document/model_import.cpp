@@ -1,11 +1,11 @@
 // The 3D Studio import (see model_import.h): one chunk walker serves the
 // counting pass and the loading pass, so the arrays sized by the first hold
 // exactly what the second finds.
-#include "core/render/model_import.h"
+#include "core/document/model_import.h"
 
 #include "core/document/media_store.h"
 #include "core/base/core_memory.h"
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include <math.h>
 #include <stdint.h>

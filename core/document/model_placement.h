@@ -1,6 +1,7 @@
 // Model placement: a model's box stood on a quadrilateral of the page with a
 // height, as an origin and three axes; the coordinates of a point in such a
-// basis; the ray pick (declared in model3d.h) and the GL drawing of one mesh.
+// basis; the ray pick (declared in model3d.h). The GL drawing of a mesh is
+// the drawing side's (model_drawing.h).
 // Invariants: a placement is always finite for finite corners and height: a
 // zero extent of the box is taken as 1, and a model whose box is empty (no
 // vertices) is never placed.
@@ -26,12 +27,6 @@ int compute_model_placement(const Point2D corners[4], Point3D *out_origin, doubl
 // Replaces the point by its coordinates in the basis (Cramer's rule); 1, or 0
 // and the point unchanged when the basis is degenerate.
 int solve_in_basis(Point3D *point, const Point3D *u, const Point3D *v, const Point3D *w);
-
-// Draws one mesh with GL in the current matrices: the material's colours and
-// texture (the colour's alpha), or the colour (red, green, blue, alpha in
-// 0..1) without a material. A non-zero offset pushes the mesh out along its
-// normals by about that distance after the model-view's scaling. Normals and
-// uvs are used only with an entry per vertex: without normals the mesh is
-// drawn unlit, and lighting is left as it was. A triangle with an index
-// outside the vertices is skipped. 1; 0 for a missing mesh or colour.
-int draw_model_mesh(const ModelMesh *mesh, const double color[4], double offset);
+// 1 when the triangle's three indices address vertices of the mesh. A model
+// read from text always passes; a mesh built by hand may not.
+int is_mesh_triangle_in_range(const ModelMesh &mesh, const int *index);

@@ -1,6 +1,6 @@
 // The 3D model record: its bounds, extent and freeing (see model3d.h). The
 // <scene> text is read and written in scene_format.cpp.
-#include "core/render/model3d.h"
+#include "core/document/model3d.h"
 
 #include "core/base/core_memory.h"
 
