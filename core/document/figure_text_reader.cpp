@@ -64,12 +64,26 @@ struct CollectedObjects {
     FigureObject **items;
 };
 
+// The keywords a read met, with what the keyword table answered for them: a
+// figure text repeats a few keywords many times, and the table's search
+// compares whole names.
+const int KEYWORD_MEMO_SLOTS = 64;
+const int KEYWORD_MEMO_LENGTH = 32;
+
+struct KeywordMemo {
+    char name[KEYWORD_MEMO_LENGTH];  // empty = free slot
+    int found;
+    int kind;
+    int build_code;
+};
+
 struct ReadContext {
     ObjectList *list;
     FileIdTable ids;
     StringBuffer statement;
     CollectedObjects macros;
     CollectedObjects containers;
+    KeywordMemo keywords[KEYWORD_MEMO_SLOTS];
 };
 
 int collect_object(CollectedObjects *collected, FigureObject *object) {
@@ -136,6 +150,28 @@ char *trim(char *text) {
     return text;
 }
 
+// The bytes the argument split stops at; it passes over the others.
+struct SplitStops {
+    bool stop[256];
+};
+
+constexpr SplitStops make_split_stops() {
+    SplitStops stops = {};
+    stops.stop[0] = true;
+    stops.stop[(unsigned char)','] = true;
+    stops.stop[(unsigned char)'"'] = true;
+    stops.stop[(unsigned char)'\\'] = true;
+    return stops;
+}
+constexpr SplitStops kSplitStops = make_split_stops();
+
+// The argument [start, stop) without its blanks; stop holds a NUL.
+char *trim_argument(char *start, char *stop) {
+    while (*start == ' ') ++start;
+    while (stop > start && stop[-1] == ' ') *--stop = '\0';
+    return start;
+}
+
 // Splits the arguments of "keyword(a,b,...)" (the ";" already removed); 0
 // when malformed.
 int split_statement(const char *statement, Arguments *out) {
@@ -152,28 +188,48 @@ int split_statement(const char *statement, Arguments *out) {
     memcpy(out->text, open + 1, text_length);
     out->text[text_length - 1] = '\0';  // the closing ")"
 
-    int commas = count_arguments(out->text);
-    if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
-    out->items = commas < INLINE_ARGUMENT_ITEMS
-                     ? out->inline_items
-                     : static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(commas + 1)));
-    if (!out->items) return 0;
-    int quoted = 0;
+    // Commas are counted as met, quoted ones too; the items take a block of
+    // their own only once they outgrow the inline ones.
+    out->items = out->inline_items;
+    int capacity = INLINE_ARGUMENT_ITEMS;
+    int quoted = 0, commas = 0;
     char *start = out->text;
-    for (char *p = out->text;; ++p) {
-        if (quoted && *p == '\\' && p[1]) {
+    char *p = out->text;
+    for (;;) {
+        while (!kSplitStops.stop[(unsigned char)*p]) ++p;
+        char byte = *p;
+        if (byte == '\\') {
+            if (quoted && p[1]) ++p;
             ++p;
             continue;
         }
-        if (*p == '"') quoted = !quoted;
-        if (*p == '\0' || (*p == ',' && !quoted)) {
-            int end = *p == '\0';
-            *p = '\0';
-            out->items[out->count++] = trim(start);
-            if (end) break;
-            start = p + 1;
+        if (byte == '"') {
+            quoted = !quoted;
+            ++p;
+            continue;
         }
+        if (byte == ',') {
+            ++commas;
+            if (quoted) {
+                ++p;
+                continue;
+            }
+        }
+        if (out->count == capacity) {
+            int total = commas + (byte ? count_arguments(p + 1) : 0);
+            if (total >= MAX_STATEMENT_ARGUMENTS) return 0;
+            char **items = static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(total + 1)));
+            if (!items) return 0;
+            memcpy(items, out->items, sizeof(char *) * (size_t)out->count);
+            out->items = items;
+            capacity = total + 1;
+        }
+        *p = '\0';
+        out->items[out->count++] = trim_argument(start, p);
+        if (byte == '\0') break;
+        start = ++p;
     }
+    if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
     return quoted ? 0 : 1;
 }
 
@@ -183,6 +239,13 @@ int parse_int(const char *text, int *out) {
     if (!text || !*text) return 0;
     // Plain decimal integers, nearly every one a text holds, without strtol;
     // anything else (a sign, an overflow) takes strtol's reading.
+    // Up to nine digits cannot overflow.
+    int digits = 0, small = 0;
+    while (digits < 9 && text[digits] >= '0' && text[digits] <= '9') small = small * 10 + (text[digits++] - '0');
+    if (digits > 0 && text[digits] == '\0') {
+        *out = small;
+        return 1;
+    }
     if ((*text >= '0' && *text <= '9') || *text == '-') {
         const char *last = text + strlen(text);
         int value = 0;
@@ -1002,6 +1065,21 @@ char *copy_value(const AttributeValue &value, int unescape) {
     return text;
 }
 
+// A raw value's NUL-terminated copy in `room` when it fits there, else in a
+// block of its own; release_raw_value frees only the latter.
+const size_t RAW_VALUE_ROOM = 128;
+
+char *copy_raw_value(const AttributeValue &value, char *room) {
+    if ((size_t)value.length >= RAW_VALUE_ROOM) return copy_value(value, 0);
+    memcpy(room, value.start, (size_t)value.length);
+    room[value.length] = '\0';
+    return room;
+}
+
+void release_raw_value(char *text, const char *room) {
+    if (text != room) release_block(text);
+}
+
 // Up to `count` comma-separated finite numbers; the number read, -1 on a bad one.
 int scan_numbers(const char *text, double *out, int count) {
     int n = 0;
@@ -1032,7 +1110,8 @@ int apply_style(FigureObject *object, const AttributeValue *values, int *out_cha
     double numbers[4];
     for (int id = ATTRIBUTE_POINT_SHAPE; id <= ATTRIBUTE_ALPHA_VARIANT; ++id) {
         if (!values[id].start) continue;
-        char *text = copy_value(values[id], 0);
+        char room[RAW_VALUE_ROOM];
+        char *text = copy_raw_value(values[id], room);
         if (!text) return 0;
         int ok = 1;
         switch (id) {
@@ -1069,7 +1148,7 @@ int apply_style(FigureObject *object, const AttributeValue *values, int *out_cha
         }
         default: break;
         }
-        release_block(text);
+        release_raw_value(text, room);
         if (!ok) return 0;
     }
     if (!changed) return 1;
@@ -1136,7 +1215,8 @@ int replace_text(char **holder, const AttributeValue &value) {
 int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     if (id == ATTRIBUTE_COMMAND_GENERIC) return replace_text(&object->generic_command, value);
     if (id == ATTRIBUTE_COMMENTS) return replace_text(&object->comment, value);
-    char *text = copy_value(value, 0);
+    char room[RAW_VALUE_ROOM];
+    char *text = copy_raw_value(value, room);
     if (!text) return 0;
     int ok = 1;
     double numbers[4];
@@ -1285,7 +1365,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         break;
     default: break;  // keys of kinds this build does not read
     }
-    release_block(text);
+    release_raw_value(text, room);
     return ok;
 }
 
@@ -1360,18 +1440,40 @@ const char *text_after_id(const char *statement) {
 
 // The statement's keyword (the text before its first "(", without blanks
 // about it) found in the keyword table; 0 when there is none or it is unknown.
-int find_statement_keyword(const char *statement, const char *open, int *kind, int *build_code) {
+int find_statement_keyword(ReadContext *c, const char *statement, const char *open, int *kind, int *build_code) {
     *kind = -1;
     *build_code = -1;
     if (!open) return 0;
-    size_t length = (size_t)(open - statement);
+    // The keyword without the blanks about it.
+    const char *first = statement, *last = open;
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    size_t length = (size_t)(last - first);
+    KeywordMemo *memo = nullptr;
+    if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
+        unsigned hash = (unsigned)length;
+        for (size_t i = 0; i < length; ++i) hash = hash * 31u + (unsigned char)first[i];
+        memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
+        if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
+            *kind = memo->kind;
+            *build_code = memo->build_code;
+            return memo->found;
+        }
+    }
     char inline_keyword[64];
     char *keyword = length < sizeof inline_keyword ? inline_keyword : static_cast<char *>(allocate_block(length + 1));
     if (!keyword) return 0;
-    memcpy(keyword, statement, length);
+    memcpy(keyword, first, length);
     keyword[length] = '\0';
-    int found = find_figure_keyword(trim(keyword), kind, build_code);
+    int found = find_figure_keyword(keyword, kind, build_code);
     if (keyword != inline_keyword) release_block(keyword);
+    if (memo) {
+        memcpy(memo->name, first, length);
+        memo->name[length] = '\0';
+        memo->found = found;
+        memo->kind = *kind;
+        memo->build_code = *build_code;
+    }
     return found;
 }
 
@@ -1379,7 +1481,7 @@ int find_statement_keyword(const char *statement, const char *open, int *kind, i
 int dispatch_statement(ReadContext *c, const char *statement) {
     const char *open = strchr(statement, '(');
     int kind = -1, build_code = -1;
-    int known = find_statement_keyword(statement, open, &kind, &build_code);
+    int known = find_statement_keyword(c, statement, open, &kind, &build_code);
     // A macro's definition holds statements of its own: it is not split.
     if (known && kind == KIND_MACRO && open - statement < 32) return parse_macro_statement(c, statement);
     Arguments args;
@@ -1387,13 +1489,16 @@ int dispatch_statement(ReadContext *c, const char *statement) {
     if (split_statement(statement, &args) && known) {
         if (kind == STATEMENT_SET_ATTRIBUTES) {
             // The raw text without its closing ")".
-            char *rest = duplicate_text(text_after_id(statement));
+            const char *after = text_after_id(statement);
+            size_t n = strlen(after);
+            char inline_rest[INLINE_ARGUMENT_TEXT];
+            char *rest = n < sizeof inline_rest ? inline_rest : static_cast<char *>(allocate_block(n + 1));
             if (rest) {
-                size_t n = strlen(rest);
+                memcpy(rest, after, n + 1);
                 if (n > 0) rest[n - 1] = '\0';
                 result = parse_set_attributes(c, &args, rest);
             }
-            release_block(rest);
+            if (rest != inline_rest) release_block(rest);
         } else if (kind == STATEMENT_SET_LINKS) {
             result = parse_set_links(c, &args);
         } else if (kind == STATEMENT_SET_PROPERTIES) {
@@ -1495,9 +1600,10 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
         }
         const char *start = p;
         int quoted = 0, depth = 0, controls = 0, ended = 0, damaged = 0;
-        while (p < end && !ended && !damaged) {
+        while (!ended && !damaged) {
+            while (p < end && !kStatementStops.stop[(unsigned char)*p]) ++p;
+            if (p == end) break;
             unsigned char byte = (unsigned char)*p++;
-            if (!kStatementStops.stop[byte]) continue;
             if (byte < 32) {
                 controls = 1;
             } else if (quoted) {
