@@ -44,6 +44,7 @@
 #include <charconv>
 #include <limits.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -262,9 +263,35 @@ int parse_int(const char *text, int *out) {
     return 1;
 }
 
+// A plain decimal ([-] digits [. digits]) whose digits make an integer below
+// 2^53 and that has at most 22 decimals: that integer and the power of ten
+// are exact doubles, so one division gives the correctly rounded value, the
+// one strtod gives. 0 leaves any other text to the general reading.
+int parse_short_decimal(const char *text, double *out) {
+    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = text;
+    int negative = *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + (uint64_t)(*p - '0');
+    if (count == 0) return 0;
+    if (*p == '.') {
+        ++p;
+        for (; *p >= '0' && *p <= '9'; ++p, ++count, ++decimals) digits = digits * 10 + (uint64_t)(*p - '0');
+        if (decimals == 0) return 0;
+    }
+    if (*p != '\0' || count > 19 || digits >= (1ull << 53) || decimals > 22) return 0;
+    double value = (double)digits / powers[decimals];
+    *out = negative ? -value : value;
+    return 1;
+}
+
 int parse_number(const char *text, double *out) {
     *out = 0.0;
     if (!text || !*text) return 0;
+    if (parse_short_decimal(text, out)) return 1;
     char *end = nullptr;
     double value = parse_c_locale_double(text, &end);
     if (end == text || *end != '\0' || !isfinite(value)) return 0;
@@ -1451,8 +1478,9 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     size_t length = (size_t)(last - first);
     KeywordMemo *memo = nullptr;
     if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
-        unsigned hash = (unsigned)length;
-        for (size_t i = 0; i < length; ++i) hash = hash * 31u + (unsigned char)first[i];
+        // Keywords differ in length and in their last letters.
+        unsigned hash = (unsigned)length * 7u + (unsigned char)first[length - 1] * 3u +
+                        (unsigned char)first[length / 2] * 5u + (unsigned char)first[length * 3 / 4];
         memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
         if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
             *kind = memo->kind;
