@@ -42,6 +42,9 @@
 #include "core/graph/object_lists.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -1010,17 +1013,36 @@ struct AttributeValue {
 
 // The attribute keys by id, long [0] and short [1], with their lengths: the
 // scan compares every key of every set_attributes statement with them.
+// The keys are also listed by length, in the order the scan tries them (by
+// id, the short key first), so that a key is compared only with those of its
+// length.
+const int ATTRIBUTE_KEY_MAX_LENGTH = 40;
+
+struct AttributeKeyRef {
+    unsigned char id;
+    unsigned char use_short;
+};
+
 struct AttributeKeyNames {
     const char *name[FIGURE_ATTRIBUTE_KEY_COUNT][2];
     size_t length[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+    int count_of_length[ATTRIBUTE_KEY_MAX_LENGTH + 1];
+    AttributeKeyRef of_length[ATTRIBUTE_KEY_MAX_LENGTH + 1][2 * FIGURE_ATTRIBUTE_KEY_COUNT];
 };
 
 AttributeKeyNames list_attribute_key_names() {
     AttributeKeyNames names;
+    zero_block(sizeof names, &names);
     for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
         for (int use_short = 0; use_short < 2; ++use_short) {
             names.name[id][use_short] = get_attribute_key(id, use_short);
             names.length[id][use_short] = names.name[id][use_short] ? strlen(names.name[id][use_short]) : 0;
+        }
+    for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
+        for (int use_short = 1; use_short >= 0; --use_short) {
+            size_t length = names.length[id][use_short];
+            if (!names.name[id][use_short] || length > ATTRIBUTE_KEY_MAX_LENGTH) continue;
+            names.of_length[length][names.count_of_length[length]++] = {(unsigned char)id, (unsigned char)use_short};
         }
     return names;
 }
@@ -1066,14 +1088,12 @@ int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY
             return 0;
         }
         const AttributeKeyNames &names = attribute_key_names();
-        for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id) {
-            for (int use_short = 1; use_short >= 0; --use_short) {
-                const char *name = names.name[id][use_short];
-                if (!name || names.length[id][use_short] != key_length || memcmp(name, key, key_length) != 0)
-                    continue;
-                AttributeValue &slot = values[id];
-                if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
-            }
+        if (key_length > (size_t)ATTRIBUTE_KEY_MAX_LENGTH) continue;
+        for (int n = 0; n < names.count_of_length[key_length]; ++n) {
+            int id = names.of_length[key_length][n].id, use_short = names.of_length[key_length][n].use_short;
+            if (memcmp(names.name[id][use_short], key, key_length) != 0) continue;
+            AttributeValue &slot = values[id];
+            if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
         }
     }
     return 1;
@@ -1478,9 +1498,10 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     size_t length = (size_t)(last - first);
     KeywordMemo *memo = nullptr;
     if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
-        // Keywords differ in length and in their last letters.
-        unsigned hash = (unsigned)length * 7u + (unsigned char)first[length - 1] * 3u +
-                        (unsigned char)first[length / 2] * 5u + (unsigned char)first[length * 3 / 4];
+        // Keywords differ in length, in their last letters and after "create_".
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(first);
+        unsigned hash = (unsigned)length * 7u + k[length - 1] * 3u + k[length > 1 ? length - 2 : 0] * 11u +
+                        k[length / 2] * 5u + k[length * 3 / 4] * 13u + k[length > 7 ? 7 : length - 1] * 17u;
         memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
         if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
             *kind = memo->kind;
@@ -1585,6 +1606,28 @@ constexpr StatementStops make_statement_stops() {
 }
 constexpr StatementStops kStatementStops = make_statement_stops();
 
+// The first byte of [p, end) the in-place scan stops at; end when none. Most
+// of a statement is digits and letters: sixteen bytes are tried at a time.
+inline const char *next_statement_stop(const char *p, const char *end) {
+#if defined(__SSE2__)
+    const __m128i controls = _mm_set1_epi8(31);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+    const __m128i tag = _mm_set1_epi8('<'), semicolon = _mm_set1_epi8(';');
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes);
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, semicolon)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask) return p + __builtin_ctz((unsigned)mask);
+    }
+#endif
+    while (p < end && !kStatementStops.stop[(unsigned char)*p]) ++p;
+    return p;
+}
+
 // Copies bytes [from, to) of a memory text to the statement, leaving out the
 // control characters the byte reading skips.
 int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int with_controls) {
@@ -1629,7 +1672,7 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
         const char *start = p;
         int quoted = 0, depth = 0, controls = 0, ended = 0, damaged = 0;
         while (!ended && !damaged) {
-            while (p < end && !kStatementStops.stop[(unsigned char)*p]) ++p;
+            p = next_statement_stop(p, end);
             if (p == end) break;
             unsigned char byte = (unsigned char)*p++;
             if (byte < 32) {
