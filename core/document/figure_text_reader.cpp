@@ -88,6 +88,11 @@ struct ReadContext {
     CollectedObjects macros;
     CollectedObjects containers;
     KeywordMemo keywords[KEYWORD_MEMO_SLOTS];
+    // Found by finish_read's walk, so that no later step walks the list
+    // again for them: an object read holds a script, and how many objects
+    // of the list have a runtime id.
+    int scripted;
+    int with_id;
 };
 
 int collect_object(CollectedObjects *collected, FigureObject *object) {
@@ -1772,7 +1777,7 @@ void roll_back(ObjectList *list, FigureObject *last_before) {
 
 // After the end tag: a macro equal to one already in the figure hands its
 // dependants to it and goes; container tokens come before their container.
-void finish_read(ReadContext *c) {
+void finish_read(ReadContext *c, FigureObject *last_before) {
     ObjectList *list = c->list;
     ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
     for (int i = 0; i < c->macros.count; ++i) {
@@ -1793,6 +1798,9 @@ void finish_read(ReadContext *c) {
     // slider's written value is placed by the ticks and constraint read after
     // it; an action read without layers takes those of the number it watches;
     // every object is to be evaluated again (nothing after this evaluates).
+    // The same walk notes what renumber_action_references and the id check
+    // after it need.
+    int read_part = last_before == nullptr;
     for (FigureObject *o = list->first; o; o = o->next) {
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
@@ -1800,6 +1808,11 @@ void finish_read(ReadContext *c) {
             copy_object_layers(o, o->parents[0]);
         o->evaluated = 0;
         mark_pick_entry_stale(o);
+        // Only actions, buttons and generic commands hold scripts.
+        if (read_part)
+            c->scripted |= o->kind == KIND_ACTION || is_button_kind(o->kind) || o->generic_command != nullptr;
+        if (o->id != 0) ++c->with_id;
+        if (o == last_before) read_part = 1;
     }
     for (int i = 0; i < c->containers.count; ++i) {
         FigureObject *container = c->containers.items[i];
@@ -1889,12 +1902,17 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             context.statement.length = 0;
             context.statement.data[0] = '\0';
             result = read_statements(&context, source, source_data);
+            // Without a script among the objects read nor a caller's command
+            // there is nothing to renumber, and no id changed since the walk:
+            // fewer than two ids cannot repeat.
+            int walked_ids = 0;
             if (result == 1) {
-                finish_read(&context);
-                result = renumber_action_references(list, last_before, options);
+                finish_read(&context, last_before);
+                walked_ids = !context.scripted && !(options && options->button_command);
+                if (!walked_ids) result = renumber_action_references(list, last_before, options);
             }
             if (result == 1) {
-                make_object_ids_unique(list);
+                if (!walked_ids || context.with_id >= 2) make_object_ids_unique(list);
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
