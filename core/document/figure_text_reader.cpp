@@ -300,6 +300,18 @@ int parse_number(const char *text, double *out) {
     *out = 0.0;
     if (!text || !*text) return 0;
     if (parse_short_decimal(text, out)) return 1;
+    // A whole decimal number std::from_chars reads in range is what strtod
+    // gives; any other text takes the general reading.
+    if ((*text >= '0' && *text <= '9') || *text == '-' || *text == '.') {
+        const char *last = text + strlen(text);
+        double value = 0.0;
+        std::from_chars_result r = std::from_chars(text, last, value, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == last) {
+            if (!isfinite(value)) return 0;
+            *out = value;
+            return 1;
+        }
+    }
     char *end = nullptr;
     double value = parse_c_locale_double(text, &end);
     if (end == text || *end != '\0' || !isfinite(value)) return 0;
