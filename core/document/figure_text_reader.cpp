@@ -42,8 +42,12 @@
 #include "core/graph/object_lists.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -64,12 +68,31 @@ struct CollectedObjects {
     FigureObject **items;
 };
 
+// The keywords a read met, with what the keyword table answered for them: a
+// figure text repeats a few keywords many times, and the table's search
+// compares whole names.
+const int KEYWORD_MEMO_SLOTS = 64;
+const int KEYWORD_MEMO_LENGTH = 32;
+
+struct KeywordMemo {
+    char name[KEYWORD_MEMO_LENGTH];  // empty = free slot
+    int found;
+    int kind;
+    int build_code;
+};
+
 struct ReadContext {
     ObjectList *list;
     FileIdTable ids;
     StringBuffer statement;
     CollectedObjects macros;
     CollectedObjects containers;
+    KeywordMemo keywords[KEYWORD_MEMO_SLOTS];
+    // Found by finish_read's walk, so that no later step walks the list
+    // again for them: an object read holds a script, and how many objects
+    // of the list have a runtime id.
+    int scripted;
+    int with_id;
 };
 
 int collect_object(CollectedObjects *collected, FigureObject *object) {
@@ -136,6 +159,28 @@ char *trim(char *text) {
     return text;
 }
 
+// The bytes the argument split stops at; it passes over the others.
+struct SplitStops {
+    bool stop[256];
+};
+
+constexpr SplitStops make_split_stops() {
+    SplitStops stops = {};
+    stops.stop[0] = true;
+    stops.stop[(unsigned char)','] = true;
+    stops.stop[(unsigned char)'"'] = true;
+    stops.stop[(unsigned char)'\\'] = true;
+    return stops;
+}
+constexpr SplitStops kSplitStops = make_split_stops();
+
+// The argument [start, stop) without its blanks; stop holds a NUL.
+char *trim_argument(char *start, char *stop) {
+    while (*start == ' ') ++start;
+    while (stop > start && stop[-1] == ' ') *--stop = '\0';
+    return start;
+}
+
 // Splits the arguments of "keyword(a,b,...)" (the ";" already removed); 0
 // when malformed.
 int split_statement(const char *statement, Arguments *out) {
@@ -152,28 +197,48 @@ int split_statement(const char *statement, Arguments *out) {
     memcpy(out->text, open + 1, text_length);
     out->text[text_length - 1] = '\0';  // the closing ")"
 
-    int commas = count_arguments(out->text);
-    if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
-    out->items = commas < INLINE_ARGUMENT_ITEMS
-                     ? out->inline_items
-                     : static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(commas + 1)));
-    if (!out->items) return 0;
-    int quoted = 0;
+    // Commas are counted as met, quoted ones too; the items take a block of
+    // their own only once they outgrow the inline ones.
+    out->items = out->inline_items;
+    int capacity = INLINE_ARGUMENT_ITEMS;
+    int quoted = 0, commas = 0;
     char *start = out->text;
-    for (char *p = out->text;; ++p) {
-        if (quoted && *p == '\\' && p[1]) {
+    char *p = out->text;
+    for (;;) {
+        while (!kSplitStops.stop[(unsigned char)*p]) ++p;
+        char byte = *p;
+        if (byte == '\\') {
+            if (quoted && p[1]) ++p;
             ++p;
             continue;
         }
-        if (*p == '"') quoted = !quoted;
-        if (*p == '\0' || (*p == ',' && !quoted)) {
-            int end = *p == '\0';
-            *p = '\0';
-            out->items[out->count++] = trim(start);
-            if (end) break;
-            start = p + 1;
+        if (byte == '"') {
+            quoted = !quoted;
+            ++p;
+            continue;
         }
+        if (byte == ',') {
+            ++commas;
+            if (quoted) {
+                ++p;
+                continue;
+            }
+        }
+        if (out->count == capacity) {
+            int total = commas + (byte ? count_arguments(p + 1) : 0);
+            if (total >= MAX_STATEMENT_ARGUMENTS) return 0;
+            char **items = static_cast<char **>(allocate_block(sizeof(char *) * (size_t)(total + 1)));
+            if (!items) return 0;
+            memcpy(items, out->items, sizeof(char *) * (size_t)out->count);
+            out->items = items;
+            capacity = total + 1;
+        }
+        *p = '\0';
+        out->items[out->count++] = trim_argument(start, p);
+        if (byte == '\0') break;
+        start = ++p;
     }
+    if (commas >= MAX_STATEMENT_ARGUMENTS) return 0;
     return quoted ? 0 : 1;
 }
 
@@ -183,6 +248,13 @@ int parse_int(const char *text, int *out) {
     if (!text || !*text) return 0;
     // Plain decimal integers, nearly every one a text holds, without strtol;
     // anything else (a sign, an overflow) takes strtol's reading.
+    // Up to nine digits cannot overflow.
+    int digits = 0, small = 0;
+    while (digits < 9 && text[digits] >= '0' && text[digits] <= '9') small = small * 10 + (text[digits++] - '0');
+    if (digits > 0 && text[digits] == '\0') {
+        *out = small;
+        return 1;
+    }
     if ((*text >= '0' && *text <= '9') || *text == '-') {
         const char *last = text + strlen(text);
         int value = 0;
@@ -199,9 +271,47 @@ int parse_int(const char *text, int *out) {
     return 1;
 }
 
+// A plain decimal ([-] digits [. digits]) whose digits make an integer below
+// 2^53 and that has at most 22 decimals: that integer and the power of ten
+// are exact doubles, so one division gives the correctly rounded value, the
+// one strtod gives. 0 leaves any other text to the general reading.
+int parse_short_decimal(const char *text, double *out) {
+    static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = text;
+    int negative = *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + (uint64_t)(*p - '0');
+    if (count == 0) return 0;
+    if (*p == '.') {
+        ++p;
+        for (; *p >= '0' && *p <= '9'; ++p, ++count, ++decimals) digits = digits * 10 + (uint64_t)(*p - '0');
+        if (decimals == 0) return 0;
+    }
+    if (*p != '\0' || count > 19 || digits >= (1ull << 53) || decimals > 22) return 0;
+    double value = (double)digits / powers[decimals];
+    *out = negative ? -value : value;
+    return 1;
+}
+
 int parse_number(const char *text, double *out) {
     *out = 0.0;
     if (!text || !*text) return 0;
+    if (parse_short_decimal(text, out)) return 1;
+    // A whole decimal number std::from_chars reads in range is what strtod
+    // gives; any other text takes the general reading.
+    if ((*text >= '0' && *text <= '9') || *text == '-' || *text == '.') {
+        const char *last = text + strlen(text);
+        double value = 0.0;
+        std::from_chars_result r = std::from_chars(text, last, value, std::chars_format::general);
+        if (r.ec == std::errc() && r.ptr == last) {
+            if (!isfinite(value)) return 0;
+            *out = value;
+            return 1;
+        }
+    }
     char *end = nullptr;
     double value = parse_c_locale_double(text, &end);
     if (end == text || *end != '\0' || !isfinite(value)) return 0;
@@ -882,17 +992,36 @@ struct AttributeValue {
 
 // The attribute keys by id, long [0] and short [1], with their lengths: the
 // scan compares every key of every set_attributes statement with them.
+// The keys are also listed by length, in the order the scan tries them (by
+// id, the short key first), so that a key is compared only with those of its
+// length.
+const int ATTRIBUTE_KEY_MAX_LENGTH = 40;
+
+struct AttributeKeyRef {
+    unsigned char id;
+    unsigned char use_short;
+};
+
 struct AttributeKeyNames {
     const char *name[FIGURE_ATTRIBUTE_KEY_COUNT][2];
     size_t length[FIGURE_ATTRIBUTE_KEY_COUNT][2];
+    int count_of_length[ATTRIBUTE_KEY_MAX_LENGTH + 1];
+    AttributeKeyRef of_length[ATTRIBUTE_KEY_MAX_LENGTH + 1][2 * FIGURE_ATTRIBUTE_KEY_COUNT];
 };
 
 AttributeKeyNames list_attribute_key_names() {
     AttributeKeyNames names;
+    zero_block(sizeof names, &names);
     for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
         for (int use_short = 0; use_short < 2; ++use_short) {
             names.name[id][use_short] = get_attribute_key(id, use_short);
             names.length[id][use_short] = names.name[id][use_short] ? strlen(names.name[id][use_short]) : 0;
+        }
+    for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id)
+        for (int use_short = 1; use_short >= 0; --use_short) {
+            size_t length = names.length[id][use_short];
+            if (!names.name[id][use_short] || length > ATTRIBUTE_KEY_MAX_LENGTH) continue;
+            names.of_length[length][names.count_of_length[length]++] = {(unsigned char)id, (unsigned char)use_short};
         }
     return names;
 }
@@ -938,14 +1067,12 @@ int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY
             return 0;
         }
         const AttributeKeyNames &names = attribute_key_names();
-        for (int id = 0; id < FIGURE_ATTRIBUTE_KEY_COUNT; ++id) {
-            for (int use_short = 1; use_short >= 0; --use_short) {
-                const char *name = names.name[id][use_short];
-                if (!name || names.length[id][use_short] != key_length || memcmp(name, key, key_length) != 0)
-                    continue;
-                AttributeValue &slot = values[id];
-                if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
-            }
+        if (key_length > (size_t)ATTRIBUTE_KEY_MAX_LENGTH) continue;
+        for (int n = 0; n < names.count_of_length[key_length]; ++n) {
+            int id = names.of_length[key_length][n].id, use_short = names.of_length[key_length][n].use_short;
+            if (memcmp(names.name[id][use_short], key, key_length) != 0) continue;
+            AttributeValue &slot = values[id];
+            if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
         }
     }
     return 1;
@@ -962,6 +1089,21 @@ char *copy_value(const AttributeValue &value, int unescape) {
     unescape_figure_string(raw, &text);
     release_block(raw);
     return text;
+}
+
+// A raw value's NUL-terminated copy in `room` when it fits there, else in a
+// block of its own; release_raw_value frees only the latter.
+const size_t RAW_VALUE_ROOM = 128;
+
+char *copy_raw_value(const AttributeValue &value, char *room) {
+    if ((size_t)value.length >= RAW_VALUE_ROOM) return copy_value(value, 0);
+    memcpy(room, value.start, (size_t)value.length);
+    room[value.length] = '\0';
+    return room;
+}
+
+void release_raw_value(char *text, const char *room) {
+    if (text != room) release_block(text);
 }
 
 // Up to `count` comma-separated finite numbers; the number read, -1 on a bad one.
@@ -994,7 +1136,8 @@ int apply_style(FigureObject *object, const AttributeValue *values, int *out_cha
     double numbers[4];
     for (int id = ATTRIBUTE_POINT_SHAPE; id <= ATTRIBUTE_ALPHA_VARIANT; ++id) {
         if (!values[id].start) continue;
-        char *text = copy_value(values[id], 0);
+        char room[RAW_VALUE_ROOM];
+        char *text = copy_raw_value(values[id], room);
         if (!text) return 0;
         int ok = 1;
         switch (id) {
@@ -1031,7 +1174,7 @@ int apply_style(FigureObject *object, const AttributeValue *values, int *out_cha
         }
         default: break;
         }
-        release_block(text);
+        release_raw_value(text, room);
         if (!ok) return 0;
     }
     if (!changed) return 1;
@@ -1098,7 +1241,8 @@ int replace_text(char **holder, const AttributeValue &value) {
 int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     if (id == ATTRIBUTE_COMMAND_GENERIC) return replace_text(&object->generic_command, value);
     if (id == ATTRIBUTE_COMMENTS) return replace_text(&object->comment, value);
-    char *text = copy_value(value, 0);
+    char room[RAW_VALUE_ROOM];
+    char *text = copy_raw_value(value, room);
     if (!text) return 0;
     int ok = 1;
     double numbers[4];
@@ -1247,7 +1391,7 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
         break;
     default: break;  // keys of kinds this build does not read
     }
-    release_block(text);
+    release_raw_value(text, room);
     return ok;
 }
 
@@ -1322,18 +1466,42 @@ const char *text_after_id(const char *statement) {
 
 // The statement's keyword (the text before its first "(", without blanks
 // about it) found in the keyword table; 0 when there is none or it is unknown.
-int find_statement_keyword(const char *statement, const char *open, int *kind, int *build_code) {
+int find_statement_keyword(ReadContext *c, const char *statement, const char *open, int *kind, int *build_code) {
     *kind = -1;
     *build_code = -1;
     if (!open) return 0;
-    size_t length = (size_t)(open - statement);
+    // The keyword without the blanks about it.
+    const char *first = statement, *last = open;
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    size_t length = (size_t)(last - first);
+    KeywordMemo *memo = nullptr;
+    if (length > 0 && length < KEYWORD_MEMO_LENGTH) {
+        // Keywords differ in length, in their last letters and after "create_".
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(first);
+        unsigned hash = (unsigned)length * 7u + k[length - 1] * 3u + k[length > 1 ? length - 2 : 0] * 11u +
+                        k[length / 2] * 5u + k[length * 3 / 4] * 13u + k[length > 7 ? 7 : length - 1] * 17u;
+        memo = &c->keywords[hash % KEYWORD_MEMO_SLOTS];
+        if (memcmp(memo->name, first, length) == 0 && memo->name[length] == '\0') {
+            *kind = memo->kind;
+            *build_code = memo->build_code;
+            return memo->found;
+        }
+    }
     char inline_keyword[64];
     char *keyword = length < sizeof inline_keyword ? inline_keyword : static_cast<char *>(allocate_block(length + 1));
     if (!keyword) return 0;
-    memcpy(keyword, statement, length);
+    memcpy(keyword, first, length);
     keyword[length] = '\0';
-    int found = find_figure_keyword(trim(keyword), kind, build_code);
+    int found = find_figure_keyword(keyword, kind, build_code);
     if (keyword != inline_keyword) release_block(keyword);
+    if (memo) {
+        memcpy(memo->name, first, length);
+        memo->name[length] = '\0';
+        memo->found = found;
+        memo->kind = *kind;
+        memo->build_code = *build_code;
+    }
     return found;
 }
 
@@ -1341,7 +1509,7 @@ int find_statement_keyword(const char *statement, const char *open, int *kind, i
 int dispatch_statement(ReadContext *c, const char *statement) {
     const char *open = strchr(statement, '(');
     int kind = -1, build_code = -1;
-    int known = find_statement_keyword(statement, open, &kind, &build_code);
+    int known = find_statement_keyword(c, statement, open, &kind, &build_code);
     // A macro's definition holds statements of its own: it is not split.
     if (known && kind == KIND_MACRO && open - statement < 32) return parse_macro_statement(c, statement);
     Arguments args;
@@ -1349,13 +1517,16 @@ int dispatch_statement(ReadContext *c, const char *statement) {
     if (split_statement(statement, &args) && known) {
         if (kind == STATEMENT_SET_ATTRIBUTES) {
             // The raw text without its closing ")".
-            char *rest = duplicate_text(text_after_id(statement));
+            const char *after = text_after_id(statement);
+            size_t n = strlen(after);
+            char inline_rest[INLINE_ARGUMENT_TEXT];
+            char *rest = n < sizeof inline_rest ? inline_rest : static_cast<char *>(allocate_block(n + 1));
             if (rest) {
-                size_t n = strlen(rest);
+                memcpy(rest, after, n + 1);
                 if (n > 0) rest[n - 1] = '\0';
                 result = parse_set_attributes(c, &args, rest);
             }
-            release_block(rest);
+            if (rest != inline_rest) release_block(rest);
         } else if (kind == STATEMENT_SET_LINKS) {
             result = parse_set_links(c, &args);
         } else if (kind == STATEMENT_SET_PROPERTIES) {
@@ -1414,6 +1585,28 @@ constexpr StatementStops make_statement_stops() {
 }
 constexpr StatementStops kStatementStops = make_statement_stops();
 
+// The first byte of [p, end) the in-place scan stops at; end when none. Most
+// of a statement is digits and letters: sixteen bytes are tried at a time.
+inline const char *next_statement_stop(const char *p, const char *end) {
+#if defined(__SSE2__)
+    const __m128i controls = _mm_set1_epi8(31);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+    const __m128i tag = _mm_set1_epi8('<'), semicolon = _mm_set1_epi8(';');
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes);
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, semicolon)));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask) return p + __builtin_ctz((unsigned)mask);
+    }
+#endif
+    while (p < end && !kStatementStops.stop[(unsigned char)*p]) ++p;
+    return p;
+}
+
 // Copies bytes [from, to) of a memory text to the statement, leaving out the
 // control characters the byte reading skips.
 int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int with_controls) {
@@ -1457,9 +1650,10 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
         }
         const char *start = p;
         int quoted = 0, depth = 0, controls = 0, ended = 0, damaged = 0;
-        while (p < end && !ended && !damaged) {
+        while (!ended && !damaged) {
+            p = next_statement_stop(p, end);
+            if (p == end) break;
             unsigned char byte = (unsigned char)*p++;
-            if (!kStatementStops.stop[byte]) continue;
             if (byte < 32) {
                 controls = 1;
             } else if (quoted) {
@@ -1557,7 +1751,7 @@ void roll_back(ObjectList *list, FigureObject *last_before) {
 
 // After the end tag: a macro equal to one already in the figure hands its
 // dependants to it and goes; container tokens come before their container.
-void finish_read(ReadContext *c) {
+void finish_read(ReadContext *c, FigureObject *last_before) {
     ObjectList *list = c->list;
     ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
     for (int i = 0; i < c->macros.count; ++i) {
@@ -1578,6 +1772,9 @@ void finish_read(ReadContext *c) {
     // slider's written value is placed by the ticks and constraint read after
     // it; an action read without layers takes those of the number it watches;
     // every object is to be evaluated again (nothing after this evaluates).
+    // The same walk notes what renumber_action_references and the id check
+    // after it need.
+    int read_part = last_before == nullptr;
     for (FigureObject *o = list->first; o; o = o->next) {
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
@@ -1585,6 +1782,11 @@ void finish_read(ReadContext *c) {
             copy_object_layers(o, o->parents[0]);
         o->evaluated = 0;
         mark_pick_entry_stale(o);
+        // Only actions, buttons and generic commands hold scripts.
+        if (read_part)
+            c->scripted |= o->kind == KIND_ACTION || is_button_kind(o->kind) || o->generic_command != nullptr;
+        if (o->id != 0) ++c->with_id;
+        if (o == last_before) read_part = 1;
     }
     for (int i = 0; i < c->containers.count; ++i) {
         FigureObject *container = c->containers.items[i];
@@ -1674,12 +1876,17 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             context.statement.length = 0;
             context.statement.data[0] = '\0';
             result = read_statements(&context, source, source_data);
+            // Without a script among the objects read nor a caller's command
+            // there is nothing to renumber, and no id changed since the walk:
+            // fewer than two ids cannot repeat.
+            int walked_ids = 0;
             if (result == 1) {
-                finish_read(&context);
-                result = renumber_action_references(list, last_before, options);
+                finish_read(&context, last_before);
+                walked_ids = !context.scripted && !(options && options->button_command);
+                if (!walked_ids) result = renumber_action_references(list, last_before, options);
             }
             if (result == 1) {
-                make_object_ids_unique(list);
+                if (!walked_ids || context.with_id >= 2) make_object_ids_unique(list);
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;

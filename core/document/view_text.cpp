@@ -350,11 +350,22 @@ FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
 
 int init_runtime_visitor(FigureObject *object, void *figure);
 
+// The objects from `object` on take the figure's list as their owner.
+void adopt_objects_from(FigureObject *object, ObjectList *list) {
+    for (; object; object = object->next) object->owner = list;
+}
+
 int build_file_id_index(ViewReadContext *c) {
     // One walk: the table grows as higher ids come (the reader's ids mostly
     // come in order), as each walk of a large figure costs a memory fetch per object.
-    for (FigureObject *object = c->figure->objects->first; object; object = object->next) {
-        if (c->init_runtime) init_runtime_visitor(object, c->figure);
+    // With init_runtime the objects have just been moved into the figure's
+    // list, and the walk also makes them its own.
+    ObjectList *list = c->figure->objects;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (c->init_runtime) {
+            object->owner = list;
+            init_runtime_visitor(object, c->figure);
+        }
         int id = object->file_id;
         if (id <= 0) continue;
         if (id >= c->capacity) {
@@ -726,10 +737,13 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
         return 0;
     }
     clear(figure);
-    move_all_objects(fresh, figure->objects);
+    // The objects take the figure's list as their owner in the view text's
+    // walk (read_view_text_of with init_runtime), not in a walk of their own.
+    move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
     // Checked above: only memory can fail here, which leaves the figure empty.
     if (read_view_text_of(figure, buffer, length, &source.position, 1) != 1) {
+        adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);
         return 0;
     }

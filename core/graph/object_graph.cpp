@@ -49,15 +49,18 @@ static int live_kind_slot(int kind) { return kind >= 1 && kind <= OBJECT_KIND_CO
 
 // A dependant array holds room for the power of two at or above its count,
 // so that a point shared by a whole fan does not copy its array at every
-// object built on it.
+// object built on it; and for four at least, which most objects never
+// outgrow, so that their first dependants take one block.
+static const int DEPENDANT_MIN_ROOM = 4;
+
 static size_t dependant_room(int count) {
-    size_t room = 1;
+    size_t room = DEPENDANT_MIN_ROOM;
     while (room < (size_t)count) room *= 2;
     return room;
 }
 
 static int append_to_dependant_array(int *count, FigureObject ***array, FigureObject *object) {
-    if (*count == 0 || !*array || (*count & (*count - 1)) == 0) {
+    if (*count == 0 || !*array || (*count >= DEPENDANT_MIN_ROOM && (*count & (*count - 1)) == 0)) {
         FigureObject **grown = static_cast<FigureObject **>(
             reallocate_block(sizeof(FigureObject *) * dependant_room(*count + 1), *array));
         if (!grown) return 0;

@@ -40,13 +40,18 @@ int append_object_to_list(ObjectList *list, FigureObject *object) {
 }
 
 int move_all_objects(ObjectList *from, ObjectList *to) {
+    if (!move_object_chain(from, to)) return 0;
+    for (FigureObject *object = to->first; object; object = object->next) object->owner = to;
+    return 1;
+}
+
+int move_object_chain(ObjectList *from, ObjectList *to) {
     if (!from || !to || from == to || to->first) return 0;
     // Both indexes are rebuilt by the next search that needs them.
     drop_object_id_index(from);
     drop_object_id_index(to);
     drop_equivalence_index(from);
     drop_equivalence_index(to);
-    for (FigureObject *object = from->first; object; object = object->next) object->owner = to;
     // The entries go with their objects, slots and all.
     drop_pick_table(to);
     to->pick_table = from->pick_table;

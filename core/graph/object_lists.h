@@ -11,6 +11,10 @@ int free_object_list(ObjectList **list_address, ObjectDeletionHandler handler, v
 int append_object_to_list(ObjectList *list, FigureObject *object);
 // Moves every object of from, in order, into to, which must be empty.
 int move_all_objects(ObjectList *from, ObjectList *to);
+// move_all_objects without its walk: the chain moves, each object's owner is
+// left for the caller to set to `to` in a walk of its own before anything
+// else reads the objects (a load sets it in the walk that follows).
+int move_object_chain(ObjectList *from, ObjectList *to);
 // 0 when the object is not in the chain. Constant time.
 int unlink_object_from_list(FigureObject *object, ObjectList *list);
 // Moves `moved` just before `anchor` when it comes after it; 1 also when

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -194,6 +195,48 @@ TEST(FigureTextReader, EdgeCasesOfFindingAndSplitting) {
         EXPECT_EQ(c.result, read_text(f.figure, c.text));
         EXPECT_EQ(c.objects, f.list()->count);
     }
+}
+
+// Coordinates read exactly as strtod reads them: the short decimals that one
+// division gives and those left to the general reading alike.
+TEST(FigureTextReader, NumbersReadAsStrtodReadsThem) {
+    const char *numbers[] = {"0", "-0", "0.1", "-12.5", "00.25", "4.999997500000209", "0.0049999991666667",
+                             "29.900000000000002", "9007199254740991", "9007199254740993", "123456789012345678",
+                             "0.0000000000000000000001", "0.00000000000000000000001", "1e-7", "1e300", "5.", ".5",
+                             "4.9406564584124654e-324", "2.2250738585072009e-308", "0.30000000000000004",
+                             "1234567890123456789012"};
+    for (const char *number : numbers) {
+        SCOPED_TRACE(number);
+        OwnedFigure f;
+        std::string text = std::string("<de_figure>create_freepoint(1,") + number + ", " + number + ");</de_figure>";
+        ASSERT_EQ(1, read_text(f.figure, text));
+        Point2D at = {1, 1};
+        ASSERT_EQ(1, read_point_position(f.list()->first, &at));
+        double expected = strtod(number, nullptr);
+        EXPECT_EQ(0, memcmp(&expected, &at.x, sizeof expected));
+        EXPECT_EQ(0, memcmp(&expected, &at.y, sizeof expected));
+    }
+}
+
+// Statements with more arguments than the split keeps inline, with commas
+// inside quotes, read every argument.
+TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {
+    OwnedFigure f;
+    std::string text = "<de_figure>";
+    std::string polygon = "create_polygon(41";
+    for (int i = 1; i <= 40; ++i) {
+        text += "create_freepoint(" + std::to_string(i) + "," + std::to_string(i % 7) + "," + std::to_string(i / 7) +
+                ");";
+        polygon += "," + std::to_string(i);
+    }
+    text += polygon + ");set_attributes(41,comments=\"a,b,,c\");</de_figure>";
+    ASSERT_EQ(1, read_text(f.figure, text));
+    FigureObject *read_polygon = f.list()->last;
+    ASSERT_EQ(KIND_POLYGON_BY_N_POINTS, read_polygon->kind);
+    ASSERT_EQ(40, read_polygon->parent_count);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(i + 1, read_polygon->parents[i]->file_id);
+    ASSERT_NE(nullptr, read_polygon->comment);
+    EXPECT_STREQ("a,b,,c", read_polygon->comment);
 }
 
 TEST(FigureTextReader, AttributesAreScannedOnceOutsideQuotes) {
