@@ -5,12 +5,7 @@ Each folder below may include its own headers and those of the folders listed
 before it, never one listed after it. Prints every include that points up,
 with its file and line, and exits 1 if there is one.
 
-Usage: check_layers.py [--known FILE] [ROOT]   (ROOT defaults to the project folder)
-
---known FILE lists upward includes still to be undone, one "file -> header"
-per line: those are reported as debts but do not fail the check, so that no
-new one can come in while they are paid off. A listed include that has gone
-is reported too, so the list only shrinks.
+Usage: check_layers.py [ROOT]   (ROOT defaults to the project folder)
 """
 import os
 import re
@@ -65,36 +60,14 @@ def check(root):
     return faults
 
 
-def read_known(path):
-    known = set()
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                source, _, target = line.partition(" -> ")
-                known.add((source.strip(), target.strip()))
-    return known
-
-
 def main():
     args = sys.argv[1:]
-    known = set()
-    if len(args) >= 2 and args[0] == "--known":
-        known = read_known(args[1])
-        args = args[2:]
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     faults = check(root)
-    new = [f for f in faults if (f[0], f[2]) not in known]
-    gone = sorted(known - {(f[0], f[2]) for f in faults})
-    for rel, number, target, above, below in new:
+    for rel, number, target, above, below in faults:
         print("%s:%d: includes %s (%s is above %s)" % (rel, number, target, above, below))
-    for rel, target in gone:
-        print("%s -> %s: no longer included; take it off the list of known debts" % (rel, target))
-    if known:
-        print("check_layers: %d known upward include(s) still to undo" % (len(faults) - len(new)), file=sys.stderr)
-    if new or gone:
-        print("check_layers: %d include(s) point up a layer, %d listed debt(s) paid" % (len(new), len(gone)),
-              file=sys.stderr)
+    if faults:
+        print("check_layers: %d include(s) point up a layer" % len(faults), file=sys.stderr)
         return 1
     return 0
 

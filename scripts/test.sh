@@ -16,8 +16,8 @@ fi
 source scripts/build_env.sh
 jobs=$(nproc)
 
-# The layers stay one-way: no include may point up a layer beyond the listed debts.
-python3 scripts/check_layers.py --known scripts/layer_debts.txt
+# The layers stay one-way: no include may point up a layer.
+python3 scripts/check_layers.py
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$jobs"

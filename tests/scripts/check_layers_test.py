@@ -16,15 +16,10 @@ def make_tree(root, files):
             f.write(text)
 
 
-def run(files, known=None):
+def run(files):
     with tempfile.TemporaryDirectory() as root:
         make_tree(root, files)
         command = [sys.executable, CHECK, root]
-        if known is not None:
-            path = os.path.join(root, "known.txt")
-            with open(path, "w") as f:
-                f.write(known)
-            command = [sys.executable, CHECK, "--known", path, root]
         done = subprocess.run(command, capture_output=True, text=True)
         return done.returncode, done.stdout
 
@@ -56,25 +51,10 @@ CASES = [
 ]
 
 
-UPWARD = {"core/base/a.h": '#include "core/model/figure.h"\n',
-          "core/model/m.cpp": '#include "core/tools/drag.h"\n'}
-KNOWN_CASES = [
-    # (what, files, known debts, expected exit code, lines the report must hold)
-    ("listed debts pass", UPWARD,
-     "# still to undo\ncore/base/a.h -> core/model/figure.h\ncore/model/m.cpp -> core/tools/drag.h\n", 0, []),
-    ("a new upward include fails beside listed debts", UPWARD,
-     "core/base/a.h -> core/model/figure.h\n", 1, ["core/model/m.cpp:1: includes core/tools/drag.h"]),
-    ("a paid debt still listed fails, so the list only shrinks",
-     {"core/base/a.h": '#include "core/base/b.h"\n'},
-     "core/base/a.h -> core/model/figure.h\n", 1, ["core/base/a.h -> core/model/figure.h: no longer included"]),
-]
-
-
 def main():
     failures = 0
-    for what, files, code, lines in CASES + [(w, f, c, l) for w, f, _, c, l in KNOWN_CASES]:
-        known = next((k for w, _, k, _, _ in KNOWN_CASES if w == what), None)
-        got_code, out = run(files, known)
+    for what, files, code, lines in CASES:
+        got_code, out = run(files)
         missing = [line for line in lines if line not in out]
         if got_code != code or missing:
             failures += 1
