@@ -10,6 +10,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/evaluation.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -447,4 +448,67 @@ int compute_circle_distance(FigureObject *object, const Point2D *position, doubl
         return 0;
     *out_distance = distance;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+// The centre of a circle by its construction, when it is a point.
+static FigureObject *centre_point_of(FigureObject *circle) {
+    FigureObject *centre = nullptr;
+    if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
+        centre = get_parent(circle, 0);
+    } else if (circle->kind == KIND_CIRCLE_BUILT) {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(circle, &parameters);
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS)
+            centre = get_parent(circle, 2);
+        else if (parameters.build_code >= BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT &&
+                 parameters.build_code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER)
+            centre = get_parent(circle, 1);
+    }
+    return centre && is_point_kind(centre->kind) ? centre : nullptr;
+}
+
+int circle_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    if (!object) return 0;
+    FigureObject *p = point;
+    switch (object->kind) {
+    case KIND_CIRCLE_BY_CENTER_AND_POINT:
+        return get_parent(object, 1) == p;
+    case KIND_CIRCLE_BY_THREE_POINTS:
+    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
+        return get_parent(object, 0) == p || get_parent(object, 1) == p || get_parent(object, 2) == p;
+    case KIND_CIRCLE_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        FigureObject *centre = centre_point_of(object);
+        if (!centre) return 0;
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) {
+            FigureObject *a = get_parent(object, 0);
+            FigureObject *b = get_parent(object, 1);
+            if (centre == a) return b == p;
+            if (centre == b) return a == p;
+            return 0;
+        }
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT) {
+            FigureObject *segment = get_parent(object, 0);
+            if (!segment || segment->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS) return 0;
+            FigureObject *a = get_parent(segment, 0);
+            FigureObject *b = get_parent(segment, 1);
+            if (centre == a) return b == p;
+            if (centre == b) return a == p;
+            return 0;
+        }
+        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE) {
+            FigureObject *circle = get_parent(object, 0);
+            if (!circle || circle->kind < KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind > KIND_CIRCLE_BUILT)
+                return 0;
+            return centre_point_of(circle) == p && is_incident_by_construction(centre, circle);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }

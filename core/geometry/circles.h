@@ -86,3 +86,6 @@ int clip_circle_to_rect(FigureObject *object, DrawShape *shape, const Box2D *box
 int test_circle_meets_rect(FigureObject *object, const Box2D *box);
 int pick_circle_part(const Box2D *box, FigureObject *object, PickPart *part);
 int compute_circle_distance(FigureObject *object, const Point2D *position, double *out_distance);
+
+// 1 when the circle passes through the point because of how it was built.
+int circle_passes_through_by_construction(FigureObject *point, FigureObject *object);

@@ -11,6 +11,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 
 #include <math.h>
@@ -279,4 +280,22 @@ int compute_conic_distance(FigureObject *object, const Point2D *position, double
     if (project_point_on_conic(payload->record, position, nullptr, &t, &distance) != 1) return 0;
     *out_distance = distance;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int conic_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    if (!object) return 0;
+    switch (object->kind) {
+    case KIND_CONIC_PARABOLA_FP:
+        return get_parent(object, 1) == point;
+    case KIND_CONIC_BY_FIVE_POINTS:
+        return find_parent_index(object, point) >= 0;
+    case KIND_CONIC_ELLIPSIS_FFP:
+    case KIND_CONIC_HYPERBOLA_FFP:
+        return get_parent(object, 2) == point;
+    default:
+        return 0;
+    }
 }

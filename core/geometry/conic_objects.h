@@ -96,3 +96,6 @@ int clip_conic_to_rect(FigureObject *object, const Box2D *rect, DrawShape *shape
 // Distance to the nearest point of the conic; 1, or 0 (distance 0) when the
 // conic has no nearest point.
 int compute_conic_distance(FigureObject *object, const Point2D *position, double *out_distance);
+
+// 1 when the conic passes through the point because of how it was built.
+int conic_passes_through_by_construction(FigureObject *point, FigureObject *object);

@@ -12,6 +12,7 @@
 #include "core/geometry/point_transforms.h"
 #include "core/geometry/vectors.h"
 #include "core/base/core_memory.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/evaluation.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -691,4 +692,50 @@ int compute_line_distance(FigureObject *object, const Point2D *position, double 
     if (code != 1) return 0;
     *out_distance = distance;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int line_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    if (!object) return 0;
+    FigureObject *p = point;
+    switch (object->kind) {
+    case KIND_LINE_BY_POINT_AND_DIRECTION:
+    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION:
+        return get_parent(object, 0) == p;
+    case KIND_LINE_BY_TWO_POINTS:
+    case KIND_LINE_RAY_BY_TWO_POINTS:
+    case KIND_LINE_SEGMENT_BY_TWO_POINTS:
+        return get_parent(object, 0) == p || get_parent(object, 1) == p;
+    case KIND_LINE_EDGE_OF_POLYGON: {
+        FigureObject *polygon = get_parent(object, 0);
+        if (!polygon) return 0;
+        ObjectKindParameters edge;
+        read_object_kind_parameters(object, &edge);
+        int i = edge.key.edge_index;
+        if (polygon->kind == KIND_POLYGON_BY_N_POINTS) {
+            int n = polygon->parent_count;
+            if (n <= 0 || i < 0) return 0;
+            return get_parent(polygon, i % n) == p || get_parent(polygon, (i + 1) % n) == p;
+        }
+        if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
+            ObjectKindParameters regular;
+            read_object_kind_parameters(polygon, &regular);
+            return (i == 0 || i + 1 == regular.key.vertex_count) && get_parent(polygon, 1) == p;
+        }
+        return 0;
+    }
+    case KIND_LINE_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        int code = parameters.build_code;
+        if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT ||
+            code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT || code == BUILD_LINE_BUILT_ANGLE_BISECTOR)
+            return get_parent(object, 1) == p;
+        return 0;
+    }
+    default:
+        return 0;
+    }
 }

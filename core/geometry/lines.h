@@ -117,3 +117,6 @@ int point_along_line_direction(double d, const Point2D *second, Point2D *out_poi
 int clip_line_to_rect(const Box2D *box, FigureObject *object, DrawShape *shape);
 int pick_line_part(FigureObject *object, const Box2D *box, PickPart *part);
 int compute_line_distance(FigureObject *object, const Point2D *position, double *out_distance);
+
+// 1 when the line passes through the point because of how the line was built.
+int line_passes_through_by_construction(FigureObject *point, FigureObject *object);

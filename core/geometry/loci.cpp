@@ -13,6 +13,7 @@
 #include "core/geometry/point_transforms.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
@@ -887,4 +888,11 @@ int evaluate_locus_built(FigureObject *object) {
         sample->y = point.y;
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int locus_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    return object && object->kind == KIND_LOCUS && get_parent(object, 0) == point;
 }

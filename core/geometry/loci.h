@@ -110,3 +110,6 @@ int drop_shape_polyline(DrawShape *shape);
 int clip_locus_to_rect(const Box2D *box, FigureObject *object, DrawShape *shape);
 // The same for a payload.
 int clip_locus_data_to_rect(const Box2D *box, const LocusPayload *payload, DrawShape *shape);
+
+// 1 when the locus passes through the point because of how it was built.
+int locus_passes_through_by_construction(FigureObject *point, FigureObject *object);

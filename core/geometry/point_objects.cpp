@@ -627,3 +627,35 @@ int clip_point_to_rect(FigureObject *object, const Box2D *rect, DrawShape *shape
     }
     return 1;
 }
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int point_lies_on_by_construction(FigureObject *point, FigureObject *object) {
+    if (!point) return 0;
+    switch (point->kind) {
+    case KIND_POINT_ON:
+    case KIND_POINT_VERTEX_OF_LINE:
+    case KIND_POINT_VERTEX_OF_POLYGON:
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
+        return get_parent(point, 0) == object;
+    case KIND_POINT_INTERS:
+        return get_parent(point, 0) == object || get_parent(point, 1) == object;
+    case KIND_POINT_BUILT: {
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(point, &parameters);
+        if (parameters.build_code == BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT) {
+            FigureObject *segment = get_parent(point, 0);
+            if (!segment) return 0;
+            if (segment == object) return 1;
+            return segment->kind == KIND_LINE_EDGE_OF_POLYGON && get_parent(segment, 0) == object;
+        }
+        if (parameters.build_code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER)
+            return get_parent(point, 1) == object;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}

@@ -105,3 +105,6 @@ int compute_point_distance(FigureObject *object, const Point2D *position, double
 int test_point_meets_rect(FigureObject *object, const Box2D *rect);
 // As the test; with a shape, a point inside gives count 1 and points[0].
 int clip_point_to_rect(FigureObject *object, const Box2D *rect, DrawShape *shape);
+
+// 1 when the point lies on the object because of how the point was built.
+int point_lies_on_by_construction(FigureObject *point, FigureObject *object);

@@ -15,6 +15,7 @@
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 
 #include <math.h>
@@ -451,4 +452,19 @@ int read_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles
     *out_triangles = copy;
     *out_count = data->triangle_count;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int polygon_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    if (!object) return 0;
+    switch (object->kind) {
+    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
+        return get_parent(object, 1) == point;
+    case KIND_POLYGON_BY_N_POINTS:
+        return find_parent_index(object, point) >= 0;
+    default:
+        return 0;
+    }
 }

@@ -126,3 +126,6 @@ int ensure_polygon_triangulation(PolygonData *data);
 // first when needed; 1, or 0 with cleared outputs, also when the
 // triangulation fails.
 int read_polygon_triangles(FigureObject *object, PolygonTriangle **out_triangles, int *out_count);
+
+// 1 when the point is a vertex of the polygon because of how it was built.
+int polygon_passes_through_by_construction(FigureObject *point, FigureObject *object);

@@ -11,6 +11,7 @@
 #include "core/geometry/point_transforms.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 
 int get_vector_payload_size(int kind) {
@@ -212,4 +213,19 @@ int compute_vector_distance(FigureObject *object, const Point2D *position, doubl
     }
     Point2D nearest = {s.x + t * dx, s.y + t * dy};
     return point_distance(&nearest, position, out_distance) == 1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Incidence by construction.
+
+int vector_passes_through_by_construction(FigureObject *point, FigureObject *object) {
+    if (!object) return 0;
+    switch (object->kind) {
+    case KIND_LINE_VECTOR_BY_TWO_POINTS:
+        return get_parent(object, 0) == point || get_parent(object, 1) == point;
+    case KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS:
+        return object->parent_count == 3 && get_parent(object, 0) == point;
+    default:
+        return 0;
+    }
 }

@@ -76,3 +76,6 @@ int clip_vector_to_rect(FigureObject *object, const Box2D *box, DrawShape *shape
 // Distance to the nearest point of the shaft; a null vector measures from
 // its start.
 int compute_vector_distance(FigureObject *object, const Point2D *position, double *out_distance);
+
+// 1 when the vector starts or ends at the point because of how it was built.
+int vector_passes_through_by_construction(FigureObject *point, FigureObject *object);

@@ -297,6 +297,8 @@ typedef int (*SameObjectsFunction)(FigureObject *a, FigureObject *b);
 typedef const char *(*KeySuffixFunction)(const FigureObject *object, const ObjectKindParameters *parameters);
 struct EquivalenceKey;
 typedef int (*KeyMatchFunction)(const ObjectKindParameters *parameters, const EquivalenceKey *key);
+// 1 when the point lies on the object because of how one of them was built.
+typedef int (*IncidenceFunction)(FigureObject *point, FigureObject *object);
 struct KindGraphSlots {
     ObjectFunction refresh_extent;       // after an evaluation: the drawn extent of a smart line
     ObjectFunction drop_extent;          // the drawn extents the object widens or holds are stale
@@ -310,6 +312,8 @@ struct KindGraphSlots {
     KeySuffixFunction key_suffix;        // the suffix of the kind's refined relation key, or none
     KeyMatchFunction key_matches;        // 1 when the kind parameter an object carries agrees with a key
     int parents_in_order;                // 1: two objects of the kind compare parents place by place
+    IncidenceFunction lies_on_by_construction;      // a point of the kind on an object it was built on
+    IncidenceFunction passes_through_by_construction; // an object of the kind through a point it was built from
 };
 
 // One row per kind; no slot is ever empty.

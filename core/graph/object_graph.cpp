@@ -622,145 +622,16 @@ static FigureObject *macro_initial_object(FigureObject *macro, int index) {
     return slots ? slots->initial_object(macro, index) : nullptr;
 }
 
-static FigureObject *parent_at(const FigureObject *object, int index) {
-    if (!object || !object->parents || index < 0 || index >= object->parent_count) return nullptr;
-    return object->parents[index];
-}
-
-// The point that is the centre of a circle by its construction.
-static FigureObject *circle_centre_object(const FigureObject *circle) {
-    FigureObject *centre = nullptr;
-    if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
-        centre = parent_at(circle, 0);
-    } else if (circle->kind == KIND_CIRCLE_BUILT) {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(circle, &parameters);
-        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS)
-            centre = parent_at(circle, 2);
-        else if (parameters.build_code >= BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT &&
-                 parameters.build_code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER)
-            centre = parent_at(circle, 1);
-    }
-    return centre && is_point_kind(centre->kind) ? centre : nullptr;
-}
-
 // The point lies on the object because of how the point was built.
 static int incident_by_point_construction(FigureObject *point, FigureObject *object) {
-    switch (point->kind) {
-    case KIND_POINT_ON:
-    case KIND_POINT_VERTEX_OF_LINE:
-    case KIND_POINT_VERTEX_OF_POLYGON:
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR:
-        return parent_at(point, 0) == object;
-    case KIND_POINT_INTERS:
-        return parent_at(point, 0) == object || parent_at(point, 1) == object;
-    case KIND_POINT_BUILT: {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(point, &parameters);
-        if (parameters.build_code == BUILD_POINT_BUILT_MIDDLE_OF_SEGMENT) {
-            FigureObject *segment = parent_at(point, 0);
-            if (!segment) return 0;
-            if (segment == object) return 1;
-            return segment->kind == KIND_LINE_EDGE_OF_POLYGON && parent_at(segment, 0) == object;
-        }
-        if (parameters.build_code == BUILD_POINT_BUILT_MEASUREMENT_TRANSFER)
-            return parent_at(point, 1) == object;
-        return 0;
-    }
-    default:
-        return 0;
-    }
+    const KindGraphSlots *slots = graph_slots_of(point);
+    return slots && slots->lies_on_by_construction(point, object);
 }
 
 // The point lies on the object because of how the object was built.
 static int incident_by_object_construction(FigureObject *point, FigureObject *object) {
-    FigureObject *p = point;
-    switch (object->kind) {
-    case KIND_LINE_BY_POINT_AND_DIRECTION:
-    case KIND_LINE_RAY_BY_POINT_AND_DIRECTION:
-    case KIND_LOCUS:
-        return parent_at(object, 0) == p;
-    case KIND_LINE_BY_TWO_POINTS:
-    case KIND_LINE_RAY_BY_TWO_POINTS:
-    case KIND_LINE_SEGMENT_BY_TWO_POINTS:
-    case KIND_LINE_VECTOR_BY_TWO_POINTS:
-        return parent_at(object, 0) == p || parent_at(object, 1) == p;
-    case KIND_LINE_EDGE_OF_POLYGON: {
-        FigureObject *polygon = parent_at(object, 0);
-        if (!polygon) return 0;
-        ObjectKindParameters edge;
-        read_object_kind_parameters(object, &edge);
-        int i = edge.key.edge_index;
-        if (polygon->kind == KIND_POLYGON_BY_N_POINTS) {
-            int n = polygon->parent_count;
-            if (n <= 0 || i < 0) return 0;
-            return parent_at(polygon, i % n) == p || parent_at(polygon, (i + 1) % n) == p;
-        }
-        if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
-            ObjectKindParameters regular;
-            read_object_kind_parameters(polygon, &regular);
-            return (i == 0 || i + 1 == regular.key.vertex_count) && parent_at(polygon, 1) == p;
-        }
-        return 0;
-    }
-    case KIND_LINE_BUILT: {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(object, &parameters);
-        int code = parameters.build_code;
-        if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT ||
-            code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT || code == BUILD_LINE_BUILT_ANGLE_BISECTOR)
-            return parent_at(object, 1) == p;
-        return 0;
-    }
-    case KIND_CIRCLE_BY_CENTER_AND_POINT:
-    case KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT:
-    case KIND_CONIC_PARABOLA_FP:
-        return parent_at(object, 1) == p;
-    case KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS:
-        return object->parent_count == 3 && parent_at(object, 0) == p;
-    case KIND_CIRCLE_BY_THREE_POINTS:
-    case KIND_CIRCLE_ARC_BY_THREE_POINTS:
-        return parent_at(object, 0) == p || parent_at(object, 1) == p || parent_at(object, 2) == p;
-    case KIND_CIRCLE_BUILT: {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(object, &parameters);
-        FigureObject *centre = circle_centre_object(object);
-        if (!centre) return 0;
-        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) {
-            FigureObject *a = parent_at(object, 0);
-            FigureObject *b = parent_at(object, 1);
-            if (centre == a) return b == p;
-            if (centre == b) return a == p;
-            return 0;
-        }
-        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT) {
-            FigureObject *segment = parent_at(object, 0);
-            if (!segment || segment->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS) return 0;
-            FigureObject *a = parent_at(segment, 0);
-            FigureObject *b = parent_at(segment, 1);
-            if (centre == a) return b == p;
-            if (centre == b) return a == p;
-            return 0;
-        }
-        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE) {
-            FigureObject *circle = parent_at(object, 0);
-            if (!circle || circle->kind < KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind > KIND_CIRCLE_BUILT)
-                return 0;
-            FigureObject *circle_centre = circle_centre_object(circle);
-            return circle_centre == p && is_incident_by_construction(centre, circle);
-        }
-        return 0;
-    }
-    case KIND_POLYGON_BY_N_POINTS:
-    case KIND_CONIC_BY_FIVE_POINTS:
-        return find_parent_index(object, p) >= 0;
-    case KIND_CONIC_ELLIPSIS_FFP:
-    case KIND_CONIC_HYPERBOLA_FFP:
-        return parent_at(object, 2) == p;
-    default:
-        return 0;
-    }
+    const KindGraphSlots *slots = graph_slots_of(object);
+    return slots && slots->passes_through_by_construction(point, object);
 }
 
 int is_incident_by_construction(FigureObject *point, FigureObject *object) {

@@ -828,6 +828,7 @@ static int container_member_leaves(FigureObject *container, FigureObject *member
     return remove_container_member(member, container);
 }
 static int member_leaves_nothing(FigureObject *, FigureObject *) { return 0; }
+static int incidence_nothing(FigureObject *, FigureObject *) { return 0; }
 static int member_changed_nothing(FigureObject *) { return 0; }
 static FigureObject *const *members_nothing(FigureObject *, int *out_count) {
     if (out_count) *out_count = 0;
@@ -977,7 +978,15 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
             compare_macros,
             key_suffix_slot(kind),
             key_match_slot(kind),
-            parents_in_order_slot(kind)};
+            parents_in_order_slot(kind),
+            family == FAMILY_POINT ? point_lies_on_by_construction : incidence_nothing,
+            family == FAMILY_LINE      ? line_passes_through_by_construction
+            : family == FAMILY_VECTOR  ? vector_passes_through_by_construction
+            : family == FAMILY_LOCUS   ? locus_passes_through_by_construction
+            : family == FAMILY_CIRCLE  ? circle_passes_through_by_construction
+            : family == FAMILY_POLYGON ? polygon_passes_through_by_construction
+            : family == FAMILY_CONIC   ? conic_passes_through_by_construction
+                                       : incidence_nothing};
 }
 
 // ---------------------------------------------------------------------------
