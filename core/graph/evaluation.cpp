@@ -589,12 +589,15 @@ static void clear_followers(FigureObject *object) {
     enqueue_object(&queue, object);
     while (queue.count > 0) {
         FigureObject *current = dequeue_object(&queue);
-        // Dependants lie apart in memory: ask for the first few at once and
-        // for the rest a few steps ahead (hints only); what the clearing reads
-        // sits in the header's first line.
+        // Dependants lie apart in memory: ask for the first few headers at
+        // once (what the clearing reads of most sits in the first line) and,
+        // for a point's thousands of dependants, for each one a few steps
+        // ahead, payload too (hints only).
         for (int i = 0; i < current->dependant_count && i < 8; ++i) __builtin_prefetch(current->dependants[i]);
         for (int i = 0; i < current->dependant_count; ++i) {
-            if (i + 8 < current->dependant_count) __builtin_prefetch(current->dependants[i + 8]);
+            if (i + 8 < current->dependant_count)
+                for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
+                    __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
             clear_and_queue(&queue, current->dependants[i], groups);
         }
         // A group is recomputed when one of its members changes.
