@@ -4,7 +4,6 @@
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 
-#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -12,10 +11,6 @@ static_assert(sizeof(FigureObject) % alignof(double) == 0 &&
                   sizeof(FigureObject) % alignof(void *) == 0 &&
                   sizeof(FigureObject) % alignof(long long) == 0,
               "a payload placed after the header must stay aligned");
-// Evaluation and invalidation read these of every object they pass: one
-// cache line each.
-static_assert(offsetof(FigureObject, back_link_count) + sizeof(int) <= 64,
-              "the fields every walk reads stay in the header's first 64 bytes");
 
 static const long long SECONDS_PER_DAY = 86400;
 

@@ -29,41 +29,39 @@ struct ObjectLink {
 // Arrays and strings are owned by the object and freed with it; object
 // pointers below are references the object does not own.
 struct FigureObject {
-    // What evaluation and invalidation read of every object they pass sits
-    // in the first 64 bytes; no code or stored format depends on the order.
     ObjectList *owner;               // none while outside a list
-    int kind;                        // ObjectKind 1..95
-    int evaluated;                   // 1 while the payload holds the last evaluation
-    int defined;                     // 1 when that evaluation gave an existing object
-    int evaluating;                  // 1 while evaluate_object works on it
-    int parent_count;
-    int dependant_count;
-    FigureObject **parents;          // in the order the kind defines; may repeat
-    FigureObject **dependants;       // in creation order
-    FigureObject *alias;             // point whose coordinates this point takes
-    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
-    int back_link_count;
-    FigureObject **back_links;       // holders of a link to this object
-    FigureObject *owner_group;       // the group (kind 89) holding it
-    FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     FigureObject *next;              // next in the list; none for the last
     FigureObject *previous;          // previous in the list; none for the first
-    uint32_t flags;                  // ObjectStateFlag bits
+    int kind;                        // ObjectKind 1..95
     int id;                          // runtime id, unique in the list; 0 = none yet
     int indexed_id;                  // the id its list's id index counts it under
-    int link_count;
-    ObjectLink *links;               // in the order they were made
+    int parent_count;
+    FigureObject **parents;          // in the order the kind defines; may repeat
+    int dependant_count;
+    FigureObject **dependants;       // in creation order
+    uint32_t flags;                  // ObjectStateFlag bits
     ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
     char *comment;
+    int evaluated;                   // 1 while the payload holds the last evaluation
+    int defined;                     // 1 when that evaluation gave an existing object
+    int link_count;
+    ObjectLink *links;               // in the order they were made
+    int back_link_count;
+    FigureObject **back_links;       // holders of a link to this object
     int layout_fresh;                // 0 when the text layout must be recomputed
-    int layer_count;
     StoredStyle *style;              // owned; none = default style
+    int layer_count;
     int *layer_ids;
+    FigureObject *owner_group;       // the group (kind 89) holding it
     FigureObject *owner_container;   // the container (kind 91) holding it as a token
+    FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     PropertyList *properties;        // owned record
     char *generic_command;
     int file_id;                     // given while a figure text is written
     int tool_use_count;              // > 0 while held by the construction in progress
+    FigureObject *alias;             // point whose coordinates this point takes
+    int evaluating;                  // 1 while evaluate_object works on it
+    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
