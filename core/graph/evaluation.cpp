@@ -589,10 +589,9 @@ static void clear_followers(FigureObject *object) {
     enqueue_object(&queue, object);
     while (queue.count > 0) {
         FigureObject *current = dequeue_object(&queue);
-        // Dependants lie apart in memory: ask for the first few headers at
-        // once (what the clearing reads of most sits in the first line) and,
-        // for a point's thousands of dependants, for each one a few steps
-        // ahead, payload too (hints only).
+        // Dependants lie apart in memory: ask for the first few at once, and
+        // for a point's thousands of dependants for each one whole a few
+        // steps ahead (hints only).
         for (int i = 0; i < current->dependant_count && i < 8; ++i) __builtin_prefetch(current->dependants[i]);
         for (int i = 0; i < current->dependant_count; ++i) {
             if (i + 8 < current->dependant_count)
