@@ -19,6 +19,7 @@
 #include "core/graph/object_queries.h"
 
 #include <math.h>
+#include <stdint.h>
 
 int get_line_payload_size(int kind) {
     switch (kind) {
@@ -307,6 +308,23 @@ int check_line_parents(FigureObject *const *parents, int count, int kind, int bu
 // ---------------------------------------------------------------------------
 // Smart-line extent.
 
+// The kinds get_line_data may answer for, and with them the points and
+// perpendiculars that widen a smart line: one bit each, told without reading
+// the payload.
+static constexpr uint64_t kind_bits(int low, int high) {
+    uint64_t bits = 0;
+    for (int kind = low; kind <= high; ++kind) bits |= 1ull << kind;
+    return bits;
+}
+static constexpr uint64_t kLineDataKinds = kind_bits(KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_BUILT) |
+                                       kind_bits(KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT) |
+                                       kind_bits(KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR);
+static constexpr uint64_t kSmartExtentKinds = kLineDataKinds | 1ull << KIND_POINT_ON | 1ull << KIND_POINT_INTERS;
+static_assert(KIND_MACRO_INSTANCE_VECTOR < 64 && KIND_MACRO_INSTANCE_LINE + 1 == KIND_MACRO_INSTANCE_VECTOR,
+              "the kinds with a line fit one word");
+static inline int kind_in(uint64_t bits, int kind) { return (unsigned)kind < 64u && ((bits >> kind) & 1u); }
+static inline int may_carry_line_data(int kind) { return kind_in(kLineDataKinds, kind); }
+
 static int is_line_or_ray_type(LineType type) { return type == LINE_TYPE_LINE || type == LINE_TYPE_RAY; }
 
 static void zero_extent_block(LineData *line) {
@@ -365,6 +383,8 @@ static int is_perpendicular(const FigureObject *object) {
 
 int invalidate_smart_line_extent(FigureObject *object) {
     if (!object) return 0;
+    // Met for every object an invalidation clears: most have nothing here.
+    if (!kind_in(kSmartExtentKinds, object->kind)) return 1;
     LineData *line = get_line_data(object);
     if (line) {
         if (!line->smart || !line->extent_valid) return 1;
@@ -480,6 +500,8 @@ int measure_smart_line_span(FigureObject *object, double *out_start, double *out
 }
 
 int compute_smart_line_extent(FigureObject *object) {
+    // Met after every evaluation: most objects carry no line.
+    if (!object || !may_carry_line_data(object->kind)) return 0;
     LineData *line = get_line_data(object);
     if (!line || line->suspended) return 0;
     if (line->extent_valid) return 1;

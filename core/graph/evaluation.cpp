@@ -222,7 +222,7 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
     // Actions nest (a script evaluates a number whose actions run in turn):
     // past the limit an action stays unevaluated for the next evaluation.
     Figure *figure = object->owner ? object->owner->owner : nullptr;
-    if (row && row->number_data(object))
+    if (count_live_objects_of_kind(KIND_ACTION) > 0 && row && row->number_data(object))
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *action = object->dependants[i];
             if (!action || action->kind != KIND_ACTION || action->parent_count < 1 ||
@@ -587,9 +587,11 @@ static void clear_followers(FigureObject *object) {
     enqueue_object(&queue, object);
     while (queue.count > 0) {
         FigureObject *current = dequeue_object(&queue);
+        // Dependants lie apart in memory: ask for the first few at once, and
+        // for a point's thousands of dependants for each one whole a few
+        // steps ahead (hints only).
+        for (int i = 0; i < current->dependant_count && i < 8; ++i) __builtin_prefetch(current->dependants[i]);
         for (int i = 0; i < current->dependant_count; ++i) {
-            // A point's thousands of dependants lie apart in memory: ask for
-            // those a few steps ahead early (a hint only).
             if (i + 8 < current->dependant_count)
                 for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
                     __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
