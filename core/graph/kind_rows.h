@@ -27,6 +27,7 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/base/object_kinds.h"
 #include "core/base/shape_records.h"
 
 #include <stdint.h>
@@ -342,9 +343,6 @@ struct KindRow {
     KindGraphSlots graph;                   // what the object graph asks of the kind besides its evaluation
 };
 
-// The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the
-// table's unless a test installed another); none outside.
-const KindRow *get_kind_row(int kind);
 // The table's own row, whatever lookup is installed; none outside.
 const KindRow *get_table_kind_row(int kind);
 // Tests play a kind through rows of their own (tests/support/kind_overrides.h):
@@ -352,6 +350,18 @@ const KindRow *get_table_kind_row(int kind);
 // table back.
 typedef const KindRow *(*KindRowLookup)(int kind);
 void set_kind_row_lookup(KindRowLookup lookup);
+
+// The table (kind_table.cpp) and the installed lookup, read inline below:
+// drawing, picking and evaluation ask for a row many times per object.
+extern const KindRow kKindRows[OBJECT_KIND_COUNT];
+extern KindRowLookup g_kind_row_lookup;
+
+// The row of a kind 1..OBJECT_KIND_COUNT, from the installed lookup (the
+// table's unless a test installed another); none outside.
+inline const KindRow *get_kind_row(int kind) {
+    if (g_kind_row_lookup) return g_kind_row_lookup(kind);
+    return is_object_kind(kind) ? &kKindRows[kind - 1] : nullptr;
+}
 
 // 1 when the kind's row carries the KindBehaviourBit `bit`.
 inline int kind_has_behaviour(int kind, int bit) {

@@ -1056,7 +1056,7 @@ static constexpr KindGraphSlots graph_slots(int kind, int family) {
 #define INSTANCE_ROW(k, key, type, coords, release, ...) \
     KIND_ROW(k, key, FAMILY_MACRO, SIZE_OF(type), evaluate_macro_instance, read_macro_instance_parameters, coords, copy_macro_instance_payload, release, __VA_ARGS__)
 
-static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
+const KindRow kKindRows[OBJECT_KIND_COUNT] = {
     // Points.
     POINT_ROW(KIND_POINT_FREE, "relation_point_free", FreePointData, evaluate_free_object, read_no_parameters),
     POINT_ROW(KIND_POINT_ON, "relation_point_on", PointOnData, evaluate_point_on, read_no_parameters),
@@ -1182,19 +1182,14 @@ static const KindRow kKindRows[OBJECT_KIND_COUNT] = {
 // ---------------------------------------------------------------------------
 // Lookup.
 
-static KindRowLookup g_lookup = nullptr;
+KindRowLookup g_kind_row_lookup = nullptr;
 
 const KindRow *get_table_kind_row(int kind) {
     if (!is_object_kind(kind)) return nullptr;
     return &kKindRows[kind - 1];
 }
 
-const KindRow *get_kind_row(int kind) {
-    if (g_lookup) return g_lookup(kind);
-    return get_table_kind_row(kind);
-}
-
-void set_kind_row_lookup(KindRowLookup lookup) { g_lookup = lookup; }
+void set_kind_row_lookup(KindRowLookup lookup) { g_kind_row_lookup = lookup; }
 
 const char *get_object_kind_key(int kind) {
     if (!is_object_kind(kind)) return nullptr;
