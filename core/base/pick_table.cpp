@@ -26,12 +26,17 @@ int join_pick_table(ObjectList *list, FigureObject *object) {
     if (table->free_count > 0) {
         slot = table->free_slots[--table->free_count];
     } else {
-        void *entries = table->entries;
-        if (!grow(&entries, &table->capacity, table->count + 1, sizeof(PickEntry))) return 0;
-        table->entries = static_cast<PickEntry *>(entries);
+        const int chunk = table->count >> PICK_CHUNK_BITS;
+        if ((table->count & (PICK_CHUNK_ENTRIES - 1)) == 0) {
+            void *chunks = table->chunks;
+            if (!grow(&chunks, &table->capacity, chunk + 1, sizeof(PickEntry *))) return 0;
+            table->chunks = static_cast<PickEntry **>(chunks);
+            table->chunks[chunk] = static_cast<PickEntry *>(allocate_block(sizeof(PickEntry) * PICK_CHUNK_ENTRIES));
+            if (!table->chunks[chunk]) return 0;
+        }
         slot = table->count++;
     }
-    PickEntry *entry = &table->entries[slot];
+    PickEntry *entry = pick_table_entry(table, slot);
     zero_block(sizeof *entry, entry);
     entry->object = object;
     object->pick_slot = slot + 1;
@@ -42,8 +47,8 @@ void leave_pick_table(ObjectList *list, FigureObject *object) {
     const int slot = object->pick_slot;
     object->pick_slot = 0;
     PickTable *table = list ? list->pick_table : nullptr;
-    if (!table || slot < 1 || slot > table->count || table->entries[slot - 1].object != object) return;
-    PickEntry *entry = &table->entries[slot - 1];
+    if (!table || slot < 1 || slot > table->count || pick_table_entry(table, slot - 1)->object != object) return;
+    PickEntry *entry = pick_table_entry(table, slot - 1);
     zero_block(sizeof *entry, entry);
     void *free_slots = table->free_slots;
     // Without room to note the slot, it stays unused.
@@ -54,7 +59,9 @@ void leave_pick_table(ObjectList *list, FigureObject *object) {
 
 void drop_pick_table(ObjectList *list) {
     if (!list || !list->pick_table) return;
-    release_block(list->pick_table->entries);
+    PickTable *table = list->pick_table;
+    for (int i = 0; i < table->count; i += PICK_CHUNK_ENTRIES) release_block(table->chunks[i >> PICK_CHUNK_BITS]);
+    release_block(table->chunks);
     release_block(list->pick_table->free_slots);
     release_block(list->pick_table);
     list->pick_table = nullptr;
@@ -64,6 +71,6 @@ PickEntry *get_pick_entry(const FigureObject *object) {
     if (!object || !object->owner || !object->pick_slot || !object->owner->pick_table) return nullptr;
     PickTable *table = object->owner->pick_table;
     if (object->pick_slot > table->count) return nullptr;
-    PickEntry *entry = &table->entries[object->pick_slot - 1];
+    PickEntry *entry = pick_table_entry(table, object->pick_slot - 1);
     return entry->object == object ? entry : nullptr;
 }

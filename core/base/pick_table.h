@@ -34,13 +34,15 @@ struct PickEntry {
     uint8_t reach;         // PickEntryReach
 };
 
-// Entries by slot (FigureObject::pick_slot - 1); freed slots are reused
-// last freed first, so an object that leaves and joins again at once keeps
-// its slot.
+// Entries by slot (FigureObject::pick_slot - 1), in chunks of
+// PICK_CHUNK_ENTRIES that never move, so that growing a large table copies
+// only the chunk pointers; freed slots are reused last freed first, so an
+// object that leaves and joins again at once keeps its slot.
+enum { PICK_CHUNK_BITS = 10, PICK_CHUNK_ENTRIES = 1 << PICK_CHUNK_BITS };
 struct PickTable {
-    PickEntry *entries;
+    PickEntry **chunks;
     int count;             // slots in use or freed
-    int capacity;
+    int capacity;          // chunk pointers room
     int *free_slots;
     int free_count;
     int free_capacity;
@@ -55,9 +57,14 @@ void drop_pick_table(ObjectList *list);
 // The object's entry in its list's table; none without one.
 PickEntry *get_pick_entry(const FigureObject *object);
 
+// The entry in slot index (pick_slot - 1), which must be below count.
+inline PickEntry *pick_table_entry(const PickTable *table, int index) {
+    return &table->chunks[index >> PICK_CHUNK_BITS][index & (PICK_CHUNK_ENTRIES - 1)];
+}
+
 // What an entry holds of the object may have changed.
 inline void mark_pick_entry_stale(const FigureObject *object) {
     if (!object || !object->owner || !object->pick_slot || !object->owner->pick_table) return;
     PickTable *table = object->owner->pick_table;
-    if (object->pick_slot <= table->count) table->entries[object->pick_slot - 1].fresh = 0;
+    if (object->pick_slot <= table->count) pick_table_entry(table, object->pick_slot - 1)->fresh = 0;
 }

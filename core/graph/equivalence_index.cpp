@@ -15,15 +15,23 @@ struct EquivalenceEntry {
     int next;              // next entry of the bucket or of the free chain; -1 ends
 };
 
+// Entries sit in chunks that never move, so that growing a large index
+// copies only the chunk pointers.
+enum { ENTRY_CHUNK_BITS = 10, ENTRY_CHUNK_SIZE = 1 << ENTRY_CHUNK_BITS };
+
 struct EquivalenceIndex {
     int *heads;            // first entry of each bucket, -1 when empty
     uint64_t mask;         // bucket count - 1
-    EquivalenceEntry *entries;
-    int entry_capacity;
+    EquivalenceEntry **chunks;
+    int chunk_capacity;
     int entry_count;       // entries ever used (the free chain reuses them)
     int free_head;
     int filed;             // objects filed
 };
+
+static EquivalenceEntry *entry_at(const EquivalenceIndex *index, int slot) {
+    return &index->chunks[slot >> ENTRY_CHUNK_BITS][slot & (ENTRY_CHUNK_SIZE - 1)];
+}
 
 static uint64_t mix(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -48,7 +56,9 @@ static int is_filed(const FigureObject *object) {
 void drop_equivalence_index(ObjectList *list) {
     if (!list || !list->equivalence_index) return;
     release_block(list->equivalence_index->heads);
-    release_block(list->equivalence_index->entries);
+    EquivalenceIndex *index = list->equivalence_index;
+    for (int i = 0; i < index->entry_count; i += ENTRY_CHUNK_SIZE) release_block(index->chunks[i >> ENTRY_CHUNK_BITS]);
+    release_block(index->chunks);
     release_block(list->equivalence_index);
     list->equivalence_index = nullptr;
 }
@@ -61,7 +71,7 @@ static int rehash(EquivalenceIndex *index, uint64_t bucket_count) {
     index->heads = heads;
     index->mask = bucket_count - 1;
     for (int i = 0; i < index->entry_count; ++i) {
-        EquivalenceEntry *entry = &index->entries[i];
+        EquivalenceEntry *entry = entry_at(index, i);
         if (!entry->object) continue;
         uint64_t bucket = entry->hash & index->mask;
         entry->next = heads[bucket];
@@ -74,19 +84,25 @@ static int file_object(EquivalenceIndex *index, FigureObject *object) {
     if ((uint64_t)index->filed + 1 > index->mask + 1 && !rehash(index, (index->mask + 1) * 2)) return 0;
     int slot = index->free_head;
     if (slot >= 0) {
-        index->free_head = index->entries[slot].next;
+        index->free_head = entry_at(index, slot)->next;
     } else {
-        if (index->entry_count == index->entry_capacity) {
-            int capacity = index->entry_capacity ? index->entry_capacity * 2 : 64;
-            EquivalenceEntry *grown = static_cast<EquivalenceEntry *>(
-                reallocate_block(sizeof(EquivalenceEntry) * (size_t)capacity, index->entries));
-            if (!grown) return 0;
-            index->entries = grown;
-            index->entry_capacity = capacity;
+        const int chunk = index->entry_count >> ENTRY_CHUNK_BITS;
+        if ((index->entry_count & (ENTRY_CHUNK_SIZE - 1)) == 0) {
+            if (chunk == index->chunk_capacity) {
+                int capacity = index->chunk_capacity ? index->chunk_capacity * 2 : 64;
+                EquivalenceEntry **grown = static_cast<EquivalenceEntry **>(
+                    reallocate_block(sizeof(EquivalenceEntry *) * (size_t)capacity, index->chunks));
+                if (!grown) return 0;
+                index->chunks = grown;
+                index->chunk_capacity = capacity;
+            }
+            index->chunks[chunk] =
+                static_cast<EquivalenceEntry *>(allocate_block(sizeof(EquivalenceEntry) * ENTRY_CHUNK_SIZE));
+            if (!index->chunks[chunk]) return 0;
         }
         slot = index->entry_count++;
     }
-    EquivalenceEntry *entry = &index->entries[slot];
+    EquivalenceEntry *entry = entry_at(index, slot);
     entry->object = object;
     entry->hash = equivalence_hash(object->kind, object->parent_count, object->parents);
     uint64_t bucket = entry->hash & index->mask;
@@ -127,7 +143,7 @@ void note_equivalence_left(ObjectList *list, FigureObject *object) {
     uint64_t hash = equivalence_hash(object->kind, object->parent_count, object->parents);
     int *link = &index->heads[hash & index->mask];
     while (*link >= 0) {
-        EquivalenceEntry *entry = &index->entries[*link];
+        EquivalenceEntry *entry = entry_at(index, *link);
         if (entry->object == object) {
             int slot = *link;
             *link = entry->next;
@@ -151,8 +167,8 @@ int find_indexed_equivalents(ObjectList *list, int kind, int parent_count, Figur
     const EquivalenceIndex *index = list->equivalence_index;
     uint64_t hash = equivalence_hash(kind, parent_count, parents);
     int accepted = 0;
-    for (int slot = index->heads[hash & index->mask]; slot >= 0; slot = index->entries[slot].next) {
-        const EquivalenceEntry *entry = &index->entries[slot];
+    for (int slot = index->heads[hash & index->mask]; slot >= 0; slot = entry_at(index, slot)->next) {
+        const EquivalenceEntry *entry = entry_at(index, slot);
         if (entry->hash != hash || !match(entry->object, data)) continue;
         if (++accepted == 1) *out_first = entry->object;
         else break;

@@ -673,7 +673,7 @@ static PickEntry *pick_entry_at(const Figure *figure, int row, int j, const Figu
         return nullptr;
     int slot = order->slots[row][j];
     if (slot < 1 || slot > table->count) return nullptr;
-    PickEntry *entry = &table->entries[slot - 1];
+    PickEntry *entry = pick_table_entry(table, slot - 1);
     return entry->object == object ? entry : nullptr;
 }
 
@@ -710,7 +710,7 @@ int check_pick_table(Figure *figure) {
     }
     int held = 0;
     for (int i = 0; table && i < table->count; ++i)
-        if (table->entries[i].object) ++held;
+        if (pick_table_entry(table, i)->object) ++held;
     return held == listed ? 1 : 0;
 }
 

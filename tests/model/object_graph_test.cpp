@@ -477,6 +477,44 @@ TEST_F(ObjectGraphTest, EquivalenceSearchOnAWidelySharedParentGivesTheWalksAnswe
     compare_all("merged");
 }
 
+// An index over thousands of objects, grown past several blocks of entries,
+// thinned and filled again: every line is found on its two points, in either
+// order, and a deleted one is not.
+TEST_F(ObjectGraphTest, EquivalenceIndexOfThousandsOfObjectsFindsEachOne) {
+    FigureObject *shared = make(KIND_POINT_FREE);
+    std::vector<FigureObject *> points, lines;
+    auto grow = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            points.push_back(make(KIND_POINT_FREE));
+            lines.push_back(make(KIND_LINE_BY_TWO_POINTS, {shared, points.back()}));
+        }
+    };
+    FigureObject *found = nullptr;
+    FigureObject *first[2] = {shared, nullptr};
+    grow(1);
+    first[1] = points[0];
+    ASSERT_EQ(1, find_equivalent_object(2, first, KIND_LINE_BY_TWO_POINTS, 0, nullptr, PARENTS_ANY_ORDER, &found));
+    grow(2500);
+    for (size_t i = 0; i < lines.size(); i += 3) {
+        FigureObject *doomed = lines[i];
+        ASSERT_EQ(1, delete_object_cascade(list, &doomed, nullptr, nullptr));
+        lines[i] = nullptr;
+    }
+    grow(1500);
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (int mode : {PARENTS_ANY_ORDER, PARENTS_SAME_ORDER}) {
+            FigureObject *either[2][2] = {{shared, points[i]}, {points[i], shared}};
+            for (int order = 0; order < 2; ++order) {
+                found = nullptr;
+                const int expected = lines[i] && (order == 0 || mode == PARENTS_ANY_ORDER) ? 1 : 0;
+                ASSERT_EQ(expected, find_equivalent_object(2, either[order], KIND_LINE_BY_TWO_POINTS, 0, nullptr,
+                                                           mode, &found))
+                    << "line " << i << " order " << order << " mode " << mode;
+                if (expected) ASSERT_EQ(lines[i], found);
+            }
+        }
+}
+
 // A repeated parent must be matched as often as it is repeated: (a, a) is not
 // (a, b), and (O, u, u) is not (O, u, v).
 TEST_F(ObjectGraphTest, EquivalenceMatchesEachParentOnce) {

@@ -196,4 +196,38 @@ TEST_F(PickTableTest, EveryChangeLeavesNoFreshEntryWrongAndPicksAsWithoutEntries
     EXPECT_EQ(1, check_pick_table(figure));
 }
 
+// A table over thousands of objects: every object keeps its own entry while
+// the table grows, loses objects and fills their slots again, and an object
+// that cannot get a slot for want of memory joins without one.
+TEST_F(PickTableTest, LargeTablesKeepEveryEntryAcrossGrowthDeletionAndFailure) {
+    ObjectList *list = figure->objects;
+    Objects points;
+    for (int i = 0; i < 3 * PICK_CHUNK_ENTRIES + 5; ++i) points.push_back(keep(create_free_point(list, i * 0.01, 1)));
+    EXPECT_EQ(1, check_pick_table(figure));
+    for (size_t i = 0; i < points.size(); i += 7) {
+        FigureObject *gone = points[i];
+        delete_object_cascade(list, &gone, forget_object, figure);
+        points[i] = nullptr;
+    }
+    EXPECT_EQ(1, check_pick_table(figure));
+    for (int i = 0; i < PICK_CHUNK_ENTRIES; ++i) points.push_back(keep(create_free_point(list, i * 0.01, 2)));
+    EXPECT_EQ(1, check_pick_table(figure));
+    for (FigureObject *point : points)
+        if (point) EXPECT_EQ(point, get_pick_entry(point)->object);
+    // Fills the table up to a chunk's end, so that the next slot needs a new chunk.
+    while (list->pick_table->free_count > 0 || list->pick_table->count % PICK_CHUNK_ENTRIES != 0)
+        keep(create_free_point(list, 3, 3));
+    FigureObject last = {};
+    last.owner = list;
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(0, join_pick_table(list, &last));
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(nullptr, get_pick_entry(&last));
+    EXPECT_EQ(1, check_pick_table(figure));
+    ASSERT_EQ(1, join_pick_table(list, &last));
+    EXPECT_EQ(&last, get_pick_entry(&last)->object);
+    leave_pick_table(list, &last);
+    EXPECT_EQ(1, check_pick_table(figure));
+}
+
 }  // namespace
