@@ -553,6 +553,9 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     if (keep_copy && !make_copy) check_document_differs(document);
 
     XmlWriter w = {{0, 0, nullptr}, 0, 0};
+    // The figure text is nearly all of the document: room for it at once
+    // rather than a move of the whole buffer at each step of growth.
+    if (reserve_text_buffer(figure_length + 65536, &w.buffer) != 1) w.failed = 1;
     int major = 0, minor = 0, revision = 0, build = 0;
     get_application_version(&major, &minor, &revision, &build);
     write_declaration(&w);

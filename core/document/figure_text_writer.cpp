@@ -750,9 +750,35 @@ int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) 
 } // namespace
 
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
+    FigureObject **listed = nullptr;
+    int count = 0;
+    int ok = write_figure_text_listed(sink, sink_data, list, filter, &listed, &count);
+    release_block(listed);
+    return ok;
+}
+
+int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
+                             FigureObject ***out_listed, int *out_count) {
+    *out_listed = nullptr;
+    *out_count = 0;
     if (!sink || !list) return 0;
     if (sink(kFigureStartTag, sink_data) != 1) return 0;
-    for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+    // The walk that clears the file ids also gathers the objects: the write
+    // then goes through the array, fetching the objects ahead, instead of
+    // waiting on each object for the address of the next. Without memory
+    // for it the list is walked.
+    FigureObject **listed = list->count > 0 ? static_cast<FigureObject **>(
+                                                  allocate_block(sizeof(FigureObject *) * (size_t)list->count))
+                                            : nullptr;
+    int listed_count = 0;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        object->file_id = 0;
+        if (listed && listed_count < list->count) listed[listed_count++] = object;
+        else if (listed) {
+            release_block(listed);
+            listed = nullptr;
+        }
+    }
 
     WriteContext context;
     zero_block(sizeof context, &context);
@@ -771,17 +797,32 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
     }
     WriteStack stack = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
-    for (FigureObject *object = list->first; ok && object; object = object->next)
-        if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+    if (listed) {
+        for (int i = 0; ok && i < listed_count; ++i) {
+            if (i + 8 < listed_count) __builtin_prefetch(listed[i + 8]);
+            FigureObject *object = listed[i];
+            if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+        }
+    } else {
+        for (FigureObject *object = list->first; ok && object; object = object->next)
+            if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+    }
     release_block(stack.frames);
     free_string_buffer(&context.statement);
     if (!ok) {
+        release_block(listed);
         // Objects left in progress by the failure get no file id.
         for (FigureObject *object = list->first; object; object = object->next)
             if (object->file_id < 0) object->file_id = 0;
         return 0;
     }
-    return sink(kFigureEndTag, sink_data) == 1 ? 1 : 0;
+    if (sink(kFigureEndTag, sink_data) != 1) {
+        release_block(listed);
+        return 0;
+    }
+    *out_listed = listed;
+    *out_count = listed ? listed_count : 0;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
