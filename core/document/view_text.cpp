@@ -330,6 +330,17 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
 
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer) {
+    FigureObject **listed = nullptr;
+    int count = 0;
+    int ok = write_figure_buffer_listed(figure, options, out_length, out_buffer, &listed, &count);
+    release_block(listed);
+    return ok;
+}
+
+int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
+                               char **out_buffer, FigureObject ***out_listed, int *out_count) {
+    *out_listed = nullptr;
+    *out_count = 0;
     if (out_length) *out_length = 0;
     if (out_buffer) *out_buffer = nullptr;
     if (!figure || !figure->objects || !out_length || !out_buffer) return 0;
@@ -358,12 +369,14 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
     int listed_count = 0;
     int ok = write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count) == 1 &&
              write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count) == 1;
-    release_block(listed);
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
+        release_block(listed);
         free_string_buffer(&sink.text);
         return 0;
     }
+    *out_listed = listed;
+    *out_count = listed ? listed_count : 0;
     trim_string_buffer(&sink.text);
     figure->writer_sizes[slot] = sink.text.length;
     *out_length = sink.text.length;
