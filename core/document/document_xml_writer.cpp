@@ -557,8 +557,8 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     if (write_figure_buffer_listed(document->figure, &options, &figure_length, &figure_text, &listed,
                                    &listed_count) != 1)
         return 0;
-    // The score's search walks the list; the objects just written, read from
-    // their array with the ones ahead fetched early, tell whether any can be it.
+    // The score's search walks the list; the writer's array of the list's
+    // objects, read with the ones ahead fetched early, tells whether any can be it.
     int no_score = listed && listed_count == document->figure->objects->count;
     for (int i = 0; no_score && i < listed_count; ++i) {
         if (i + 8 < listed_count) __builtin_prefetch(&listed[i + 8]->flags);
