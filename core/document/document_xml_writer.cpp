@@ -16,6 +16,8 @@
 #include "core/document/undo_history.h"
 #include "core/document/view_text.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 
@@ -74,6 +76,7 @@ struct XmlWriter {
     TextBuffer buffer;
     int failed;
     int snapshot;      // the undo history's structure snapshot
+    int no_score;      // 1: no object is known to be the score, so the figure need not be searched for one
 };
 
 void put_bytes(XmlWriter *w, int count, const char *bytes) {
@@ -283,7 +286,7 @@ static void write_properties(XmlWriter *w, CoreDocument *document) {
 
     int found = 0;
     FigureScore score = {0, 0.0};
-    get_figure_score(document->figure, &found, &score);
+    if (!w->no_score) get_figure_score(document->figure, &found, &score);
     if (found || document->score_max >= 0) {
         tabs(w, 1);
         putf(w, "<%s min=\"0\"", tag(DOC_SCORE));
@@ -549,10 +552,25 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     const FigureWriteOptions options = {0, 1, 1, 0, 0, 0};
     char *figure_text = nullptr;
     int figure_length = 0;
-    if (write_figure_buffer(document->figure, &options, &figure_length, &figure_text) != 1) return 0;
+    FigureObject **listed = nullptr;
+    int listed_count = 0;
+    if (write_figure_buffer_listed(document->figure, &options, &figure_length, &figure_text, &listed,
+                                   &listed_count) != 1)
+        return 0;
+    // The score's search walks the list; the writer's array of the list's
+    // objects, read with the ones ahead fetched early, tells whether any can be it.
+    int no_score = listed && listed_count == document->figure->objects->count;
+    for (int i = 0; no_score && i < listed_count; ++i) {
+        if (i + 8 < listed_count) __builtin_prefetch(&listed[i + 8]->flags);
+        if (listed[i]->flags & STATE_SCORE) no_score = 0;
+    }
+    release_block(listed);
     if (keep_copy && !make_copy) check_document_differs(document);
 
-    XmlWriter w = {{0, 0, nullptr}, 0, 0};
+    XmlWriter w = {{0, 0, nullptr}, 0, 0, no_score};
+    // The figure text is nearly all of the document: room for it at once
+    // rather than a move of the whole buffer at each step of growth.
+    if (reserve_text_buffer(figure_length + 65536, &w.buffer) != 1) w.failed = 1;
     int major = 0, minor = 0, revision = 0, build = 0;
     get_application_version(&major, &minor, &revision, &build);
     write_declaration(&w);
@@ -595,7 +613,7 @@ int write_structure_snapshot(CoreDocument *document, int *out_length, char **out
     if (out_length) *out_length = 0;
     if (out_text) *out_text = nullptr;
     if (!document || !out_length || !out_text) return 0;
-    XmlWriter w = {{0, 0, nullptr}, 0, 1};
+    XmlWriter w = {{0, 0, nullptr}, 0, 1, 0};
     write_declaration(&w);
     write_structure(&w, document, 0);
     close_line(&w, 0, DOC_VUV_DATA);

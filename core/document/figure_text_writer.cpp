@@ -62,6 +62,15 @@ struct WriteContext {
     int selection_copy;
     int next_file_id;
     StringBuffer statement;
+    // Keywords found once per write rather than searched per statement:
+    // the attribute keys by id, and the statement keywords last met by
+    // (build code, kind).
+    const char *attribute_keys[FIGURE_ATTRIBUTE_KEY_COUNT];
+    int attribute_key_lengths[FIGURE_ATTRIBUTE_KEY_COUNT];
+    struct KeywordSlot {
+        int build_code, kind, length;
+        const char *keyword;
+    } keywords[32];
 };
 
 int accepts(const WriteContext *context, FigureObject *object) {
@@ -105,43 +114,68 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
 }
 
 // Appending to the statement under construction; each gives 0 on a memory failure.
-int put(WriteContext *c, const char *text) { return append_to_string_buffer(text, &c->statement); }
+// A statement is a few dozen bytes appended in many small pieces: while they
+// fit, they are copied here without the general append's call.
+inline int put_bytes(WriteContext *c, const char *text, int length) {
+    StringBuffer *s = &c->statement;
+    if (s->data && length >= 0 && length < s->capacity - s->length) {
+        memcpy(s->data + s->length, text, (size_t)length);
+        s->length += length;
+        s->data[s->length] = '\0';
+        return 1;
+    }
+    return append_bytes_to_string_buffer(text, length, s);
+}
+
+// A literal's length is known without a strlen.
+template <size_t N> inline int put(WriteContext *c, const char (&text)[N]) { return put_bytes(c, text, (int)N - 1); }
+
+int put_text(WriteContext *c, const char *text) { return !text || put_bytes(c, text, (int)strlen(text)); }
 
 int put_int(WriteContext *c, int value) {
     char text[16];
     std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return append_bytes_to_string_buffer(text, (int)(r.ptr - text), &c->statement);
+    return put_bytes(c, text, (int)(r.ptr - text));
 }
 
 int put_number(WriteContext *c, double value, const char *format) {
     char text[FIGURE_NUMBER_SIZE];
     int length = format_figure_number_length(value, format, text);
-    return length >= 0 && append_bytes_to_string_buffer(text, length, &c->statement);
+    return length >= 0 && put_bytes(c, text, length);
 }
 
 // ",", then the quoted, escaped text.
 int put_quoted(WriteContext *c, const char *text) {
     char *escaped = nullptr;
     if (!escape_figure_string(text, &escaped)) return 0;
-    int ok = put(c, "\"") && put(c, escaped ? escaped : "") && put(c, "\"");
+    int ok = put(c, "\"") && put_text(c, escaped) && put(c, "\"");
     release_block(escaped);
     return ok;
 }
 
-int put_arg_int(WriteContext *c, int value) { return put(c, ",") && put_int(c, value); }
+// The comma and the digits go into the statement in one piece.
+int put_arg_int(WriteContext *c, int value) {
+    char text[16] = ",";
+    std::to_chars_result r = std::to_chars(text + 1, text + sizeof text, value);
+    return put_bytes(c, text, (int)(r.ptr - text));
+}
 // The comma and the number go into the statement in one piece.
 int put_arg_number(WriteContext *c, double value) {
     char text[FIGURE_NUMBER_SIZE + 1] = ",";
     int length = format_figure_number_length(value, nullptr, text + 1);
-    return length >= 0 && append_bytes_to_string_buffer(text, length + 1, &c->statement);
+    return length >= 0 && put_bytes(c, text, length + 1);
 }
 
 int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
-    const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
-    if (!keyword) return 0;
+    WriteContext::KeywordSlot &slot = c->keywords[(unsigned)(kind * 7 + build_code) % 32u];
+    if (!slot.keyword || slot.kind != kind || slot.build_code != build_code) {
+        const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
+        if (!keyword) return 0;
+        slot = {build_code, kind, (int)strlen(keyword), keyword};
+    }
     c->statement.length = 0;
     if (c->statement.data) c->statement.data[0] = '\0';
-    return put(c, keyword) && put(c, "(") && put_int(c, file_id);
+    return put_bytes(c, slot.keyword, slot.length) && put(c, "(") && put_int(c, file_id);
 }
 
 int flush_statement(WriteContext *c) {
@@ -294,7 +328,7 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         read_polyhedron_type(object, &type);
         // Other types have no word: such a solid cannot be saved.
         if (type < 3 || type > 7) return 0;
-        return put(c, ",") && put(c, kPolyhedronWords[type - 3]);
+        return put(c, ",") && put_text(c, kPolyhedronWords[type - 3]);
     }
     case SHAPE_FREE_MODEL:
     case SHAPE_ATTACHED_MODEL: {
@@ -323,7 +357,7 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
         if (!put_arg_int(c, data->final_count)) return 0;
         for (int i = 0; i < data->final_count; ++i)
             if (!put_arg_int(c, data->final_ids[i])) return 0;
-        return put(c, ",") && put(c, data->text);
+        return put(c, ",") && put_text(c, data->text);
     }
     case SHAPE_DIRECTION: {
         Point2D direction = {0.0, 0.0};
@@ -414,11 +448,14 @@ int open_attribute(AttributeWriter *w, int key) {
         if (!begin_statement(c, 0, STATEMENT_SET_ATTRIBUTES, w->object_file_id)) return 0;
         w->started = 1;
     }
-    return put(c, ",") && put(c, get_attribute_key(key, c->short_keywords)) && put(c, "=");
+    if (key < 0 || key >= FIGURE_ATTRIBUTE_KEY_COUNT) return 0;
+    return put(c, ",") &&
+           (!c->attribute_keys[key] || put_bytes(c, c->attribute_keys[key], c->attribute_key_lengths[key])) &&
+           put(c, "=");
 }
 
 int put_plain_attribute(AttributeWriter *w, int key, const char *value) {
-    return open_attribute(w, key) && put(w->context, "\"") && put(w->context, value) && put(w->context, "\"");
+    return open_attribute(w, key) && put(w->context, "\"") && put_text(w->context, value) && put(w->context, "\"");
 }
 
 int put_quoted_attribute(AttributeWriter *w, int key, const char *value) {
@@ -713,9 +750,35 @@ int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) 
 } // namespace
 
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
+    FigureObject **listed = nullptr;
+    int count = 0;
+    int ok = write_figure_text_listed(sink, sink_data, list, filter, &listed, &count);
+    release_block(listed);
+    return ok;
+}
+
+int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
+                             FigureObject ***out_listed, int *out_count) {
+    *out_listed = nullptr;
+    *out_count = 0;
     if (!sink || !list) return 0;
     if (sink(kFigureStartTag, sink_data) != 1) return 0;
-    for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+    // The walk that clears the file ids also gathers the objects: the write
+    // then goes through the array, fetching the objects ahead, instead of
+    // waiting on each object for the address of the next. Without memory
+    // for it the list is walked.
+    FigureObject **listed = list->count > 0 ? static_cast<FigureObject **>(
+                                                  allocate_block(sizeof(FigureObject *) * (size_t)list->count))
+                                            : nullptr;
+    int listed_count = 0;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        object->file_id = 0;
+        if (listed && listed_count < list->count) listed[listed_count++] = object;
+        else if (listed) {
+            release_block(listed);
+            listed = nullptr;
+        }
+    }
 
     WriteContext context;
     zero_block(sizeof context, &context);
@@ -728,19 +791,38 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
     context.user_change_values = list->writer_switches[WRITER_USER_CHANGE_VALUES] ? 1 : 0;
     context.selection_copy = list->writer_switches[WRITER_SELECTION_COPY] ? 1 : 0;
     context.next_file_id = 1;
+    for (int key = 0; key < FIGURE_ATTRIBUTE_KEY_COUNT; ++key) {
+        context.attribute_keys[key] = get_attribute_key(key, context.short_keywords);
+        context.attribute_key_lengths[key] = context.attribute_keys[key] ? (int)strlen(context.attribute_keys[key]) : 0;
+    }
     WriteStack stack = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
-    for (FigureObject *object = list->first; ok && object; object = object->next)
-        if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+    if (listed) {
+        for (int i = 0; ok && i < listed_count; ++i) {
+            if (i + 8 < listed_count) __builtin_prefetch(listed[i + 8]);
+            FigureObject *object = listed[i];
+            if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+        }
+    } else {
+        for (FigureObject *object = list->first; ok && object; object = object->next)
+            if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+    }
     release_block(stack.frames);
     free_string_buffer(&context.statement);
     if (!ok) {
+        release_block(listed);
         // Objects left in progress by the failure get no file id.
         for (FigureObject *object = list->first; object; object = object->next)
             if (object->file_id < 0) object->file_id = 0;
         return 0;
     }
-    return sink(kFigureEndTag, sink_data) == 1 ? 1 : 0;
+    if (sink(kFigureEndTag, sink_data) != 1) {
+        release_block(listed);
+        return 0;
+    }
+    *out_listed = listed;
+    *out_count = listed ? listed_count : 0;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -38,3 +38,8 @@ enum FigureWriterSwitch {
 // 1 when the end tag was accepted; 0 on a refused sink, an object whose
 // statement cannot be written, a cycle or a memory failure.
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter);
+// As write_figure_text; after a successful write *out_listed holds every
+// object of the list in list order (the caller releases it with
+// release_block), or none when memory ran short.
+int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
+                             FigureObject ***out_listed, int *out_count);

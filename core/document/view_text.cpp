@@ -177,7 +177,9 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
     // A facet shown or movable under its hidden or locked solid or net, and a
     // label shown beside its hidden owner, say so: reading the owner's state
     // gives them its own.
-    FigureObject *owner = object->parent_count > 0 ? object->parents[0] : nullptr;
+    // The kind is asked first: the owner is fetched only for the few kinds it matters to.
+    const int owned = object->parent_count > 0 && (is_facet_kind(object->kind) || object->kind == KIND_TEXT_GLUE);
+    FigureObject *owner = owned ? object->parents[0] : nullptr;
     const int facet = owner && is_facet_kind(object->kind);
     const int label = owner && object->kind == KIND_TEXT_GLUE;
     if ((facet || label) && (owner->flags & STATE_HIDDEN) && !(object->flags & STATE_HIDDEN)) {
@@ -241,11 +243,52 @@ int write_view_statements(Figure *figure, ViewTextSink sink, void *data) {
     return 1;
 }
 
-int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
+namespace {
+
+// The states of the written objects, from every object of the list in list
+// order: the array lets the objects ahead be fetched early, where a walk of
+// the list would wait on each object for the address of the next. 0 when
+// the file ids do not ascend in list order (nothing is written then).
+int write_listed_states(FigureObject *const *listed, int count, Figure *figure, const FigureWriteOptions *options,
+                        ViewTextSink sink, void *data, int *out_ascending) {
+    *out_ascending = 0;
+    int highest = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + 8 < count) __builtin_prefetch(&listed[i + 8]->file_id);
+        const int id = listed[i]->file_id;
+        if (id <= 0) continue;
+        if (id <= highest) return 1;
+        highest = id;
+    }
+    *out_ascending = 1;
+    for (int i = 0; i < count; ++i) {
+        if (i + 8 < count) __builtin_prefetch(listed[i + 8]);
+        if (i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
+            __builtin_prefetch(listed[i + 4]->runtime);
+        if (listed[i]->file_id > 0 &&
+            !write_object_states(listed[i], figure, options->short_keywords, options->selection_states, sink, data))
+            return 0;
+    }
+    return 1;
+}
+
+// As write_view_text, with the list's objects in list order when the figure
+// text writer gathered them (none: the list is walked).
+int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data,
+                           FigureObject *const *listed, int listed_count) {
     if (!figure || !figure->objects || !sink) return 0;
     if (!options) options = &kDocumentOptions;
     if (!emit(sink, data, kViewStartTag)) return 0;
-    // In file-id order, the order the reader meets the objects in.
+    // In file-id order, the order the reader meets the objects in. The
+    // writer usually numbers the objects in list order: no table then.
+    if (listed && listed_count == figure->objects->count) {
+        int ascending = 0;
+        if (!write_listed_states(listed, listed_count, figure, options, sink, data, &ascending)) return 0;
+        if (ascending) {
+            if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
+            return emit(sink, data, kViewEndTag);
+        }
+    }
     int highest = 0;
     int ascending = 1;
     for (FigureObject *object = figure->objects->first; object; object = object->next)
@@ -253,7 +296,6 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
             if (object->file_id <= highest) ascending = 0;
             else highest = object->file_id;
         }
-    // The writer usually numbers the objects in list order: no table then.
     if (ascending) {
         int ok = 1;
         for (FigureObject *object = figure->objects->first; ok && object; object = object->next)
@@ -280,8 +322,25 @@ int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextS
     return emit(sink, data, kViewEndTag);
 }
 
+} // namespace
+
+int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
+    return write_view_text_listed(figure, options, sink, data, nullptr, 0);
+}
+
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer) {
+    FigureObject **listed = nullptr;
+    int count = 0;
+    int ok = write_figure_buffer_listed(figure, options, out_length, out_buffer, &listed, &count);
+    release_block(listed);
+    return ok;
+}
+
+int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
+                               char **out_buffer, FigureObject ***out_listed, int *out_count) {
+    *out_listed = nullptr;
+    *out_count = 0;
     if (out_length) *out_length = 0;
     if (out_buffer) *out_buffer = nullptr;
     if (!figure || !figure->objects || !out_length || !out_buffer) return 0;
@@ -306,13 +365,18 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
     list->writer_switches[WRITER_SELECTION_COPY] = options->selected_only ? 1 : 0;
     WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0};
     ObjectFilter filter = {accept_for_write, &filter_data};
-    int ok = write_figure_text(append_text_line, &sink, list, &filter) == 1 &&
-             write_view_text(figure, options, append_text_line, &sink) == 1;
+    FigureObject **listed = nullptr;
+    int listed_count = 0;
+    int ok = write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count) == 1 &&
+             write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count) == 1;
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
+        release_block(listed);
         free_string_buffer(&sink.text);
         return 0;
     }
+    *out_listed = listed;
+    *out_count = listed ? listed_count : 0;
     trim_string_buffer(&sink.text);
     figure->writer_sizes[slot] = sink.text.length;
     *out_length = sink.text.length;

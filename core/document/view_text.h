@@ -19,6 +19,11 @@ typedef int (*ViewTextSink)(const char *piece, void *data);
 // options: the document's (long keywords, timer and user-change values).
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer);
+// As write_figure_buffer; on success *out_listed holds every object of the
+// figure in list order (the caller releases it with release_block), or none
+// when memory ran short.
+int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
+                               char **out_buffer, FigureObject ***out_listed, int *out_count);
 // Reads a figure text with its view text into the figure; with options, puts
 // the objects read on the active layer and shifts them as a paste does.
 // Nothing changes unless the result is 1.

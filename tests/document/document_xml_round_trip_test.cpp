@@ -8,6 +8,7 @@
 #include "core/document/tool_table.h"
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/evaluation.h"
 #include "core/model/builders.h"
@@ -284,6 +285,37 @@ TEST(DocumentXmlRoundTrip, TheFigureTextKeepsWhatXmlCanHold) {
         const char *comment = loaded->figure->objects->first->comment;
         EXPECT_EQ(c.read_back, std::string(comment ? comment : ""));
         free_document(loaded);
+        free_document(document);
+    }
+}
+
+// The score line holds the value of the object carrying the score state,
+// wherever it stands in the list, and says nothing of a value without one.
+TEST(DocumentXmlRoundTrip, ScoreLineGivesTheValueOfTheScoreObject) {
+    struct Case {
+        int score_max;
+        int with_score;
+        const char *line;
+    } cases[] = {
+        {-1, 0, nullptr},
+        {-1, 1, "<score min=\"0\">2.5</score>"},
+        {4, 1, "<score min=\"0\" max=\"4\">2.5</score>"},
+        {4, 0, "<score min=\"0\" max=\"4\"/>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.score_max * 10 + c.with_score);
+        CoreDocument *document = create_document();
+        ObjectList *list = document->figure->objects;
+        for (int i = 0; i < 20; ++i) create_free_point(list, i, -i);
+        FigureObject *number = create_free_number(list, 2.5);
+        create_free_point(list, 1, 1);
+        if (c.with_score) number->flags |= STATE_SCORE;
+        document->score_max = c.score_max;
+        const std::string saved = Save(document, 0, 0, 0);
+        if (c.line)
+            EXPECT_NE(std::string::npos, saved.find(c.line));
+        else
+            EXPECT_EQ(std::string::npos, saved.find("<score"));
         free_document(document);
     }
 }
