@@ -960,7 +960,7 @@ int parse_macro_statement(ReadContext *c, const char *statement) {
 }
 
 int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int build_code) {
-    if (kind < 1 || kind > OBJECT_KIND_COUNT) return 0;
+    if (!is_object_kind(kind)) return 0;
     FigureStatementForm form = get_figure_statement_form(kind);
     int id = 0;
     if (args->count < 1 || !parse_int(args->items[0], &id) || id <= 0) return -1;

@@ -45,7 +45,7 @@ static const KindGraphSlots *graph_slots_of(const FigureObject *object) {
 // here too, and a lost increment would turn the shortcut on wrongly.
 static std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
 
-static int live_kind_slot(int kind) { return kind >= 1 && kind <= OBJECT_KIND_COUNT ? kind : 0; }
+static int live_kind_slot(int kind) { return is_object_kind(kind) ? kind : 0; }
 
 // A dependant array holds room for the power of two at or above its count,
 // so that a point shared by a whole fan does not copy its array at every
