@@ -97,7 +97,10 @@ FigureObject *get_circle_center_object(FigureObject *object) {
     case KIND_CIRCLE_BY_CENTER_AND_RADIUS:
     case KIND_CIRCLE_BY_CENTER_AND_POINT: centre = parent_at(object, 0); break;
     case KIND_CIRCLE_BUILT: {
-        int code = circle_build_code(object);
+        // Through the kind's parameters, as the graph reads every build code.
+        ObjectKindParameters parameters;
+        read_object_kind_parameters(object, &parameters);
+        int code = parameters.build_code;
         if (code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) centre = parent_at(object, 2);
         else if (code >= BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT && code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER)
             centre = parent_at(object, 1);
@@ -455,18 +458,7 @@ int compute_circle_distance(FigureObject *object, const Point2D *position, doubl
 
 // The centre of a circle by its construction, when it is a point.
 static FigureObject *centre_point_of(FigureObject *circle) {
-    FigureObject *centre = nullptr;
-    if (circle->kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || circle->kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
-        centre = get_parent(circle, 0);
-    } else if (circle->kind == KIND_CIRCLE_BUILT) {
-        ObjectKindParameters parameters;
-        read_object_kind_parameters(circle, &parameters);
-        if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS)
-            centre = get_parent(circle, 2);
-        else if (parameters.build_code >= BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT &&
-                 parameters.build_code <= BUILD_CIRCLE_BUILT_COMPASS_BY_NUMBER)
-            centre = get_parent(circle, 1);
-    }
+    FigureObject *centre = get_circle_center_object(circle);
     return centre && is_point_kind(centre->kind) ? centre : nullptr;
 }
 
