@@ -89,14 +89,6 @@ int figure_coord_to_pixel(Figure *figure, double *out_value, int axis, double cm
     return 1;
 }
 
-int pixels_to_figure_length(double *out_length, Figure *figure, double n) {
-    if (!out_length) return 0;
-    *out_length = 0.0;
-    if (!figure || scale_x(figure) == 0.0) return 0;
-    *out_length = n / scale_x(figure);
-    return 1;
-}
-
 // A pixel coordinate truncated toward zero; 0 when it is not finite or does
 // not fit a whole pixel.
 static int truncate_pixel(double value, int *out_pixel) {

@@ -7,6 +7,7 @@
 
 #include "core/base/geometry_types.h"
 #include "core/base/shape_records.h"
+#include "core/objects/text_measure.h"
 
 #include <stdint.h>
 
@@ -43,8 +44,7 @@ struct PickRequest {
 // axis 'x' or 'y'; the pixel is a whole number.
 int pixel_to_figure_coord(Figure *figure, double *out_value, int axis, int pixel);
 int figure_coord_to_pixel(Figure *figure, double *out_value, int axis, double cm);
-// A length of n pixels in cm.
-int pixels_to_figure_length(double *out_length, Figure *figure, double n);
+// A length of n pixels in cm: pixels_to_figure_length (text_measure.h).
 
 // A view pixel to a figure pixel: unchanged outside the 3D view (the stored
 // pick ray is cleared), the page point under the pixel in the 3D view (the

@@ -68,13 +68,12 @@ int host_fit_text_edit_box(double out_size[2], TextEditorCallbacks *table, const
 // ---------------------------------------------------------------------------
 // Fonts and sizes.
 
-// A length of n pixels in cm at the figure's zoom, as the view transform
-// (picking.h) converts it; 0 at a zero scale.
-static int pixels_to_cm(double *out_length, const Figure *figure, double n) {
+int pixels_to_figure_length(double *out_length, Figure *figure, double n) {
+    if (!out_length) return 0;
     *out_length = 0.0;
-    double s = figure->zoom * figure->pixels_per_cm_x;
-    if (s == 0.0) return 0;
-    *out_length = n / s;
+    double scale = figure ? figure->zoom * figure->pixels_per_cm_x : 0.0;
+    if (scale == 0.0) return 0;
+    *out_length = n / scale;
     return 1;
 }
 
@@ -108,7 +107,7 @@ static int measure_markup(Figure *figure, const char *markup, double *out_width,
     int parsed = parse_rich_text_markup(text, markup);
     // Without a host the fallback size stands.
     if (parsed) host_measure_rich_text(figure->text_editor, text, 0, 1, size);
-    int done = parsed && pixels_to_cm(out_width, figure, size[0]) && pixels_to_cm(out_height, figure, size[1]);
+    int done = parsed && pixels_to_figure_length(out_width, figure, size[0]) && pixels_to_figure_length(out_height, figure, size[1]);
     free_rich_text(text);
     return done;
 }

@@ -20,6 +20,10 @@ static const double HOST_TEXT_HEIGHT = 50.0;
 #define DEFAULT_TEXT_FACE "Arial"
 static const double DEFAULT_TEXT_SIZE = 18.0;
 
+// A length of n pixels in cm at the figure's zoom; 0 and the output 0
+// without a figure or at a zero scale, 0 without an output.
+int pixels_to_figure_length(double *out_length, Figure *figure, double n);
+
 // --- The host's slots ------------------------------------------------------
 // Each does nothing (and answers 0 or the stated fallback) without a table or
 // without its slot.
