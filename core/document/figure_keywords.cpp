@@ -265,11 +265,32 @@ int search_index(const KeywordIndices &indices, const int *index, const char *na
 
 } // namespace
 
+// The first build-code keyword row of each build code, found once: a save
+// asks for one per built object.
+static const KeywordRow *const *build_code_keyword_rows(void) {
+    static const struct Rows {
+        const KeywordRow *by_code[BUILD_CODE_COUNT + 1];
+    } rows = [] {
+        Rows built = {};
+        for (int i = 0; i < kBuildCodeKeywordCount; ++i) {
+            int code = kBuildCodeKeywords[i].build_code;
+            if (code >= 1 && code <= BUILD_CODE_COUNT && !built.by_code[code])
+                built.by_code[code] = &kBuildCodeKeywords[i];
+        }
+        return built;
+    }();
+    return rows.by_code;
+}
+
 const char *get_figure_keyword(int build_code, int kind, int short_flag) {
     if (build_code == 0 && is_object_kind(kind)) {
         const KindRow *row = get_table_kind_row(kind);
         if (!row) return nullptr;
         return short_flag ? row->habits.keyword.short_name : row->habits.keyword.name;
+    }
+    if (build_code >= 1 && build_code <= BUILD_CODE_COUNT) {
+        const KeywordRow *row = build_code_keyword_rows()[build_code];
+        if (row && row->kind == kind) return short_flag ? row->short_name : row->long_name;
     }
     const KeywordRow *rows = build_code == 0 ? kStatementKeywords : kBuildCodeKeywords;
     int count = build_code == 0 ? kStatementCount : kBuildCodeKeywordCount;

@@ -62,15 +62,10 @@ struct WriteContext {
     int selection_copy;
     int next_file_id;
     StringBuffer statement;
-    // Keywords found once per write rather than searched per statement:
-    // the attribute keys by id, and the statement keywords last met by
-    // (build code, kind).
+    // The attribute keys, found once per write rather than searched per
+    // attribute.
     const char *attribute_keys[FIGURE_ATTRIBUTE_KEY_COUNT];
     int attribute_key_lengths[FIGURE_ATTRIBUTE_KEY_COUNT];
-    struct KeywordSlot {
-        int build_code, kind, length;
-        const char *keyword;
-    } keywords[32];
 };
 
 int accepts(const WriteContext *context, FigureObject *object) {
@@ -167,15 +162,11 @@ int put_arg_number(WriteContext *c, double value) {
 }
 
 int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
-    WriteContext::KeywordSlot &slot = c->keywords[(unsigned)(kind * 7 + build_code) % 32u];
-    if (!slot.keyword || slot.kind != kind || slot.build_code != build_code) {
-        const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
-        if (!keyword) return 0;
-        slot = {build_code, kind, (int)strlen(keyword), keyword};
-    }
+    const char *keyword = get_figure_keyword(build_code, kind, c->short_keywords);
+    if (!keyword) return 0;
     c->statement.length = 0;
     if (c->statement.data) c->statement.data[0] = '\0';
-    return put_bytes(c, slot.keyword, slot.length) && put(c, "(") && put_int(c, file_id);
+    return put_text(c, keyword) && put(c, "(") && put_int(c, file_id);
 }
 
 int flush_statement(WriteContext *c) {
