@@ -271,27 +271,92 @@ int parse_int(const char *text, int *out) {
     return 1;
 }
 
-// A plain decimal ([-] digits [. digits]) whose digits make an integer below
-// 2^53 and that has at most 22 decimals: that integer and the power of ten
-// are exact doubles, so one division gives the correctly rounded value, the
-// one strtod gives. 0 leaves any other text to the general reading.
+// A plain decimal ([-] digits [. digits]) of at most 19 digits and 27
+// decimals, read to the correctly rounded double, the one strtod gives. Below
+// 2^53 with at most 22 decimals the integer and the power of ten are exact
+// doubles, so one division rounds correctly. Otherwise the value is
+// digits / 5^decimals * 2^-decimals, and 5^27 still fits 64 bits: one 128-bit
+// division gives 65 or more bits of the quotient and a remainder, enough to
+// round to 53 bits exactly. Saved coordinates mostly take this second way
+// (17 significant digits). 0 leaves any other text to the general reading.
 int parse_short_decimal(const char *text, double *out) {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static const uint64_t fives[28] = {1ull,
+                                       5ull,
+                                       25ull,
+                                       125ull,
+                                       625ull,
+                                       3125ull,
+                                       15625ull,
+                                       78125ull,
+                                       390625ull,
+                                       1953125ull,
+                                       9765625ull,
+                                       48828125ull,
+                                       244140625ull,
+                                       1220703125ull,
+                                       6103515625ull,
+                                       30517578125ull,
+                                       152587890625ull,
+                                       762939453125ull,
+                                       3814697265625ull,
+                                       19073486328125ull,
+                                       95367431640625ull,
+                                       476837158203125ull,
+                                       2384185791015625ull,
+                                       11920928955078125ull,
+                                       59604644775390625ull,
+                                       298023223876953125ull,
+                                       1490116119384765625ull,
+                                       7450580596923828125ull};
     const char *p = text;
     int negative = *p == '-';
     if (negative) ++p;
+    // Digits past the 19th wrap the integer, but such texts are refused below.
+    const char *start = p;
     uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + (uint64_t)(*p - '0');
+    for (; (unsigned)(*p - '0') < 10u; ++p) digits = digits * 10 + (uint64_t)(*p - '0');
+    int count = (int)(p - start), decimals = 0;
     if (count == 0) return 0;
     if (*p == '.') {
-        ++p;
-        for (; *p >= '0' && *p <= '9'; ++p, ++count, ++decimals) digits = digits * 10 + (uint64_t)(*p - '0');
+        const char *first = ++p;
+        for (; (unsigned)(*p - '0') < 10u; ++p) digits = digits * 10 + (uint64_t)(*p - '0');
+        decimals = (int)(p - first);
         if (decimals == 0) return 0;
+        count += decimals;
     }
-    if (*p != '\0' || count > 19 || digits >= (1ull << 53) || decimals > 22) return 0;
-    double value = (double)digits / powers[decimals];
+    if (*p != '\0' || decimals > 27) return 0;
+    if (count > 19) {
+        // Leading zeros are not significant ("0.000…"): only the others count.
+        for (const char *q = start; q < p && (*q == '0' || *q == '.'); ++q) count -= *q == '0';
+        if (count > 19) return 0;
+    }
+    double value;
+    if (digits < (1ull << 53) && decimals <= 22) {
+        value = (double)digits / powers[decimals];
+    } else if (digits == 0) {
+        value = 0.0;
+    } else {
+        const uint64_t five = fives[decimals];
+        const int shift = 64 + __builtin_clzll(digits);
+        const unsigned __int128 numerator = (unsigned __int128)digits << shift;
+        const unsigned __int128 quotient = numerator / five;
+        const int inexact = numerator - quotient * five != 0;
+        const uint64_t high = (uint64_t)(quotient >> 64);  // not 0: five < 2^63
+        const int dropped = 64 - __builtin_clzll(high) + 64 - 53;
+        uint64_t mantissa = (uint64_t)(quotient >> dropped);
+        const unsigned __int128 rest = quotient & ((((unsigned __int128)1) << dropped) - 1);
+        const unsigned __int128 half = ((unsigned __int128)1) << (dropped - 1);
+        if (rest > half || (rest == half && (inexact || (mantissa & 1)))) ++mantissa;
+        int exponent = dropped - shift - decimals;  // value = mantissa * 2^exponent, far from the limits
+        if (mantissa == (1ull << 53)) {
+            mantissa >>= 1;
+            ++exponent;
+        }
+        const uint64_t bits = ((uint64_t)(exponent + 52 + 1023) << 52) | (mantissa & ((1ull << 52) - 1));
+        memcpy(&value, &bits, sizeof value);
+    }
     *out = negative ? -value : value;
     return 1;
 }

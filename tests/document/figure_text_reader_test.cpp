@@ -14,7 +14,10 @@
 #include "tests/support/figure_fixture.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <locale.h>
+#include <random>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -216,6 +219,52 @@ TEST(FigureTextReader, NumbersReadAsStrtodReadsThem) {
         EXPECT_EQ(0, memcmp(&expected, &at.x, sizeof expected));
         EXPECT_EQ(0, memcmp(&expected, &at.y, sizeof expected));
     }
+}
+
+// Decimals of up to 19 digits and 27 decimals, the shapes saved coordinates
+// take, read bit for bit as strtod reads them, ties and near-ties included.
+TEST(FigureTextReader, LongDecimalsReadAsStrtodReadsThem) {
+    std::mt19937_64 random(52);
+    std::vector<std::string> numbers = {"9007199254740993", "9007199254740995", "18014398509481987",
+                                        "0.000000000000000000000000001", "0.000000000000000000000000000",
+                                        "9999999999999999999", "1.0000000000000000000", "-0.30000000000000004"};
+    for (int i = 0; i < 20000; ++i) {
+        const int count = 1 + (int)(random() % 19);
+        std::string digits;
+        for (int d = 0; d < count; ++d) digits += (char)('0' + random() % 10);
+        const int decimals = (int)(random() % (count < 28 ? count + 1 : 28));
+        std::string number = digits.substr(0, digits.size() - (size_t)decimals);
+        if (number.empty()) number = "0";
+        if (decimals > 0) number += "." + digits.substr(digits.size() - (size_t)decimals);
+        if (random() % 4 == 0) number = "-" + number;
+        numbers.push_back(number);
+    }
+    // With 27 decimals the quotient keeps the fewest bits, so only there does
+    // the remainder decide a rounding that looks like a tie.
+    for (int i = 0; i < 60000; ++i) {
+        std::string number = "0.00000000";
+        for (int d = 0; d < 19; ++d) number += (char)('0' + (d == 0 ? 1 + random() % 9 : random() % 10));
+        numbers.push_back(number);
+    }
+    // Neighbours of doubles written with 17 digits: the last digit one up and
+    // one down lands beside a halfway point.
+    for (int i = 0; i < 2000; ++i) {
+        char written[40];
+        snprintf(written, sizeof written, "%.16f", std::ldexp((double)(random() >> 11), -(int)(random() % 60)));
+        numbers.push_back(written);
+    }
+    int checked = 0;
+    for (const std::string &number : numbers) {
+        OwnedFigure f;
+        std::string text = "<de_figure>create_freepoint(1," + number + ",0);</de_figure>";
+        ASSERT_EQ(1, read_text(f.figure, text)) << number;
+        Point2D at = {1, 1};
+        ASSERT_EQ(1, read_point_position(f.list()->first, &at));
+        double expected = strtod(number.c_str(), nullptr);
+        ASSERT_EQ(0, memcmp(&expected, &at.x, sizeof expected)) << number;
+        ++checked;
+    }
+    EXPECT_EQ((int)numbers.size(), checked);
 }
 
 // Statements with more arguments than the split keeps inline, with commas
