@@ -3,6 +3,7 @@
 // the commit that moves the staged content into the document; the author's
 // stored copy.
 #include "core/document/document_xml_reader.h"
+#include "core/document/plain_cdata.h"
 
 #include "core/document/base64.h"
 #include "core/base/c_locale_numbers.h"
@@ -188,6 +189,7 @@ struct Stage {
     char entry_key[36];
     char *entry_name;
     long scene_start;
+    long skipped;                // bytes of a character-data section expat was not given
 
     // The author's copy.
     PtrArray *copy_lines;
@@ -487,7 +489,7 @@ static void end_image_value(Stage *stage) {
 }
 
 static void end_scene(Stage *stage, const char *text) {
-    long end = (long)XML_GetCurrentByteIndex(stage->parser) + XML_GetCurrentByteCount(stage->parser);
+    long end = (long)XML_GetCurrentByteIndex(stage->parser) + XML_GetCurrentByteCount(stage->parser) + stage->skipped;
     if (stage->scene_start < 0 || end <= stage->scene_start) return;
     store_staged_media(stage, stage->entry_key[0] ? stage->entry_key : nullptr, (int)(end - stage->scene_start),
                        text + stage->scene_start);
@@ -604,7 +606,7 @@ static void start_effect(Stage *stage, const StartRow *row, const XML_Char **att
         }
         break;
     }
-    case START_SCENE: stage->scene_start = (long)XML_GetCurrentByteIndex(stage->parser); break;
+    case START_SCENE: stage->scene_start = (long)XML_GetCurrentByteIndex(stage->parser) + stage->skipped; break;
     default: break;
     }
 }
@@ -798,6 +800,33 @@ void XMLCALL on_text(void *data, const XML_Char *text, int length) {
         fail(stage, DOC_READ_NO_MEMORY);
 }
 
+// A character-data section's bytes taken as they stand (see run_tag_pass),
+// passed on as expat would pass them.
+static void take_plain_cdata(Stage *stage, const char *text, int length, int returns) {
+    if (returns == 0) {
+        on_text(stage, text, length);
+        return;
+    }
+    if (stage->error) return;
+    if (stage->context == CTX_DOCUMENT) {  // the figure text, copied once
+        TextBuffer *figure = &stage->figure_text;
+        if (!stage->with_figure) return;
+        if (reserve_text_buffer(length, figure) != 1) {
+            fail(stage, DOC_READ_NO_MEMORY);
+            return;
+        }
+        figure->length += copy_plain_cdata(text, length, figure->data + figure->length);
+        return;
+    }
+    char *copy = static_cast<char *>(allocate_block((size_t)length));
+    if (!copy) {
+        fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
+    on_text(stage, copy, copy_plain_cdata(text, length, copy));
+    release_block(copy);
+}
+
 void XMLCALL on_cdata_start(void *data) { static_cast<Stage *>(data)->in_cdata = 1; }
 void XMLCALL on_cdata_end(void *data) { static_cast<Stage *>(data)->in_cdata = 0; }
 
@@ -869,7 +898,31 @@ static int run_tag_pass(Stage *stage, int length, const char *text) {
     XML_SetStartDoctypeDeclHandler(parser, on_doctype);
     XML_SetEntityDeclHandler(parser, on_entity);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    const int parsed = XML_Parse(parser, text, length, XML_TRUE) == XML_STATUS_OK;
+    // Expat passes a character-data section on a line at a time, and the
+    // figure text is one such section holding nearly all of the bytes. So
+    // expat is given the text up to the first section's opening, the
+    // section's bytes are taken as they stand when measure_plain_cdata finds
+    // them plain, and expat goes on from the section's close, seeing an empty
+    // section. Anything else is left to expat whole: the section may open
+    // inside a comment, or hold line ends expat would change.
+    int given = 0, parsed = 1;
+    static const char OPEN[] = "<![CDATA[";
+    const char *open = static_cast<const char *>(memmem(text, (size_t)length, OPEN, sizeof OPEN - 1));
+    if (open) {
+        given = (int)(open - text) + (int)(sizeof OPEN - 1);
+        parsed = XML_Parse(parser, text, given, XML_FALSE) == XML_STATUS_OK;
+        if (parsed && stage->error == DOC_READ_OK && stage->in_cdata) {
+            int returns = 0;
+            const int plain = measure_plain_cdata(text + given, length - given, &returns);
+            if (plain > 0) {
+                take_plain_cdata(stage, text + given, plain, returns);
+                given += plain;
+                stage->skipped = plain;
+            }
+        }
+    }
+    if (parsed && stage->error == DOC_READ_OK)
+        parsed = XML_Parse(parser, text + given, length - given, XML_TRUE) == XML_STATUS_OK;
     if (!parsed && stage->error == DOC_READ_OK) {
         const XML_Error code = XML_GetErrorCode(parser);
         stage->error = code == XML_ERROR_NO_MEMORY ? DOC_READ_NO_MEMORY

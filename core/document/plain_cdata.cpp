@@ -1,0 +1,101 @@
+#include "core/document/plain_cdata.h"
+
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The length of the UTF-8 sequence at p (1 to 4) when it is well formed and
+// encodes an XML character that expat accepts in content; 0 otherwise. Only
+// what is certain is accepted: C1 controls, non-characters and the like are
+// left to expat.
+int plain_sequence_length(const unsigned char *p, const unsigned char *end) {
+    const unsigned char lead = p[0];
+    auto trail = [&](int i, unsigned char low, unsigned char high) {
+        return p + i < end && p[i] >= low && p[i] <= high;
+    };
+    if (lead >= 0xC2 && lead <= 0xDF) return p[0] == 0xC2 ? (trail(1, 0xA0, 0xBF) ? 2 : 0) : (trail(1, 0x80, 0xBF) ? 2 : 0);
+    if (lead == 0xE0) return trail(1, 0xA0, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) return trail(1, 0x80, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
+    if (lead == 0xED) return trail(1, 0x80, 0x9F) && trail(2, 0x80, 0xBF) ? 3 : 0;  // no surrogates
+    if (lead == 0xEF) {
+        // U+F000 to U+FFFD: the two non-characters at the top are refused by XML.
+        if (!trail(1, 0x80, 0xBF) || !trail(2, 0x80, 0xBF)) return 0;
+        return p[1] == 0xBF && p[2] >= 0xBE ? 0 : 3;
+    }
+    if (lead == 0xF0) return trail(1, 0x90, 0xBF) && trail(2, 0x80, 0xBF) && trail(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return trail(1, 0x80, 0xBF) && trail(2, 0x80, 0xBF) && trail(3, 0x80, 0xBF) ? 4 : 0;
+    if (lead == 0xF4) return trail(1, 0x80, 0x8F) && trail(2, 0x80, 0xBF) && trail(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+} // namespace
+
+int measure_plain_cdata(const char *text, int length, int *out_returns) {
+    if (out_returns) *out_returns = 0;
+    if (!text || length < 0) return -1;
+    int returns = 0;
+    const unsigned char *start = reinterpret_cast<const unsigned char *>(text);
+    const unsigned char *end = start + length;
+    const unsigned char *p = start;
+    for (;;) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time while they are printable ASCII other than
+        // ']', or line feeds and tabs; a line written with a carriage return
+        // before its feed stops the run once.
+        const __m128i space = _mm_set1_epi8(' '), bracket = _mm_set1_epi8(']');
+        const __m128i line = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), last = _mm_set1_epi8(0x7E);
+        for (; end - p >= 16; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            // Signed compares: bytes from 0x80 up count as below ' '.
+            __m128i odd = _mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpgt_epi8(bytes, last));
+            odd = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, line), _mm_cmpeq_epi8(bytes, tab)), odd);
+            odd = _mm_or_si128(odd, _mm_cmpeq_epi8(bytes, bracket));
+            const int mask = _mm_movemask_epi8(odd);
+            if (mask) {
+                p += __builtin_ctz((unsigned)mask);
+                break;
+            }
+        }
+#endif
+        if (p >= end) return -1;
+        const unsigned char c = *p;
+        if (c == ']') {
+            if (end - p >= 3 && p[1] == ']' && p[2] == '>') {
+                if (out_returns) *out_returns = returns;
+                return (int)(p - start);
+            }
+            ++p;
+        } else if ((c >= 0x20 && c <= 0x7E) || c == '\n' || c == '\t') {
+            ++p;
+        } else if (c == '\r') {
+            ++returns;
+            ++p;
+        } else if (c >= 0x80) {
+            const int n = plain_sequence_length(p, end);
+            if (n == 0) return -1;
+            p += n;
+        } else {
+            return -1;  // control characters
+        }
+    }
+}
+
+int copy_plain_cdata(const char *text, int length, char *out) {
+    int written = 0;
+    for (int i = 0; i < length;) {
+        const void *found = memchr(text + i, '\r', (size_t)(length - i));
+        const int run = found ? (int)(static_cast<const char *>(found) - (text + i)) : length - i;
+        memcpy(out + written, text + i, (size_t)run);
+        written += run;
+        i += run;
+        if (i >= length) break;
+        out[written++] = '\n';
+        i += i + 1 < length && text[i + 1] == '\n' ? 2 : 1;
+    }
+    return written;
+}
