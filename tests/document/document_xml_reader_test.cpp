@@ -71,6 +71,12 @@ int Load(CoreDocument *document, const std::string &text, int *error = nullptr) 
     return load_document_xml_reason(document, (int)text.size(), text.data(), error);
 }
 
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 }  // namespace
 
 TEST(DocumentXmlReader, ReadsEveryPartOfAGoodDocument) {
@@ -385,4 +391,47 @@ TEST(DocumentXmlReader, LoadUnderAllocationFailureGivesAllOrNothing) {
         free_document(document);
     }
     EXPECT_EQ(1, loaded);
+}
+
+// The figure text reads the same whether its section is taken as it stands
+// or left to expat, and what expat refuses there is still refused.
+TEST(DocumentXmlReader, FigureSectionReadsTheSameTakenWholeOrFromExpat) {
+    const std::string good = Corpus("good_figure_document.vuv");
+    const size_t open = good.find("<![CDATA[");
+    ASSERT_NE(std::string::npos, open);
+    CoreDocument *reference = create_document();
+    int error = -1;
+    ASSERT_EQ(1, Load(reference, good, &error));
+    const std::string expected = SavedText(reference);
+    free_document(reference);
+
+    const std::string unix_lines = Replaced(good, "\r\n", "\n");
+    const std::string old_mac_lines = Replaced(unix_lines, "\n", "\r");
+    const std::string section_in_comment = good.substr(0, open) + "<!-- <![CDATA[ -->" + good.substr(open);
+    // A byte the scan leaves to expat: the whole section goes to expat.
+    const std::string with_c1_control = Replaced(good, "create_freepoint(1,", "create_freepoint(1,\xc2\x85");
+    for (const std::string *text : {&good, &unix_lines, &old_mac_lines, &section_in_comment}) {
+        CoreDocument *document = create_document();
+        EXPECT_EQ(1, Load(document, *text, &error));
+        EXPECT_EQ(expected, SavedText(document));
+        free_document(document);
+    }
+    CoreDocument *document = create_document();
+    EXPECT_EQ(0, Load(document, with_c1_control, &error));
+    EXPECT_EQ(DOC_READ_BAD_FIGURE, error);  // expat takes it; the figure text does not
+
+    const struct {
+        std::string text;
+        int error;
+    } refused[] = {
+        {Replaced(good, "create_freepoint(1,", "create_freepoint(1,\x01"), DOC_READ_NOT_UTF8},
+        {Replaced(good, "create_freepoint(1,", "create_freepoint(1,\xff"), DOC_READ_NOT_UTF8},
+        {good.substr(0, good.find("]]>")), DOC_READ_NOT_WELL_FORMED},
+        {Replaced(good, "]]>", "]]></x>"), DOC_READ_NOT_WELL_FORMED},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(0, Load(document, c.text, &error));
+        EXPECT_EQ(c.error, error);
+    }
+    free_document(document);
 }

@@ -1,10 +1,4 @@
 #include "core/document/plain_cdata.h"
-#include "core/document/core_document.h"
-#include "core/document/document_xml_reader.h"
-#include "core/document/document_xml_writer.h"
-#include "core/base/core_clock.h"
-#include "core/base/core_memory.h"
-#include "support/document_fixtures.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -111,73 +105,4 @@ TEST(PlainCdata, TakesOnlyWhatExpatGivesTheSame) {
         ASSERT_EQ(ExpatSection(content), plain) << testing::PrintToString(content);
     }
     EXPECT_GT(taken, 1000);
-}
-
-namespace {
-
-std::string Saved(CoreDocument *document) {
-    set_core_clock([] { return 1700000000LL; });
-    document->clock_start = 1700000000LL;
-    char *text = nullptr;
-    int length = 0;
-    EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
-    std::string saved(text ? text : "", (size_t)length);
-    release_block(text);
-    set_core_clock(nullptr);
-    return saved;
-}
-
-int LoadText(CoreDocument *document, const std::string &text, int *error) {
-    return load_document_xml_reason(document, (int)text.size(), text.data(), error);
-}
-
-std::string Replaced(std::string text, const std::string &from, const std::string &to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-} // namespace
-
-// The figure text reads the same whether its section is taken as it stands
-// or left to expat, and what expat refuses there is still refused.
-TEST(PlainCdata, DocumentsReadTheSameEitherWay) {
-    const std::string good = read_source_file("tests/data/documents/good_figure_document.vuv");
-    const size_t open = good.find("<![CDATA[");
-    ASSERT_NE(std::string::npos, open);
-    CoreDocument *reference = create_document();
-    int error = -1;
-    ASSERT_EQ(1, LoadText(reference, good, &error));
-    const std::string expected = Saved(reference);
-    free_document(reference);
-
-    const std::string unix_lines = Replaced(good, "\r\n", "\n");
-    const std::string old_mac_lines = Replaced(unix_lines, "\n", "\r");
-    const std::string section_in_comment = good.substr(0, open) + "<!-- <![CDATA[ -->" + good.substr(open);
-    // A byte the scan leaves to expat: the whole section goes to expat.
-    const std::string with_c1_control = Replaced(good, "create_freepoint(1,", "create_freepoint(1,\xc2\x85");
-    for (const std::string *text : {&good, &unix_lines, &old_mac_lines, &section_in_comment}) {
-        CoreDocument *document = create_document();
-        EXPECT_EQ(1, LoadText(document, *text, &error));
-        EXPECT_EQ(expected, Saved(document));
-        free_document(document);
-    }
-    CoreDocument *document = create_document();
-    EXPECT_EQ(0, LoadText(document, with_c1_control, &error));
-    EXPECT_EQ(DOC_READ_BAD_FIGURE, error);  // expat takes it; the figure text does not
-
-    const struct {
-        std::string text;
-        int error;
-    } refused[] = {
-        {Replaced(good, "create_freepoint(1,", "create_freepoint(1,\x01"), DOC_READ_NOT_UTF8},
-        {Replaced(good, "create_freepoint(1,", "create_freepoint(1,\xff"), DOC_READ_NOT_UTF8},
-        {good.substr(0, good.find("]]>")), DOC_READ_NOT_WELL_FORMED},
-        {Replaced(good, "]]>", "]]></x>"), DOC_READ_NOT_WELL_FORMED},
-    };
-    for (const auto &c : refused) {
-        EXPECT_EQ(0, LoadText(document, c.text, &error));
-        EXPECT_EQ(c.error, error);
-    }
-    free_document(document);
 }
