@@ -61,8 +61,9 @@ static size_t dependant_room(int count) {
 
 static int append_to_dependant_array(int *count, FigureObject ***array, FigureObject *object) {
     if (*count == 0 || !*array || (*count >= DEPENDANT_MIN_ROOM && (*count & (*count - 1)) == 0)) {
-        FigureObject **grown = static_cast<FigureObject **>(
-            reallocate_block(sizeof(FigureObject *) * dependant_room(*count + 1), *array));
+        // Most arrays are new: a plain allocation is cheaper than a resize.
+        const size_t size = sizeof(FigureObject *) * dependant_room(*count + 1);
+        FigureObject **grown = static_cast<FigureObject **>(*array ? reallocate_block(size, *array) : allocate_block(size));
         if (!grown) return 0;
         *array = grown;
     }
