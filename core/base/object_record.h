@@ -25,7 +25,8 @@ struct ObjectLink {
 };
 
 // One object of a figure: this header, followed in the same block by the
-// payload of its kind (get_object_payload), which starts zero-filled.
+// payload of its kind (get_object_payload), which starts zero-filled, and
+// by its parents array.
 // Arrays and strings are owned by the object and freed with it; object
 // pointers below are references the object does not own.
 struct FigureObject {

@@ -61,8 +61,9 @@ static size_t dependant_room(int count) {
 
 static int append_to_dependant_array(int *count, FigureObject ***array, FigureObject *object) {
     if (*count == 0 || !*array || (*count >= DEPENDANT_MIN_ROOM && (*count & (*count - 1)) == 0)) {
-        FigureObject **grown = static_cast<FigureObject **>(
-            reallocate_block(sizeof(FigureObject *) * dependant_room(*count + 1), *array));
+        // Most arrays are new: a plain allocation is cheaper than a resize.
+        const size_t size = sizeof(FigureObject *) * dependant_room(*count + 1);
+        FigureObject **grown = static_cast<FigureObject **>(*array ? reallocate_block(size, *array) : allocate_block(size));
         if (!grown) return 0;
         *array = grown;
     }
@@ -88,6 +89,12 @@ static void remove_dependant(FigureObject *parent, FigureObject *object) {
     if (shrunk) parent->dependants = shrunk;
 }
 
+// The parents array follows the payload in the object's block: it never
+// changes size, and one allocation per object is cheaper than two.
+static size_t parents_offset(size_t size) {
+    return (size + alignof(FigureObject *) - 1) & ~(alignof(FigureObject *) - 1);
+}
+
 FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int parent_count,
                                    FigureObject *const *parents) {
     if (!list || size < sizeof(FigureObject) || parent_count < 0) return nullptr;
@@ -95,15 +102,12 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
     for (int i = 0; i < parent_count; ++i)
         if (!parents[i]) return nullptr;
 
-    FigureObject *object = static_cast<FigureObject *>(alloc_zeroed_block(size));
+    const size_t offset = parents_offset(size);
+    FigureObject *object = static_cast<FigureObject *>(
+        alloc_zeroed_block(parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size));
     if (!object) return nullptr;
     if (parent_count > 0) {
-        object->parents = static_cast<FigureObject **>(
-            allocate_block(sizeof(FigureObject *) * (size_t)parent_count));
-        if (!object->parents) {
-            release_block(object);
-            return nullptr;
-        }
+        object->parents = reinterpret_cast<FigureObject **>(reinterpret_cast<char *>(object) + offset);
         memcpy(object->parents, parents, sizeof(FigureObject *) * (size_t)parent_count);
         object->parent_count = parent_count;
         for (int i = 0; i < parent_count; ++i) {
@@ -211,7 +215,7 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, int whol
         const KindGraphSlots *slots = graph_slots_of(parent);
         if (slots) slots->drop_extent(parent);
     }
-    release_block(object->parents);
+    // The array goes with the object's block.
     object->parents = nullptr;
     object->parent_count = 0;
 }
@@ -452,8 +456,8 @@ struct EquivalenceQuery {
     const KindRow *row;  // the kind's, none outside the table
 };
 
-// Below this many dependants of the first parent, walking them is cheaper
-// than hashing.
+// Below this many dependants of a parent, walking them is cheaper than
+// hashing.
 static const int EQUIVALENCE_WALK_LIMIT = 16;
 
 static int is_equivalent_candidate(FigureObject *candidate, void *data) {
@@ -469,6 +473,32 @@ static int is_equivalent_candidate(FigureObject *candidate, void *data) {
                : same_parents_as_multiset(candidate->parents, q->parents, q->parent_count);
 }
 
+// Every object built on the given parents is a dependant of each of them:
+// the one with the fewest dependants has the shortest list to search.
+static const FigureObject *least_shared_parent(int parent_count, FigureObject *const *parents) {
+    const FigureObject *least = parents[0];
+    for (int i = 1; i < parent_count; ++i)
+        if (parents[i]->dependant_count < least->dependant_count) least = parents[i];
+    return least;
+}
+
+// The equivalent objects among the parent's dependants, as
+// find_indexed_equivalents counts them: stopping at the second, and an
+// object listed twice (a repeated parent) counted once.
+static int count_equivalent_dependants(const FigureObject *parent, EquivalenceQuery *query,
+                                       FigureObject **out_first) {
+    *out_first = nullptr;
+    int accepted = 0;
+    for (int i = 0; i < parent->dependant_count && parent->dependants; ++i) {
+        FigureObject *candidate = parent->dependants[i];
+        if (!candidate || candidate == *out_first) continue;
+        if (!is_equivalent_candidate(candidate, query)) continue;
+        if (++accepted == 1) *out_first = candidate;
+        else break;
+    }
+    return accepted;
+}
+
 int find_equivalent_object(int parent_count, FigureObject *const *parents, int kind, int build_code,
                            const EquivalenceKey *key, int order_mode, FigureObject **out_object) {
     if (out_object) *out_object = nullptr;
@@ -481,13 +511,17 @@ int find_equivalent_object(int parent_count, FigureObject *const *parents, int k
     EquivalenceQuery query = {parent_count, parents, kind, build_code, key, order_mode, get_kind_row(kind)};
     const FigureObject *first = parents[0];
     // A parent with many dependants (a point shared by a whole fan) made the
-    // walk below cost the fan for each object built on it: the list's index
-    // gives the objects of that kind built on these very parents. Only when
-    // two of them match does the walk decide which comes first.
+    // walk below cost the fan for each object built on it: another parent's
+    // few dependants, or else the list's index, give the objects of that
+    // kind built on these very parents. Only when two of them match does the
+    // walk decide which comes first.
     if (first->dependant_count > EQUIVALENCE_WALK_LIMIT) {
         FigureObject *found = nullptr;
-        int matches = find_indexed_equivalents(first->owner, kind, parent_count, parents, is_equivalent_candidate,
-                                               &query, &found);
+        const FigureObject *least = least_shared_parent(parent_count, parents);
+        int matches = least->dependant_count <= EQUIVALENCE_WALK_LIMIT
+                          ? count_equivalent_dependants(least, &query, &found)
+                          : find_indexed_equivalents(first->owner, kind, parent_count, parents,
+                                                     is_equivalent_candidate, &query, &found);
         if (matches == 0) return EQUIVALENT_NONE;
         if (matches == 1) {
             if (out_object) *out_object = found;

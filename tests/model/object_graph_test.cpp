@@ -515,6 +515,83 @@ TEST_F(ObjectGraphTest, EquivalenceIndexOfThousandsOfObjectsFindsEachOne) {
         }
 }
 
+// A widely shared first parent beside parents with few dependants: the
+// search looks among those few, and must still give the walk's answer for
+// every query, with duplicates (the first in the first parent's order wins),
+// repeated parents and kinds that are never equivalent, also after a merge
+// and a deletion.
+TEST_F(ObjectGraphTest, EquivalenceSearchBesideALittleSharedParentGivesTheWalksAnswer) {
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *c = make(KIND_POINT_FREE);
+    FigureObject *d = make(KIND_POINT_FREE);
+    for (int i = 0; i < 24; ++i) make(KIND_LINE_BY_TWO_POINTS, {a, make(KIND_POINT_FREE)});
+    FigureObject *later_copy = make(KIND_LINE_BY_TWO_POINTS, {a, c});
+    make(KIND_LINE_BY_TWO_POINTS, {c, a});
+    make(KIND_LINE_BY_TWO_POINTS, {a, d});
+    make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {b, a});
+    make_with(KIND_POINT_BUILT, {a, b}, BUILD_POINT_BUILT_CENTRAL_SYMETRY);
+    make(KIND_CIRCLE_BY_THREE_POINTS, {a, b, b});
+    make(KIND_CIRCLE_BY_THREE_POINTS, {b, a, b});
+    make(KIND_POINT_ON, {a});
+
+    const int kinds[] = {KIND_LINE_BY_TWO_POINTS, KIND_LINE_SEGMENT_BY_TWO_POINTS, KIND_POINT_BUILT,
+                         KIND_CIRCLE_BY_THREE_POINTS, KIND_POINT_ON};
+    auto compare_all = [&](const char *stage) {
+        SCOPED_TRACE(stage);
+        const std::vector<std::vector<FigureObject *>> queries = {
+            {a}, {a, b}, {b, a}, {a, c}, {c, a}, {a, d}, {a, a}, {a, b, b}, {b, a, b}, {a, a, b}, {a, c, d}};
+        int found_some = 0;
+        for (const std::vector<FigureObject *> &parents : queries)
+            for (int kind : kinds)
+                for (int code : {0, (int)BUILD_POINT_BUILT_CENTRAL_SYMETRY})
+                    for (int mode : {PARENTS_ANY_ORDER, PARENTS_SAME_ORDER}) {
+                        FigureObject *expected = nullptr;
+                        FigureObject *found = nullptr;
+                        const int count = (int)parents.size();
+                        int walked = walked_equivalent(count, parents.data(), kind, code, mode, &expected);
+                        ASSERT_EQ(walked, find_equivalent_object(count, parents.data(), kind, code, nullptr, mode, &found))
+                            << "kind " << kind << " code " << code << " mode " << mode << " parents " << count;
+                        ASSERT_EQ(expected, found);
+                        found_some += walked;
+                    }
+        EXPECT_GT(found_some, 10);
+    };
+    compare_all("built");
+    ASSERT_EQ(1, merge_objects(c, d, nullptr, nullptr, nullptr));
+    compare_all("merged");
+    FigureObject *doomed = later_copy;
+    ASSERT_EQ(1, delete_object_cascade(list, &doomed, nullptr, nullptr));
+    compare_all("a duplicate deleted");
+}
+
+// Lines between every two of many points, each point shared by more objects
+// than are walked: the index alone answers, grown, thinned and filled again.
+TEST_F(ObjectGraphTest, EquivalenceIndexOfEveryLineBetweenManyPointsFindsEachOne) {
+    const int n = 72;
+    std::vector<FigureObject *> points;
+    for (int i = 0; i < n; ++i) points.push_back(make(KIND_POINT_FREE));
+    std::map<std::pair<int, int>, FigureObject *> lines;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) lines[{i, j}] = make(KIND_LINE_BY_TWO_POINTS, {points[i], points[j]});
+    int step = 0;
+    for (auto &line : lines)
+        if (step++ % 3 == 0) {
+            ASSERT_EQ(1, delete_object_cascade(list, &line.second, nullptr, nullptr));
+        }
+    for (auto &line : lines)
+        if (!line.second && (line.first.first + line.first.second) % 2)
+            line.second = make(KIND_LINE_BY_TWO_POINTS, {points[line.first.second], points[line.first.first]});
+    for (const auto &line : lines) {
+        FigureObject *ends[2] = {points[line.first.first], points[line.first.second]};
+        FigureObject *found = nullptr;
+        ASSERT_EQ(line.second ? 1 : 0,
+                  find_equivalent_object(2, ends, KIND_LINE_BY_TWO_POINTS, 0, nullptr, PARENTS_ANY_ORDER, &found))
+            << line.first.first << " " << line.first.second;
+        ASSERT_EQ(line.second, found);
+    }
+}
+
 // A repeated parent must be matched as often as it is repeated: (a, a) is not
 // (a, b), and (O, u, u) is not (O, u, v).
 TEST_F(ObjectGraphTest, EquivalenceMatchesEachParentOnce) {
