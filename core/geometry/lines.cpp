@@ -410,8 +410,14 @@ static __attribute__((noinline)) int invalidate_extent_of(FigureObject *object) 
 
 int invalidate_smart_line_extent(FigureObject *object) {
     if (!object) return 0;
-    // Met for every object an invalidation clears: most have nothing here.
+    // Met for every object an invalidation clears: most have nothing here,
+    // and a line that is not smart or whose extent is stale already has
+    // nothing to pass on.
     if (!kind_in(kSmartExtentKinds, object->kind)) return 1;
+    if (may_carry_line_data(object->kind)) {
+        const LineData *line = line_data_of(object);
+        if (line && (!line->smart || !line->extent_valid)) return 1;
+    }
     return invalidate_extent_of(object);
 }
 
