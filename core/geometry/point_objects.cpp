@@ -40,22 +40,7 @@ template <typename T> static T *payload(FigureObject *object) {
     return static_cast<T *>(get_object_payload(object));
 }
 
-Point2D *get_point_coords(FigureObject *object) {
-    if (!object) return nullptr;
-    switch (object->kind) {
-    case KIND_POINT_FREE: return &payload<FreePointData>(object)->position;
-    case KIND_POINT_ON: return &payload<PointOnData>(object)->position;
-    case KIND_POINT_IN: return &payload<PointInData>(object)->position;
-    case KIND_POINT_INTERS: return &payload<IntersectionPointData>(object)->position;
-    case KIND_POINT_VERTEX_OF_LINE:
-    case KIND_POINT_VERTEX_OF_POLYGON:
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return &payload<VertexPointData>(object)->position;
-    case KIND_POINT_BUILT: return &payload<BuiltPointData>(object)->position;
-    case KIND_MACRO_INSTANCE_POINT: return &payload<MacroInstancePointData>(object)->position;
-    default: return nullptr;
-    }
-}
+Point2D *get_point_coords(FigureObject *object) { return point_coords_of(object); }
 
 int copy_point_coords(const Point2D *source, Point2D *target) {
     if (!source || !target) return 0;
@@ -309,14 +294,6 @@ int evaluate_point_vertex_of_circle_sector(FigureObject *object) {
     if (read_circlesector_points(single_parent(object), points) != 1) return 0;
     if (data->vertex_index < 0 || data->vertex_index > 2) return 0;
     data->position = points[data->vertex_index];
-    return 1;
-}
-
-int read_point_position(FigureObject *object, Point2D *out) {
-    // get_point_coords answers exactly the point kinds.
-    Point2D *position = get_point_coords(object);
-    if (!position || !out) return 0;
-    *out = *position;
     return 1;
 }
 
