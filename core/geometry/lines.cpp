@@ -55,7 +55,7 @@ static inline LineData *line_data_of(FigureObject *object) {
 LineData *get_line_data(FigureObject *object) { return line_data_of(object); }
 
 const LineData *get_line_data(const FigureObject *object) {
-    return get_line_data(const_cast<FigureObject *>(object));
+    return line_data_of(const_cast<FigureObject *>(object));
 }
 
 int get_polygon_edge_index(int *out_index, const FigureObject *object) {

@@ -223,9 +223,9 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
     // depends on runs again at the next evaluation.
     // Actions nest (a script evaluates a number whose actions run in turn):
     // past the limit an action stays unevaluated for the next evaluation.
-    Figure *figure = object->owner ? object->owner->owner : nullptr;
     if (object->dependant_count > 0 && count_live_objects_of_kind(KIND_ACTION) > 0 && row &&
-        row->number_data(object))
+        row->number_data(object)) {
+        Figure *figure = object->owner ? object->owner->owner : nullptr;
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *action = object->dependants[i];
             if (!action || action->kind != KIND_ACTION || action->parent_count < 1 ||
@@ -240,6 +240,7 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
             if (figure) --figure->action_nesting;
             if (!object->evaluated) action->evaluated = 0;
         }
+    }
 }
 
 // Records the outcome of an object whose alias and parents have been seen;
