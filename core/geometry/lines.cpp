@@ -312,22 +312,7 @@ int check_line_parents(FigureObject *const *parents, int count, int kind, int bu
 // ---------------------------------------------------------------------------
 // Smart-line extent.
 
-// The kinds get_line_data may answer for, and with them the points and
-// perpendiculars that widen a smart line: one bit each, told without reading
-// the payload.
-static constexpr uint64_t kind_bits(int low, int high) {
-    uint64_t bits = 0;
-    for (int kind = low; kind <= high; ++kind) bits |= 1ull << kind;
-    return bits;
-}
-static constexpr uint64_t kLineDataKinds = kind_bits(KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_BUILT) |
-                                       kind_bits(KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT) |
-                                       kind_bits(KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR);
-static constexpr uint64_t kSmartExtentKinds = kLineDataKinds | 1ull << KIND_POINT_ON | 1ull << KIND_POINT_INTERS;
-static_assert(KIND_MACRO_INSTANCE_VECTOR < 64 && KIND_MACRO_INSTANCE_LINE + 1 == KIND_MACRO_INSTANCE_VECTOR,
-              "the kinds with a line fit one word");
-static inline int kind_in(uint64_t bits, int kind) { return (unsigned)kind < 64u && ((bits >> kind) & 1u); }
-static inline int may_carry_line_data(int kind) { return kind_in(kLineDataKinds, kind); }
+static inline int may_carry_line_data(int kind) { return kind_in_bits(kLineDataKinds, kind); }
 
 static int is_line_or_ray_type(LineType type) { return type == LINE_TYPE_LINE || type == LINE_TYPE_RAY; }
 
@@ -413,7 +398,7 @@ int invalidate_smart_line_extent(FigureObject *object) {
     // Met for every object an invalidation clears: most have nothing here,
     // and a line that is not smart or whose extent is stale already has
     // nothing to pass on.
-    if (!kind_in(kSmartExtentKinds, object->kind)) return 1;
+    if (!kind_in_bits(kSmartExtentKinds, object->kind)) return 1;
     if (may_carry_line_data(object->kind)) {
         const LineData *line = line_data_of(object);
         if (line && (!line->smart || !line->extent_valid)) return 1;

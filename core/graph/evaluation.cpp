@@ -198,7 +198,7 @@ static int survives_undefined(FigureObject *object, const KindRow *row) {
 static void after_evaluation(FigureObject *object, const KindRow *row) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
-    if (row) row->graph.refresh_extent(object);
+    if (row && row->graph.refresh_extent != extent_nothing) row->graph.refresh_extent(object);
     // A locus sampling its traced point: the evaluation that puts the driver
     // back does the rest, once.
     if (object->owner && object->owner->locus_sampling > 0) return;
@@ -526,7 +526,7 @@ static inline int clear_one_mark(FigureObject *object) {
     object->evaluated = 0;
     mark_pick_entry_stale(object);
     const KindRow *row = get_kind_row(object->kind);
-    if (row) row->graph.drop_extent(object);
+    if (row && row->graph.drop_extent != extent_nothing) row->graph.drop_extent(object);
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
     return 1;
