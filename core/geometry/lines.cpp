@@ -428,14 +428,17 @@ static void gather_projection(SpanGathering *span, const Point2D *x) {
         gather_parameter(span, t);
 }
 
-static void gather_crossing(SpanGathering *span, const Point2D *r, const Point2D *s, LineType type) {
+static inline void gather_crossing(SpanGathering *span, const Point2D *r, const Point2D *s, LineType type) {
     Point2D point;
     double t = 0, u = 0;
     if (intersect_lines(&span->p, &span->q, span->type, r, s, type, &point, &t, &u) == 1)
         gather_parameter(span, t);
 }
 
-static int measure_span(FigureObject *object, double *out_start, double *out_end, int *out_incomplete) {
+// Inline in its two callers: every line a change reaches is measured, most
+// of them more than once.
+static inline __attribute__((always_inline)) int measure_span(FigureObject *object, double *out_start,
+                                                              double *out_end, int *out_incomplete) {
     *out_start = *out_end = 0;
     *out_incomplete = 0;
     LineData *line = line_data_of(object);
