@@ -149,9 +149,10 @@ int copy_line_extent(const LineData *source, LineData *target) {
 // The unit direction of a parent line; 0 when it has no line data or its
 // points coincide.
 static int read_unit_direction(FigureObject *object, Point2D *out_u) {
-    Point2D p, q;
-    if (read_line_points(object, &p, &q, nullptr) != 1) return 0;
-    Point2D u = {q.x - p.x, q.y - p.y};
+    // The parent's line read in place, as read_line_points would give it.
+    const LineData *line = line_data_of(object);
+    if (!line) return 0;
+    Point2D u = {line->second.x - line->first.x, line->second.y - line->first.y};
     if (normalize_vector(&u) != 1) return 0;
     *out_u = u;
     return 1;

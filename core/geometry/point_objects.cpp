@@ -4,6 +4,7 @@
 #include "core/geometry/point_objects.h"
 
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
@@ -200,7 +201,13 @@ int evaluate_point_on(FigureObject *object) {
     CircleGeometry circle;
     const Point2D *vertices;
     int n;
-    if (read_line_points(support, &p, &q, &type) == 1) {
+    // The support's line is read in place: every point on a line of a
+    // dragged construction passes here.
+    const LineData *line = get_line_data(support);
+    if (line) {
+        p = line->first;
+        q = line->second;
+        type = line->type;
         if (point_at_line_parameter(s, type, &position, &p, &q) != 1) return 0;
         direction.x = q.x - p.x;
         direction.y = q.y - p.y;
