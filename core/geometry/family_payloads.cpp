@@ -79,8 +79,7 @@ int read_vector_points(const FigureObject *object, Point2D *out_start, Point2D *
 }
 
 int read_circle_geometry(const FigureObject *object, CircleGeometry *out) {
-    // Cleared in place: read for every point on a circle an evaluation meets.
-    if (out) memset(out, 0, sizeof *out);
+    if (out) zero_block(sizeof *out, out);
     const CircleData *circle = get_circle_data(object);
     if (!circle || !out) return 0;
     out->centre = circle->centre;
