@@ -34,7 +34,9 @@ int get_line_payload_size(int kind) {
     }
 }
 
-LineData *get_line_data(FigureObject *object) {
+// get_line_data, inline for the smart-line walks of this file, which ask it
+// of every line and of every dependant they meet.
+static inline LineData *line_data_of(FigureObject *object) {
     if (!object) return nullptr;
     // Every straight payload starts with its LineData; a vector answers
     // through its carrier, so the straight-object code takes vectors too.
@@ -50,8 +52,10 @@ LineData *get_line_data(FigureObject *object) {
     return vector ? &vector->carrier : nullptr;
 }
 
+LineData *get_line_data(FigureObject *object) { return line_data_of(object); }
+
 const LineData *get_line_data(const FigureObject *object) {
-    return get_line_data(const_cast<FigureObject *>(object));
+    return line_data_of(const_cast<FigureObject *>(object));
 }
 
 int get_polygon_edge_index(int *out_index, const FigureObject *object) {
@@ -145,9 +149,10 @@ int copy_line_extent(const LineData *source, LineData *target) {
 // The unit direction of a parent line; 0 when it has no line data or its
 // points coincide.
 static int read_unit_direction(FigureObject *object, Point2D *out_u) {
-    Point2D p, q;
-    if (read_line_points(object, &p, &q, nullptr) != 1) return 0;
-    Point2D u = {q.x - p.x, q.y - p.y};
+    // The parent's line read in place, as read_line_points would give it.
+    const LineData *line = line_data_of(object);
+    if (!line) return 0;
+    Point2D u = {line->second.x - line->first.x, line->second.y - line->first.y};
     if (normalize_vector(&u) != 1) return 0;
     *out_u = u;
     return 1;
@@ -308,22 +313,7 @@ int check_line_parents(FigureObject *const *parents, int count, int kind, int bu
 // ---------------------------------------------------------------------------
 // Smart-line extent.
 
-// The kinds get_line_data may answer for, and with them the points and
-// perpendiculars that widen a smart line: one bit each, told without reading
-// the payload.
-static constexpr uint64_t kind_bits(int low, int high) {
-    uint64_t bits = 0;
-    for (int kind = low; kind <= high; ++kind) bits |= 1ull << kind;
-    return bits;
-}
-static constexpr uint64_t kLineDataKinds = kind_bits(KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_BUILT) |
-                                       kind_bits(KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT) |
-                                       kind_bits(KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR);
-static constexpr uint64_t kSmartExtentKinds = kLineDataKinds | 1ull << KIND_POINT_ON | 1ull << KIND_POINT_INTERS;
-static_assert(KIND_MACRO_INSTANCE_VECTOR < 64 && KIND_MACRO_INSTANCE_LINE + 1 == KIND_MACRO_INSTANCE_VECTOR,
-              "the kinds with a line fit one word");
-static inline int kind_in(uint64_t bits, int kind) { return (unsigned)kind < 64u && ((bits >> kind) & 1u); }
-static inline int may_carry_line_data(int kind) { return kind_in(kLineDataKinds, kind); }
+static inline int may_carry_line_data(int kind) { return kind_in_bits(kLineDataKinds, kind); }
 
 static int is_line_or_ray_type(LineType type) { return type == LINE_TYPE_LINE || type == LINE_TYPE_RAY; }
 
@@ -381,11 +371,12 @@ static int is_perpendicular(const FigureObject *object) {
            line_build_code(object) == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT;
 }
 
-int invalidate_smart_line_extent(FigureObject *object) {
-    if (!object) return 0;
-    // Met for every object an invalidation clears: most have nothing here.
-    if (!kind_in(kSmartExtentKinds, object->kind)) return 1;
-    LineData *line = get_line_data(object);
+// The part of invalidate_smart_line_extent for the kinds that may widen or
+// hold an extent; kept out of line so that the test every other object
+// meets costs no register saving.
+static __attribute__((noinline)) int invalidate_extent_of(FigureObject *object) {
+    // Points carry no line: they only widen their supports.
+    LineData *line = may_carry_line_data(object->kind) ? line_data_of(object) : nullptr;
     if (line) {
         if (!line->smart || !line->extent_valid) return 1;
         line->extent_valid = 0;
@@ -401,6 +392,19 @@ int invalidate_smart_line_extent(FigureObject *object) {
         for (int i = 0; i < object->parent_count && object->parents; ++i)
             invalidate_smart_line_extent(object->parents[i]);
     return 1;
+}
+
+int invalidate_smart_line_extent(FigureObject *object) {
+    if (!object) return 0;
+    // Met for every object an invalidation clears: most have nothing here,
+    // and a line that is not smart or whose extent is stale already has
+    // nothing to pass on.
+    if (!kind_in_bits(kSmartExtentKinds, object->kind)) return 1;
+    if (may_carry_line_data(object->kind)) {
+        const LineData *line = line_data_of(object);
+        if (line && (!line->smart || !line->extent_valid)) return 1;
+    }
+    return invalidate_extent_of(object);
 }
 
 // The span gathering of measure_smart_line_span: the smallest negative and
@@ -425,17 +429,20 @@ static void gather_projection(SpanGathering *span, const Point2D *x) {
         gather_parameter(span, t);
 }
 
-static void gather_crossing(SpanGathering *span, const Point2D *r, const Point2D *s, LineType type) {
+static inline void gather_crossing(SpanGathering *span, const Point2D *r, const Point2D *s, LineType type) {
     Point2D point;
     double t = 0, u = 0;
     if (intersect_lines(&span->p, &span->q, span->type, r, s, type, &point, &t, &u) == 1)
         gather_parameter(span, t);
 }
 
-static int measure_span(FigureObject *object, double *out_start, double *out_end, int *out_incomplete) {
+// Inline in its two callers: every line a change reaches is measured, most
+// of them more than once.
+static inline __attribute__((always_inline)) int measure_span(FigureObject *object, double *out_start,
+                                                              double *out_end, int *out_incomplete) {
     *out_start = *out_end = 0;
     *out_incomplete = 0;
-    LineData *line = get_line_data(object);
+    LineData *line = line_data_of(object);
     if (!line || !line->smart) return line ? 1 : 0;
     if (!line->start_follows && !line->end_follows) return 1;
     SpanGathering span = {line->first, line->second, line->type, 0, 0, 0};
@@ -445,12 +452,11 @@ static int measure_span(FigureObject *object, double *out_start, double *out_end
     FigureObject *const *parents = object->parents;
     if (object->kind == KIND_LINE_BUILT && parents && object->parent_count > 0) {
         int code = line_build_code(object);
-        LineData *other = get_line_data(parents[0]);
+        LineData *other = line_data_of(parents[0]);
         Point2D r, s;
-        LineType type;
-        if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT &&
-            read_line_points(parents[0], &r, &s, &type) == 1 && parents[0]->defined) {
-            gather_crossing(&span, &r, &s, type);
+        // The parent's own points, as read_line_points would give them.
+        if (code == BUILD_LINE_BUILT_PERPENDICULAR_OF_A_LINE_BY_A_POINT && other && parents[0]->defined) {
+            gather_crossing(&span, &other->first, &other->second, other->type);
         } else if (code == BUILD_LINE_BUILT_PARALLEL_OF_A_LINE_BY_A_POINT && other && parents[0]->defined &&
                    other->smart) {
             if (!other->extent_valid) compute_smart_line_extent(parents[0]);
@@ -478,7 +484,7 @@ static int measure_span(FigureObject *object, double *out_start, double *out_end
         if (point_kind) {
             gather_projection(&span, get_point_coords(dependant));
         } else {
-            const LineData *foot = get_line_data(dependant);
+            const LineData *foot = line_data_of(dependant);
             gather_crossing(&span, &foot->first, &foot->second, foot->type);
         }
     }
@@ -499,10 +505,10 @@ int measure_smart_line_span(FigureObject *object, double *out_start, double *out
     return measure_span(object, out_start, out_end, &incomplete);
 }
 
-int compute_smart_line_extent(FigureObject *object) {
-    // Met after every evaluation: most objects carry no line.
-    if (!object || !may_carry_line_data(object->kind)) return 0;
-    LineData *line = get_line_data(object);
+// The part of compute_smart_line_extent for the kinds that may carry a
+// line, kept out of line like invalidate_extent_of.
+static __attribute__((noinline)) int compute_extent_of(FigureObject *object) {
+    LineData *line = line_data_of(object);
     if (!line || line->suspended) return 0;
     if (line->extent_valid) return 1;
     line->extent_valid = 1;
@@ -517,6 +523,12 @@ int compute_smart_line_extent(FigureObject *object) {
     // measured: the extent is computed again when next needed.
     if (incomplete) line->extent_valid = 0;
     return 1;
+}
+
+int compute_smart_line_extent(FigureObject *object) {
+    // Met after every evaluation: most objects carry no line.
+    if (!object || !may_carry_line_data(object->kind)) return 0;
+    return compute_extent_of(object);
 }
 
 int point_along_line_direction(double d, const Point2D *second, Point2D *out_point, const Point2D *first) {

@@ -6,7 +6,10 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/base/object_kinds.h"
 #include "core/base/shape_records.h"
+
+#include <stdint.h>
 
 struct FigureObject;
 
@@ -89,6 +92,22 @@ int evaluate_line_built(FigureObject *object);                    // 16
 int check_line_parents(FigureObject *const *parents, int count, int kind, int build_code);
 
 // Smart-line extent.
+// The kinds that may carry line data (the straight kinds, the carrier line of
+// a vector, the macro-instance line and vector) and, with them, those that
+// widen a smart line (points on it, intersection points): one bit each, so
+// that the extent walks and the kind table tell them without a payload.
+constexpr uint64_t kind_range_bits(int low, int high) {
+    uint64_t bits = 0;
+    for (int kind = low; kind <= high; ++kind) bits |= 1ull << kind;
+    return bits;
+}
+constexpr uint64_t kLineDataKinds = kind_range_bits(KIND_LINE_BY_POINT_AND_DIRECTION, KIND_LINE_BUILT) |
+                                    kind_range_bits(KIND_LINE_VECTOR_BY_TWO_POINTS, KIND_LINE_VECTOR_BUILT) |
+                                    kind_range_bits(KIND_MACRO_INSTANCE_LINE, KIND_MACRO_INSTANCE_VECTOR);
+constexpr uint64_t kSmartExtentKinds = kLineDataKinds | 1ull << KIND_POINT_ON | 1ull << KIND_POINT_INTERS;
+static_assert(KIND_MACRO_INSTANCE_VECTOR < 64 && KIND_MACRO_INSTANCE_LINE + 1 == KIND_MACRO_INSTANCE_VECTOR,
+              "the kinds with a line fit one word");
+constexpr int kind_in_bits(uint64_t bits, int kind) { return (unsigned)kind < 64u && ((bits >> kind) & 1u); }
 // Resets the extent block: a new line or ray is smart and follows its points.
 int init_smart_line(FigureObject *object);
 // Applies the stored smart-line attribute (negative minimums become 0).

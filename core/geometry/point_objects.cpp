@@ -4,6 +4,7 @@
 #include "core/geometry/point_objects.h"
 
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
@@ -40,22 +41,7 @@ template <typename T> static T *payload(FigureObject *object) {
     return static_cast<T *>(get_object_payload(object));
 }
 
-Point2D *get_point_coords(FigureObject *object) {
-    if (!object) return nullptr;
-    switch (object->kind) {
-    case KIND_POINT_FREE: return &payload<FreePointData>(object)->position;
-    case KIND_POINT_ON: return &payload<PointOnData>(object)->position;
-    case KIND_POINT_IN: return &payload<PointInData>(object)->position;
-    case KIND_POINT_INTERS: return &payload<IntersectionPointData>(object)->position;
-    case KIND_POINT_VERTEX_OF_LINE:
-    case KIND_POINT_VERTEX_OF_POLYGON:
-    case KIND_POINT_VERTEX_OF_CIRCLE:
-    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return &payload<VertexPointData>(object)->position;
-    case KIND_POINT_BUILT: return &payload<BuiltPointData>(object)->position;
-    case KIND_MACRO_INSTANCE_POINT: return &payload<MacroInstancePointData>(object)->position;
-    default: return nullptr;
-    }
-}
+Point2D *get_point_coords(FigureObject *object) { return point_coords_of(object); }
 
 int copy_point_coords(const Point2D *source, Point2D *target) {
     if (!source || !target) return 0;
@@ -215,7 +201,13 @@ int evaluate_point_on(FigureObject *object) {
     CircleGeometry circle;
     const Point2D *vertices;
     int n;
-    if (read_line_points(support, &p, &q, &type) == 1) {
+    // The support's line is read in place: every point on a line of a
+    // dragged construction passes here.
+    const LineData *line = get_line_data(support);
+    if (line) {
+        p = line->first;
+        q = line->second;
+        type = line->type;
         if (point_at_line_parameter(s, type, &position, &p, &q) != 1) return 0;
         direction.x = q.x - p.x;
         direction.y = q.y - p.y;
@@ -309,14 +301,6 @@ int evaluate_point_vertex_of_circle_sector(FigureObject *object) {
     if (read_circlesector_points(single_parent(object), points) != 1) return 0;
     if (data->vertex_index < 0 || data->vertex_index > 2) return 0;
     data->position = points[data->vertex_index];
-    return 1;
-}
-
-int read_point_position(FigureObject *object, Point2D *out) {
-    // get_point_coords answers exactly the point kinds.
-    Point2D *position = get_point_coords(object);
-    if (!position || !out) return 0;
-    *out = *position;
     return 1;
 }
 

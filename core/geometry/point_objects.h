@@ -6,6 +6,8 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/base/shape_records.h"
 
 struct FigureObject;
@@ -55,9 +57,34 @@ int get_point_payload_size(int kind);
 // answers through its kind row). Borrowed from the
 // payload: recomputed by every evaluation of kinds 2..9.
 Point2D *get_point_coords(FigureObject *object);
+// get_point_coords inline, for read_point_position: evaluators read their
+// parents' positions through it for every object they compute.
+inline Point2D *point_coords_of(FigureObject *object) {
+    if (!object) return nullptr;
+    void *payload = get_object_payload(object);
+    switch (object->kind) {
+    case KIND_POINT_FREE: return &static_cast<FreePointData *>(payload)->position;
+    case KIND_POINT_ON: return &static_cast<PointOnData *>(payload)->position;
+    case KIND_POINT_IN: return &static_cast<PointInData *>(payload)->position;
+    case KIND_POINT_INTERS: return &static_cast<IntersectionPointData *>(payload)->position;
+    case KIND_POINT_VERTEX_OF_LINE:
+    case KIND_POINT_VERTEX_OF_POLYGON:
+    case KIND_POINT_VERTEX_OF_CIRCLE:
+    case KIND_POINT_VERTEX_OF_CIRCLE_SECTOR: return &static_cast<VertexPointData *>(payload)->position;
+    case KIND_POINT_BUILT: return &static_cast<BuiltPointData *>(payload)->position;
+    case KIND_MACRO_INSTANCE_POINT: return &static_cast<MacroInstancePointData *>(payload)->position;
+    default: return nullptr;
+    }
+}
 // The stored position of a point object, without evaluating it; 0 with out
 // untouched when the object is no point.
-int read_point_position(FigureObject *object, Point2D *out);
+inline int read_point_position(FigureObject *object, Point2D *out) {
+    // point_coords_of answers exactly the point kinds.
+    Point2D *position = point_coords_of(object);
+    if (!position || !out) return 0;
+    *out = *position;
+    return 1;
+}
 int copy_point_coords(const Point2D *source, Point2D *target);
 
 // Placement. None of them invalidates: the caller does.

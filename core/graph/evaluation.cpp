@@ -198,14 +198,16 @@ static int survives_undefined(FigureObject *object, const KindRow *row) {
 static void after_evaluation(FigureObject *object, const KindRow *row) {
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
-    if (row) row->graph.refresh_extent(object);
+    if (row && row->graph.refresh_extent != extent_nothing) row->graph.refresh_extent(object);
     // A locus sampling its traced point: the evaluation that puts the driver
     // back does the rest, once.
     if (object->owner && object->owner->locus_sampling > 0) return;
 
     // Traces take a stamp every time their source is recomputed.
     // Only while some trace exists, in any list, may a dependant be one.
-    if (object->defined && count_live_traces() > 0)
+    // The object's own fields are tested before the process-wide counts:
+    // most objects have no calculator, and the last of a chain no dependant.
+    if (object->defined && object->dependant_count > 0 && count_live_traces() > 0)
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *dependant = object->dependants[i];
             if (dependant && is_trace_kind(dependant->kind) && dependant->parent_count > 0 &&
@@ -213,7 +215,7 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
                 evaluate_object(dependant);
         }
 
-    if (count_live_objects_of_kind(KIND_CALCULATOR) > 0 && object->calculator &&
+    if (object->calculator && count_live_objects_of_kind(KIND_CALCULATOR) > 0 &&
         object->calculator->kind == KIND_CALCULATOR)
         get_kind_row(KIND_CALCULATOR)->graph.member_changed(object->calculator);
 
@@ -221,8 +223,9 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
     // depends on runs again at the next evaluation.
     // Actions nest (a script evaluates a number whose actions run in turn):
     // past the limit an action stays unevaluated for the next evaluation.
-    Figure *figure = object->owner ? object->owner->owner : nullptr;
-    if (count_live_objects_of_kind(KIND_ACTION) > 0 && row && row->number_data(object))
+    if (object->dependant_count > 0 && count_live_objects_of_kind(KIND_ACTION) > 0 && row &&
+        row->number_data(object)) {
+        Figure *figure = object->owner ? object->owner->owner : nullptr;
         for (int i = 0; i < object->dependant_count; ++i) {
             FigureObject *action = object->dependants[i];
             if (!action || action->kind != KIND_ACTION || action->parent_count < 1 ||
@@ -237,6 +240,7 @@ static void after_evaluation(FigureObject *object, const KindRow *row) {
             if (figure) --figure->action_nesting;
             if (!object->evaluated) action->evaluated = 0;
         }
+    }
 }
 
 // Records the outcome of an object whose alias and parents have been seen;
@@ -272,44 +276,31 @@ struct EvaluationFrame {
     const KindRow *row;
 };
 
-struct EvaluationStack {
-    EvaluationFrame *frames;
-    int count;
-    int capacity;
-    EvaluationFrame inline_frames[32];
-};
+// The frames start in evaluate_object's own frame, 32 of them, and move to
+// the heap when a deeper chain needs more. They are held in locals there
+// rather than in a record whose address the calls could keep: the loop then
+// reads them from registers.
+enum { INLINE_FRAMES = 32 };
 
-// Doubles the room of a full stack; 0 when memory runs out (the stack is
-// unchanged).
-static int grow_frames(EvaluationStack *stack) {
-    int capacity = stack->capacity * 2;
+// The frames moved to a block twice the capacity; none when memory runs out
+// (the frames are then unchanged).
+static EvaluationFrame *grow_frames(EvaluationFrame *frames, int count, int capacity,
+                                    EvaluationFrame *inline_frames) {
     EvaluationFrame *grown;
-    if (stack->frames == stack->inline_frames) {
-        grown = static_cast<EvaluationFrame *>(allocate_block(sizeof(EvaluationFrame) * (size_t)capacity));
-        if (grown) memcpy(grown, stack->frames, sizeof(EvaluationFrame) * (size_t)stack->count);
+    if (frames == inline_frames) {
+        grown = static_cast<EvaluationFrame *>(allocate_block(sizeof(EvaluationFrame) * (size_t)capacity * 2));
+        if (grown) memcpy(grown, frames, sizeof(EvaluationFrame) * (size_t)count);
     } else {
         grown = static_cast<EvaluationFrame *>(
-            reallocate_block(sizeof(EvaluationFrame) * (size_t)capacity, stack->frames));
+            reallocate_block(sizeof(EvaluationFrame) * (size_t)capacity * 2, frames));
     }
-    if (!grown) return 0;
-    stack->frames = grown;
-    stack->capacity = capacity;
-    return 1;
+    return grown;
 }
 
-static inline int push_frame(EvaluationStack *stack, FigureObject *object) {
-    if (stack->count == stack->capacity && !grow_frames(stack)) return 0;
-    EvaluationFrame *frame = &stack->frames[stack->count++];
-    frame->object = object;
-    frame->stage = STAGE_START;
-    frame->next_parent = 0;
-    return 1;
-}
-
-// 1 when an object below the top frame is the given one.
-static int is_on_stack(const EvaluationStack *stack, const FigureObject *object) {
-    for (int i = 0; i + 1 < stack->count; ++i)
-        if (stack->frames[i].object == object) return 1;
+// 1 when a frame below the top one (of count) is the given object's.
+static int is_on_stack(const EvaluationFrame *frames, int count, const FigureObject *object) {
+    for (int i = 0; i + 1 < count; ++i)
+        if (frames[i].object == object) return 1;
     return 0;
 }
 
@@ -366,16 +357,18 @@ int evaluate_object(FigureObject *object) {
         // for it may be recorded; it is evaluated again when next asked.
         return 0;
     }
-    EvaluationStack stack;
-    stack.frames = stack.inline_frames;
-    stack.count = 0;
-    stack.capacity = 32;
-    push_frame(&stack, object);
+    EvaluationFrame inline_frames[INLINE_FRAMES];
+    EvaluationFrame *frames = inline_frames;
+    int capacity = INLINE_FRAMES;
+    int count = 1;
+    frames[0].object = object;
+    frames[0].stage = STAGE_START;
+    frames[0].next_parent = 0;
     int result = 0;
     int out_of_memory = 0;
 
-    while (stack.count > 0) {
-        EvaluationFrame *frame = &stack.frames[stack.count - 1];
+    while (count > 0) {
+        EvaluationFrame *frame = &frames[count - 1];
         FigureObject *current = frame->object;
         FigureObject *next = nullptr;
         EvaluationOutcome outcome = OUTCOME_DEFINED;
@@ -385,25 +378,25 @@ int evaluate_object(FigureObject *object) {
         case STAGE_START:
             if (!current) {
                 result = 0;
-                --stack.count;
+                --count;
                 continue;
             }
             if (current->evaluated) {
                 result = 1;
-                --stack.count;
+                --count;
                 continue;
             }
             if (current->evaluating) {
                 // Reached again from its own alias or parents, a cycle: undefined
                 // for that caller. In progress in an outer evaluation instead:
                 // not known yet, and whoever waits for it stays unevaluated.
-                if (is_on_stack(&stack, current)) {
+                if (is_on_stack(frames, count, current)) {
                     current->defined = 0;
                     result = 1;
                 } else {
                     result = 0;
                 }
-                --stack.count;
+                --count;
                 continue;
             }
             current->evaluating = 1;
@@ -467,27 +460,53 @@ int evaluate_object(FigureObject *object) {
         }
         }
 
+        // Down the chain: an object that is neither evaluated, in progress
+        // nor an alias starts at once, as its STAGE_START would, and its own
+        // parents are seen without a turn of the loop; the others start in
+        // their frame.
+        while (!finished && next) {
+            if (count == capacity) {
+                EvaluationFrame *grown = grow_frames(frames, count, capacity, inline_frames);
+                if (!grown) {
+                    out_of_memory = 1;
+                    break;
+                }
+                frames = grown;
+                capacity *= 2;
+            }
+            frame = &frames[count++];
+            frame->object = next;
+            frame->next_parent = 0;
+            if (next->evaluated || next->evaluating || next->alias) {
+                frame->stage = STAGE_START;
+                break;
+            }
+            current = next;
+            next = nullptr;
+            current->evaluating = 1;
+            frame->row = get_kind_row(current->kind);
+            frame->stage = STAGE_NEXT_PARENT;
+            next_parents(frame, &next, &outcome, &finished);
+        }
+        if (out_of_memory) break;
         if (finished) {
-            --stack.count;
+            --count;
             result = finish_evaluation(current, frame->row, outcome);
-        } else if (next && !push_frame(&stack, next)) {
-            out_of_memory = 1;
-            break;
         }
     }
 
     if (out_of_memory) {
         // Nothing half-done stays marked; the next call tries again.
-        for (int i = 0; i < stack.count; ++i) {
-            FigureObject *pending = stack.frames[i].object;
-            if (pending && stack.frames[i].stage != STAGE_START) {
+        for (int i = 0; i < count; ++i) {
+            FigureObject *pending = frames[i].object;
+            if (pending && frames[i].stage != STAGE_START) {
                 pending->evaluating = 0;
                 pending->defined = 0;
             }
         }
         result = 0;
     }
-    if (stack.frames != stack.inline_frames) release_block(stack.frames);
+    if (frames != inline_frames) release_block(frames);
     return result;
 }
 
@@ -507,7 +526,7 @@ static inline int clear_one_mark(FigureObject *object) {
     object->evaluated = 0;
     mark_pick_entry_stale(object);
     const KindRow *row = get_kind_row(object->kind);
-    if (row) row->graph.drop_extent(object);
+    if (row && row->graph.drop_extent != extent_nothing) row->graph.drop_extent(object);
     for (int i = 0; i < object->back_link_count; ++i)
         if (object->back_links[i]) object->back_links[i]->layout_fresh = 0;
     return 1;
@@ -516,50 +535,41 @@ static inline int clear_one_mark(FigureObject *object) {
 // A first-in first-out ring of objects that starts in the caller's frame:
 // the invalidation walks by generations, so that a long chain of
 // constructions keeps only its front, a few objects, in it. The capacity is
-// a power of two.
+// a power of two. The first items lie in an array of the caller's beside
+// the ring rather than in it: the ring's own fields then stay in registers.
 struct ObjectQueue {
     FigureObject **items;
     int head;
     int count;
     int capacity;
-    FigureObject *inline_items[64];
 };
 
-static void init_object_queue(ObjectQueue *queue) {
-    queue->items = queue->inline_items;
-    queue->head = 0;
-    queue->count = 0;
-    queue->capacity = 64;
-}
-
-static void free_object_queue(ObjectQueue *queue) {
-    if (queue->items != queue->inline_items) release_block(queue->items);
-    init_object_queue(queue);
-}
-
-// Doubles the room of a full queue; 0 when memory runs out (the queue is
-// unchanged).
-static int grow_queue(ObjectQueue *queue) {
-    int capacity = queue->capacity * 2;
-    FigureObject **grown = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)capacity));
-    if (!grown) return 0;
-    for (int i = 0; i < queue->count; ++i) grown[i] = queue->items[(queue->head + i) & (queue->capacity - 1)];
-    if (queue->items != queue->inline_items) release_block(queue->items);
-    queue->items = grown;
-    queue->head = 0;
-    queue->capacity = capacity;
-    return 1;
+// The items of a full ring, in order, in a new block of twice its capacity;
+// none when memory runs out (the ring is unchanged).
+static FigureObject **grow_queue(ObjectQueue queue, FigureObject **inline_items) {
+    FigureObject **grown =
+        static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)queue.capacity * 2));
+    if (!grown) return nullptr;
+    for (int i = 0; i < queue.count; ++i) grown[i] = queue.items[(queue.head + i) & (queue.capacity - 1)];
+    if (queue.items != inline_items) release_block(queue.items);
+    return grown;
 }
 
 // 0 when memory runs out (the queue is unchanged).
-static inline int enqueue_object(ObjectQueue *queue, FigureObject *object) {
-    if (queue->count == queue->capacity && !grow_queue(queue)) return 0;
+static inline int enqueue_object(ObjectQueue *queue, FigureObject *object, FigureObject **inline_items) {
+    if (queue->count == queue->capacity) {
+        FigureObject **grown = grow_queue(*queue, inline_items);
+        if (!grown) return 0;
+        queue->items = grown;
+        queue->head = 0;
+        queue->capacity *= 2;
+    }
     queue->items[(queue->head + queue->count) & (queue->capacity - 1)] = object;
     ++queue->count;
     return 1;
 }
 
-static FigureObject *dequeue_object(ObjectQueue *queue) {
+static inline FigureObject *dequeue_object(ObjectQueue *queue) {
     FigureObject *object = queue->items[queue->head];
     queue->head = (queue->head + 1) & (queue->capacity - 1);
     --queue->count;
@@ -574,33 +584,40 @@ static void clear_followers(FigureObject *object);
 // then take no room).
 // groups: some group object exists, in any list (else no object has an
 // owner group and the field is not read).
-static inline void clear_and_queue(ObjectQueue *queue, FigureObject *object, int groups) {
+static inline void clear_and_queue(ObjectQueue *queue, FigureObject **inline_items, FigureObject *object,
+                                   int groups) {
     if (!clear_one_mark(object) || (object->dependant_count <= 0 && (!groups || !object->owner_group))) return;
-    if (!enqueue_object(queue, object)) clear_followers(object);
+    if (!enqueue_object(queue, object, inline_items)) clear_followers(object);
 }
 
 // The dependants and the group of a cleared object, and theirs in turn.
+// Clearing a mark changes flags and extents only, never a dependant array,
+// so each array is read once per object.
 static void clear_followers(FigureObject *object) {
     const int groups = count_live_objects_of_kind(KIND_GROUP) > 0;
-    ObjectQueue queue;
-    init_object_queue(&queue);
-    enqueue_object(&queue, object);
+    FigureObject *inline_items[64];
+    ObjectQueue queue = {inline_items, 0, 0, 64};
+    enqueue_object(&queue, object, inline_items);
     while (queue.count > 0) {
         FigureObject *current = dequeue_object(&queue);
+        FigureObject *const *dependants = current->dependants;
+        const int count = current->dependant_count;
         // Dependants lie apart in memory: ask for the first few at once, and
         // for a point's thousands of dependants for each one whole a few
         // steps ahead (hints only).
-        for (int i = 0; i < current->dependant_count && i < 8; ++i) __builtin_prefetch(current->dependants[i]);
-        for (int i = 0; i < current->dependant_count; ++i) {
-            if (i + 8 < current->dependant_count)
-                for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
-                    __builtin_prefetch(reinterpret_cast<const char *>(current->dependants[i + 8]) + offset);
-            clear_and_queue(&queue, current->dependants[i], groups);
+        const int near = count < 8 ? count : 8;
+        for (int i = 0; i < near; ++i) __builtin_prefetch(dependants[i]);
+        int i = 0;
+        for (; i + 8 < count; ++i) {
+            for (int offset = 0; offset < (int)sizeof(FigureObject) + 64; offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(dependants[i + 8]) + offset);
+            clear_and_queue(&queue, inline_items, dependants[i], groups);
         }
+        for (; i < count; ++i) clear_and_queue(&queue, inline_items, dependants[i], groups);
         // A group is recomputed when one of its members changes.
-        if (groups) clear_and_queue(&queue, current->owner_group, groups);
+        if (groups) clear_and_queue(&queue, inline_items, current->owner_group, groups);
     }
-    free_object_queue(&queue);
+    if (queue.items != inline_items) release_block(queue.items);
 }
 
 int clear_evaluated_marks(FigureObject *object) {

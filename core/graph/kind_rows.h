@@ -387,6 +387,10 @@ int meets_rect_through_clip(FigureObject *object, const Box2D *rect);
 // The evaluator of the free kinds (free points, numbers and texts, icon
 // buttons, containers): always defined.
 int evaluate_free_object(FigureObject *object);
+// The extent slots of the kinds that hold no smart-line extent and widen
+// none: the evaluation and the invalidation tell it from the kinds' own and
+// skip the call, as they meet every object.
+int extent_nothing(FigureObject *object);
 
 // Copies the payload of source into target through their kind's row; 0 when
 // either is missing, the kinds differ or the kind has no copy.

@@ -43,7 +43,7 @@ static const KindGraphSlots *graph_slots_of(const FigureObject *object) {
 // one (index 0 counts kinds outside 1..OBJECT_KIND_COUNT).
 // Atomic: lists on other threads (a document read in the background) count
 // here too, and a lost increment would turn the shortcut on wrongly.
-static std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
+std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
 
 static int live_kind_slot(int kind) { return is_object_kind(kind) ? kind : 0; }
 
@@ -123,15 +123,6 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
     g_live_objects[live_kind_slot(kind)].fetch_add(1, std::memory_order_relaxed);
     append_object_to_list(list, object);
     return object;
-}
-
-int count_live_objects_of_kind(int kind) {
-    return g_live_objects[live_kind_slot(kind)].load(std::memory_order_relaxed);
-}
-
-int count_live_traces(void) {
-    return count_live_objects_of_kind(KIND_TRACE) + count_live_objects_of_kind(KIND_TRACE_BUILT) +
-           count_live_objects_of_kind(KIND_MACRO_INSTANCE_TRACE);
 }
 
 int remove_from_object_array(int *count_address, FigureObject ***array_address,

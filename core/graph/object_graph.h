@@ -8,8 +8,10 @@
 #pragma once
 
 #include "core/base/geometry_types.h"
+#include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 
+#include <atomic>
 #include <stddef.h>
 
 struct Figure;
@@ -145,7 +147,17 @@ int request_object_text(char **out_text, ObjectList *list, FigureObject *object)
 // with its refined variants); none for a missing object or an unknown kind.
 char *get_relation_key(const FigureObject *object);
 
+// The objects alive by kind, counted by creation and deletion (index 0 for
+// kinds outside 1..OBJECT_KIND_COUNT); read inline, as the evaluation asks
+// after every object whether a trace or an action may follow it.
+extern std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
+
 // The objects of the kind created and not yet deleted, in every list.
-int count_live_objects_of_kind(int kind);
+inline int count_live_objects_of_kind(int kind) {
+    return g_live_objects[is_object_kind(kind) ? kind : 0].load(std::memory_order_relaxed);
+}
 // The same for the trace kinds together.
-int count_live_traces(void);
+inline int count_live_traces(void) {
+    return count_live_objects_of_kind(KIND_TRACE) + count_live_objects_of_kind(KIND_TRACE_BUILT) +
+           count_live_objects_of_kind(KIND_MACRO_INSTANCE_TRACE);
+}

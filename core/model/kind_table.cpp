@@ -59,6 +59,7 @@ int distance_nothing(FigureObject *, const Point2D *, double *) { return 0; }
 Point2D *point_coords_nothing(FigureObject *) { return nullptr; }
 int meets_rect_through_clip(FigureObject *, const Box2D *) { return 0; }
 int evaluate_free_object(FigureObject *) { return 1; }
+int extent_nothing(FigureObject *) { return 0; }
 
 // A payload that owns no memory: nothing to free, copied as a whole record.
 static int release_nothing(FigureObject *) { return 1; }
@@ -820,8 +821,9 @@ static_assert(habits_in_kind_order(), "one habits line per kind, in kind order")
 static constexpr KindHabits kind_habits(int kind) { return kKindHabits[kind - 1].habits; }
 
 // ---------------------------------------------------------------------------
-// The graph slots: smart line extents, glued texts and macro definitions
-// answer for every kind; owners by their family; refined keys by kind.
+// The graph slots: glued texts and macro definitions answer for every kind;
+// smart-line extents for the kinds with line data and those widening it;
+// owners by their family; refined keys by kind.
 
 static int group_member_leaves(FigureObject *group, FigureObject *member) { return remove_group_member(member, group); }
 static int container_member_leaves(FigureObject *container, FigureObject *member) {
@@ -964,8 +966,8 @@ static constexpr int parents_in_order_slot(int kind) {
 }
 
 static constexpr KindGraphSlots graph_slots(int kind, int family) {
-    return {compute_smart_line_extent,
-            invalidate_smart_line_extent,
+    return {kind_in_bits(kLineDataKinds, kind) ? compute_smart_line_extent : extent_nothing,
+            kind_in_bits(kSmartExtentKinds, kind) ? invalidate_smart_line_extent : extent_nothing,
             has_glued_text_offset,
             family == FAMILY_GROUP        ? group_member_leaves
             : family == FAMILY_CONTAINER  ? container_member_leaves
