@@ -68,3 +68,16 @@ inline void mark_pick_entry_stale(const FigureObject *object) {
     PickTable *table = object->owner->pick_table;
     if (object->pick_slot <= table->count) pick_table_entry(table, object->pick_slot - 1)->fresh = 0;
 }
+
+// Objects take their slots in the order they join the list, which is the
+// list's own order unless they were moved since. A walk of a large list
+// waits on each object for the address of the next; asking early, through
+// the table, for the object some slots ahead lets most of those waits
+// overlap. A slot past the table or freed asks for nothing.
+// Always inlined: a call whose only effect is a prefetch counts as having
+// none, and the compiler drops it.
+enum { PICK_FETCH_AHEAD = 16 };
+__attribute__((always_inline)) inline void fetch_pick_slot_object(const ObjectList *list, int index) {
+    const PickTable *table = list->pick_table;
+    if (table && index < table->count) __builtin_prefetch(pick_table_entry(table, index)->object);
+}

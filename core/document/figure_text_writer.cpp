@@ -2,6 +2,7 @@
 // objects, and the create, set_links, set_attributes and set_properties
 // statements of each object.
 #include "core/document/figure_text_writer.h"
+#include "core/base/pick_table.h"
 
 #include "core/base/c_locale_numbers.h"
 #include "core/document/figure_keywords.h"
@@ -762,7 +763,9 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
                                                   allocate_block(sizeof(FigureObject *) * (size_t)list->count))
                                             : nullptr;
     int listed_count = 0;
+    int walked = 0;
     for (FigureObject *object = list->first; object; object = object->next) {
+        fetch_pick_slot_object(list, walked++ + PICK_FETCH_AHEAD);
         object->file_id = 0;
         if (listed && listed_count < list->count) listed[listed_count++] = object;
         else if (listed) {
