@@ -174,28 +174,6 @@ constexpr SplitStops make_split_stops() {
 }
 constexpr SplitStops kSplitStops = make_split_stops();
 
-// Room the argument text keeps after its terminator, so that the split can
-// look at sixteen bytes at a time without reading past its block.
-const int SPLIT_SLACK = 16;
-
-// The first split stop at or after p, which is at most the terminator.
-inline char *next_split_stop(char *p) {
-#if defined(__SSE2__)
-    const __m128i nul = _mm_setzero_si128(), comma = _mm_set1_epi8(',');
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    for (;; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, comma)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask) return p + __builtin_ctz((unsigned)mask);
-    }
-#else
-    while (!kSplitStops.stop[(unsigned char)*p]) ++p;
-    return p;
-#endif
-}
-
 // The argument [start, stop) without its blanks; stop holds a NUL.
 char *trim_argument(char *start, char *stop) {
     while (*start == ' ') ++start;
@@ -213,12 +191,11 @@ int split_statement(const char *statement, Arguments *out) {
     size_t length = strlen(statement);
     if (!open || length < 2 || statement[length - 1] != ')') return 0;
     size_t text_length = length - (size_t)(open + 1 - statement);
-    out->text = text_length + SPLIT_SLACK <= sizeof out->inline_text
-                    ? out->inline_text
-                    : static_cast<char *>(allocate_block(text_length + SPLIT_SLACK));
+    out->text = text_length < sizeof out->inline_text ? out->inline_text
+                                                      : static_cast<char *>(allocate_block(text_length + 1));
     if (!out->text) return 0;
     memcpy(out->text, open + 1, text_length);
-    memset(out->text + text_length - 1, 0, SPLIT_SLACK + 1);  // the closing ")" and the slack
+    out->text[text_length - 1] = '\0';  // the closing ")"
 
     // Commas are counted as met, quoted ones too; the items take a block of
     // their own only once they outgrow the inline ones.
@@ -228,7 +205,7 @@ int split_statement(const char *statement, Arguments *out) {
     char *start = out->text;
     char *p = out->text;
     for (;;) {
-        p = next_split_stop(p);
+        while (!kSplitStops.stop[(unsigned char)*p]) ++p;
         char byte = *p;
         if (byte == '\\') {
             if (quoted && p[1]) ++p;
