@@ -1,7 +1,7 @@
 // libFuzzer target of the document reader: any bytes are refused or load to a
 // document whose saved text reads back to itself; and bytes the figure
 // section's scan takes as plain are what expat gives for that section.
-// Seed it with tests/data/documents/.
+// Seed it with a copy of tests/data/documents/ (libFuzzer adds to its corpus).
 #include "support/fuzz_document_xml.h"
 
 #include "core/document/plain_cdata.h"
