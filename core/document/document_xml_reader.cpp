@@ -811,16 +811,9 @@ static void take_plain_cdata(Stage *stage, const char *text, int length, int ret
     if (stage->context == CTX_DOCUMENT) {  // the figure text, copied once
         TextBuffer *figure = &stage->figure_text;
         if (!stage->with_figure) return;
-        // Grown to the size needed, unzeroed: every byte is written next.
-        if (figure->capacity - figure->length < length) {
-            const int capacity = figure->length + length + 1;
-            char *grown = static_cast<char *>(reallocate_block((size_t)capacity, figure->data));
-            if (!grown) {
-                fail(stage, DOC_READ_NO_MEMORY);
-                return;
-            }
-            figure->data = grown;
-            figure->capacity = capacity;
+        if (reserve_text_buffer(length, figure) != 1) {
+            fail(stage, DOC_READ_NO_MEMORY);
+            return;
         }
         figure->length += copy_plain_cdata(text, length, figure->data + figure->length);
         return;
