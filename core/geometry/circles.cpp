@@ -462,6 +462,14 @@ static FigureObject *centre_point_of(FigureObject *circle) {
     return centre && is_point_kind(centre->kind) ? centre : nullptr;
 }
 
+// A compass set on two points, one of them the centre, draws through the other.
+static int is_other_compass_point(const FigureObject *centre, const FigureObject *a, const FigureObject *b,
+                                  const FigureObject *p) {
+    if (centre == a) return b == p;
+    if (centre == b) return a == p;
+    return 0;
+}
+
 int circle_passes_through_by_construction(FigureObject *point, FigureObject *object) {
     if (!object) return 0;
     FigureObject *p = point;
@@ -477,20 +485,12 @@ int circle_passes_through_by_construction(FigureObject *point, FigureObject *obj
         FigureObject *centre = centre_point_of(object);
         if (!centre) return 0;
         if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_TWO_POINTS) {
-            FigureObject *a = get_parent(object, 0);
-            FigureObject *b = get_parent(object, 1);
-            if (centre == a) return b == p;
-            if (centre == b) return a == p;
-            return 0;
+            return is_other_compass_point(centre, get_parent(object, 0), get_parent(object, 1), p);
         }
         if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_SEGMENT) {
             FigureObject *segment = get_parent(object, 0);
             if (!segment || segment->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS) return 0;
-            FigureObject *a = get_parent(segment, 0);
-            FigureObject *b = get_parent(segment, 1);
-            if (centre == a) return b == p;
-            if (centre == b) return a == p;
-            return 0;
+            return is_other_compass_point(centre, get_parent(segment, 0), get_parent(segment, 1), p);
         }
         if (parameters.build_code == BUILD_CIRCLE_BUILT_COMPASS_BY_CIRCLE) {
             FigureObject *circle = get_parent(object, 0);
