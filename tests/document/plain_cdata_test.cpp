@@ -1,6 +1,6 @@
 #include "core/document/plain_cdata.h"
+#include "support/fuzz_document_xml.h"
 
-#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,28 +10,18 @@ namespace {
 
 // What expat gives for a section holding content, or "(refused)".
 std::string ExpatSection(const std::string &content) {
-    const std::string doc = "<a><![CDATA[" + content + "]]></a>";
     std::string out;
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    XML_SetUserData(parser, &out);
-    XML_SetCharacterDataHandler(parser, [](void *data, const XML_Char *text, int length) {
-        static_cast<std::string *>(data)->append(text, (size_t)length);
-    });
-    const bool ok = XML_Parse(parser, doc.data(), (int)doc.size(), XML_TRUE) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return ok ? out : "(refused)";
+    return expat_cdata_section(content, &out) ? out : "(refused)";
 }
 
 // What the scan takes as plain, copied as the reader copies it; "(left)"
 // when it leaves the section to expat.
 std::string PlainSection(const std::string &content) {
-    const std::string text = content + "]]></a>";
+    std::string out;
     int returns = -1;
-    const int length = measure_plain_cdata(text.data(), (int)text.size(), &returns);
+    const int length = plain_cdata_section(content, &out, &returns);
     if (length < 0) return "(left)";
     EXPECT_EQ((int)content.size(), length);
-    std::string out((size_t)length, '\0');
-    out.resize((size_t)copy_plain_cdata(text.data(), length, &out[0]));
     int counted = 0;
     for (char c : content) counted += c == '\r';
     EXPECT_EQ(counted, returns);

@@ -9,10 +9,15 @@
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_memory.h"
+#include "core/document/plain_cdata.h"
+
+#include <expat.h>
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+
+#include <string>
 
 // 1 when the bytes loaded, 0 when refused; -1 when what a loaded document
 // wrote did not read back to the same text.
@@ -42,4 +47,33 @@ inline int fuzz_document_xml_once(const uint8_t *data, size_t size) {
     }
     free_document(document);
     return result;
+}
+
+// The figure section's scan against expat, for the tests and the fuzzer.
+// What expat gives for a character-data section holding content; false when
+// it refuses the section.
+inline bool expat_cdata_section(const std::string &content, std::string *out) {
+    const std::string document = "<a><![CDATA[" + content + "]]></a>";
+    out->clear();
+    XML_Parser parser = XML_ParserCreate("UTF-8");
+    XML_SetUserData(parser, out);
+    XML_SetCharacterDataHandler(parser, [](void *data, const XML_Char *text, int length) {
+        static_cast<std::string *>(data)->append(text, (size_t)length);
+    });
+    const bool parsed = XML_Parse(parser, document.data(), (int)document.size(), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return parsed;
+}
+
+// What the scan takes as plain of content followed by the section's close,
+// copied as the reader copies it: the length it measured, or -1 when it
+// leaves the section to expat. *out_returns: the carriage returns it counted.
+inline int plain_cdata_section(const std::string &content, std::string *out, int *out_returns) {
+    const std::string text = content + "]]></a>";
+    const int length = measure_plain_cdata(text.data(), (int)text.size(), out_returns);
+    out->clear();
+    if (length < 0) return -1;
+    out->resize((size_t)length);
+    out->resize((size_t)copy_plain_cdata(text.data(), length, &(*out)[0]));
+    return length;
 }
