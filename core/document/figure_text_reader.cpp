@@ -271,6 +271,19 @@ int parse_int(const char *text, int *out) {
     return 1;
 }
 
+// 5^0 to 5^27, the last powers of five below 2^63.
+struct Fives {
+    uint64_t power[28];
+};
+constexpr Fives make_fives() {
+    Fives fives = {};
+    fives.power[0] = 1;
+    for (int i = 1; i < 28; ++i) fives.power[i] = fives.power[i - 1] * 5;
+    return fives;
+}
+constexpr Fives kFives = make_fives();
+static_assert(kFives.power[27] == 7450580596923828125ull, "5^27");
+
 // A plain decimal ([-] digits [. digits]) of at most 19 digits and 27
 // decimals, read to the correctly rounded double, the one strtod gives. Below
 // 2^53 with at most 22 decimals the integer and the power of ten are exact
@@ -282,34 +295,6 @@ int parse_int(const char *text, int *out) {
 int parse_short_decimal(const char *text, double *out) {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    static const uint64_t fives[28] = {1ull,
-                                       5ull,
-                                       25ull,
-                                       125ull,
-                                       625ull,
-                                       3125ull,
-                                       15625ull,
-                                       78125ull,
-                                       390625ull,
-                                       1953125ull,
-                                       9765625ull,
-                                       48828125ull,
-                                       244140625ull,
-                                       1220703125ull,
-                                       6103515625ull,
-                                       30517578125ull,
-                                       152587890625ull,
-                                       762939453125ull,
-                                       3814697265625ull,
-                                       19073486328125ull,
-                                       95367431640625ull,
-                                       476837158203125ull,
-                                       2384185791015625ull,
-                                       11920928955078125ull,
-                                       59604644775390625ull,
-                                       298023223876953125ull,
-                                       1490116119384765625ull,
-                                       7450580596923828125ull};
     const char *p = text;
     int negative = *p == '-';
     if (negative) ++p;
@@ -338,7 +323,7 @@ int parse_short_decimal(const char *text, double *out) {
     } else if (digits == 0) {
         value = 0.0;
     } else {
-        const uint64_t five = fives[decimals];
+        const uint64_t five = kFives.power[decimals];
         const int shift = 64 + __builtin_clzll(digits);
         const unsigned __int128 numerator = (unsigned __int128)digits << shift;
         const unsigned __int128 quotient = numerator / five;
