@@ -17,7 +17,7 @@ int plain_sequence_length(const unsigned char *p, const unsigned char *end) {
     auto trail = [&](int i, unsigned char low, unsigned char high) {
         return p + i < end && p[i] >= low && p[i] <= high;
     };
-    if (lead >= 0xC2 && lead <= 0xDF) return p[0] == 0xC2 ? (trail(1, 0xA0, 0xBF) ? 2 : 0) : (trail(1, 0x80, 0xBF) ? 2 : 0);
+    if (lead >= 0xC2 && lead <= 0xDF) return trail(1, lead == 0xC2 ? 0xA0 : 0x80, 0xBF) ? 2 : 0;  // no C1 controls
     if (lead == 0xE0) return trail(1, 0xA0, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
     if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE) return trail(1, 0x80, 0xBF) && trail(2, 0x80, 0xBF) ? 3 : 0;
     if (lead == 0xED) return trail(1, 0x80, 0x9F) && trail(2, 0x80, 0xBF) ? 3 : 0;  // no surrogates
