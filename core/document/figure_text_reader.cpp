@@ -1673,6 +1673,82 @@ int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int 
     return 1;
 }
 
+// next_statement_stop that also stops at commas, for the arguments of a
+// statement read in place.
+inline const char *next_argument_stop(const char *p, const char *end) {
+#if defined(__SSE2__)
+    const __m128i controls = _mm_set1_epi8(31);
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
+    const __m128i tag = _mm_set1_epi8('<'), semicolon = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
+    for (; end - p >= 16; p += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes);
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
+        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, semicolon)));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, comma));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask) return p + __builtin_ctz((unsigned)mask);
+    }
+#endif
+    while (p < end && !kStatementStops.stop[(unsigned char)*p] && *p != ',') ++p;
+    return p;
+}
+
+// A create statement "keyword(a,b,...);" whose arguments hold no quote,
+// escape, bracket, tag or control character, and at most
+// INLINE_ARGUMENT_ITEMS of them, is read where it lies: its arguments are
+// cut from one copy, as split_statement would cut them from the statement
+// taken whole. Nearly every statement of a large figure is of this form.
+// 0 when the statement is not (the general reading then takes it from
+// `start`, with nothing done); otherwise what dispatch_statement would
+// give, with *next past the statement's ";".
+int read_plain_create(ReadContext *c, const char *start, const char *end, const char **next) {
+    const char *open = next_statement_stop(start, end);
+    if (open == end || *open != '(') return 0;
+    const char *cuts[INLINE_ARGUMENT_ITEMS];
+    int cut_count = 0;
+    const char *p = open + 1;
+    const char *close = nullptr;
+    while (!close) {
+        p = next_argument_stop(p, end);
+        if (p == end) return 0;
+        if (*p == ',') {
+            if (cut_count == INLINE_ARGUMENT_ITEMS - 1) return 0;
+            cuts[cut_count++] = p++;
+        } else if (*p == ')') {
+            close = p++;
+        } else {
+            return 0;
+        }
+    }
+    while (p < end && *p == ' ') ++p;
+    if (p == end || *p != ';') return 0;
+    int kind = -1, build_code = -1;
+    if (!find_statement_keyword(c, start, open, &kind, &build_code) || !is_object_kind(kind) ||
+        kind == KIND_MACRO)
+        return 0;
+    const size_t text_length = (size_t)(close - open);
+    if (text_length >= (size_t)INLINE_ARGUMENT_TEXT) return 0;
+    Arguments args;
+    args.text = args.inline_text;
+    args.items = args.inline_items;
+    memcpy(args.text, open + 1, text_length);
+    args.text[text_length - 1] = '\0';  // the closing ")"
+    char *from = args.text;
+    for (int i = 0; i <= cut_count; ++i) {
+        char *to = i < cut_count ? args.text + (cuts[i] - (open + 1)) : args.text + (text_length - 1);
+        *to = '\0';
+        args.items[i] = trim_argument(from, to);
+        from = to + 1;
+    }
+    args.count = cut_count + 1;
+    *next = p + 1;
+    int result = parse_create_statement(c, &args, kind, build_code);
+    return result == 1 ? 1 : -1;
+}
+
 // read_statements for a text in memory: each statement is found in place and
 // copied once, whole, before it is parsed. It reads exactly what the byte
 // reading below reads and leaves the position where that one would.
@@ -1699,6 +1775,16 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
             break;
         }
         const char *start = p;
+        const char *next = nullptr;
+        int plain = read_plain_create(c, start, end, &next);
+        if (plain == 1) {
+            p = next;
+            continue;
+        }
+        if (plain == -1) {
+            p = next;
+            break;
+        }
         int quoted = 0, depth = 0, controls = 0, ended = 0, damaged = 0;
         while (!ended && !damaged) {
             p = next_statement_stop(p, end);

@@ -68,6 +68,48 @@ TEST(FigureTextFuzz, TextsInMemoryReadAsTheSameBytesOneByOne) {
     }
 }
 
+// Statements at the edges of the form read where they lie (blanks, empty
+// arguments, the most arguments kept inline and one more, long arguments,
+// what may follow the closing bracket) read as the same bytes one by one.
+TEST(FigureTextFuzz, StatementsAtTheEdgesOfThePlainFormReadAsTheSameBytesOneByOne) {
+    std::string points;
+    for (int id = 1; id <= 20; ++id) points += "create_freepoint(" + std::to_string(id) + "," + std::to_string(id) + ",0);";
+    std::string polygon_15 = "create_polygon(30", polygon_16 = "create_polygon(30";
+    for (int id = 1; id <= 15; ++id) polygon_15 += "," + std::to_string(id);
+    for (int id = 1; id <= 16; ++id) polygon_16 += "," + std::to_string(id);
+    polygon_15 += ");";
+    polygon_16 += ");";
+    const std::string long_number = "0." + std::string(240, '0') + "1";
+    const std::vector<std::string> bodies = {
+        points + polygon_15,
+        points + polygon_16,
+        points + "create_segment( 30 , 1 ,2 )  ;",
+        points + "  create_segment (30,1,2);\r\n create_segment(31,1,3)\t;",
+        points + "create_segment(30,1,2) x;",
+        points + "create_segment(30,1,2),;",
+        points + "create_segment(30,,2);",
+        points + "create_segment();",
+        points + "create_segment(30,1,2;",
+        points + "create_segment(30,1,(2));",
+        points + "create_segment(30,1\n,2);",
+        points + "create_freepoint(30,\"1\",2);",
+        points + "create_freepoint(30,1\\,2);",
+        points + "create_freepoint(30,1<,2);",
+        points + "create_freepoint(30," + long_number + ",2);",
+        points + "create_freepoint(30," + long_number + "0,2);",
+        points + "no_such_keyword(30,1,2);create_segment(31,1,2);",
+        points + "create_segment(3,1,2);",
+        points + "create_segment(99999,1,2);",
+        points + "set_attributes(1,hidden=\"1\");create_segment(30,1,2);",
+        "create_freepoint(1,0,0)",
+    };
+    for (const std::string &body : bodies) {
+        const std::string text = "<de_figure version=\"1.0.1.228\" format=\"1.0\">" + body + "</de_figure>";
+        SCOPED_TRACE(body);
+        EXPECT_EQ(read_outcome(text, read_stream_byte), read_outcome(text, read_memory_source_byte));
+    }
+}
+
 TEST(FigureTextFuzz, SeedCorpusReadsAsExpected) {
     const std::map<std::string, int> expected = {
         {"every_kind_document.txt", 1}, {"every_kind_clipboard.txt", 1}, {"every_kind_with_view.txt", 1},
