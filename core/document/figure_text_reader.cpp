@@ -1673,58 +1673,68 @@ int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int 
     return 1;
 }
 
-// next_statement_stop that also stops at commas, for the arguments of a
-// statement read in place.
-inline const char *next_argument_stop(const char *p, const char *end) {
 #if defined(__SSE2__)
-    const __m128i controls = _mm_set1_epi8(31);
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
-    const __m128i tag = _mm_set1_epi8('<'), semicolon = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
-    for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes);
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, semicolon)));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, comma));
-        int mask = _mm_movemask_epi8(hit);
-        if (mask) return p + __builtin_ctz((unsigned)mask);
-    }
-#endif
-    while (p < end && !kStatementStops.stop[(unsigned char)*p] && *p != ',') ++p;
-    return p;
+// The bytes of p[0..15] where a statement read in place must look: the
+// stops of the in-place scan and commas, one bit each.
+inline unsigned plain_stop_bits(const char *p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes);
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('(')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(')'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    return (unsigned)_mm_movemask_epi8(hit);
 }
+#endif
 
 // A create statement "keyword(a,b,...);" whose arguments hold no quote,
 // escape, bracket, tag or control character, and at most
 // INLINE_ARGUMENT_ITEMS of them, is read where it lies: its arguments are
 // cut from one copy, as split_statement would cut them from the statement
 // taken whole. Nearly every statement of a large figure is of this form.
-// 0 when the statement is not (the general reading then takes it from
-// `start`, with nothing done); otherwise what dispatch_statement would
-// give, with *next past the statement's ";".
+// 0 when the statement is not, or ends within the text's last sixteen bytes
+// (the general reading then takes it from `start`, with nothing done);
+// otherwise what dispatch_statement would give, with *next past the ";".
 int read_plain_create(ReadContext *c, const char *start, const char *end, const char **next) {
-    const char *open = next_statement_stop(start, end);
-    if (open == end || *open != '(') return 0;
+#if defined(__SSE2__)
+    // The stops are met in order, sixteen bytes looked at a time.
+    const char *chunk = start;
+    if (end - chunk < 16) return 0;
+    unsigned bits = plain_stop_bits(chunk);
+    auto next_stop = [&]() -> const char * {
+        while (bits == 0) {
+            chunk += 16;
+            if (end - chunk < 16) return nullptr;
+            bits = plain_stop_bits(chunk);
+        }
+        const char *stop = chunk + __builtin_ctz(bits);
+        bits &= bits - 1;
+        return stop;
+    };
+    const char *open = next_stop();
+    if (!open || *open != '(') return 0;
     const char *cuts[INLINE_ARGUMENT_ITEMS];
     int cut_count = 0;
-    const char *p = open + 1;
     const char *close = nullptr;
     while (!close) {
-        p = next_argument_stop(p, end);
-        if (p == end) return 0;
-        if (*p == ',') {
+        const char *stop = next_stop();
+        if (!stop) return 0;
+        if (*stop == ',') {
             if (cut_count == INLINE_ARGUMENT_ITEMS - 1) return 0;
-            cuts[cut_count++] = p++;
-        } else if (*p == ')') {
-            close = p++;
+            cuts[cut_count++] = stop;
+        } else if (*stop == ')') {
+            close = stop;
         } else {
             return 0;
         }
     }
-    while (p < end && *p == ' ') ++p;
-    if (p == end || *p != ';') return 0;
+    const char *semicolon = next_stop();
+    if (!semicolon || *semicolon != ';') return 0;
+    for (const char *p = close + 1; p < semicolon; ++p)
+        if (*p != ' ') return 0;
     int kind = -1, build_code = -1;
     if (!find_statement_keyword(c, start, open, &kind, &build_code) || !is_object_kind(kind) ||
         kind == KIND_MACRO)
@@ -1744,9 +1754,16 @@ int read_plain_create(ReadContext *c, const char *start, const char *end, const 
         from = to + 1;
     }
     args.count = cut_count + 1;
-    *next = p + 1;
+    *next = semicolon + 1;
     int result = parse_create_statement(c, &args, kind, build_code);
     return result == 1 ? 1 : -1;
+#else
+    (void)c;
+    (void)start;
+    (void)end;
+    (void)next;
+    return 0;
+#endif
 }
 
 // read_statements for a text in memory: each statement is found in place and
