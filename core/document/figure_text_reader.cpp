@@ -1555,6 +1555,34 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     return found;
 }
 
+// What a statement split into its arguments does, by its keyword's kind:
+// 1 handled, -1 error or a statement no parser takes. [after_id, +after_length)
+// is its raw text after the first comma without the closing ")", which
+// set_attributes reads.
+int apply_split_statement(ReadContext *c, int kind, int build_code, const Arguments *args, const char *after_id,
+                          size_t after_length) {
+    switch (kind) {
+    case STATEMENT_SET_ATTRIBUTES: {
+        char inline_rest[INLINE_ARGUMENT_TEXT];
+        char *rest = after_length < sizeof inline_rest ? inline_rest
+                                                       : static_cast<char *>(allocate_block(after_length + 1));
+        if (!rest) return -1;
+        memcpy(rest, after_id, after_length);
+        rest[after_length] = '\0';
+        int result = parse_set_attributes(c, args, rest);
+        if (rest != inline_rest) release_block(rest);
+        return result;
+    }
+    case STATEMENT_SET_LINKS: return parse_set_links(c, args);
+    case STATEMENT_SET_PROPERTIES: return parse_set_properties(c, args);
+    case STATEMENT_SET_C_PROPERTIES: return parse_set_container_properties(c, args);
+    default: {
+        int result = parse_create_statement(c, args, kind, build_code);
+        return result == 0 ? -1 : result;
+    }
+    }
+}
+
 // 1 handled, -1 error or a statement no parser takes.
 int dispatch_statement(ReadContext *c, const char *statement) {
     const char *open = strchr(statement, '(');
@@ -1565,28 +1593,9 @@ int dispatch_statement(ReadContext *c, const char *statement) {
     Arguments args;
     int result = -1;
     if (split_statement(statement, &args) && known) {
-        if (kind == STATEMENT_SET_ATTRIBUTES) {
-            // The raw text without its closing ")".
-            const char *after = text_after_id(statement);
-            size_t n = strlen(after);
-            char inline_rest[INLINE_ARGUMENT_TEXT];
-            char *rest = n < sizeof inline_rest ? inline_rest : static_cast<char *>(allocate_block(n + 1));
-            if (rest) {
-                memcpy(rest, after, n + 1);
-                if (n > 0) rest[n - 1] = '\0';
-                result = parse_set_attributes(c, &args, rest);
-            }
-            if (rest != inline_rest) release_block(rest);
-        } else if (kind == STATEMENT_SET_LINKS) {
-            result = parse_set_links(c, &args);
-        } else if (kind == STATEMENT_SET_PROPERTIES) {
-            result = parse_set_properties(c, &args);
-        } else if (kind == STATEMENT_SET_C_PROPERTIES) {
-            result = parse_set_container_properties(c, &args);
-        } else {
-            result = parse_create_statement(c, &args, kind, build_code);
-            if (result == 0) result = -1;
-        }
+        const char *after = text_after_id(statement);
+        const size_t n = strlen(after);
+        result = apply_split_statement(c, kind, build_code, &args, after, n > 0 ? n - 1 : 0);
     }
     free_arguments(&args);
     return result;
@@ -1690,15 +1699,15 @@ inline unsigned plain_stop_bits(const char *p) {
 }
 #endif
 
-// A create statement "keyword(a,b,...);" whose arguments hold no quote,
-// escape, bracket, tag or control character, and at most
-// INLINE_ARGUMENT_ITEMS of them, is read where it lies: its arguments are
-// cut from one copy, as split_statement would cut them from the statement
-// taken whole. Nearly every statement of a large figure is of this form.
-// 0 when the statement is not, or ends within the text's last sixteen bytes
-// (the general reading then takes it from `start`, with nothing done);
-// otherwise what dispatch_statement would give, with *next past the ";".
-int read_plain_create(ReadContext *c, const char *start, const char *end, const char **next) {
+// A statement "keyword(a,b,...);" whose text holds no escape, control
+// character, or bracket or tag outside quotes, with at most
+// INLINE_ARGUMENT_ITEMS arguments, is read where it lies: its arguments are
+// cut from one copy, as split_statement cuts them from the statement taken
+// whole. Nearly every statement of a large figure is of this form. 0 when
+// the statement is not, is a macro, or ends within the text's last sixteen
+// bytes (the general reading then takes it from `start`, with nothing done);
+// otherwise what dispatch_statement gives, with *next past the ";".
+int read_plain_statement(ReadContext *c, const char *start, const char *end, const char **next) {
 #if defined(__SSE2__)
     // The stops are met in order, sixteen bytes looked at a time.
     const char *chunk = start;
@@ -1717,15 +1726,25 @@ int read_plain_create(ReadContext *c, const char *start, const char *end, const 
     const char *open = next_stop();
     if (!open || *open != '(') return 0;
     const char *cuts[INLINE_ARGUMENT_ITEMS];
-    int cut_count = 0;
-    const char *close = nullptr;
+    int cut_count = 0, quoted = 0;
+    const char *first_comma = nullptr, *close = nullptr;
     while (!close) {
         const char *stop = next_stop();
         if (!stop) return 0;
-        if (*stop == ',') {
+        const char byte = *stop;
+        if (byte == '"') {
+            quoted = !quoted;
+        } else if (byte == '\\' || (unsigned char)byte < 32) {
+            return 0;
+        } else if (byte == ',') {
+            // The text after the id starts after the first comma, quoted or not.
+            if (!first_comma) first_comma = stop;
+            if (quoted) continue;
             if (cut_count == INLINE_ARGUMENT_ITEMS - 1) return 0;
             cuts[cut_count++] = stop;
-        } else if (*stop == ')') {
+        } else if (quoted) {
+            continue;
+        } else if (byte == ')') {
             close = stop;
         } else {
             return 0;
@@ -1736,9 +1755,7 @@ int read_plain_create(ReadContext *c, const char *start, const char *end, const 
     for (const char *p = close + 1; p < semicolon; ++p)
         if (*p != ' ') return 0;
     int kind = -1, build_code = -1;
-    if (!find_statement_keyword(c, start, open, &kind, &build_code) || !is_object_kind(kind) ||
-        kind == KIND_MACRO)
-        return 0;
+    if (!find_statement_keyword(c, start, open, &kind, &build_code) || kind == KIND_MACRO) return 0;
     const size_t text_length = (size_t)(close - open);
     if (text_length >= (size_t)INLINE_ARGUMENT_TEXT) return 0;
     Arguments args;
@@ -1755,8 +1772,8 @@ int read_plain_create(ReadContext *c, const char *start, const char *end, const 
     }
     args.count = cut_count + 1;
     *next = semicolon + 1;
-    int result = parse_create_statement(c, &args, kind, build_code);
-    return result == 1 ? 1 : -1;
+    const char *after_id = first_comma ? first_comma + 1 : close;
+    return apply_split_statement(c, kind, build_code, &args, after_id, (size_t)(close - after_id));
 #else
     (void)c;
     (void)start;
@@ -1793,7 +1810,7 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
         }
         const char *start = p;
         const char *next = nullptr;
-        int plain = read_plain_create(c, start, end, &next);
+        int plain = read_plain_statement(c, start, end, &next);
         if (plain == 1) {
             p = next;
             continue;

@@ -70,7 +70,8 @@ TEST(FigureTextFuzz, TextsInMemoryReadAsTheSameBytesOneByOne) {
 
 // Statements at the edges of the form read where they lie (blanks, empty
 // arguments, the most arguments kept inline and one more, long arguments,
-// what may follow the closing bracket) read as the same bytes one by one.
+// what may follow the closing bracket, quoted commas, brackets and tags,
+// escapes and controls in quotes) read as the same bytes one by one.
 TEST(FigureTextFuzz, StatementsAtTheEdgesOfThePlainFormReadAsTheSameBytesOneByOne) {
     std::string points;
     for (int id = 1; id <= 20; ++id) points += "create_freepoint(" + std::to_string(id) + "," + std::to_string(id) + ",0);";
@@ -101,6 +102,13 @@ TEST(FigureTextFuzz, StatementsAtTheEdgesOfThePlainFormReadAsTheSameBytesOneByOn
         points + "create_segment(3,1,2);",
         points + "create_segment(99999,1,2);",
         points + "set_attributes(1,hidden=\"1\");create_segment(30,1,2);",
+        points + "set_attributes(1,pencolor=\"0.5,0,(1);<x>,1\" , pensize=\"3\") ;",
+        points + "set_attributes(1);set_attributes(2,);set_attributes( 3 , hidden=\"1\");",
+        points + "set_attributes(1,comment=\"a\\\"b\");",
+        points + "set_attributes(1,comment=\"open);",
+        points + "set_attributes(1,comment=\"a\tb\");",
+        points + "set_attributes(1,comment=\"a\"b\"c\");",
+        points + "set_links(1,2);set_properties(1,\"x\");create_freenumber(30,2,\"a, (b); <c>\");create_expression(31,\"(a,b)\");",
         "create_freepoint(1,0,0)",
     };
     for (const std::string &body : bodies) {
