@@ -1555,24 +1555,27 @@ int find_statement_keyword(ReadContext *c, const char *statement, const char *op
     return found;
 }
 
+// set_attributes with its raw text after the id, [after_id, +after_length).
+int parse_set_attributes_after(ReadContext *c, const Arguments *args, const char *after_id, size_t after_length) {
+    char inline_rest[INLINE_ARGUMENT_TEXT];
+    char *rest =
+        after_length < sizeof inline_rest ? inline_rest : static_cast<char *>(allocate_block(after_length + 1));
+    if (!rest) return -1;
+    memcpy(rest, after_id, after_length);
+    rest[after_length] = '\0';
+    int result = parse_set_attributes(c, args, rest);
+    if (rest != inline_rest) release_block(rest);
+    return result;
+}
+
 // What a statement split into its arguments does, by its keyword's kind:
 // 1 handled, -1 error or a statement no parser takes. [after_id, +after_length)
 // is its raw text after the first comma without the closing ")", which
 // set_attributes reads.
-int apply_split_statement(ReadContext *c, int kind, int build_code, const Arguments *args, const char *after_id,
-                          size_t after_length) {
+inline int apply_split_statement(ReadContext *c, int kind, int build_code, const Arguments *args,
+                                 const char *after_id, size_t after_length) {
     switch (kind) {
-    case STATEMENT_SET_ATTRIBUTES: {
-        char inline_rest[INLINE_ARGUMENT_TEXT];
-        char *rest = after_length < sizeof inline_rest ? inline_rest
-                                                       : static_cast<char *>(allocate_block(after_length + 1));
-        if (!rest) return -1;
-        memcpy(rest, after_id, after_length);
-        rest[after_length] = '\0';
-        int result = parse_set_attributes(c, args, rest);
-        if (rest != inline_rest) release_block(rest);
-        return result;
-    }
+    case STATEMENT_SET_ATTRIBUTES: return parse_set_attributes_after(c, args, after_id, after_length);
     case STATEMENT_SET_LINKS: return parse_set_links(c, args);
     case STATEMENT_SET_PROPERTIES: return parse_set_properties(c, args);
     case STATEMENT_SET_C_PROPERTIES: return parse_set_container_properties(c, args);
@@ -1726,26 +1729,24 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     const char *open = next_stop();
     if (!open || *open != '(') return 0;
     const char *cuts[INLINE_ARGUMENT_ITEMS];
-    int cut_count = 0, quoted = 0;
-    const char *first_comma = nullptr, *close = nullptr;
+    int cut_count = 0;
+    const char *close = nullptr;
     while (!close) {
         const char *stop = next_stop();
         if (!stop) return 0;
-        const char byte = *stop;
-        if (byte == '"') {
-            quoted = !quoted;
-        } else if (byte == '\\' || (unsigned char)byte < 32) {
-            return 0;
-        } else if (byte == ',') {
-            // The text after the id starts after the first comma, quoted or not.
-            if (!first_comma) first_comma = stop;
-            if (quoted) continue;
+        if (*stop == ',') {
             if (cut_count == INLINE_ARGUMENT_ITEMS - 1) return 0;
             cuts[cut_count++] = stop;
-        } else if (quoted) {
-            continue;
-        } else if (byte == ')') {
+        } else if (*stop == ')') {
             close = stop;
+        } else if (*stop == '"') {
+            // Inside quotes only the closing quote counts; an escape or a
+            // control character is left to the general reading.
+            for (;;) {
+                stop = next_stop();
+                if (!stop || *stop == '\\' || (unsigned char)*stop < 32) return 0;
+                if (*stop == '"') break;
+            }
         } else {
             return 0;
         }
@@ -1772,6 +1773,10 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     }
     args.count = cut_count + 1;
     *next = semicolon + 1;
+    // The text after the id starts after the first comma, quoted or not.
+    const char *first_comma = kind == STATEMENT_SET_ATTRIBUTES
+                                  ? static_cast<const char *>(memchr(open, ',', (size_t)(close - open)))
+                                  : nullptr;
     const char *after_id = first_comma ? first_comma + 1 : close;
     return apply_split_statement(c, kind, build_code, &args, after_id, (size_t)(close - after_id));
 #else
