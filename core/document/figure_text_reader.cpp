@@ -1081,10 +1081,14 @@ const AttributeKeyNames &attribute_key_names() {
     return names;
 }
 
+static_assert(FIGURE_ATTRIBUTE_KEY_COUNT <= 32, "a bit for each key");
+
 // Finds each key=value pair of the text; a key counts when followed by "="
 // or a blank. Short keys win over long ones; the first occurrence wins.
-int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT]) {
-    for (int i = 0; i < FIGURE_ATTRIBUTE_KEY_COUNT; ++i) values[i] = {nullptr, 0, 0};
+// *present gets a bit (1 << id) for each key found.
+int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT], uint32_t *present) {
+    zero_block(sizeof(AttributeValue) * FIGURE_ATTRIBUTE_KEY_COUNT, values);
+    *present = 0;
     const char *p = text;
     while (*p) {
         while (*p == ',' || *p == ' ') ++p;
@@ -1123,6 +1127,7 @@ int scan_attributes(const char *text, AttributeValue values[FIGURE_ATTRIBUTE_KEY
             if (memcmp(names.name[id][use_short], key, key_length) != 0) continue;
             AttributeValue &slot = values[id];
             if (!slot.start || (use_short && !slot.from_short)) slot = {value, length, use_short};
+            *present |= 1u << id;
         }
     }
     return 1;
@@ -1175,7 +1180,10 @@ int scan_numbers(const char *text, double *out, int count) {
 
 double clamp01(double value) { return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value); }
 
-int apply_style(FigureObject *object, const AttributeValue *values, int *out_changed) {
+int apply_style(FigureObject *object, const AttributeValue *values, uint32_t present, int *out_changed) {
+    const uint32_t style_keys = ((1u << (ATTRIBUTE_FILL_COLOR + 1)) - (1u << ATTRIBUTE_POINT_SHAPE)) |
+                                (1u << ATTRIBUTE_ALPHA_VARIANT);
+    if (!(present & style_keys)) return 1;
     StoredStyle style;
     if (object->style)
         style = *object->style;
@@ -1451,11 +1459,14 @@ int parse_set_attributes(ReadContext *c, const Arguments *args, const char *rest
     FigureObject *object = find_by_file_id(c, id);
     if (!object) return -1;
     AttributeValue values[FIGURE_ATTRIBUTE_KEY_COUNT];
-    if (!scan_attributes(rest, values)) return -1;
+    uint32_t present = 0;
+    if (!scan_attributes(rest, values, &present)) return -1;
     int changed = 0;
-    if (!apply_style(object, values, &changed)) return -1;
-    for (int key = ATTRIBUTE_LAYER; key < FIGURE_ATTRIBUTE_KEY_COUNT; ++key) {
-        if (key == ATTRIBUTE_ALPHA_VARIANT || !values[key].start) continue;
+    if (!apply_style(object, values, present, &changed)) return -1;
+    // The other keys found, in key order.
+    for (uint32_t others = present & ~((1u << ATTRIBUTE_LAYER) - 1) & ~(1u << ATTRIBUTE_ALPHA_VARIANT); others;
+         others &= others - 1) {
+        const int key = __builtin_ctz(others);
         if (!apply_attribute(object, key, values[key])) return -1;
         changed = 1;
     }
