@@ -40,12 +40,12 @@ static const KindGraphSlots *graph_slots_of(const FigureObject *object) {
 
 // The objects alive in the process by kind, of every list: while there is
 // no trace, group or calculator, the walks over the graph need not look for
-// one (index 0 counts kinds outside 1..OBJECT_KIND_COUNT).
+// one. Only the kinds asked about are counted (is_live_counted_kind).
 // Atomic: lists on other threads (a document read in the background) count
-// here too, and a lost increment would turn the shortcut on wrongly.
+// here too, and a lost increment would turn the shortcut on wrongly. The
+// other kinds are not counted, as a locked increment for every object costs
+// a large read a few percent.
 std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
-
-static int live_kind_slot(int kind) { return is_object_kind(kind) ? kind : 0; }
 
 // A dependant array holds room for the power of two at or above its count,
 // so that a point shared by a whole fan does not copy its array at every
@@ -120,7 +120,7 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         }
     }
     object->kind = kind;
-    g_live_objects[live_kind_slot(kind)].fetch_add(1, std::memory_order_relaxed);
+    if (is_live_counted_kind(kind)) g_live_objects[kind].fetch_add(1, std::memory_order_relaxed);
     append_object_to_list(list, object);
     return object;
 }
@@ -269,7 +269,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
 
     const KindRow *row = get_kind_row(object->kind);
     if (row) row->release_payload(object);
-    g_live_objects[live_kind_slot(object->kind)].fetch_sub(1, std::memory_order_relaxed);
+    if (is_live_counted_kind(object->kind)) g_live_objects[object->kind].fetch_sub(1, std::memory_order_relaxed);
 
     if (handler) handler(object, user_data);
     object->next = *graveyard;

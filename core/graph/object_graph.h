@@ -147,14 +147,21 @@ int request_object_text(char **out_text, ObjectList *list, FigureObject *object)
 // with its refined variants); none for a missing object or an unknown kind.
 char *get_relation_key(const FigureObject *object);
 
-// The objects alive by kind, counted by creation and deletion (index 0 for
-// kinds outside 1..OBJECT_KIND_COUNT); read inline, as the evaluation asks
-// after every object whether a trace or an action may follow it.
+// The objects alive of the counted kinds, counted by creation and deletion;
+// read inline, as the evaluation asks after every object whether a trace or
+// an action may follow it.
 extern std::atomic<int> g_live_objects[OBJECT_KIND_COUNT + 1];
 
-// The objects of the kind created and not yet deleted, in every list.
+// The kinds counted: those the evaluation asks about.
+inline bool is_live_counted_kind(int kind) {
+    return kind == KIND_TRACE || kind == KIND_TRACE_BUILT || kind == KIND_MACRO_INSTANCE_TRACE ||
+           kind == KIND_CALCULATOR || kind == KIND_ACTION || kind == KIND_GROUP;
+}
+
+// The objects of a counted kind created and not yet deleted, in every list;
+// 0 for any other kind.
 inline int count_live_objects_of_kind(int kind) {
-    return g_live_objects[is_object_kind(kind) ? kind : 0].load(std::memory_order_relaxed);
+    return is_live_counted_kind(kind) ? g_live_objects[kind].load(std::memory_order_relaxed) : 0;
 }
 // The same for the trace kinds together.
 inline int count_live_traces(void) {
