@@ -271,27 +271,60 @@ int parse_int(const char *text, int *out) {
     return 1;
 }
 
-// 5^0 to 5^27, the last powers of five below 2^63.
-struct Fives {
-    uint64_t power[28];
+// 5^0 to 5^27, the last powers of five below 2^63, each shifted up until its
+// top bit is set, with the reciprocal that divides by it through one
+// multiplication: floor((2^128 - 1) / divisor) - 2^64.
+struct FiveDivisors {
+    uint64_t divisor[28];
+    uint64_t reciprocal[28];
+    int shift[28];
 };
-constexpr Fives make_fives() {
-    Fives fives = {};
-    fives.power[0] = 1;
-    for (int i = 1; i < 28; ++i) fives.power[i] = fives.power[i - 1] * 5;
+constexpr FiveDivisors make_five_divisors() {
+    FiveDivisors fives = {};
+    uint64_t power = 1;
+    for (int i = 0; i < 28; ++i, power *= 5) {
+        int shift = 0;
+        while (!((power << shift) >> 63)) ++shift;
+        fives.divisor[i] = power << shift;
+        fives.shift[i] = shift;
+        fives.reciprocal[i] = (uint64_t)(~(unsigned __int128)0 / fives.divisor[i]);
+    }
     return fives;
 }
-constexpr Fives kFives = make_fives();
-static_assert(kFives.power[27] == 7450580596923828125ull, "5^27");
+constexpr FiveDivisors kFives = make_five_divisors();
+static_assert(kFives.divisor[27] >> kFives.shift[27] == 7450580596923828125ull, "5^27");
+static_assert(kFives.reciprocal[0] == ~0ull, "2^64 - 1 for 2^63");
+
+// high:low / divisor for a divisor with its top bit set and high below it,
+// so that the quotient fits 64 bits: division by an invariant integer
+// through its reciprocal (Moeller and Granlund's two-by-one step). The first
+// estimate is one too high about as often as not, hence no branch there; the
+// second correction is rare. Quotient and remainder come out exact.
+inline uint64_t divide_by_five_power(uint64_t high, uint64_t low, uint64_t divisor, uint64_t reciprocal,
+                                     uint64_t *remainder) {
+    const unsigned __int128 product = (unsigned __int128)reciprocal * high + (((unsigned __int128)high << 64) | low);
+    uint64_t quotient = (uint64_t)(product >> 64) + 1;
+    const uint64_t fraction = (uint64_t)product;
+    uint64_t rest = low - quotient * divisor;
+    const int over = rest > fraction;
+    quotient -= over;
+    rest += over ? divisor : 0;
+    if (rest >= divisor) {
+        ++quotient;
+        rest -= divisor;
+    }
+    *remainder = rest;
+    return quotient;
+}
 
 // A plain decimal ([-] digits [. digits]) of at most 19 digits and 27
 // decimals, read to the correctly rounded double, the one strtod gives. Below
 // 2^53 with at most 22 decimals the integer and the power of ten are exact
 // doubles, so one division rounds correctly. Otherwise the value is
-// digits / 5^decimals * 2^-decimals, and 5^27 still fits 64 bits: one 128-bit
-// division gives 65 or more bits of the quotient and a remainder, enough to
-// round to 53 bits exactly. Saved coordinates mostly take this second way
-// (17 significant digits). 0 leaves any other text to the general reading.
+// digits / 5^decimals * 2^-decimals, and 5^27 still fits 64 bits: a 64-bit
+// quotient with its top bit set and the exact remainder are enough to round
+// to 53 bits exactly. Saved coordinates of 17 significant digits mostly take
+// this second way. 0 leaves any other text to the general reading.
 int parse_short_decimal(const char *text, double *out) {
     static const double powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -306,7 +339,21 @@ int parse_short_decimal(const char *text, double *out) {
     if (count == 0) return 0;
     if (*p == '.') {
         const char *first = ++p;
-        for (; (unsigned)(*p - '0') < 10u; ++p) digits = digits * 10 + (uint64_t)(*p - '0');
+        // Two digits a step shorten the chain of multiplications the long
+        // decimals wait on; the second byte is read only once the first is
+        // known to be a digit, so never past the terminator.
+        for (;;) {
+            const unsigned a = (unsigned)(p[0] - '0');
+            if (a >= 10u) break;
+            const unsigned b = (unsigned)(p[1] - '0');
+            if (b >= 10u) {
+                digits = digits * 10 + a;
+                ++p;
+                break;
+            }
+            digits = digits * 100 + (a * 10 + b);
+            p += 2;
+        }
         decimals = (int)(p - first);
         if (decimals == 0) return 0;
         count += decimals;
@@ -319,22 +366,25 @@ int parse_short_decimal(const char *text, double *out) {
     }
     double value;
     if (digits < (1ull << 53) && decimals <= 22) {
-        value = (double)digits / powers[decimals];
+        value = (double)(int64_t)digits / powers[decimals];  // below 2^53: the signed conversion is exact
     } else if (digits == 0) {
         value = 0.0;
     } else {
-        const uint64_t five = kFives.power[decimals];
-        const int shift = 64 + __builtin_clzll(digits);
-        const unsigned __int128 numerator = (unsigned __int128)digits << shift;
-        const unsigned __int128 quotient = numerator / five;
-        const int inexact = numerator - quotient * five != 0;
-        const uint64_t high = (uint64_t)(quotient >> 64);  // not 0: five < 2^63
-        const int dropped = 64 - __builtin_clzll(high) + 64 - 53;
-        uint64_t mantissa = (uint64_t)(quotient >> dropped);
-        const unsigned __int128 rest = quotient & ((((unsigned __int128)1) << dropped) - 1);
-        const unsigned __int128 half = ((unsigned __int128)1) << (dropped - 1);
-        if (rest > half || (rest == half && (inexact || (mantissa & 1)))) ++mantissa;
-        int exponent = dropped - shift - decimals;  // value = mantissa * 2^exponent, far from the limits
+        // digits shifted up to the top bit and then 64 more bits, or 63 when
+        // it is not below the shifted power of five: the numerator stays
+        // below divisor * 2^64 and the quotient has its top bit set.
+        const int lead = __builtin_clzll(digits);
+        const uint64_t top = digits << lead;
+        const uint64_t divisor = kFives.divisor[decimals];
+        const int wide = top < divisor;
+        const uint64_t high = wide ? top : top >> 1, low = wide ? 0 : top << 63;
+        uint64_t remainder;
+        const uint64_t quotient = divide_by_five_power(high, low, divisor, kFives.reciprocal[decimals], &remainder);
+        uint64_t mantissa = quotient >> 11;
+        const uint64_t rest = quotient & 0x7FF;
+        if (rest > 0x400 || (rest == 0x400 && (remainder != 0 || (mantissa & 1)))) ++mantissa;
+        // value = mantissa * 2^exponent, far from the limits
+        int exponent = 11 + kFives.shift[decimals] - lead - (wide ? 64 : 63) - decimals;
         if (mantissa == (1ull << 53)) {
             mantissa >>= 1;
             ++exponent;

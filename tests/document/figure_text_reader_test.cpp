@@ -267,6 +267,78 @@ TEST(FigureTextReader, LongDecimalsReadAsStrtodReadsThem) {
     EXPECT_EQ((int)numbers.size(), checked);
 }
 
+// Decimals whose value is a power of two exactly, and their neighbours one
+// unit of the last place away: the quotient by the power of five is then
+// exactly the top bit, or just below or above it, where the numerator's
+// shift changes and the remainder alone tells an exact value from a near one.
+TEST(FigureTextReader, DecimalsBesidePowersOfTwoReadAsStrtodReadsThem) {
+    std::vector<std::string> numbers;
+    uint64_t five = 1;
+    for (int decimals = 0; decimals <= 27; ++decimals, five *= 5) {
+        for (uint64_t digits = five; digits <= 9999999999999999998ull; digits *= 2) {
+            for (uint64_t near : {digits - 1, digits, digits + 1}) {
+                std::string text = std::to_string(near);
+                if (decimals > 0) {
+                    if (text.size() <= (size_t)decimals) text.insert(0, (size_t)decimals + 1 - text.size(), '0');
+                    text.insert(text.size() - (size_t)decimals, ".");
+                }
+                numbers.push_back(text);
+                numbers.push_back("-" + text);
+            }
+            if (digits > 9999999999999999998ull / 2) break;
+        }
+    }
+    for (const std::string &number : numbers) {
+        OwnedFigure f;
+        ASSERT_EQ(1, read_text(f.figure, "<de_figure>create_freepoint(1," + number + ",0);</de_figure>")) << number;
+        Point2D at = {1, 1};
+        ASSERT_EQ(1, read_point_position(f.list()->first, &at));
+        double expected = strtod(number.c_str(), nullptr);
+        ASSERT_EQ(0, memcmp(&expected, &at.x, sizeof expected)) << number;
+    }
+}
+
+// A byte that is no digit, at every place of a decimal's digits (each place of
+// a step that takes several digits at once): the text is read as strtod
+// reads it when strtod reads all of it, and refused otherwise.
+TEST(FigureTextReader, StrayBytesAmongDigitsAreReadOrRefusedAsStrtodDoes) {
+    const char strays[] = {'x', '.', 'e', '-', '+', '/', ':', ' '};
+    const char *numbers[] = {"7", "12", "0.5", "1.25", "3.14159265", "-0.0049999991666667", "4.999997500000209",
+                             "1.2000000000000002", "12345678.123456789"};
+    int read = 0, refused = 0;
+    for (const char *number : numbers) {
+        const std::string plain = number;
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            for (char stray : strays) {
+                for (int replace = 0; replace < 2; ++replace) {
+                    if (replace && at == plain.size()) continue;
+                    std::string text = plain;
+                    if (replace) text[at] = stray;
+                    else text.insert(at, 1, stray);
+                    if (text.front() == ' ' || text.back() == ' ') continue;  // blanks around arguments are trimmed
+                    SCOPED_TRACE(text);
+                    char *end = nullptr;
+                    const double expected = strtod(text.c_str(), &end);
+                    const bool whole = end != text.c_str() && *end == '\0' && std::isfinite(expected);
+                    OwnedFigure f;
+                    const int result = read_text(f.figure, "<de_figure>create_freepoint(1," + text + ",0);</de_figure>");
+                    ASSERT_EQ(whole ? 1 : 0, result);
+                    if (!whole) {
+                        ++refused;
+                        continue;
+                    }
+                    ++read;
+                    Point2D position = {1, 1};
+                    ASSERT_EQ(1, read_point_position(f.list()->first, &position));
+                    ASSERT_EQ(0, memcmp(&expected, &position.x, sizeof expected));
+                }
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, read);
+}
+
 // Statements with more arguments than the split keeps inline, with commas
 // inside quotes, read every argument.
 TEST(FigureTextReader, LongArgumentListsAndQuotedCommasSplit) {
