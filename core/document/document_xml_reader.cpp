@@ -155,6 +155,12 @@ struct Stage {
     int in_cdata;
     int with_figure;             // the figure text is collected for reading
     TextBuffer figure_text;
+    // The figure text's first section, read where it lies in the document
+    // instead of copied: its line ends are as written, not as expat would
+    // give them, which the figure and view readers pass over as they pass
+    // over every control character.
+    const char *borrowed;
+    int borrowed_length;
 
     // Properties.
     char *properties[3];         // title, description, keywords
@@ -781,11 +787,27 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     stage->text.length = 0;
 }
 
+// The borrowed section copied into the figure text, with its line ends as
+// expat gives them, so that what follows is appended after it.
+static int take_borrowed_figure_text(Stage *stage) {
+    if (!stage->borrowed) return 1;
+    TextBuffer *figure = &stage->figure_text;
+    if (reserve_text_buffer(stage->borrowed_length, figure) != 1) return 0;
+    figure->length += copy_plain_cdata(stage->borrowed, stage->borrowed_length, figure->data + figure->length);
+    stage->borrowed = nullptr;
+    stage->borrowed_length = 0;
+    return 1;
+}
+
 void XMLCALL on_text(void *data, const XML_Char *text, int length) {
     Stage *stage = static_cast<Stage *>(data);
     if (stage->error) return;
     if (stage->in_cdata && stage->context == CTX_DOCUMENT) {
         if (!stage->with_figure) return;
+        if (!take_borrowed_figure_text(stage)) {
+            fail(stage, DOC_READ_NO_MEMORY);
+            return;
+        }
         // Grown by doubling: the figure text arrives a line at a time.
         TextBuffer *figure = &stage->figure_text;
         const int room = figure->capacity - figure->length;
@@ -803,15 +825,21 @@ void XMLCALL on_text(void *data, const XML_Char *text, int length) {
 // A character-data section's bytes taken as they stand (see run_tag_pass),
 // passed on as expat would pass them.
 static void take_plain_cdata(Stage *stage, const char *text, int length, int returns) {
+    if (stage->error) return;
+    if (stage->context == CTX_DOCUMENT && stage->with_figure && stage->figure_text.length == 0 &&
+        !stage->borrowed) {
+        stage->borrowed = text;
+        stage->borrowed_length = length;
+        return;
+    }
     if (returns == 0) {
         on_text(stage, text, length);
         return;
     }
-    if (stage->error) return;
-    if (stage->context == CTX_DOCUMENT) {  // the figure text, copied once
+    if (stage->context == CTX_DOCUMENT) {  // more figure text, copied once
         TextBuffer *figure = &stage->figure_text;
         if (!stage->with_figure) return;
-        if (reserve_text_buffer(length, figure) != 1) {
+        if (!take_borrowed_figure_text(stage) || reserve_text_buffer(length, figure) != 1) {
             fail(stage, DOC_READ_NO_MEMORY);
             return;
         }
@@ -1048,17 +1076,19 @@ static void commit_stage(Stage *stage) {
 // without one has an empty figure.
 static int read_figure(Stage *stage) {
     Figure *figure = stage->document->figure;
-    const TextBuffer *text = &stage->figure_text;
+    // A section read where it lies is read as it stands: the figure and view
+    // readers pass over carriage returns as over line feeds.
+    const char *data = stage->borrowed ? stage->borrowed : stage->figure_text.data;
+    const int length = stage->borrowed ? stage->borrowed_length : stage->figure_text.length;
     static const char START_TAG[] = "<de_figure";
-    int holds_figure = 0;
-    for (int i = 0; !holds_figure && i + (int)sizeof START_TAG - 1 <= text->length; ++i)
-        holds_figure = memcmp(text->data + i, START_TAG, sizeof START_TAG - 1) == 0;
+    const int holds_figure =
+        length > 0 && memmem(data, (size_t)length, START_TAG, sizeof START_TAG - 1) != nullptr;
     if (!holds_figure) {
         clear_figure(figure);
         select_figure_tool(figure, TOOL_POINTER, nullptr);
         return 1;
     }
-    if (load_figure_text(figure, text->length, text->data) == 1) return 1;
+    if (load_figure_text(figure, length, data) == 1) return 1;
     stage->error = DOC_READ_BAD_FIGURE;
     return 0;
 }

@@ -408,9 +408,14 @@ TEST(DocumentXmlReader, FigureSectionReadsTheSameTakenWholeOrFromExpat) {
     const std::string unix_lines = Replaced(good, "\r\n", "\n");
     const std::string old_mac_lines = Replaced(unix_lines, "\n", "\r");
     const std::string section_in_comment = good.substr(0, open) + "<!-- <![CDATA[ -->" + good.substr(open);
+    // The figure text in two sections, cut inside a statement: the second
+    // follows the first, whether the first was read where it lies or copied.
+    const std::string two_sections = Replaced(good, "create_freepoint(1,", "create_freepoint(1]]><![CDATA[,");
+    const std::string two_sections_unix = Replaced(two_sections, "\r\n", "\n");
     // A byte the scan leaves to expat: the whole section goes to expat.
     const std::string with_c1_control = Replaced(good, "create_freepoint(1,", "create_freepoint(1,\xc2\x85");
-    for (const std::string *text : {&good, &unix_lines, &old_mac_lines, &section_in_comment}) {
+    for (const std::string *text :
+         {&good, &unix_lines, &old_mac_lines, &section_in_comment, &two_sections, &two_sections_unix}) {
         CoreDocument *document = create_document();
         EXPECT_EQ(1, Load(document, *text, &error));
         EXPECT_EQ(expected, SavedText(document));
