@@ -40,12 +40,40 @@ static const struct {
     {STATE_TEXT_EDITED, COUNT_TEXT_EDITED}, {STATE_HIGHLIGHTED, COUNT_HIGHLIGHTED},
 };
 
+static FlagChangeLog *g_flag_change_log = nullptr;
+
+void watch_flag_changes(FlagChangeLog *log) { g_flag_change_log = log; }
+
+int append_flag_change(FlagChangeLog *log, FigureObject *object) {
+    if (log->overflowed) return 0;
+    if (log->count == log->capacity) {
+        const int capacity = log->capacity ? log->capacity * 2 : 64;
+        FigureObject **objects =
+            static_cast<FigureObject **>(reallocate_block(sizeof(FigureObject *) * (size_t)capacity, log->objects));
+        if (!objects) {
+            log->overflowed = 1;
+            return 0;
+        }
+        log->objects = objects;
+        log->capacity = capacity;
+    }
+    log->objects[log->count++] = object;
+    return 1;
+}
+
+void free_flag_change_log(FlagChangeLog *log) {
+    release_block(log->objects);
+    log->objects = nullptr;
+    log->count = log->capacity = 0;
+}
+
 // Follows a change of the object's flag word in the counters and in the
 // animated-objects list. 0 when the animated list could not take the object:
 // its animated flag is then cleared again and not counted, so that flag,
 // counter and list still agree.
 static int adjust_counters(Figure *figure, FigureObject *object, uint32_t old_flags, uint32_t new_flags) {
     int result = 1;
+    if (g_flag_change_log && g_flag_change_log->figure == figure) append_flag_change(g_flag_change_log, object);
     for (const auto &counted : g_counted_flags) {
         int was = (old_flags & counted.flag) != 0;
         int is = (new_flags & counted.flag) != 0;
