@@ -438,7 +438,9 @@ int build_file_id_index(ViewReadContext *c) {
         int id = object->file_id;
         if (id <= 0) continue;
         if (id >= c->capacity) {
-            int capacity = c->capacity ? c->capacity : 256;
+            // The reader numbers the objects 1..count: one allocation mostly.
+            int capacity = c->capacity ? c->capacity * 2 : list->count + 1;
+            if (capacity < 256) capacity = 256;
             while (capacity <= id) capacity *= 2;
             FigureObject **objects = static_cast<FigureObject **>(
                 reallocate_block(sizeof(FigureObject *) * (size_t)capacity, c->by_file_id));

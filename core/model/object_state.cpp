@@ -469,23 +469,29 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(alloc_zeroed_block(sizeof(ObjectRuntimeState)));
+    // Cleared here: the allocator's clearing path costs more, and a figure
+    // read gets one of these per object.
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
+    zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
-        // its timer entry it keeps no state, and is as it was.
-        const int had_id = object->id != 0;
-        if ((is_number_like(object) || object->kind == KIND_TEXT_FREE_TEXT_ZONE) && figure->objects &&
-            !object_id(figure->objects, object)) {
-            release_block(state);
-            return 0;
+        // its timer entry it keeps no state, and is as it was. A timer is a
+        // number: the kinds with neither pass by with one test.
+        const int kind = object->kind;
+        if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
+            const int had_id = object->id != 0;
+            if (figure->objects && !object_id(figure->objects, object)) {
+                release_block(state);
+                return 0;
+            }
+            if (is_timer_object(object) && !register_timer(object, figure)) {
+                if (!had_id) set_object_id(object, 0);
+                release_block(state);
+                return 0;
+            }
         }
-        if (is_timer_object(object) && !register_timer(object, figure)) {
-            if (!had_id) set_object_id(object, 0);
-            release_block(state);
-            return 0;
-        }
-        if (object->kind == KIND_CONTAINER) ++figure->container_count;
+        if (kind == KIND_CONTAINER) ++figure->container_count;
     }
     object->runtime = state;
     if (is_text_kind(object->kind)) object->layout_fresh = 1;
