@@ -438,8 +438,9 @@ int build_file_id_index(ViewReadContext *c) {
         int id = object->file_id;
         if (id <= 0) continue;
         if (id >= c->capacity) {
-            // The reader numbers the objects 1..count: one allocation mostly.
-            int capacity = c->capacity ? c->capacity * 2 : list->count + 1;
+            // A whole list just read is numbered 1..count: one allocation
+            // then; a paste numbers only its own objects.
+            int capacity = c->capacity ? c->capacity * 2 : c->init_runtime ? list->count + 1 : 256;
             if (capacity < 256) capacity = 256;
             while (capacity <= id) capacity *= 2;
             FigureObject **objects = static_cast<FigureObject **>(
