@@ -397,6 +397,11 @@ struct ViewReadContext {
     uint32_t *written;           // owned, by file id: the states the text gives each object
     int checking;                // 1: statements are parsed, nothing is set
     int init_runtime;            // 1: the walk that indexes the objects gives each its runtime state
+    // The objects whose restored states may differ from those written: those
+    // the walk found carrying any, and every object whose flags changed while
+    // the statements were applied. An object written with a state got it from
+    // a statement, so it is one of them.
+    FlagChangeLog touched;
 };
 
 // States that rules tie to those of other objects (a solid's facets, a
@@ -433,7 +438,10 @@ int build_file_id_index(ViewReadContext *c) {
         int id = object->file_id;
         if (id <= 0) continue;
         if (id >= c->capacity) {
-            int capacity = c->capacity ? c->capacity : 256;
+            // A whole list just read is numbered 1..count: one allocation
+            // then; a paste numbers only its own objects.
+            int capacity = c->capacity ? c->capacity * 2 : c->init_runtime ? list->count + 1 : 256;
+            if (capacity < 256) capacity = 256;
             while (capacity <= id) capacity *= 2;
             FigureObject **objects = static_cast<FigureObject **>(
                 reallocate_block(sizeof(FigureObject *) * (size_t)capacity, c->by_file_id));
@@ -449,7 +457,9 @@ int build_file_id_index(ViewReadContext *c) {
             c->capacity = capacity;
         }
         // The first object with an id keeps it, as the list search would find.
-        if (!c->by_file_id[id]) c->by_file_id[id] = object;
+        if (c->by_file_id[id]) continue;
+        c->by_file_id[id] = object;
+        if (object->flags & kRestoredStates) append_flag_change(&c->touched, object);
     }
     return 1;
 }
@@ -751,34 +761,60 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 0, 0};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 0, 0, {}};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
+// Gives each indexed object back exactly the restored states written for it:
+// the rules applied statement by statement may have changed the states of
+// objects whose own states come later or earlier in the text. Only the
+// objects noted in touched can differ; all are visited when the note is
+// incomplete.
+int restore_written_states(ViewReadContext *c) {
+    if (c->touched.overflowed) {
+        for (int id = 1; id < c->capacity; ++id)
+            if (c->by_file_id[id] &&
+                !restore_object_flags(c->figure, c->by_file_id[id], kRestoredStates, c->written[id]))
+                return 0;
+        return 1;
+    }
+    for (int i = 0; i < c->touched.count; ++i) {
+        FigureObject *object = c->touched.objects[i];
+        const int id = object->file_id;
+        if (id <= 0 || id >= c->capacity || c->by_file_id[id] != object) continue;
+        if (!restore_object_flags(c->figure, object, kRestoredStates, c->written[id])) return 0;
+    }
+    return 1;
+}
+
 // read_view_text; with init_runtime, its walk of the objects also gives each
-// its runtime state, one walk less over a large figure just read.
-static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int init_runtime) {
+// its runtime state, one walk less over a large figure just read. checked:
+// the caller has checked the whole text already.
+static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int init_runtime,
+                             int checked) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
     // The whole text is checked before any statement is applied, so that a
     // refused text leaves the layers, the view and the modes as they were.
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime, {}};
+    context.touched.figure = figure;
     int checked_position = *position;
-    if (read_view_statements(text, length, &checked_position, &context) != 1) return 0;
+    if (!checked && read_view_statements(text, length, &checked_position, &context) != 1) return 0;
     context.checking = 0;
-    int result = build_file_id_index(&context) ? read_view_statements(text, length, position, &context) : 0;
-    // The rules applied statement by statement may have changed the states
-    // of objects whose own states come later or earlier in the text.
-    for (int id = 1; result == 1 && id < context.capacity; ++id)
-        if (context.by_file_id[id] &&
-            !restore_object_flags(figure, context.by_file_id[id], kRestoredStates, context.written[id]))
-            result = 0;
+    int result = build_file_id_index(&context);
+    if (result) {
+        watch_flag_changes(&context.touched);
+        result = read_view_statements(text, length, position, &context);
+        watch_flag_changes(nullptr);
+    }
+    if (result == 1) result = restore_written_states(&context);
+    free_flag_change_log(&context.touched);
     release_block(context.by_file_id);
     release_block(context.written);
     return result;
 }
 
 int read_view_text(Figure *figure, const char *text, int length, int *position) {
-    return read_view_text_of(figure, text, length, position, 0);
+    return read_view_text_of(figure, text, length, position, 0, 0);
 }
 
 int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure)) {
@@ -792,7 +828,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     FigureReadOptions read_options = {nullptr, nullptr};
     int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
     release_block(read_options.remapped_command);
-    ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0};
+    ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0, {}};
     int checked_position = source.position;
     ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
     if (!ok) {
@@ -806,7 +842,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
     // Checked above: only memory can fail here, which leaves the figure empty.
-    if (read_view_text_of(figure, buffer, length, &source.position, 1) != 1) {
+    if (read_view_text_of(figure, buffer, length, &source.position, 1, 1) != 1) {
         adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);
         return 0;

@@ -40,12 +40,40 @@ static const struct {
     {STATE_TEXT_EDITED, COUNT_TEXT_EDITED}, {STATE_HIGHLIGHTED, COUNT_HIGHLIGHTED},
 };
 
+static FlagChangeLog *g_flag_change_log = nullptr;
+
+void watch_flag_changes(FlagChangeLog *log) { g_flag_change_log = log; }
+
+int append_flag_change(FlagChangeLog *log, FigureObject *object) {
+    if (log->overflowed) return 0;
+    if (log->count == log->capacity) {
+        const int capacity = log->capacity ? log->capacity * 2 : 64;
+        FigureObject **objects =
+            static_cast<FigureObject **>(reallocate_block(sizeof(FigureObject *) * (size_t)capacity, log->objects));
+        if (!objects) {
+            log->overflowed = 1;
+            return 0;
+        }
+        log->objects = objects;
+        log->capacity = capacity;
+    }
+    log->objects[log->count++] = object;
+    return 1;
+}
+
+void free_flag_change_log(FlagChangeLog *log) {
+    release_block(log->objects);
+    log->objects = nullptr;
+    log->count = log->capacity = 0;
+}
+
 // Follows a change of the object's flag word in the counters and in the
 // animated-objects list. 0 when the animated list could not take the object:
 // its animated flag is then cleared again and not counted, so that flag,
 // counter and list still agree.
 static int adjust_counters(Figure *figure, FigureObject *object, uint32_t old_flags, uint32_t new_flags) {
     int result = 1;
+    if (g_flag_change_log && g_flag_change_log->figure == figure) append_flag_change(g_flag_change_log, object);
     for (const auto &counted : g_counted_flags) {
         int was = (old_flags & counted.flag) != 0;
         int is = (new_flags & counted.flag) != 0;
@@ -441,23 +469,29 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(alloc_zeroed_block(sizeof(ObjectRuntimeState)));
+    // Cleared here: the allocator's clearing path costs more, and a figure
+    // read gets one of these per object.
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
+    zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
-        // its timer entry it keeps no state, and is as it was.
-        const int had_id = object->id != 0;
-        if ((is_number_like(object) || object->kind == KIND_TEXT_FREE_TEXT_ZONE) && figure->objects &&
-            !object_id(figure->objects, object)) {
-            release_block(state);
-            return 0;
+        // its timer entry it keeps no state, and is as it was. A timer is a
+        // number: the kinds with neither pass by with one test.
+        const int kind = object->kind;
+        if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
+            const int had_id = object->id != 0;
+            if (figure->objects && !object_id(figure->objects, object)) {
+                release_block(state);
+                return 0;
+            }
+            if (is_timer_object(object) && !register_timer(object, figure)) {
+                if (!had_id) set_object_id(object, 0);
+                release_block(state);
+                return 0;
+            }
         }
-        if (is_timer_object(object) && !register_timer(object, figure)) {
-            if (!had_id) set_object_id(object, 0);
-            release_block(state);
-            return 0;
-        }
-        if (object->kind == KIND_CONTAINER) ++figure->container_count;
+        if (kind == KIND_CONTAINER) ++figure->container_count;
     }
     object->runtime = state;
     if (is_text_kind(object->kind)) object->layout_fresh = 1;

@@ -51,6 +51,23 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
 // back the states it finds written for each object. 1, or as above.
 int restore_object_flags(Figure *figure, FigureObject *object, uint32_t mask, uint32_t flags);
 
+// While a log watches a figure, every object of that figure whose flag word
+// changes through this file's functions is appended to it (an object may come
+// more than once): a reader that puts states back learns which objects the
+// rules reached. One log is watched at a time.
+struct FlagChangeLog {
+    Figure *figure;
+    FigureObject **objects;   // owned
+    int count;
+    int capacity;
+    int overflowed;           // 1 when memory ran out: the log misses objects
+};
+// Starts watching with the log (none: stops).
+void watch_flag_changes(FlagChangeLog *log);
+// Appends the object to the log; 0 (and overflowed) when memory runs out.
+int append_flag_change(FlagChangeLog *log, FigureObject *object);
+void free_flag_change_log(FlagChangeLog *log);
+
 // One flag on one object; each returns the result of set_object_flags.
 int set_object_selected(Figure *figure, FigureObject *object, int on);
 int set_object_hidden(Figure *figure, FigureObject *object, int on);

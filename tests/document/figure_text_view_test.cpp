@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 #include <string.h>
+#include <map>
+#include <stdlib.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -287,5 +290,225 @@ TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
         }
         // And the text written again is the same.
         EXPECT_EQ(view_part(text), view_part(write_buffer(copy.figure, &options)));
+    }
+}
+
+namespace {
+
+// The objects of RuleFigure, by index.
+enum RuleObject { CORNER, POLYGON, EDGE, PRISM, FACET, NUMBER, RESULT, POINT, LABEL, RULE_OBJECT_COUNT };
+
+// A figure whose objects the rules of the flag setter tie together: a
+// polygon and its edge, a prism and its facet, a number under a calculator
+// result, a point and its label.
+struct RuleFigure {
+    ViewFigure f;
+    FigureObject *objects[RULE_OBJECT_COUNT] = {};
+    RuleFigure() {
+        ObjectList *list = f.list();
+        FigureObject *corners[3] = {create_free_point(list, 0, 0), create_free_point(list, 2, 0),
+                                    create_free_point(list, 0, 2)};
+        objects[CORNER] = corners[0];
+        objects[POLYGON] = create_polygon(list, corners, 3);
+        objects[EDGE] = create_polygon_edge(list, objects[POLYGON], 0);
+        objects[PRISM] = create_prism(list, objects[POLYGON], create_free_number(list, 1));
+        objects[FACET] = create_polyhedron_facet(list, objects[PRISM], 1);
+        objects[NUMBER] = create_free_number(list, 2);
+        objects[RESULT] = create_calculator_result_number(list, &objects[NUMBER], 1, "a*2");
+        objects[POINT] = create_free_point(list, 5, 5);
+        objects[LABEL] = create_glued_text(list, &objects[POINT], 1);
+        evaluate_all_objects(list, nullptr);
+    }
+};
+
+// The names of the state statements that write restored states.
+struct WrittenState {
+    const char *name;
+    uint32_t flag;
+    int on;
+};
+
+const WrittenState kWrittenStates[] = {
+    {"s00", STATE_SELECTED, 1},     {"s01", STATE_HIDDEN, 1},       {"s10", STATE_HIDDEN, 0},
+    {"unmask", STATE_HIDDEN, 0},    {"s02", STATE_GHOST, 1},        {"s04a", STATE_MOVE_LOCKED, 1},
+    {"s11", STATE_MOVE_LOCKED, 0},  {"s04b", STATE_EDIT_LOCKED, 1},
+};
+
+const uint32_t kRestored = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
+
+// What reading the statements must give: each applied in turn, then every
+// object read given back exactly the restored states written for it.
+void apply_then_restore(ViewFigure *f, const std::vector<std::string> &statements) {
+    std::map<int, uint32_t> written;
+    for (const std::string &statement : statements) {
+        ASSERT_EQ(1, apply_view_statement(statement.c_str(), f->figure)) << statement;
+        const std::string name = statement.substr(0, statement.find('('));
+        const int id = atoi(statement.c_str() + name.size() + 1);
+        for (const WrittenState &state : kWrittenStates)
+            if (name == state.name && object_with_file_id(f, id)) {
+                if (state.on)
+                    written[id] |= state.flag;
+                else
+                    written[id] &= ~state.flag;
+            }
+    }
+    for (FigureObject *o = f->list()->first; o; o = o->next)
+        if (o->file_id > 0) restore_object_flags(f->figure, o, kRestored, written[o->file_id]);
+}
+
+void expect_same_states(ViewFigure *expected, ViewFigure *read) {
+    ASSERT_EQ(expected->list()->count, read->list()->count);
+    for (FigureObject *e = expected->list()->first, *r = read->list()->first; e && r; e = e->next, r = r->next)
+        EXPECT_EQ(e->flags, r->flags) << "object " << e->file_id << " kind " << e->kind;
+    for (int i = 0; i < FIGURE_COUNTER_COUNT; ++i)
+        EXPECT_EQ(expected->figure->counters[i], read->figure->counters[i]) << "counter " << i;
+}
+
+// A view text whose statements are tied by the rules, in the figure's file ids.
+struct RuleStep {
+    const char *name;
+    int object;               // RuleObject, or -1: name is the whole statement
+    const char *arguments;    // after the file id
+};
+
+std::vector<std::string> rule_statements(const RuleFigure &source, const std::vector<RuleStep> &steps) {
+    std::vector<std::string> statements;
+    for (const RuleStep &step : steps)
+        statements.push_back(step.object < 0 ? std::string(step.name)
+                                             : std::string(step.name) + "(" +
+                                                   std::to_string(source.objects[step.object]->file_id) +
+                                                   step.arguments + ")");
+    return statements;
+}
+
+} // namespace
+
+// Both readers (paste and load) against the statements applied one by one
+// and every object given back its written states afterwards: the rules of
+// one statement reach objects named earlier, later or never.
+TEST(ViewText, ReadStatesEqualStatementsThenWrittenStates) {
+    const struct Case {
+        const char *what;
+        std::vector<RuleStep> steps;
+    } cases[] = {
+        {"no statement", {}},
+        {"a hidden polygon hides its edge, which was not written hidden", {{"s01", POLYGON, ""}}},
+        {"the edge shown before its polygon is hidden", {{"s10", EDGE, ""}, {"s01", POLYGON, ""}}},
+        {"the edge shown after its polygon is hidden", {{"s01", POLYGON, ""}, {"s10", EDGE, ""}}},
+        {"a locked, selected, hidden prism and its facet", {{"s00", PRISM, ""}, {"s04a", PRISM, ""}, {"s01", PRISM, ""}, {"s11", FACET, ""}}},
+        {"an edit-locked result locks its number", {{"s04b", RESULT, ""}}},
+        {"a hidden point hides its selected label", {{"s00", LABEL, ""}, {"s01", POINT, ""}}},
+        {"a ghost drops the selection written before", {{"s00", CORNER, ""}, {"s02", CORNER, ""}}},
+        {"a block pattern makes the polygon's corners ghosts", {{"s08", POLYGON, ""}}},
+        {"a tangram piece, then its corner selected", {{"s07", POLYGON, ""}, {"s00", CORNER, ""}}},
+        {"animating a move-locked point unlocks it", {{"s04a", POINT, ""}, {"s03", POINT, ",1,cms,0,1"}}},
+        {"a fully locked point refuses the selection the text writes",
+         {{"set_move_lock_active_mode(1)", -1, ""}, {"set_edit_lock_active_mode(1)", -1, ""},
+          {"s04a", POINT, ""}, {"s04b", POINT, ""}, {"s00", POINT, ""}}},
+        {"a state set and cleared again", {{"s04a", EDGE, ""}, {"s11", EDGE, ""}}},
+        {"an object the text did not read", {{"s01(999)", -1, ""}, {"s00", POINT, ""}}},
+    };
+    RuleFigure source;
+    for (int i = 0; i < RULE_OBJECT_COUNT; ++i) ASSERT_NE(nullptr, source.objects[i]) << i;
+    const FigureWriteOptions document = {0, 1, 1, 0, 0, 0};
+    std::string figure_part = write_buffer(source.f.figure, &document);
+    figure_part = figure_part.substr(0, figure_part.find("<cg_view"));
+    const std::string start = "<cg_view version=\"1.0.1\" format=\"1.0\">";
+    const std::string end = "</cg_view>";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> statements = rule_statements(source, c.steps);
+        std::string view;
+        for (const std::string &statement : statements) view += statement + ";";
+        const std::string text = figure_part + start + view + end;
+        const std::string bare = figure_part + start + end;
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load ? "load" : "paste");
+            ViewFigure expected, read;
+            if (load) {
+                ASSERT_EQ(1, load_figure_text(expected.figure, (int)bare.size(), bare.data()));
+                ASSERT_EQ(1, load_figure_text(read.figure, (int)text.size(), text.data()));
+            } else {
+                ASSERT_EQ(1, read_figure_buffer(bare.data(), (int)bare.size(), expected.figure, nullptr));
+                ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), read.figure, nullptr));
+            }
+            apply_then_restore(&expected, statements);
+            expect_same_states(&expected, &read);
+        }
+    }
+}
+
+// A view text read over objects that carry states already: those it does not
+// write are taken back too.
+TEST(ViewText, ViewTextOverStatesAlreadySetGivesTheWrittenOnes) {
+    const std::vector<RuleStep> views[] = {
+        {},
+        {{"s00", LABEL, ""}},
+        {{"s01", POLYGON, ""}, {"s10", EDGE, ""}},
+    };
+    for (const std::vector<RuleStep> &steps : views) {
+        RuleFigure expected, read;
+        for (RuleFigure *f : {&expected, &read}) {
+            Figure *figure = f->f.figure;
+            set_object_hidden(figure, f->objects[POINT], 1);
+            set_object_selected(figure, f->objects[CORNER], 1);
+            set_object_edit_locked(figure, f->objects[RESULT], 1);
+            set_object_move_locked(figure, f->objects[PRISM], 1);
+            write_buffer(figure, nullptr);
+        }
+        const std::vector<std::string> statements = rule_statements(read, steps);
+        std::string view = "<cg_view version=\"1.0.1\" format=\"1.0\">";
+        for (const std::string &statement : statements) view += statement + ";";
+        view += "</cg_view>";
+        SCOPED_TRACE(view);
+        int position = 0;
+        ASSERT_EQ(1, read_view_text(read.f.figure, view.data(), (int)view.size(), &position));
+        apply_then_restore(&expected.f, statements);
+        expect_same_states(&expected.f, &read.f);
+    }
+}
+
+// Memory running out while a view text with tied states is loaded: the load
+// either gives the states above or fails, leaving the figure as it was or
+// empty. The first change of a state may come last, where running out of
+// memory for noting the changed objects still lets the load end.
+TEST(ViewText, LoadRunningOutOfMemoryGivesTheStatesOrFails) {
+    RuleFigure source;
+    const FigureWriteOptions document = {0, 1, 1, 0, 0, 0};
+    std::string figure_part = write_buffer(source.f.figure, &document);
+    figure_part = figure_part.substr(0, figure_part.find("<cg_view"));
+    const std::vector<RuleStep> views[] = {
+        {{"s10", EDGE, ""}, {"s00", LABEL, ""}, {"s04b", RESULT, ""}, {"s01", POLYGON, ""}, {"s01", POINT, ""}},
+        {{"s10", EDGE, ""}, {"s11", EDGE, ""}, {"s01", POLYGON, ""}},
+    };
+    for (const std::vector<RuleStep> &steps : views) {
+        const std::vector<std::string> statements = rule_statements(source, steps);
+        std::string view;
+        for (const std::string &statement : statements) view += statement + ";";
+        SCOPED_TRACE(view);
+        const std::string text = figure_part + "<cg_view version=\"1.0.1\" format=\"1.0\">" + view + "</cg_view>";
+        const std::string bare = figure_part + "<cg_view version=\"1.0.1\" format=\"1.0\"></cg_view>";
+        ViewFigure expected;
+        ASSERT_EQ(1, load_figure_text(expected.figure, (int)bare.size(), bare.data()));
+        apply_then_restore(&expected, statements);
+        int loaded = 0, failed = 0;
+        for (long successes = 0; successes < 100000 && !loaded; ++successes) {
+            ViewFigure read;
+            FigureObject *own = create_free_point(read.list(), 0, 0);
+            set_allocation_failure_countdown(successes);
+            const int result = load_figure_text(read.figure, (int)text.size(), text.data());
+            set_allocation_failure_countdown(-1);
+            if (result == 1) {
+                loaded = 1;
+                expect_same_states(&expected, &read);
+                continue;
+            }
+            ++failed;
+            const int kept = read.list()->count == 1 && read.list()->first == own;
+            EXPECT_TRUE(kept || read.list()->count == 0) << successes;
+            for (int i = 0; i < FIGURE_COUNTER_COUNT; ++i) EXPECT_EQ(0, read.figure->counters[i]) << successes;
+        }
+        EXPECT_EQ(1, loaded);
+        EXPECT_GT(failed, 10);
     }
 }

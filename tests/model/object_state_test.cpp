@@ -11,7 +11,9 @@
 #include "core/objects/rich_text.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdlib.h>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -506,6 +508,97 @@ TEST_F(ObjectStateTest, ReleaseFreesTheCachedRichText) {
     cache->context = static_cast<RichTextContext *>(allocate_cleared(sizeof(RichTextContext)));
     text->runtime->text_cache = cache;
     remove(text);
+}
+
+// What joining gives each kind: a cleared runtime state always (a block just
+// freed full of other bytes is what the allocator hands out next), a runtime
+// id to numbers and text zones, a timer entry to the timer, a count to
+// containers, a fresh layout mark to texts.
+TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
+    struct Case {
+        int kind;
+        const char *symbol;   // the name of a symbolic number
+        int gets_id;
+        int timer;
+        int container;
+        int text;
+    } cases[] = {
+        {KIND_POINT_FREE, nullptr, 0, 0, 0, 0},
+        {KIND_LINE_SEGMENT_BY_TWO_POINTS, nullptr, 0, 0, 0, 0},
+        {KIND_NUMBER_FREE, nullptr, 1, 0, 0, 0},
+        {KIND_NUMBER_BUILT, nullptr, 1, 0, 0, 0},
+        {KIND_NUMBER_FREE_SYMBOLIC, "clock", 1, 0, 0, 0},
+        {KIND_NUMBER_FREE_SYMBOLIC, "timer", 1, 1, 0, 0},
+        {KIND_MACRO_INSTANCE_NUMBER, nullptr, 1, 0, 0, 0},
+        {KIND_SLIDER, nullptr, 1, 0, 0, 0},
+        {KIND_TEXT_FREE_TEXT_ZONE, nullptr, 1, 0, 0, 1},
+        {KIND_TEXT_FREE, nullptr, 0, 0, 0, 1},
+        {KIND_EXPRESSION, nullptr, 0, 0, 0, 0},
+        {KIND_CONTAINER, nullptr, 0, 0, 1, 0},
+    };
+    const std::vector<unsigned char> cleared(sizeof(ObjectRuntimeState), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.symbol ? c.symbol : ""));
+        FigureObject *object =
+            create_figure_object(figure->objects, c.kind, sizeof(FigureObject) + 1024, 0, nullptr);
+        ASSERT_NE(nullptr, object);
+        if (c.symbol) store_symbolic_number_name(object, c.symbol);
+        const int timers = figure->timer_count;
+        const int containers = figure->container_count;
+        void *used = allocate_block(sizeof(ObjectRuntimeState));
+        ASSERT_NE(nullptr, used);
+        memset(used, 0xA5, sizeof(ObjectRuntimeState));
+        release_block(used);
+        ASSERT_EQ(1, init_object_runtime(object, figure));
+        ASSERT_NE(nullptr, object->runtime);
+        EXPECT_EQ(0, memcmp(cleared.data(), object->runtime, cleared.size()));
+        EXPECT_EQ(c.gets_id, object->id != 0);
+        EXPECT_EQ(timers + c.timer, figure->timer_count);
+        EXPECT_EQ(containers + c.container, figure->container_count);
+        EXPECT_EQ(c.text, object->layout_fresh);
+        remove(object);
+        EXPECT_EQ(containers, figure->container_count);
+    }
+}
+
+// A log watching one figure: every object whose flags a change or a rule
+// reaches, none of another figure, nothing once the watch has stopped; a log
+// that got no memory says so.
+TEST_F(ObjectStateTest, FlagChangeLogNotesEveryObjectTheRulesReach) {
+    std::vector<FigureObject *> edges;
+    std::vector<FigureObject *> corners;
+    FigureObject *triangle = make_triangle(&edges, &corners);
+    Figure *other = create_figure();
+    ASSERT_NE(nullptr, other);
+    FigureObject *elsewhere = create_figure_object(other->objects, KIND_POINT_FREE, sizeof(FigureObject) + 512, 0,
+                                                   nullptr);
+    FlagChangeLog log = {figure, nullptr, 0, 0, 0};
+    watch_flag_changes(&log);
+    set_object_hidden(figure, triangle, 1);
+    set_object_hidden(figure, triangle, 1);   // no change, no note
+    set_object_selected(other, elsewhere, 1);
+    restore_object_flags(figure, edges[0], STATE_HIDDEN, 0);
+    watch_flag_changes(nullptr);
+    set_object_hidden(figure, corners[0], 1);
+    std::vector<FigureObject *> noted(log.objects, log.objects + log.count);
+    std::vector<FigureObject *> expected = {triangle, edges[0], edges[1], edges[2], edges[0]};
+    std::sort(noted.begin(), noted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, noted);
+    EXPECT_EQ(0, log.overflowed);
+    free_flag_change_log(&log);
+    EXPECT_EQ(nullptr, log.objects);
+
+    watch_flag_changes(&log);
+    set_allocation_failure_countdown(0);
+    set_object_hidden(figure, triangle, 0);
+    set_allocation_failure_countdown(-1);
+    watch_flag_changes(nullptr);
+    EXPECT_EQ(1, log.overflowed);
+    EXPECT_EQ(0, log.count);
+    EXPECT_EQ(0, is_object_hidden(figure, edges[1]));
+    free_flag_change_log(&log);
+    free_figure(&other);
 }
 
 }  // namespace
