@@ -40,7 +40,8 @@ static const struct {
     {STATE_TEXT_EDITED, COUNT_TEXT_EDITED}, {STATE_HIGHLIGHTED, COUNT_HIGHLIGHTED},
 };
 
-static FlagChangeLog *g_flag_change_log = nullptr;
+// Per thread: a document read in the background watches its own figure.
+static thread_local FlagChangeLog *g_flag_change_log = nullptr;
 
 void watch_flag_changes(FlagChangeLog *log) { g_flag_change_log = log; }
 

@@ -54,7 +54,7 @@ int restore_object_flags(Figure *figure, FigureObject *object, uint32_t mask, ui
 // While a log watches a figure, every object of that figure whose flag word
 // changes through this file's functions is appended to it (an object may come
 // more than once): a reader that puts states back learns which objects the
-// rules reached. One log is watched at a time.
+// rules reached. One log is watched at a time on each thread.
 struct FlagChangeLog {
     Figure *figure;
     FigureObject **objects;   // owned
