@@ -131,7 +131,15 @@ static size_t fixed_form(double value, char *out) {
     int decimals = 15;
     unsigned long long n = round_scaled(b, decimals);
     if (!reads_back_scaled(b, n, decimals)) n = round_scaled(b, ++decimals);
-    unsigned long long whole = n / kTens[decimals], part = n % kTens[decimals];
+    // The two divisors written out, so that each division is a multiplication.
+    unsigned long long whole, part;
+    if (decimals == 15) {
+        whole = n / 1000000000000000ull;
+        part = n % 1000000000000000ull;
+    } else {
+        whole = n / 10000000000000000ull;
+        part = n % 10000000000000000ull;
+    }
     char *end = out;
     if (value < 0) *end++ = '-';
     end = std::to_chars(end, end + 24, whole).ptr;

@@ -21,6 +21,9 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <math.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -248,9 +251,25 @@ static int append_sanitized_text(TextBuffer *buffer, const char *text, int count
     const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
     int run = 0;
     for (int i = 0; i < count;) {
-        // Printable ASCII, nearly all of a figure text, passes eight bytes at
-        // a time: no byte below 0x20 (it would borrow into its top bit) nor
-        // above 0x7F.
+#if defined(__SSE2__)
+        // Printable ASCII and line ends, nearly all of a figure text, pass
+        // sixteen bytes at a time: a signed byte above 0x1F is printable
+        // ASCII, and tab, line feed and carriage return are kept as they are.
+        if (i + 16 <= count) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            __m128i kept = _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F));
+            kept = _mm_or_si128(kept, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+            kept = _mm_or_si128(kept, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+            kept = _mm_or_si128(kept, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+            if (_mm_movemask_epi8(kept) == 0xFFFF) {
+                i += 16;
+                run += 16;
+                continue;
+            }
+        }
+#endif
+        // Printable ASCII passes eight bytes at a time: no byte below 0x20
+        // (it would borrow into its top bit) nor above 0x7F.
         uint64_t eight = 0;
         if (i + 8 <= count && (memcpy(&eight, s + i, 8),
                                ((eight - 0x2020202020202020ull) | eight) & 0x8080808080808080ull) == 0) {

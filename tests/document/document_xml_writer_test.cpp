@@ -3,6 +3,9 @@
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
+#include "core/model/builders.h"
+#include "core/base/object_record.h"
+#include "core/model/figure.h"
 #include "core/base/core_memory.h"
 #include "support/document_fixtures.h"
 
@@ -68,6 +71,28 @@ TEST(DocumentXmlWriter, EscapesEveryTextAndKeepsItWellFormed) {
         const std::string written = Escaped(c.text, c.attribute);
         EXPECT_EQ(c.written, written);
         EXPECT_EQ(1, is_xml_text(written.data(), (int)written.size()));
+    }
+}
+
+// The figure's section keeps what XML allows and replaces or drops the rest,
+// wherever the bytes fall in the writer's steps of sixteen.
+TEST(DocumentXmlWriter, FigureSectionDropsControlsAndReplacesBadBytesWhereverTheyFall) {
+    for (int lead = 0; lead < 20; ++lead) {
+        SCOPED_TRACE(lead);
+        CoreDocument *document = create_document();
+        FigureObject *point = create_free_point(document->figure->objects, 1, 2);
+        ASSERT_NE(nullptr, point);
+        const std::string pad((size_t)lead, 'x'), tail(20, 'y');
+        point->comment = duplicate_text((pad + "a\x01" "b\xe9" "c\td" + tail).c_str());
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+        const std::string saved(text, (size_t)length);
+        release_block(text);
+        // The figure text drops the control characters; the section replaces the Latin-1 byte.
+        EXPECT_NE(std::string::npos, saved.find(pad + "ab\xef\xbf\xbd" "cd" + tail));
+        EXPECT_EQ(1, is_xml_text(saved.data(), (int)saved.size()));
+        free_document(document);
     }
 }
 
