@@ -8,6 +8,7 @@
 #include <charconv>
 #include <math.h>
 #include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 #include <system_error>
 
@@ -109,16 +110,33 @@ static bool reads_back_scaled(const BinaryValue &b, unsigned long long n, int p)
     return gap < kFives[p] || (gap == kFives[p] && !(b.m & 1));
 }
 
-// Writes the count digits of n (leading zeros kept), two at a time, and
-// returns the end.
+static const char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight digits of v < 10^8, leading zeros kept: its two halves are
+// written independently of each other.
+static void put_eight_digits(char *out, uint32_t v) {
+    const uint32_t high = v / 10000, low = v % 10000;
+    memcpy(out, kPairs + 2 * (high / 100), 2);
+    memcpy(out + 2, kPairs + 2 * (high % 100), 2);
+    memcpy(out + 4, kPairs + 2 * (low / 100), 2);
+    memcpy(out + 6, kPairs + 2 * (low % 100), 2);
+}
+
+// Writes the count digits of n (leading zeros kept), eight and then two at
+// a time, and returns the end.
 static char *put_digits(char *out, unsigned long long n, int count) {
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     int i = count;
-    for (; i >= 2; i -= 2, n /= 100) memcpy(out + i - 2, kPairs + 2 * (n % 100), 2);
-    if (i) out[0] = (char)('0' + n % 10);
+    for (; i >= 8; i -= 8) {
+        const unsigned long long q = n / 100000000ull;
+        put_eight_digits(out + i - 8, (uint32_t)(n - q * 100000000ull));
+        n = q;
+    }
+    uint32_t rest = (uint32_t)(n % 100000000ull);  // its last digits are those left to write
+    for (; i >= 2; i -= 2, rest /= 100) memcpy(out + i - 2, kPairs + 2 * (rest % 100), 2);
+    if (i) out[0] = (char)('0' + rest % 10);
     return out + count;
 }
 

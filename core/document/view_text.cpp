@@ -29,6 +29,7 @@
 
 #include <math.h>
 #include <stdlib.h>
+#include <limits.h>
 #include <string.h>
 
 namespace {
@@ -38,6 +39,7 @@ const char kViewEndTag[] = "</cg_view>";
 // A view statement or tag reaching this length is damage.
 const int VIEW_STATEMENT_LIMIT = 1023;
 const int LINE_BUFFER_MINIMUM = 128;
+const int BYTES_PER_OBJECT_ESTIMATE = 48;
 
 const FigureWriteOptions kDocumentOptions = {0, 1, 1, 0, 0, 0};
 
@@ -353,7 +355,12 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     int slot = writer_size_slot(options);
     LineSink sink;
     sink.line_ends = options->short_keywords ? 0 : 1;
-    int hint = figure->writer_sizes[slot] + LINE_BUFFER_MINIMUM;
+    // The last write of the same kind gives the size; before the first, a
+    // large figure takes about this much per object, where growing by steps
+    // would move the whole text about twenty times.
+    const int last_size = figure->writer_sizes[slot];
+    const int estimate = list->count < INT_MAX / BYTES_PER_OBJECT_ESTIMATE ? list->count * BYTES_PER_OBJECT_ESTIMATE : 0;
+    int hint = (last_size > 0 ? last_size : estimate) + LINE_BUFFER_MINIMUM;
     if (!init_string_buffer(&sink.text, hint > LINE_BUFFER_MINIMUM ? hint : LINE_BUFFER_MINIMUM) || !sink.text.data)
         return 0;
 
