@@ -155,7 +155,8 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
     if (!object || !figure || !sink || object->file_id <= 0) return 0;
     char line[256];
     // Most objects carry no state: their rows are passed over at once.
-    const int stated = (object->flags & kStateRowFlags) || (object->runtime && object->runtime->animation);
+    const int stated = (object->flags & kStateRowFlags) ||
+                       (object->runtime && animation_records_alive() && object->runtime->animation);
     for (const StateRow &row : kStateRows) {
         if (!stated) break;
         const char *name = short_flag ? row.short_name : row.long_name;
@@ -263,9 +264,10 @@ int write_listed_states(FigureObject *const *listed, int count, Figure *figure, 
         highest = id;
     }
     *out_ascending = 1;
+    const int animations = animation_records_alive();
     for (int i = 0; i < count; ++i) {
         if (i + 8 < count) __builtin_prefetch(listed[i + 8]);
-        if (i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
+        if (animations && i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
             __builtin_prefetch(listed[i + 4]->runtime);
         if (listed[i]->file_id > 0 &&
             !write_object_states(listed[i], figure, options->short_keywords, options->selection_states, sink, data))

@@ -40,6 +40,8 @@ static const struct {
     {STATE_TEXT_EDITED, COUNT_TEXT_EDITED}, {STATE_HIGHLIGHTED, COUNT_HIGHLIGHTED},
 };
 
+std::atomic<int> g_animation_records{0};
+
 // Per thread: a document read in the background watches its own figure.
 static thread_local FlagChangeLog *g_flag_change_log = nullptr;
 
@@ -556,6 +558,7 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         for (DragBuffer &buffer : state->drag_buffers) release_block(buffer.data);
         release_block(state->drag_points);
         free_rich_text(state->text_cache);
+        if (state->animation) g_animation_records.fetch_sub(1, std::memory_order_relaxed);
         release_block(state->animation);
         release_block(state);
         object->runtime = nullptr;

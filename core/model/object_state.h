@@ -7,6 +7,8 @@
 // the figure that carry its bit.
 #pragma once
 
+#include <atomic>
+
 #include "core/base/geometry_types.h"
 #include "core/base/object_record.h"
 
@@ -20,6 +22,12 @@ struct DragBuffer {
     void *data;     // owned
     int size;
 };
+
+// The animation records alive in the process, of every figure: while there
+// is none, a walk need not look into each object's runtime state for one.
+// Atomic: figures on other threads count here too.
+extern std::atomic<int> g_animation_records;
+inline int animation_records_alive() { return g_animation_records.load(std::memory_order_relaxed) > 0; }
 
 // Transient per-object data, never saved; owned by the object, created by
 // init_object_runtime and freed by release_deleted_object.

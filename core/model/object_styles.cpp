@@ -591,6 +591,7 @@ int set_animation_parameters(Figure *figure, FigureObject *object, const Animati
     if (!object->runtime->animation) {
         object->runtime->animation = static_cast<AnimationParameters *>(allocate_cleared(sizeof(AnimationParameters)));
         if (!object->runtime->animation) return 0;
+        g_animation_records.fetch_add(1, std::memory_order_relaxed);
     }
     return copy_animation_parameters(parameters, object->runtime->animation);
 }
