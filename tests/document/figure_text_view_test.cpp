@@ -12,6 +12,7 @@
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/evaluation.h"
 #include "tests/support/document_fixtures.h"
@@ -84,6 +85,26 @@ TEST(ViewText, StateNamesLongShortAndOlder) {
     EXPECT_EQ(1, apply_view_statement("mask(9)", f.figure));
     EXPECT_EQ(0, apply_view_statement("mask(x)", f.figure));
     EXPECT_EQ(0, apply_view_statement("no_such_statement(1)", f.figure));
+}
+
+// Animation parameters are written whether the point is animated or not;
+// the count that lets the writer skip looking for them follows the records
+// as they come and go.
+TEST(ViewText, AnimationParametersAreWrittenWhileAnyRecordLives) {
+    const int before = g_animation_records.load();
+    {
+        ViewFigure f;
+        FigureObject *still = create_free_point(f.list(), 1, 0);
+        create_free_point(f.list(), 2, 0);
+        AnimationParameters parameters;
+        ASSERT_EQ(1, get_animation_parameters(&parameters, still, f.figure));
+        ASSERT_EQ(1, set_animation_parameters(f.figure, still, &parameters));
+        EXPECT_EQ(before + 1, g_animation_records.load());
+        const std::string written = view_part(write_buffer(f.figure, nullptr));
+        EXPECT_NE(std::string::npos, written.find("animate(1,")) << written;
+        EXPECT_EQ(std::string::npos, written.find("animate(2,")) << written;
+    }
+    EXPECT_EQ(before, g_animation_records.load());
 }
 
 TEST(ViewText, FreezeTimerOnlyTakesTheTimerNumber) {
