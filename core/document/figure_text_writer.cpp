@@ -128,8 +128,25 @@ template <size_t N> inline int put(WriteContext *c, const char (&text)[N]) { ret
 
 int put_text(WriteContext *c, const char *text) { return !text || put_bytes(c, text, (int)strlen(text)); }
 
+// Where length bytes and a terminator fit after the statement's text: they
+// are written there in place; none when the statement must grow first.
+inline char *statement_room(WriteContext *c, int length) {
+    StringBuffer *s = &c->statement;
+    return s->data && length < s->capacity - s->length ? s->data + s->length : nullptr;
+}
+
+// The statement's text now ends at end, written in place.
+inline int end_statement_at(WriteContext *c, char *end) {
+    *end = '\0';
+    c->statement.length = (int)(end - c->statement.data);
+    return 1;
+}
+
+const int INT_TEXT_ROOM = 16;  // a comma, a sign and ten digits
+
 int put_int(WriteContext *c, int value) {
-    char text[16];
+    if (char *at = statement_room(c, INT_TEXT_ROOM)) return end_statement_at(c, std::to_chars(at, at + INT_TEXT_ROOM, value).ptr);
+    char text[INT_TEXT_ROOM];
     std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
     return put_bytes(c, text, (int)(r.ptr - text));
 }
@@ -151,13 +168,24 @@ int put_quoted(WriteContext *c, const char *text) {
 
 // The comma and the digits go into the statement in one piece.
 int put_arg_int(WriteContext *c, int value) {
-    char text[16] = ",";
+    if (char *at = statement_room(c, INT_TEXT_ROOM)) {
+        *at = ',';
+        return end_statement_at(c, std::to_chars(at + 1, at + INT_TEXT_ROOM, value).ptr);
+    }
+    char text[INT_TEXT_ROOM];
+    text[0] = ',';
     std::to_chars_result r = std::to_chars(text + 1, text + sizeof text, value);
     return put_bytes(c, text, (int)(r.ptr - text));
 }
 // The comma and the number go into the statement in one piece.
 int put_arg_number(WriteContext *c, double value) {
-    char text[FIGURE_NUMBER_SIZE + 1] = ",";
+    if (char *at = statement_room(c, FIGURE_NUMBER_SIZE + 1)) {
+        *at = ',';
+        const int length = format_figure_number_length(value, nullptr, at + 1);
+        return length >= 0 && end_statement_at(c, at + 1 + length);
+    }
+    char text[FIGURE_NUMBER_SIZE + 1];
+    text[0] = ',';
     int length = format_figure_number_length(value, nullptr, text + 1);
     return length >= 0 && put_bytes(c, text, length + 1);
 }

@@ -118,8 +118,18 @@ struct LineSink {
 
 int append_text_line(const char *piece, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
-    if (!append_to_string_buffer(piece, &sink->text)) return 0;
-    return !sink->line_ends || append_bytes_to_string_buffer("\r\n", 2, &sink->text);
+    StringBuffer *text = &sink->text;
+    const int length = piece ? (int)strlen(piece) : 0;
+    // The piece and its line end in one copy while they fit.
+    if (sink->line_ends && text->data && length + 2 < text->capacity - text->length) {
+        char *at = text->data + text->length;
+        memcpy(at, piece, (size_t)length);
+        memcpy(at + length, "\r\n", 3);
+        text->length += length + 2;
+        return 1;
+    }
+    if (length > 0 && !append_bytes_to_string_buffer(piece, length, text)) return 0;
+    return !sink->line_ends || append_bytes_to_string_buffer("\r\n", 2, text);
 }
 
 int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }
