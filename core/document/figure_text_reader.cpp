@@ -108,7 +108,11 @@ int collect_object(CollectedObjects *collected, FigureObject *object) {
 }
 
 // The read's table holds every id the text named: a miss needs no walk of the list.
-FigureObject *find_by_file_id(const ReadContext *c, int id) { return find_object_by_file_id(&c->ids, nullptr, id); }
+// (find_object_by_file_id without a list, inline: every parent of every
+// statement is looked up here.)
+inline FigureObject *find_by_file_id(const ReadContext *c, int id) {
+    return id > 0 && id < c->ids.capacity && c->ids.objects ? c->ids.objects[id] : nullptr;
+}
 
 int bind_file_id(ReadContext *c, int id, FigureObject *object) {
     if (id <= 0 || id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return 0;
@@ -1067,8 +1071,7 @@ int parse_create_statement(ReadContext *c, const Arguments *args, int kind, int 
     // A file id names one create statement.
     if (find_by_file_id(c, id)) return -1;
     if (id > c->ids.created + FIGURE_TEXT_FILE_ID_SLACK) return -1;
-    CreateArguments a;
-    zero_block(sizeof a, &a);
+    CreateArguments a = {};
     a.kind = kind;
     a.build_code = build_code;
     int mark = 0;
