@@ -136,22 +136,27 @@ static int growth_margin(int need) {
     return margin < INT_MAX - need ? margin : INT_MAX - need;
 }
 
+int reserve_string_buffer(StringBuffer *buffer, int extra) {
+    if (!buffer || extra < 0 || extra > INT_MAX - 1 - buffer->length) return 0;
+    int need = buffer->length + extra + 1;
+    if (need <= buffer->capacity && buffer->data) return 1;
+    int capacity = need + growth_margin(need);
+    bool fresh = buffer->data == nullptr;
+    char *grown = static_cast<char *>(reallocate_block((size_t)capacity, buffer->data));
+    if (!grown) return 0;
+    if (fresh) {
+        grown[0] = '\0';
+        buffer->length = 0;
+    }
+    buffer->data = grown;
+    buffer->capacity = capacity;
+    return 1;
+}
+
 int append_bytes_to_string_buffer(const char *text, int n, StringBuffer *buffer) {
     if (!buffer || n < 0) return 0;
     if (!text || n == 0) return 1;
-    int need = buffer->length + n + 1;
-    if (need > buffer->capacity || !buffer->data) {
-        int capacity = need + growth_margin(need);
-        bool fresh = buffer->data == nullptr;
-        char *grown = static_cast<char *>(reallocate_block((size_t)capacity, buffer->data));
-        if (!grown) return 0;
-        if (fresh) {
-            grown[0] = '\0';
-            buffer->length = 0;
-        }
-        buffer->data = grown;
-        buffer->capacity = capacity;
-    }
+    if (!reserve_string_buffer(buffer, n)) return 0;
     memcpy(buffer->data + buffer->length, text, (size_t)n);
     buffer->length += n;
     buffer->data[buffer->length] = '\0';

@@ -41,6 +41,9 @@ int append_to_string_buffer(const char *text, StringBuffer *buffer);
 int append_char_to_string_buffer(char c, StringBuffer *buffer);
 // Appends length bytes of text (which need not end there) and a NUL.
 int append_bytes_to_string_buffer(const char *text, int length, StringBuffer *buffer);
+// Makes room for extra more bytes and the NUL, so that they can be written
+// at data + length directly; 0 when memory runs out (the text stays).
+int reserve_string_buffer(StringBuffer *buffer, int extra);
 int assign_string_buffer(StringBuffer *buffer, const char *text);
 int trim_string_buffer(StringBuffer *buffer);
 

@@ -789,11 +789,18 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
 
 // The borrowed section copied into the figure text, with its line ends as
 // expat gives them, so that what follows is appended after it.
+// Appends a plain section's bytes to the figure text, line ends as expat
+// gives them; 0 when memory runs out.
+static int append_plain_figure_text(Stage *stage, const char *text, int length) {
+    TextBuffer *figure = &stage->figure_text;
+    if (reserve_text_buffer(length, figure) != 1) return 0;
+    figure->length += copy_plain_cdata(text, length, figure->data + figure->length);
+    return 1;
+}
+
 static int take_borrowed_figure_text(Stage *stage) {
     if (!stage->borrowed) return 1;
-    TextBuffer *figure = &stage->figure_text;
-    if (reserve_text_buffer(stage->borrowed_length, figure) != 1) return 0;
-    figure->length += copy_plain_cdata(stage->borrowed, stage->borrowed_length, figure->data + figure->length);
+    if (!append_plain_figure_text(stage, stage->borrowed, stage->borrowed_length)) return 0;
     stage->borrowed = nullptr;
     stage->borrowed_length = 0;
     return 1;
@@ -837,13 +844,9 @@ static void take_plain_cdata(Stage *stage, const char *text, int length, int ret
         return;
     }
     if (stage->context == CTX_DOCUMENT) {  // more figure text, copied once
-        TextBuffer *figure = &stage->figure_text;
-        if (!stage->with_figure) return;
-        if (!take_borrowed_figure_text(stage) || reserve_text_buffer(length, figure) != 1) {
+        if (stage->with_figure &&
+            (!take_borrowed_figure_text(stage) || !append_plain_figure_text(stage, text, length)))
             fail(stage, DOC_READ_NO_MEMORY);
-            return;
-        }
-        figure->length += copy_plain_cdata(text, length, figure->data + figure->length);
         return;
     }
     char *copy = static_cast<char *>(allocate_block((size_t)length));

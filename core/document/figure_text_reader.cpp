@@ -1711,22 +1711,31 @@ constexpr StatementStops make_statement_stops() {
 }
 constexpr StatementStops kStatementStops = make_statement_stops();
 
+#if defined(__SSE2__)
+// One bit for each byte of p[0..15] the in-place scan stops at (controls,
+// quotes, escapes, brackets, tags and ";"), and for commas when asked: a
+// statement read in place cuts its arguments there.
+inline unsigned statement_stop_bits(const char *p, bool with_commas) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes);
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('(')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(')'))));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    if (with_commas) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+    return (unsigned)_mm_movemask_epi8(hit);
+}
+#endif
+
 // The first byte of [p, end) the in-place scan stops at; end when none. Most
 // of a statement is digits and letters: sixteen bytes are tried at a time.
 inline const char *next_statement_stop(const char *p, const char *end) {
 #if defined(__SSE2__)
-    const __m128i controls = _mm_set1_epi8(31);
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')');
-    const __m128i tag = _mm_set1_epi8('<'), semicolon = _mm_set1_epi8(';');
     for (; end - p >= 16; p += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes);
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
-        hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, tag), _mm_cmpeq_epi8(bytes, semicolon)));
-        int mask = _mm_movemask_epi8(hit);
-        if (mask) return p + __builtin_ctz((unsigned)mask);
+        unsigned mask = statement_stop_bits(p, false);
+        if (mask) return p + __builtin_ctz(mask);
     }
 #endif
     while (p < end && !kStatementStops.stop[(unsigned char)*p]) ++p;
@@ -1749,23 +1758,6 @@ int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int 
     return 1;
 }
 
-#if defined(__SSE2__)
-// The bytes of p[0..15] where a statement read in place must look: the
-// stops of the in-place scan and commas, one bit each.
-inline unsigned plain_stop_bits(const char *p) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes);
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('(')),
-                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(')'))));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
-                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
-    hit = _mm_or_si128(hit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-    return (unsigned)_mm_movemask_epi8(hit);
-}
-#endif
-
 // A statement "keyword(a,b,...);" whose text holds no escape, control
 // character, or bracket or tag outside quotes, with at most
 // INLINE_ARGUMENT_ITEMS arguments, is read where it lies: its arguments are
@@ -1779,12 +1771,12 @@ int read_plain_statement(ReadContext *c, const char *start, const char *end, con
     // The stops are met in order, sixteen bytes looked at a time.
     const char *chunk = start;
     if (end - chunk < 16) return 0;
-    unsigned bits = plain_stop_bits(chunk);
+    unsigned bits = statement_stop_bits(chunk, true);
     auto next_stop = [&]() -> const char * {
         while (bits == 0) {
             chunk += 16;
             if (end - chunk < 16) return nullptr;
-            bits = plain_stop_bits(chunk);
+            bits = statement_stop_bits(chunk, true);
         }
         const char *stop = chunk + __builtin_ctz(bits);
         bits &= bits - 1;

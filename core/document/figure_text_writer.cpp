@@ -128,11 +128,12 @@ template <size_t N> inline int put(WriteContext *c, const char (&text)[N]) { ret
 
 int put_text(WriteContext *c, const char *text) { return !text || put_bytes(c, text, (int)strlen(text)); }
 
-// Where length bytes and a terminator fit after the statement's text: they
-// are written there in place; none when the statement must grow first.
+// Where length bytes and a terminator can be written in place after the
+// statement's text, grown first if need be; none when memory runs out.
 inline char *statement_room(WriteContext *c, int length) {
     StringBuffer *s = &c->statement;
-    return s->data && length < s->capacity - s->length ? s->data + s->length : nullptr;
+    if (!(s->data && length < s->capacity - s->length) && !reserve_string_buffer(s, length)) return nullptr;
+    return s->data + s->length;
 }
 
 // The statement's text now ends at end, written in place.
@@ -145,10 +146,8 @@ inline int end_statement_at(WriteContext *c, char *end) {
 const int INT_TEXT_ROOM = 16;  // a comma, a sign and ten digits
 
 int put_int(WriteContext *c, int value) {
-    if (char *at = statement_room(c, INT_TEXT_ROOM)) return end_statement_at(c, std::to_chars(at, at + INT_TEXT_ROOM, value).ptr);
-    char text[INT_TEXT_ROOM];
-    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return put_bytes(c, text, (int)(r.ptr - text));
+    char *at = statement_room(c, INT_TEXT_ROOM);
+    return at && end_statement_at(c, std::to_chars(at, at + INT_TEXT_ROOM, value).ptr);
 }
 
 int put_number(WriteContext *c, double value, const char *format) {
@@ -168,26 +167,22 @@ int put_quoted(WriteContext *c, const char *text) {
 
 // The comma and the digits go into the statement in one piece.
 int put_arg_int(WriteContext *c, int value) {
-    if (char *at = statement_room(c, INT_TEXT_ROOM)) {
-        *at = ',';
-        return end_statement_at(c, std::to_chars(at + 1, at + INT_TEXT_ROOM, value).ptr);
-    }
-    char text[INT_TEXT_ROOM];
-    text[0] = ',';
-    std::to_chars_result r = std::to_chars(text + 1, text + sizeof text, value);
-    return put_bytes(c, text, (int)(r.ptr - text));
+    char *at = statement_room(c, INT_TEXT_ROOM);
+    if (!at) return 0;
+    *at = ',';
+    return end_statement_at(c, std::to_chars(at + 1, at + INT_TEXT_ROOM, value).ptr);
 }
 // The comma and the number go into the statement in one piece.
 int put_arg_number(WriteContext *c, double value) {
-    if (char *at = statement_room(c, FIGURE_NUMBER_SIZE + 1)) {
-        *at = ',';
-        const int length = format_figure_number_length(value, nullptr, at + 1);
-        return length >= 0 && end_statement_at(c, at + 1 + length);
+    char *at = statement_room(c, FIGURE_NUMBER_SIZE + 1);
+    if (!at) return 0;
+    *at = ',';
+    const int length = format_figure_number_length(value, nullptr, at + 1);
+    if (length < 0) {
+        *at = '\0';  // the statement stays as it was
+        return 0;
     }
-    char text[FIGURE_NUMBER_SIZE + 1];
-    text[0] = ',';
-    int length = format_figure_number_length(value, nullptr, text + 1);
-    return length >= 0 && put_bytes(c, text, length + 1);
+    return end_statement_at(c, at + 1 + length);
 }
 
 int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {

@@ -120,16 +120,15 @@ int append_text_line(const char *piece, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
     StringBuffer *text = &sink->text;
     const int length = piece ? (int)strlen(piece) : 0;
-    // The piece and its line end in one copy while they fit.
-    if (sink->line_ends && text->data && length + 2 < text->capacity - text->length) {
-        char *at = text->data + text->length;
-        memcpy(at, piece, (size_t)length);
-        memcpy(at + length, "\r\n", 3);
-        text->length += length + 2;
-        return 1;
-    }
-    if (length > 0 && !append_bytes_to_string_buffer(piece, length, text)) return 0;
-    return !sink->line_ends || append_bytes_to_string_buffer("\r\n", 2, text);
+    const int end_length = sink->line_ends ? 2 : 0;
+    // The piece and its line end in one copy.
+    if (!reserve_string_buffer(text, length + end_length)) return 0;
+    char *at = text->data + text->length;
+    if (length > 0) memcpy(at, piece, (size_t)length);
+    memcpy(at + length, "\r\n", (size_t)end_length);
+    text->length += length + end_length;
+    text->data[text->length] = '\0';
+    return 1;
 }
 
 int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }

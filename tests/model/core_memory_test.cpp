@@ -1,6 +1,7 @@
 #include "core/base/core_memory.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 #include <string>
 
@@ -39,6 +40,28 @@ TEST(StringBuffer, FailedGrowthKeepsText) {
     set_allocation_failure_countdown(-1);
     EXPECT_STREQ("keep", b.data);
     EXPECT_EQ(4, b.length);
+    free_string_buffer(&b);
+}
+
+TEST(StringBuffer, ReservedRoomTakesBytesInPlaceAndAFailedReserveKeepsText) {
+    StringBuffer b;
+    init_string_buffer(&b, 0);
+    ASSERT_EQ(1, reserve_string_buffer(&b, 3));  // a first reserve allocates
+    ASSERT_NE(nullptr, b.data);
+    EXPECT_STREQ("", b.data);
+    memcpy(b.data, "abc", 4);
+    b.length = 3;
+    ASSERT_EQ(1, reserve_string_buffer(&b, 300));
+    EXPECT_GE(b.capacity, b.length + 301);
+    EXPECT_STREQ("abc", b.data);
+
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(0, reserve_string_buffer(&b, b.capacity));
+    set_allocation_failure_countdown(-1);
+    EXPECT_STREQ("abc", b.data);
+    EXPECT_EQ(0, reserve_string_buffer(&b, -1));
+    EXPECT_EQ(0, reserve_string_buffer(&b, INT_MAX));  // length + room + NUL overflows
+    EXPECT_EQ(3, b.length);
     free_string_buffer(&b);
 }
 
