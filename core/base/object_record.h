@@ -41,7 +41,8 @@ struct FigureObject {
     int dependant_count;
     FigureObject **dependants;       // in creation order
     uint32_t flags;                  // ObjectStateFlag bits
-    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
+    int runtime_joined;              // 1 once it joined a figure (join_object_runtime)
+    ObjectRuntimeState *runtime;     // owned; none until a runtime value is first stored
     char *comment;
     int evaluated;                   // 1 while the payload holds the last evaluation
     int defined;                     // 1 when that evaluation gave an existing object
