@@ -140,6 +140,19 @@ static char *put_digits(char *out, unsigned long long n, int count) {
     return out + count;
 }
 
+// The point and the decimals (15 or 16) digits of part < 10^decimals,
+// leading zeros kept, at point: two blocks of eight digits ending at the
+// last place. For 15 the first block starts on the point itself (its first
+// digit is a zero), and the point is put back after it.
+static char *put_point_and_fraction(char *point, unsigned long long part, int decimals) {
+    char *fraction = point + 1;
+    const unsigned long long high = part / 100000000ull;
+    put_eight_digits(fraction + decimals - 16, (uint32_t)high);
+    put_eight_digits(fraction + decimals - 8, (uint32_t)(part - high * 100000000ull));
+    *point = '.';
+    return fraction + decimals;
+}
+
 // The "%.15lf" text when it reads back to value, else the "%.16lf" text, with
 // trailing zeros and a bare point removed, for 1e-5 <= |value| <= 100: both
 // roundings and the read-back test are exact integer sums on m 2^e, which
@@ -162,8 +175,7 @@ static size_t fixed_form(double value, char *out) {
     if (value < 0) *end++ = '-';
     end = std::to_chars(end, end + 24, whole).ptr;
     if (part) {
-        *end++ = '.';
-        end = put_digits(end, part, decimals);
+        end = put_point_and_fraction(end, part, decimals);
         while (end[-1] == '0') --end;
     }
     *end = '\0';

@@ -136,6 +136,7 @@ int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, 
 struct WriterFilterData {
     Figure *figure;
     int selected_only;
+    int tool_in_progress;  // asked once: no tool step runs while a text is written
 };
 
 int is_vertex_kind(int kind) { return kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR; }
@@ -146,7 +147,7 @@ int accept_for_write(FigureObject *object, void *user_data) {
     if (object->kind == KIND_CALCULATOR) return 0;
     // Objects the construction in progress has made are not the user's yet;
     // an existing object it only holds as a candidate still is.
-    if (is_tool_in_progress(data->figure) && is_tool_made(object)) return 0;
+    if (data->tool_in_progress && is_tool_made(object)) return 0;
     if (!data->selected_only) return 1;
     if (is_vertex_kind(object->kind) && object->parent_count > 0) return (object->parents[0]->flags & STATE_SELECTED) ? 1 : 0;
     return (object->flags & STATE_SELECTED) ? 1 : 0;
@@ -381,7 +382,7 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     list->writer_switches[WRITER_TIMER_VALUES] = options->timer_values ? 1 : 0;
     list->writer_switches[WRITER_USER_CHANGE_VALUES] = options->user_change_values ? 1 : 0;
     list->writer_switches[WRITER_SELECTION_COPY] = options->selected_only ? 1 : 0;
-    WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0};
+    WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0, is_tool_in_progress(figure)};
     ObjectFilter filter = {accept_for_write, &filter_data};
     FigureObject **listed = nullptr;
     int listed_count = 0;
