@@ -6,7 +6,8 @@
 // 100,000 objects in the same iteration and prints the ratio (goal: within 12,
 // that is linear; 1,000 objects shown beside them), and a load is timed against
 // expat's bare parse of the same bytes (goal: within 2 at 100,000) and against
-// the save of the same document.
+// the save of the same document; the heap the loaded document holds is shown
+// beside them.
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -88,14 +89,17 @@ std::string saved_document(Shape shape, int n) {
 
 struct LoadTimes {
     double load, expat, save;
+    double heap_bytes;  // what the loaded document holds on the heap
 };
 
 LoadTimes time_load(const std::string &text) {
-    LoadTimes times = {0, 0, 0};
+    LoadTimes times = {0, 0, 0, 0};
     CoreDocument *document = create_document();
+    const size_t held_before = mallinfo2().uordblks;
     auto start = std::chrono::steady_clock::now();
     int loaded = load_document_xml(document, (int)text.size(), text.data());
     times.load = seconds_since(start);
+    times.heap_bytes = (double)mallinfo2().uordblks - (double)held_before;
     benchmark::DoNotOptimize(loaded);
     char *again = nullptr;
     int length = 0;
@@ -116,7 +120,7 @@ void Load(benchmark::State &state, Shape shape) {
     const std::string tiny_text = saved_document(shape, 1000);
     const std::string small_text = saved_document(shape, 10000);
     const std::string large_text = saved_document(shape, 100000);
-    LoadTimes tiny = {0, 0, 0}, small = {0, 0, 0}, large = {0, 0, 0};
+    LoadTimes tiny = {0, 0, 0, 0}, small = {0, 0, 0, 0}, large = {0, 0, 0, 0};
     time_load(large_text);  // the heap grows once, before the timing
     for (auto _ : state) {
         tiny.load += time_load(tiny_text).load;
@@ -126,6 +130,7 @@ void Load(benchmark::State &state, Shape shape) {
         large.load += l.load;
         large.expat += l.expat;
         large.save += l.save;
+        large.heap_bytes = l.heap_bytes;
     }
     state.counters["MB_100k"] = (double)large_text.size() / 1e6;
     state.counters["ms_1k"] = benchmark::Counter(tiny.load * 1e3, benchmark::Counter::kAvgIterations);
@@ -135,6 +140,7 @@ void Load(benchmark::State &state, Shape shape) {
     state.counters["ratio_100k_to_10k"] = large.load / small.load;
     state.counters["ratio_to_expat"] = large.load / large.expat;
     state.counters["save_over_load"] = large.save / large.load;
+    state.counters["heap_MB_100k"] = large.heap_bytes / 1e6;
 }
 void LoadFreePoints(benchmark::State &state) { Load(state, free_points); }
 void LoadFan(benchmark::State &state) { Load(state, fan); }
