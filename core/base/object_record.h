@@ -41,8 +41,7 @@ struct FigureObject {
     int dependant_count;
     FigureObject **dependants;       // in creation order
     uint32_t flags;                  // ObjectStateFlag bits
-    int runtime_joined;              // 1 once it joined a figure (join_object_runtime)
-    ObjectRuntimeState *runtime;     // owned; none until a runtime value is first stored
+    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
     char *comment;
     int evaluated;                   // 1 while the payload holds the last evaluation
     int defined;                     // 1 when that evaluation gave an existing object

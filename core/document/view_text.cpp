@@ -415,7 +415,7 @@ struct ViewReadContext {
     int capacity;
     uint32_t *written;           // owned, by file id: the states the text gives each object
     int checking;                // 1: statements are parsed, nothing is set
-    int join_runtime;            // 1: the walk that indexes the objects joins each to the figure
+    int init_runtime;            // 1: the walk that indexes the objects gives each its runtime state
     // The objects whose restored states may differ from those written: those
     // the walk found carrying any, and every object whose flags changed while
     // the statements were applied. An object written with a state got it from
@@ -436,7 +436,7 @@ FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
     return nullptr;
 }
 
-int join_runtime_visitor(FigureObject *object, void *figure);
+int init_runtime_visitor(FigureObject *object, void *figure);
 
 // The objects from `object` on take the figure's list as their owner.
 void adopt_objects_from(FigureObject *object, ObjectList *list) {
@@ -446,20 +446,20 @@ void adopt_objects_from(FigureObject *object, ObjectList *list) {
 int build_file_id_index(ViewReadContext *c) {
     // One walk: the table grows as higher ids come (the reader's ids mostly
     // come in order), as each walk of a large figure costs a memory fetch per object.
-    // With join_runtime the objects have just been moved into the figure's
+    // With init_runtime the objects have just been moved into the figure's
     // list, and the walk also makes them its own.
     ObjectList *list = c->figure->objects;
     for (FigureObject *object = list->first; object; object = object->next) {
-        if (c->join_runtime) {
+        if (c->init_runtime) {
             object->owner = list;
-            join_runtime_visitor(object, c->figure);
+            init_runtime_visitor(object, c->figure);
         }
         int id = object->file_id;
         if (id <= 0) continue;
         if (id >= c->capacity) {
             // A whole list just read is numbered 1..count: one allocation
             // then; a paste numbers only its own objects.
-            int capacity = c->capacity ? c->capacity * 2 : c->join_runtime ? list->count + 1 : 256;
+            int capacity = c->capacity ? c->capacity * 2 : c->init_runtime ? list->count + 1 : 256;
             if (capacity < 256) capacity = 256;
             while (capacity <= id) capacity *= 2;
             FigureObject **objects = static_cast<FigureObject **>(
@@ -735,8 +735,8 @@ int read_view_statements(const char *text, int length, int *position, ViewReadCo
     return 0;
 }
 
-int join_runtime_visitor(FigureObject *object, void *figure) {
-    join_object_runtime(object, static_cast<Figure *>(figure));
+int init_runtime_visitor(FigureObject *object, void *figure) {
+    if (!object->runtime) init_object_runtime(object, static_cast<Figure *>(figure));
     return 1;
 }
 
@@ -806,15 +806,15 @@ int restore_written_states(ViewReadContext *c) {
     return 1;
 }
 
-// read_view_text; with join_runtime, its walk of the objects also joins each
-// to the figure, one walk less over a large figure just read. checked:
+// read_view_text; with init_runtime, its walk of the objects also gives each
+// its runtime state, one walk less over a large figure just read. checked:
 // the caller has checked the whole text already.
-static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int join_runtime,
+static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int init_runtime,
                              int checked) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
     // The whole text is checked before any statement is applied, so that a
     // refused text leaves the layers, the view and the modes as they were.
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, join_runtime, {}};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime, {}};
     context.touched.figure = figure;
     int checked_position = *position;
     if (!checked && read_view_statements(text, length, &checked_position, &context) != 1) return 0;
@@ -857,7 +857,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     }
     clear(figure);
     // The objects take the figure's list as their owner in the view text's
-    // walk (read_view_text_of with join_runtime), not in a walk of their own.
+    // walk (read_view_text_of with init_runtime), not in a walk of their own.
     move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
     // Checked above: only memory can fail here, which leaves the figure empty.
@@ -877,7 +877,7 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr};
     if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
     FigureObject *first_read = last_before ? last_before->next : list->first;
-    for_each_object(list, figure, join_runtime_visitor);
+    for_each_object(list, figure, init_runtime_visitor);
     int ok = !options || place_read_objects(figure, first_read, options);
     ok = ok && read_view_text(figure, buffer, length, &source.position) == 1;
     if (!ok) {

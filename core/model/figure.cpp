@@ -52,8 +52,8 @@ static void set_default_modes(FigureModes *modes) {
     modes->text_editing = 1;
 }
 
-static int join_runtime_visitor(FigureObject *object, void *figure) {
-    return join_object_runtime(object, static_cast<Figure *>(figure));
+static int init_runtime_visitor(FigureObject *object, void *figure) {
+    return init_object_runtime(object, static_cast<Figure *>(figure));
 }
 
 static void reset_pointer_fields(Figure *figure) {
@@ -101,7 +101,7 @@ Figure *create_figure(void) {
     const int calc_modes[2] = {1, 1};
     set_figure_calc_modes(calc_modes, figure);
 
-    for_each_object(figure->objects, figure, join_runtime_visitor);
+    for_each_object(figure->objects, figure, init_runtime_visitor);
     return figure;
 }
 

@@ -468,44 +468,36 @@ int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *
 // ---------------------------------------------------------------------------
 // Runtime state and deletion.
 
-int join_object_runtime(FigureObject *object, Figure *figure) {
+int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
-    if (object->runtime_joined || object->runtime) return 1;
+    if (object->runtime) return 1;
+    // Cleared here: the allocator's clearing path costs more, and a figure
+    // read gets one of these per object.
+    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
+    if (!state) return 0;
+    zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or
-        // its timer entry it is as it was. A timer is a number: the kinds
-        // with neither pass by with one test.
+        // its timer entry it keeps no state, and is as it was. A timer is a
+        // number: the kinds with neither pass by with one test.
         const int kind = object->kind;
         if (kind == KIND_TEXT_FREE_TEXT_ZONE || is_number_like(object)) {
             const int had_id = object->id != 0;
-            if (figure->objects && !object_id(figure->objects, object)) return 0;
+            if (figure->objects && !object_id(figure->objects, object)) {
+                release_block(state);
+                return 0;
+            }
             if (is_timer_object(object) && !register_timer(object, figure)) {
                 if (!had_id) set_object_id(object, 0);
+                release_block(state);
                 return 0;
             }
         }
         if (kind == KIND_CONTAINER) ++figure->container_count;
-        object->runtime_joined = 1;
-    }
-    if (is_text_kind(object->kind)) object->layout_fresh = 1;
-    return 1;
-}
-
-int init_object_runtime(FigureObject *object, Figure *figure) {
-    if (!object) return 0;
-    if (object->runtime) {
-        if (figure) invalidate_layer_draw_order(figure);
-        return 1;
-    }
-    ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
-    if (!state) return 0;
-    zero_block(sizeof *state, state);
-    if (!join_object_runtime(object, figure)) {
-        release_block(state);
-        return 0;
     }
     object->runtime = state;
+    if (is_text_kind(object->kind)) object->layout_fresh = 1;
     return 1;
 }
 
@@ -558,10 +550,8 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         reset_reference_paste_state(figure);
 
     release_object_flag_counts(figure, object);
-    // Only an object that joined the figure was counted; one put back by an
-    // undo joins again.
-    if (object->kind == KIND_CONTAINER && object->runtime_joined) --figure->container_count;
-    object->runtime_joined = 0;
+    // Only an object that joined the figure was counted.
+    if (object->kind == KIND_CONTAINER && object->runtime) --figure->container_count;
 
     ObjectRuntimeState *state = object->runtime;
     if (state) {

@@ -30,12 +30,13 @@ extern std::atomic<int> g_animation_records;
 inline int animation_records_alive() { return g_animation_records.load(std::memory_order_relaxed) > 0; }
 
 // Transient per-object data, never saved; owned by the object, created by
-// init_object_runtime when a value is first stored and freed by
-// release_deleted_object. An object without one has every value at zero.
+// init_object_runtime and freed by release_deleted_object.
 struct ObjectRuntimeState {
     AnimationParameters *animation;   // owned, allocated on first store
     RichText *text_cache;             // owned cached rich text of a text object
     int text_cache_stale;
+    int draw_class;                   // cached for the sort of the layer draw order
+    int draw_position;                // rank in the object list within its row
     DragBuffer drag_buffers[3];
     int drag_point_count;
     Point2D *drag_points;             // owned
@@ -142,12 +143,7 @@ int release_object_flag_counts(Figure *figure, FigureObject *object);
 // The target takes the source's flags with every counter kept right.
 int copy_object_flags(const FigureObject *source, Figure *figure, FigureObject *target);
 
-// The object joins the figure's runtime (once): a number or text zone takes
-// its runtime id, a timer its entry, a container its count. No runtime state
-// is made: a figure just read joins every object, and few ever store one.
-int join_object_runtime(FigureObject *object, Figure *figure);
-// Gives the object its runtime state (once), joining it first if need be;
-// whole or not at all.
+// Gives the object its runtime state (once) as it joins the figure.
 int init_object_runtime(FigureObject *object, Figure *figure);
 // The figure's deletion handler: drops every reference the figure holds to the
 // object, its counts and its runtime state.

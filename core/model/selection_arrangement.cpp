@@ -38,6 +38,10 @@ static int is_free_shape(const FigureObject *object) {
     return (is_polygon_kind(object->kind) || is_full_circle_kind(object->kind)) && has_only_free_vertices(object);
 }
 
+int get_object_draw_group(const FigureObject *object) {
+    return object && object->runtime ? object->runtime->draw_class : -1;
+}
+
 // ---------------------------------------------------------------------------
 // Working lists.
 
@@ -166,7 +170,7 @@ static int would_reorder_change(const LayerDrawOrder *order, FigureObject *objec
             int p = object->parent_count;
             if (j > p) neighbour = row[j - p - 1];
         }
-        if (neighbour && get_draw_class(neighbour) == get_draw_class(object)) return 1;
+        if (neighbour && get_object_draw_group(neighbour) == get_object_draw_group(object)) return 1;
     }
     return 0;
 }

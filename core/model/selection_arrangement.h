@@ -57,6 +57,8 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box);
 // when a setter ran. 0 for a null argument.
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
                     int *out_moved);
+// The draw class cached in the object's runtime state; -1 without one.
+int get_object_draw_group(const FigureObject *object);
 
 // Working lists: a count and an array owned by the caller. Entries that are
 // dropped become null until the list is compacted.

@@ -13,7 +13,6 @@
 #include "core/model/text_editing.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 // ---------------------------------------------------------------------------
 // Draw order.
@@ -24,63 +23,48 @@ int get_draw_class(const FigureObject *object) {
     return row ? row->traits.draw_class : DRAW_CLASS_ORDINARY;
 }
 
-// The draw classes index a count each in the sort below.
-enum { DRAW_CLASS_SLOTS = DRAW_CLASS_CALCULATOR + 1 };
+int compare_draw_order(const void *a, const void *b) {
+    const FigureObject *x = *static_cast<FigureObject *const *>(a);
+    const FigureObject *y = *static_cast<FigureObject *const *>(b);
+    const ObjectRuntimeState *rx = x ? x->runtime : nullptr;
+    const ObjectRuntimeState *ry = y ? y->runtime : nullptr;
+    if (!rx || !ry) return rx ? 1 : (ry ? -1 : 0);
+    if (rx->draw_class != ry->draw_class) return rx->draw_class < ry->draw_class ? -1 : 1;
+    if (rx->draw_position != ry->draw_position) return rx->draw_position < ry->draw_position ? -1 : 1;
+    return 0;
+}
 
-static int draw_class_slot(const FigureObject *object) {
-    const int draw_class = get_draw_class(object);
-    return draw_class >= 0 && draw_class < DRAW_CLASS_SLOTS ? draw_class : DRAW_CLASS_ORDINARY;
+// The figure that owns the object, through its list.
+static Figure *owning_figure(const FigureObject *object) {
+    return object->owner ? object->owner->owner : nullptr;
 }
 
 int sort_layer_draw_order(LayerDrawOrder *order) {
     if (!order) return 0;
     if (order->layer_count > 0 && !order->counts) return 0;
-    // A row is sorted by counting its classes: each object goes to its
-    // class's next place, so ties keep their rank in the row. An object on
-    // two layers is in two rows; nothing is kept in the objects.
-    FigureObject **spare = nullptr;
-    int spare_room = 0;
-    int ok = 1;
-    for (int i = 0; ok && i < order->layer_count; ++i) {
-        const int n = order->counts[i];
+    // The keys live in the objects, and an object on two layers is in two
+    // rows: each row is keyed and sorted before the next one is keyed.
+    for (int i = 0; i < order->layer_count; ++i) {
+        int n = order->counts[i];
         if (n <= 0) continue;
         FigureObject **row = order->rows ? order->rows[i] : nullptr;
-        if (!row) {
-            ok = 0;
-            break;
+        if (!row) return 0;
+        int in_order = 1;
+        for (int j = 0; j < n; ++j) {
+            FigureObject *object = row[j];
+            if (!object) return 0;
+            // An object that missed its runtime state when it joined the
+            // figure gets it now rather than emptying the whole page.
+            if (!object->runtime && !init_object_runtime(object, owning_figure(object))) return 0;
+            object->runtime->draw_class = get_draw_class(object);
+            object->runtime->draw_position = j;
+            if (j > 0 && row[j - 1]->runtime->draw_class > object->runtime->draw_class) in_order = 0;
         }
-        int counts[DRAW_CLASS_SLOTS] = {};
-        int in_order = 1, last = 0;
-        for (int j = 0; j < n && ok; ++j) {
-            if (!row[j]) {
-                ok = 0;
-                break;
-            }
-            const int slot = draw_class_slot(row[j]);
-            ++counts[slot];
-            if (slot < last) in_order = 0;
-            last = slot;
-        }
-        // Most rows are in order already, and the order is rebuilt on every
-        // preview a tool makes.
-        if (!ok || in_order) continue;
-        if (spare_room < n) {
-            FigureObject **grown =
-                static_cast<FigureObject **>(reallocate_block(sizeof *spare * (size_t)n, spare));
-            if (!grown) {
-                ok = 0;
-                break;
-            }
-            spare = grown;
-            spare_room = n;
-        }
-        memcpy(spare, row, sizeof *spare * (size_t)n);
-        int next[DRAW_CLASS_SLOTS];
-        for (int slot = 0, start = 0; slot < DRAW_CLASS_SLOTS; start += counts[slot++]) next[slot] = start;
-        for (int j = 0; j < n; ++j) row[next[draw_class_slot(spare[j])]++] = spare[j];
+        // Ties go by position, so a row whose classes already ascend is sorted;
+        // most rows are, and the order is rebuilt on every preview a tool makes.
+        if (n > 1 && !in_order) qsort(row, (size_t)n, sizeof *row, compare_draw_order);
     }
-    release_block(spare);
-    return ok;
+    return 1;
 }
 
 // Growth of a row when it is full: large steps keep reallocations rare.

@@ -32,10 +32,14 @@ int release_layer_draw_order(LayerDrawOrder *order);
 // Frees every row and both arrays and zeroes the record.
 int clear_layer_draw_order(LayerDrawOrder *order);
 // Sorts each row by draw class, then by rank in the row (which is the rank in
-// the object list); 0 for a missing object or when memory runs out.
+// the object list). The class and rank are cached in each object's runtime
+// state, which an object without one is given; 0 for a missing object.
 int sort_layer_draw_order(LayerDrawOrder *order);
 // The draw class of the object's kind; -1 for none.
 int get_draw_class(const FigureObject *object);
+// qsort comparison of two entries of a row (FigureObject *const *), reading
+// the keys sort_layer_draw_order cached.
+int compare_draw_order(const void *a, const void *b);
 // Marks the figure's draw order out of date; it is rebuilt when next asked for.
 int invalidate_layer_draw_order(Figure *figure);
 

@@ -35,9 +35,7 @@ static int is_valid_effect(const VisualEffect *effect) {
 
 int add_visual_effect(Figure *figure, const VisualEffect *effect) {
     if (!figure || !effect || !is_valid_effect(effect)) return 0;
-    // Make room first, so that a failed allocation leaves the queue as it was:
-    // the effects other than a glide show through the object's runtime state.
-    if (effect->type != EFFECT_GLIDE && !init_object_runtime(effect->object, figure)) return 0;
+    // Make room first, so that a failed allocation leaves the queue as it was.
     int has_room = 0;
     for (int i = 0; i < figure->effect_count && !has_room; ++i) {
         const VisualEffect *entry = &figure->effects[i];

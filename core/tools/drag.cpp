@@ -603,7 +603,7 @@ int store_drag_start_points(Figure *figure, int count, FigureObject *const *obje
         FigureObject *object = objects[i];
         if (!object || !is_point_object(object)) continue;
         Point2D at;
-        if (!query_point_position(object, &at) || !init_object_runtime(object, figure)) {
+        if (!object->runtime || !query_point_position(object, &at)) {
             all = 0;
             continue;
         }

@@ -484,7 +484,7 @@ static int read_piece_outline(FigureObject *piece, Point2D **out, int *out_count
 }
 
 static int build_cache(Figure *figure, FigureObject *piece) {
-    if (!init_object_runtime(piece, figure)) return 0;
+    if (!piece->runtime) return 0;
     FigureObject **members = nullptr;
     int member_count = 0;
     if (!get_piece_members(&members, &member_count, piece, figure)) return 0;

@@ -537,49 +537,28 @@ TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
         {KIND_CONTAINER, nullptr, 0, 0, 1, 0},
     };
     const std::vector<unsigned char> cleared(sizeof(ObjectRuntimeState), 0);
-    // Joined alone (as a figure just read joins its objects) it has all of
-    // that but the state, which a later init adds without joining twice.
-    for (const bool join_first : {false, true})
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.symbol ? c.symbol : "")
-                                            << (join_first ? ", joined first" : ""));
-            FigureObject *object =
-                create_figure_object(figure->objects, c.kind, sizeof(FigureObject) + 1024, 0, nullptr);
-            ASSERT_NE(nullptr, object);
-            if (c.symbol) store_symbolic_number_name(object, c.symbol);
-            const int timers = figure->timer_count;
-            const int containers = figure->container_count;
-            if (join_first) {
-                ASSERT_EQ(1, join_object_runtime(object, figure));
-                EXPECT_EQ(nullptr, object->runtime);
-                ASSERT_EQ(1, join_object_runtime(object, figure));
-            }
-            void *used = allocate_block(sizeof(ObjectRuntimeState));
-            ASSERT_NE(nullptr, used);
-            memset(used, 0xA5, sizeof(ObjectRuntimeState));
-            release_block(used);
-            ASSERT_EQ(1, init_object_runtime(object, figure));
-            ASSERT_NE(nullptr, object->runtime);
-            EXPECT_EQ(0, memcmp(cleared.data(), object->runtime, cleared.size()));
-            EXPECT_EQ(c.gets_id, object->id != 0);
-            EXPECT_EQ(timers + c.timer, figure->timer_count);
-            EXPECT_EQ(containers + c.container, figure->container_count);
-            EXPECT_EQ(c.text, object->layout_fresh);
-            remove(object);
-            EXPECT_EQ(containers, figure->container_count);
-        }
-}
-
-// A container joined without a state still leaves the count when deleted.
-TEST_F(ObjectStateTest, ContainerJoinedWithoutStateLeavesItsCount) {
-    const int containers = figure->container_count;
-    FigureObject *container =
-        create_figure_object(figure->objects, KIND_CONTAINER, sizeof(FigureObject) + 512, 0, nullptr);
-    ASSERT_EQ(1, join_object_runtime(container, figure));
-    EXPECT_EQ(nullptr, container->runtime);
-    EXPECT_EQ(containers + 1, figure->container_count);
-    remove(container);
-    EXPECT_EQ(containers, figure->container_count);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.symbol ? c.symbol : ""));
+        FigureObject *object =
+            create_figure_object(figure->objects, c.kind, sizeof(FigureObject) + 1024, 0, nullptr);
+        ASSERT_NE(nullptr, object);
+        if (c.symbol) store_symbolic_number_name(object, c.symbol);
+        const int timers = figure->timer_count;
+        const int containers = figure->container_count;
+        void *used = allocate_block(sizeof(ObjectRuntimeState));
+        ASSERT_NE(nullptr, used);
+        memset(used, 0xA5, sizeof(ObjectRuntimeState));
+        release_block(used);
+        ASSERT_EQ(1, init_object_runtime(object, figure));
+        ASSERT_NE(nullptr, object->runtime);
+        EXPECT_EQ(0, memcmp(cleared.data(), object->runtime, cleared.size()));
+        EXPECT_EQ(c.gets_id, object->id != 0);
+        EXPECT_EQ(timers + c.timer, figure->timer_count);
+        EXPECT_EQ(containers + c.container, figure->container_count);
+        EXPECT_EQ(c.text, object->layout_fresh);
+        remove(object);
+        EXPECT_EQ(containers, figure->container_count);
+    }
 }
 
 // A log watching one figure: every object whose flags a change or a rule

@@ -136,7 +136,7 @@ TEST_F(SelectionSetsTest, RowsKeepTheirOwnRanks) {
     release_layer_draw_order(&order);
 }
 
-TEST_F(SelectionSetsTest, ObjectWithoutRuntimeStateIsOrderedWithoutOne) {
+TEST_F(SelectionSetsTest, ObjectWithoutRuntimeStateGetsItInsteadOfEmptyingThePage) {
     ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
     FigureObject *text = make(KIND_TEXT_FREE);
     FigureObject *late = make(KIND_POINT_FREE, {}, false);
@@ -147,7 +147,7 @@ TEST_F(SelectionSetsTest, ObjectWithoutRuntimeStateIsOrderedWithoutOne) {
     LayerDrawOrder order = {};
     ASSERT_EQ(1, get_layer_draw_order(figure, &order));
     EXPECT_EQ((std::vector<FigureObject *>{late, text}), row(order, 0));
-    EXPECT_EQ(nullptr, late->runtime);  // the sort keeps nothing in the objects
+    EXPECT_NE(nullptr, late->runtime);
     EXPECT_EQ(1, figure->draw_order.valid);
     release_layer_draw_order(&order);
 }

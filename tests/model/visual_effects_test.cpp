@@ -230,26 +230,13 @@ TEST_F(EffectTest, FadeInRisesInTwentyStepsOrOneSecond) {
     EXPECT_EQ(0, has_active_effects(figure));
 }
 
-TEST_F(EffectTest, EffectOnObjectWithoutRuntimeStateGivesItOneOrIsRefused) {
-    // A figure just read has joined its objects without runtime states: an
-    // effect that shows through one makes it.
+TEST_F(EffectTest, EffectOnObjectWithoutRuntimeStateEndsAtOnce) {
     FigureObject *bare = create_figure_object(figure->objects, KIND_POINT_FREE, sizeof(FigureObject), 0, nullptr);
-    ASSERT_EQ(1, join_object_runtime(bare, figure));
-    ASSERT_EQ(nullptr, bare->runtime);
     VisualEffect pulse = periodic(bare, EFFECT_PULSE, 100, 2);
-
-    set_allocation_failure_countdown(0);
-    EXPECT_EQ(0, add_visual_effect(figure, &pulse));
-    set_allocation_failure_countdown(-1);
-    EXPECT_EQ(nullptr, bare->runtime);
-    EXPECT_FALSE(has_active_effects(figure));
-
     ASSERT_EQ(1, add_visual_effect(figure, &pulse));
-    ASSERT_NE(nullptr, bare->runtime);
     step_visual_effects(figure, 0);
-    step_visual_effects(figure, 50);
-    EXPECT_EQ(1, bare->runtime->effect_active);
-    EXPECT_TRUE(has_active_effects(figure));
+    EXPECT_EQ(1, step_visual_effects(figure, 50));
+    EXPECT_EQ(0, figure->effect_count);
 }
 
 TEST_F(EffectTest, GlideReachesItsTarget) {

@@ -157,17 +157,8 @@ protected:
         evaluate_object(c);
         return c;
     }
-    // read: as a figure just read has it, joined to the figure without a
-    // runtime state.
-    FigureObject *token(double x, double y, const char *properties, bool read = false) {
-        FigureObject *p = read ? create_free_point(list, x, y) : point(x, y);
-        if (read) {
-            int layer = 0;
-            get_active_layer(figure, &layer);
-            EXPECT_EQ(1, add_object_layer(p, layer));
-            EXPECT_EQ(1, join_object_runtime(p, figure));
-            EXPECT_EQ(nullptr, p->runtime);
-        }
+    FigureObject *token(double x, double y, const char *properties) {
+        FigureObject *p = point(x, y);
         p->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
         EXPECT_EQ(1, parse_property_list(p->properties, properties));
         return p;
@@ -530,14 +521,12 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         int onto_second;         // released over the second container, else on the page
         int held_by;             // 0 none, 1 the first, 2 the second
         int sent_back;
-        bool read;               // the token as read from a file
     } cases[] = {
-        {"accepted", "class=\"square\"", 0, 1, 2, 0, false},
-        {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1, false},
-        {"refused and sent back, as read", "class=\"triangle\"", 0, 1, 0, 1, true},
-        {"taken from another container", "class=\"square\"", 1, 1, 2, 0, false},
-        {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0, false},
-        {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1, false},
+        {"accepted", "class=\"square\"", 0, 1, 2, 0},
+        {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1},
+        {"taken from another container", "class=\"square\"", 1, 1, 2, 0},
+        {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0},
+        {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1},
     };
     double time = 0;
     for (const Case &c : cases) {
@@ -545,7 +534,7 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         FigureObject *first = container_at(-30, 10, 8, 6, "accept=\"*\"");
         FigureObject *second = container_at(0, 10, 8, 6, "accept=\"square\"");
         Point2D start = c.start_in_first ? Point2D{-26, 7} : Point2D{-10, -10};
-        FigureObject *t = token(start.x, start.y, c.token, c.read);
+        FigureObject *t = token(start.x, start.y, c.token);
         if (c.start_in_first) {
             ASSERT_EQ(1, add_container_member(first, t));
         }
