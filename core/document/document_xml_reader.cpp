@@ -787,8 +787,6 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     stage->text.length = 0;
 }
 
-// The borrowed section copied into the figure text, with its line ends as
-// expat gives them, so that what follows is appended after it.
 // Appends a plain section's bytes to the figure text, line ends as expat
 // gives them; 0 when memory runs out.
 static int append_plain_figure_text(Stage *stage, const char *text, int length) {
@@ -798,6 +796,8 @@ static int append_plain_figure_text(Stage *stage, const char *text, int length) 
     return 1;
 }
 
+// The borrowed section copied into the figure text, with its line ends as
+// expat gives them, so that what follows is appended after it.
 static int take_borrowed_figure_text(Stage *stage) {
     if (!stage->borrowed) return 1;
     if (!append_plain_figure_text(stage, stage->borrowed, stage->borrowed_length)) return 0;

@@ -1571,9 +1571,9 @@ int parse_set_container_properties(ReadContext *c, const Arguments *args) {
     return ok ? 1 : -1;
 }
 
-// The text after the file id and its comma, for set_attributes.
-const char *text_after_id(const char *statement) {
-    const char *open = strchr(statement, '(');
+// The text after the file id and its comma, for set_attributes, from the
+// statement's "(".
+const char *text_after_id(const char *open) {
     const char *comma = open ? strchr(open, ',') : nullptr;
     return comma ? comma + 1 : "";
 }
@@ -1660,7 +1660,7 @@ int dispatch_statement(ReadContext *c, const char *statement) {
     Arguments args;
     int result = -1;
     if (split_statement(statement, &args) && known) {
-        const char *after = text_after_id(statement);
+        const char *after = text_after_id(open);
         const size_t n = strlen(after);
         result = apply_split_statement(c, kind, build_code, &args, after, n > 0 ? n - 1 : 0);
     }

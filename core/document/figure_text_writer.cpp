@@ -110,23 +110,8 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
 }
 
 // Appending to the statement under construction; each gives 0 on a memory failure.
-// A statement is a few dozen bytes appended in many small pieces: while they
-// fit, they are copied here without the general append's call.
-inline int put_bytes(WriteContext *c, const char *text, int length) {
-    StringBuffer *s = &c->statement;
-    if (s->data && length >= 0 && length < s->capacity - s->length) {
-        memcpy(s->data + s->length, text, (size_t)length);
-        s->length += length;
-        s->data[s->length] = '\0';
-        return 1;
-    }
-    return append_bytes_to_string_buffer(text, length, s);
-}
-
-// A literal's length is known without a strlen.
-template <size_t N> inline int put(WriteContext *c, const char (&text)[N]) { return put_bytes(c, text, (int)N - 1); }
-
-int put_text(WriteContext *c, const char *text) { return !text || put_bytes(c, text, (int)strlen(text)); }
+// A statement is a few dozen bytes appended in many small pieces, each
+// written straight into its text.
 
 // Where length bytes and a terminator can be written in place after the
 // statement's text, grown first if need be; none when memory runs out.
@@ -142,6 +127,18 @@ inline int end_statement_at(WriteContext *c, char *end) {
     c->statement.length = (int)(end - c->statement.data);
     return 1;
 }
+
+inline int put_bytes(WriteContext *c, const char *text, int length) {
+    char *at = length >= 0 ? statement_room(c, length) : nullptr;
+    if (!at) return 0;
+    memcpy(at, text, (size_t)length);
+    return end_statement_at(c, at + length);
+}
+
+// A literal's length is known without a strlen.
+template <size_t N> inline int put(WriteContext *c, const char (&text)[N]) { return put_bytes(c, text, (int)N - 1); }
+
+int put_text(WriteContext *c, const char *text) { return !text || put_bytes(c, text, (int)strlen(text)); }
 
 const int INT_TEXT_ROOM = 16;  // a comma, a sign and ten digits
 
