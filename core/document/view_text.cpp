@@ -425,8 +425,10 @@ struct ViewReadContext {
 
 // States that rules tie to those of other objects (a solid's facets, a
 // polygon's edges, a point's label, the numbers under a locked result, no
-// selection of a hidden object): each object read gets back exactly its own.
-const uint32_t kRestoredStates = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
+// selection of a hidden object, no animation of the corners of a template):
+// each object read gets back exactly its own.
+const uint32_t kRestoredStates =
+    STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED | STATE_ANIMATED;
 
 FigureObject *find_view_object(const ViewReadContext *c, int file_id) {
     if (file_id <= 0) return nullptr;
@@ -577,6 +579,8 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
                 c->written[file_id] |= flag;
             else
                 c->written[file_id] &= ~flag;
+            // A move lock stops the object's animation.
+            if (on && flag == STATE_MOVE_LOCKED) c->written[file_id] &= ~STATE_ANIMATED;
         }
         return 1;
     }
@@ -596,6 +600,13 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     if (!object) return 1;
     set_animation_parameters(c->figure, object, &parameters);
     set_object_animated(c->figure, object, running == 1 ? 1 : 0);
+    if (c->written) {
+        // What the point took (one that cannot move stays still); running
+        // takes its move lock off.
+        const uint32_t animated = object->flags & STATE_ANIMATED;
+        c->written[file_id] = (c->written[file_id] & ~STATE_ANIMATED) | animated;
+        if (animated) c->written[file_id] &= ~STATE_MOVE_LOCKED;
+    }
     return 1;
 }
 

@@ -290,7 +290,14 @@ TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
     // A hidden object that is selected.
     set_object_hidden(figure, point, 1);
     set_object_selected(figure, point, 1);
-    const uint32_t kept = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
+    // A corner animated after its polygon became a template, which stops
+    // the corners it has then.
+    set_object_template(figure, base, 1);
+    const AnimationParameters speed = {1.5, 1, 0, 1, 1};
+    ASSERT_EQ(1, set_animation_parameters(figure, corners[1], &speed));
+    ASSERT_EQ(1, set_object_animated(figure, corners[1], 1));
+    const uint32_t kept =
+        STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED | STATE_ANIMATED;
     const FigureWriteOptions clipboard = {1, 0, 0, 0, 0, 1};
     const FigureWriteOptions document = {0, 1, 1, 0, 1, 0};
     for (const FigureWriteOptions &options : {clipboard, document}) {
@@ -355,23 +362,33 @@ const WrittenState kWrittenStates[] = {
     {"s11", STATE_MOVE_LOCKED, 0},  {"s04b", STATE_EDIT_LOCKED, 1},
 };
 
-const uint32_t kRestored = STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED;
+const uint32_t kRestored =
+    STATE_SELECTED | STATE_HIDDEN | STATE_GHOST | STATE_MOVE_LOCKED | STATE_EDIT_LOCKED | STATE_ANIMATED;
 
 // What reading the statements must give: each applied in turn, then every
-// object read given back exactly the restored states written for it.
+// object read given back exactly the restored states written for it. An
+// animation written running is what the point took, and it and a move lock
+// written later each take the other off.
 void apply_then_restore(ViewFigure *f, const std::vector<std::string> &statements) {
     std::map<int, uint32_t> written;
     for (const std::string &statement : statements) {
         ASSERT_EQ(1, apply_view_statement(statement.c_str(), f->figure)) << statement;
         const std::string name = statement.substr(0, statement.find('('));
         const int id = atoi(statement.c_str() + name.size() + 1);
+        FigureObject *object = object_with_file_id(f, id);
+        if (!object) continue;
         for (const WrittenState &state : kWrittenStates)
-            if (name == state.name && object_with_file_id(f, id)) {
+            if (name == state.name) {
                 if (state.on)
                     written[id] |= state.flag;
                 else
                     written[id] &= ~state.flag;
+                if (state.on && state.flag == STATE_MOVE_LOCKED) written[id] &= ~STATE_ANIMATED;
             }
+        if (name == "s03") {
+            written[id] = (written[id] & ~STATE_ANIMATED) | (object->flags & STATE_ANIMATED);
+            if (object->flags & STATE_ANIMATED) written[id] &= ~STATE_MOVE_LOCKED;
+        }
     }
     for (FigureObject *o = f->list()->first; o; o = o->next)
         if (o->file_id > 0) restore_object_flags(f->figure, o, kRestored, written[o->file_id]);
@@ -423,6 +440,10 @@ TEST(ViewText, ReadStatesEqualStatementsThenWrittenStates) {
         {"a block pattern makes the polygon's corners ghosts", {{"s08", POLYGON, ""}}},
         {"a tangram piece, then its corner selected", {{"s07", POLYGON, ""}, {"s00", CORNER, ""}}},
         {"animating a move-locked point unlocks it", {{"s04a", POINT, ""}, {"s03", POINT, ",1,cms,0,1"}}},
+        {"a move lock stops the animation written before", {{"s03", POINT, ",1,cms,0,1"}, {"s04a", POINT, ""}}},
+        {"a template polygon stops its corner, animated before it", {{"s03", CORNER, ",1.5,rpm,1,1"}, {"s06", POLYGON, ""}}},
+        {"an animation written stopped", {{"s03", CORNER, ",1.5,rpm,1,0"}, {"s06", POLYGON, ""}}},
+        {"a polygon cannot be animated", {{"s03", POLYGON, ",1,cms,0,1"}}},
         {"a fully locked point refuses the selection the text writes",
          {{"set_move_lock_active_mode(1)", -1, ""}, {"set_edit_lock_active_mode(1)", -1, ""},
           {"s04a", POINT, ""}, {"s04b", POINT, ""}, {"s00", POINT, ""}}},
