@@ -1,6 +1,7 @@
 // libFuzzer target of the figure and view text readers: any bytes are refused
 // or read to a figure whose written text reads back, and written again is the
-// same text. Seed it with a copy of tests/data/fuzz/figure_text/.
+// same text (what fuzz_figure_text_once asks, and more, in one read and one
+// read back). Seed it with a copy of tests/data/fuzz/figure_text/.
 #include "support/fuzz_figure_text.h"
 
 #include <stdint.h>
@@ -22,7 +23,6 @@ std::string written(Figure *figure) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (fuzz_figure_text_once(data, size) < 0) abort();
     fuzz_view_text_once(data, size);
     if (size > (1u << 20)) return 0;
     Figure *figure = create_figure();
