@@ -171,7 +171,9 @@ int write_object_states(FigureObject *object, Figure *figure, int short_flag, in
         if (!stated) break;
         const char *name = short_flag ? row.short_name : row.long_name;
         if (row.flag == STATE_ANIMATED) {
-            if (!object->runtime || !object->runtime->animation) continue;
+            // An animated point whose speed was never set is written with
+            // the settings it runs with, so that it is read back animated.
+            if (!(object->flags & STATE_ANIMATED) && (!object->runtime || !object->runtime->animation)) continue;
             AnimationParameters parameters;
             get_animation_parameters(&parameters, object, figure);
             char speed[FIGURE_NUMBER_SIZE];

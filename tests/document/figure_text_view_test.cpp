@@ -107,6 +107,23 @@ TEST(ViewText, AnimationParametersAreWrittenWhileAnyRecordLives) {
     EXPECT_EQ(before, g_animation_records.load());
 }
 
+// A point animated before any speed was set (the properties' check box)
+// is written with the settings it runs with, and read back animated.
+TEST(ViewText, AnAnimatedPointWithoutSettingsStaysAnimated) {
+    ViewFigure f;
+    FigureObject *point = create_free_point(f.list(), 1, 0);
+    ASSERT_EQ(1, set_object_animated(f.figure, point, 1));
+    ASSERT_TRUE(!point->runtime || !point->runtime->animation);
+    const std::string text = write_buffer(f.figure, nullptr);
+    EXPECT_NE(std::string::npos, view_part(text).find("animate(1,0,cms,0,1);")) << view_part(text);
+    ViewFigure copy;
+    ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), copy.figure, nullptr));
+    FigureObject *read = object_with_file_id(&copy, 1);
+    ASSERT_NE(nullptr, read);
+    EXPECT_NE(0u, read->flags & STATE_ANIMATED);
+    EXPECT_EQ(view_part(text), view_part(write_buffer(copy.figure, nullptr)));
+}
+
 TEST(ViewText, FreezeTimerOnlyTakesTheTimerNumber) {
     struct Case {
         const char *symbol;
