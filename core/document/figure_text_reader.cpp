@@ -687,11 +687,18 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             break;
         }
         // The number's single action takes the script; a script that cannot
-        // be stored fails the statement only for an action it created.
+        // be stored fails the statement only for an action it created. A
+        // malformed script is stored all the same and fires nothing, as the
+        // action holds it when one is typed: what was written reads back.
         object = get_or_create_number_action(list, a->parents[0]);
-        if (object && store_action_object_script(object, script) != 1 && list->count != before) {
-            discard_builder_object(list, object);
-            object = nullptr;
+        if (object) {
+            store_action_object_script(object, script);
+            const ActionTable *table = get_action_data(object);
+            const int stored = table && table->text && strcmp(table->text, script) == 0;
+            if (!stored && list->count != before) {
+                discard_builder_object(list, object);
+                object = nullptr;
+            }
         }
         release_block(script);
         break;

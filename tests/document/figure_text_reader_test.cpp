@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/geometry/point_objects.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
@@ -687,6 +688,38 @@ TEST(FigureTextReader, QuestionsReadTheirDefinitionAndMoveWithAPaste) {
         ASSERT_EQ(1, question->response_count);
         EXPECT_EQ(1, question->responses[0].correct);
         EXPECT_EQ(0.5, question->responses[0].value);
+    }
+}
+
+// An action given a script that does not parse keeps it and fires nothing;
+// the figure that holds it is saved, and must open again as it was.
+TEST(FigureTextReader, AnActionWithAMalformedScriptReadsBackAsItWasWritten) {
+    const char *scripts[] = {"onPositive(hide_objects($1)", "onNul(show_objects($1);x", "onPositive", "(((", ""};
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        OwnedFigure f;
+        FigureObject *number = create_free_number(f.list(), 2);
+        FigureObject *action = get_or_create_number_action(f.list(), number);
+        ASSERT_NE(nullptr, action);
+        store_action_object_script(action, script);
+        ASSERT_STREQ(script, get_action_data(action)->text);
+        const std::string written = write_buffer(f.figure);
+        for (int undo = 0; undo <= 1; ++undo) {
+            OwnedFigure again;
+            ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                              : read_text(again.figure, written));
+            ASSERT_EQ(2, again.list()->count);
+            const ActionTable *table = get_action_data(again.list()->last);
+            ASSERT_NE(nullptr, table);
+            EXPECT_STREQ(script, table->text);
+            EXPECT_EQ(get_action_data(action)->row_count, table->row_count);
+            // Reading gives the objects their runtime ids; from then on the
+            // text stays the same.
+            const std::string once = write_buffer(again.figure);
+            OwnedFigure twice;
+            ASSERT_EQ(1, read_text(twice.figure, once));
+            EXPECT_EQ(once, write_buffer(twice.figure));
+        }
     }
 }
 
