@@ -470,7 +470,16 @@ int put_plain_attribute(AttributeWriter *w, int key, const char *value) {
     return open_attribute(w, key) && put(w->context, "\"") && put_text(w->context, value) && put(w->context, "\"");
 }
 
+// Control bytes are not written: a text of nothing else writes no attribute,
+// as an empty one does, so that it reads back as none.
+static int writes_nothing(const char *value) {
+    for (const char *p = value; p && *p; ++p)
+        if ((unsigned char)*p >= 32) return 0;
+    return 1;
+}
+
 int put_quoted_attribute(AttributeWriter *w, int key, const char *value) {
+    if (writes_nothing(value)) return 1;
     return open_attribute(w, key) && put_quoted(w->context, value);
 }
 

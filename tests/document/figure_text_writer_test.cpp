@@ -16,6 +16,7 @@
 #include "core/tools/tool_state.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_lists.h"
+#include "core/graph/object_queries.h"
 #include "tests/support/figure_fixture.h"
 #include "tests/support/object_fixtures.h"
 
@@ -163,6 +164,13 @@ TEST(FigureTextWriter, NumbersAndQuotedTextsStayReadable) {
     std::string text = body(write_text(w.list()));
     EXPECT_EQ("create_freepoint(1,0,0);\nset_attributes(1,comments=\"a \\\"b\\\" c:\\\\ ]]\\> ]]]\\>tab\");\n", text);
     EXPECT_EQ(std::string::npos, text.find("]]>"));
+    // Texts of control bytes alone write no attribute, as empty ones do: the
+    // text reads back to the same text.
+    FigureObject *b = create_free_point(w.list(), 1, 1);
+    store_string_copy("\x04\x1a", &b->comment);
+    set_object_command(b, "\t\r\n");
+    text = body(write_text(w.list()));
+    EXPECT_EQ(std::string::npos, text.find("set_attributes(2")) << text;
 }
 
 TEST(FigureTextWriter, SymbolicNumbersFollowTheValueSwitches) {
