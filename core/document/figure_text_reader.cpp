@@ -14,6 +14,7 @@
 #include "core/geometry/net_text.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/groups.h"
+#include "core/objects/glued_texts.h"
 #include "core/geometry/intersection_points.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
@@ -582,7 +583,12 @@ FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const
         data->height = box[3];
         ok = replace_owned_text(&data->markup, text);
         GluedTextData *glued = get_glued_text_data(object);
-        if (glued) glued->detached = flag;
+        if (glued) {
+            glued->detached = flag;
+            // The text holds the position alone: an attached text finds
+            // again the offset from its glue point that put it there.
+            restore_glued_text_placement(object);
+        }
     }
     if (!ok) {
         discard_builder_object(list, object);

@@ -251,6 +251,9 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
             height = media->media.height;
             text = media->media.file_name;
         } else {
+            // A glued text's position follows its carrier: the one written is
+            // the current one, which the reader keeps it at.
+            if (shape == SHAPE_GLUED_TEXT) evaluate_object(object);
             const TextData *data = get_text_data(object);
             if (!data) return 0;
             at = data->position;

@@ -9,6 +9,7 @@
 #include "core/geometry/plane_outline.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_queries.h"
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
@@ -274,6 +275,21 @@ int place_glued_text(FigureObject *object, const Point2D *position) {
     glued->offset = d;
     glued->text.position = detached ? p : Point2D{glue.x + d.x, glue.y + d.y};
     return 1;
+}
+
+int restore_glued_text_placement(FigureObject *object) {
+    GluedTextData *glued = get_glued_text_data(object);
+    if (!glued) return 0;
+    if (glued->detached) return 1;
+    // The glue point is found from the carriers' current values.
+    for (int i = 0; i < object->parent_count; ++i)
+        if (object->parents[i]) evaluate_object(object->parents[i]);
+    const Point2D position = glued->text.position;
+    const int free_move = glued->free_move;
+    glued->free_move = 1;
+    const int placed = place_glued_text(object, &position);
+    glued->free_move = free_move;
+    return placed;
 }
 
 int store_glued_text_mode(FigureObject *object, int after) {

@@ -15,6 +15,12 @@ int evaluate_text_glue(FigureObject *object);
 // the far limit and may detach. 0 for a non-finite position, or an attached
 // text whose carrier is undefined (nothing changed then).
 int place_glued_text(FigureObject *object, const Point2D *position);
+// After a read, which gives a text only its position: the glue parameter
+// and the offset that keep an attached text where it was written, as a move
+// in free move would find them; the detached flag stays. 1 done or nothing
+// to do (a detached text), 0 when the carrier is undefined (the text then
+// sits on its glue point once the carrier is defined).
+int restore_glued_text_placement(FigureObject *object);
 // Before a move by hand (after 0) the text enters free move; after it
 // (after 1) a text that was in free move stays detached. 0 for a text that
 // cannot detach.

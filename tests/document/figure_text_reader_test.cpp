@@ -3,9 +3,11 @@
 // and the table of damaged texts, each of which leaves the figure as it was.
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
+#include "core/geometry/family_payloads.h"
 #include "core/geometry/point_objects.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/text_zones.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/figure.h"
@@ -719,6 +721,63 @@ TEST(FigureTextReader, AnActionWithAMalformedScriptReadsBackAsItWasWritten) {
             OwnedFigure twice;
             ASSERT_EQ(1, read_text(twice.figure, once));
             EXPECT_EQ(once, write_buffer(twice.figure));
+        }
+    }
+}
+
+void move_free_point(FigureObject *point, double x, double y) {
+    const Point2D to = {x, y};
+    ASSERT_EQ(1, change_point_position(point, &to));
+    invalidate_dependants(point);
+}
+
+// A label placed by hand next to what it is glued to comes back there after
+// a save and after an undo, and goes on following its carrier as before.
+TEST(FigureTextReader, LabelsPlacedByHandComeBackWhereTheyWere) {
+    struct Case {
+        const char *carrier;
+        Point2D placed;
+    } cases[] = {{"point", {1.5, 1.4}},  {"segment", {3.0, 1.6}}, {"circle", {1.2, 3.5}},
+                 {"angle", {1.8, 1.75}},  {"distance", {2.5, 1.05}}, {"number", {6, 6}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.carrier);
+        OwnedFigure f;
+        FigureObject *a = create_free_point(f.list(), 1, 1), *b = create_free_point(f.list(), 4, 1);
+        FigureObject *apex = create_free_point(f.list(), 1, 4);
+        std::vector<FigureObject *> parents;
+        const std::string carrier = c.carrier;
+        if (carrier == "point") parents = {a};
+        if (carrier == "segment") parents = {create_segment(f.list(), a, b)};
+        if (carrier == "circle") parents = {create_circle_by_center_and_point(f.list(), a, b)};
+        if (carrier == "angle") parents = {b, a, apex, create_three_point_angle_number(f.list(), b, a, apex)};
+        if (carrier == "distance") parents = {a, b, create_distance_number(f.list(), a, b)};
+        if (carrier == "number") parents = {create_free_number(f.list(), 2)};
+        FigureObject *label = create_glued_text(f.list(), parents.data(), (int)parents.size());
+        ASSERT_NE(nullptr, label);
+        evaluate_all_objects(f.list(), nullptr);
+        ASSERT_EQ(1, store_text_position(label, &c.placed));
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D placed = get_text_data(label)->position;
+        const std::string written = write_buffer(f.figure);
+        for (int undo = 0; undo <= 1; ++undo) {
+            OwnedFigure again;
+            ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                              : read_text(again.figure, written));
+            evaluate_all_objects(again.list(), nullptr);
+            FigureObject *read = again.list()->last;
+            ASSERT_EQ(KIND_TEXT_GLUE, read->kind);
+            EXPECT_NEAR(placed.x, get_text_data(read)->position.x, 1e-9);
+            EXPECT_NEAR(placed.y, get_text_data(read)->position.y, 1e-9);
+            EXPECT_EQ(get_glued_text_data(label)->detached, get_glued_text_data(read)->detached);
+            // Both labels follow their carriers alike.
+            move_free_point(again.list()->first, 2, 0.5);
+            move_free_point(a, 2, 0.5);
+            evaluate_all_objects(f.list(), nullptr);
+            evaluate_all_objects(again.list(), nullptr);
+            EXPECT_NEAR(get_text_data(label)->position.x, get_text_data(read)->position.x, 1e-9);
+            EXPECT_NEAR(get_text_data(label)->position.y, get_text_data(read)->position.y, 1e-9);
+            move_free_point(a, 1, 1);
+            evaluate_all_objects(f.list(), nullptr);
         }
     }
 }
