@@ -13,6 +13,7 @@
 #include "core/document/document_input.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
+#include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
@@ -179,7 +180,9 @@ inline std::vector<int> toolbar_tools() {
 }
 
 // The bytes are a run of operations (pick a tool, click, drag, double-click,
-// keys, undo, redo, pages, copy and paste, the clock) on a page view of
+// keys, undo, redo, pages, copy and paste, the clock, and the panels' edits
+// of an object under a pixel: states, comment, script, question definition,
+// events, selection) on a page view of
 // 1000 x 1000 pixels; clicks fall on a grid of 4 pixels so that they meet
 // the objects earlier clicks made. 1 when the document the run left, and
 // the document once everything is undone, each reopen alike; 0 for bytes
@@ -255,7 +258,32 @@ inline int fuzz_document_operations_once(const std::vector<int> &tools, const ui
             }
             break;
         case 10: advance_document_clock(document, 100.0 * (1 + next() % 20)); break;
-        default: cancel_document_tool(document); break;
+        default: {
+            // What the panels do to one of the objects under a pixel.
+            static const char *const TEXTS[] = {
+                "onClick(hide_objects($1);show_objects($2))", "onPositive(show_objects($3)", "",
+                "config(type=\"unique\");question(text=\"Q\");response(text=\"a\",correct=\"on\")",
+                "\xC3\xA9 \"quoted\" ]]> \\", "onEnter(goto_page(next))"};
+            static const char *const EVENTS[] = {"onClick", "onDown", "onUp", "onPositive"};
+            const int choice = next() % 8;
+            if (choice == 0) {
+                cancel_document_tool(document);
+                break;
+            }
+            const int x = pixel(), y = pixel();
+            const char *text = TEXTS[next() % (sizeof TEXTS / sizeof TEXTS[0])];
+            if (list_objects_at_point(document, x, y) < 1) break;
+            switch (choice) {
+            case 1: set_listed_object_states(document, 0, next() & 0x0f, next() & 0x0f); break;
+            case 2: set_listed_object_comment(document, 0, text); break;
+            case 3: set_listed_object_action(document, 0, text, nullptr, next() % 4 - 1); break;
+            case 4: set_listed_object_mcq_config(document, 0, text); break;
+            case 5: run_listed_object_event(document, 0, EVENTS[next() % 4]); break;
+            case 6: select_listed_object(document, 0); break;
+            default: list_object_and_parents(document, 0); select_listed_object(document, next() % 3); break;
+            }
+            break;
+        }
         }
     }
     commit_document_text_edit(document);
