@@ -871,7 +871,12 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     clear(figure);
     // The objects take the figure's list as their owner in the view text's
     // walk (read_view_text_of with init_runtime), not in a walk of their own.
-    move_object_chain(fresh, figure->objects);
+    // They go only into an empty list: a clear that left objects behind
+    // fails the replacement rather than drop what was read.
+    if (!move_object_chain(fresh, figure->objects)) {
+        free_object_list(&fresh, nullptr, nullptr);
+        return 0;
+    }
     free_object_list(&fresh, nullptr, nullptr);
     // Checked above: only memory can fail here, which leaves the figure empty.
     if (read_view_text_of(figure, buffer, length, &source.position, 1, 1) != 1) {

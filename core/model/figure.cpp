@@ -229,11 +229,16 @@ int clear_figure_keep_tool(Figure *figure) {
 
     PointerState pointer = figure->pointer;
     clear_figure(figure);
+    // The tool comes back without a pointer position: at one, it would show
+    // its preview at once, and the figure would no longer be empty for the
+    // objects that replace the old ones. The next move shows it again.
     figure->pointer = pointer;
+    figure->pointer.has_position = 0;
     if (tool == TOOL_MACRO_INSTANCIATION)
         select_figure_tool(figure, TOOL_POINTER, nullptr);
     else
         select_figure_tool(figure, tool, &settings);
+    figure->pointer.has_position = pointer.has_position;
     free_tool_settings_strings(&settings);
     return 1;
 }

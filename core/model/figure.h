@@ -55,7 +55,9 @@ int free_figure_block_lists(Figure *figure);
 // Frees each block of a list, clearing the list; *out_total is the sum of
 // their sizes.
 int free_block_list(int *out_total, FigureBlock **list_address);
-// Empties the figure keeping its tool, tool parameters and pointer state.
+// Empties the figure keeping its tool, tool parameters and pointer state;
+// the figure holds no object after it (the tool's preview waits for the
+// next pointer move).
 int clear_figure_keep_tool(Figure *figure);
 // Undo and redo: refuses a missing or empty snapshot before touching the
 // figure; otherwise empties it keeping its tool and reads the snapshot.
