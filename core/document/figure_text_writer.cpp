@@ -35,6 +35,8 @@
 #include "core/objects/macro_instances.h"
 #include "core/objects/number_objects.h"
 #include "core/base/property_list.h"
+#include "core/base/figure_records.h"
+#include "core/base/tool_records.h"
 #include "core/model/object_accessors.h"
 
 #include <charconv>
@@ -197,6 +199,12 @@ int flush_statement(WriteContext *c) {
 int put_position(WriteContext *c, FigureObject *object) {
     Point2D at = {0.0, 0.0};
     read_point_position(object, &at);
+    // A point the redefinition tool shows as another one holds that one's
+    // coordinates meanwhile; its own wait in the tool state, and are the
+    // ones a save or an undo step keeps.
+    const Figure *figure = object->alias && object->owner ? object->owner->owner : nullptr;
+    const ToolState *tool = figure ? figure->tool_state : nullptr;
+    if (tool && tool->redefined_position_saved) at = tool->redefined_position;
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
 

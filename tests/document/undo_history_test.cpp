@@ -1,9 +1,14 @@
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/tool_table.h"
+#include "core/document/view_text.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "tests/support/document_fixtures.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_record.h"
@@ -313,5 +318,88 @@ TEST(UndoHistory, NothingChangedRegistersNoStepAndPlayersWithoutUndoNever) {
     EXPECT_EQ(0, can_undo(document));
     document->modified = 1;
     EXPECT_EQ(1, is_document_modified(document));
+    free_document(document);
+}
+
+// Undo and redo with the tool that made the objects still chosen and the
+// pointer still on the page: the tool shows its preview under the pointer
+// again, and each step takes back or puts back exactly one click's work.
+TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
+    EnglishApplication application;
+    const char *tools[] = {"point_tool", "text_tool", "segment_tool", "pointer_tool"};
+    for (const char *tool : tools) {
+        SCOPED_TRACE(tool);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        figure->width = figure->height = 1000;
+        set_figure_origin(figure, 500, 500);
+        figure->view_3d = 0;
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
+        auto click = [&](int x, int y) {
+            document_pointer_move(document, 1, 0, x, y);
+            document_pointer_press(document, 1, 0, x, y);
+            document_pointer_release(document, 1, 0, x, y);
+        };
+        click(340, 340);
+        click(380, 340);
+        set_current_tool(document, find_tool_id(tool), -1, nullptr);
+        document_pointer_move(document, 1, 0, 420, 380);  // the tool's preview, if it has one
+        auto committed = [&] {
+            int count = 0;
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                count += object->tool_use_count == 0;
+            return count;
+        };
+        ASSERT_EQ(2, committed());
+        const int expected[] = {1, 2, 1, 0, 1, 2};
+        int (*const steps[])(CoreDocument *) = {undo_document, redo_document, undo_document,
+                                                undo_document, redo_document, redo_document};
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(1, steps[i](document));
+            EXPECT_EQ(expected[i], committed());
+        }
+        free_document(document);
+    }
+}
+
+// While the redefinition tool shows a point as the one under the pointer,
+// the point's own position is what a save writes and what the step of the
+// redefinition undoes to.
+TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
+    EnglishApplication application;
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    figure->width = figure->height = 1000;
+    set_figure_origin(figure, 500, 500);
+    figure->view_3d = 0;
+    auto click = [&](int x, int y) {
+        document_pointer_move(document, 1, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+    };
+    auto figure_text = [&] {
+        char *text = nullptr;
+        int length = 0;
+        EXPECT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+        std::string written(text ? text : "", (size_t)length);
+        release_block(text);
+        return written;
+    };
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
+    click(340, 340);
+    click(380, 340);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("redefinition_tool"), -1, nullptr));
+    document_pointer_move(document, 1, 0, 600, 600);
+    const std::string before = figure_text();
+    click(340, 340);                                  // the point to redefine
+    document_pointer_move(document, 1, 0, 380, 340);  // shown as the other one
+    EXPECT_EQ(before, figure_text());
+    click(380, 340);
+    ASSERT_NE(before, figure_text());
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(before, figure_text());
     free_document(document);
 }
