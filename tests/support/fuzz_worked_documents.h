@@ -184,9 +184,10 @@ inline std::vector<int> toolbar_tools() {
 // of an object under a pixel: states, comment, script, question definition,
 // events, selection) on a page view of
 // 1000 x 1000 pixels; clicks fall on a grid of 4 pixels so that they meet
-// the objects earlier clicks made. 1 when the document the run left, and
-// the document once everything is undone, each reopen alike; 0 for bytes
-// not tried; -1 otherwise.
+// the objects earlier clicks made. 1 when each step an operation made undoes
+// to the document before it and redoes to the one after it, and when the
+// document the run left, and the document once everything is undone, each
+// reopen alike; 0 for bytes not tried; -1 otherwise.
 inline int fuzz_document_operations_once(const std::vector<int> &tools, const uint8_t *data, size_t size) {
     using namespace worked_documents;
     static const int KEYS[] = {FIGURE_KEY_ESCAPE, FIGURE_KEY_ENTER, FIGURE_KEY_DELETE,     FIGURE_KEY_BACKSPACE,
@@ -204,7 +205,13 @@ inline int fuzz_document_operations_once(const std::vector<int> &tools, const ui
     const uint8_t *at = data, *end = data + size;
     auto next = [&] { return at < end ? (int)*at++ : 0; };
     auto pixel = [&] { return 300 + (next() % 100) * 4; };
-    while (at < end) {
+    int result = 1;
+    while (at < end && result == 1) {
+        // An operation that makes a step is undone to the document it
+        // started from and redone to the one it made.
+        const UndoStep *top = document->undo_history ? document->undo_history->undo_stack : nullptr;
+        std::string before;
+        if (!saved_document(document, &before)) result = -1;
         switch (next() % 12) {
         case 0: set_current_tool(document, tools[(size_t)next() % tools.size()], -1, nullptr); break;
         case 1:
@@ -285,10 +292,24 @@ inline int fuzz_document_operations_once(const std::vector<int> &tools, const ui
             break;
         }
         }
+        const UndoStep *made = document->undo_history ? document->undo_history->undo_stack : nullptr;
+        if (result == 1 && made && made != top && made->next == top && !has_open_undo_point(document)) {
+            std::string after, undone, redone;
+            saved_document(document, &after);
+            if (undo_document(document) != 1 || !saved_document(document, &undone) ||
+                !same_but_rounding(before, undone)) {
+                show_difference("before the step, undone", before, undone);
+                result = -1;
+            } else if (redo_document(document) != 1 || !saved_document(document, &redone) ||
+                       !same_but_rounding(after, redone)) {
+                show_difference("after the step, redone", after, redone);
+                result = -1;
+            }
+        }
     }
     commit_document_text_edit(document);
     cancel_document_tool(document);
-    int result = reopens_alike(document) ? 1 : -1;
+    if (result == 1) result = reopens_alike(document) ? 1 : -1;
     for (int steps = 0; result == 1 && can_undo(document) && steps < 1000; ++steps)
         if (undo_document(document) != 1) break;
     if (result == 1 && !reopens_alike(document)) result = -1;
