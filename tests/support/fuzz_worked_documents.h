@@ -57,6 +57,17 @@ inline bool same_but_rounding(const std::string &a, const std::string &b) {
     return *p == *q;
 }
 
+// The text without the number of the page shown: a redo leaves the user on
+// the page where they are.
+inline std::string without_current_page(std::string text) {
+    const size_t at = text.find("<pagelist current=\"");
+    if (at != std::string::npos) {
+        const size_t end = text.find('"', at + 19);
+        if (end != std::string::npos) text.erase(at + 19, end - (at + 19));
+    }
+    return text;
+}
+
 // Where two texts part, on stderr.
 inline void show_difference(const char *what, const std::string &first, const std::string &second) {
     size_t at = 0;
@@ -301,7 +312,7 @@ inline int fuzz_document_operations_once(const std::vector<int> &tools, const ui
                 show_difference("before the step, undone", before, undone);
                 result = -1;
             } else if (redo_document(document) != 1 || !saved_document(document, &redone) ||
-                       !same_but_rounding(after, redone)) {
+                       !same_but_rounding(without_current_page(after), without_current_page(redone))) {
                 show_difference("after the step, redone", after, redone);
                 result = -1;
             }
