@@ -869,22 +869,35 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
         return 0;
     }
     clear(figure);
+    // A tool chosen again may have made its own object at once (the
+    // calculator tool shows the calculator): it waits aside while the objects
+    // read fill the emptied list, and comes back after them.
+    ObjectList *held = nullptr;
+    if (figure->objects->first) {
+        held = create_object_list();
+        if (!held || !move_all_objects(figure->objects, held)) {
+            free_object_list(&held, nullptr, nullptr);
+            free_object_list(&fresh, nullptr, nullptr);
+            return 0;
+        }
+    }
     // The objects take the figure's list as their owner in the view text's
     // walk (read_view_text_of with init_runtime), not in a walk of their own.
-    // They go only into an empty list: a clear that left objects behind
-    // fails the replacement rather than drop what was read.
-    if (!move_object_chain(fresh, figure->objects)) {
-        free_object_list(&fresh, nullptr, nullptr);
-        return 0;
-    }
+    move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
     // Checked above: only memory can fail here, which leaves the figure empty.
-    if (read_view_text_of(figure, buffer, length, &source.position, 1, 1) != 1) {
+    const int read = read_view_text_of(figure, buffer, length, &source.position, 1, 1) == 1;
+    if (!read) {
         adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);
-        return 0;
     }
-    return 1;
+    while (held && held->first) {
+        FigureObject *object = held->first;
+        unlink_object_from_list(object, held);
+        append_object_to_list(figure->objects, object);
+    }
+    free_object_list(&held, nullptr, nullptr);
+    return read ? 1 : 0;
 }
 
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options) {

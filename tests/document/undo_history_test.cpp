@@ -321,12 +321,12 @@ TEST(UndoHistory, NothingChangedRegistersNoStepAndPlayersWithoutUndoNever) {
     free_document(document);
 }
 
-// Undo and redo with the tool that made the objects still chosen and the
-// pointer still on the page: the tool shows its preview under the pointer
-// again, and each step takes back or puts back exactly one click's work.
+// Undo and redo with a tool still chosen and the pointer still on the page,
+// whether the tool shows a preview under the pointer or an object of its own
+// (the calculator): each step takes back or puts back exactly one click's work.
 TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
     EnglishApplication application;
-    const char *tools[] = {"point_tool", "text_tool", "segment_tool", "pointer_tool"};
+    const char *tools[] = {"point_tool", "text_tool", "segment_tool", "pointer_tool", "virtual_calculator_tool"};
     for (const char *tool : tools) {
         SCOPED_TRACE(tool);
         CoreDocument *document = create_document();
@@ -348,7 +348,7 @@ TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
         auto committed = [&] {
             int count = 0;
             for (FigureObject *object = figure->objects->first; object; object = object->next)
-                count += object->tool_use_count == 0;
+                count += object->tool_use_count == 0 && object->kind == 1;  // the free points
             return count;
         };
         ASSERT_EQ(2, committed());
