@@ -22,6 +22,8 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
+#include "core/model/text_layout.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/action_tables.h"
 
 #include <ctype.h>
@@ -88,9 +90,13 @@ inline bool written_figure(Figure *figure, std::string *out) {
 }
 
 // What the page view does before it shows the page: a point's position in
-// the text is the one its last evaluation gave.
+// the text is the one its last evaluation gave, a text's box the one its
+// layout gave.
 inline bool saved_document(CoreDocument *document, std::string *out) {
     evaluate_all_objects(document->figure->objects, nullptr);
+    // The texts are laid out as the view lays them out to draw them.
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        if (get_text_data(object)) prepare_text_object_layout(object, document->figure);
     char *text = nullptr;
     int length = 0;
     if (save_document_xml(document, &length, &text, 0, 1, 0) != 1) return false;
