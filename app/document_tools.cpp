@@ -214,11 +214,14 @@ bool Document::setListedObjectAction(int index, const ActionSet &set) {
     if (set.type() & (ACTION_PUSH | ACTION_TOGGLE | ACTION_TOGGLE_AUTO_UP)) {
         const QString current = listedObjectButtonCommand(index);
         const QByteArray currentKey = current.toLatin1();
-        if (current.isEmpty() || current == QLatin1String("generic_push_action") ||
-            current == QLatin1String("generic_toggle_action") ||
-            has_bitmap_string(core->string_table, currentKey.constData()) == 1) {
+        const bool generic = current.isEmpty() || current == QLatin1String("generic_push_action") ||
+                             current == QLatin1String("generic_toggle_action");
+        if (generic || has_bitmap_string(core->string_table, currentKey.constData()) == 1) {
             command = actionText(set).toLatin1();
-            withCommand = true;
+            // A script that no tool's icon stands for (a command added to a
+            // hide/show button, say) leaves the button its tool's icon: an
+            // empty name would show the pupil a blank button.
+            withCommand = generic || !command.isEmpty();
         }
     }
     const QByteArray script = set.hasCommands() ? set.toString().toUtf8() : QByteArray();

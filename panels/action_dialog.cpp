@@ -3,7 +3,6 @@
 #include "panels/action_dialog.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMoveEvent>
@@ -90,7 +89,6 @@ void ActionDialog::accept() {
     if (document && document->isChooseTool()) document->validChooseTool();
     ActionSet &edited = actionView->actionSet();
     edited.syncLinkedParameters();
-    qDebug() << edited;
     QDialog::accept();
     if (document) document->clearSelection();
 }

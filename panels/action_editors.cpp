@@ -505,6 +505,14 @@ void ObjectListEditor::updateButtons() {
             dialog->setWindowModality(Qt::NonModal);
             dialog->move(at);
             dialog->show();
+            // The next click goes to the page: its window is made active now.
+            // Hiding the dialog took the activation away, and a dialog shown
+            // again without modality does not take it back, so no window
+            // would be active and the page view would drop that first click
+            // (the dialog asks for the activation again while the pointer is
+            // over it).
+            QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            if (owner) owner->activateWindow();
         }
         return;
     }

@@ -1,7 +1,6 @@
 // The action table's model and delegate.
 #include "panels/action_model.h"
 
-#include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -120,7 +119,6 @@ QVariant ActionModel::data(const QModelIndex &index, int role) const {
 }
 
 bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (set) qDebug() << "Avant setData -" << *set;
     if (role != Qt::EditRole || !index.isValid() || !set) return false;
     const int row = index.row(), column = index.column(), event = eventOf(column);
     if (event >= set->events().size()) return false;

@@ -277,7 +277,11 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void GraphicView::openActionDialog(int objectId, const ActionSet &set, bool editable, bool removeOnCancel) {
     ActionSet edited = set;
-    QDialog *dialog = document->newActionDialog(objectId, &edited, editable, QApplication::activeWindow());
+    // The dialog belongs to a window even when none is active (one just
+    // closed without a window manager to pass the activation on): choosing
+    // objects gives that window the activation back.
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : window();
+    QDialog *dialog = document->newActionDialog(objectId, &edited, editable, owner);
     connect(dialog, &QDialog::accepted, this, &GraphicView::onAcceptedAction);
     if (removeOnCancel) connect(dialog, &QDialog::rejected, this, &GraphicView::onRejectedAction);
     dialog->show();

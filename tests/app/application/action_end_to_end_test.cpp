@@ -230,3 +230,62 @@ TEST(ActionEndToEnd, AcceptedPageScriptRunsWhenItsPageIsEntered) {
     document->gotoPage(2);
     EXPECT_EQ(is_object_hidden(figure, point), 1) << "entering page 2 ran its script";
 }
+
+// The dialog's own choose button, used as a person does: Choose, one click on
+// the object, the confirm button, OK. Nothing activates the page's window in
+// between, so the first click on the page must be taken as it comes; the
+// object shows as chosen while the choice runs and lands in the script. The
+// dialog writes no trace meanwhile.
+TEST(ActionEndToEnd, ObjectPickedWithTheDialogsChooseButtonAtTheFirstClick) {
+    struct Case {
+        const char *label;
+        bool edited;   // the dialog of a placed button, or of the right-click "Edit the action"
+    } cases[] = {{"a hide/show button just placed", false}, {"the action of a hide/show button, edited", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Window w("one_point.rida");
+        Document *document = w.document();
+        FigureObject *point = objectsOf(document)[0];
+        document->setEditButtonsMode(true);
+        document->setTool(QStringLiteral("hideshow_action"), false);
+        clickPage(w.view(), 420, 400);
+        ActionDialog *dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        int button = dialog->objectId();
+        if (c.edited) {
+            pressOk(dialog);
+            document->setPointerTool();
+            document->setEditButtonsMode(false);
+            ASSERT_EQ(1, list_objects_by_id(document->coreDocument(), 1, &button));
+            w.view()->onEditAction();
+            dialog = openDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->objectId(), button);
+        }
+
+        static QStringList traces;
+        traces.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtDebugMsg) traces << text;
+            });
+        auto *hide = editorAt<HideShowEditor>(dialog, 0, 2);
+        ASSERT_NE(hide, nullptr);
+        QTest::mouseClick(hide->chooseButton(), Qt::LeftButton);
+        ASSERT_TRUE(document->isChooseTool());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window, 2000)) << "the page's window takes the next click";
+        const QPoint at = widgetPoint(w.view(), 200, 150);
+        QTest::mouseMove(w.view(), at);
+        QTest::mousePress(w.view(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(w.view(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(point->flags & STATE_CHOSEN) << "the point shows as chosen";
+        saveScreenshot(w.window, QStringLiteral("action-dialog-choosing-%1.png").arg(c.edited ? "edit" : "new"));
+        QTest::mouseClick(hide->okButton(), Qt::LeftButton);
+        EXPECT_FALSE(document->isChooseTool());
+        pressOk(dialog);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(scriptOf(document, button),
+                  QStringLiteral("onDown(hide_objects($%1,0));onUp(show_objects($%1,0));").arg(point->id));
+        EXPECT_EQ(traces, QStringList()) << "no debug trace";
+    }
+}

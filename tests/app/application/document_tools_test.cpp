@@ -227,6 +227,40 @@ TEST_F(DocumentToolsTest, ActionTypesAndScriptsOfListedObjects) {
     EXPECT_EQ(document.listedObjectActionType(0), 32) << "an object other than a button or a truth value";
 }
 
+// The icon of a button follows its script only where a tool's icon stands
+// for the new script: a command added to a hide/show button leaves it the
+// hide/show icon, not a blank button.
+TEST_F(DocumentToolsTest, AButtonKeepsItsToolsIconWhenNoToolStandsForItsScript) {
+    struct Case {
+        const char *label;
+        const char *icon;
+        const char *script;
+        const char *after;
+    } cases[] = {
+        {"hide/show given its objects", "hideshow_action", "onDown(hide_objects($5,0));onUp(show_objects($5,0));",
+         "hideshow_action"},
+        {"hide/show given a second command", "hideshow_action",
+         "onDown(hide_objects($5,0);open_url(\"http://example.org\"));onUp(show_objects($5,0));", "hideshow_action"},
+        {"hide/show emptied", "hideshow_action", "onDown();onUp();", "hideshow_action"},
+        {"hide/show made an animation", "hideshow_action", "onDown(animate_objects($5));onUp(deanimate_objects($5));",
+         "animation_action"},
+        {"a generic button given two commands", "generic_toggle_action",
+         "onDown(hide_objects($5,0);open_url(\"http://example.org\"));onUp(show_objects($5,0));", ""},
+        {"a button without icon given two commands", nullptr,
+         "onDown(hide_objects($5,0);open_url(\"http://example.org\"));onUp(show_objects($5,0));", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const int id = iconButton(HIDE_SHOW, c.icon, 1);
+        listById(id);
+        const ActionSet set(4, QLatin1String(c.script));
+        ASSERT_TRUE(document.setListedObjectAction(0, set));
+        listById(id);
+        EXPECT_EQ(document.listedObjectAction(0), set.hasCommands() ? QLatin1String(c.script) : QLatin1String(""));
+        EXPECT_EQ(document.listedObjectButtonCommand(0), QLatin1String(c.after));
+    }
+}
+
 // The object whose ids are chosen is kept by id: a refill of the shared
 // selection set in between does not send the ids to another object.
 TEST_F(DocumentToolsTest, ChosenIdsReachTheWaitingObjectThoughTheSetWasRefilled) {
