@@ -497,7 +497,9 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
         if (kind == KIND_CONTAINER) ++figure->container_count;
     }
     object->runtime = state;
-    if (is_text_kind(object->kind)) object->layout_fresh = 1;
+    // A text keeps the box it was read with, but for a glued text, which is
+    // always as large as its content: it is laid out before it is drawn.
+    if (is_text_kind(object->kind)) object->layout_fresh = object->kind != KIND_TEXT_GLUE;
     return 1;
 }
 

@@ -153,6 +153,14 @@ int prepare_text_object_layout(FigureObject *text_object, Figure *figure) {
     return 1;
 }
 
+int prepare_text_object_for_drawing(Figure *figure, FigureObject *text_object) {
+    if (!figure || !get_text_data(text_object)) return 0;
+    // Only a free text, a text zone or a button keeps the box it was given;
+    // a glued text or one showing linked objects is as large as its content.
+    if (text_object->link_count == 0 && text_object->parent_count == 0) return 1;
+    return prepare_text_object_layout(text_object, figure);
+}
+
 int fit_text_object_box(FigureObject *text_object, Figure *figure) {
     if (!figure || !get_text_data(text_object)) return 0;
     if (text_object->kind == KIND_TEXT_FREE_TEXT_ZONE) return 1;
@@ -407,7 +415,7 @@ static int call_draw_slot(Figure *figure, RichText *text, const TextEditorRect *
 int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttributes *style) {
     if (!figure || !text_object || !style) return 0;
     if (!figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT]) return 1;
-    if (text_object->link_count > 0) prepare_text_object_layout(text_object, figure);
+    prepare_text_object_for_drawing(figure, text_object);
     RichText *text = get_cached_rich_text(figure, text_object);
     TextEditorRect rect;
     if (!get_rich_text_string(text) || !text_pixel_rect(figure, text_object, &rect)) return 0;

@@ -39,6 +39,10 @@ int mark_text_cache_stale(Figure *figure, FigureObject *text_object);
 int mark_text_cache_dirty(FigureObject *text_object, Figure *figure);
 // Once per layout: drops the references to unlinked objects, fits the box.
 int prepare_text_object_layout(FigureObject *text_object, Figure *figure);
+// Before a text is clipped or drawn: a text whose box follows its content (a
+// glued text, a text showing linked objects) is laid out when it is not;
+// any other text keeps its box (1, nothing done).
+int prepare_text_object_for_drawing(Figure *figure, FigureObject *text_object);
 // Measures the text unwrapped and makes the box its size; text zones keep
 // the size the user gave them (1, nothing done).
 int fit_text_object_box(FigureObject *text_object, Figure *figure);

@@ -11,8 +11,10 @@
 #include "core/base/object_record.h"
 #include "core/graph/evaluation.h"
 #include "core/graph/object_queries.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/sliders.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/widget_boxes.h"
 
@@ -106,18 +108,43 @@ static int glue_on_outline(const Point2D *v, int n, const Point2D *target, Point
     return point_at_outline_parameter(*t, out_glue, v, n) == 1 ? GLUE_FOUND : GLUE_UNDEFINED;
 }
 
-// The box of a container, a question or a slider, from its anchor (upper-left)
-// corner and size.
+// How much nearer the frame than the thumb band a slider's value label may be
+// dropped and still follow the thumb.
+static const double THUMB_BAND_SLACK = 0.07;
+
+// The box of a container or a question as its layout left it.
 static int read_carrier_box(FigureObject *carrier, Point2D corners[4]) {
     if (is_container_object(carrier)) return read_container_box(carrier, corners);
-    Point2D at;
-    double width = 0, height = 0;
-    if (!read_box_object_frame(carrier, &at, &width, &height)) return 0;
-    corners[0] = at;
-    corners[1] = Point2D{at.x, at.y - height};
-    corners[2] = Point2D{at.x + width, at.y - height};
-    corners[3] = Point2D{at.x + width, at.y};
+    const McqData *question = get_mcq_data(carrier);
+    // A question has no box before its first layout.
+    if (!question || !(question->width > 0) || !(question->height > 0)) return 0;
+    for (int i = 0; i < 4; ++i) corners[i] = question->box[i];
     return 1;
+}
+
+// The text shows the value of the slider it is glued to: its second and last
+// parent is the slider's value number.
+static int shows_slider_value(const FigureObject *text) {
+    FigureObject *slider = parent_at(text, 0), *value = parent_at(text, 1);
+    return text->parent_count == 2 && value && get_object_build_code(value) == BUILD_NUMBER_BUILT_SLIDER_VALUE &&
+           parent_at(value, 0) == slider;
+}
+
+// The glue point on a slider: along its frame, or along the thumb band for a
+// label that follows the thumb. With a target, a value label follows the
+// thumb when the target is hardly farther from the band than from the frame.
+static int glue_on_slider(FigureObject *text, FigureObject *slider, const Point2D *target, Point2D *out_glue,
+                          double *t, int *thumb) {
+    Point2D frame[4], band[4];
+    if (!read_slider_box(slider, frame)) return GLUE_UNDEFINED;
+    if (target) {
+        double to_frame = 0, to_band = 0;
+        *thumb = shows_slider_value(text) && read_slider_thumb_band(slider, band) &&
+                 compute_box_distance(frame, target, &to_frame) && compute_box_distance(band, target, &to_band) &&
+                 to_band <= to_frame + THUMB_BAND_SLACK;
+    }
+    if (*thumb && !read_slider_thumb_band(slider, band)) return GLUE_UNDEFINED;
+    return glue_on_outline(*thumb ? band : frame, 4, target, out_glue, t);
 }
 
 int distance_label_segment(FigureObject *first, FigureObject *second, Point2D *out_start,
@@ -157,8 +184,8 @@ int distance_label_segment(FigureObject *first, FigureObject *second, Point2D *o
 }
 
 // The glue point of the text: at its parameter on the carrier, or, with a
-// target, the projection of the target (t updated).
-static int find_glue_point(FigureObject *text, const Point2D *target, Point2D *out_glue, double *t) {
+// target, the projection of the target (t and the thumb flag updated).
+static int find_glue_point(FigureObject *text, const Point2D *target, Point2D *out_glue, double *t, int *thumb) {
     *out_glue = Point2D{0, 0};
     FigureObject *carrier = parent_at(text, 0);
     if (!carrier) return GLUE_UNDEFINED;
@@ -215,8 +242,9 @@ static int find_glue_point(FigureObject *text, const Point2D *target, Point2D *o
     } else {
         return GLUE_UNDEFINED;
     }
+    if (is_slider_object(carrier)) return glue_on_slider(text, carrier, target, out_glue, t, thumb);
     Point2D corners[4];
-    if (is_container_object(carrier) || is_mcq_object(carrier) || is_slider_object(carrier))
+    if (is_container_object(carrier) || is_mcq_object(carrier))
         return read_carrier_box(carrier, corners) ? glue_on_outline(corners, 4, target, out_glue, t)
                                                   : GLUE_UNDEFINED;
     if (get_number_data(carrier) || is_number_object(carrier) || is_expression_object(carrier) ||
@@ -230,7 +258,8 @@ int evaluate_text_glue(FigureObject *object) {
     if (!glued) return 0;
     Point2D glue;
     double t = glued->parameter;
-    if (find_glue_point(object, nullptr, &glue, &t) == GLUE_UNDEFINED) return 0;
+    int thumb = glued->thumb;
+    if (find_glue_point(object, nullptr, &glue, &t, &thumb) == GLUE_UNDEFINED) return 0;
     Point2D &position = glued->text.position;
     if (glued->detached) glued->offset = Point2D{position.x - glue.x, position.y - glue.y};
     position = Point2D{glue.x + glued->offset.x, glue.y + glued->offset.y};
@@ -243,7 +272,8 @@ int place_glued_text(FigureObject *object, const Point2D *position) {
     const Point2D p = *position;
     Point2D glue;
     double t = glued->parameter;
-    int found = find_glue_point(object, &p, &glue, &t);
+    int thumb = glued->thumb;
+    int found = find_glue_point(object, &p, &glue, &t, &thumb);
     if (found == GLUE_UNDEFINED) {
         if (!glued->detached) return 0;
         glued->text.position = p;
@@ -271,6 +301,7 @@ int place_glued_text(FigureObject *object, const Point2D *position) {
         }
     }
     glued->parameter = t;
+    glued->thumb = thumb;
     glued->detached = detached;
     glued->offset = d;
     glued->text.position = detached ? p : Point2D{glue.x + d.x, glue.y + d.y};

@@ -304,6 +304,11 @@ static int ask_object(FigureObject *object, Figure *figure) {
     if (is_macro_object(object) || is_expression_object(object) || is_action_object(object)) return 0;
     if (is_number_object(object) && !is_slider_object(object) && !is_text_object(object)) return 0;
     if (object->kind == KIND_LINE_EDGE_OF_POLYGON && figure && !is_shown_polygon_edge(figure, object)) return 0;
+    // A text is clipped by its box: one that takes the size of its content
+    // gets it before the clip, or a text never laid out would stay an empty
+    // box that no view shows. The text being edited keeps its box meanwhile.
+    if (figure && get_drawable_type(object->kind) == DRAWABLE_TEXT && figure->edited_text != object)
+        prepare_text_object_for_drawing(figure, object);
     return 1;
 }
 

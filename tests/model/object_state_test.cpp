@@ -513,7 +513,8 @@ TEST_F(ObjectStateTest, ReleaseFreesTheCachedRichText) {
 // What joining gives each kind: a cleared runtime state always (a block just
 // freed full of other bytes is what the allocator hands out next), a runtime
 // id to numbers and text zones, a timer entry to the timer, a count to
-// containers, a fresh layout mark to texts.
+// containers, a fresh layout mark to texts that keep the box they were read
+// with (a glued text is laid out to its content before it is drawn).
 TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
     struct Case {
         int kind;
@@ -521,7 +522,7 @@ TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
         int gets_id;
         int timer;
         int container;
-        int text;
+        int text;             // laid out as it joins
     } cases[] = {
         {KIND_POINT_FREE, nullptr, 0, 0, 0, 0},
         {KIND_LINE_SEGMENT_BY_TWO_POINTS, nullptr, 0, 0, 0, 0},
@@ -533,6 +534,7 @@ TEST_F(ObjectStateTest, RuntimeStateOfEachKindAsItJoins) {
         {KIND_SLIDER, nullptr, 1, 0, 0, 0},
         {KIND_TEXT_FREE_TEXT_ZONE, nullptr, 1, 0, 0, 1},
         {KIND_TEXT_FREE, nullptr, 0, 0, 0, 1},
+        {KIND_TEXT_GLUE, nullptr, 0, 0, 0, 0},
         {KIND_EXPRESSION, nullptr, 0, 0, 0, 0},
         {KIND_CONTAINER, nullptr, 0, 0, 1, 0},
     };

@@ -1,13 +1,15 @@
 // Glued texts: the glue point on each family of carrier, placement by hand
 // with its near and far limits, detaching, the labels of measurements and
-// labels following a moved carrier.
+// labels following a moved carrier, a slider's frame or its thumb.
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/glued_texts.h"
+#include "core/objects/sliders.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/text_zones.h"
 #include "core/graph/object_lists.h"
@@ -277,6 +279,54 @@ TEST_F(GluedTextsTest, AngleLabelOnTheBisector) {
         ASSERT_EQ(1, store_text_position(text, &k.dropped));
         EXPECT_EQ(k.detached, glued->detached);
         expect_near_point(k.expected, position_of(text));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A slider at its defaults: the frame (-0.15, 0) to (5.15, -0.35), the thumb
+// at the value 0, from x 2.35 to 2.65. Its labels are glued to the frame; a
+// label showing its value and dropped by the thumb follows the thumb band.
+TEST_F(GluedTextsTest, SliderLabelsOnTheFrameAndAValueLabelByTheThumbFollowsIt) {
+    FigureObject *slider = create_slider(list);
+    ASSERT_NE(nullptr, slider);
+    FigureObject *value = create_slider_value_number(list, slider);
+    ASSERT_NE(nullptr, value);
+    ASSERT_EQ(1, evaluate_object(slider));
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> parents;
+        Point2D dropped;
+        int thumb;
+        Point2D at_maximum;  // where it is once the value is 5
+    };
+    const Case cases[] = {
+        {"label of the slider", {slider}, {1, 0.5}, 0, {1, 0.5}},
+        {"value label far from the thumb", {slider, value}, {1, 0.5}, 0, {1, 0.5}},
+        {"value label by the thumb", {slider, value}, {2.5, 0.5}, 1, {5, 0.5}},
+        {"label of the slider by the thumb", {slider}, {2.5, 0.5}, 0, {2.5, 0.5}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SliderData *data = get_slider_data(slider);
+        ASSERT_EQ(1, place_slider_value(data, 0));
+        invalidate_dependants(slider);
+        FigureObject *text = label(k.parents);
+        ASSERT_EQ(1, evaluate_object(text));
+        ASSERT_EQ(1, store_text_position(text, &k.dropped));
+        EXPECT_EQ(k.thumb, get_glued_text_data(text)->thumb);
+        expect_near_point(k.dropped, position_of(text));
+        Point2D glue;
+        ASSERT_EQ(1, read_glued_text_offset(text, &glue));
+        expect_near_point(Point2D{k.dropped.x, 0}, glue);
+
+        ASSERT_EQ(1, place_slider_value(data, 5));
+        invalidate_dependants(slider);
+        ASSERT_EQ(1, evaluate_object(text));
+        EXPECT_TRUE(is_object_defined(text));
+        expect_near_point(k.at_maximum, position_of(text));
     }
 }
 

@@ -1,6 +1,7 @@
 // Multiple-choice questions at work: clicks on responses, the score and the
 // built number that carries it, and the layout measured through a fake host
-// text engine (10 px per character, 20 px per line, 40 px per cm).
+// text engine (10 px per character, 20 px per line, 40 px per cm), and a
+// label glued to the laid-out box.
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -12,6 +13,10 @@
 #include "core/objects/mcq_config.h"
 #include "core/objects/mcq_questions.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/text_zones.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_lists.h"
 #include "support/fake_text_metrics.h"
 
@@ -256,6 +261,30 @@ TEST_F(McqQuestionsTest, AQuestionOutsideAFigureHasNoLayout) {
     EXPECT_TRUE(host.calls.empty());
     // The kind's row lays the question out.
     EXPECT_EQ(evaluate_mcq, get_kind_row(KIND_MCQ)->evaluate);
+}
+
+// A label of a question is glued to the outline of its laid-out box, here
+// (1, 5) to (4.4, 2.2), and follows the question when it moves.
+TEST_F(McqQuestionsTest, ALabelIsGluedToTheBoxAndFollowsTheQuestion) {
+    FigureObject *question = new_question();
+    get_mcq_data(question)->position = Point2D{1, 5};
+    ASSERT_EQ(1, evaluate_object(question));
+    FigureObject *label = create_glued_text(figure->objects, &question, 1);
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, evaluate_object(label));
+    const Point2D dropped = {0.5, 4};
+    ASSERT_EQ(1, store_text_position(label, &dropped));
+    Point2D glue;
+    ASSERT_EQ(1, read_glued_text_offset(label, &glue));
+    EXPECT_NEAR(1, glue.x, 1e-9);
+    EXPECT_NEAR(4, glue.y, 1e-9);
+
+    get_mcq_data(question)->position = Point2D{2, 6};
+    invalidate_dependants(question);
+    ASSERT_EQ(1, evaluate_object(label));
+    const Point2D at = get_text_data(label)->position;
+    EXPECT_NEAR(1.5, at.x, 1e-9);
+    EXPECT_NEAR(5, at.y, 1e-9);
 }
 
 }  // namespace

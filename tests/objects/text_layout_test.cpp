@@ -539,6 +539,43 @@ TEST_F(TextLayoutTest, DrawingPreparesALinkedTextOnceAndShowsCurrentValues) {
     EXPECT_EQ(2u, g_drawn.size());
 }
 
+// A glued text is as large as its content: one never laid out (just edited,
+// or read with an empty box) is fitted before it is drawn, its upper edge
+// kept; a free text keeps the box it was given.
+TEST_F(TextLayoutTest, DrawingLaysOutAGluedTextToItsContent) {
+    figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
+    const StyleAttributes black = pen(0, 0, 0, 1);
+    FigureObject *point = make(KIND_POINT_FREE);
+    FigureObject *number = make_number(7);
+    struct Case {
+        const char *name;
+        int kind;
+        std::vector<FigureObject *> parents;
+        double width, height;  // the box it starts with, cm
+        double drawn_width, drawn_height;  // px
+    } cases[] = {
+        {"label of a point read with an empty box", KIND_TEXT_GLUE, {point}, 0, 0, 30, 20},
+        {"label of a point with a stale box", KIND_TEXT_GLUE, {point}, 2, 1, 30, 20},
+        {"label of a number", KIND_TEXT_GLUE, {number}, 0, 0, 30, 20},
+        {"free text", KIND_TEXT_FREE, {}, 2, 1, 2 * PX, 1 * PX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_drawn.clear();
+        FigureObject *text = make_text(c.kind, "abc", 1, 2, c.width, c.height, c.parents);
+        EXPECT_EQ(0, text->layout_fresh);
+        EXPECT_EQ(1, draw_text_object(figure, text, &black));
+        ASSERT_EQ(1u, g_drawn.size());
+        EXPECT_EQ("abc", g_drawn[0].text);
+        EXPECT_DOUBLE_EQ(pixel_x(1), g_drawn[0].x);
+        EXPECT_DOUBLE_EQ(pixel_y(2 + c.height), g_drawn[0].y);  // the upper edge stays
+        EXPECT_DOUBLE_EQ(c.drawn_width, g_drawn[0].width);
+        EXPECT_DOUBLE_EQ(c.drawn_height, g_drawn[0].height);
+        EXPECT_DOUBLE_EQ(c.drawn_width / PX, get_text_data(text)->width);
+        EXPECT_DOUBLE_EQ(c.drawn_height / PX, get_text_data(text)->height);
+    }
+}
+
 TEST_F(TextLayoutTest, APlainStringIsDrawnInTheDefaultFontWithABoxColourOnlyWhenFilled) {
     figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
     for (int filled : {0, 1}) {

@@ -1,7 +1,8 @@
 // The figure renderer: the five passes of a frame over a figure of every
 // landed drawable type, the draw filter, the style adjustments, the view
-// inside a filled object, the overlays and the copy of the draw order that a
-// deletion releases.
+// inside a filled object, the overlays, the copy of the draw order that a
+// deletion releases, and the labels laid out to their content before they
+// are clipped.
 #include "core/render/figure_renderer.h"
 #include "core/model/figure_layers.h"
 
@@ -11,9 +12,13 @@
 #include "core/graph/object_links.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/text_payloads.h"
 #include "core/render/drawable_emitters.h"
 
 #include "render/render_fixture.h"
+#include "support/fake_text_metrics.h"
+
+#include <string.h>
 
 #include <math.h>
 
@@ -497,6 +502,51 @@ TEST_F(RendererTest, ContainerTokensMoveToTheTargetLayerWithTheirDependants) {
     EXPECT_EQ(1, notices) << "nothing left to move";
     token->owner_container = nullptr;
     figure()->callbacks.notices.states_changed = nullptr;
+}
+
+// Labels as a document keeps them: the label of a point written with an
+// empty box, and a slider's value label with its box and place unset. Each
+// is laid out to its content (10 x 20 px a character with the fake text
+// engine) before the view clips it, and drawn: the label of the point hangs
+// from it.
+TEST_F(RendererTest, LabelsReadWithoutABoxAreLaidOutAndDrawn) {
+    FakeTextHost texts;
+    install_fake_text_slots(&texts);
+    set_core_view_text_editor(view, &texts.table);
+    const char *figure_text =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,-1.5,1);\n"
+        "create_gluetext(2,1,-1.5,1,0,0,0,\"<FONT face=\\\"Arial\\\" size=\\\"18\\\">P</FONT>\");\n"
+        "create_freeslider(3,2,-2,5,0.55,0,10,5);\n"
+        "create_nb_slider_value(4,3);\n"
+        "create_gluetext(5,3,4,0,0,12,1,0,\"<FONT face=\\\"Arial\\\" size=\\\"18\\\"><REF ref=\\\"1\\\">-</REF></FONT>\");\n"
+        "set_links(5,1,4);\n"
+        "</de_figure>\n";
+    ASSERT_EQ(1, load_figure_text(figure(), (int)strlen(figure_text), figure_text));
+    // Flat, and the figure text brings no layers: the objects go on a drawn one.
+    figure()->view_3d = 0;
+    ASSERT_EQ(1, set_layer_flags(layer, figure(), LAYER_DRAWABLE | LAYER_PICKABLE));
+    for (FigureObject *object = list()->first; object; object = object->next) add_object_layer(object, layer);
+    invalidate_layer_draw_order(figure());
+    for (int flags : kPassFlags) ASSERT_EQ(1, draw(flags));
+
+    const std::vector<HostCall> drawn = calls_to(9);
+    ASSERT_EQ(2u, drawn.size());
+    double x = 0, y = 0;
+    ASSERT_EQ(1, figure_coord_to_pixel(figure(), &x, 'x', -1.5));
+    ASSERT_EQ(1, figure_coord_to_pixel(figure(), &y, 'y', 1));
+    EXPECT_EQ("P", drawn[0].text);
+    EXPECT_EQ((std::vector<double>{x, y, 10, 20}), drawn[0].numbers);
+    EXPECT_EQ("-", drawn[1].text);  // the reference the host shows as the value
+    EXPECT_EQ(10, drawn[1].numbers[2]);
+    EXPECT_EQ(20, drawn[1].numbers[3]);
+    for (FigureObject *object = list()->first; object; object = object->next) {
+        if (object->kind != KIND_TEXT_GLUE) continue;
+        EXPECT_TRUE(is_object_defined(object));
+        EXPECT_DOUBLE_EQ(10 / kRenderPixelsPerCm, get_text_data(object)->width);
+        EXPECT_DOUBLE_EQ(20 / kRenderPixelsPerCm, get_text_data(object)->height);
+    }
+    set_core_view_text_editor(view, nullptr);
 }
 
 }  // namespace
