@@ -549,15 +549,16 @@ static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject 
 }
 
 // The container drop is on when a member lies in a container or is a token
-// with properties: the point nearest the press leads (the drop target is
-// looked for under it) and the start positions are kept for a refusal.
+// (with properties or without, which every container refuses): the point
+// nearest the press leads (the drop target is looked for under it) and the
+// start positions are kept for a refusal.
 static void prepare_container_drop(Figure *figure) {
     DragState *drag = &figure->drag;
     DragSet *moved = &drag->moved;
     drag->container_drop = 0;
     int tokens = 0;
     for (int i = 0; i < moved->count && !tokens; ++i)
-        tokens = moved->objects[i]->owner_container || is_token_with_properties(moved->objects[i]);
+        tokens = moved->objects[i]->owner_container || is_token_point(moved->objects[i]);
     if (!tokens) return;
     int nearest = -1;
     double best = 0.0;
@@ -1359,12 +1360,16 @@ static int drag_widget_press(Figure *figure, const Point2D *pointer) {
 // ---------------------------------------------------------------------------
 // Drop targets.
 
-// The first object picked at the position (outlines) that the test accepts.
-static FigureObject *first_picked(Figure *figure, const Point2D *position, int (*accept)(Figure *, FigureObject *)) {
+// The first object picked at the position (outlines) that the test
+// accepts; objects locked for the pointer too when asked.
+static FigureObject *first_picked(Figure *figure, const Point2D *position, int (*accept)(Figure *, FigureObject *),
+                                  int take_locked = 0) {
     int count = 0;
     FigureObject **picks = nullptr;
     FigureObject *found = nullptr;
-    if (pick_at(figure, position, PICK_MODE_OUTLINE, &count, &picks) == 1)
+    PickRequest request = grab_request(position, PICK_MODE_OUTLINE);
+    request.take_locked = take_locked;
+    if (pick_figure_objects(figure, &request, &count, &picks) == 1)
         for (int i = 0; i < count && !found; ++i)
             if (accept(figure, picks[i])) found = picks[i];
     release_block(picks);
@@ -1393,11 +1398,14 @@ static void update_text_drop_target(Figure *figure, const Point2D *pointer) {
 }
 
 // The container under the first member; hovered unless both locks hold it.
+// A container that both locks hold (as a pupil meets it) is a target all
+// the same: the locks keep the pointer from moving or editing it, not
+// tokens from landing in it.
 static void update_container_target(Figure *figure, const Point2D *pointer) {
     DragState *drag = &figure->drag;
     Point2D at = *pointer;
     if (drag->moved.count > 0 && is_point_object(drag->moved.objects[0])) read_point(drag->moved.objects[0], &at);
-    FigureObject *target = first_picked(figure, &at, is_container_drop);
+    FigureObject *target = first_picked(figure, &at, is_container_drop, 1);
     drag->container_target = target;
     if (!target) return;
     int locked = is_pointer_tool(figure) && is_move_lock_active(figure) && is_edit_lock_active(figure) &&
@@ -1549,7 +1557,10 @@ static void drop_on_container(Figure *figure) {
     get_active_layer(figure, &active);
     for (int i = 0; i < drag->moved.count; ++i) {
         FigureObject *object = drag->moved.objects[i];
-        if (!target || !is_token_with_properties(object)) {
+        // A token without properties names no class: the target refuses it
+        // below like any other, rather than letting it lie in the box
+        // without holding it.
+        if (!target || !is_token_point(object)) {
             FigureObject *held = object->owner_container;
             if (held) {
                 remove_container_member(object, held);
