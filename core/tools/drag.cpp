@@ -549,16 +549,15 @@ static void add_uniform_blocks(Figure *figure, DragSet *set, const FigureObject 
 }
 
 // The container drop is on when a member lies in a container or is a token
-// (with properties or without, which every container refuses): the point
-// nearest the press leads (the drop target is looked for under it) and the
-// start positions are kept for a refusal.
+// with properties: the point nearest the press leads (the drop target is
+// looked for under it) and the start positions are kept for a refusal.
 static void prepare_container_drop(Figure *figure) {
     DragState *drag = &figure->drag;
     DragSet *moved = &drag->moved;
     drag->container_drop = 0;
     int tokens = 0;
     for (int i = 0; i < moved->count && !tokens; ++i)
-        tokens = moved->objects[i]->owner_container || is_token_point(moved->objects[i]);
+        tokens = moved->objects[i]->owner_container || is_token_with_properties(moved->objects[i]);
     if (!tokens) return;
     int nearest = -1;
     double best = 0.0;
@@ -1557,10 +1556,7 @@ static void drop_on_container(Figure *figure) {
     get_active_layer(figure, &active);
     for (int i = 0; i < drag->moved.count; ++i) {
         FigureObject *object = drag->moved.objects[i];
-        // A token without properties names no class: the target refuses it
-        // below like any other, rather than letting it lie in the box
-        // without holding it.
-        if (!target || !is_token_point(object)) {
+        if (!target || !is_token_with_properties(object)) {
             FigureObject *held = object->owner_container;
             if (held) {
                 remove_container_member(object, held);

@@ -157,7 +157,7 @@ protected:
         evaluate_object(c);
         return c;
     }
-    // A free point; without properties it is a token that names no class.
+    // A free point; without properties none.
     FigureObject *token(double x, double y, const char *properties) {
         FigureObject *p = point(x, y);
         if (!properties) return p;
@@ -531,19 +531,20 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         {"taken from another container", "class=\"square\"", 1, 1, 2, 0},
         {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0},
         {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1},
-        // A token that names no class is refused too: it does not stay
-        // inside a box that does not hold it.
+        // A token that names no class is refused like any other; a point
+        // without properties takes no part in containers: it leaves the one
+        // that held it and stays where it is dropped.
         {"no class: refused and sent back", "mass=\"2\"", 0, 1, 0, 1},
-        {"no properties: refused and sent back", nullptr, 0, 1, 0, 1},
-        {"no properties, refused by the second: stays in the first", nullptr, 1, 1, 1, 1},
+        {"no properties: stays where dropped", nullptr, 0, 1, 0, 0},
+        {"no properties, dropped on the second: leaves the first", nullptr, 1, 1, 0, 0},
         {"no properties taken out onto the page", nullptr, 1, 0, 0, 0},
         {"accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1},
         {"refused by a locked container", "class=\"triangle\"", 0, 1, 0, 1, 1},
-        {"no properties, refused by a locked container", nullptr, 0, 1, 0, 1, 1},
+        {"no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1},
         {"from a locked container to another", "class=\"square\"", 1, 1, 2, 0, 1},
         {"out of a locked container onto the page", "class=\"square\"", 1, 0, 0, 0, 1},
         {"labelled, accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1, 1},
-        {"labelled, no properties, refused by a locked container", nullptr, 0, 1, 0, 1, 1, 1},
+        {"labelled, no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1, 1},
     };
     double time = 0;
     for (const Case &c : cases) {
@@ -571,10 +572,13 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         Point2D end = c.onto_second ? Point2D{3, 6} : Point2D{-10, 0};
         press(start);
         ASSERT_EQ(t, moved_first_or_null());
-        EXPECT_EQ(1, figure->drag.container_drop);
+        // Only a token with properties, or a point some container holds,
+        // looks for a container to drop into.
+        const int drop = c.token || c.start_in_first;
+        EXPECT_EQ(drop, figure->drag.container_drop);
         move((start.x + end.x) / 2, (start.y + end.y) / 2);
         move(end.x, end.y);
-        EXPECT_EQ(c.onto_second ? second : nullptr, figure->drag.container_target);
+        EXPECT_EQ(c.onto_second && drop ? second : nullptr, figure->drag.container_target);
         ASSERT_EQ(1, pointer_engine_release(figure));
         FigureObject *holders[3] = {nullptr, first, second};
         EXPECT_EQ(holders[c.held_by], t->owner_container);
