@@ -10,6 +10,7 @@
 #include <QRegExp>
 #include <QRegExpValidator>
 #include <QShowEvent>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -119,6 +120,13 @@ ContainerView::ContainerView(QWidget *parent, ViewDocument *document)
     connect(ui->propertiesTreeWidget, &QTreeWidget::itemClicked, this, &ContainerView::onPropertiesItemClicked);
     connect(ui->acceptTreeWidget, &QTreeWidget::itemClicked, this, &ContainerView::onContainerAcceptItemClicked);
     connect(ui->limitEdit, &QLineEdit::returnPressed, this, &ContainerView::on_addAcceptButton_clicked);
+    // A key the field refuses says why, rather than vanishing without a word.
+    ui->limitEdit->setToolTip(tr("panel_tokens_limit_refused"));
+    ui->propertyValueEdit->setToolTip(tr("panel_tokens_value_refused"));
+    connect(ui->limitEdit, &QLineEdit::inputRejected, this,
+            [this] { showRefusal(ui->limitEdit, tr("panel_tokens_limit_refused")); });
+    connect(ui->propertyValueEdit, &QLineEdit::inputRejected, this,
+            [this] { showRefusal(ui->propertyValueEdit, tr("panel_tokens_value_refused")); });
     connect(ui->propertyValueEdit, &QLineEdit::returnPressed, this, &ContainerView::on_addPropertyButton_clicked);
     connect(ui->gridCheckbox, &QCheckBox::clicked, this, &ContainerView::onGridCheckboxClicked);
     translateWidgetTree(this);
@@ -467,9 +475,19 @@ bool ContainerView::rulesText(Operation operation, const QString &name, const QS
     return true;
 }
 
+void ContainerView::showRefusal(QLineEdit *field, const QString &message) {
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), message, field);
+}
+
 void ContainerView::on_addAcceptButton_clicked() {
     QString name = ui->acceptComboBox->currentText();
     if (name.isEmpty()) return;
+    // A limit that is no whole number is refused with the reason, not
+    // dropped: the class would be accepted without the limit asked for.
+    if (!ui->limitEdit->text().isEmpty() && !ui->limitEdit->hasAcceptableInput()) {
+        showRefusal(ui->limitEdit, tr("panel_tokens_limit_refused"));
+        return;
+    }
     if (name == allText()) name = QStringLiteral("*");
     QString text;
     if (rulesText(AddOperation, name, ui->limitEdit->text(), &text)) applyTextAttribute(ATTRIBUTE_CONTAINER_RULES, text);

@@ -17,6 +17,7 @@
 
 class AttributesViewStyle;
 class ViewDocument;
+class QLineEdit;
 class QListWidgetItem;
 class QTreeWidgetItem;
 
@@ -69,6 +70,8 @@ private:
     // The rules text from the accept rows, with `name` added (limit `limit`)
     // or removed; false when a removal found no such row.
     bool rulesText(Operation operation, const QString &name, const QString &limit, QString *text);
+    // The reason a field refused what was typed, shown at the field.
+    void showRefusal(QLineEdit *field, const QString &message);
     void addClassName(const QString &name);
     void addPropertyName(const QString &name);
     QString allText() const;

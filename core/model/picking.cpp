@@ -790,7 +790,7 @@ static int ray_pass(PickContext *context, PickRequest *request, PickResult *resu
         }
     }
 
-    if (!is_locked_without_command(figure, best)) {
+    if (request->take_locked || !is_locked_without_command(figure, best)) {
         if (!append_result(result, best, 1)) return 0;
         request->hit_part = best_part;
         request->hit_point = best_hit;
@@ -939,10 +939,11 @@ static int visit_object(PickContext *context, PickSlot *slots, int slot_count, c
         if (!pickable[s]) continue;
         PickSlot *slot = &slots[s];
         int mode = slot->request->mode;
+        int take_locked = slot->request->take_locked;
         int stop = 0, taken = 0;
         if ((mode & PICK_MODE_OUTLINE) && hit) {
             if (box_like && point && fact_by_interior(figure, &facts)) stop = 1;
-            if (!fact_locked(figure, &facts)) taken = 1;
+            if (take_locked || !fact_locked(figure, &facts)) taken = 1;
         }
         if (point) {
             int interior = part_interior || media_interior || media_fill;
@@ -950,7 +951,7 @@ static int visit_object(PickContext *context, PickSlot *slots, int slot_count, c
             if (interior && deferred[s] && !fact_filled(&facts)) continue;
             if (interior && (active || fact_by_interior(figure, &facts))) stop = 1;
             if ((mode & PICK_MODE_INTERIOR) && interior &&
-                (!fact_locked(figure, &facts) || is_part_of_locked_control(&part)))
+                (take_locked || !fact_locked(figure, &facts) || is_part_of_locked_control(&part)))
                 taken = 1;
         }
         if (taken) {

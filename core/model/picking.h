@@ -35,6 +35,7 @@ struct PickRequest {
     int32_t respect_hidden;     // hidden objects only under the mask tools
     int32_t exclude_media;      // never an image
     int32_t no_ray;             // no 3D ray picking
+    int32_t take_locked;        // objects locked for the pointer too (what a dragged token lands on)
     PickPart hit_part;          // out: the part the 3D ray hit
     Point3D hit_point;          // out: where it hit it
 };

@@ -45,7 +45,9 @@ enum {
     TOOL_FAMILY_NUMBER_COPY = 53,
     TOOL_FAMILY_USER_CHANGE_COUNTER = 60,
     TOOL_FAMILY_TRACE = 61,
-    TOOL_FAMILY_ONE_CLICK_NET = 69
+    TOOL_FAMILY_ONE_CLICK_NET = 69,
+    TOOL_FAMILY_CONTAINER = 70,
+    TOOL_FAMILY_TEXT_ZONE = 71
 };
 
 static const char USER_CHANGE_COUNTER_KEY[] = "object_user_change";
@@ -395,7 +397,8 @@ static FigureObject **collect_net_polygons(Figure *figure, int *out_count) {
     return array;
 }
 
-static void run_construction_tool(Figure *figure, const Point2D *position) {
+// 1 when the machine ran; 0 when a widget under the pointer took the step.
+static int run_construction_tool(Figure *figure, const Point2D *position) {
     ToolState *state = figure->tool_state;
     int family = state->family;
     delete_deferred_tool_objects(state);
@@ -409,7 +412,7 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
     if (find_widget_under_pointer(figure, &event)) {
         release_block(picks);
         figure->pointer.cursor = CURSOR_FINGER;
-        return;
+        return 0;
     }
     FigureObject **substituted = count > 0 ? substitute_shown_objects(figure, &event, family) : nullptr;
     FigureObject **net_polygons = nullptr;
@@ -445,6 +448,32 @@ static void run_construction_tool(Figure *figure, const Point2D *position) {
     if (feedback == 2) figure->pointer.cursor = CURSOR_PEN;
     if (!figure->pointer.moved && state->hint_key)
         set_hover_info_for_object(state->hint_object, figure, state->hint_key, state->hint_object_is_new);
+    return 1;
+}
+
+static void note_committed_object(Figure *figure, FigureObject *created, int result);
+
+// A rectangle tool dragged from a press on the empty page: the press gives
+// the first corner and the release the other one, as two clicks would; so the
+// frame is drawn by the drag instead of waiting at the release point for a
+// second click.
+static void take_corner_at_press(Figure *figure) {
+    ToolState *state = figure->tool_state;
+    DragState *drag = &figure->drag;
+    PointerState *p = &figure->pointer;
+    if (!is_tool_in_progress(figure) || !state || p->button != 1) return;
+    if (state->family != TOOL_FAMILY_CONTAINER && state->family != TOOL_FAMILY_TEXT_ZONE) return;
+    if (state->picked.count > 0 || drag->grabbed || drag->panned || is_widget_held(drag)) return;
+    // The corner goes where the press was, not where the pointer wandered
+    // before the drag threshold.
+    Point2D press = figure_position_of(figure, p->press_x, p->press_y);
+    const int cursor = p->cursor;
+    const int ran = run_construction_tool(figure, &press);
+    p->cursor = cursor;   // the run at the pointer sets it
+    if (!ran || !state->hovered) return;
+    FigureObject *created = nullptr;
+    int result = commit_tool_step(figure->objects, &created, state);
+    if (result >= 0) note_committed_object(figure, created, result);
 }
 
 int pointer_engine_move(Figure *figure, int modifiers, int x, int y) {
@@ -473,10 +502,12 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
     p->modifiers = modifiers;
     p->cursor = CURSOR_NONE;
     p->calculator_part = 0;
-    if (p->pressed && !p->moved && pointer_left_press(p)) p->moved = 1;
+    int drag_started = 0;
+    if (p->pressed && !p->moved && pointer_left_press(p)) p->moved = drag_started = 1;
 
     Point2D position = figure_position_of(figure, p->x, p->y);
     if (!p->in_press && p->pressed && p->button == 1) run_drag_step(figure, &position);
+    if (drag_started) take_corner_at_press(figure);
 
     int tool_ran = 0;
     if (is_tool_in_progress(figure) && !is_widget_held(&figure->drag)) {

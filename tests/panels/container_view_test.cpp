@@ -20,10 +20,12 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -287,6 +289,56 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
         }
         EXPECT_EQ(QString::fromUtf8(c.written), p->text(object, c.kind == Token ? 12 : 13));
     }
+}
+
+// What a field cannot take is refused with its reason shown at the field,
+// and a limit that is no whole number never adds its class without it.
+TEST(ContainerView, RefusedKeysAndLimitsSayWhy) {
+    Panel p;
+    FigureObject *t = p.token(1, "class=\"a\"");
+    FigureObject *box = p.container("accept=\"a\"");
+    const QString limitReason = QApplication::translate("ContainerView", "panel_tokens_limit_refused");
+    const QString valueReason = QApplication::translate("ContainerView", "panel_tokens_value_refused");
+    EXPECT_FALSE(limitReason.startsWith(QLatin1String("panel_")));
+    EXPECT_FALSE(valueReason.startsWith(QLatin1String("panel_")));
+    // Each step shows a reason that differs from the one shown before it.
+    struct Case {
+        const char *name;
+        const char *field;
+        QString reason;
+    } cases[] = {
+        {"letters as a limit", "limitEdit", limitReason},
+        {"letters as a value", "propertyValueEdit", valueReason},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        p.select({c.field == std::string("limitEdit") ? box : t});
+        auto *field = p.w<QLineEdit>(c.field);
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        EXPECT_EQ("", field->text().toStdString()) << "refused in the field";
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(c.reason.toStdString(), QToolTip::text().toStdString());
+    }
+
+    // A limit put in the field some other way than typing is refused at the
+    // add, and the rules stay as they were.
+    p.select({box});
+    p.type("acceptComboBox", "b");
+    p.typeField("limitEdit", "abc");
+    p.click("addAcceptButton");
+    EXPECT_EQ("accept=\"a\"", p.text(box, 13).toStdString());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(limitReason.toStdString(), QToolTip::text().toStdString());
+    // A whole number is taken.
+    p.select({box});
+    p.type("acceptComboBox", "b");
+    p.w<QLineEdit>("limitEdit")->clear();
+    QTest::keyClicks(p.w("limitEdit"), QStringLiteral("4"));
+    p.click("addAcceptButton");
+    EXPECT_EQ("accept=\"a,b\",limit=\"b[4]\"", p.text(box, 13).toStdString());
+    QToolTip::hideText();
 }
 
 TEST(ContainerView, DifferingTokensShowMixedAndTakeOneText) {

@@ -443,6 +443,85 @@ TEST_F(ActivityToolsTest, FrameSizeFromTheCorners) {
     }
 }
 
+// A press, a drag and a release with the pointer draw the frame from the
+// press to the release, as two clicks would; a drag of a corner already
+// given ends at the release too.
+TEST_F(ActivityToolsTest, FrameDrawnByADragFromThePressToTheRelease) {
+    struct Case {
+        const char *name;
+        int tool;
+        std::vector<Point2D> clicks;   // before the drag
+        Point2D from, to;              // press and release
+        Point2D position;
+        double width, height;          // asked for; a container keeps its minimum
+    } cases[] = {
+        {"container down and to the right", CONTAINER_TOOL, {}, {1, 8}, {5, 5}, {1, 8}, 4, 3},
+        {"container up and to the left", CONTAINER_TOOL, {}, {5, 5}, {1, 8}, {5, 5}, 0, 0},
+        {"wide and flat container", CONTAINER_TOOL, {}, {-6, 2}, {2, 0.5}, {-6, 2}, 8, 1.5},
+        {"text zone", TEXT_ZONE_TOOL, {}, {1, 8}, {5, 5}, {1, 8}, 4, 3},
+        {"second corner dragged", CONTAINER_TOOL, {{1, 8}}, {3, 3}, {6, 4}, {1, 8}, 5, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use_set(c.tool);
+        for (Point2D at : c.clicks) click(at.x, at.y);
+        int frames_before = 0;
+        for (FigureObject *o = list->first; o; o = o->next)
+            frames_before += (is_container_object(o) || o->kind == KIND_TEXT_FREE_TEXT_ZONE) && !is_tool_made(o);
+        move(c.from.x, c.from.y);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(c.from.x), py(c.from.y), 1, 0));
+        // The way there, in steps as a hand moves.
+        for (int i = 1; i <= 4; ++i)
+            move(c.from.x + (c.to.x - c.from.x) * i / 4, c.from.y + (c.to.y - c.from.y) * i / 4);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+
+        FigureObject *frame = nullptr;
+        int frames = 0;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if ((is_container_object(o) || o->kind == KIND_TEXT_FREE_TEXT_ZONE) && !is_tool_made(o)) {
+                frame = o;
+                ++frames;
+            }
+        ASSERT_EQ(frames_before + 1, frames) << "the release places the frame";
+        EXPECT_EQ(0, tool_made_count()) << "nothing of the construction is left pending";
+        EXPECT_EQ(0, tool()->picked.count);
+        int points = 0;
+        for (FigureObject *o = list->first; o; o = o->next) points += o->kind == KIND_POINT_FREE;
+        EXPECT_EQ(0, points) << "the corners go with the commit";
+        if (c.tool == CONTAINER_TOOL) {
+            ContainerData *data = get_container_data(frame);
+            ASSERT_NE(nullptr, data);
+            EXPECT_NEAR(c.position.x, data->position.x, 1e-9);
+            EXPECT_NEAR(c.position.y, data->position.y, 1e-9);
+            EXPECT_NEAR(std::max(c.width, data->min_width), data->width, 1e-9);
+            EXPECT_NEAR(std::max(c.height, data->min_height), data->height, 1e-9);
+        } else {
+            double w = -1, h = -1;
+            query_text_size(&h, frame, &w);
+            EXPECT_NEAR(c.width, w, 1e-9);
+            EXPECT_NEAR(c.height, h, 1e-9);
+        }
+        remove(frame);
+    }
+}
+
+// A drag that starts on an object moves the object: no corner is taken at
+// the press.
+TEST_F(ActivityToolsTest, FrameToolDragOfAPointMovesThePoint) {
+    FigureObject *a = point(1, 1);
+    use_set(CONTAINER_TOOL);
+    move(1, 1);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(1), 1, 0));
+    for (int i = 1; i <= 4; ++i) move(1 + i, 1);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(0, tool()->picked.count);
+    int containers = 0;
+    for (FigureObject *o = list->first; o; o = o->next) containers += is_container_object(o) && !is_tool_made(o);
+    EXPECT_EQ(0, containers);
+    EXPECT_NEAR(5, where(a).x, 1e-9);
+    EXPECT_NEAR(1, where(a).y, 1e-9);
+}
+
 // ---------------------------------------------------------------------------
 // Macros.
 

@@ -157,8 +157,10 @@ protected:
         evaluate_object(c);
         return c;
     }
+    // A free point; without properties none.
     FigureObject *token(double x, double y, const char *properties) {
         FigureObject *p = point(x, y);
+        if (!properties) return p;
         p->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
         EXPECT_EQ(1, parse_property_list(p->properties, properties));
         return p;
@@ -521,30 +523,62 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         int onto_second;         // released over the second container, else on the page
         int held_by;             // 0 none, 1 the first, 2 the second
         int sent_back;
+        int locked;              // both containers held by both locks, the locks on (as a pupil has them)
+        int labelled;            // the token carries a label, which rides on it over the box
     } cases[] = {
         {"accepted", "class=\"square\"", 0, 1, 2, 0},
         {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1},
         {"taken from another container", "class=\"square\"", 1, 1, 2, 0},
         {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0},
         {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1},
+        // A token that names no class is refused like any other; a point
+        // without properties takes no part in containers: it leaves the one
+        // that held it and stays where it is dropped.
+        {"no class: refused and sent back", "mass=\"2\"", 0, 1, 0, 1},
+        {"no properties: stays where dropped", nullptr, 0, 1, 0, 0},
+        {"no properties, dropped on the second: leaves the first", nullptr, 1, 1, 0, 0},
+        {"no properties taken out onto the page", nullptr, 1, 0, 0, 0},
+        {"accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1},
+        {"refused by a locked container", "class=\"triangle\"", 0, 1, 0, 1, 1},
+        {"no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1},
+        {"from a locked container to another", "class=\"square\"", 1, 1, 2, 0, 1},
+        {"out of a locked container onto the page", "class=\"square\"", 1, 0, 0, 0, 1},
+        {"labelled, accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1, 1},
+        {"labelled, no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1, 1},
     };
     double time = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FigureObject *first = container_at(-30, 10, 8, 6, "accept=\"*\"");
         FigureObject *second = container_at(0, 10, 8, 6, "accept=\"square\"");
+        for (FigureObject *box : {first, second})
+            set_object_flags(figure, box, c.locked, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        figure->modes.move_lock_active = figure->modes.edit_lock_active = c.locked;
         Point2D start = c.start_in_first ? Point2D{-26, 7} : Point2D{-10, -10};
         FigureObject *t = token(start.x, start.y, c.token);
+        FigureObject *label = c.labelled ? keep(create_glued_text(list, &t, 1)) : nullptr;
+        if (c.labelled) {
+            ASSERT_NE(nullptr, label);
+            // Over the point, as a label of a token drawn on it sits.
+            ASSERT_EQ(1, change_text_size(label, 1.0, 0.6));
+            Point2D over = {start.x - 0.5, start.y - 0.3};
+            ASSERT_EQ(1, place_glued_text(label, &over));
+            evaluate_object(label);
+            ASSERT_EQ(1, is_token_point(t));
+        }
         if (c.start_in_first) {
             ASSERT_EQ(1, add_container_member(first, t));
         }
         Point2D end = c.onto_second ? Point2D{3, 6} : Point2D{-10, 0};
         press(start);
         ASSERT_EQ(t, moved_first_or_null());
-        EXPECT_EQ(1, figure->drag.container_drop);
+        // Only a token with properties, or a point some container holds,
+        // looks for a container to drop into.
+        const int drop = c.token || c.start_in_first;
+        EXPECT_EQ(drop, figure->drag.container_drop);
         move((start.x + end.x) / 2, (start.y + end.y) / 2);
         move(end.x, end.y);
-        EXPECT_EQ(c.onto_second ? second : nullptr, figure->drag.container_target);
+        EXPECT_EQ(c.onto_second && drop ? second : nullptr, figure->drag.container_target);
         ASSERT_EQ(1, pointer_engine_release(figure));
         FigureObject *holders[3] = {nullptr, first, second};
         EXPECT_EQ(holders[c.held_by], t->owner_container);
