@@ -348,7 +348,7 @@ static void run_valuate(Figure *figure, const int *ids, char *const *values, int
             stored = store_expression_text(object, values[i]);
             if (stored) invalidate_dependants(object);
         } else if (object->kind == KIND_MCQ) {
-            stored = apply_mcq_config_text(object, values[i]);
+            stored = change_mcq_config_text(object, values[i]);
         } else {
             stored = valuate_number(figure, object, values[i]);
         }

@@ -729,10 +729,12 @@ int change_mcq_position(FigureObject *question, const Point2D *position) {
     return move_to_position(question, get_mcq_data(question), position);
 }
 
-int toggle_mcq_response(FigureObject *question, int index) {
+int toggle_mcq_response(FigureObject *question, int index, int *out_changed) {
     int changed = 0;
+    if (out_changed) *out_changed = 0;
     if (!click_mcq_response(get_mcq_data(question), index, &changed)) return 0;
     if (changed) invalidate_dependants(question);
+    if (out_changed) *out_changed = changed;
     return 1;
 }
 

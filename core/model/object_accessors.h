@@ -127,7 +127,10 @@ int query_mcq_parts(FigureObject *question, const McqLayoutPart **out_parts, int
 int query_mcq_config_text(FigureObject *question, char **out_text);
 int query_mcq_font(FigureObject *question, char **out_name, char **out_style, int *out_size);
 int change_mcq_position(FigureObject *question, const Point2D *position);
-int toggle_mcq_response(FigureObject *question, int index);
+// A click on answer index (click_mcq_response); out_changed (may be null)
+// says whether a check moved. A change lays the question out again at its
+// next evaluation and invalidates its score.
+int toggle_mcq_response(FigureObject *question, int index, int *out_changed);
 int clear_mcq_responses(FigureObject *question);
 int change_mcq_config_text(FigureObject *question, const char *text);
 int change_mcq_font(FigureObject *question, const char *name, int size, const char *style);

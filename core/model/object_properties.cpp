@@ -541,8 +541,10 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     }
     McqData *mcq = get_mcq_data(object);
     if ((mask & PROPERTY_QUESTION) && mcq) {
-        if (apply_mcq_config_text(object, r->question_config) != 1) return 0;
-        for (int i = 0; i < mcq->response_count; ++i) mcq->responses[i].checked = 0;
+        // The new texts drop the layout: the question is laid out again at
+        // its next evaluation, and what shows or scores it follows.
+        if (change_mcq_config_text(object, r->question_config) != 1) return 0;
+        clear_mcq_responses(object);
         if (FigureObject *counter = find_user_change_counter(object)) adjust_number_value(counter, 0, 0.0);
         *changed = 1;
     }

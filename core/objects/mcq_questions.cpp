@@ -11,6 +11,16 @@
 
 #include <math.h>
 
+// The layout copies each response's check for drawing and picking: it
+// follows the responses at once, not only at the next layout.
+static void copy_checks_to_layout(McqData *question) {
+    for (int i = 0; i < question->part_count && question->parts; ++i) {
+        McqLayoutPart &part = question->parts[i];
+        if (part.response >= 0 && part.response < question->response_count && question->responses)
+            part.checked = question->responses[part.response].checked;
+    }
+}
+
 int click_mcq_response(McqData *question, int index, int *out_changed) {
     if (out_changed) *out_changed = 0;
     if (!question || index < 0 || index >= question->response_count || !question->responses) return 0;
@@ -26,6 +36,7 @@ int click_mcq_response(McqData *question, int index, int *out_changed) {
             responses[i].checked = wanted;
         }
     }
+    copy_checks_to_layout(question);
     if (out_changed) *out_changed = changed;
     return 1;
 }
@@ -33,6 +44,7 @@ int click_mcq_response(McqData *question, int index, int *out_changed) {
 int uncheck_mcq_responses(McqData *question) {
     if (!question) return 0;
     for (int i = 0; i < question->response_count && question->responses; ++i) question->responses[i].checked = 0;
+    copy_checks_to_layout(question);
     return 1;
 }
 

@@ -592,11 +592,13 @@ static void release_button(Figure *figure) {
 static void release_answer(Figure *figure) {
     FigureObject *question = figure->drag.widget_object;
     if (!figure->drag.widget_on_part) return;
+    // Through the accessors: the question's layout copies the checks and its
+    // score reads them, so both are worked out again before the next frame.
     int changed = 0;
-    click_mcq_response(get_mcq_data(question), figure->drag.widget_index, &changed);
+    toggle_mcq_response(question, figure->drag.widget_index, &changed);
     if (!changed) {
         if (!figure->modes.uncheck_mcq_button_on_click) return;
-        uncheck_mcq_responses(get_mcq_data(question));
+        clear_mcq_responses(question);
     }
     FigureObject *counter = find_user_change_counter(question);
     if (counter) adjust_number_value(counter, 1, 1.0);

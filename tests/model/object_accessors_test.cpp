@@ -305,9 +305,13 @@ TEST_F(AccessorsTest, ContainerQuestionAndTextAccessors) {
     ASSERT_NE(nullptr, question);
     EXPECT_EQ(0, query_mcq_size(question, &w, &h));
     EXPECT_EQ(0, w);
-    EXPECT_EQ(1, toggle_mcq_response(question, 1));
+    int changed = -1;
+    EXPECT_EQ(1, toggle_mcq_response(question, 1, &changed));
+    EXPECT_EQ(1, changed);
     EXPECT_EQ(1, get_mcq_data(question)->responses[1].checked);
-    EXPECT_EQ(0, toggle_mcq_response(question, 7));
+    EXPECT_EQ(1, toggle_mcq_response(question, 1, nullptr));
+    EXPECT_EQ(0, toggle_mcq_response(question, 7, &changed));
+    EXPECT_EQ(0, changed);
     EXPECT_EQ(1, clear_mcq_responses(question));
     EXPECT_EQ(0, get_mcq_data(question)->responses[1].checked);
     EXPECT_EQ(1, change_mcq_font(question, "Courier", 12, "bold"));

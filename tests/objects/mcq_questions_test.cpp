@@ -56,6 +56,15 @@ unsigned checked_mask(const McqData *q) {
         if (q->responses[i].checked) mask |= 1u << i;
     return mask;
 }
+// The checks the layout shows, by response, from its buttons and texts
+// alike: bit i for response i; ~0u when a button and its text disagree.
+unsigned layout_mask(const McqData *q) {
+    unsigned buttons = 0, texts = 0;
+    for (int i = 0; i < q->part_count; ++i)
+        if (q->parts[i].response >= 0 && q->parts[i].checked)
+            (q->parts[i].kind == 3 ? buttons : texts) |= 1u << q->parts[i].response;
+    return buttons == texts ? buttons : ~0u;
+}
 
 TEST_F(McqQuestionsTest, ClicksMoveTheSingleCheckOrToggleAMultipleOne) {
     struct Case {
@@ -76,20 +85,24 @@ TEST_F(McqQuestionsTest, ClicksMoveTheSingleCheckOrToggleAMultipleOne) {
         {MCQ_UNIQUE, 0x2, 3, 0, 0x2, 0},    // out of range
         {MCQ_MULTIPLE, 0x2, -1, 0, 0x2, 0},
     };
-    McqData *q = get_mcq_data(new_question());
+    FigureObject *question = new_question();
+    McqData *q = get_mcq_data(question);
     ASSERT_NE(nullptr, q);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " before " << c.before << " click " << c.index);
         q->type = c.type;
         set_checked(q, c.before);
+        ASSERT_EQ(1, evaluate_mcq(question));
         int changed = -1;
         EXPECT_EQ(c.result, click_mcq_response(q, c.index, &changed));
         EXPECT_EQ(c.after, checked_mask(q));
+        EXPECT_EQ(c.after, layout_mask(q)) << "the laid-out question shows the checks at once";
         EXPECT_EQ(c.changed, changed);
         EXPECT_EQ(c.after != 0, has_checked_mcq_response(q) == 1);
     }
     EXPECT_EQ(1, uncheck_mcq_responses(q));
     EXPECT_EQ(0u, checked_mask(q));
+    EXPECT_EQ(0u, layout_mask(q));
     EXPECT_EQ(0, has_checked_mcq_response(q));
     EXPECT_EQ(0, click_mcq_response(nullptr, 0, nullptr));
     EXPECT_EQ(0, uncheck_mcq_responses(nullptr));
