@@ -637,15 +637,6 @@ static PickRequest grab_request(const Point2D *position, int mode) {
     return request;
 }
 
-// The part the 3D ray hit goes to out_hit when given.
-static int pick_at(Figure *figure, const Point2D *position, int mode, int *out_count, FigureObject ***out_array,
-                   PickPart *out_hit = nullptr) {
-    PickRequest request = grab_request(position, mode);
-    int result = pick_figure_objects(figure, &request, out_count, out_array);
-    if (out_hit) *out_hit = request.hit_part;
-    return result;
-}
-
 int make_grab_requests(PickRequest *out_requests, const Point2D *position) {
     if (!out_requests || !position) return 0;
     out_requests[0] = grab_request(position, PICK_MODE_OUTLINE);

@@ -526,23 +526,23 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         int locked;              // both containers held by both locks, the locks on (as a pupil has them)
         int labelled;            // the token carries a label, which rides on it over the box
     } cases[] = {
-        {"accepted", "class=\"square\"", 0, 1, 2, 0},
-        {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1},
-        {"taken from another container", "class=\"square\"", 1, 1, 2, 0},
-        {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0},
-        {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1},
+        {"accepted", "class=\"square\"", 0, 1, 2, 0, 0, 0},
+        {"refused and sent back", "class=\"triangle\"", 0, 1, 0, 1, 0, 0},
+        {"taken from another container", "class=\"square\"", 1, 1, 2, 0, 0, 0},
+        {"taken out onto the page", "class=\"square\"", 1, 0, 0, 0, 0, 0},
+        {"refused by the second: stays in the first", "class=\"circle\"", 1, 1, 1, 1, 0, 0},
         // A token that names no class is refused like any other; a point
         // without properties takes no part in containers: it leaves the one
         // that held it and stays where it is dropped.
-        {"no class: refused and sent back", "mass=\"2\"", 0, 1, 0, 1},
-        {"no properties: stays where dropped", nullptr, 0, 1, 0, 0},
-        {"no properties, dropped on the second: leaves the first", nullptr, 1, 1, 0, 0},
-        {"no properties taken out onto the page", nullptr, 1, 0, 0, 0},
-        {"accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1},
-        {"refused by a locked container", "class=\"triangle\"", 0, 1, 0, 1, 1},
-        {"no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1},
-        {"from a locked container to another", "class=\"square\"", 1, 1, 2, 0, 1},
-        {"out of a locked container onto the page", "class=\"square\"", 1, 0, 0, 0, 1},
+        {"no class: refused and sent back", "mass=\"2\"", 0, 1, 0, 1, 0, 0},
+        {"no properties: stays where dropped", nullptr, 0, 1, 0, 0, 0, 0},
+        {"no properties, dropped on the second: leaves the first", nullptr, 1, 1, 0, 0, 0, 0},
+        {"no properties taken out onto the page", nullptr, 1, 0, 0, 0, 0, 0},
+        {"accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1, 0},
+        {"refused by a locked container", "class=\"triangle\"", 0, 1, 0, 1, 1, 0},
+        {"no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1, 0},
+        {"from a locked container to another", "class=\"square\"", 1, 1, 2, 0, 1, 0},
+        {"out of a locked container onto the page", "class=\"square\"", 1, 0, 0, 0, 1, 0},
         {"labelled, accepted by a locked container", "class=\"square\"", 0, 1, 2, 0, 1, 1},
         {"labelled, no properties, dropped on a locked container", nullptr, 0, 1, 0, 0, 1, 1},
     };
