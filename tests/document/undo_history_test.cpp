@@ -321,6 +321,28 @@ TEST(UndoHistory, NothingChangedRegistersNoStepAndPlayersWithoutUndoNever) {
     free_document(document);
 }
 
+namespace {
+
+// A document whose page is seen 1000 x 1000 pixels wide, its origin in the
+// middle, and a click on it as the pointer gives one.
+CoreDocument *document_seen_flat() {
+    CoreDocument *document = create_document();
+    if (!document) return nullptr;
+    Figure *figure = document->figure;
+    figure->width = figure->height = 1000;
+    set_figure_origin(figure, 500, 500);
+    figure->view_3d = 0;
+    return document;
+}
+
+void click_at(CoreDocument *document, int x, int y) {
+    document_pointer_move(document, 1, 0, x, y);
+    document_pointer_press(document, 1, 0, x, y);
+    document_pointer_release(document, 1, 0, x, y);
+}
+
+}  // namespace
+
 // Undo and redo with a tool still chosen and the pointer still on the page,
 // whether the tool shows a preview under the pointer or an object of its own
 // (the calculator): each step takes back or puts back exactly one click's work.
@@ -329,18 +351,11 @@ TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
     const char *tools[] = {"point_tool", "text_tool", "segment_tool", "pointer_tool", "virtual_calculator_tool"};
     for (const char *tool : tools) {
         SCOPED_TRACE(tool);
-        CoreDocument *document = create_document();
+        CoreDocument *document = document_seen_flat();
         ASSERT_NE(nullptr, document);
         Figure *figure = document->figure;
-        figure->width = figure->height = 1000;
-        set_figure_origin(figure, 500, 500);
-        figure->view_3d = 0;
         ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
-        auto click = [&](int x, int y) {
-            document_pointer_move(document, 1, 0, x, y);
-            document_pointer_press(document, 1, 0, x, y);
-            document_pointer_release(document, 1, 0, x, y);
-        };
+        auto click = [&](int x, int y) { click_at(document, x, y); };
         click(340, 340);
         click(380, 340);
         set_current_tool(document, find_tool_id(tool), -1, nullptr);
@@ -369,17 +384,10 @@ TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
 // redefinition undoes to.
 TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     EnglishApplication application;
-    CoreDocument *document = create_document();
+    CoreDocument *document = document_seen_flat();
     ASSERT_NE(nullptr, document);
     Figure *figure = document->figure;
-    figure->width = figure->height = 1000;
-    set_figure_origin(figure, 500, 500);
-    figure->view_3d = 0;
-    auto click = [&](int x, int y) {
-        document_pointer_move(document, 1, 0, x, y);
-        document_pointer_press(document, 1, 0, x, y);
-        document_pointer_release(document, 1, 0, x, y);
-    };
+    auto click = [&](int x, int y) { click_at(document, x, y); };
     auto figure_text = [&] {
         char *text = nullptr;
         int length = 0;
