@@ -785,11 +785,13 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             if (!parse_number(args->items[3], &v[0]) || !parse_number(args->items[4], &v[1]) ||
                 !parse_int(args->items[5], &index))
                 break;
-            Point2D at = {v[0], v[1]};
-            object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
-            if (object && list->count != before && index >= 0 &&
-                index < max_intersection_count(a->parents[0], a->parents[1]))
-                store_intersection_index(object, index);
+            // The written index first; the position (where the point stood
+            // when written) only when the index is none or out of range.
+            object = create_intersection_point_at_index(list, a->parents[0], a->parents[1], index);
+            if (!object) {
+                Point2D at = {v[0], v[1]};
+                object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
+            }
         }
         break;
     case SHAPE_INDEXED:

@@ -89,6 +89,11 @@ FigureObject *create_polygon_vertex(ObjectList *list, FigureObject *polygon, int
 // chosen crossing (an intersection point of the pair, or a point lying on
 // both by construction) is returned instead of a new one.
 FigureObject *create_intersection_point(ObjectList *list, FigureObject *a, FigureObject *b, const Point2D *position);
+// The crossing number index of the pair (0 to one less than their largest
+// count), whether or not the curves cross there now: a figure read back
+// keeps each point on its own crossing, also one that is undefined. The
+// pair's point of that index is returned when there is one.
+FigureObject *create_intersection_point_at_index(ObjectList *list, FigureObject *a, FigureObject *b, int index);
 
 // ---------------------------------------------------------------------------
 // Lines, rays and segments. New lines and rays are smart.

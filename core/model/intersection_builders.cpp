@@ -36,3 +36,22 @@ FigureObject *create_intersection_point(ObjectList *list, FigureObject *a, Figur
     invalidate_smart_line_extent(result);
     return result;
 }
+
+FigureObject *create_intersection_point_at_index(ObjectList *list, FigureObject *a, FigureObject *b, int index) {
+    FigureObject *parents[2] = {a, b};
+    if (!has_builder_arguments(list, parents, 2) || !check_intersection_parents(a, b)) return nullptr;
+    if (index < 0 || index >= max_intersection_count(a, b)) return nullptr;
+    // The pair's point of that index, when there is one, stands for it.
+    for (int i = 0; i < a->dependant_count; ++i) {
+        FigureObject *other = a->dependants[i];
+        int other_index = -1;
+        if (other && other->kind == KIND_POINT_INTERS && other->parent_count == 2 && other->parents[0] == a &&
+            other->parents[1] == b && read_intersection_index(other, &other_index) && other_index == index)
+            return other;
+    }
+    FigureObject *point = create_builder_object(list, KIND_POINT_INTERS, parents, 2);
+    if (!point) return nullptr;
+    store_intersection_index(point, index);
+    invalidate_smart_line_extent(point);
+    return point;
+}

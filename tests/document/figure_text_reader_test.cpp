@@ -4,6 +4,7 @@
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/geometry/family_payloads.h"
+#include "core/geometry/intersection_points.h"
 #include "core/geometry/point_objects.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
@@ -779,6 +780,46 @@ TEST(FigureTextReader, LabelsPlacedByHandComeBackWhereTheyWere) {
             move_free_point(a, 1, 1);
             evaluate_all_objects(f.list(), nullptr);
         }
+    }
+}
+
+// Every crossing of a pair keeps its own point through a save, also those
+// the curves do not reach now (undefined, written at 0, 0 when they never
+// stood anywhere): none may fall onto another point of the pair.
+TEST(FigureTextReader, IntersectionPointsKeepTheirCrossingsWhenUndefined) {
+    OwnedFigure f;
+    auto triangle = [&](Point2D p, Point2D q, Point2D r) {
+        FigureObject *corners[3] = {create_free_point(f.list(), p.x, p.y), create_free_point(f.list(), q.x, q.y),
+                                    create_free_point(f.list(), r.x, r.y)};
+        return create_polygon(f.list(), corners, 3);
+    };
+    // Two triangles crossing twice, of the six crossings two triangles may have.
+    FigureObject *first = triangle({0, 0}, {4, 0}, {0, 4});
+    FigureObject *second = triangle({3, -1}, {6, -1}, {6, 2});
+    const int maximum = max_intersection_count(first, second);
+    ASSERT_GT(maximum, 2);
+    std::vector<FigureObject *> points;
+    for (int index = 0; index < maximum; ++index) {
+        FigureObject *point = create_intersection_point_at_index(f.list(), first, second, index);
+        ASSERT_NE(nullptr, point);
+        points.push_back(point);
+    }
+    EXPECT_EQ(points[0], create_intersection_point_at_index(f.list(), first, second, 0)) << "one point per crossing";
+    EXPECT_EQ(nullptr, create_intersection_point_at_index(f.list(), first, second, maximum));
+    evaluate_all_objects(f.list(), nullptr);
+    int defined = 0;
+    for (FigureObject *point : points) defined += point->defined;
+    ASSERT_GT(defined, 0);
+    ASSERT_LT(defined, maximum);
+    const std::string written = write_buffer(f.figure);
+    OwnedFigure again;
+    ASSERT_EQ(1, read_text(again.figure, written));
+    ASSERT_EQ(f.list()->count, again.list()->count);
+    std::vector<FigureObject *> read = by_file_id(again.list());
+    for (size_t i = 0; i < points.size(); ++i) {
+        int index = -1;
+        ASSERT_EQ(1, read_intersection_index(read[(size_t)points[i]->file_id], &index));
+        EXPECT_EQ((int)i, index);
     }
 }
 
