@@ -45,8 +45,7 @@ FigureObject *create_intersection_point_at_index(ObjectList *list, FigureObject 
     for (int i = 0; i < a->dependant_count; ++i) {
         FigureObject *other = a->dependants[i];
         int other_index = -1;
-        if (other && other->kind == KIND_POINT_INTERS && other->parent_count == 2 && other->parents[0] == a &&
-            other->parents[1] == b && read_intersection_index(other, &other_index) && other_index == index)
+        if (is_intersection_of(other, a, b) && read_intersection_index(other, &other_index) && other_index == index)
             return other;
     }
     FigureObject *point = create_builder_object(list, KIND_POINT_INTERS, parents, 2);
