@@ -220,8 +220,11 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
         if (holder && is_text_kind(holder->kind)) set_object_flags(figure, holder, on, STATE_HIGHLIGHTED);
     }
 
-    // The numbers an edit-locked object is built from are locked with it.
-    if (mask & STATE_EDIT_LOCKED)
+    // The numbers an edit-locked object is built from are locked with it, and
+    // unlocked with it. Only a change of the object's own lock spreads: a new
+    // object given no lock, a tool's preview among them, leaves the locks of
+    // the numbers it is built from alone.
+    if ((mask & STATE_EDIT_LOCKED) && ((old_flags ^ new_flags) & STATE_EDIT_LOCKED))
         for (int i = 0; i < object->parent_count; ++i) {
             FigureObject *parent = object->parents[i];
             if (!parent) continue;

@@ -380,6 +380,21 @@ TEST_F(ObjectStateTest, EditLockSpreadsToTheNumbersAnObjectIsBuiltFrom) {
     expect_counters_exact();
 }
 
+// A new object is given no lock when the default locks clear it; that must
+// not take the lock off a number it is built from, locked by another object.
+TEST_F(ObjectStateTest, AnObjectLeftUnlockedLeavesItsNumbersLocks) {
+    FigureObject *number = make_number();
+    FigureObject *locked = make(KIND_POINT_BUILT, {number, make_number()});
+    ASSERT_EQ(1, set_object_edit_locked(figure, locked, 1));
+    ASSERT_EQ(1, is_object_edit_locked(figure, number));
+    FigureObject *fresh = make(KIND_POINT_BUILT, {number, make_number()});
+    EXPECT_EQ(1, set_object_edit_locked(figure, fresh, 0));
+    EXPECT_EQ(1, is_object_edit_locked(figure, number));
+    EXPECT_EQ(1, set_object_edit_locked(figure, locked, 0));
+    EXPECT_EQ(0, is_object_edit_locked(figure, number));
+    expect_counters_exact();
+}
+
 TEST_F(ObjectStateTest, SelectionAndHighlightFollowShownNumbers) {
     FigureObject *number = make_number();
     FigureObject *action = make(KIND_ACTION, {number});
