@@ -569,14 +569,17 @@ static int draw_order_row_count(const Figure *figure, int row) {
     return order->counts[row];
 }
 
+// The header spans several cache lines; the payload follows it. Hints only.
+static inline void prefetch_object(const FigureObject *object) {
+    const char *at = reinterpret_cast<const char *>(object);
+    for (int offset = 0; offset < (int)sizeof(FigureObject) + 128; offset += 64) __builtin_prefetch(at + offset);
+}
+
 // The walk is bound by memory: the objects a few steps down the row and
 // the layer ids of nearer ones are asked for early. Hints only.
 static void prefetch_ahead(const Figure *figure, int row, int j) {
     if (j >= 16) {
-        const char *far = reinterpret_cast<const char *>(draw_order_entry(figure, row, j - 16));
-        // The header spans several cache lines; the payload follows it.
-        for (int offset = 0; far && offset < (int)sizeof(FigureObject) + 128; offset += 64)
-            __builtin_prefetch(far + offset);
+        if (const FigureObject *far = draw_order_entry(figure, row, j - 16)) prefetch_object(far);
     }
     if (j >= 8) {
         const FigureObject *near = draw_order_entry(figure, row, j - 8);
@@ -1005,6 +1008,15 @@ static int plane_pass_slots(PickContext *context, PickSlot *slots, int slot_coun
             PickEntry *entry = pick_entry_at(figure, row, j, object);
             if (entry && entry->fresh && passes_over(figure, entry, slots, slot_count, pick_box)) continue;
             if (!entry) prefetch_ahead(figure, row, j);
+            // Visits come in runs (every line through a shared point): the
+            // object a few steps down that its entry will not let the walk
+            // pass over is asked for now, as the visit reads it at once.
+            if (j >= 8) {
+                FigureObject *ahead = draw_order_entry(figure, row, j - 8);
+                const PickEntry *ahead_entry = ahead ? pick_entry_at(figure, row, j - 8, ahead) : nullptr;
+                if (ahead_entry && ahead_entry->fresh && !passes_over(figure, ahead_entry, slots, slot_count, pick_box))
+                    prefetch_object(ahead);
+            }
             // A copy: what the visit runs (evaluations, host tests) may add
             // objects and move the table.
             PickEntry known;
