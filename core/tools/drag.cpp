@@ -783,8 +783,10 @@ static int is_selected(const FigureObject *object) { return (object->flags & STA
 // The selection grab: every selected object, a vertex standing for its
 // polygon, each replaced by the leaf members of its outermost group.
 static int collect_selection(Figure *figure, FigureObject *target, DragSet *out) {
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (!is_selected(object) || object->kind == KIND_LINE_EDGE_OF_POLYGON) continue;
+    for (FigureObject *selected = figure->objects->first; selected; selected = selected->next) {
+        if (!is_selected(selected) || selected->kind == KIND_LINE_EDGE_OF_POLYGON) continue;
+        // The walk goes on from the vertex: its polygon lies before it.
+        FigureObject *object = selected;
         if (object->kind == KIND_POINT_VERTEX_OF_POLYGON && object != target && parent_at(object, 0))
             object = parent_at(object, 0);
         FigureObject *group = get_outermost_group(object);

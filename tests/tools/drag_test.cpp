@@ -447,6 +447,25 @@ TEST_F(DragTest, TurningAndResizingDrags) {
     EXPECT_NEAR(hypot(3, 0.4), hypot(turned.x + 20, turned.y), 1e-9);
 }
 
+// A selected vertex stands for its polygon in a selection drag, and the
+// walk over the selection goes on after the vertex, not from the polygon.
+TEST_F(DragTest, ASelectedVertexMovesItsPolygonWithTheSelection) {
+    FigureObject *centre = point(-20, 0);
+    FigureObject *first = point(-18, 0);
+    FigureObject *square = keep(create_regular_polygon(list, centre, first, 4, 1));
+    FigureObject *vertex = keep(create_polygon_vertex(list, square, 2));
+    FigureObject *other = point(10, 10);
+    evaluate_object(vertex);
+    ASSERT_EQ(1, set_object_selected(figure, vertex, 1));
+    ASSERT_EQ(1, set_object_selected(figure, other, 1));
+    drag({10, 10}, {{11, 12}});
+    EXPECT_NEAR(11, where(other).x, 1e-9);
+    EXPECT_NEAR(12, where(other).y, 1e-9);
+    EXPECT_NEAR(-19, where(centre).x, 1e-9);
+    EXPECT_NEAR(2, where(centre).y, 1e-9);
+    EXPECT_NEAR(-17, where(first).x, 1e-9);
+}
+
 TEST_F(DragTest, HandlesPointsOnAndGroups) {
     {
         SCOPED_TRACE("smart-line end: extended past the pointer");
