@@ -12,6 +12,7 @@
 #include "core/model/kind_dispatch.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
+#include "core/graph/object_links.h"
 #include "core/graph/kind_rows.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
@@ -1324,6 +1325,9 @@ static int drag_calculator_result(Figure *figure, FigureObject *calculator, cons
         const int new_label = list->count != before;
         FigureObject *made[2] = {number, label};
         int set_up = label != nullptr;
+        // A new label refers to the number, or it has no text to show.
+        int slot = 1;
+        if (set_up && new_label) set_up = add_object_link(label, number, &slot) >= 0;
         for (FigureObject *object : made)
             if (object && set_up) set_up = on_tool_object_created(object, figure) >= 0;
         if (!set_up) {

@@ -11,6 +11,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/containers.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/mcq_questions.h"
@@ -446,6 +447,47 @@ TEST_F(WidgetDragTest, SlidersByThumbResizeHandleAndBody) {
         EXPECT_NEAR(3, p.x, 1e-9);
         EXPECT_NEAR(7, p.y, 1e-9);
     }
+}
+
+// The result dragged out of the calculator is a number with a label that
+// shows it: the label refers to the number, so that it has a text to draw.
+TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    auto centre_of = [&](int code) {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no key " << code;
+        return Point2D{NAN, NAN};
+    };
+    // C, then 12 x 3
+    for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 1, CALCULATOR_KEY_DIGIT_0 + 2, (int)CALCULATOR_KEY_MULTIPLY,
+                     CALCULATOR_KEY_DIGIT_0 + 3}) {
+        Point2D key = centre_of(code);
+        click(key.x, key.y);
+    }
+    Point2D result = centre_of(CALCULATOR_KEY_RESULT);
+    const int before = count();
+    drag(result, {{result.x + 1, result.y + 1}, {result.x + 6, result.y + 4}});
+    ASSERT_EQ(before + 2, count()) << "a number and its label";
+    FigureObject *label = figure->objects->last;
+    ASSERT_EQ(KIND_TEXT_GLUE, label->kind);
+    FigureObject *number = label->parent_count > 0 ? label->parents[0] : nullptr;
+    ASSERT_NE(nullptr, number);
+    ASSERT_NE(nullptr, get_number_data(number));
+    EXPECT_NEAR(36, get_number_data(number)->value, 1e-9);
+    ASSERT_EQ(1, label->link_count);
+    EXPECT_EQ(number, label->links[0].target);
+    char *markup = nullptr;
+    ASSERT_EQ(1, query_text_content(label, 0, &markup));
+    EXPECT_NE(nullptr, markup && strstr(markup, "<REF") ? markup : nullptr) << (markup ? markup : "(none)");
+    release_block(markup);
 }
 
 // Images are left out of the press's pick: they move with a selection.
