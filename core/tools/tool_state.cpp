@@ -908,9 +908,12 @@ int add_candidate_companions(ToolState *state) {
         } else if (kind == KIND_NET_FREE) {
             int faces = 0;
             read_net_face_count(object, &faces);
+            // A net facet names its face by id, not by position.
             for (int f = 0; f < faces; ++f) {
+                int id = 0;
+                if (read_net_face_id(object, f, &id) != 1) continue;
                 int before = list->count;
-                add_new_companion(state, create_net_facet(list, object, f), before);
+                add_new_companion(state, create_net_facet(list, object, id), before);
             }
         } else if (is_polyhedron_object(object) && is_object_defined(object)) {
             int faces = 0;

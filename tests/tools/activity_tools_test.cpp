@@ -3,7 +3,9 @@
 // pick and build and the hint, whole constructions, the held image shown on
 // an existing one and put back, refused macros and redefinitions, and moves
 // that never build anything by themselves.
+#include "core/geometry/facets.h"
 #include "core/geometry/nets.h"
+#include "core/graph/object_queries.h"
 #include "core/objects/traces.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
@@ -399,6 +401,55 @@ TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     ASSERT_NE(nullptr, second);
     ASSERT_EQ(1, read_net_face_count(second, &faces));
     EXPECT_EQ(2, faces);
+}
+
+// Face ids start at 1, so a facet made per face index would name a face
+// that does not exist (index 0) and miss the last face.
+TEST_F(ActivityToolsTest, EveryFaceOfANewNetHasItsDefinedFacet) {
+    struct Case {
+        const char *name;
+        int tool;
+        double x;  // each case builds its own triangles, apart from the others
+        std::vector<Point2D> clicks;
+    } cases[] = {
+        {"by picks", FREE_NET_TOOL, 0, {{2, 1}, {4, 2}, {2, -1}, {2, 20}}},
+        {"in one click", ONE_CLICK_NET_TOOL, 40, {{2, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // abc with bdc on one edge and bae on another.
+        FigureObject *a = point(c.x, 0), *b = point(c.x + 4, 0), *top = point(c.x + 2, 3);
+        FigureObject *d = point(c.x + 6, 3), *e = point(c.x + 2, -3);
+        polygon({a, b, top});
+        polygon({b, d, top});
+        polygon({b, a, e});
+        use_set(c.tool);
+        for (const Point2D &at : c.clicks) click(c.x + at.x, at.y);
+        FigureObject *net = nullptr;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (is_net_object(o)) net = o;
+        ASSERT_NE(nullptr, net);
+        int faces = 0;
+        ASSERT_EQ(1, read_net_face_count(net, &faces));
+        ASSERT_EQ(3, faces);
+        std::vector<int> ids, selectors;
+        for (int i = 0; i < faces; ++i) {
+            int id = 0;
+            ASSERT_EQ(1, read_net_face_id(net, i, &id));
+            ids.push_back(id);
+        }
+        for (FigureObject *o = list->first; o; o = o->next) {
+            if (o->kind != KIND_FACET_OF_NET || o->parents[0] != net) continue;
+            int selector = -1;
+            ASSERT_EQ(1, get_facet_index(o, &selector));
+            selectors.push_back(selector);
+            EXPECT_EQ(1, is_object_defined(o)) << "facet of face " << selector;
+        }
+        std::sort(ids.begin(), ids.end());
+        std::sort(selectors.begin(), selectors.end());
+        EXPECT_EQ(ids, selectors);
+        remove(net);
+    }
 }
 
 TEST_F(ActivityToolsTest, FrameSizeFromTheCorners) {
