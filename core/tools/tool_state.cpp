@@ -703,9 +703,13 @@ static FigureObject *pick_crossing(ToolState *state, const ToolEvent *event, Fig
             for (int k = 0; k < 2; ++k) {
                 if (sides[k] == a || sides[k] == b) continue;
                 if (find_entry(&state->auxiliary, sides[k]) >= 0) continue;
+                // An edge the tool already holds (hovered, say) is counted
+                // too: the crossing hangs on it, so letting go of it there
+                // must not delete it, and the crossing with it.
+                const int counted = side_new[k] || sides[k]->tool_use_count > 0;
                 if (append_entry(&state->auxiliary, sides[k])) {
-                    count_entry(sides[k], side_new[k]);
-                    announce_created(state, sides[k], side_new[k]);
+                    count_entry(sides[k], counted);
+                    announce_created(state, sides[k], counted);
                 }
             }
             *out_created = is_new;

@@ -122,6 +122,38 @@ TEST_F(VirtualInstrumentsTest, ArcRunsThroughThePencilFromStartToEnd) {
         if (o->kind == KIND_POINT_FREE && o != c) ADD_FAILURE() << "a free point was left on the page";
 }
 
+// The compass over a polygon's side holds the edge it made for it; a move on
+// to where that side crosses a line builds the crossing on the same edge.
+// Letting go of the edge as the hovered object must not take the crossing,
+// now hovered, away with it.
+TEST_F(VirtualInstrumentsTest, ACrossingOnTheHoveredEdgeOutlivesTheEdgesTurn) {
+    FigureObject *corners[3] = {point(10, 10), point(14, 10), point(10, 14)};
+    FigureObject *triangle = keep(create_polygon(list, corners, 3));
+    FigureObject *across = keep(create_line_by_two_points(list, point(12, 8), point(12, 9)));
+    use(COMPASS_TOOL);
+    run(11, 10, {triangle});
+    FigureObject *edge = tool()->hovered;
+    ASSERT_NE(nullptr, edge);
+    ASSERT_EQ(KIND_LINE_EDGE_OF_POLYGON, edge->kind);
+    run(12, 10, {triangle, across});
+    FigureObject *crossing = tool()->hovered;
+    ASSERT_NE(nullptr, crossing);
+    bool listed = false, edge_listed = false;
+    for (FigureObject *o = list->first; o; o = o->next) {
+        listed = listed || o == crossing;
+        edge_listed = edge_listed || o == edge;
+    }
+    ASSERT_TRUE(listed) << "the hovered crossing was deleted with the edge";
+    EXPECT_TRUE(edge_listed);
+    EXPECT_NEAR(12, where(crossing).x, 1e-9);
+    EXPECT_NEAR(10, where(crossing).y, 1e-9);
+    // Moving away lets go of both.
+    const int before = count();
+    run(30, 30, {});
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(before - 2, count());
+}
+
 TEST_F(VirtualInstrumentsTest, CompassRadiusFromSpacingNumberOrSegment) {
     FigureObject *a = point(10, 0), *b = point(12, 0);
     FigureObject *two = keep(create_free_number(list, 2));
