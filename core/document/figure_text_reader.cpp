@@ -792,6 +792,10 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
                 Point2D at = {v[0], v[1]};
                 object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
             }
+            // A crossing that has gone keeps where it last stood, as written;
+            // an evaluation that finds it again puts it there.
+            if (object && list->count != before && !object->evaluated)
+                if (Point2D *coords = get_point_coords(object)) *coords = Point2D{v[0], v[1]};
         }
         break;
     case SHAPE_INDEXED:

@@ -823,6 +823,35 @@ TEST(FigureTextReader, IntersectionPointsKeepTheirCrossingsWhenUndefined) {
     }
 }
 
+// A crossing that has gone (its line moved off the circle) is written where
+// it last stood, and reads back there: a second save writes the same text.
+TEST(FigureTextReader, AGoneCrossingKeepsWhereItLastStood) {
+    OwnedFigure f;
+    FigureObject *centre = create_free_point(f.list(), 0, 0);
+    FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, create_free_point(f.list(), 1, 0));
+    FigureObject *low = create_free_point(f.list(), 0, -2);
+    FigureObject *high = create_free_point(f.list(), 0, 2);
+    FigureObject *line = create_line_by_two_points(f.list(), low, high);
+    const Point2D near = {0, 1};
+    FigureObject *crossing = create_intersection_point(f.list(), circle, line, &near);
+    ASSERT_NE(nullptr, crossing);
+    evaluate_all_objects(f.list(), nullptr);
+    ASSERT_TRUE(is_object_defined(crossing));
+    for (FigureObject *end : {low, high}) {
+        Point2D away = *get_point_coords(end);
+        away.x = 5;
+        ASSERT_EQ(1, change_point_position(end, &away));
+    }
+    evaluate_all_objects(f.list(), nullptr);
+    ASSERT_FALSE(is_object_defined(crossing));
+    const std::string written = write_buffer(f.figure);
+    ASSERT_NE(std::string::npos, written.find(",0,1,")) << written;
+    OwnedFigure again;
+    ASSERT_EQ(1, read_text(again.figure, written));
+    evaluate_all_objects(again.list(), nullptr);
+    EXPECT_EQ(written, write_buffer(again.figure));
+}
+
 TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
     struct Case {
         const char *name;
