@@ -5,6 +5,7 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/string_tables.h"
+#include "core/document/undo_history.h"
 #include "core/base/tool_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -279,7 +280,13 @@ int set_current_tool(CoreDocument *document, int id, int one_shot, const ToolSet
         const ToolTableEntry *row = find_tool_table_entry(id);
         chosen.one_shot = row ? row->default_one_shot : 0;
     }
+    // The macro tool builds its macro as it is chosen, outside any press:
+    // that is a step of its own (a script that chooses it from a press
+    // already holds one).
+    const int bracket = id == TOOL_MACRO_CREATION && !has_open_undo_point(document);
+    if (bracket) begin_undo_point(document, 0);
     int accepted = select_figure_tool(document->figure, id, &chosen);
+    if (bracket) commit_undo_point(document);
     set_all_objects_hovered(document->figure, 0);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;
     return accepted ? 1 : 0;

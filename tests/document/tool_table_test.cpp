@@ -2,6 +2,10 @@
 #include "core/document/core_document.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/builders.h"
+#include "core/tools/tool_state.h"
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
@@ -208,4 +212,60 @@ TEST(CurrentTool, SetCurrentToolGivesTheDefaults) {
     EXPECT_EQ(0, get_current_tool(nullptr, &settings));
     EXPECT_EQ(0, set_current_tool(nullptr, TOOL_POINTER, -1, nullptr));
     free_document(document);
+}
+
+// Making a macro happens when its tool is chosen, not on a press: the choice
+// must be a step of its own, so that undo takes back the macro alone and a
+// macro made after saving counts as unsaved work. Chosen by a script while a
+// press holds a point, it belongs to that press's step.
+TEST(CurrentTool, MacroCreationIsAStepOfItsOwn) {
+    EnglishApplication app;
+    for (const int within_press : {0, 1}) {
+        SCOPED_TRACE(within_press);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        FigureObject *a = make_test_point(figure->objects, 0, 0);
+        FigureObject *b = make_test_point(figure->objects, 4, 0);
+        FigureObject *mid = create_midpoint(figure->objects, a, b);
+        ASSERT_NE(nullptr, mid);
+        ASSERT_EQ(1, commit_undo_point(document));
+        // The author's picks, as the inputs and outputs tools keep them.
+        ToolState *state = figure->tool_state;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+        for (FigureObject *input : {a, b}) {
+            set_tool_hovered(state, input, 0);
+            ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        }
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+        set_tool_hovered(state, mid, 0);
+        ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+        ASSERT_EQ(2, state->macro_inputs.count);
+        ASSERT_EQ(1, state->macro_outputs.count);
+        mark_document_saved(document);
+        ASSERT_EQ(0, is_document_modified(document));
+
+        if (within_press) {
+            ASSERT_EQ(1, begin_undo_point(document, 0));
+        }
+        set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr);
+        ASSERT_NE(nullptr, find_nth_macro(figure, 0));
+        EXPECT_EQ(TOOL_POINTER, get_current_tool(document, nullptr));
+        EXPECT_EQ(within_press, has_open_undo_point(document)) << "the press's own point stays open";
+        if (within_press) {
+            ASSERT_EQ(1, commit_undo_point(document));
+        }
+        EXPECT_EQ(1, is_document_modified(document)) << "the new macro is unsaved work";
+
+        ASSERT_EQ(1, undo_document(document));
+        figure = document->figure;
+        EXPECT_EQ(nullptr, find_nth_macro(figure, 0));
+        EXPECT_EQ(3, figure->objects->count) << "undo keeps the points and the midpoint";
+        ASSERT_EQ(1, redo_document(document));
+        figure = document->figure;
+        EXPECT_NE(nullptr, find_nth_macro(figure, 0));
+        EXPECT_EQ(4, figure->objects->count);
+        free_document(document);
+    }
 }
