@@ -514,6 +514,14 @@ const BuiltKindRow kBuiltKinds[] = {
     {KIND_MEDIA_BUILT, create_built_media},
 };
 
+// A point that stands nowhere now (its crossing has gone, its parameter
+// lies off its arc) keeps where it was written, as it was when written; an
+// evaluation that places it overwrites this.
+void keep_written_position(FigureObject *object, double x, double y) {
+    Point2D *coords = object->evaluated ? nullptr : get_point_coords(object);
+    if (coords) *coords = Point2D{x, y};
+}
+
 FigureObject *build_built(ObjectList *list, const CreateArguments *a) {
     for (const BuiltKindRow &row : kBuiltKinds)
         if (row.kind == a->kind) return row.worker(list, a->build_code, a->all_parents, a->parent_count);
@@ -766,7 +774,10 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
     case SHAPE_POINT_ON:
         if (read_parents(c, args, 1, 1, a, &scratch) && read_values(args, 2, 3, a)) {
             object = create_point_on_object(list, a->parents[0]);
-            if (object && list->count != before) store_point_on_parameter(object, v[2]);
+            if (object && list->count != before) {
+                store_point_on_parameter(object, v[2]);
+                keep_written_position(object, v[0], v[1]);
+            }
         }
         break;
     case SHAPE_POINT_IN:
@@ -776,6 +787,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
                 PointInData *data = static_cast<PointInData *>(get_object_payload(object));
                 data->first = v[2];
                 data->second = v[3];
+                keep_written_position(object, v[0], v[1]);
             }
         }
         break;
@@ -792,10 +804,7 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
                 Point2D at = {v[0], v[1]};
                 object = create_intersection_point(list, a->parents[0], a->parents[1], &at);
             }
-            // A crossing that has gone keeps where it last stood, as written;
-            // an evaluation that finds it again puts it there.
-            if (object && list->count != before && !object->evaluated)
-                if (Point2D *coords = get_point_coords(object)) *coords = Point2D{v[0], v[1]};
+            if (object && list->count != before) keep_written_position(object, v[0], v[1]);
         }
         break;
     case SHAPE_INDEXED:

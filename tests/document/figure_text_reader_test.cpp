@@ -823,33 +823,64 @@ TEST(FigureTextReader, IntersectionPointsKeepTheirCrossingsWhenUndefined) {
     }
 }
 
-// A crossing that has gone (its line moved off the circle) is written where
-// it last stood, and reads back there: a second save writes the same text.
-TEST(FigureTextReader, AGoneCrossingKeepsWhereItLastStood) {
-    OwnedFigure f;
-    FigureObject *centre = create_free_point(f.list(), 0, 0);
-    FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, create_free_point(f.list(), 1, 0));
-    FigureObject *low = create_free_point(f.list(), 0, -2);
-    FigureObject *high = create_free_point(f.list(), 0, 2);
-    FigureObject *line = create_line_by_two_points(f.list(), low, high);
-    const Point2D near = {0, 1};
-    FigureObject *crossing = create_intersection_point(f.list(), circle, line, &near);
-    ASSERT_NE(nullptr, crossing);
-    evaluate_all_objects(f.list(), nullptr);
-    ASSERT_TRUE(is_object_defined(crossing));
-    for (FigureObject *end : {low, high}) {
-        Point2D away = *get_point_coords(end);
-        away.x = 5;
-        ASSERT_EQ(1, change_point_position(end, &away));
+// A point that stands nowhere now (a crossing whose line moved off the
+// circle, a point on an arc whose points fell in line) is written where it last
+// stood, and reads back there: a second save writes the same text.
+TEST(FigureTextReader, APointThatStandsNowhereKeepsWhereItLastStood) {
+    struct Case {
+        const char *name;
+        const char *written;  // what the point's statement ends with
+        FigureObject *(*build)(ObjectList *list, FigureObject *circle, FigureObject *line);
+        int moved;  // 0: the line moves off the circle; 1: the arc's middle point into line
+    } cases[] = {
+        {"crossing", ",0,1,1);",
+         [](ObjectList *list, FigureObject *circle, FigureObject *line) {
+             const Point2D near = {0, 1};
+             return create_intersection_point(list, circle, line, &near);
+         },
+         0},
+        {"point on an arc", ",2,0.5);",
+         [](ObjectList *list, FigureObject *, FigureObject *line) {
+             FigureObject *arc = create_arc_by_three_points(list, create_free_point(list, 2, 0), line->parents[1],
+                                                            create_free_point(list, -2, 0));
+             FigureObject *on = create_point_on_object(list, arc);
+             store_point_on_parameter(on, 0.5);
+             return on;
+         },
+         1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        OwnedFigure f;
+        FigureObject *centre = create_free_point(f.list(), 0, 0);
+        FigureObject *through = create_free_point(f.list(), 1, 0);
+        FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, through);
+        FigureObject *low = create_free_point(f.list(), 0, -2);
+        FigureObject *high = create_free_point(f.list(), 0, 2);
+        FigureObject *line = create_line_by_two_points(f.list(), low, high);
+        FigureObject *point = k.build(f.list(), circle, line);
+        ASSERT_NE(nullptr, point);
+        evaluate_all_objects(f.list(), nullptr);
+        ASSERT_TRUE(is_object_defined(point));
+        const Point2D off = {5, 0}, onto = {0, 0};
+        if (k.moved == 0) {
+            for (FigureObject *end : {low, high}) {
+                Point2D away = *get_point_coords(end);
+                away.x = off.x;
+                ASSERT_EQ(1, change_point_position(end, &away));
+            }
+        } else {
+            ASSERT_EQ(1, change_point_position(high, &onto));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+        ASSERT_FALSE(is_object_defined(point));
+        const std::string written = write_buffer(f.figure);
+        ASSERT_NE(std::string::npos, written.find(k.written)) << written;
+        OwnedFigure again;
+        ASSERT_EQ(1, read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        EXPECT_EQ(written, write_buffer(again.figure));
     }
-    evaluate_all_objects(f.list(), nullptr);
-    ASSERT_FALSE(is_object_defined(crossing));
-    const std::string written = write_buffer(f.figure);
-    ASSERT_NE(std::string::npos, written.find(",0,1,")) << written;
-    OwnedFigure again;
-    ASSERT_EQ(1, read_text(again.figure, written));
-    evaluate_all_objects(again.list(), nullptr);
-    EXPECT_EQ(written, write_buffer(again.figure));
 }
 
 TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
