@@ -811,9 +811,15 @@ int add_built_candidate(ToolState *state, FigureObject *object, int count_before
 int drop_refused_point(ToolState *state, FigureObject *point, int created) {
     if (!state || !point || !created) return 0;
     // Held for a moment and released: the release deletes it and takes its
-    // auxiliary parents out with it.
+    // auxiliary parents out with it. The object shown so far keeps its place:
+    // the handler still walks the picks, which may name it, and lets go of it
+    // only when it shows the next one.
+    FigureObject *shown = state->hovered;
+    state->hovered = nullptr;
     set_tool_hovered(state, point, 1);
-    return pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    const int result = pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    state->hovered = shown;
+    return result;
 }
 
 int refuse_tool_pick(ToolState *state, FigureObject **found, int *created) {

@@ -6,6 +6,7 @@
 #include "core/base/object_kinds.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
+#include "support/tool_run_fixtures.h"
 
 #include <string>
 
@@ -213,6 +214,31 @@ TEST_F(LineToolsTest, VectorSumInAnyOrder) {
             EXPECT_EQ(first, list->last) << "the same sum is found again";
         }
     }
+}
+
+// The parallel refuses a point of its own line and lets go of the one it made
+// there at once. The point it showed before, still under the pointer, goes
+// only when the next one is shown: the picks the handler still walks name it
+// (they read it freed).
+class LineToolRunTest : public ToolRunTest {};
+
+TEST_F(LineToolRunTest, AParallelRefusingAPointOfItsLineReadsNoPointItLetGo) {
+    FigureObject *line = keep(create_line_by_two_points(list, point(0, 0), point(10, 0)));
+    use(PARALLEL_TOOL);
+    ASSERT_EQ(0, pick(2, 0, {line}));
+    ASSERT_EQ(1, tool()->picked.count);
+    run(5, 0.15, {});
+    FigureObject *shown = tool()->hovered;
+    ASSERT_NE(nullptr, shown);
+    ASSERT_EQ(KIND_POINT_FREE, shown->kind);
+    run(5, 0.1, {shown, line});
+    FigureObject *now = tool()->hovered;
+    ASSERT_NE(nullptr, now);
+    bool listed = false;
+    for (FigureObject *o = list->first; o; o = o->next) listed = listed || o == now;
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(1, tool()->candidates.count);
+    EXPECT_LE(0, find_parent_index(tool()->candidates.objects[0], line));
 }
 
 }  // namespace
