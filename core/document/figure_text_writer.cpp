@@ -196,15 +196,21 @@ int flush_statement(WriteContext *c) {
     return put(c, ");") && c->sink(c->statement.data, c->sink_data) == 1;
 }
 
+// A point the redefinition tool shows as another one holds that one's
+// coordinates meanwhile; its own wait in the tool state, and are the ones a
+// save or an undo step keeps. 1 with them, 0 for any other object.
+static int own_position_of_shown_point(const FigureObject *object, Point2D *out) {
+    const Figure *figure = object && object->alias && object->owner ? object->owner->owner : nullptr;
+    const ToolState *tool = figure ? figure->tool_state : nullptr;
+    if (!tool || !tool->redefined_position_saved) return 0;
+    *out = tool->redefined_position;
+    return 1;
+}
+
 int put_position(WriteContext *c, FigureObject *object) {
     Point2D at = {0.0, 0.0};
     read_point_position(object, &at);
-    // A point the redefinition tool shows as another one holds that one's
-    // coordinates meanwhile; its own wait in the tool state, and are the
-    // ones a save or an undo step keeps.
-    const Figure *figure = object->alias && object->owner ? object->owner->owner : nullptr;
-    const ToolState *tool = figure ? figure->tool_state : nullptr;
-    if (tool && tool->redefined_position_saved) at = tool->redefined_position;
+    own_position_of_shown_point(object, &at);
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
 
@@ -265,6 +271,14 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
             const TextData *data = get_text_data(object);
             if (!data) return 0;
             at = data->position;
+            // The label of a point shown as another one is written beside
+            // the point's own position.
+            FigureObject *carrier = shape == SHAPE_GLUED_TEXT && object->parent_count > 0 ? object->parents[0] : nullptr;
+            Point2D own = {0, 0}, shown = {0, 0};
+            if (carrier && own_position_of_shown_point(carrier, &own) && read_point_position(carrier, &shown) == 1) {
+                at.x += own.x - shown.x;
+                at.y += own.y - shown.y;
+            }
             width = data->width;
             height = data->height;
             text = data->markup;

@@ -399,9 +399,14 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
     click(340, 340);
     click(380, 340);
+    // Its label too is written beside its own position.
+    FigureObject *first = figure->objects->first;
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, create_glued_text(figure->objects, &first, 1));
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("redefinition_tool"), -1, nullptr));
     document_pointer_move(document, 1, 0, 600, 600);
     const std::string before = figure_text();
+    ASSERT_NE(std::string::npos, before.find("(3,1,")) << before;
     click(340, 340);                                  // the point to redefine
     document_pointer_move(document, 1, 0, 380, 340);  // shown as the other one
     EXPECT_EQ(before, figure_text());
