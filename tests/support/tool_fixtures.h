@@ -62,6 +62,13 @@ public:
         ASSERT_EQ(1, pointer_engine_release(figure));
     }
     int count() const { return list->count; }
+    // The object is still in the figure (a pointer the tool may have let go of
+    // is compared, never read).
+    bool listed(const FigureObject *object) const {
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o == object) return true;
+        return false;
+    }
     ToolState *tool() const { return figure->tool_state; }
     const char *hint() const { return tool()->hint_key ? tool()->hint_key : ""; }
     FigureObject *candidate(int i) const {

@@ -40,6 +40,14 @@ char MODEL_KEY[] = "held.3ds";
 char ICON_KEY[] = "icon.png";
 char COMMAND[] = "Hide(1)";
 
+// The last net of the list other than `other`, if any.
+FigureObject *last_net(const ObjectList *list, const FigureObject *other = nullptr) {
+    FigureObject *net = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (is_net_object(o) && o != other) net = o;
+    return net;
+}
+
 int forget_in_figure(FigureObject *object, void *figure) {
     return release_deleted_object(object, static_cast<Figure *>(figure));
 }
@@ -380,9 +388,7 @@ TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     EXPECT_EQ(2, tool()->step);
     EXPECT_STREQ("net_end_x", hint());
     click(20, 20);
-    FigureObject *net = nullptr;
-    for (FigureObject *o = list->first; o; o = o->next)
-        if (is_net_object(o)) net = o;
+    FigureObject *net = last_net(list);
     ASSERT_NE(nullptr, net);
     int faces = 0;
     ASSERT_EQ(1, read_net_face_count(net, &faces));
@@ -395,9 +401,7 @@ TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     click(30, 30);  // off every polygon
     EXPECT_EQ(before, kept());
     click(2, 1);
-    FigureObject *second = nullptr;
-    for (FigureObject *o = list->first; o; o = o->next)
-        if (is_net_object(o) && o != net) second = o;
+    FigureObject *second = last_net(list, net);
     ASSERT_NE(nullptr, second);
     ASSERT_EQ(1, read_net_face_count(second, &faces));
     EXPECT_EQ(2, faces);
@@ -425,9 +429,7 @@ TEST_F(ActivityToolsTest, EveryFaceOfANewNetHasItsDefinedFacet) {
         polygon({b, a, e});
         use_set(c.tool);
         for (const Point2D &at : c.clicks) click(c.x + at.x, at.y);
-        FigureObject *net = nullptr;
-        for (FigureObject *o = list->first; o; o = o->next)
-            if (is_net_object(o)) net = o;
+        FigureObject *net = last_net(list);
         ASSERT_NE(nullptr, net);
         int faces = 0;
         ASSERT_EQ(1, read_net_face_count(net, &faces));

@@ -234,9 +234,7 @@ TEST_F(LineToolRunTest, AParallelRefusingAPointOfItsLineReadsNoPointItLetGo) {
     run(5, 0.1, {shown, line});
     FigureObject *now = tool()->hovered;
     ASSERT_NE(nullptr, now);
-    bool listed = false;
-    for (FigureObject *o = list->first; o; o = o->next) listed = listed || o == now;
-    EXPECT_TRUE(listed);
+    EXPECT_TRUE(listed(now));
     ASSERT_EQ(1, tool()->candidates.count);
     EXPECT_LE(0, find_parent_index(tool()->candidates.objects[0], line));
 }

@@ -138,13 +138,8 @@ TEST_F(VirtualInstrumentsTest, ACrossingOnTheHoveredEdgeOutlivesTheEdgesTurn) {
     run(12, 10, {triangle, across});
     FigureObject *crossing = tool()->hovered;
     ASSERT_NE(nullptr, crossing);
-    bool listed = false, edge_listed = false;
-    for (FigureObject *o = list->first; o; o = o->next) {
-        listed = listed || o == crossing;
-        edge_listed = edge_listed || o == edge;
-    }
-    ASSERT_TRUE(listed) << "the hovered crossing was deleted with the edge";
-    EXPECT_TRUE(edge_listed);
+    ASSERT_TRUE(listed(crossing)) << "the hovered crossing was deleted with the edge";
+    EXPECT_TRUE(listed(edge));
     EXPECT_NEAR(12, where(crossing).x, 1e-9);
     EXPECT_NEAR(10, where(crossing).y, 1e-9);
     // Moving away lets go of both.
