@@ -272,8 +272,9 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
             if (!data) return 0;
             at = data->position;
             // The label of a point shown as another one is written beside
-            // the point's own position.
-            FigureObject *carrier = shape == SHAPE_GLUED_TEXT && object->parent_count > 0 ? object->parents[0] : nullptr;
+            // the point's own position (a label glued to that point alone
+            // keeps its offset from it).
+            FigureObject *carrier = shape == SHAPE_GLUED_TEXT && object->parent_count == 1 ? object->parents[0] : nullptr;
             Point2D own = {0, 0}, shown = {0, 0};
             if (carrier && own_position_of_shown_point(carrier, &own) && read_point_position(carrier, &shown) == 1) {
                 at.x += own.x - shown.x;
