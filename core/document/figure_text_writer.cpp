@@ -196,21 +196,9 @@ int flush_statement(WriteContext *c) {
     return put(c, ");") && c->sink(c->statement.data, c->sink_data) == 1;
 }
 
-// A point the redefinition tool shows as another one holds that one's
-// coordinates meanwhile; its own wait in the tool state, and are the ones a
-// save or an undo step keeps. 1 with them, 0 for any other object.
-static int own_position_of_shown_point(const FigureObject *object, Point2D *out) {
-    const Figure *figure = object && object->alias && object->owner ? object->owner->owner : nullptr;
-    const ToolState *tool = figure ? figure->tool_state : nullptr;
-    if (!tool || !tool->redefined_position_saved) return 0;
-    *out = tool->redefined_position;
-    return 1;
-}
-
 int put_position(WriteContext *c, FigureObject *object) {
     Point2D at = {0.0, 0.0};
     read_point_position(object, &at);
-    own_position_of_shown_point(object, &at);
     return put_arg_number(c, at.x) && put_arg_number(c, at.y);
 }
 
@@ -271,15 +259,6 @@ int put_create_values(WriteContext *c, FigureObject *object, int shape) {
             const TextData *data = get_text_data(object);
             if (!data) return 0;
             at = data->position;
-            // The label of a point shown as another one is written beside
-            // the point's own position (a label glued to that point alone
-            // keeps its offset from it).
-            FigureObject *carrier = shape == SHAPE_GLUED_TEXT && object->parent_count == 1 ? object->parents[0] : nullptr;
-            Point2D own = {0, 0}, shown = {0, 0};
-            if (carrier && own_position_of_shown_point(carrier, &own) && read_point_position(carrier, &shown) == 1) {
-                at.x += own.x - shown.x;
-                at.y += own.y - shown.y;
-            }
             width = data->width;
             height = data->height;
             text = data->markup;
@@ -794,6 +773,39 @@ int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) 
     return 1;
 }
 
+// While the redefinition tool shows a point as another one, the point holds
+// the other's coordinates and whatever hangs on it (a label, an angle's
+// label, a crossing) is laid out from them. A save or an undo step keeps the
+// figure without the preview: for the write the point takes back its own
+// coordinates, which wait in the tool state, and the preview comes back
+// after.
+struct ShownPoint {
+    FigureObject *point;
+    FigureObject *alias;
+};
+
+ShownPoint set_aside_shown_point(ObjectList *list, FigureObject *point) {
+    ShownPoint shown = {nullptr, nullptr};
+    const Figure *figure = point && point->alias ? list->owner : nullptr;
+    const ToolState *tool = figure ? figure->tool_state : nullptr;
+    Point2D *at = tool && tool->redefined_position_saved ? get_point_coords(point) : nullptr;
+    if (!at) return shown;
+    shown.point = point;
+    shown.alias = point->alias;
+    point->alias = nullptr;
+    *at = tool->redefined_position;
+    invalidate_dependants(point);
+    evaluate_all_objects(list, nullptr);
+    return shown;
+}
+
+void restore_shown_point(const ShownPoint &shown) {
+    if (!shown.point) return;
+    shown.point->alias = shown.alias;
+    invalidate_dependants(shown.point);
+    evaluate_object(shown.point);
+}
+
 } // namespace
 
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
@@ -819,9 +831,11 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
                                             : nullptr;
     int listed_count = 0;
     int walked = 0;
+    FigureObject *shown_point = nullptr;
     for (FigureObject *object = list->first; object; object = object->next) {
         fetch_pick_slot_object(list, walked++ + PICK_FETCH_AHEAD);
         object->file_id = 0;
+        if (object->alias) shown_point = object;
         if (listed && listed_count < list->count) listed[listed_count++] = object;
         else if (listed) {
             release_block(listed);
@@ -845,6 +859,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
         context.attribute_key_lengths[key] = context.attribute_keys[key] ? (int)strlen(context.attribute_keys[key]) : 0;
     }
     WriteStack stack = {nullptr, 0, 0};
+    const ShownPoint shown = set_aside_shown_point(list, shown_point);
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
     if (listed) {
         for (int i = 0; ok && i < listed_count; ++i) {
@@ -856,6 +871,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
         for (FigureObject *object = list->first; ok && object; object = object->next)
             if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
     }
+    restore_shown_point(shown);
     release_block(stack.frames);
     free_string_buffer(&context.statement);
     if (!ok) {

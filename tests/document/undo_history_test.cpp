@@ -381,7 +381,9 @@ TEST(UndoHistory, TheToolStillChosenKeepsEachStepToOneClick) {
 
 // While the redefinition tool shows a point as the one under the pointer,
 // the point's own position is what a save writes and what the step of the
-// redefinition undoes to.
+// redefinition undoes to; so are the places of the labels laid out from the
+// point: its own, and an angle's at it, which does not follow it by a
+// translation.
 TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     EnglishApplication application;
     CoreDocument *document = document_seen_flat();
@@ -399,14 +401,19 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
     click(340, 340);
     click(380, 340);
-    // Its label too is written beside its own position.
     FigureObject *first = figure->objects->first;
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, create_glued_text(figure->objects, &first, 1));
+    // The protractor's angle at the first point, with its label.
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("virtual_protractor_tool"), -1, nullptr));
+    click(340, 300);
+    click(460, 440);
+    click(340, 340);
     ASSERT_EQ(1, set_current_tool(document, find_tool_id("redefinition_tool"), -1, nullptr));
     document_pointer_move(document, 1, 0, 600, 600);
     const std::string before = figure_text();
     ASSERT_NE(std::string::npos, before.find("(3,1,")) << before;
+    ASSERT_NE(std::string::npos, before.find("create_nb_angle_3pts")) << before;
     click(340, 340);                                  // the point to redefine
     document_pointer_move(document, 1, 0, 380, 340);  // shown as the other one
     EXPECT_EQ(before, figure_text());
