@@ -794,8 +794,11 @@ ShownPoint set_aside_shown_point(ObjectList *list, FigureObject *point) {
     shown.alias = point->alias;
     point->alias = nullptr;
     *at = tool->redefined_position;
+    // What the writer lays out itself (glued texts) is evaluated as it is
+    // written; nothing else runs here, so no action can change the figure
+    // under the write.
     invalidate_dependants(point);
-    evaluate_all_objects(list, nullptr);
+    evaluate_object(point);
     return shown;
 }
 
