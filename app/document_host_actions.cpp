@@ -39,7 +39,10 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         printer.setResolution(PRINT_RESOLUTION);
         printer.setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
-        if (printer.isValid())
+        // Where no printer is set up, the printer falls back to a PDF writer
+        // without a file, which reports itself valid but cannot be opened.
+        const bool nowhere = printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+        if (printer.isValid() && !nowhere)
             Q_EMIT document.printRequest(&printer);
         else
             document.warning("invalid_default_printer_error");

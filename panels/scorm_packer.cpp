@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QUrl>
@@ -30,6 +31,11 @@ const int PREVIEW_WIDTH = 794;
 const int PREVIEW_HEIGHT = 560;
 // ZIP fields: version 2.0 made the entries; 0x20 is the archive attribute.
 const int ZIP_VERSION_MADE_BY = 20;
+// The host byte of "version made by" for entries with UTF-8 names: NTFS keeps
+// the MS-DOS attributes, and unzipping tools that read the names of FAT-made
+// entries in the DOS code page, the UTF-8 flag notwithstanding, take these
+// names as UTF-8.
+const int ZIP_HOST_NTFS = 11;
 const unsigned long ZIP_EXTERNAL_ATTRIBUTES = 0x20;
 const int ZIP_UTF8_NAME_FLAG = 1 << 11;
 const int DEFLATE_LEVEL = 9;
@@ -41,6 +47,12 @@ QString xmlEscaped(const QString &text) {
     escaped.replace(QLatin1String(">"), QLatin1String("&gt;"));
     escaped.replace(QLatin1String("\""), QLatin1String("&quot;"));
     return escaped;
+}
+
+// A box's text with the path in it: at "%1", or after the text.
+QString withPath(const QString &text, const QString &path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    return text.contains(QLatin1String("%1")) ? text.arg(shown) : text + QLatin1Char(' ') + shown;
 }
 
 bool isFilledTemplate(const QString &name) {
@@ -90,10 +102,12 @@ bool writeZipEntry(zipFile zip, const ScormEntry &entry) {
     info.tmz_date.tm_year = uInt(now.date().year());
     info.external_fa = ZIP_EXTERNAL_ATTRIBUTES;
     // Names beyond ASCII are UTF-8, which flag bit 11 tells unzipping tools.
-    const int flags = isAscii(name) ? 0 : ZIP_UTF8_NAME_FLAG;
+    const bool ascii = isAscii(name);
+    const int flags = ascii ? 0 : ZIP_UTF8_NAME_FLAG;
+    const uLong madeBy = ascii ? ZIP_VERSION_MADE_BY : (ZIP_HOST_NTFS << 8) | ZIP_VERSION_MADE_BY;
     if (zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 DEFLATE_LEVEL, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                ZIP_VERSION_MADE_BY, flags, 0) != ZIP_OK)
+                                madeBy, flags, 0) != ZIP_OK)
         return false;
     const bool written = entry.data.isEmpty() ||
                          zipWriteInFileInZip(zip, entry.data.constData(), unsigned(entry.data.size())) == ZIP_OK;
@@ -111,7 +125,11 @@ ScormPacker::ScormPacker(ViewDocument *document, QObject *parent) : QObject(pare
 }
 
 QString ScormPacker::documentEntryName() const {
-    const QString name = document ? document->documentName() : QString();
+    QString name = document ? document->documentName() : QString();
+    // A file name may hold a backslash where the document was saved; in a ZIP
+    // name it reads as a folder (or a way out of the package's folder).
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return (name.isEmpty() ? QStringLiteral("untitled") : name) + QStringLiteral(".rida");
 }
 
@@ -128,12 +146,24 @@ QByteArray ScormPacker::fillTemplate(const QByteArray &text, const QString &file
     // A file name is a relative URL in href, data and src: characters that
     // end or change a URL path ("#", "?", "%", a space ...) are encoded.
     const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=:@");
-    QString filled = decoded;
-    filled.replace(QLatin1String("%%IDENTIFIER%%"), identifier);
-    filled.replace(QLatin1String("%%FILE%%"), xmlEscaped(QString::fromLatin1(url)));
-    filled.replace(QLatin1String("%%TITLE%%"), xmlEscaped(title));
-    filled.replace(QLatin1String("%%DESCRIPTION%%"), xmlEscaped(description));
-    filled.replace(QLatin1String("%%KEYWORDS%%"), xmlEscaped(keywords));
+    // One pass over the template: a title that reads "%%KEYWORDS%%" is the
+    // author's text, not a placeholder for the next replacement.
+    static const QRegularExpression placeholder(
+        QStringLiteral("%%(IDENTIFIER|FILE|TITLE|DESCRIPTION|KEYWORDS)%%"));
+    QString filled;
+    int from = 0;
+    for (auto it = placeholder.globalMatch(decoded); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        filled += decoded.midRef(from, match.capturedStart() - from);
+        const QStringRef key = match.capturedRef(1);
+        if (key == QLatin1String("IDENTIFIER")) filled += identifier;
+        else if (key == QLatin1String("FILE")) filled += xmlEscaped(QString::fromLatin1(url));
+        else if (key == QLatin1String("TITLE")) filled += xmlEscaped(title);
+        else if (key == QLatin1String("DESCRIPTION")) filled += xmlEscaped(description);
+        else filled += xmlEscaped(keywords);
+        from = match.capturedEnd();
+    }
+    filled += decoded.midRef(from);
     return filled.toUtf8();
 }
 
@@ -201,14 +231,21 @@ QImage ScormPacker::pagePicture() const {
 
 bool ScormPacker::savePackage() {
     QWidget *parentWidget = qobject_cast<QWidget *>(parent());
-    const QString path = DocumentPrompts::saveFileName(parentWidget, QStringLiteral("file_scorm_export_title"),
-                                                       QStringLiteral("."),
-                                                       QStringLiteral("SCORM Zipped File (*.zip)"));
+    QString path = DocumentPrompts::saveFileName(parentWidget, QStringLiteral("file_scorm_export_title"),
+                                                 QStringLiteral("."), QStringLiteral("SCORM Zipped File (*.zip)"));
     if (path.isEmpty()) return false;
+    // A package is uploaded as a .zip: a name typed without it gets it, and
+    // since the dialog only asked about the name as typed, replacing a file of
+    // the completed name is asked here.
+    if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        path += QLatin1String(".zip");
+        if (QFileInfo::exists(path) &&
+            DocumentPrompts::ask(parentWidget, QMessageBox::Question, withPath(tr("confirm_file_overwrite"), path),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     if (writePackage(path, packageEntries(pagePicture()))) return true;
-    QString text = tr("scorm_export_error");
-    const QString shown = QDir::toNativeSeparators(path);
-    text = text.contains(QLatin1String("%1")) ? text.arg(shown) : text + QLatin1Char(' ') + shown;
-    DocumentPrompts::ask(parentWidget, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    DocumentPrompts::ask(parentWidget, QMessageBox::Critical, withPath(tr("scorm_export_error"), path), QMessageBox::Ok,
+                         QMessageBox::Ok);
     return false;
 }

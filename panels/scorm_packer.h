@@ -36,14 +36,16 @@ public:
     // The entries as a ZIP file at path: true when the whole file was written
     // and committed; otherwise no file is left and an existing one is kept.
     static bool writePackage(const QString &path, const QList<ScormEntry> &entries);
-    // The name of the document's entry: its name with ".rida", "untitled.rida" when it has none.
+    // The name of the document's entry: its name with ".rida", "untitled.rida"
+    // when it has none; slashes and backslashes become "_".
     QString documentEntryName() const;
     // An identifier no other package shares: an XML name (NCName).
     static QString freshIdentifier();
 
 public Q_SLOTS:
-    // Asks for the target and writes the package: false when cancelled, and
-    // after a box naming the path when the file could not be written.
+    // Asks for the target (".zip" is added to a name without it) and writes
+    // the package: false when cancelled, when replacing the completed name is
+    // refused, and after a box naming the path when the file could not be written.
     bool savePackage();
 
 private:

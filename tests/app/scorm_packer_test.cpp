@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -120,6 +121,7 @@ QByteArray fileBytes(const QString &path) {
 struct Prompts {
     QString target;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     Prompts() {
         DocumentPrompts::saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
             return target;
@@ -127,7 +129,7 @@ struct Prompts {
         DocumentPrompts::ask = [this](QWidget *, QMessageBox::Icon, const QString &text, QMessageBox::StandardButtons,
                                       QMessageBox::StandardButton) {
             boxes << text;
-            return QMessageBox::Ok;
+            return answer;
         };
     }
     ~Prompts() { DocumentPrompts::restoreDefaults(); }
@@ -432,4 +434,138 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
     EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
     EXPECT_EQ((QStringList{QStringLiteral("folder.zip"), QStringLiteral("old.zip")}),
               QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name));
+}
+
+// Texts that look like placeholders are the author's words: each is filled in
+// once, never taken for a placeholder of a later text.
+TEST(ScormPacker, TextsThatLookLikePlaceholdersStayAsTyped) {
+    struct Case {
+        DocumentInfo info;
+        const char *expected;   // of "[%%TITLE%%|%%DESCRIPTION%%|%%KEYWORDS%%|%%FILE%%]"
+    } cases[] = {
+        {{QStringLiteral("Angles %%KEYWORDS%%"), QStringLiteral("d"), QStringLiteral("k")},
+         "[Angles %%KEYWORDS%%|d|k|lesson.rida]"},
+        {{QStringLiteral("%%DESCRIPTION%%"), QStringLiteral("%%TITLE%% %%FILE%%"), QStringLiteral("%%IDENTIFIER%%")},
+         "[%%DESCRIPTION%%|%%TITLE%% %%FILE%%|%%IDENTIFIER%%|lesson.rida]"},
+        {{QStringLiteral("%%%%TITLE%%%%"), QStringLiteral("%%"), QStringLiteral("&%%KEYWORDS%%&")},
+         "[%%%%TITLE%%%%|%%|&amp;%%KEYWORDS%%&amp;|lesson.rida]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        QTemporaryDir dir;
+        std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("lesson.rida")), c.info));
+        ScormPacker packer(document.get(), nullptr);
+        EXPECT_EQ(std::string(c.expected),
+                  packer.fillTemplate("[%%TITLE%%|%%DESCRIPTION%%|%%KEYWORDS%%|%%FILE%%]", packer.documentEntryName(),
+                                      QStringLiteral("M1")).toStdString());
+        const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+        const QString manifest = QString::fromUtf8(package.files.at(QStringLiteral("imsmanifest.xml")));
+        EXPECT_TRUE(manifest.contains(QStringLiteral("<title>") + c.info.title.toHtmlEscaped() + QStringLiteral("</title>")))
+            << manifest.toStdString();
+    }
+}
+
+// The package as a standard unzipping tool extracts it: every entry comes out
+// under its own name, in one folder, whatever characters the document's name
+// holds (a name from a file system that allows backslashes included).
+TEST(ScormPacker, EveryEntryUnzipsUnderItsOwnName) {
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    struct Case {
+        QString name;
+        QString entry;
+    } cases[] = {
+        {QStringLiteral("Géométrie – 5ᵉ & l'élève"), QStringLiteral("Géométrie – 5ᵉ & l'élève.rida")},
+        {QStringLiteral("Fractions 1\\2"), QStringLiteral("Fractions 1_2.rida")},
+        {QStringLiteral("..\\..\\outside"), QStringLiteral(".._.._outside.rida")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        QTemporaryDir dir;
+        std::unique_ptr<Document> document(
+            savedDocument(dir.filePath(c.name + QStringLiteral(".rida")), {QStringLiteral("T"), QString(), QString()}));
+        const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+        ASSERT_EQ(28u, package.entries.size());
+        EXPECT_EQ(c.entry.toStdString(), package.entries[26].name.toStdString());
+        for (const ZipEntry &e : package.entries) {
+            EXPECT_FALSE(e.name.contains('\\') || e.name.contains('/')) << e.name.constData();
+            // Tools that read the names of a FAT-made archive in its code page
+            // would ignore the UTF-8 flag.
+            if (e.flags & 0x800) {
+                EXPECT_NE(0u, e.versionMadeBy >> 8) << e.name.constData();
+            }
+        }
+        const QString manifest = QString::fromUtf8(package.files.at(QStringLiteral("imsmanifest.xml")));
+        for (const QString &href : attributeValues(manifest, "href"))
+            EXPECT_EQ(1u, package.files.count(QUrl::fromPercentEncoding(unescapeXml(href).toUtf8())))
+                << href.toStdString();
+        if (unzip.isEmpty()) continue;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QByteArray output;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(unzip, {QStringLiteral("-q"), dir.filePath(QStringLiteral("p.zip")), QStringLiteral("-d"), folder});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(0, process.exitCode()) << process.readAll().constData();
+        QStringList extracted;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) extracted << QDir(folder).relativeFilePath(it.next());
+        extracted.sort();
+        QStringList expected;
+        for (const auto &file : package.files) expected << file.first;
+        expected.sort();
+        EXPECT_EQ(expected.join(QLatin1Char('\n')).toStdString(), extracted.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(package.files.at(c.entry), fileBytes(QDir(folder).filePath(c.entry)));
+    }
+}
+
+// A target typed without the extension gets ".zip"; a package of that name
+// already there is replaced only when the user agrees.
+TEST(ScormPacker, ATargetWithoutTheExtensionGetsZip) {
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(
+        savedDocument(dir.filePath(QStringLiteral("lesson.rida")), {QStringLiteral("T"), QString(), QString()}));
+    struct Case {
+        const char *typed;
+        const char *written;
+        bool existing;
+        QMessageBox::StandardButton answer;
+        bool saved;
+    } cases[] = {
+        {"paquet élève", "paquet élève.zip", false, QMessageBox::Ok, true},
+        {"v1.2", "v1.2.zip", false, QMessageBox::Ok, true},
+        {"PACK.ZIP", "PACK.ZIP", false, QMessageBox::Ok, true},
+        {"old", "old.zip", true, QMessageBox::No, false},
+        {"again", "again.zip", true, QMessageBox::Yes, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = dir.filePath(QString::fromUtf8(c.typed));
+        const QString written = dir.filePath(QString::fromUtf8(c.written));
+        if (c.existing) {
+            QFile old(written);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the previous package");
+        }
+        Prompts prompts;
+        prompts.target = typed;
+        prompts.answer = c.answer;
+        ScormPacker packer(document.get(), nullptr);
+        EXPECT_EQ(c.saved, packer.savePackage());
+        EXPECT_EQ(c.existing ? 1 : 0, prompts.boxes.size()) << prompts.boxes.join(QLatin1Char('|')).toStdString();
+        if (c.existing && !prompts.boxes.isEmpty()) {
+            EXPECT_TRUE(prompts.boxes[0].contains(QDir::toNativeSeparators(written)));
+        }
+        if (typed != written) {
+            EXPECT_FALSE(QFileInfo::exists(typed));
+        }
+        const QByteArray bytes = fileBytes(written);
+        if (c.saved) {
+            EXPECT_EQ(28u, readZip(bytes).size());
+        } else {
+            EXPECT_EQ(QByteArray("the previous package"), bytes);
+        }
+    }
 }

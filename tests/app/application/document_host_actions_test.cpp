@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalSpy>
 
 #include "app/application/application_fixture.h"
@@ -71,6 +72,29 @@ TEST(DocumentHostActions, CommandsRunThroughTheDocument) {
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
     QDir::setCurrent(start);
+}
+
+// With no printer set up, print_page says so instead of handing the view a
+// printer that has nowhere to print.
+TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is set up here";
+    QStringList warnings;
+    DocumentPrompts::ask = [&warnings](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+        warnings << key;
+        return QMessageBox::Ok;
+    };
+    for (const char *script : {"onClick(print_page())", "onClick(print_page(orientation=\"portrait\"))"}) {
+        SCOPED_TRACE(script);
+        warnings.clear();
+        Document document(0, nullptr);
+        QSignalSpy requests(&document, &Document::printRequest);
+        run(document, script);
+        EXPECT_EQ(0, requests.count());
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("invalid_default_printer_error")});
+    }
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
 }
 
 #include "document_host_actions_test.moc"
