@@ -104,6 +104,7 @@ struct CoreDocument {
     PtrArray *pages;                        // of Page, in page order
     SelectionAttributes *selection_attributes;
     PtrArray *media;                        // of MediaEntry, or none
+    PtrArray *set_aside_media;              // of MediaEntry: backgrounds no page shows, kept for undo
     int blocks_realistic;
     int player_mode;
     int tooltips_enabled;

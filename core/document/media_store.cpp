@@ -204,12 +204,53 @@ void release_media(CoreDocument *document, int type, int groups, const char *key
     free_media_entry(entry);
 }
 
+static int find_set_aside_index(CoreDocument *document, const char *key) {
+    for (int i = 0; i < get_ptr_array_count(document->set_aside_media); ++i)
+        if (strcmp(static_cast<MediaEntry *>(document->set_aside_media->items[i])->key, key) == 0) return i;
+    return -1;
+}
+
+void release_background_media(CoreDocument *document, const char *key) {
+    const int index = find_media_index(document, key);
+    if (index < 0) return;
+    MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[index]);
+    if (entry->type != MEDIA_IMAGE) return;
+    entry->groups &= ~MEDIA_GROUP_BACKGROUNDS;
+    if (entry->groups != 0) return;
+    remove_ptr_array_at(index, document->media);
+    // One entry per key is enough to bring the image back.
+    if (find_set_aside_index(document, key) >= 0 ||
+        (!document->set_aside_media && !(document->set_aside_media = create_ptr_array(MEDIA_LIST_CAPACITY))) ||
+        append_ptr_array(document->set_aside_media, entry) != 0)
+        free_media_entry(entry);
+}
+
+int restore_background_media(CoreDocument *document, const char *key) {
+    if (!document || !key || !*key) return 0;
+    MediaEntry *entry = find_media(document, key);
+    if (entry) {
+        if (entry->type != MEDIA_IMAGE || (entry->groups & MEDIA_GROUP_BACKGROUNDS)) return 0;
+        entry->groups |= MEDIA_GROUP_BACKGROUNDS;
+        return 1;
+    }
+    const int index = find_set_aside_index(document, key);
+    if (index < 0) return 0;
+    if (!document->media && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) return 0;
+    entry = static_cast<MediaEntry *>(document->set_aside_media->items[index]);
+    if (append_ptr_array(document->media, entry) != 0) return 0;
+    remove_ptr_array_at(index, document->set_aside_media);
+    entry->groups = MEDIA_GROUP_BACKGROUNDS;
+    return 1;
+}
+
 int free_document_media(CoreDocument *document) {
     if (!document) return 0;
-    while (get_ptr_array_count(document->media) > 0)
-        free_media_entry(static_cast<MediaEntry *>(pop_back_ptr_array(document->media)));
-    free_ptr_array(document->media);
-    document->media = nullptr;
+    PtrArray **lists[2] = {&document->media, &document->set_aside_media};
+    for (PtrArray **list : lists) {
+        while (get_ptr_array_count(*list) > 0) free_media_entry(static_cast<MediaEntry *>(pop_back_ptr_array(*list)));
+        free_ptr_array(*list);
+        *list = nullptr;
+    }
     return 1;
 }
 

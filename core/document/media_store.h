@@ -65,7 +65,15 @@ Model3D *get_media_model(CoreDocument *document, const char *key);
 // Clears the group bits of the entry of that type and key; an entry left
 // without groups is removed and freed.
 void release_media(CoreDocument *document, int type, int groups, const char *key);
-// Frees every entry and the list.
+// release_media for the background group of an image, except that an entry
+// left without groups is set aside rather than freed: an undo or a redo may
+// bring back a page that shows it (restore_background_media).
+void release_background_media(CoreDocument *document, const char *key);
+// Puts the key back into the background group: the entry in the list gains
+// the bit, or the entry set aside under the key returns to the list. 1 when
+// the list changed, 0 when it did not or nothing holds the key.
+int restore_background_media(CoreDocument *document, const char *key);
+// Frees every entry, those set aside included, and the lists.
 int free_document_media(CoreDocument *document);
 // 1 when no object of the figure uses the key: images (and icon buttons) for
 // type 1, 3D-model objects for type 2; type 0 takes the entry's own type.

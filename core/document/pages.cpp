@@ -982,13 +982,24 @@ int purge_unused_backgrounds(CoreDocument *document) {
             if (!(entry->groups & MEDIA_GROUP_BACKGROUNDS) || key_in_list(keys, entry->key)) continue;
             char key[sizeof entry->key];
             memcpy(key, entry->key, sizeof key);
-            release_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key);
+            release_background_media(document, key);
             released = 1;
             break;
         }
     }
     release_block(keys);
     return 1;
+}
+
+int restore_page_backgrounds(CoreDocument *document) {
+    int restored = 0;
+    for (int i = 0; i < get_page_count(document); ++i) {
+        const Page *page = static_cast<const Page *>(document->pages->items[i]);
+        restored |= restore_background_media(document, page->sheet.image_key);
+        restored |= restore_background_media(document, page->background.image_key);
+    }
+    if (restored) document->changes |= CHANGE_MEDIA;
+    return restored;
 }
 
 // ---------------------------------------------------------------------------

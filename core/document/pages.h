@@ -195,6 +195,10 @@ int page_appearances_equal(const PageAppearance *a, const PageAppearance *b);
 int set_appearance_colour(PageAppearance *appearance, double r, double g, double b, double a);
 // Background media no page uses any more leave the background group.
 int purge_unused_backgrounds(CoreDocument *document);
+// Every image a page shows is back among the background media, from the
+// entries purge_unused_backgrounds set aside (after undo and redo); 1 when the
+// media list changed (CHANGE_MEDIA then set), else 0.
+int restore_page_backgrounds(CoreDocument *document);
 // The non-empty image keys of every page's sheet and background, joined by
 // ","; a new text (empty when none), none when memory runs out.
 char *collect_appearance_media_keys(CoreDocument *document);

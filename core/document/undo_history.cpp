@@ -355,8 +355,13 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
         context->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
         return restore_figure(snapshot, document);
     case UNDO_CHANNEL_STRUCTURE:
+    {
         context->changes |= CHANGE_PAGE_STRUCTURE;
-        return read_document_elements(document, snapshot->size, snapshot->data, 1);
+        const int result = read_document_elements(document, snapshot->size, snapshot->data, 1);
+        // A page brought back may show an image that was purged since.
+        restore_page_backgrounds(document);
+        return result;
+    }
     case UNDO_CHANNEL_PAGE_VIEW: return restore_page_view(snapshot, document);
     default: return 0;
     }

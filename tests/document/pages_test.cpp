@@ -4,6 +4,7 @@
 #include "core/document/media_store.h"
 #include "core/base/tool_settings.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
@@ -499,4 +500,68 @@ TEST(PageAppearances, UnusedBackgroundImagesLeaveTheirGroup) {
     ASSERT_EQ(1, set_page_appearances(document, &sheet, nullptr, 1));
     EXPECT_EQ(nullptr, find_media(document, used)) << "no page uses it any more";
     free_document(document);
+}
+
+// A background image that leaves the document when no page shows it any more
+// comes back with the page that undo or redo brings back.
+TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
+    enum Removal { IMAGE_CLEARED, PAGE_REMOVED };
+    struct Case {
+        const char *name;
+        Removal removal;
+        int other_groups;   // groups the image has besides the background group
+    };
+    const Case cases[] = {
+        {"image cleared", IMAGE_CLEARED, 0},
+        {"image cleared, also in the media panel", IMAGE_CLEARED, MEDIA_GROUP_IMAGES},
+        {"page removed", PAGE_REMOVED, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        char key[40] = {0};
+        ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS | c.other_groups, nullptr, "a.png", 3,
+                               "abc", key));
+        PageAppearance sheet, background;
+        init_page_appearances(&sheet, &background);
+        sheet.image_key = key;
+        ASSERT_EQ(1, set_page_appearances(document, &sheet, &background, 0));
+
+        if (c.removal == IMAGE_CLEARED) {
+            sheet.image_key = nullptr;
+            ASSERT_EQ(1, set_page_appearances(document, &sheet, &background, 0));
+        } else {
+            ASSERT_EQ(1, remove_current_page(document));
+        }
+        const MediaEntry *gone = find_media(document, key);
+        EXPECT_TRUE(!gone || !(gone->groups & MEDIA_GROUP_BACKGROUNDS)) << "no page shows it";
+
+        document->changes = 0;
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        EXPECT_STREQ(key, PageAt(document, 1)->sheet.image_key);
+        const MediaEntry *back = find_media(document, key);
+        ASSERT_NE(nullptr, back) << "the page shows an image the document holds";
+        EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS | c.other_groups, back->groups);
+        EXPECT_EQ(3, back->size);
+        EXPECT_STREQ("a.png", back->file_name);
+        EXPECT_NE(0u, document->changes & CHANGE_MEDIA) << "the media panels hear of it";
+
+        // Back before the image was chosen, the image is purged as a
+        // cancelled appearance dialog does; redo brings it back.
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, purge_unused_backgrounds(document));
+        gone = find_media(document, key);
+        EXPECT_TRUE(!gone || !(gone->groups & MEDIA_GROUP_BACKGROUNDS));
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        EXPECT_STREQ(key, PageAt(document, 1)->sheet.image_key);
+        back = find_media(document, key);
+        ASSERT_NE(nullptr, back) << "redo brings the page's image back too";
+        EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS | c.other_groups, back->groups);
+        EXPECT_EQ(1, count_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS));
+        free_document(document);
+    }
 }
