@@ -38,15 +38,17 @@ static int is_picked(ToolState *state, const FigureObject *object) {
 }
 
 // The number as candidate, then its label, glued to the number and linked to
-// it; the construction is complete.
-static int add_number_and_label(ToolState *state, FigureObject *number, int before, Point2D position) {
+// it; the construction is complete. created: the number is new, which the
+// caller tells from the list's count right after building it (letting go of
+// a hovered object may take objects out of the list meanwhile).
+static int add_number_and_label(ToolState *state, FigureObject *number, int created, Point2D position) {
     if (!number) return 0;
     ObjectList *list = state->objects;
-    add_tool_candidate(number, state, list->count != before);
+    add_tool_candidate(number, state, created);
     GluedTextParameters label = {&number, 1, position};
-    int created = 0;
-    FigureObject *text = create_linked_glued_text(&label, list, &number, 1, &created);
-    if (text) add_tool_candidate(text, state, created);
+    int text_created = 0;
+    FigureObject *text = create_linked_glued_text(&label, list, &number, 1, &text_created);
+    if (text) add_tool_candidate(text, state, text_created);
     state->step = TOOL_STEP_COMPLETE;
     return 1;
 }
@@ -129,7 +131,8 @@ int run_angle_tool(ToolState *state, ToolEvent *event) {
     if (angle_object) {
         set_tool_hint(state, hovered, "number_angle_defined_by_x");
         int before = list->count;
-        add_number_and_label(state, build_angle_of_object(list, hovered), before, event->position);
+        FigureObject *number = build_angle_of_object(list, hovered);
+        add_number_and_label(state, number, list->count != before, event->position);
         return state->step;
     }
     static const char *const KEYS[3] = {"number_angle_by_x", "number_angle_defined_in_x", "number_angle_and_by_x"};
@@ -145,7 +148,7 @@ int run_angle_tool(ToolState *state, ToolEvent *event) {
     Point2D direction{};
     if (pa && po && pb && compute_angle_bisector_direction(pa, pb, po, &direction) == 1)
         at = Point2D{at.x + direction.x, at.y + direction.y};
-    add_number_and_label(state, number, before, at);
+    add_number_and_label(state, number, list->count != before, at);
     return state->step;
 }
 
@@ -184,7 +187,8 @@ int run_distance_tool(ToolState *state, ToolEvent *event) {
     set_tool_hint(state, hovered, picks == 0 ? "number_distance_from_x" : "number_distance_to_x");
     if (picks == 1) {
         int before = list->count;
-        add_number_and_label(state, create_distance_number(list, first, hovered), before, event->position);
+        FigureObject *number = create_distance_number(list, first, hovered);
+        add_number_and_label(state, number, list->count != before, event->position);
     }
     return state->step;
 }
@@ -224,12 +228,13 @@ int run_object_measure_tool(ToolState *state, ToolEvent *event) {
     if (!row) return state->step;
     ObjectList *list = state->objects;
     FigureObject *found = nullptr, *number = nullptr;
-    int created = 0, before = list->count;
+    int created = 0, number_created = 0;
     if (row->family == FAMILY_SLOPE || (row->family == FAMILY_LENGTH && event->ctrl)) {
         FigureObject *edge = pick_tool_segment(&state->objects, event, SEGMENT_SOURCE_POLYGON_EDGE, &created);
         if (edge) {
-            before = list->count;
+            const int before = list->count;
             number = row->build(list, edge);
+            number_created = list->count != before;
             if (number) {
                 found = edge;
             } else if (created) {
@@ -243,14 +248,15 @@ int run_object_measure_tool(ToolState *state, ToolEvent *event) {
     for (int n = 0; n < event->pick_count && !found; ++n) {
         FigureObject *object = event->picks[backwards ? event->pick_count - 1 - n : n];
         if (is_tool_made(object)) continue;
-        before = list->count;
+        const int before = list->count;
         number = row->build(list, object);
+        number_created = list->count != before;
         if (number) found = object;
     }
     set_tool_hovered(state, found, created);
     if (!found) return state->step;
     set_tool_hint(state, found, measure_key(row, found));
-    add_number_and_label(state, number, before, event->position);
+    add_number_and_label(state, number, number_created, event->position);
     return state->step;
 }
 
@@ -292,7 +298,8 @@ int run_inside_counter_tool(ToolState *state, ToolEvent *event) {
         if (is_point_object(object)) points[n++] = object;
     }
     int before = list->count;
-    add_number_and_label(state, create_inside_counter_number(list, region, points, n), before, event->position);
+    FigureObject *number = create_inside_counter_number(list, region, points, n);
+    add_number_and_label(state, number, list->count != before, event->position);
     release_block(points);
     return state->step;
 }
@@ -340,7 +347,7 @@ int run_expression_instance_tool(ToolState *state, ToolEvent *event) {
         for (int i = 0; i < variables; ++i) numbers[i] = get_tool_pick(state, i + 1);
         int before = list->count;
         FigureObject *number = create_expression_result_number(list, expression, numbers, variables);
-        add_number_and_label(state, number, before, below_pointer(state, event, number));
+        add_number_and_label(state, number, list->count != before, below_pointer(state, event, number));
         if (numbers != local) release_block(numbers);
         return state->step;
     }
@@ -414,7 +421,7 @@ int run_condition_tool(ToolState *state, ToolEvent *event) {
         ObjectList *list = state->objects;
         int before = list->count;
         FigureObject *number = create_condition_number(list, get_tool_pick(state, 0), found, row->name);
-        add_number_and_label(state, number, before, below_pointer(state, event, number));
+        add_number_and_label(state, number, list->count != before, below_pointer(state, event, number));
     }
     return state->step;
 }
@@ -432,7 +439,7 @@ int run_number_of_number_tool(ToolState *state, ToolEvent *event) {
     ObjectList *list = state->objects;
     int before = list->count;
     FigureObject *number = negation ? create_boolean_not_number(list, found) : create_number_copy(list, found);
-    add_number_and_label(state, number, before, below_pointer(state, event, number));
+    add_number_and_label(state, number, list->count != before, below_pointer(state, event, number));
     return state->step;
 }
 
@@ -455,9 +462,10 @@ int run_container_property_tool(ToolState *state, ToolEvent *event) {
                 int before = list->count;
                 FigureObject *number = build(list, object);
                 if (!number) continue;
+                const int number_created = list->count != before;
                 set_tool_hovered(state, object, 0);
                 set_tool_hint(state, object, "number_slider_value_of_x");
-                add_number_and_label(state, number, before, event->position);
+                add_number_and_label(state, number, number_created, event->position);
                 return state->step;
             }
         }
@@ -478,8 +486,8 @@ int run_container_property_tool(ToolState *state, ToolEvent *event) {
         FigureObject *container = expression ? pick : found;
         FigureObject *property = expression ? found : pick;
         int before = list->count;
-        add_number_and_label(state, create_container_property_number(list, container, property), before,
-                             event->position);
+        FigureObject *number = create_container_property_number(list, container, property);
+        add_number_and_label(state, number, list->count != before, event->position);
     }
     return state->step;
 }

@@ -343,6 +343,30 @@ TEST_F(MeasurementToolsTest, SolidsContainersAndCountedPoints) {
     EXPECT_EQ(1, commit());
 }
 
+// With Ctrl the length tool measures the side of a polygon under the
+// pointer. Moving from one side to another lets go of the first side, which
+// takes objects out of the list while the new length is being made: the new
+// length must still count as the tool's own, and leave with it.
+TEST_F(MeasurementToolsTest, ALengthOfAnotherSideStaysTheTools) {
+    use(LENGTH_TOOL);
+    const int objects = count();
+    EXPECT_EQ(2, run(0, 1.5, {triangle}, 1));
+    ASSERT_NE(nullptr, tool()->hovered);
+    EXPECT_EQ(KIND_LINE_EDGE_OF_POLYGON, tool()->hovered->kind);
+    FigureObject *first_side = tool()->hovered;
+    EXPECT_EQ(2, run(2, 1.5, {triangle}, 1));
+    ASSERT_NE(nullptr, tool()->hovered);
+    EXPECT_NE(first_side, tool()->hovered);
+    expect_number_and_label();
+    double value = 0;
+    ASSERT_EQ(1, query_number_value(candidate(0), &value));
+    EXPECT_NEAR(5, value, 1e-9);
+    EXPECT_TRUE(is_tool_made(candidate(0)));
+    EXPECT_TRUE(is_tool_made(candidate(1)));
+    EXPECT_EQ(1, run(10, 10, {}, 1));
+    EXPECT_EQ(objects, count());
+}
+
 TEST_F(MeasurementToolsTest, MovesWithoutAClickChangeNothing) {
     const int tools[] = {COORDINATES_TOOL, ANGLE_TOOL, DISTANCE_TOOL, SLOPE_TOOL, LENGTH_TOOL, AREA_TOOL,
                          INSIDE_COUNTER_TOOL, SLIDER_RESULT_TOOL, EXPRESSION_TOOL, EQ_TOOL, NOT_TOOL, COPY_TOOL};
