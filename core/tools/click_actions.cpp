@@ -323,9 +323,7 @@ static const OneClickRow ONE_CLICK[] = {
     {TOOL_EXPRESSION, is_expression_label},
 };
 
-// The calculator takes the result: cleared first when it cannot, and again
-// when the insertion fails.
-static int insert_into_tool_calculator(Figure *figure, FigureObject *number) {
+int insert_into_tool_calculator(Figure *figure, FigureObject *number) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator || !number) return 0;
     if (!can_insert_into_calculator(calculator, number)) press_calculator_button(calculator, CALCULATOR_KEY_CLEAR);

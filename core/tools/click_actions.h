@@ -20,3 +20,7 @@ struct ClickPickNote {
 // run_tool_click_action that also notes its pick (cleared when no pick at
 // the press position was made).
 int run_tool_click_action_noting(Figure *figure, int *out_leave_tool, ClickPickNote *out_note);
+// Puts the number into the calculator tool's calculator as a variable: the
+// calculator is cleared first when it cannot take it, and again when the
+// insertion fails. 1 when the number went in.
+int insert_into_tool_calculator(Figure *figure, FigureObject *number);

@@ -229,19 +229,20 @@ static void pick_under_pointer(Figure *figure, HoverPick *pick, int interiors, i
 
 // An active button, a slider thumb or a question's answer under the pointer:
 // the press is theirs.
+static int is_pressable_widget(Figure *figure, FigureObject *object, const Box2D *box) {
+    if (object->flags & (STATE_HIDDEN | STATE_GHOST)) return 0;
+    if (is_button_object(object) && is_button_active_in_tool(object, figure)) return 1;
+    if (!is_slider_object(object) && !is_mcq_object(object)) return 0;
+    PickPart part;
+    if (!pick_object_part(box, &part, object)) return 0;
+    return (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) ||
+           (part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3));
+}
+
 static int find_pressable_widget(Figure *figure, HoverPick *pick) {
     for (int i = 0; i < pick->count; ++i) {
         FigureObject *object = pick->objects[i];
-        if (object->flags & (STATE_HIDDEN | STATE_GHOST)) continue;
-        int pressable = is_button_object(object) && is_button_active_in_tool(object, figure);
-        if (!pressable && (is_slider_object(object) || is_mcq_object(object))) {
-            PickPart part;
-            if (pick_object_part(&pick->box, &part, object)) {
-                pressable = (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) ||
-                            (part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3));
-            }
-        }
-        if (pressable) {
+        if (is_pressable_widget(figure, object, &pick->box)) {
             set_object_hovered(1, object, figure);
             return 1;
         }
@@ -698,6 +699,34 @@ static FigureObject *number_for_calculator(Figure *figure, FigureObject *object,
         get_label_owner(object, &number);
     if (!number || !is_number_object(number) || !is_object_defined(number) || !is_number_value_valid(number))
         return nullptr;
+    return number;
+}
+
+// The number a click of the calculator tool puts into its calculator, by the
+// same rules as the hint that offers it: a widget or a calculator under the
+// pointer takes the click, and a calculator showing a result takes nothing.
+static FigureObject *offered_calculator_number(Figure *figure, HoverPick *pick) {
+    FigureObject *calculator = figure->calculator_object;
+    if (!calculator || !is_calculator_accepting_input(calculator)) return nullptr;
+    for (int i = 0; i < pick->count; ++i)
+        if (is_pressable_widget(figure, pick->objects[i], &pick->box) || is_calculator_object(pick->objects[i]))
+            return nullptr;
+    for (int i = 0; i < pick->count; ++i) {
+        FigureObject *number = number_for_calculator(figure, pick->objects[i], &pick->position);
+        if (number) return number;
+    }
+    return nullptr;
+}
+
+FigureObject *find_calculator_number_at(Figure *figure, const Point2D *position) {
+    if (!figure || !figure->objects || !position || !is_calculator_tool(figure)) return nullptr;
+    HoverPick pick;
+    zero_block(sizeof pick, &pick);
+    pick.position = *position;
+    make_pick_box(&pick.box, &pick.position);
+    pick_under_pointer(figure, &pick, 1, 0);
+    FigureObject *number = offered_calculator_number(figure, &pick);
+    release_block(pick.objects);
     return number;
 }
 

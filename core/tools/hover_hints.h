@@ -26,6 +26,9 @@ int make_hover_requests(Figure *figure, const Point2D *position, PickRequest *ou
 // update_pointer_hover from those picks made already at the stored pointer
 // position; the answers' arrays are taken.
 int update_pointer_hover_with_picks(Figure *figure, PickRequest *requests, PickAnswer *answers, int count);
+// The number that a click at the position (cm) would put into the calculator
+// tool's calculator: the one whose hint offers it; none otherwise.
+FigureObject *find_calculator_number_at(Figure *figure, const Point2D *position);
 // Outlines the variables of the calculator tool's calculator; 1 when the
 // calculator exists.
 int outline_calculator_variables(Figure *figure);

@@ -629,6 +629,16 @@ static void release_calculator_key(Figure *figure, int *leave_tool) {
     if (drag->widget_index == 23) *leave_tool = 1;
 }
 
+// A click (not a drag) of the calculator tool beside its calculator puts the
+// number its hint offered into the calculation.
+static void release_calculator_number(Figure *figure, const Point2D *press_position) {
+    const PointerState *p = &figure->pointer;
+    const DragState *drag = &figure->drag;
+    if (p->moved || drag->panned || drag->widget_part != WIDGET_NONE) return;
+    FigureObject *number = find_calculator_number_at(figure, press_position);
+    if (number) insert_into_tool_calculator(figure, number);
+}
+
 // The topmost object under the press position, outlines first.
 static FigureObject *find_clicked_object(Figure *figure, const Point2D *position) {
     PickRequest request;
@@ -677,6 +687,7 @@ int pointer_engine_release(Figure *figure) {
                 leave_tool = release_construction_tool(figure);
             } else if (is_calculator_tool(figure)) {
                 release_calculator_key(figure, &leave_tool);
+                release_calculator_number(figure, &press_position);
             } else if (is_free_object_tool(figure) || is_style_tool(figure) || pointer_tool ||
                        is_delete_tool(figure) || is_state_tool(figure) || is_choose_tool(figure)) {
                 int leave = 0;

@@ -490,6 +490,66 @@ TEST_F(HoverHintsTest, CalculatorResultDragOutOfMemoryLeavesNoHalfMadeNumber) {
     EXPECT_EQ(1, made);
 }
 
+// The number the hint offers to the calculator is put in by the click: a
+// click on its label, not a drag, and only while the calculator takes input.
+TEST_F(HoverHintsTest, CalculatorToolClickPutsTheOfferedNumberIn) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    Point2D corner = {-20, 20};
+    store_calculator_position(calculator, &corner);
+    set_object_flags(figure, calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    invalidate_dependants(calculator);
+    ASSERT_EQ(1, is_object_defined(calculator));
+    FigureObject *number = keep(create_free_number(list, 7));
+    FigureObject *label = keep(create_glued_text(list, &number, 1));
+    Point2D label_at = {10, 0};
+    change_text_position(label, &label_at);
+    change_text_size(label, 2, 1);
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    struct Case {
+        const char *name;
+        int automatic;
+        std::vector<int> typed;
+        Point2D press, release;
+        const char *expression;
+        int bound;
+    } cases[] = {
+        {"after an operator", 1, {3, 18}, {11, 0.5}, {11, 0.5}, "2+$a", 1},
+        {"a cleared calculator waiting for \"=\" starts with it", 0, {}, {11, 0.5}, {11, 0.5}, "$a", 1},
+        {"not while a result is shown", 1, {3}, {11, 0.5}, {11, 0.5}, "2", 0},
+        {"not at the end of a drag", 1, {3, 18}, {11, 0.5}, {16, 6}, "2+", 0},
+        {"nothing under the pointer", 1, {3, 18}, {30, 10}, {30, 10}, "2+", 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        CalculatorConfig config = {};
+        ASSERT_EQ(1, read_calculator_config(calculator, &config));
+        config.automatic_evaluation = k.automatic;
+        store_calculator_config(calculator, &config);
+        apply_calculator_key(calculator, CALCULATOR_KEY_CLEAR, nullptr, 0);
+        for (int key : k.typed) apply_calculator_key(calculator, key, nullptr, 0);
+        change_text_position(label, &label_at);  // a drag takes the label along
+        move(k.press.x, k.press.y - 3);
+        move(k.press.x, k.press.y);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(k.press.x), py(k.press.y), 1, 0));
+        move(k.release.x, k.release.y);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        ASSERT_EQ(calculator, figure->calculator_object);
+        char *expression = nullptr;
+        ASSERT_EQ(1, read_calculator_expression(calculator, &expression));
+        EXPECT_STREQ(k.expression, expression);
+        release_block(expression);
+        EXPECT_EQ(k.bound, get_calculator_data(calculator)->variable_count);
+        EXPECT_EQ(TOOL_VIRTUAL_CALCULATOR, figure->current_tool);
+    }
+    // The variable follows its number: 2 + 7 is shown.
+    apply_calculator_key(calculator, CALCULATOR_KEY_CLEAR, nullptr, 0);
+    for (int key : {3, 18}) apply_calculator_key(calculator, key, nullptr, 0);
+    click(11, 0.5);
+    EXPECT_STREQ("9", get_calculator_data(calculator)->result.data);
+}
+
 TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
     use(TOOL_VIRTUAL_CALCULATOR);
     FigureObject *calculator = figure->calculator_object;
