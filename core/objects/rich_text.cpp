@@ -941,9 +941,14 @@ static void put_number(GrowingText *out, const NumberDisplay *display) {
     }
     if (!fraction) return;
     append_growing_text(out, point);
+    // A "," or "." among the decimals would read as a second decimal mark
+    // ("1.414,213,56"): such a separator groups the integer part only.
+    const char *fraction_separator = separator && strcmp(separator, ",") != 0 && strcmp(separator, ".") != 0
+                                         ? separator
+                                         : nullptr;
     for (int i = 1; fraction[i]; ++i) {
         append_growing_bytes(out, fraction + i, 1);
-        if (separator && i % 3 == 0 && fraction[i + 1]) append_growing_text(out, separator);
+        if (fraction_separator && i % 3 == 0 && fraction[i + 1]) append_growing_text(out, fraction_separator);
     }
 }
 

@@ -728,7 +728,7 @@ TEST(RichTextMarkup, FontFramesAndReferenceLists) {
 struct DisplayRow {
     double value;
     int state, unit_class, cm_power, decimals, boolean_flag, show_unit, localised;
-    int texts;  // 0 none, 1 blank and point, 2 point and comma, 3 long and multi-byte
+    int texts;  // 0 none, 1 blank and point, 2 point and comma, 3 long and multi-byte, 4 comma and point
     std::string shown;
 };
 
@@ -748,6 +748,9 @@ TEST_F(RichTextNumbers, DisplayTextsInBothLocales) {
         {-123456, 0, 0, 0, 2, 0, 0, 1, 1, "-123 456"},
         {123, 0, 0, 0, 2, 0, 0, 1, 1, "123"},
         {0.1234567, 0, 0, 0, 7, 0, 0, 1, 1, "0.123 456 7"},
+        // A separator that reads as a decimal mark never splits the decimals.
+        {1234.41421356, 0, 0, 0, 8, 0, 0, 1, 4, "1,234.41421356"},
+        {0.1234567, 0, 0, 0, 7, 0, 0, 1, 2, "0,1234567"},
         {1234567.891, 0, 0, 0, 2, 0, 0, 0, 1, "1234567.89"},       // not localised: no grouping
         {1234567.891, 0, 0, 0, 2, 0, 0, 1, 2, "1.234.567,89"},     // the grouping point stays a point
         {1234.5, 0, 0, 0, 1, 0, 0, 0, 2, "1234,5"},                // ',' is taken without the flag
@@ -789,6 +792,7 @@ TEST_F(RichTextNumbers, DisplayTextsInBothLocales) {
             if (r.texts == 1) use_texts(".", " ");
             if (r.texts == 2) use_texts(",", ".");
             if (r.texts == 3) use_texts("\xD9\xAB" "x", long_separator.c_str());
+            if (r.texts == 4) use_texts(".", ",");
             NumberDisplay d = {};
             d.link_slot = 1;
             d.value = r.value;
