@@ -55,6 +55,35 @@ protected:
     }
     std::string key() const { return figure->hover.hint_key ? figure->hover.hint_key : ""; }
     int hovered(FigureObject *object) const { return object && (object->flags & STATE_HOVERED) ? 1 : 0; }
+    // The calculator tool's calculator, locked at (-20, 20) with the
+    // configuration given, and the number 7 with its locked label of 2 x 1 at
+    // (10, 0), beside it.
+    struct CalculatorScene {
+        FigureObject *calculator, *number, *label;
+        Point2D label_at;
+    };
+    CalculatorScene calculator_beside_number(void (*configure)(CalculatorConfig *) = nullptr) {
+        CalculatorScene scene = {nullptr, nullptr, nullptr, {10, 0}};
+        use(TOOL_VIRTUAL_CALCULATOR);
+        scene.calculator = figure->calculator_object;
+        if (!scene.calculator) return scene;
+        Point2D corner = {-20, 20};
+        store_calculator_position(scene.calculator, &corner);
+        if (configure) {
+            CalculatorConfig config = {};
+            read_calculator_config(scene.calculator, &config);
+            configure(&config);
+            store_calculator_config(scene.calculator, &config);
+        }
+        set_object_flags(figure, scene.calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        invalidate_dependants(scene.calculator);
+        scene.number = keep(create_free_number(list, 7));
+        scene.label = keep(create_glued_text(list, &scene.number, 1));
+        change_text_position(scene.label, &scene.label_at);
+        change_text_size(scene.label, 2, 1);
+        set_object_flags(figure, scene.label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+        return scene;
+    }
 };
 
 TEST_F(HoverHintsTest, PointerTypeToolsTable) {
@@ -493,20 +522,11 @@ TEST_F(HoverHintsTest, CalculatorResultDragOutOfMemoryLeavesNoHalfMadeNumber) {
 // The number the hint offers to the calculator is put in by the click: a
 // click on its label, not a drag, and only while the calculator takes input.
 TEST_F(HoverHintsTest, CalculatorToolClickPutsTheOfferedNumberIn) {
-    use(TOOL_VIRTUAL_CALCULATOR);
-    FigureObject *calculator = figure->calculator_object;
+    const CalculatorScene scene = calculator_beside_number();
+    FigureObject *calculator = scene.calculator, *label = scene.label;
+    Point2D label_at = scene.label_at;
     ASSERT_NE(nullptr, calculator);
-    Point2D corner = {-20, 20};
-    store_calculator_position(calculator, &corner);
-    set_object_flags(figure, calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
-    invalidate_dependants(calculator);
     ASSERT_EQ(1, is_object_defined(calculator));
-    FigureObject *number = keep(create_free_number(list, 7));
-    FigureObject *label = keep(create_glued_text(list, &number, 1));
-    Point2D label_at = {10, 0};
-    change_text_position(label, &label_at);
-    change_text_size(label, 2, 1);
-    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
     struct Case {
         const char *name;
         int automatic;
@@ -551,26 +571,14 @@ TEST_F(HoverHintsTest, CalculatorToolClickPutsTheOfferedNumberIn) {
 }
 
 TEST_F(HoverHintsTest, CalculatorKeysNumbersAndVariables) {
-    use(TOOL_VIRTUAL_CALCULATOR);
-    FigureObject *calculator = figure->calculator_object;
-    ASSERT_NE(nullptr, calculator);
-    Point2D corner = {-20, 20};
-    store_calculator_position(calculator, &corner);
-    CalculatorConfig config = {};
-    ASSERT_EQ(1, read_calculator_config(calculator, &config));
-    config.expression_mode_button = 1;
     // Typed keys wait for "=": a cleared calculator shows no result.
-    config.automatic_evaluation = 0;
-    store_calculator_config(calculator, &config);
-    set_object_flags(figure, calculator, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
-    invalidate_dependants(calculator);
+    const CalculatorScene scene = calculator_beside_number([](CalculatorConfig *config) {
+        config->expression_mode_button = 1;
+        config->automatic_evaluation = 0;
+    });
+    FigureObject *calculator = scene.calculator, *number = scene.number, *label = scene.label;
+    ASSERT_NE(nullptr, calculator);
     ASSERT_EQ(1, is_object_defined(calculator));
-    FigureObject *number = keep(create_free_number(list, 7));
-    FigureObject *label = keep(create_glued_text(list, &number, 1));
-    Point2D label_at = {10, 0};
-    change_text_position(label, &label_at);
-    change_text_size(label, 2, 1);
-    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
     auto hover_at = [this](Point2D at) {
         move(at.x, at.y - 3);
         move(at.x, at.y);
