@@ -193,15 +193,21 @@ Model3D *get_media_model(CoreDocument *document, const char *key) {
     return entry->model;
 }
 
-void release_media(CoreDocument *document, int type, int groups, const char *key) {
-    int index = find_media_index(document, key);
-    if (index < 0) return;
+// Clears the group bits of the entry of that type and key; the entry, out of
+// the list, when it is left in no group (none otherwise).
+static MediaEntry *take_released_media(CoreDocument *document, int type, int groups, const char *key) {
+    const int index = find_media_index(document, key);
+    if (index < 0) return nullptr;
     MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[index]);
-    if (entry->type != type) return;
+    if (entry->type != type) return nullptr;
     entry->groups &= ~groups;
-    if (entry->groups != 0) return;
+    if (entry->groups != 0) return nullptr;
     remove_ptr_array_at(index, document->media);
-    free_media_entry(entry);
+    return entry;
+}
+
+void release_media(CoreDocument *document, int type, int groups, const char *key) {
+    free_media_entry(take_released_media(document, type, groups, key));
 }
 
 static int find_set_aside_index(CoreDocument *document, const char *key) {
@@ -211,13 +217,8 @@ static int find_set_aside_index(CoreDocument *document, const char *key) {
 }
 
 void release_background_media(CoreDocument *document, const char *key) {
-    const int index = find_media_index(document, key);
-    if (index < 0) return;
-    MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[index]);
-    if (entry->type != MEDIA_IMAGE) return;
-    entry->groups &= ~MEDIA_GROUP_BACKGROUNDS;
-    if (entry->groups != 0) return;
-    remove_ptr_array_at(index, document->media);
+    MediaEntry *entry = take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key);
+    if (!entry) return;
     // One entry per key is enough to bring the image back.
     if (find_set_aside_index(document, key) >= 0 ||
         (!document->set_aside_media && !(document->set_aside_media = create_ptr_array(MEDIA_LIST_CAPACITY))) ||

@@ -702,20 +702,26 @@ static FigureObject *number_for_calculator(Figure *figure, FigureObject *object,
     return number;
 }
 
-// The number a click of the calculator tool puts into its calculator, by the
-// same rules as the hint that offers it: a widget or a calculator under the
-// pointer takes the click, and a calculator showing a result takes nothing.
-static FigureObject *offered_calculator_number(Figure *figure, HoverPick *pick) {
+// The first number under the pointer that the calculator tool's calculator
+// would take; none while the calculator shows a result.
+static FigureObject *first_calculator_number(Figure *figure, HoverPick *pick) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator || !is_calculator_accepting_input(calculator)) return nullptr;
-    for (int i = 0; i < pick->count; ++i)
-        if (is_pressable_widget(figure, pick->objects[i], &pick->box) || is_calculator_object(pick->objects[i]))
-            return nullptr;
     for (int i = 0; i < pick->count; ++i) {
         FigureObject *number = number_for_calculator(figure, pick->objects[i], &pick->position);
         if (number) return number;
     }
     return nullptr;
+}
+
+// The number a click of the calculator tool puts into its calculator, by the
+// same rules as the hint that offers it: a widget or a calculator under the
+// pointer takes the click.
+static FigureObject *offered_calculator_number(Figure *figure, HoverPick *pick) {
+    for (int i = 0; i < pick->count; ++i)
+        if (is_pressable_widget(figure, pick->objects[i], &pick->box) || is_calculator_object(pick->objects[i]))
+            return nullptr;
+    return first_calculator_number(figure, pick);
 }
 
 FigureObject *find_calculator_number_at(Figure *figure, const Point2D *position) {
@@ -747,18 +753,12 @@ static int hover_calculator_tool(Figure *figure, HoverPick *pick) {
         set_object_hovered(1, calculator, figure);
         return cursor;
     }
-    FigureObject *calculator = figure->calculator_object;
-    if (!calculator || !is_calculator_accepting_input(calculator)) return CURSOR_DEFAULT;
-    for (int i = 0; i < pick->count; ++i) {
-        FigureObject *number = number_for_calculator(figure, pick->objects[i], &pick->position);
-        if (!number) continue;
-        int insertable = check_calculator_variable_slot(number, calculator) == 1;
-        set_hover_info_for_object(number, figure, insertable ? "calculator_insert_x" : "calculator_initialize_with_x",
-                                  0);
-        set_object_hovered(1, number, figure);
-        return CURSOR_FINGER;
-    }
-    return CURSOR_DEFAULT;
+    FigureObject *number = first_calculator_number(figure, pick);
+    if (!number) return CURSOR_DEFAULT;
+    int insertable = check_calculator_variable_slot(number, figure->calculator_object) == 1;
+    set_hover_info_for_object(number, figure, insertable ? "calculator_insert_x" : "calculator_initialize_with_x", 0);
+    set_object_hovered(1, number, figure);
+    return CURSOR_FINGER;
 }
 
 // The objects that show a variable: a slider itself, else the texts that
