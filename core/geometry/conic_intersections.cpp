@@ -114,13 +114,22 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     // When it vanishes that crossing is added after the finite ones, once also
     // when the circle touches there (the t³ coefficient vanishes too).
     int through_opposite = negligible(quartic[4], quartic, 5);
+    // Likewise θ = 0 (t = 0): the constant coefficient is the equation at
+    // (cx + r, cy). When it vanishes, t is factored out and that crossing is
+    // added after the others, once also when the circle touches there: left
+    // to the solver, the double root of a touch is lost to rounding.
+    int through_start = negligible(quartic[0], quartic, 5);
     if (through_opposite) {
         quartic[4] = 0;
         if (negligible(quartic[3], quartic, 5)) quartic[3] = 0;
     }
+    if (through_start) {
+        int shift = negligible(quartic[1], quartic, 5) ? 2 : 1;
+        for (int i = 0; i < 5; ++i) quartic[i] = i + shift < 5 ? quartic[i + shift] : 0;
+    }
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
-    if (count < 0 || count > 4 || (through_opposite && count > 3)) return -5;
+    if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {
         double theta = 2 * atan(roots[i]);
@@ -134,6 +143,11 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
         if (!on_conic_line(conic, p)) continue;
         points[found] = p;
         angles[found++] = theta;
+    }
+    Point2D start = {cx + r, cy};
+    if (through_start && on_conic_line(conic, start)) {
+        points[found] = start;
+        angles[found++] = 0;
     }
     Point2D opposite = {cx - r, cy};
     if (through_opposite && on_conic_line(conic, opposite)) {

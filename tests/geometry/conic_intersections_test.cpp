@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -158,6 +159,44 @@ TEST(ConicIntersections, CircleCrossingAtHalfTurn) {
     EXPECT_EQ(-1, intersect_circle_conic(0, &touching, points, angles, 1));
     ConicRecord empty = {};
     EXPECT_EQ(0, intersect_circle_conic(&origin, &empty, points, angles, 1));
+}
+
+// A circle touching a conic at its point of angle 0 (the rightmost point, as
+// a circle about the centre of an ellipse with the major half-axis as
+// radius): the touching point is reported once, as at the half turn.
+TEST(ConicIntersections, CircleTouchingAtAngleZero) {
+    struct Row {
+        const char *name;
+        ConicRecord conic;
+        Point2D centre;
+        double radius;
+        std::vector<Point2D> touching;  // in the order reported
+    };
+    const Row rows[] = {
+        {"ellipse about its centre",
+         conic_through([](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; }, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         {0, 0}, 4, {{4, 0}, {-4, 0}}},
+        {"ellipse through its vertex first",
+         conic_through([](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; }, {3.1415926535897931, 0, 1.2, 2, 4}),
+         {0, 0}, 4, {{4, 0}, {-4, 0}}},
+        {"hyperbola at its vertices",
+         conic_through([](double u) { return Point2D{cosh(u), sinh(u)}; }, {0.5, -0.5, 1, -1.5, 0.2}),
+         {0, 0}, 1, {{1, 0}, {-1, 0}}},
+        {"parabola at its vertex from outside",
+         conic_through([](double u) { return Point2D{1 + u * u / 4, u}; }, {1, -1, 2, -3, 0.5}),
+         {-1, 0}, 2, {{1, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Point2D points[4];
+        double angles[4];
+        int count = intersect_circle_conic(&row.centre, &row.conic, points, angles, row.radius);
+        ASSERT_EQ(static_cast<int>(row.touching.size()), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(row.touching[i].x, points[i].x, 1e-9) << i;
+            EXPECT_NEAR(row.touching[i].y, points[i].y, 1e-9) << i;
+        }
+    }
 }
 
 // Counts the crossings of the second curve (sampled) with the first conic by
