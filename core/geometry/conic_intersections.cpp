@@ -210,7 +210,7 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         c[0] = 0;
         if (negligible(c[1], c, 5)) c[1] = 0;
     }
-    int count;
+    int count, through_p = 0;
     if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
         fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
         // Parallel axes share the point at infinity: the quartic is a quadratic.
@@ -235,11 +235,24 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
             }
         }
     } else {
-        count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+        // P (t = 0) on the first conic: the constant coefficient vanishes.
+        // t is factored out and P added after the other crossings, once also
+        // when the conics touch there: left to the solver, the double root
+        // of a touch is lost to rounding.
+        through_p = negligible(c[4], c, 5);
+        if (through_p) {
+            if (negligible(c[3], c, 5))
+                count = solve_quartic(0, 0, c[0], c[1], c[2], roots);
+            else
+                count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
+        } else {
+            count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+        }
         if (count < 0 || count > 4) return -6;
     }
-    if (count > 4 - through_q) return -6;
+    if (count > 4 - through_q - through_p) return -6;
     for (int i = 0; i < count; ++i) out[i] = roots[i];
+    if (through_p) out[count++] = 0;
     if (through_q) out[count++] = CONIC_FAR_PARAMETER;
     return count;
 }

@@ -279,6 +279,41 @@ TEST(ConicIntersections, ConicPairsFindEveryCrossing) {
     }
 }
 
+// Two conics touching at the first defining point of the second one (a
+// point both were drawn through): the touching point is among the crossings.
+TEST(ConicIntersections, ConicsTouchingAtTheSecondsFirstPoint) {
+    auto ellipse = [](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; };
+    struct Row {
+        const char *name;
+        ConicRecord first, second;  // the second is drawn through (4, 0) first
+        int count;
+    };
+    const Row rows[] = {
+        {"circle inside, touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{2 + 2 * cos(u), 2 * sin(u)}; }, {0, 1, 2, 3, 4}), 3},
+        {"ellipse outside, touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{8 + 4 * cos(u), sin(u)}; }, {PI, 1, 2, 3, 4}), 1},
+        {"the ellipse itself second", conic_through([](double u) { return Point2D{8 + 4 * cos(u), sin(u)}; },
+                                                    {PI, 1, 2, 3, 4}),
+         conic_through(ellipse, {0, 1.4, 2.2, 3.5, 4.9}), 1},
+        {"hyperbola touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{6 - 2 * cosh(u), sinh(u)}; }, {0, 1, -1, 2, -0.5}), 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Point2D points[4];
+        double parameters[4];
+        ASSERT_EQ(row.count, intersect_conics(&row.first, &row.second, points, parameters));
+        int touching = 0;
+        for (int i = 0; i < row.count; ++i) {
+            if (fabs(points[i].x - 4) < 1e-9 && fabs(points[i].y) < 1e-9) ++touching;
+            EXPECT_LT(residual(row.first, points[i]), 1e-12) << i;
+            EXPECT_LT(residual(row.second, points[i]), 1e-12) << i;
+        }
+        EXPECT_EQ(1, touching);
+    }
+}
+
 TEST(ConicIntersections, ConicPairRefusalsAndTangency) {
     ConicRecord ellipse = ellipse_at_origin(2, 1, 0), empty = {};
     Point2D points[4];
