@@ -53,6 +53,17 @@ static int negligible(double value, const double *coefficients, int count) {
     return fabs(value) <= NEGLIGIBLE_COEFFICIENT * scale;
 }
 
+// A line touching the conic: the discriminant of its quadratic (q[0]·s² +
+// q[1]·s + q[2]) is zero but rounding can leave it slightly negative, which
+// lost the touching point (a tangent at a vertex of an ellipse met nothing).
+// Such a negligible negative discriminant counts as the double root, once.
+static int touches_by_rounding(const double *q) {
+    if (q[0] == 0) return 0;
+    double half = 0.25 * q[1] * q[1], product = q[0] * q[2];
+    double discriminant = half - product;
+    return discriminant < 0 && -discriminant <= NEGLIGIBLE_COEFFICIENT * fmax(half, fabs(product));
+}
+
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                          LineType type, Point2D *points, double *parameters) {
     clear_slots(points, parameters, 0, 2);
@@ -63,7 +74,13 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     if (conic->type == CONIC_UNDEFINED) return 0;
     double q[3], roots[2];
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
-    int count = solve_quadratic(q[0], q[1], q[2], roots);
+    int count;
+    if (touches_by_rounding(q)) {
+        roots[0] = -q[1] / (2 * q[0]);
+        count = 1;
+    } else {
+        count = solve_quadratic(q[0], q[1], q[2], roots);
+    }
     if (count < 0 || count > 2) return -4;
     int found = 0;
     for (int i = 0; i < count; ++i) {

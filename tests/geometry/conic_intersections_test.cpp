@@ -79,6 +79,37 @@ TEST(ConicIntersections, SegmentEndsAndMisses) {
 // Circles against conics, many of them symmetric about the circle's horizontal
 // diameter (the quartic in t = tan(θ/2) is then even): every real crossing
 // must come out, on both curves, at its angle.
+// The tangents at the vertices of an ellipse meet it at the vertex, however
+// the ellipse was drawn: rounding may leave the discriminant slightly
+// negative, and the touching point must not be lost.
+TEST(ConicIntersections, TangentAtAVertexMeetsTheEllipse) {
+    auto ellipse = [](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; };
+    const double drawn[][5] = {{0.3, 1.4, 2.2, 3.5, 4.9}, {0, 1, 2, 3, 4.5}, {0.1, 0.7, 2.9, 4.1, 5.5},
+                               {1, 2, 3, 4, 5}};
+    struct Tangent {
+        Point2D a, b, vertex;
+    };
+    const Tangent tangents[] = {
+        {{-5, 2}, {5, 2}, {0, 2}},   {{5, 2}, {-5, 2}, {0, 2}},    {{4, -3}, {4, 3}, {4, 0}},
+        {{-4, -3}, {-4, 3}, {-4, 0}}, {{-5, -2}, {5, -2}, {0, -2}}, {{4, 3}, {4, -3}, {4, 0}},
+    };
+    for (const auto &at : drawn) {
+        ConicRecord conic = conic_through(ellipse, {at[0], at[1], at[2], at[3], at[4]});
+        for (const Tangent &line : tangents) {
+            SCOPED_TRACE(testing::Message() << "drawn from " << at[0] << ", tangent at (" << line.vertex.x << ", "
+                                            << line.vertex.y << ")");
+            Point2D points[2];
+            double parameters[2];
+            int count = intersect_line_conic(&conic, &line.a, &line.b, LINE_TYPE_LINE, points, parameters);
+            ASSERT_GE(count, 1);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_NEAR(line.vertex.x, points[i].x, 1e-6);
+                EXPECT_NEAR(line.vertex.y, points[i].y, 1e-6);
+            }
+        }
+    }
+}
+
 TEST(ConicIntersections, CircleAndConicFindEveryCrossing) {
     struct Case {
         const char *name;
