@@ -53,6 +53,17 @@ static int negligible(double value, const double *coefficients, int count) {
     return fabs(value) <= NEGLIGIBLE_COEFFICIENT * scale;
 }
 
+// A line touching the conic: the discriminant of its quadratic (q[0]·s² +
+// q[1]·s + q[2]) is zero but rounding can leave it slightly negative, which
+// lost the touching point (a tangent at a vertex of an ellipse met nothing).
+// Such a negligible negative discriminant counts as the double root, once.
+static int touches_by_rounding(const double *q) {
+    if (q[0] == 0) return 0;
+    double half = 0.25 * q[1] * q[1], product = q[0] * q[2];
+    double discriminant = half - product;
+    return discriminant < 0 && -discriminant <= NEGLIGIBLE_COEFFICIENT * fmax(half, fabs(product));
+}
+
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                          LineType type, Point2D *points, double *parameters) {
     clear_slots(points, parameters, 0, 2);
@@ -63,7 +74,13 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     if (conic->type == CONIC_UNDEFINED) return 0;
     double q[3], roots[2];
     line_quadratic(conic, a->x, a->y, b->x - a->x, b->y - a->y, q);
-    int count = solve_quadratic(q[0], q[1], q[2], roots);
+    int count;
+    if (touches_by_rounding(q)) {
+        roots[0] = -q[1] / (2 * q[0]);
+        count = 1;
+    } else {
+        count = solve_quadratic(q[0], q[1], q[2], roots);
+    }
     if (count < 0 || count > 2) return -4;
     int found = 0;
     for (int i = 0; i < count; ++i) {
@@ -114,13 +131,22 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     // When it vanishes that crossing is added after the finite ones, once also
     // when the circle touches there (the t³ coefficient vanishes too).
     int through_opposite = negligible(quartic[4], quartic, 5);
+    // Likewise θ = 0 (t = 0): the constant coefficient is the equation at
+    // (cx + r, cy). When it vanishes, t is factored out and that crossing is
+    // added after the others, once also when the circle touches there: left
+    // to the solver, the double root of a touch is lost to rounding.
+    int through_start = negligible(quartic[0], quartic, 5);
     if (through_opposite) {
         quartic[4] = 0;
         if (negligible(quartic[3], quartic, 5)) quartic[3] = 0;
     }
+    if (through_start) {
+        int shift = negligible(quartic[1], quartic, 5) ? 2 : 1;
+        for (int i = 0; i < 5; ++i) quartic[i] = i + shift < 5 ? quartic[i + shift] : 0;
+    }
     double roots[4];
     int count = solve_quartic(quartic[4], quartic[3], quartic[2], quartic[1], quartic[0], roots);
-    if (count < 0 || count > 4 || (through_opposite && count > 3)) return -5;
+    if (count < 0 || count > 4 || count + through_start + through_opposite > 4) return -5;
     int found = 0;
     for (int i = 0; i < count; ++i) {
         double theta = 2 * atan(roots[i]);
@@ -134,6 +160,11 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
         if (!on_conic_line(conic, p)) continue;
         points[found] = p;
         angles[found++] = theta;
+    }
+    Point2D start = {cx + r, cy};
+    if (through_start && on_conic_line(conic, start)) {
+        points[found] = start;
+        angles[found++] = 0;
     }
     Point2D opposite = {cx - r, cy};
     if (through_opposite && on_conic_line(conic, opposite)) {
@@ -196,7 +227,7 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         c[0] = 0;
         if (negligible(c[1], c, 5)) c[1] = 0;
     }
-    int count;
+    int count, through_p = 0;
     if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
         fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
         // Parallel axes share the point at infinity: the quartic is a quadratic.
@@ -221,11 +252,24 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
             }
         }
     } else {
-        count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+        // P (t = 0) on the first conic: the constant coefficient vanishes.
+        // t is factored out and P added after the other crossings, once also
+        // when the conics touch there: left to the solver, the double root
+        // of a touch is lost to rounding.
+        through_p = negligible(c[4], c, 5);
+        if (through_p) {
+            if (negligible(c[3], c, 5))
+                count = solve_quartic(0, 0, c[0], c[1], c[2], roots);
+            else
+                count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
+        } else {
+            count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
+        }
         if (count < 0 || count > 4) return -6;
     }
-    if (count > 4 - through_q) return -6;
+    if (count > 4 - through_q - through_p) return -6;
     for (int i = 0; i < count; ++i) out[i] = roots[i];
+    if (through_p) out[count++] = 0;
     if (through_q) out[count++] = CONIC_FAR_PARAMETER;
     return count;
 }

@@ -680,11 +680,17 @@ static int refine_pair(LocusRun *run, LocusSample *p, LocusSample *q, int pass) 
             LocusSample *middle = insert_sample(run, m, p, &position);
             if (!middle) return 0;
             if (pass >= 10 && chord2 > 3 * d1) {
-                // A jump of the traced point is cut in the pass that stops
-                // refining it: left for a later pass, the chord across the
-                // jump would never be split again and stay drawn.
-                p->done = middle->done = 1;
-                if (chord2 > 6 * d1) p->break_after = middle->break_after = 1;
+                // Late passes stop refining a long chord whose midpoint lies
+                // near p. The half from M on is split further while it is
+                // nearly as long as the whole chord: halving the parameter
+                // did not shorten it, so it may hold a jump (or a point
+                // running off to infinity), which the gap rule above then
+                // cuts where the parameter gap vanishes. Cutting both halves
+                // here dropped visible pieces of a curve heading for an
+                // asymptote, and leaving a jump's half unsplit drew a chord
+                // across it.
+                p->done = 1;
+                if (2 * d2 <= chord2) middle->done = 1;
             }
             return 1;
         }

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +79,37 @@ TEST(ConicIntersections, SegmentEndsAndMisses) {
 // Circles against conics, many of them symmetric about the circle's horizontal
 // diameter (the quartic in t = tan(θ/2) is then even): every real crossing
 // must come out, on both curves, at its angle.
+// The tangents at the vertices of an ellipse meet it at the vertex, however
+// the ellipse was drawn: rounding may leave the discriminant slightly
+// negative, and the touching point must not be lost.
+TEST(ConicIntersections, TangentAtAVertexMeetsTheEllipse) {
+    auto ellipse = [](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; };
+    const double drawn[][5] = {{0.3, 1.4, 2.2, 3.5, 4.9}, {0, 1, 2, 3, 4.5}, {0.1, 0.7, 2.9, 4.1, 5.5},
+                               {1, 2, 3, 4, 5}};
+    struct Tangent {
+        Point2D a, b, vertex;
+    };
+    const Tangent tangents[] = {
+        {{-5, 2}, {5, 2}, {0, 2}},   {{5, 2}, {-5, 2}, {0, 2}},    {{4, -3}, {4, 3}, {4, 0}},
+        {{-4, -3}, {-4, 3}, {-4, 0}}, {{-5, -2}, {5, -2}, {0, -2}}, {{4, 3}, {4, -3}, {4, 0}},
+    };
+    for (const auto &at : drawn) {
+        ConicRecord conic = conic_through(ellipse, {at[0], at[1], at[2], at[3], at[4]});
+        for (const Tangent &line : tangents) {
+            SCOPED_TRACE(testing::Message() << "drawn from " << at[0] << ", tangent at (" << line.vertex.x << ", "
+                                            << line.vertex.y << ")");
+            Point2D points[2];
+            double parameters[2];
+            int count = intersect_line_conic(&conic, &line.a, &line.b, LINE_TYPE_LINE, points, parameters);
+            ASSERT_GE(count, 1);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_NEAR(line.vertex.x, points[i].x, 1e-6);
+                EXPECT_NEAR(line.vertex.y, points[i].y, 1e-6);
+            }
+        }
+    }
+}
+
 TEST(ConicIntersections, CircleAndConicFindEveryCrossing) {
     struct Case {
         const char *name;
@@ -160,6 +192,44 @@ TEST(ConicIntersections, CircleCrossingAtHalfTurn) {
     EXPECT_EQ(0, intersect_circle_conic(&origin, &empty, points, angles, 1));
 }
 
+// A circle touching a conic at its point of angle 0 (the rightmost point, as
+// a circle about the centre of an ellipse with the major half-axis as
+// radius): the touching point is reported once, as at the half turn.
+TEST(ConicIntersections, CircleTouchingAtAngleZero) {
+    struct Row {
+        const char *name;
+        ConicRecord conic;
+        Point2D centre;
+        double radius;
+        std::vector<Point2D> touching;  // in the order reported
+    };
+    const Row rows[] = {
+        {"ellipse about its centre",
+         conic_through([](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; }, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         {0, 0}, 4, {{4, 0}, {-4, 0}}},
+        {"ellipse through its vertex first",
+         conic_through([](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; }, {3.1415926535897931, 0, 1.2, 2, 4}),
+         {0, 0}, 4, {{4, 0}, {-4, 0}}},
+        {"hyperbola at its vertices",
+         conic_through([](double u) { return Point2D{cosh(u), sinh(u)}; }, {0.5, -0.5, 1, -1.5, 0.2}),
+         {0, 0}, 1, {{1, 0}, {-1, 0}}},
+        {"parabola at its vertex from outside",
+         conic_through([](double u) { return Point2D{1 + u * u / 4, u}; }, {1, -1, 2, -3, 0.5}),
+         {-1, 0}, 2, {{1, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Point2D points[4];
+        double angles[4];
+        int count = intersect_circle_conic(&row.centre, &row.conic, points, angles, row.radius);
+        ASSERT_EQ(static_cast<int>(row.touching.size()), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(row.touching[i].x, points[i].x, 1e-9) << i;
+            EXPECT_NEAR(row.touching[i].y, points[i].y, 1e-9) << i;
+        }
+    }
+}
+
 // Counts the crossings of the second curve (sampled) with the first conic by
 // sign changes of its equation.
 int sampled_crossings(const ConicRecord &first, std::function<Point2D(double)> curve, double from,
@@ -237,6 +307,41 @@ TEST(ConicIntersections, ConicPairsFindEveryCrossing) {
             for (int j = 0; j < i; ++j)
                 EXPECT_GT(hypot(points[i].x - points[j].x, points[i].y - points[j].y), 1e-6);
         }
+    }
+}
+
+// Two conics touching at the first defining point of the second one (a
+// point both were drawn through): the touching point is among the crossings.
+TEST(ConicIntersections, ConicsTouchingAtTheSecondsFirstPoint) {
+    auto ellipse = [](double u) { return Point2D{4 * cos(u), 2 * sin(u)}; };
+    struct Row {
+        const char *name;
+        ConicRecord first, second;  // the second is drawn through (4, 0) first
+        int count;
+    };
+    const Row rows[] = {
+        {"circle inside, touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{2 + 2 * cos(u), 2 * sin(u)}; }, {0, 1, 2, 3, 4}), 3},
+        {"ellipse outside, touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{8 + 4 * cos(u), sin(u)}; }, {PI, 1, 2, 3, 4}), 1},
+        {"the ellipse itself second", conic_through([](double u) { return Point2D{8 + 4 * cos(u), sin(u)}; },
+                                                    {PI, 1, 2, 3, 4}),
+         conic_through(ellipse, {0, 1.4, 2.2, 3.5, 4.9}), 1},
+        {"hyperbola touching the vertex", conic_through(ellipse, {0.3, 1.4, 2.2, 3.5, 4.9}),
+         conic_through([](double u) { return Point2D{6 - 2 * cosh(u), sinh(u)}; }, {0, 1, -1, 2, -0.5}), 3},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Point2D points[4];
+        double parameters[4];
+        ASSERT_EQ(row.count, intersect_conics(&row.first, &row.second, points, parameters));
+        int touching = 0;
+        for (int i = 0; i < row.count; ++i) {
+            if (fabs(points[i].x - 4) < 1e-9 && fabs(points[i].y) < 1e-9) ++touching;
+            EXPECT_LT(residual(row.first, points[i]), 1e-12) << i;
+            EXPECT_LT(residual(row.second, points[i]), 1e-12) << i;
+        }
+        EXPECT_EQ(1, touching);
     }
 }
 

@@ -4,6 +4,8 @@
 // along loci, the polyline's drawing and distance, and evaluations during
 // sampling that stamp no trace and run no action.
 #include "core/geometry/circles.h"
+#include "core/geometry/conic_objects.h"
+#include "core/geometry/conic_record.h"
 #include "core/geometry/lines.h"
 #include "core/geometry/loci.h"
 #include "core/geometry/point_objects.h"
@@ -441,6 +443,69 @@ TEST_F(LociTest, PolylineDrawnAndMeasuredThroughTheKindRow) {
     double parameter = 0;
     ASSERT_EQ(1, project_point_on_locus(get_locus_data(locus), &above, &foot, &parameter, nullptr));
     EXPECT_NEAR(0.4, parameter, 1e-12);
+}
+
+// A point on a hyperbola or parabola runs off to infinity: the locus of the
+// midpoint between it and a fixed point is the carrier shrunk by half about
+// that point, drawn whole on the page and never joined across infinity.
+TEST_F(LociTest, LocusAlongAnOpenConicIsDrawnWholeAndNeverAcrossInfinity) {
+    struct Row {
+        const char *name;
+        std::function<FigureObject *()> carrier;
+    };
+    const Row rows[] = {
+        {"hyperbola by foci",
+         [this] { return create_hyperbola_by_foci(list, point(-2, -6), point(2, -6), point(-1, -4.5)); }},
+        {"hyperbola by five points",
+         [this] {
+             return create_conic_by_five_points(list, point(1, 0), point(-1, 0), point(2, sqrt(3)),
+                                                point(-2, -sqrt(3)), point(3, -sqrt(8)));
+         }},
+        {"parabola", [this] { return create_parabola_by_focus_and_vertex(list, point(6, -3), point(7, -3)); }},
+    };
+    const Point2D fixed = {5, 5};
+    const Box2D page = {-10, -7.5, 10, 7.5};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *carrier = row.carrier();
+        ASSERT_EQ(1, is_object_defined(carrier));
+        FigureObject *driver = on(carrier, 0);
+        FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(fixed.x, fixed.y)), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        // The expected curve: the carrier's five points halved towards the fixed point.
+        Point2D five[5];
+        ASSERT_EQ(1, copy_conic_points(five, get_conic_data(carrier)->record));
+        for (Point2D &q : five) q = {(q.x + fixed.x) / 2, (q.y + fixed.y) / 2};
+        ConicRecord expected = {};
+        ASSERT_EQ(1, conic_from_five_points(five, &expected));
+        auto off_curve = [&expected](Point2D q) {
+            double t = 0, distance = 0;
+            EXPECT_EQ(1, project_point_on_conic(&expected, &q, nullptr, &t, &distance));
+            return distance;
+        };
+        // No drawn segment on the page strays from the curve (a chord joining
+        // the two ends of a branch through infinity would cross the page).
+        std::vector<LocusSample> all = samples(locus);
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].break_after || all[i].undefined || all[i + 1].undefined) continue;
+            Point2D middle = {(all[i].x + all[i + 1].x) / 2, (all[i].y + all[i + 1].y) / 2};
+            if (fabs(middle.x) > 20 || fabs(middle.y) > 20) continue;
+            EXPECT_LT(off_curve(middle), 0.05) << "segment " << i << " from (" << all[i].x << ", " << all[i].y
+                                               << ") to (" << all[i + 1].x << ", " << all[i + 1].y << ")";
+        }
+        // Every point of the curve on the page is drawn.
+        int checked = 0;
+        for (int k = -2000; k <= 2000; ++k) {
+            Point2D q;
+            if (conic_point_at_parameter(&expected, &q, k * 0.002) != 1) continue;
+            if (q.x < page.xmin || q.x > page.xmax || q.y < page.ymin || q.y > page.ymax) continue;
+            double distance = 0;
+            ASSERT_EQ(1, project_point_on_locus(get_locus_data(locus), &q, nullptr, nullptr, &distance));
+            EXPECT_LT(distance, 0.01) << "(" << q.x << ", " << q.y << ") is not drawn";
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
 }
 
 TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
