@@ -347,6 +347,14 @@ void Application::newFileName(MainWindow *window) {
     }
 }
 
+// A document keeps the name it was saved under, which may reach its file
+// through a link or a "..": the file is the same when the canonical names are.
+static bool isSameFile(const QString &documentName, const QString &canonicalName) {
+    if (documentName == canonicalName) return true;
+    const QString canonical = QFileInfo(documentName).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == canonicalName;
+}
+
 bool Application::openFile(QString fileName, int options, MainWindow *requester) {
     const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
     MainWindow *target = requester;
@@ -359,7 +367,7 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
                 fileName = canonical;
             for (MainWindow *window : windowList) {
                 auto *document = window->document();
-                if (!document->isUntitled() && document->fileName() == fileName) {
+                if (!document->isUntitled() && isSameFile(document->fileName(), fileName)) {
                     window->raise();
                     document->revertFile(7);
                     return false;
@@ -389,6 +397,15 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
         return true;
     }
     return createMainWindow(edition, fileName);
+}
+
+QString Application::commandLinePath(const QString &argument, const QString &startFolder) {
+    if (argument.isEmpty() || !QDir::isRelativePath(argument)) return argument;
+    const QFileInfo inStartFolder(QDir(startFolder), argument);
+    if (!startFolder.isEmpty() && inStartFolder.exists()) return QDir::cleanPath(inStartFolder.absoluteFilePath());
+    if (QFileInfo(argument).fileName() != argument)
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + argument;
+    return argument;
 }
 
 void Application::openFileDialog(QWidget *parent) {

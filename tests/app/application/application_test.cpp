@@ -12,7 +12,9 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "app/document.h"
 #include "app/main_window.h"
+#include "ui_base/document_prompts.h"
 #include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
 #include <clocale>
@@ -263,6 +265,74 @@ TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
     closeAllWindows();
     EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String("/missing.rida"), 6, nullptr));
     EXPECT_TRUE(app()->windows().isEmpty());
+}
+
+// A document saved under a name that reaches its file another way (a linked
+// folder, a "..") is still that file: opening it again raises its window
+// instead of showing the file twice, where one save would overwrite the other.
+TEST(ApplicationWindows, AFileSavedUnderAnotherPathToItIsRecognisedWhenOpenedAgain) {
+    QTemporaryDir folder;
+    const QString real = folder.path() + QLatin1String("/real");
+    ASSERT_TRUE(QDir().mkpath(real + QLatin1String("/sub")));
+    ASSERT_TRUE(QFile::link(real, folder.path() + QLatin1String("/link")));
+    struct Case {
+        const char *savedAs, *openedAs;
+    } cases[] = {
+        {"/link/a.rida", "/real/a.rida"},
+        {"/real/sub/../b.rida", "/real/b.rida"},
+        {"/real/c.rida", "/link/c.rida"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.savedAs);
+        closeAllWindows();
+        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+        Document *document = app()->windows()[0]->document();
+        const QString savedAs = folder.path() + QLatin1String(c.savedAs);
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return savedAs;
+        };
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::No;
+        };
+        ASSERT_TRUE(document->saveasFile());
+        EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String(c.openedAs), 6, nullptr));
+        EXPECT_EQ(app()->windows().size(), 1);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+        DocumentPrompts::restoreDefaults();
+    }
+    closeAllWindows();
+}
+
+// A relative name on the command line is the file of the folder the command
+// was given in when it is there; otherwise the rules of the program's folder
+// and of the current folder apply as they did.
+TEST(ApplicationCommandLine, RelativeNamesAreFoundInTheFolderOfTheCommandFirst) {
+    QTemporaryDir folder;
+    const QString start = QFileInfo(folder.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(start + QLatin1String("/unit")));
+    ASSERT_TRUE(writeTextFile(start + QLatin1String("/here.rida"), "x"));
+    ASSERT_TRUE(writeTextFile(start + QLatin1String("/unit/there.rida"), "x"));
+    const QString program = QCoreApplication::applicationDirPath();
+    struct Case {
+        QString argument, expected;
+    } cases[] = {
+        {QStringLiteral("here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("./here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("unit/there.rida"), start + QLatin1String("/unit/there.rida")},
+        {QStringLiteral("unit/../here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("missing.rida"), QStringLiteral("missing.rida")},
+        {QStringLiteral("docs/missing.rida"), program + QLatin1String("/docs/missing.rida")},
+        {start + QLatin1String("/unit/there.rida"), start + QLatin1String("/unit/there.rida")},
+        {QStringLiteral("/nowhere/a.rida"), QStringLiteral("/nowhere/a.rida")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        EXPECT_EQ(Application::commandLinePath(c.argument, start), c.expected);
+    }
 }
 
 TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {
