@@ -354,9 +354,18 @@ bool Document::confirmClose() {
             default: return false;
             }
         }
-        switch (DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
-                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                     QMessageBox::Cancel)) {
+        // Quitting asks window after window: the one asking comes to the
+        // front and the box names its document, so that the answer is never
+        // given for whichever window happens to be on top.
+        activateWindowOf(parentWindow);
+        const QString name = hasFile ? QDir::toNativeSeparators(currentFileName) : currentFileName;
+        const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+        DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(name) : name;
+        const int answer = DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
+                                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                                QMessageBox::Cancel);
+        DocumentPrompts::detail.clear();
+        switch (answer) {
         case QMessageBox::Save: return saveFile();
         case QMessageBox::Discard: return true;
         default: return false;

@@ -17,6 +17,7 @@
 #include "ui_base/document_prompts.h"
 #include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
+#include "core/document/pages.h"
 #include <clocale>
 #include "core/document/string_tables.h"
 
@@ -304,6 +305,56 @@ TEST(ApplicationWindows, AFileSavedUnderAnotherPathToItIsRecognisedWhenOpenedAga
         DocumentPrompts::restoreDefaults();
     }
     closeAllWindows();
+}
+
+// Quitting with several modified documents asks for each in turn, each time
+// over a window that may be hidden by another: the box names the document it
+// asks for, a saved one by its file and a new one by its name.
+TEST(ApplicationWindows, QuittingNamesTheDocumentEachCloseQuestionIsAbout) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString saved = folder.path() + QLatin1String("/lesson.rida");
+    ASSERT_TRUE(writeDocumentFile(saved));
+    ASSERT_TRUE(app()->openFile(saved, 6, nullptr));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_EQ(app()->windows().size(), 2);
+    for (MainWindow *window : app()->windows()) {
+        ASSERT_EQ(insert_page(window->document()->coreDocument()), 1);
+        window->document()->processChanges();
+    }
+    // The first question is answered Discard, the second Cancel, which ends
+    // the quitting with one window left.
+    struct Asked {
+        QString key, detail, name;
+    };
+    QVector<Asked> asked;
+    DocumentPrompts::ask = [&](QWidget *parent, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        auto *window = qobject_cast<MainWindow *>(parent);
+        const Document *document = window ? window->document() : nullptr;
+        QString name;
+        if (document)
+            name = document->isUntitled() ? document->fileName() : QDir::toNativeSeparators(document->fileName());
+        asked.append(Asked{key, DocumentPrompts::detail, name});
+        return asked.size() == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
+    };
+    app()->closeAllAndQuit();
+    DocumentPrompts::restoreDefaults();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_NE(asked[0].name, asked[1].name);
+    for (const Asked &a : asked) {
+        SCOPED_TRACE(a.name.toStdString());
+        EXPECT_EQ(a.key, QStringLiteral("confirm_on_close"));
+        EXPECT_FALSE(a.name.isEmpty());
+        EXPECT_TRUE(a.detail.endsWith(a.name)) << a.detail.toStdString();
+    }
+    EXPECT_TRUE(DocumentPrompts::detail.isEmpty()) << "the name is shown under that question only";
+    EXPECT_EQ(app()->windows().size(), 1);
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    closeAllWindows();
+    DocumentPrompts::restoreDefaults();
+    EXPECT_TRUE(app()->windows().isEmpty());
 }
 
 // A relative name on the command line is the file of the folder the command
