@@ -242,6 +242,29 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     return written;
 }
 
+static bool endsWithDocumentExtension(const QString &name, bool vuvOnly) {
+    return name.endsWith(QLatin1String(VUV_EXTENSION), Qt::CaseInsensitive) ||
+           (!vuvOnly && name.endsWith(QLatin1String(RIDA_EXTENSION), Qt::CaseInsensitive));
+}
+
+// A name typed without the document's extension gets it: written without it,
+// the file would be missing from the open dialog's list, and a published copy
+// would not be compressed. The dialog asked about replacing the name as typed
+// only, so replacing a file of the completed name is asked here. Empty when
+// the user would rather choose again.
+static QString completedSaveName(QWidget *parent, const QString &choice, const QString &extension, bool vuvOnly) {
+    if (endsWithDocumentExtension(choice, vuvOnly)) return choice;
+    const QString name = choice + extension;
+    if (!QFileInfo::exists(name)) return name;
+    const QString form = QCoreApplication::translate("Document", "confirm_file_overwrite");
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString text = form.contains(QLatin1String("%1")) ? form.arg(shown) : form + QLatin1Char(' ') + shown;
+    return DocumentPrompts::ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes
+               ? name
+               : QString();
+}
+
 bool Document::saveFile() {
     if (!currentFileName.isEmpty() && !untitled) {
         if (writeFile(nullptr, nullptr)) return true;
@@ -263,9 +286,14 @@ bool Document::saveasFile() {
                                 : currentFileName;
     bool saved = false;
     for (;;) {
-        const QString choice =
+        const QString typed =
             DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_saveas_title"), proposed, filter);
-        if (choice.isEmpty()) break;
+        if (typed.isEmpty()) break;
+        const QString choice = completedSaveName(parentWindow, typed, extension, false);
+        if (choice.isEmpty()) {
+            proposed = typed;
+            continue;
+        }
         if (!application_services::workingDirectoryFixed()) QDir::setCurrent(QFileInfo(choice).absolutePath());
         if (writeFile(&choice, nullptr)) {
             setFileName(choice);
@@ -298,9 +326,11 @@ bool Document::publishFile(QString targetProductID) {
             const QFileInfo info(currentFileName);
             proposed = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(VUV_EXTENSION);
         }
-        const QString choice =
+        const QString typed =
             DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_publish_title"), proposed, filter);
-        if (choice.isEmpty()) return false;
+        if (typed.isEmpty()) return false;
+        const QString choice = completedSaveName(parentWindow, typed, QLatin1String(VUV_EXTENSION), true);
+        if (choice.isEmpty()) continue;
         if (writeFile(&choice, &targetProductID)) {
             settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
             return true;
