@@ -367,6 +367,9 @@ bool Document::close() {
 }
 
 bool Document::confirmClose() {
+    // A text being typed in place is counted only once its edit ends: ended
+    // now, it is part of what the question saves or drops.
+    if (commit_document_text_edit(core) == 1) processChanges();
     const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();
     if (modified && !(flags & WINDOW_NEVER_ASK)) {
