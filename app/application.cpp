@@ -424,8 +424,32 @@ void Application::openFileDialog(QWidget *parent) {
     openFile(name, OPEN_OPTIONS_DEFAULT, qobject_cast<MainWindow *>(parent));
 }
 
+// The names of a later start's message. A name holding ";" arrives in pieces:
+// a piece that names no file is joined with the next ones as long as that
+// gives the name of a file.
+static QStringList messageFileNames(const QString &message) {
+    const QStringList pieces = message.split(QLatin1Char(';'));
+    QStringList names;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString name = pieces[i];
+        if (!name.isEmpty() && !QFileInfo::exists(name)) {
+            QString joined = name;
+            for (int j = i + 1; j < pieces.size(); ++j) {
+                joined += QLatin1Char(';') + pieces[j];
+                if (QFileInfo::exists(joined)) {
+                    name = joined;
+                    i = j;
+                    break;
+                }
+            }
+        }
+        if (!name.isEmpty()) names << name;
+    }
+    return names;
+}
+
 void Application::handleMessage(const QString &message) {
-    const QStringList parts = message.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList parts = messageFileNames(message);
     if (parts.isEmpty()) {
         openFile(QString(), OPEN_OPTIONS_DEFAULT, nullptr);
         return;

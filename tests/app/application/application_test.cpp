@@ -307,6 +307,30 @@ TEST(ApplicationWindows, AFileSavedUnderAnotherPathToItIsRecognisedWhenOpenedAga
     closeAllWindows();
 }
 
+// The message joins a later start's names with ";", which a file name may
+// hold too: such a name arrives in pieces and is still the file opened.
+TEST(ApplicationWindows, HandleMessageOpensAFileWhoseNameHoldsASemicolon) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString odd = folder.path() + QLatin1String("/a;b.rida"), plain = folder.path() + QLatin1String("/c.rida");
+    ASSERT_TRUE(writeDocumentFile(odd) && writeDocumentFile(plain));
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::Ok;
+    };
+    app()->handleMessage(odd + QLatin1Char(';') + plain);
+    DocumentPrompts::restoreDefaults();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+    QStringList opened;
+    for (MainWindow *window : app()->windows()) opened << window->document()->fileName();
+    EXPECT_EQ(opened.join(QLatin1Char('|')).toStdString(),
+              (QFileInfo(odd).canonicalFilePath() + QLatin1Char('|') + QFileInfo(plain).canonicalFilePath())
+                  .toStdString());
+    closeAllWindows();
+}
+
 // Quitting with several modified documents asks for each in turn, each time
 // over a window that may be hidden by another: the box names the document it
 // asks for, a saved one by its file and a new one by its name.
