@@ -347,6 +347,14 @@ void Application::newFileName(MainWindow *window) {
     }
 }
 
+// A document keeps the name it was saved under, which may reach its file
+// through a link or a "..": the file is the same when the canonical names are.
+static bool isSameFile(const QString &documentName, const QString &canonicalName) {
+    if (documentName == canonicalName) return true;
+    const QString canonical = QFileInfo(documentName).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == canonicalName;
+}
+
 bool Application::openFile(QString fileName, int options, MainWindow *requester) {
     const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
     MainWindow *target = requester;
@@ -359,7 +367,7 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
                 fileName = canonical;
             for (MainWindow *window : windowList) {
                 auto *document = window->document();
-                if (!document->isUntitled() && document->fileName() == fileName) {
+                if (!document->isUntitled() && isSameFile(document->fileName(), fileName)) {
                     window->raise();
                     document->revertFile(7);
                     return false;
@@ -391,6 +399,15 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     return createMainWindow(edition, fileName);
 }
 
+QString Application::commandLinePath(const QString &argument, const QString &startFolder) {
+    if (argument.isEmpty() || !QDir::isRelativePath(argument)) return argument;
+    const QFileInfo inStartFolder(QDir(startFolder), argument);
+    if (!startFolder.isEmpty() && inStartFolder.exists()) return QDir::cleanPath(inStartFolder.absoluteFilePath());
+    if (QFileInfo(argument).fileName() != argument)
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + argument;
+    return argument;
+}
+
 void Application::openFileDialog(QWidget *parent) {
     QString filter;
     if (edition & EDITION_PLAYER) {
@@ -407,8 +424,32 @@ void Application::openFileDialog(QWidget *parent) {
     openFile(name, OPEN_OPTIONS_DEFAULT, qobject_cast<MainWindow *>(parent));
 }
 
+// The names of a later start's message. A name holding ";" arrives in pieces:
+// a piece that names no file is joined with the next ones as long as that
+// gives the name of a file.
+static QStringList messageFileNames(const QString &message) {
+    const QStringList pieces = message.split(QLatin1Char(';'));
+    QStringList names;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QString name = pieces[i];
+        if (!name.isEmpty() && !QFileInfo::exists(name)) {
+            QString joined = name;
+            for (int j = i + 1; j < pieces.size(); ++j) {
+                joined += QLatin1Char(';') + pieces[j];
+                if (QFileInfo::exists(joined)) {
+                    name = joined;
+                    i = j;
+                    break;
+                }
+            }
+        }
+        if (!name.isEmpty()) names << name;
+    }
+    return names;
+}
+
 void Application::handleMessage(const QString &message) {
-    const QStringList parts = message.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList parts = messageFileNames(message);
     if (parts.isEmpty()) {
         openFile(QString(), OPEN_OPTIONS_DEFAULT, nullptr);
         return;

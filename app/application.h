@@ -98,6 +98,13 @@ public:
     QObject *inputFilter() override { return this; }
 
     static QString documentsPath();
+    // The file a command-line argument names. A relative name is looked for
+    // first in startFolder, the folder the command was given in (the settings
+    // change the current folder before the arguments are read, and a running
+    // copy has a current folder of its own); when it is not there, a name with
+    // a folder part is taken in the program's folder and a bare name is left
+    // to the current folder of the settings. Absolute names are unchanged.
+    static QString commandLinePath(const QString &argument, const QString &startFolder);
     // The About box's HTML: with a parent window it carries no picture.
     QString aboutText(bool withParent, bool player) const;
 

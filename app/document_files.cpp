@@ -242,6 +242,29 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     return written;
 }
 
+static bool endsWithDocumentExtension(const QString &name, bool vuvOnly) {
+    return name.endsWith(QLatin1String(VUV_EXTENSION), Qt::CaseInsensitive) ||
+           (!vuvOnly && name.endsWith(QLatin1String(RIDA_EXTENSION), Qt::CaseInsensitive));
+}
+
+// A name typed without the document's extension gets it: written without it,
+// the file would be missing from the open dialog's list, and a published copy
+// would not be compressed. The dialog asked about replacing the name as typed
+// only, so replacing a file of the completed name is asked here. Empty when
+// the user would rather choose again.
+static QString completedSaveName(QWidget *parent, const QString &choice, const QString &extension, bool vuvOnly) {
+    if (endsWithDocumentExtension(choice, vuvOnly)) return choice;
+    const QString name = choice + extension;
+    if (!QFileInfo::exists(name)) return name;
+    const QString form = QCoreApplication::translate("Document", "confirm_file_overwrite");
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString text = form.contains(QLatin1String("%1")) ? form.arg(shown) : form + QLatin1Char(' ') + shown;
+    return DocumentPrompts::ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes
+               ? name
+               : QString();
+}
+
 bool Document::saveFile() {
     if (!currentFileName.isEmpty() && !untitled) {
         if (writeFile(nullptr, nullptr)) return true;
@@ -263,9 +286,14 @@ bool Document::saveasFile() {
                                 : currentFileName;
     bool saved = false;
     for (;;) {
-        const QString choice =
+        const QString typed =
             DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_saveas_title"), proposed, filter);
-        if (choice.isEmpty()) break;
+        if (typed.isEmpty()) break;
+        const QString choice = completedSaveName(parentWindow, typed, extension, false);
+        if (choice.isEmpty()) {
+            proposed = typed;
+            continue;
+        }
         if (!application_services::workingDirectoryFixed()) QDir::setCurrent(QFileInfo(choice).absolutePath());
         if (writeFile(&choice, nullptr)) {
             setFileName(choice);
@@ -298,9 +326,11 @@ bool Document::publishFile(QString targetProductID) {
             const QFileInfo info(currentFileName);
             proposed = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1String(VUV_EXTENSION);
         }
-        const QString choice =
+        const QString typed =
             DocumentPrompts::saveFileName(parentWindow, QStringLiteral("file_publish_title"), proposed, filter);
-        if (choice.isEmpty()) return false;
+        if (typed.isEmpty()) return false;
+        const QString choice = completedSaveName(parentWindow, typed, QLatin1String(VUV_EXTENSION), true);
+        if (choice.isEmpty()) continue;
         if (writeFile(&choice, &targetProductID)) {
             settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
             return true;
@@ -337,6 +367,9 @@ bool Document::close() {
 }
 
 bool Document::confirmClose() {
+    // A text being typed in place is counted only once its edit ends: ended
+    // now, it is part of what the question saves or drops.
+    if (commit_document_text_edit(core) == 1) processChanges();
     const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();
     if (modified && !(flags & WINDOW_NEVER_ASK)) {
@@ -354,9 +387,18 @@ bool Document::confirmClose() {
             default: return false;
             }
         }
-        switch (DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
-                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                     QMessageBox::Cancel)) {
+        // Quitting asks window after window: the one asking comes to the
+        // front and the box names its document, so that the answer is never
+        // given for whichever window happens to be on top.
+        activateWindowOf(parentWindow);
+        const QString name = hasFile ? QDir::toNativeSeparators(currentFileName) : currentFileName;
+        const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+        DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(name) : name;
+        const int answer = DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
+                                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                                QMessageBox::Cancel);
+        DocumentPrompts::detail.clear();
+        switch (answer) {
         case QMessageBox::Save: return saveFile();
         case QMessageBox::Discard: return true;
         default: return false;

@@ -2,7 +2,6 @@
 // ends; the first start opens the default document or its arguments and runs
 // while a window is open. EDITION_WORD tells the creator from the player.
 #include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 #include "app/application.h"
@@ -19,23 +18,24 @@ const int MESSAGE_TIMEOUT_MS = 5000;
 }
 
 int main(int argc, char **argv) {
+    // Taken before the settings choose the program's current folder.
+    const QString startFolder = QDir::currentPath();
     Application application(argc, argv, EDITION_WORD);
+    // Resolved here, also for a running copy, whose current folder is its own.
+    QStringList paths;
     const QStringList arguments = application.arguments();
+    for (int i = 1; i < arguments.size(); ++i)
+        paths << Application::commandLinePath(arguments[i], startFolder);
     if (application.isRunning()) {
-        application.sendMessage(arguments.mid(1).join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS);
+        application.sendMessage(paths.join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS);
         return 0;
     }
     application.initialize(false);
     QObject::connect(&application, &SingleApplication::messageReceived, &application, &Application::handleMessage);
-    if (arguments.size() <= 1) {
+    if (paths.isEmpty()) {
         application.openFile(application.defaultSettings().defaultFile, OPEN_DEFAULT_FILE, nullptr);
     } else {
-        for (int i = 1; i < arguments.size(); ++i) {
-            QString path = arguments[i];
-            // A relative path with a folder part is taken in the program's
-            // folder; a bare file name in the current folder.
-            if (QDir::isRelativePath(path) && QFileInfo(path).fileName() != path)
-                path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + path;
+        for (const QString &path : paths) {
             if (!application.openFile(path, OPEN_ARGUMENT, nullptr))
                 break;
         }

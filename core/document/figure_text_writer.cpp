@@ -581,11 +581,17 @@ int put_number_attributes(AttributeWriter *w, FigureObject *object) {
     if (object->kind == KIND_NUMBER_FREE_SYMBOLIC) {
         const SymbolicNumberData *data = static_cast<const SymbolicNumberData *>(get_object_payload(object));
         const char *name = data->name ? data->name : "";
-        if (!w->context->timer_values && strcmp(name, "timer") == 0) return 1;
-        if (!w->context->user_change_values && strcmp(name, "object_user_change") == 0) return 1;
         char value[FIGURE_NUMBER_SIZE], unit[UNIT_SUFFIX_SIZE], text[FIGURE_NUMBER_SIZE + UNIT_SUFFIX_SIZE + 2];
-        if (!format_figure_number(data->value.value, nullptr, value)) return 0;
         format_unit_suffix(unit, &data->value);
+        // Without its running value (an undo step never rewinds a timer, its
+        // value is kept aside), a timer still has its unit, under a value of 0.
+        if (!w->context->timer_values && strcmp(name, "timer") == 0) {
+            if (!unit[0]) return 1;
+            format_c_locale(text, sizeof text, "0,%s", unit);
+            return put_plain_attribute(w, ATTRIBUTE_NUMBER_SYMBOL_VALUE, text);
+        }
+        if (!w->context->user_change_values && strcmp(name, "object_user_change") == 0) return 1;
+        if (!format_figure_number(data->value.value, nullptr, value)) return 0;
         format_c_locale(text, sizeof text, unit[0] ? "%s,%s" : "%s%s", value, unit);
         return put_plain_attribute(w, ATTRIBUTE_NUMBER_SYMBOL_VALUE, text);
     }

@@ -92,6 +92,71 @@ TEST(DocumentFiles, BadFilesGiveTheirKeyAndChangeNothing) {
     }
 }
 
+// A name typed without the document's extension is completed with it, or the
+// file would be missing from the open dialog's list (and a published copy
+// would not be compressed); a file of the completed name is replaced only
+// when the user says so, and No shows the dialog again.
+TEST(DocumentFiles, ANameTypedWithoutItsExtensionGetsIt) {
+    struct Case {
+        const char *typed;
+        bool publish;
+        bool existing;   // a file of the completed name is there already
+        QMessageBox::StandardButton answer;
+        const char *written;   // "" when nothing is written
+        int questions;
+    } cases[] = {
+        {"lesson", false, false, QMessageBox::Yes, "lesson.rida", 0},
+        {"Unit 3. Fractions", false, false, QMessageBox::Yes, "Unit 3. Fractions.rida", 0},
+        {"lesson.RIDA", false, false, QMessageBox::Yes, "lesson.RIDA", 0},
+        {"copy.vuv", false, false, QMessageBox::Yes, "copy.vuv", 0},
+        {"old", false, true, QMessageBox::Yes, "old.rida", 1},
+        {"old", false, true, QMessageBox::No, "", 1},
+        {"pupils", true, false, QMessageBox::Yes, "pupils.vuv", 0},
+        {"pupils.txt", true, false, QMessageBox::Yes, "pupils.txt.vuv", 0},
+        {"old", true, true, QMessageBox::No, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.publish ? " published" : ""));
+        QTemporaryDir dir;
+        const QByteArray oldBytes("kept as it was");
+        const QString oldPath = dir.filePath(QLatin1String("old") + QLatin1String(c.publish ? ".vuv" : ".rida"));
+        if (c.existing) {
+            QFile file(oldPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(oldBytes) == oldBytes.size());
+        }
+        Document document(0, nullptr);
+        QStringList asked;
+        int dialogs = 0;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return c.answer;
+        };
+        // The typed name first; an empty answer (cancel) when asked again.
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return dialogs++ == 0 ? dir.filePath(QLatin1String(c.typed)) : QString();
+        };
+        const bool saved = c.publish ? document.publishFile(QString()) : document.saveasFile();
+        DocumentPrompts::restoreDefaults();
+        EXPECT_EQ(saved, *c.written != 0);
+        EXPECT_EQ(asked.size(), c.questions) << asked.join(QLatin1Char(' ')).toStdString();
+        for (const QString &key : asked) EXPECT_TRUE(key.startsWith(QLatin1String("confirm_file_overwrite")));
+        EXPECT_EQ(dialogs, *c.written ? 1 : 2) << "No to replacing shows the dialog again";
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        if (c.existing && !*c.written) {
+            EXPECT_EQ(files.join(QLatin1Char('|')).toStdString(), QFileInfo(oldPath).fileName().toStdString());
+            EXPECT_EQ(fileBytes(oldPath), oldBytes);
+            continue;
+        }
+        EXPECT_EQ(files.join(QLatin1Char('|')).toStdString(), std::string(c.written));
+        const QByteArray bytes = fileBytes(dir.filePath(QLatin1String(c.written)));
+        const bool vuv = QString(QLatin1String(c.written)).endsWith(QLatin1String(".vuv"));
+        EXPECT_EQ(bytes.startsWith("<?xml"), !vuv) << "a .vuv file is compressed, a .rida one is not";
+        if (!c.publish)
+            EXPECT_EQ(document.fileName().toStdString(), dir.filePath(QLatin1String(c.written)).toStdString());
+    }
+}
+
 // A read-only document is never written; saving it asks, and Yes leads to the
 // save-as dialog. A player never writes .rida files.
 TEST(DocumentFiles, ReadOnlyRules) {

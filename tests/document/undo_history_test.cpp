@@ -1,4 +1,7 @@
 #include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
 #include "core/document/tool_table.h"
 #include "core/document/view_text.h"
@@ -422,4 +425,51 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     ASSERT_EQ(1, undo_document(document));
     EXPECT_EQ(before, figure_text());
     free_document(document);
+}
+
+namespace {
+std::string SavedXml(CoreDocument *document) {
+    int length = 0;
+    char *text = nullptr;
+    EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+    std::string xml(text ? text : "", (size_t)length);
+    core_free(text);
+    return xml;
+}
+}  // namespace
+
+// Undo never rewinds a timer: its running value is kept aside while the
+// figure is read again. Its unit is no running state and comes back with the
+// figure, through the undo and the redo of each page operation.
+TEST(UndoHistory, ATimerKeepsItsUnitThroughUndoAndRedo) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+        "<de_figure version=\"1\" format=\"1.0\">\n"
+        "create_freesymbolicnumber(1,\"timer\");\n"
+        "set_attributes(1,identifier=\"7\",numbersymbolvalue=\"12.5,sec[1]\");\n"
+        "create_freepoint(2,1,1);\n"
+        "</de_figure>]]></cps_document></vuv_data>";
+    const char written[] = "numbersymbolvalue=\"12.5,sec[1]\"";
+    const struct Case {
+        const char *name;
+        int (*edit)(CoreDocument *);
+    } cases[] = {
+        {"insert a page", insert_page},
+        {"duplicate a page", duplicate_page},
+        {"move a point", MovePoint},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+        reset_document_undo(document);
+        ASSERT_NE(std::string::npos, SavedXml(document).find(written));
+        ASSERT_EQ(1, c.edit(document));
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_NE(std::string::npos, SavedXml(document).find(written)) << "after the undo";
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_NE(std::string::npos, SavedXml(document).find(written)) << "after the redo";
+        free_document(document);
+    }
 }

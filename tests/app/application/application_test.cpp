@@ -12,9 +12,12 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "app/document.h"
 #include "app/main_window.h"
+#include "ui_base/document_prompts.h"
 #include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
+#include "core/document/pages.h"
 #include <clocale>
 #include "core/document/string_tables.h"
 
@@ -263,6 +266,148 @@ TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
     closeAllWindows();
     EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String("/missing.rida"), 6, nullptr));
     EXPECT_TRUE(app()->windows().isEmpty());
+}
+
+// A document saved under a name that reaches its file another way (a linked
+// folder, a "..") is still that file: opening it again raises its window
+// instead of showing the file twice, where one save would overwrite the other.
+TEST(ApplicationWindows, AFileSavedUnderAnotherPathToItIsRecognisedWhenOpenedAgain) {
+    QTemporaryDir folder;
+    const QString real = folder.path() + QLatin1String("/real");
+    ASSERT_TRUE(QDir().mkpath(real + QLatin1String("/sub")));
+    ASSERT_TRUE(QFile::link(real, folder.path() + QLatin1String("/link")));
+    struct Case {
+        const char *savedAs, *openedAs;
+    } cases[] = {
+        {"/link/a.rida", "/real/a.rida"},
+        {"/real/sub/../b.rida", "/real/b.rida"},
+        {"/real/c.rida", "/link/c.rida"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.savedAs);
+        closeAllWindows();
+        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+        Document *document = app()->windows()[0]->document();
+        const QString savedAs = folder.path() + QLatin1String(c.savedAs);
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return savedAs;
+        };
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::No;
+        };
+        ASSERT_TRUE(document->saveasFile());
+        EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String(c.openedAs), 6, nullptr));
+        EXPECT_EQ(app()->windows().size(), 1);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+        DocumentPrompts::restoreDefaults();
+    }
+    closeAllWindows();
+}
+
+// The message joins a later start's names with ";", which a file name may
+// hold too: such a name arrives in pieces and is still the file opened.
+TEST(ApplicationWindows, HandleMessageOpensAFileWhoseNameHoldsASemicolon) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString odd = folder.path() + QLatin1String("/a;b.rida"), plain = folder.path() + QLatin1String("/c.rida");
+    ASSERT_TRUE(writeDocumentFile(odd) && writeDocumentFile(plain));
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::Ok;
+    };
+    app()->handleMessage(odd + QLatin1Char(';') + plain);
+    DocumentPrompts::restoreDefaults();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+    QStringList opened;
+    for (MainWindow *window : app()->windows()) opened << window->document()->fileName();
+    EXPECT_EQ(opened.join(QLatin1Char('|')).toStdString(),
+              (QFileInfo(odd).canonicalFilePath() + QLatin1Char('|') + QFileInfo(plain).canonicalFilePath())
+                  .toStdString());
+    closeAllWindows();
+}
+
+// Quitting with several modified documents asks for each in turn, each time
+// over a window that may be hidden by another: the box names the document it
+// asks for, a saved one by its file and a new one by its name.
+TEST(ApplicationWindows, QuittingNamesTheDocumentEachCloseQuestionIsAbout) {
+    closeAllWindows();
+    QTemporaryDir folder;
+    const QString saved = folder.path() + QLatin1String("/lesson.rida");
+    ASSERT_TRUE(writeDocumentFile(saved));
+    ASSERT_TRUE(app()->openFile(saved, 6, nullptr));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_EQ(app()->windows().size(), 2);
+    for (MainWindow *window : app()->windows()) {
+        ASSERT_EQ(insert_page(window->document()->coreDocument()), 1);
+        window->document()->processChanges();
+    }
+    // The first question is answered Discard, the second Cancel, which ends
+    // the quitting with one window left.
+    struct Asked {
+        QString key, detail, name;
+    };
+    QVector<Asked> asked;
+    DocumentPrompts::ask = [&](QWidget *parent, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        auto *window = qobject_cast<MainWindow *>(parent);
+        const Document *document = window ? window->document() : nullptr;
+        QString name;
+        if (document)
+            name = document->isUntitled() ? document->fileName() : QDir::toNativeSeparators(document->fileName());
+        asked.append(Asked{key, DocumentPrompts::detail, name});
+        return asked.size() == 1 ? QMessageBox::Discard : QMessageBox::Cancel;
+    };
+    app()->closeAllAndQuit();
+    DocumentPrompts::restoreDefaults();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_NE(asked[0].name, asked[1].name);
+    for (const Asked &a : asked) {
+        SCOPED_TRACE(a.name.toStdString());
+        EXPECT_EQ(a.key, QStringLiteral("confirm_on_close"));
+        EXPECT_FALSE(a.name.isEmpty());
+        EXPECT_TRUE(a.detail.endsWith(a.name)) << a.detail.toStdString();
+    }
+    EXPECT_TRUE(DocumentPrompts::detail.isEmpty()) << "the name is shown under that question only";
+    EXPECT_EQ(app()->windows().size(), 1);
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    closeAllWindows();
+    DocumentPrompts::restoreDefaults();
+    EXPECT_TRUE(app()->windows().isEmpty());
+}
+
+// A relative name on the command line is the file of the folder the command
+// was given in when it is there; otherwise the rules of the program's folder
+// and of the current folder apply as they did.
+TEST(ApplicationCommandLine, RelativeNamesAreFoundInTheFolderOfTheCommandFirst) {
+    QTemporaryDir folder;
+    const QString start = QFileInfo(folder.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir().mkpath(start + QLatin1String("/unit")));
+    ASSERT_TRUE(writeTextFile(start + QLatin1String("/here.rida"), "x"));
+    ASSERT_TRUE(writeTextFile(start + QLatin1String("/unit/there.rida"), "x"));
+    const QString program = QCoreApplication::applicationDirPath();
+    struct Case {
+        QString argument, expected;
+    } cases[] = {
+        {QStringLiteral("here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("./here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("unit/there.rida"), start + QLatin1String("/unit/there.rida")},
+        {QStringLiteral("unit/../here.rida"), start + QLatin1String("/here.rida")},
+        {QStringLiteral("missing.rida"), QStringLiteral("missing.rida")},
+        {QStringLiteral("docs/missing.rida"), program + QLatin1String("/docs/missing.rida")},
+        {start + QLatin1String("/unit/there.rida"), start + QLatin1String("/unit/there.rida")},
+        {QStringLiteral("/nowhere/a.rida"), QStringLiteral("/nowhere/a.rida")},
+        {QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        EXPECT_EQ(Application::commandLinePath(c.argument, start), c.expected);
+    }
 }
 
 TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {

@@ -61,9 +61,10 @@ struct SingleInstance : ::testing::Test {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QLatin1String("/config"));
         return env;
     }
-    void start(QProcess &process, const QStringList &arguments) {
+    // Started in folder, or in the home folder of the test.
+    void start(QProcess &process, const QStringList &arguments, const QString &folder = QString()) {
         process.setProcessEnvironment(environment());
-        process.setWorkingDirectory(home.path());
+        process.setWorkingDirectory(folder.isEmpty() ? home.path() : folder);
         process.start(QLatin1String(APP_PROGRAM_DIR "/mathactivities"), arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
     }
@@ -102,10 +103,29 @@ TEST_F(SingleInstance, LaterStartHandsItsFilesToTheFirstAndEnds) {
     ASSERT_TRUE(serveUntilFinished(later, 30000));
     EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(later.exitCode(), 0);
-    EXPECT_EQ(received, QStringList{QStringLiteral("a.rida;b.rida")});
     const QString folder = QFileInfo(home.path()).canonicalFilePath();
+    EXPECT_EQ(received, QStringList{folder + QLatin1String("/a.rida;") + folder + QLatin1String("/b.rida")});
     EXPECT_EQ(windowFiles(), (QStringList{folder + QLatin1String("/a.rida"), folder + QLatin1String("/b.rida")}));
     EXPECT_EQ(app()->activationWindow(), app()->windows().value(1));
+}
+
+// The later start is given a file of the folder it was started in; the first
+// copy's current folder is another one, holding a file of the same name, which
+// must not be opened in its place.
+TEST_F(SingleInstance, LaterStartNamesTheFilesOfItsOwnFolder) {
+    const QString other = home.path() + QLatin1String("/other");
+    ASSERT_TRUE(QDir().mkpath(other + QLatin1String("/unit")));
+    for (const QString &path : {home.path() + QLatin1String("/lesson.rida"), other + QLatin1String("/lesson.rida"),
+                                other + QLatin1String("/unit/part.rida")})
+        ASSERT_TRUE(writeDocumentFile(path));
+    listenHere();
+    QProcess later;
+    start(later, {QStringLiteral("lesson.rida"), QStringLiteral("unit/part.rida")}, other);
+    ASSERT_TRUE(serveUntilFinished(later, 30000));
+    EXPECT_EQ(later.exitCode(), 0);
+    const QString folder = QFileInfo(other).canonicalFilePath();
+    EXPECT_EQ(windowFiles(),
+              (QStringList{folder + QLatin1String("/lesson.rida"), folder + QLatin1String("/unit/part.rida")}));
 }
 
 TEST_F(SingleInstance, LaterStartWithoutArgumentsSendsTheEmptyMessage) {
@@ -166,7 +186,7 @@ TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
     ASSERT_TRUE(serveUntilFinished(later, 10000));
     EXPECT_EQ(handledDuringBox, 0);
     EXPECT_EQ(later.exitCode(), 0);
-    EXPECT_EQ(received, QStringList{QStringLiteral("a.rida")});
+    EXPECT_EQ(received, QStringList{QFileInfo(home.path()).canonicalFilePath() + QLatin1String("/a.rida")});
     EXPECT_EQ(app()->windows().size(), 1);
 }
 

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,7 @@
 #include "core/base/number_value.h"
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
+#include "ui_base/document_prompts.h"
 #include "ui_base/palette.h"
 #include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
@@ -91,9 +93,14 @@ struct EditWindow {
     ~EditWindow() {
         if (window) {
             window->setAttribute(Qt::WA_DeleteOnClose);
-            // Nothing to ask: the test's changes are dropped.
+            // Nothing to ask: the test's changes are dropped. A text still
+            // being edited ends with the close and counts as a change: it is
+            // dropped too.
             mark_document_saved(window->document()->coreDocument());
+            DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                      QMessageBox::StandardButton) { return QMessageBox::Discard; };
             window->close();
+            DocumentPrompts::restoreDefaults();
             QCoreApplication::processEvents();
         }
     }
@@ -305,6 +312,41 @@ TEST(TextEditing, ClosingTheWindowAndRevertDuringAnEdit) {
         // the edit ends before the table goes.
     }
     SUCCEED();
+}
+
+// Closing the window or quitting while a text is being typed: the typed text
+// is a change of the document, which the close asks to save.
+TEST(TextEditing, ClosingDuringAnEditAsksToSaveTheTypedText) {
+    EditWindow w;
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("typed in class"));
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return answer;
+    };
+    EXPECT_FALSE(w.window->close()) << "Cancel keeps the window";
+    EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
+    const std::vector<FigureObject *> texts = textsOf(w.window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(markupOf(texts[0]).contains(QLatin1String("typed in class")));
+    EXPECT_EQ(is_document_modified(w.document->coreDocument()), 1);
+    answer = QMessageBox::Save;
+    asked.clear();
+    QPointer<MainWindow> window(w.window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    EXPECT_TRUE(window->close());
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("confirm_on_close")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    w.window = nullptr;
+    QFile saved(w.path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("typed in class")) << "the typed text reached the file";
 }
 
 namespace {
