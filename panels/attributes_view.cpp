@@ -588,7 +588,9 @@ void AttributesView::onFillColorChanged(QColor color) {
     AttributeValue value = {};
     value.id = ATTRIBUTE_FILL_COLOR;
     color.getRgbF(&value.color[0], &value.color[1], &value.color[2], &value.color[3]);
-    const bool fills = !filledCheckBox->isChecked();
+    // A partly checked box (some objects filled, some not) fills the others
+    // too, or they would not show the colour just picked.
+    const bool fills = filledCheckBox->checkState() != Qt::Checked;
     // A colour that also fills is one step: inside the gesture's, or one of
     // its own around both requests.
     const bool ownStep = fills && openGestures == 0;

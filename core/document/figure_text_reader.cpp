@@ -578,6 +578,12 @@ FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const
         button->position = at;
         button->width = box[2];
         button->height = box[3];
+        // A text button is evaluated from its label's box.
+        if (a->kind == KIND_BUTTON_TEXT) {
+            button->label.position = at;
+            button->label.width = box[2];
+            button->label.height = box[3];
+        }
         ok = replace_owned_text(a->kind == KIND_BUTTON_TEXT ? &button->label.markup : &button->icon_name, text);
     } else if (a->kind == KIND_MEDIA_FREE) {
         FreeMediaData *media = static_cast<FreeMediaData *>(get_object_payload(object));

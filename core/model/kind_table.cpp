@@ -609,7 +609,10 @@ static int shift_glued_text(FigureObject *object, double dx, double dy) {
     return 1;
 }
 static int shift_button(FigureObject *object, double dx, double dy) {
-    shift_point(&get_button_data(object)->position, dx, dy);
+    ButtonData *button = get_button_data(object);
+    shift_point(&button->position, dx, dy);
+    // A text button is evaluated from its label's box: it moves along.
+    if (object->kind == KIND_BUTTON_TEXT) shift_point(&button->label.position, dx, dy);
     return 1;
 }
 static int shift_free_media(FigureObject *object, double dx, double dy) {

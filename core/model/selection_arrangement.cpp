@@ -5,6 +5,11 @@
 #include "core/objects/containers.h"
 #include "core/model/selection_arrangement.h"
 
+#include "core/geometry/container_boxes.h"
+#include "core/geometry/model3_objects.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/sliders.h"
+
 
 #include "core/geometry/groups.h"
 #include "core/geometry/plane_circles.h"
@@ -270,6 +275,39 @@ static int free_circle_geometry(FigureObject *circle, Point2D *centre, double *r
     return 0;
 }
 
+// The stored position and size of an object that holds its own frame:
+// texts and buttons through their shared box, the other widgets, images and
+// 3D models through their own modules.
+static int read_object_frame(FigureObject *object, Point2D *position, double *width, double *height) {
+    switch (object->kind) {
+    case KIND_SLIDER: return read_slider_position(object, position) && read_slider_size(object, width, height);
+    case KIND_CONTAINER:
+        return read_container_position(object, position) && read_container_size(object, width, height);
+    case KIND_MCQ: return query_mcq_position(object, position) && query_mcq_size(object, width, height);
+    case KIND_MEDIA_FREE:
+        return read_free_media_position(object, position) && read_media_size(object, width, height);
+    case KIND_MODEL3_FREE:
+        return read_free_model3_position(object, position) && read_model3_size(object, width, height);
+    default: return read_box_object_frame(object, position, width, height);
+    }
+}
+
+// Puts the frame at a new stored position through the kind's setter, which
+// lets what depends on the object follow.
+static int change_frame_position(FigureObject *object, const Point2D *position) {
+    switch (object->kind) {
+    case KIND_SLIDER: return change_slider_position(object, position);
+    case KIND_CONTAINER: return change_container_position(object, position);
+    case KIND_MCQ: return change_mcq_position(object, position);
+    case KIND_MEDIA_FREE:
+        if (store_free_media_position(object, position) != 1) return 0;
+        invalidate_dependants(object);
+        return 1;
+    case KIND_MODEL3_FREE: return change_model3_position(object, position);
+    default: return change_object_frame_position(object, position);
+    }
+}
+
 int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     if (!out_box) return 0;
     *out_box = Box2D{0, 0, 0, 0};
@@ -280,7 +318,7 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     const KindRow *row = get_kind_row(object->kind);
     int frame = row ? row->habits.frame : KIND_FRAME_NONE;
     if (frame != KIND_FRAME_NONE) {
-        if (!read_box_object_frame(object, &position, &size.x, &size.y)) return 0;
+        if (!read_object_frame(object, &position, &size.x, &size.y)) return 0;
         if (frame == KIND_FRAME_AT_CORNER)
             *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
         else if (frame == KIND_FRAME_CENTRED)
@@ -382,10 +420,10 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
         if (has_frame_kind(object->kind)) {
             Point2D position;
             Point2D size;
-            if (!read_box_object_frame(object, &position, &size.x, &size.y)) continue;
+            if (!read_object_frame(object, &position, &size.x, &size.y)) continue;
             position.x += offset->x;
             position.y += offset->y;
-            if (change_object_frame_position(object, &position)) moved = 1;
+            if (change_frame_position(object, &position)) moved = 1;
             continue;
         }
         FigureObject **points = nullptr;

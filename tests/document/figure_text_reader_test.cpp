@@ -672,6 +672,46 @@ TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
 }
 
+// Buttons read back where they were written and as large, also once they are
+// evaluated again (a change to the button or a redraw asks for that): a text
+// button's label holds the box it is evaluated from.
+TEST(FigureTextReader, ButtonsKeepTheirBoxThroughAnEvaluation) {
+    const struct {
+        const char *statement;
+    } cases[] = {
+        {"create_button_text(1,-9,-6,2,1.5,\"<FONT face=\\\"Arial\\\" size=\\\"18\\\">Go</FONT>\");"},
+        {"create_button_icon(1,-9,-6,2,1.5,\"icons/next.png\");"},
+    };
+    for (const auto &c : cases) {
+        // Read as a file, and pasted half a unit further.
+        for (int pasted = 0; pasted <= 1; ++pasted) {
+            SCOPED_TRACE(std::string(c.statement) + (pasted ? " pasted" : ""));
+            const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n") +
+                                     c.statement + "\n</de_figure>";
+            OwnedFigure f;
+            PasteOptions options;
+            zero_block(sizeof options, &options);
+            options.offset_given = pasted;
+            options.offset_x = options.offset_y = 0.5;
+            ASSERT_EQ(1, read_text(f.figure, text, &options));
+            FigureObject *button = f.list()->first;
+            ASSERT_NE(nullptr, button);
+            invalidate_dependants(button);
+            ASSERT_EQ(1, evaluate_object(button));
+            const ButtonData *data = get_button_data(button);
+            ASSERT_NE(nullptr, data);
+            EXPECT_EQ(-9.0 + 0.5 * pasted, data->position.x);
+            EXPECT_EQ(-6.0 + 0.5 * pasted, data->position.y);
+            EXPECT_EQ(2.0, data->width);
+            EXPECT_EQ(1.5, data->height);
+            if (!pasted) {
+                const std::string written = write_buffer(f.figure);
+                EXPECT_NE(std::string::npos, written.find(std::string(c.statement).substr(0, 30))) << written;
+            }
+        }
+    }
+}
+
 TEST(FigureTextReader, QuestionsReadTheirDefinitionAndMoveWithAPaste) {
     const std::string text = "<de_figure>k57(1,2,3,\"config(type=\\\"multiple\\\");question(text=\\\"Q \\\\\\\"x\\\\\\\"\\\");"
                              "response(text=\\\"a\\\",correct=\\\"on\\\",value=\\\"0.5\\\");\");</de_figure>";

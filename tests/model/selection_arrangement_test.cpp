@@ -10,6 +10,12 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
+#include "core/geometry/container_boxes.h"
+#include "core/geometry/model3_objects.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/media_objects.h"
+#include "core/objects/media_payloads.h"
+#include "core/objects/sliders.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +288,94 @@ TEST_F(ArrangementTest, FreePointsAndTheirShapesAlignWithoutStandIns) {
     EXPECT_DOUBLE_EQ(2.0, at(centre).x);  // the circle's left edge on x = 1
     EXPECT_DOUBLE_EQ(3.0, at(rim).x);
     EXPECT_EQ(1, g_moved_notices);
+}
+
+// Objects that hold their own frame: sliders, containers and questions hang
+// from their top-left corner, images and 3D models are centred on their
+// position (2, 3); all are 4 x 2 but the question, which is as large as its
+// layout. Each is aligned with a free point and moves through its setter.
+TEST_F(ArrangementTest, WidgetsImagesAndModelsAlignByTheirFrames) {
+    play_kinds(nullptr);
+    enum { SLIDER, CONTAINER, QUESTION, IMAGE, MODEL };
+    struct Case {
+        int which;
+        bool centred;   // else hanging from the top-left corner
+    } cases[] = {
+        {SLIDER, false}, {CONTAINER, false}, {QUESTION, false}, {IMAGE, true}, {MODEL, true},
+    };
+    const Point2D position = {2, 3};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.which);
+        FigureObject *object = nullptr;
+        switch (c.which) {
+        case SLIDER:
+            object = create_slider(figure->objects);
+            ASSERT_EQ(1, change_slider_size(object, 4, 2));
+            ASSERT_EQ(1, change_slider_position(object, &position));
+            break;
+        case CONTAINER:
+            object = create_container(figure->objects);
+            ASSERT_EQ(1, change_container_size(object, 4, 2));
+            ASSERT_EQ(1, change_container_position(object, &position));
+            break;
+        case QUESTION:
+            // Its size is its layout's.
+            object = create_mcq(figure->objects);
+            ASSERT_EQ(1, change_mcq_position(object, &position));
+            break;
+        case IMAGE:
+            object = create_free_media(figure->objects);
+            ASSERT_EQ(1, store_free_media_position(object, &position));
+            get_media_object_data(object)->width = 4;
+            get_media_object_data(object)->height = 2;
+            break;
+        case MODEL:
+            object = create_free_model3(figure->objects);
+            ASSERT_EQ(1, store_free_model3_position(object, &position));
+            ASSERT_EQ(1, store_model3_size(object, 4, 2));
+            break;
+        }
+        ASSERT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        int *ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
+        ids[0] = 1;
+        object->layer_ids = ids;
+        object->layer_count = 1;
+        double w = 4, h = 2;
+        if (c.which == QUESTION) {
+            ASSERT_EQ(1, query_mcq_size(object, &w, &h));
+            ASSERT_GT(w, 0.0);
+        }
+        const Box2D expected = c.centred ? Box2D{position.x - w / 2, position.y - h / 2, position.x + w / 2,
+                                                 position.y + h / 2}
+                                         : Box2D{position.x, position.y - h, position.x + w, position.y};
+        Box2D box;
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(expected.xmin, box.xmin);
+        EXPECT_DOUBLE_EQ(expected.ymin, box.ymin);
+        EXPECT_DOUBLE_EQ(expected.xmax, box.xmax);
+        EXPECT_DOUBLE_EQ(expected.ymax, box.ymax);
+
+        FigureObject *p = point(-3, 10);
+        select({p, object});
+        g_moved_notices = 0;
+        for (int mode : {ALIGN_LEFT, ALIGN_TOP}) {
+            ArrangeOperation dry = {0, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &dry));
+            EXPECT_EQ(1, dry.would_change);
+            ArrangeOperation run = {1, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+        }
+        // The box's left side on x = -3 and its top on y = 10; the point stays.
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(-3.0, box.xmin);
+        EXPECT_DOUBLE_EQ(10.0, box.ymax);
+        EXPECT_DOUBLE_EQ(w, box.xmax - box.xmin);
+        EXPECT_DOUBLE_EQ(-3.0, at(p).x);
+        EXPECT_DOUBLE_EQ(10.0, at(p).y);
+        EXPECT_EQ(2, g_moved_notices);
+        clear_figure(figure);
+    }
 }
 
 TEST_F(ArrangementTest, TwoObjectsAreNotDistributed) {

@@ -448,6 +448,54 @@ TEST(AttributesView, RequestsAsTheCoreSeesThemAndTheirUndoSteps) {
     EXPECT_EQ(2, p.undoSteps());
 }
 
+// A fill colour picked fills every object it reaches, also when only some of
+// them were filled (the check box partly checked): one step, undone at once.
+TEST(AttributesView, AFillColourPickedFillsEveryObjectItColours) {
+    struct Case {
+        const char *name;
+        bool firstFilled;
+        Qt::CheckState shownBefore;
+    } cases[] = {
+        {"none filled", false, Qt::Unchecked},
+        {"some filled", true, Qt::PartiallyChecked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        FigureObject *first = p.circle(0), *second = p.circle(4);
+        p.give({first, second}, intValue(4, 0));
+        if (c.firstFilled) p.give({first}, intValue(4, 1));
+        reset_document_undo(p.core());
+        p.select({first, second});
+        EXPECT_EQ(c.shownBefore, p.w<QCheckBox>("filledCheckBox")->checkState());
+        Palette *fill = p.view->fillPicker();
+        QMenu *menu = qobject_cast<QMenu *>(fill->popup);
+        ASSERT_NE(nullptr, menu);
+        menu->popup(QPoint(200, 200));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QPoint redCell = fill->cellsLabel()->cellCentre(16);
+        QTest::mousePress(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
+        QTest::mouseRelease(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
+        menu->close();
+        for (FigureObject *disk : {first, second}) {
+            StyleAttributes style = {};
+            get_object_style(disk, p.figure(), &style);
+            EXPECT_EQ(1, style.filled);
+            EXPECT_DOUBLE_EQ(1.0, style.fill_color[0]);
+            EXPECT_DOUBLE_EQ(0.0, style.fill_color[1]);
+        }
+        EXPECT_EQ(Qt::Checked, p.w<QCheckBox>("filledCheckBox")->checkState());
+        EXPECT_EQ(1, p.undoSteps());
+        const int firstIndex = p.indexOf(first), secondIndex = p.indexOf(second);
+        ASSERT_TRUE(p.document.undo());
+        StyleAttributes undone = {};
+        get_object_style(p.at(firstIndex), p.figure(), &undone);
+        EXPECT_EQ(c.firstFilled ? 1 : 0, undone.filled);
+        get_object_style(p.at(secondIndex), p.figure(), &undone);
+        EXPECT_EQ(0, undone.filled);
+    }
+}
+
 TEST(AttributesView, KeyboardReachesEveryControl) {
     Panel p;
     FigureObject *a = p.point(0, 0);
