@@ -363,6 +363,14 @@ static void apply_kind_defaults(StyleAttributes *s, FigureObject *object) {
     }
 }
 
+// The style of the object alone, passed on to nothing.
+static int store_own_style(const StyleAttributes *style, FigureObject *object) {
+    StoredStyle stored;
+    if (!read_object_stored_style(object, &stored)) return 0;
+    pack_object_style(style, &stored);
+    return write_object_stored_style(&stored, object);
+}
+
 int apply_default_style(FigureObject *object, Figure *figure) {
     if (!object || !figure) return 0;
     StyleAttributes style;
@@ -388,6 +396,10 @@ int apply_default_style(FigureObject *object, Figure *figure) {
     if (figure->callbacks.services.get_class_default_style && object_class != 0 &&
         figure->callbacks.services.get_class_default_style(figure, object_class, &style) == 1) {
         style.display_flags = 0;
+        // A group made of pieces that already wear their colours (snapped
+        // block patterns) takes its default for itself: handing its fill to
+        // the members would wipe theirs.
+        if (object->kind == KIND_GROUP) return store_own_style(&style, object);
         return set_object_style(figure, &style, object);
     }
 
@@ -399,6 +411,7 @@ int apply_default_style(FigureObject *object, Figure *figure) {
     style.display_flags = 0;
     apply_family_defaults(&style, object->kind);
     apply_kind_defaults(&style, object);
+    if (object->kind == KIND_GROUP) return store_own_style(&style, object);
     return set_object_style(figure, &style, object);
 }
 

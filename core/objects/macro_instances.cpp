@@ -326,47 +326,56 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_MODEL3, copy_models},
 };
 
+// The initials of the macro being applied: a defining point that is an
+// initial itself takes its place from its own input, never from the push of
+// another initial (a point A and the line AB as inputs).
+struct PushContext {
+    int initial_count;
+    FigureObject *const *initials;
+};
+
 // Moves a defining point of an initial; a parent that is not a free point
-// (or is missing) stays where it is.
-static void push_point(FigureObject *object, int index, const Point2D *to) {
+// (or is missing), or that is an initial, stays where it is.
+static void push_point(const PushContext *context, FigureObject *object, int index, const Point2D *to) {
     if (!object->parents || index >= object->parent_count) return;
     FigureObject *point = object->parents[index];
     if (!point || point->kind != KIND_POINT_FREE || !isfinite(to->x) || !isfinite(to->y)) return;
+    if (context && is_among(point, context->initial_count, context->initials)) return;
     place_free_point(point, to);
     invalidate_dependants(point);
 }
 
-static void push_defining_points(FigureObject *d, FigureObject *s) {
+static void push_defining_points(const PushContext *context, FigureObject *d, FigureObject *s) {
     const int kind = d->kind;
     if (kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_SEGMENT_BY_TWO_POINTS) {
         const LineData *line = get_line_data(static_cast<const FigureObject *>(d));
-        push_point(d, 0, &line->first);
+        push_point(context, d, 0, &line->first);
         if (kind != KIND_LINE_BY_POINT_AND_DIRECTION && kind != KIND_LINE_RAY_BY_POINT_AND_DIRECTION)
-            push_point(d, 1, &line->second);
+            push_point(context, d, 1, &line->second);
     } else if (kind == KIND_LINE_VECTOR_BY_TWO_POINTS || kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS) {
         const VectorData *vector = get_vector_data(static_cast<const FigureObject *>(d));
-        push_point(d, 0, &vector->start);
-        if (kind == KIND_LINE_VECTOR_BY_TWO_POINTS) push_point(d, 1, &vector->end);
+        push_point(context, d, 0, &vector->start);
+        if (kind == KIND_LINE_VECTOR_BY_TWO_POINTS) push_point(context, d, 1, &vector->end);
     } else if (kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
         const CircleData *circle = get_circle_data(static_cast<const FigureObject *>(d));
-        push_point(d, 0, &circle->centre);
+        push_point(context, d, 0, &circle->centre);
         if (kind == KIND_CIRCLE_BY_CENTER_AND_POINT) {
             const Point2D on = {circle->centre.x + circle->radius * cos(circle->phase),
                                 circle->centre.y + circle->radius * sin(circle->phase)};
-            push_point(d, 1, &on);
+            push_point(context, d, 1, &on);
         }
     } else if (kind == KIND_CIRCLE_ARC_BY_THREE_POINTS) {
         const ArcData *arc = get_arc_data(static_cast<const FigureObject *>(d));
-        push_point(d, 0, &arc->first_end);
-        push_point(d, 2, &arc->second_end);
+        push_point(context, d, 0, &arc->first_end);
+        push_point(context, d, 2, &arc->second_end);
         if (s->kind == KIND_CIRCLE_ARC_BY_THREE_POINTS && s->parent_count > 1 && s->parents[1]) {
             Point2D *middle = get_point_coords(s->parents[1]);
-            if (middle) push_point(d, 1, middle);
+            if (middle) push_point(context, d, 1, middle);
         }
     } else if (kind == KIND_POLYGON_BY_N_POINTS) {
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         for (int i = 0; i < polygon->vertex_count && i < d->parent_count; ++i)
-            push_point(d, i, &polygon->vertices[i]);
+            push_point(context, d, i, &polygon->vertices[i]);
     } else if (kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         if (polygon->vertex_count < 1) return;
@@ -375,8 +384,8 @@ static void push_defining_points(FigureObject *d, FigureObject *s) {
             centre.x += polygon->vertices[i].x / polygon->vertex_count;
             centre.y += polygon->vertices[i].y / polygon->vertex_count;
         }
-        push_point(d, 0, &centre);
-        push_point(d, 1, &polygon->vertices[0]);
+        push_point(context, d, 0, &centre);
+        push_point(context, d, 1, &polygon->vertices[0]);
     }
 }
 
@@ -386,12 +395,12 @@ static int copy_through_row(int instance_kind, FigureObject *destination, Figure
     return 0;
 }
 
-int copy_object_geometry(FigureObject *destination, FigureObject *source, int push) {
+static int copy_geometry(FigureObject *destination, FigureObject *source, int push, const PushContext *context) {
     int kind = 0;
     if (!destination || !source || !match_macro_instance_kind(&kind, source, destination, nullptr)) return 0;
     int copied = copy_through_row(kind, destination, source);
     if (!push) return copied;
-    if (copied) push_defining_points(destination, source);
+    if (copied) push_defining_points(context, destination, source);
     invalidate_dependants(destination);
     // The copy stands as the initial's value: recomputing it from its own
     // parents would undo it for the kinds whose points cannot be pushed.
@@ -399,6 +408,10 @@ int copy_object_geometry(FigureObject *destination, FigureObject *source, int pu
     destination->defined = copied;
     mark_pick_entry_stale(destination);
     return copied;
+}
+
+int copy_object_geometry(FigureObject *destination, FigureObject *source, int push) {
+    return copy_geometry(destination, source, push, nullptr);
 }
 
 int copy_macro_instance_payload(FigureObject *target, const FigureObject *source) {
@@ -457,8 +470,19 @@ int evaluate_macro_instance(FigureObject *instance) {
             o->evaluated = 0;
             mark_pick_entry_stale(o);
         }
-    for (int i = 0; i < data->initial_count; ++i)
-        if (!copy_object_geometry(data->initial_objects[i], instance->parents[i + 1], 1)) return 0;
+    // The initials take their inputs parents first, in the private list's
+    // order: an initial built on another one (the line AB beside its point
+    // A) comes after it, so that copying A does not send AB back to its own
+    // defining points.
+    const PushContext context = {data->initial_count, data->initial_objects};
+    int copied = 0;
+    for (FigureObject *o = data->objects->first; o; o = o->next)
+        for (int i = 0; i < data->initial_count; ++i) {
+            if (data->initial_objects[i] != o) continue;
+            if (!copy_geometry(o, instance->parents[i + 1], 1, &context)) return 0;
+            ++copied;
+        }
+    if (copied != data->initial_count) return 0;
     // A trace instance keeps its stamps across evaluations: the private trace,
     // shared by every instance of the macro, takes them before it records one
     // more.

@@ -5,6 +5,7 @@
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/geometry/circles.h"
+#include "core/geometry/lines.h"
 #include "core/geometry/point_objects.h"
 #include "core/objects/traces.h"
 #include "core/model/builders.h"
@@ -165,6 +166,54 @@ TEST_F(MacroInstancesTest, CircleThroughPointMacroAppliedThenDragged) {
     if (degenerate) {
         evaluate_object(degenerate);
         EXPECT_NEAR(0, get_circle_data(degenerate)->radius, 1e-12);
+    }
+}
+
+// A point given as an input keeps its input when another input is built on
+// it (the point A and the line or segment AB), whatever the order the author
+// picked them in: the other input's copy does not push the point to that
+// input's own first point.
+TEST_F(MacroInstancesTest, AnInitialPointUnderAnotherInitialKeepsItsOwnInput) {
+    struct Case {
+        const char *name;
+        int segment;       // the other input: 0 the line AB, 1 the segment AB
+        int point_first;   // the point is the first input
+    } cases[] = {
+        {"point A, then line AB", 0, 1},
+        {"line AB, then point A", 0, 0},
+        {"point A, then segment AB", 1, 1},
+        {"segment AB, then point A", 1, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        // The definition: the perpendicular to AB at A.
+        FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 4, 1);
+        FigureObject *ab = k.segment ? create_segment(list, a, b) : create_line_by_two_points(list, a, b);
+        FigureObject *perpendicular = create_perpendicular_line(list, ab, a);
+        ASSERT_TRUE(ab && perpendicular);
+        FigureObject *initials[2] = {k.point_first ? a : ab, k.point_first ? ab : a};
+        FigureObject *macro = create_macro(list, initials, 2, &perpendicular, 1);
+        ASSERT_NE(nullptr, macro);
+        // Applied to P = (10, 0) and the horizontal QR at y = 5: the
+        // perpendicular to QR through P is the vertical x = 10.
+        FigureObject *p = create_free_point(list, 10, 0);
+        FigureObject *q = create_free_point(list, 20, 5), *r = create_free_point(list, 21, 5);
+        FigureObject *qr = k.segment ? create_segment(list, q, r) : create_line_by_two_points(list, q, r);
+        FigureObject *parents[3] = {macro, k.point_first ? p : qr, k.point_first ? qr : p};
+        FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+        ASSERT_NE(nullptr, instance);
+        ASSERT_EQ(1, evaluate_object(instance));
+        const LineData *line = get_line_data(instance);
+        ASSERT_NE(nullptr, line);
+        EXPECT_NEAR(10, line->first.x, 1e-9);
+        EXPECT_NEAR(10, line->second.x, 1e-9);
+        EXPECT_GT(fabs(line->second.y - line->first.y), 1e-9);
+        // The author's point moved to P, not to Q.
+        Point2D *initial = get_point_coords(get_macro_initial_object(macro, k.point_first ? 0 : 1));
+        EXPECT_EQ(10, initial->x);
+        EXPECT_EQ(0, initial->y);
     }
 }
 

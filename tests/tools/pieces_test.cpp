@@ -8,6 +8,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
+#include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
 #include "core/tools/drag.h"
 #include "core/tools/pieces.h"
@@ -273,6 +274,67 @@ TEST_F(PiecesTest, BlockPatternReleaseGroups) {
         EXPECT_EQ(k.groups_after, groups());
         EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
         EXPECT_NE(nullptr, get_outermost_group(fixed));
+    }
+}
+
+// The document's palette gives a new group its own style, unfilled and green
+// by default; the snapped pieces keep theirs, whatever the grouping does.
+int unfilled_green_default(Figure *, int, StyleAttributes *style) {
+    style->filled = 0;
+    const double green[4] = {0, 1, 0, 1};
+    for (int i = 0; i < 4; ++i) style->fill_color[i] = green[i];
+    return 1;
+}
+
+TEST_F(PiecesTest, GroupingKeepsEachPiecesOwnFill) {
+    struct Case {
+        const char *name;
+        int grouped_fixed, grouped_moved;
+    } cases[] = {
+        {"no group: a new one holds both", 0, 0},
+        {"the fixed piece's group takes the other", 1, 0},
+        {"two groups go into a new one", 1, 1},
+    };
+    const double red[4] = {1, 0.1, 0.1, 1};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        figure->callbacks.services.get_class_default_style = unfilled_green_default;
+        std::vector<FigureObject *> pieces = {square({0, 0}, 0, 2, STATE_BLOCK_PATTERN),
+                                              square({10, 0}, 0, 2, STATE_BLOCK_PATTERN),
+                                              square({0, 8}, 0, 2, STATE_BLOCK_PATTERN),
+                                              square({10, 12}, 0, 2, STATE_BLOCK_PATTERN)};
+        for (FigureObject *piece : pieces) {
+            StyleAttributes style;
+            ASSERT_EQ(1, get_object_style(piece, figure, &style));
+            style.filled = 1;
+            for (int i = 0; i < 4; ++i) style.fill_color[i] = red[i];
+            ASSERT_EQ(1, set_object_style(figure, &style, piece));
+        }
+        FigureObject *fixed = pieces[0], *moved = pieces[1];
+        if (k.grouped_fixed) {
+            FigureObject *g = keep(create_group(list));
+            add_object_to_group(g, fixed);
+            add_object_to_group(g, pieces[2]);
+        }
+        if (k.grouped_moved) {
+            FigureObject *g = keep(create_group(list));
+            add_object_to_group(g, moved);
+            add_object_to_group(g, pieces[3]);
+        }
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        ASSERT_EQ(1, group_snapped_pieces(figure));
+        for (FigureObject *piece : pieces) {
+            StyleAttributes style;
+            ASSERT_EQ(1, get_object_style(piece, figure, &style));
+            EXPECT_EQ(1, style.filled);
+            for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(red[i], style.fill_color[i]) << i;
+        }
+        StyleAttributes own;
+        ASSERT_EQ(1, get_object_style(get_outermost_group(fixed), figure, &own));
+        EXPECT_EQ(0, own.filled) << "the group itself takes the palette's style";
     }
 }
 
