@@ -298,6 +298,13 @@ int restore_object_media(CoreDocument *document) {
     int restored = 0;
     for (int i = 0; i < get_ptr_array_count(document->set_aside_media);) {
         MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[i]);
+        // The same bytes added again since (a library item clicked anew)
+        // are in the list already: the entry set aside is not needed.
+        if (find_media(document, entry->key)) {
+            remove_ptr_array_at(i, document->set_aside_media);
+            free_media_entry(entry);
+            continue;
+        }
         int used = 0;
         for (FigureObject *object = document->figure->objects->first; object && !used; object = object->next)
             used = object_uses_media(object, entry->type, entry->key);

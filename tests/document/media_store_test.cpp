@@ -227,6 +227,17 @@ TEST(MediaStore, UndoBringsBackTheMediumOfARestoredObject) {
         ASSERT_EQ(1, redo_document(document));
         EXPECT_EQ(1, is_media_unused(document, c.type, c.groups, key));
         EXPECT_NE(nullptr, find_media(document, key));
+
+        // Removed again, then the same bytes added anew before the undo: the
+        // list keeps one entry under the key.
+        release_media(document, c.type, c.groups, key);
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, nullptr, length, c.bytes, key));
+        ASSERT_EQ(1, undo_document(document));
+        int entries = 0;
+        for (int i = 0; i < get_ptr_array_count(document->media); ++i)
+            entries += strcmp(static_cast<MediaEntry *>(document->media->items[i])->key, key) == 0;
+        EXPECT_EQ(1, entries);
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key));
         free_document(document);
     }
 }
