@@ -300,6 +300,10 @@ private:
     QPrinter *printer = nullptr;
     QImage *missingImage = nullptr;
     SoundMap sounds;   // the playing sounds by the name their script gave
+    // Changes the queued scripts made (a page they turned, the new page's own
+    // scripts), signalled at the next pass; their page turn has already
+    // stopped the sounds of the page left.
+    uint32_t carriedChanges = 0;
     int flags;
     CoreDocument *core = nullptr;
     bool untitled = true;

@@ -46,8 +46,15 @@ void Document::setActive(bool a) {
 void Document::processChanges() {
     uint32_t c = take_document_changes(core);
     if (c & CHANGE_PAGES) stopAllSounds();
+    c |= carriedChanges;
+    carriedChanges = 0;
     if (c & CHANGE_HOST_ACTIONS) {
         if (PtrArray *list = take_pending_host_actions(core, 1)) {
+            // A page the scripts turned (their goto_page has just run) stops
+            // the sounds of the page left before their own sounds start, not
+            // at the next pass, which would silence them as well.
+            carriedChanges = take_document_changes(core);
+            if (carriedChanges & CHANGE_PAGES) stopAllSounds();
             while (get_ptr_array_count(list) > 0) {
                 ActionScript *script = static_cast<ActionScript *>(pop_front_ptr_array(list));
                 runHostAction(script);
@@ -57,7 +64,12 @@ void Document::processChanges() {
         }
     }
     // A page turned by an action is signalled in this same pass.
-    if (application_services::turnPageEnabled()) c |= take_document_changes(core);
+    if (application_services::turnPageEnabled()) {
+        const uint32_t later = take_document_changes(core) | carriedChanges;
+        c |= later;
+        // Scripts queued meanwhile (the new page's own) run at the next pass.
+        carriedChanges = later & CHANGE_HOST_ACTIONS;
+    }
     if (c & CHANGE_NEXT_PAGE) Q_EMIT documentNextPage();
     if (c & CHANGE_PREVIOUS_PAGE) Q_EMIT documentPreviousPage();
     if (c & (CHANGE_CONTENT | CHANGE_PAGE_STRUCTURE | CHANGE_SELECTION | CHANGE_SELECTION_VALUES)) {

@@ -190,8 +190,11 @@ void SoundMap::playSound(const QString &name, int repeat, int volume, const QStr
 }
 
 void SoundMap::stopSound(const QString &name) {
-    while (sounds.contains(name)) {
-        SoundClip *clip = sounds.take(name);
+    // The name may be one of the map's own keys (stopAllSounds, purgeSounds),
+    // which take() frees with its entry.
+    const QString key = name;
+    while (sounds.contains(key)) {
+        SoundClip *clip = sounds.take(key);
         if (clip) {
             clip->stop();
             delete clip;

@@ -19,6 +19,12 @@ bool SoundClip::play() {
     const QString lower = file.toLower();
     if (!lower.endsWith(QLatin1String(".wav")) && !lower.endsWith(QLatin1String(".mp3")))
         return false;
+    // The media service opens the file on this thread: a pipe or a device
+    // under a sound's name would wait there for ever. A missing file is left
+    // to the service, which reports it.
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile())
+        return false;
     auto *candidate = new QMediaPlayer(this);
     if (candidate->availability() != QMultimedia::Available) {
         delete candidate;

@@ -28,7 +28,9 @@ public:
     // Kept with the clip, limited to 0..100; the output volume is not changed.
     void setVolume(int volume);
     // Starts playing from the beginning; false (and no player) for a name
-    // that does not end in .wav or .mp3 or when no media service is there.
+    // that does not end in .wav or .mp3, that names something other than a
+    // regular file (a pipe, a device, a folder), or when no media service is
+    // there.
     bool play();
     void stop();
     bool isStopped() const;

@@ -8,6 +8,8 @@
 #include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/tool_state_queries.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_properties.h"
 #include "core/base/object_record.h"
@@ -206,24 +208,28 @@ static MediaEntry *take_released_media(CoreDocument *document, int type, int gro
     return entry;
 }
 
-void release_media(CoreDocument *document, int type, int groups, const char *key) {
-    free_media_entry(take_released_media(document, type, groups, key));
-}
-
 static int find_set_aside_index(CoreDocument *document, const char *key) {
     for (int i = 0; i < get_ptr_array_count(document->set_aside_media); ++i)
         if (strcmp(static_cast<MediaEntry *>(document->set_aside_media->items[i])->key, key) == 0) return i;
     return -1;
 }
 
-void release_background_media(CoreDocument *document, const char *key) {
-    MediaEntry *entry = take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key);
+// An entry that left the list is kept for an undo or a redo that brings back
+// what shows it; one entry per key is enough.
+static void set_media_aside(CoreDocument *document, MediaEntry *entry) {
     if (!entry) return;
-    // One entry per key is enough to bring the image back.
-    if (find_set_aside_index(document, key) >= 0 ||
+    if (find_set_aside_index(document, entry->key) >= 0 ||
         (!document->set_aside_media && !(document->set_aside_media = create_ptr_array(MEDIA_LIST_CAPACITY))) ||
         append_ptr_array(document->set_aside_media, entry) != 0)
         free_media_entry(entry);
+}
+
+void release_media(CoreDocument *document, int type, int groups, const char *key) {
+    set_media_aside(document, take_released_media(document, type, groups, key));
+}
+
+void release_background_media(CoreDocument *document, const char *key) {
+    set_media_aside(document, take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key));
 }
 
 int restore_background_media(CoreDocument *document, const char *key) {
@@ -277,9 +283,42 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
     }
     if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return 0;
     if (!document->figure || !document->figure->objects) return 1;
-    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+    // What a tool shows while it works (the armed media tool's item under the
+    // pointer) is not the page's yet, as for saving.
+    const int tool_in_progress = is_tool_in_progress(document->figure);
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
+        if (tool_in_progress && is_tool_made(object)) continue;
         if (object_uses_media(object, type, key)) return 0;
+    }
     return 1;
+}
+
+int restore_object_media(CoreDocument *document) {
+    if (!document || !document->figure || !document->figure->objects) return 0;
+    int restored = 0;
+    for (int i = 0; i < get_ptr_array_count(document->set_aside_media);) {
+        MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[i]);
+        // The same bytes added again since (a library item clicked anew)
+        // are in the list already: the entry set aside is not needed.
+        if (find_media(document, entry->key)) {
+            remove_ptr_array_at(i, document->set_aside_media);
+            free_media_entry(entry);
+            continue;
+        }
+        int used = 0;
+        for (FigureObject *object = document->figure->objects->first; object && !used; object = object->next)
+            used = object_uses_media(object, entry->type, entry->key);
+        if (!used || (!document->media && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) ||
+            append_ptr_array(document->media, entry) != 0) {
+            ++i;
+            continue;
+        }
+        remove_ptr_array_at(i, document->set_aside_media);
+        entry->groups = entry->type == MEDIA_MODEL ? MEDIA_GROUP_OBJECTS : MEDIA_GROUP_IMAGES;
+        restored = 1;
+    }
+    if (restored) document->changes |= CHANGE_MEDIA;
+    return restored;
 }
 
 // ---------------------------------------------------------------------------

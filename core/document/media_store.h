@@ -63,12 +63,16 @@ int get_media_data(CoreDocument *document, const char *key, int *out_size, const
 // The model of a model entry, read from its text on first use; none otherwise.
 Model3D *get_media_model(CoreDocument *document, const char *key);
 // Clears the group bits of the entry of that type and key; an entry left
-// without groups is removed and freed.
+// without groups leaves the list and is set aside rather than freed: an undo
+// or a redo may bring back an object that shows it (restore_object_media).
 void release_media(CoreDocument *document, int type, int groups, const char *key);
-// release_media for the background group of an image, except that an entry
-// left without groups is set aside rather than freed: an undo or a redo may
+// release_media for the background group of an image: an undo or a redo may
 // bring back a page that shows it (restore_background_media).
 void release_background_media(CoreDocument *document, const char *key);
+// Puts back into the list every entry set aside that an object of the figure
+// shows (images and icon buttons, 3D models), in the images or 3D-objects
+// group of its type; ORs the media-list change. 1 when the list changed.
+int restore_object_media(CoreDocument *document);
 // Puts the key back into the background group: the entry in the list gains
 // the bit, or the entry set aside under the key returns to the list. 1 when
 // the list changed, 0 when it did not or nothing holds the key.

@@ -2,6 +2,7 @@
 // registration of a step when its state differs, undo and redo, the saved
 // position, and the document's three channels.
 #include "core/document/undo_history.h"
+#include "core/document/media_store.h"
 
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
@@ -352,8 +353,13 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
     if (undo_captures_nothing(document) || !snapshot->data) return 0;
     switch (channel) {
     case UNDO_CHANNEL_FIGURE:
+    {
         context->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
-        return restore_figure(snapshot, document);
+        const int result = restore_figure(snapshot, document);
+        // An object brought back may show a medium removed since.
+        restore_object_media(document);
+        return result;
+    }
     case UNDO_CHANNEL_STRUCTURE:
     {
         context->changes |= CHANGE_PAGE_STRUCTURE;

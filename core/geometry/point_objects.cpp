@@ -529,9 +529,13 @@ static int step_point_on_support(FigureObject *object, AnimationStep *step) {
     const Point2D *vertices;
     int n;
     if (read_line_points(support, &p, &q, &type) == 1) {
+        // Asked whether it can move, a point on a line answers yes even while
+        // the line has no direction (not worked out yet, as while a figure is
+        // read, or its points together for now), as one on a circle does; a
+        // step then finds it cannot advance and waits.
+        if (!step || step->distance == 0) return 1;
         Point2D u = {q.x - p.x, q.y - p.y};
         if (normalize_vector(&u) != 1) return 0;
-        if (!step || step->distance == 0) return 1;
         Point2D target = {data->position.x + step->distance * u.x, data->position.y + step->distance * u.y};
         if (project_point_on_line(&p, &q, LINE_TYPE_LINE, &target, &s, nullptr, nullptr) != 1) return 0;
         double dx = s * (q.x - p.x), dy = s * (q.y - p.y);

@@ -124,6 +124,39 @@ TEST(ViewText, AnAnimatedPointWithoutSettingsStaysAnimated) {
     EXPECT_EQ(view_part(text), view_part(write_buffer(copy.figure, nullptr)));
 }
 
+// A point animated along its support is read back animated whatever the
+// support: the read does not ask the path before the figure is worked out,
+// so a point on a segment, a line or a ray keeps running after a save and a
+// reopening, as one on a circle or a polygon does.
+TEST(ViewText, PointsAnimatedOnAnySupportAreReadBackAnimated) {
+    const struct Case {
+        const char *support;
+        const char *point;
+    } cases[] = {
+        {"create_segment(3,1,2);", "create_pointon(4,3,-2,-3,0.5);"},
+        {"create_line2pts(3,1,2);", "create_pointon(4,3,-2,-3,0.5);"},
+        {"create_ray2pts(3,1,2);", "create_pointon(4,3,-2,-3,0.5);"},
+        {"create_circle2pts(3,1,2);", "create_pointon(4,3,-6,5,1.5);"},
+        {"create_freepoint(5,0,4);create_polygon(3,1,2,5);", "create_pointon(4,3,-2,-3,0.5);"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.support);
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                                             "create_freepoint(1,-6,-3);\ncreate_freepoint(2,2,-3);\n") +
+                                 c.support + "\n" + c.point +
+                                 "\n</de_figure>\n<cg_view version=\"1.0.1\" format=\"1.0\">\n"
+                                 "animate(4,3,cms,1,1);\n</cg_view>\n";
+        ViewFigure f;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), f.figure, nullptr));
+        FigureObject *point = object_with_file_id(&f, 4);
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(KIND_POINT_ON, point->kind);
+        EXPECT_NE(0u, point->flags & STATE_ANIMATED);
+        const std::string view = view_part(write_buffer(f.figure, nullptr));
+        EXPECT_NE(std::string::npos, view.find(",3,cms,1,1);")) << view;  // the writer numbers the objects anew
+    }
+}
+
 TEST(ViewText, FreezeTimerOnlyTakesTheTimerNumber) {
     struct Case {
         const char *symbol;

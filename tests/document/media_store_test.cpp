@@ -11,6 +11,11 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/document/model3d.h"
+#include "core/document/document_input.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/base/tool_ids.h"
+#include "core/base/tool_settings.h"
 #include "core/objects/media_payloads.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +125,121 @@ TEST(MediaStore, UnusedMediaAreThoseNoObjectNames) {
         }
     }
     free_document(document);
+}
+
+// The image or model that the armed media tool shows under the pointer is
+// the tool's, not the page's: it does not keep its medium in use, so the
+// panel can still remove a medium whose last object was deleted. Placed, the
+// object does use it.
+TEST(MediaStore, TheArmedToolsPreviewDoesNotUseItsMedium) {
+    static const char SCENE[] = "<scene/>";
+    const struct Case {
+        const char *name;
+        int type, tool, groups;
+        const char *bytes;
+    } cases[] = {
+        {"image", MEDIA_IMAGE, TOOL_MEDIA, MEDIA_GROUP_IMAGES, "abc"},
+        {"model", MEDIA_MODEL, TOOL_MODEL3, MEDIA_GROUP_OBJECTS, SCENE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, nullptr, (int)strlen(c.bytes), c.bytes, key));
+        ToolSettings settings;
+        memset(&settings, 0, sizeof settings);
+        settings.media_width = settings.media_height = 2;
+        settings.model_extent[0] = settings.model_extent[1] = settings.model_extent[2] = 2;
+        if (c.type == MEDIA_IMAGE)
+            settings.media_key = key;
+        else
+            settings.model_key = key;
+        ASSERT_EQ(1, set_current_tool(document, c.tool, 0, &settings));
+        document_pointer_move(document, 0, 0, 40, 40);
+        int previews = 0;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next) ++previews;
+        ASSERT_EQ(1, previews) << "the tool shows its item under the pointer";
+        EXPECT_EQ(1, is_media_unused(document, c.type, c.groups, key));
+        document_pointer_press(document, 1, 0, 40, 40);
+        document_pointer_release(document, 1, 0, 40, 40);
+        set_current_tool(document, TOOL_POINTER, 0, nullptr);
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key)) << "placed";
+        free_document(document);
+    }
+}
+
+// Deleting the last image or model that shows a medium, then removing the
+// medium from the panel, then undoing the deletion brings the object back
+// with its medium: the removed entry is kept for the undo, bytes and all. A
+// medium that no restored object names stays away; a redo leaves the medium
+// in the list, unused, as the panel can remove it again.
+TEST(MediaStore, UndoBringsBackTheMediumOfARestoredObject) {
+    static const char SCENE[] = "<scene/>";
+    const struct Case {
+        const char *name;
+        int type, groups;
+        const char *bytes;
+    } cases[] = {
+        {"image", MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc"},
+        {"model", MEDIA_MODEL, MEDIA_GROUP_OBJECTS, SCENE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "", other[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        const int length = (int)strlen(c.bytes);
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, "shown", length, c.bytes, key));
+        ASSERT_EQ(1, add_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "xyz", other));
+        FigureObject *object = c.type == MEDIA_IMAGE ? create_free_media(document->figure->objects)
+                                                     : create_free_model3(document->figure->objects);
+        ASSERT_NE(nullptr, object);
+        if (c.type == MEDIA_IMAGE)
+            get_media_object_data(object)->file_name = duplicate_text(key);
+        else
+            ASSERT_EQ(1, store_model3_file_name(object, key));
+        ASSERT_EQ(0, is_media_unused(document, c.type, c.groups, key));
+
+        ASSERT_EQ(1, set_object_selected(document->figure, object, 1));
+        ASSERT_EQ(1, delete_selection(document));
+        ASSERT_EQ(1, can_undo(document));
+        ASSERT_EQ(1, is_media_unused(document, c.type, c.groups, key));
+        release_media(document, c.type, c.groups, key);
+        release_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, other);
+        ASSERT_EQ(nullptr, find_media(document, key));
+        document->changes = 0;
+
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key)) << "the object is back";
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry) << "and so is its medium";
+        EXPECT_EQ(c.type, entry->type);
+        EXPECT_EQ(c.groups, entry->groups);
+        EXPECT_STREQ("shown", entry->file_name);
+        int size = 0;
+        const char *data = nullptr;
+        ASSERT_EQ(1, get_media_data(document, key, &size, &data));
+        EXPECT_EQ(std::string(c.bytes), std::string(data, size));
+        EXPECT_EQ(nullptr, find_media(document, other)) << "named by no object";
+        EXPECT_NE(0u, document->changes & CHANGE_MEDIA);
+
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(1, is_media_unused(document, c.type, c.groups, key));
+        EXPECT_NE(nullptr, find_media(document, key));
+
+        // Removed again, then the same bytes added anew before the undo: the
+        // list keeps one entry under the key.
+        release_media(document, c.type, c.groups, key);
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, nullptr, length, c.bytes, key));
+        ASSERT_EQ(1, undo_document(document));
+        int entries = 0;
+        for (int i = 0; i < get_ptr_array_count(document->media); ++i)
+            entries += strcmp(static_cast<MediaEntry *>(document->media->items[i])->key, key) == 0;
+        EXPECT_EQ(1, entries);
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key));
+        free_document(document);
+    }
 }
 
 TEST(MediaStore, CountsAndListsByTypeAndGroup) {

@@ -473,3 +473,30 @@ TEST(UndoHistory, ATimerKeepsItsUnitThroughUndoAndRedo) {
         free_document(document);
     }
 }
+
+// Undoing an edit beside a point animated along a segment leaves it running:
+// the undo reads the figure back as a file is read.
+TEST(UndoHistory, APointAnimatedOnASegmentRunsOnAfterAnUndo) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    static const char TEXT[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                               "create_freepoint(1,-6,-3);\ncreate_freepoint(2,2,-3);\ncreate_segment(3,1,2);\n"
+                               "create_pointon(4,3,-2,-3,0.5);\n</de_figure>\n"
+                               "<cg_view version=\"1.0.1\" format=\"1.0\">\nanimate(4,3,cms,0,1);\n</cg_view>\n";
+    ASSERT_EQ(1, read_figure_buffer(TEXT, (int)strlen(TEXT), document->figure, nullptr));
+    auto animated = [document] {
+        for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+            if (object->kind == KIND_POINT_ON) return (object->flags & STATE_ANIMATED) != 0;
+        return false;
+    };
+    ASSERT_TRUE(animated());
+    reset_document_undo(document);
+    ASSERT_EQ(1, begin_undo_point(document, 0));
+    ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+    ASSERT_EQ(1, commit_undo_point(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_TRUE(animated());
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_TRUE(animated());
+    free_document(document);
+}

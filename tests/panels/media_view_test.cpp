@@ -24,6 +24,8 @@
 #include "app/document.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/pages.h"
+#include "core/document/document_input.h"
 #include "core/document/tool_table.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -344,4 +346,35 @@ TEST(MediaView, FrenchAndScreenshot) {
             EXPECT_TRUE(p.host.grab().toImage().save(QStringLiteral(BUILD_DIR "/screenshots/media-panel.png")));
         }
     }
+}
+
+// An image placed, then deleted: its medium is unused, and clicking it arms
+// the tool, whose item under the pointer is not a use, so the medium can be
+// removed. Undoing the deletion brings the image back with its medium.
+TEST(MediaView, DeletedImagesMediumRemovedThenUndone) {
+    Panel p;
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("a.png", pngBytes(Qt::red))}));
+    QListWidget *list = p.view->media2dList();
+    const QString a = list->item(0)->data(Qt::UserRole).toString();
+    p.click(list, 0);
+    ASSERT_EQ(99, p.tool());
+    p.place();
+    ASSERT_FALSE(p.document.isMediaUnused(1, 1, a));
+    p.document.setPointerTool();
+    select_all(p.core());
+    ASSERT_EQ(1, delete_selection(p.core()));
+    p.document.processChanges();
+    ASSERT_TRUE(p.document.isMediaUnused(1, 1, a));
+    p.click(list, 0);  // the pointer is still over the page: the tool shows the image there
+    ASSERT_EQ(99, p.tool());
+    EXPECT_TRUE(p.button("removeButton")->isEnabled());
+    p.view->on_removeButton_clicked();
+    EXPECT_EQ(0, p.mediaCount(1));
+    EXPECT_EQ(0, list->count());
+
+    ASSERT_TRUE(p.document.undo());
+    EXPECT_FALSE(p.document.isMediaUnused(1, 1, a)) << "the image is back";
+    EXPECT_EQ(1, get_media_type(p.core(), a.toLatin1().constData())) << "with its medium";
+    ASSERT_EQ(1, list->count());
+    EXPECT_EQ(a, list->item(0)->data(Qt::UserRole).toString());
 }

@@ -10,6 +10,7 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "core/document/document_scripts.h"
+#include "core/document/pages.h"
 #include "panels/sound_clip.h"
 
 class DocumentUrlCatcher : public QObject {
@@ -71,6 +72,66 @@ TEST(DocumentHostActions, CommandsRunThroughTheDocument) {
     }
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
+    QDir::setCurrent(start);
+}
+
+// Silent 8 kHz 8-bit mono PCM, long enough to be still playing when looked at.
+static QByteArray silentWave(int seconds) {
+    const int samples = 8000 * seconds;
+    QByteArray wave("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\0\0\0\0", 44);
+    const quint32 riff = 36 + samples, data = samples;
+    for (int i = 0; i < 4; ++i) {
+        wave[4 + i] = char(riff >> (8 * i));
+        wave[40 + i] = char(data >> (8 * i));
+    }
+    return wave + QByteArray(samples, '\x80');
+}
+
+// A script that plays a sound and turns the page (in either order) is heard:
+// the page it turns stops the sounds of the page left, not its own, and the
+// new page's own sound starts at the next pass beside it. A page turned by
+// the user still stops every sound.
+TEST(DocumentHostActions, TheSoundOfTheScriptThatTurnsThePageKeepsPlaying) {
+    QTemporaryDir folder;
+    const QString start = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    for (const char *name : {"bell.wav", "enter.wav"})
+        ASSERT_TRUE(writeTextFile(folder.path() + QLatin1Char('/') + QLatin1String(name), silentWave(5)));
+    const QString bell = QStringLiteral("bell.wav"), enter = QStringLiteral("enter.wav");
+    const struct Case {
+        const char *name;
+        const char *first, *firstArguments, *second, *secondArguments;
+        bool bellPlays;
+    } cases[] = {
+        {"sound, then page", "play_sound", "\"bell.wav\",1", "goto_page", "next", true},
+        {"page, then sound", "goto_page", "next", "play_sound", "\"bell.wav\",1", true},
+        {"sound, then the user turns the page", "play_sound", "\"bell.wav\",1", nullptr, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        while (get_page_count(core) < 2) ASSERT_EQ(1, insert_page(core));
+        ASSERT_EQ(1, set_current_page(core, 2, 0));
+        ASSERT_EQ(1, set_page_action(core, "onEnter(play_sound(\"enter.wav\",1))"));
+        ASSERT_EQ(1, set_current_page(core, 1, 0));
+        document.processChanges();
+        ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.first, c.firstArguments));
+        if (c.second) ASSERT_EQ(1, add_pending_host_action(core, "onClick", c.second, c.secondArguments));
+        document.processChanges();
+        if (!c.second) {
+            ASSERT_TRUE(document.soundMap().clip(bell) && !document.soundMap().clip(bell)->isStopped());
+            ASSERT_EQ(1, set_current_page(core, 2, 1));
+            document.processChanges();
+        }
+        document.processChanges();  // the next tick
+        EXPECT_EQ(2, get_current_page_number(core));
+        SoundClip *clip = document.soundMap().clip(bell);
+        EXPECT_EQ(c.bellPlays, clip && !clip->isStopped());
+        clip = document.soundMap().clip(enter);
+        EXPECT_TRUE(clip && !clip->isStopped()) << "the new page's own sound";
+        document.stopAllSounds();
+    }
     QDir::setCurrent(start);
 }
 

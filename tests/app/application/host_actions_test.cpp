@@ -195,6 +195,43 @@ TEST_F(HostFixture, SoundsAreKeptByNameRestartedAndPurgedWhenEnded) {
     EXPECT_EQ(sounds.count(), 0);
 }
 
+// Several sounds at once: stopping them all (a page change, closing the
+// document) and purging the ended ones free each clip once, whatever the
+// order of the names; the map's own keys are not read after their entry
+// is gone.
+TEST_F(HostFixture, SeveralSoundsStopAndPurgeTogether) {
+    QByteArray wave("RIFF\x2c\x03\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x20\x03\0\0", 44);
+    wave += QByteArray(800, '\x80');
+    const QString folder = root + QLatin1String("/docs");
+    const QStringList names = {QStringLiteral("c.wav"), QStringLiteral("a.wav"), QStringLiteral("e.wav"),
+                               QStringLiteral("b.wav"), QStringLiteral("d.wav")};
+    for (const QString &name : names) ASSERT_TRUE(writeTextFile(folder + QLatin1Char('/') + name, wave));
+    struct Case {
+        const char *name;
+        QStringList ended;  // stopped before the call
+        bool all;           // stopAllSounds, else purgeSounds
+        int left;
+    } cases[] = {
+        {"stop all", {}, true, 0},
+        {"purge every one", names, false, 0},
+        {"purge some", {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("e.wav")}, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundMap sounds;
+        for (const QString &name : names) sounds.playSound(name, 50, 100, folder);
+        ASSERT_EQ(sounds.count(), names.size());
+        for (const QString &name : c.ended) sounds.clip(name)->stop();
+        if (c.all)
+            sounds.stopAllSounds();
+        else
+            sounds.purgeSounds();
+        EXPECT_EQ(sounds.count(), c.left);
+        for (const QString &name : names)
+            if (SoundClip *clip = sounds.clip(name)) EXPECT_FALSE(clip->isStopped()) << name.toStdString();
+    }
+}
+
 namespace {
 // A document that records what the host actions asked of it.
 struct RecordingTarget : HostActionTarget {

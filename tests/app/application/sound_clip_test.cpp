@@ -5,6 +5,13 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "app/application/application_fixture.h"
 #include "panels/sound_clip.h"
 
@@ -61,6 +68,35 @@ TEST_F(SoundFixture, OnlyWaveAndMp3NamesPlay) {
         clip.stop();
         EXPECT_TRUE(clip.isStopped());
     }
+}
+
+// A name that is no regular file (a pipe, a folder) is not handed to the
+// media service: opening a pipe would wait for a writer and freeze the
+// window. Such a sound is dropped at once, as one that cannot play.
+TEST_F(SoundFixture, OnlyRegularFilesAreOpened) {
+    const QString pipe = folder.path() + QLatin1String("/pipe.wav");
+    ASSERT_EQ(0, mkfifo(QFile::encodeName(pipe).constData(), 0600));
+    const QString directory = folder.path() + QLatin1String("/folder.mp3");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    // Were the pipe opened for reading, this writer lets the test end
+    // instead of hanging.
+    std::atomic<bool> done(false);
+    const QByteArray pipeName = QFile::encodeName(pipe);
+    std::thread writer([&done, &pipeName] {
+        while (!done) {
+            const int fd = open(pipeName.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+            std::this_thread::yield();
+        }
+    });
+    for (const QString &path : {pipe, directory}) {
+        SCOPED_TRACE(path.toStdString());
+        SoundClip clip(path);
+        EXPECT_FALSE(clip.play());
+        EXPECT_TRUE(clip.isStopped());
+    }
+    done = true;
+    writer.join();
 }
 
 TEST_F(SoundFixture, RepeatCountPlaysThatManyTimesThenStops) {
