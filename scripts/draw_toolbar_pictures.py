@@ -444,8 +444,7 @@ def calculator():
 
 def page_arrow(direction, double=False):
     def draw():
-        p = Picture().fill([(8, 4), (28, 4), (34, 10), (34, 36), (8, 36)], WHITE).path(
-            [(8, 4), (28, 4), (34, 10), (34, 36), (8, 36), (8, 4)], GREY, 1.4)
+        p = page_outline(Picture())
         if direction > 0:
             p.fill([(14, 12), (28, 20), (14, 28)], BLUE)
         else:
@@ -487,6 +486,40 @@ def animation():
 def timers_action():
     p = timer()
     return p.fill([(28, 28), (36, 32), (28, 36)], GREEN)
+
+def page_outline(p):
+    p.fill([(8, 4), (28, 4), (34, 10), (34, 36), (8, 36)], WHITE)
+    return p.path([(8, 4), (28, 4), (34, 10), (34, 36), (8, 36), (8, 4)], GREY, 1.4)
+
+def close_document():
+    return page_outline(Picture()).line(13, 13, 29, 29, RED, 3.0).line(29, 13, 13, 29, RED, 3.0)
+
+def reset_document():
+    p = page_outline(Picture()).arc(21, 21, 8, 0.6, 2 * math.pi - 0.3, BLUE, 2.4)
+    return p.fill([(26, 9), (32, 14), (25, 17)], BLUE)
+
+def toggle_visibility():
+    p = Picture().arc(20, 26, 16, 0.5, math.pi - 0.5, DARK, 2.0).arc(20, 6, 16, math.pi + 0.5,
+                                                                     2 * math.pi - 0.5, DARK, 2.0)
+    p.disc(20, 16, 5, BLUE)
+    # Shown and hidden swap at each click.
+    arrow(p, 20, 36, 34, 36, GREEN, 2.0, 4)
+    arrow(p, 20, 36, 6, 36, GREEN, 2.0, 4)
+    return p
+
+def speaker(p):
+    return p.fill([(4, 15), (11, 15), (19, 7), (19, 33), (11, 25), (4, 25)], DARK)
+
+def play_sound():
+    p = speaker(Picture())
+    return p.arc(19, 20, 7, -0.9, 0.9, BLUE, 2.0).arc(19, 20, 13, -0.9, 0.9, BLUE, 2.0)
+
+def stop_sound():
+    return speaker(Picture()).line(24, 14, 35, 26, RED, 2.6).line(35, 14, 24, 26, RED, 2.6)
+
+def sound_toggle():
+    p = speaker(Picture()).arc(19, 20, 7, -0.9, 0.9, BLUE, 2.0)
+    return p.disc(31, 30, 6, GREEN)
 
 def push_button():
     p = Picture().fill([(4, 10), (36, 10), (36, 30), (4, 30)], LIGHT).path([(4, 10), (36, 10), (36, 30), (4, 30)],
@@ -534,7 +567,10 @@ TOOLS = [
     ('boolean_or_tool', boolean('or')), ('boolean_not_tool', boolean('not')),
     ('virtual_calculator_tool', calculator), ('next_page_action', page_arrow(1)),
     ('previous_page_action', page_arrow(-1)), ('goto_page_action', goto_page), ('open_url_action', open_url),
-    ('open_document_action', open_document), ('print_page_action', print_page), ('hideshow_action', hideshow),
+    ('open_document_action', open_document), ('close_document_action', close_document),
+    ('reset_document_action', reset_document), ('toggle_visibility_action', toggle_visibility),
+    ('print_page_action', print_page), ('hideshow_action', hideshow), ('play_sound_action', play_sound),
+    ('stop_sound_action', stop_sound), ('sound_action', sound_toggle),
     ('animation_action', animation), ('timers_action', timers_action), ('generic_push_action', push_button),
     ('generic_toggle_action', toggle_button), ('undef_tool', undef),
 ]

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ui_base/action_parameters.h"
+#include "core/document/string_tables.h"
+
+#include <QFile>
 
 TEST(ActionParameters, UnquoteDropsOnePairOfQuotesAndUnescapes) {
     struct Case {
@@ -196,4 +199,25 @@ TEST(ActionSet, ObjectIdsGoIntoASingleObjectCommand) {
     EXPECT_EQ(notObjects.toString(), QStringLiteral("onClick(goto_page(next));"));
     ActionSet unlinked(4, QStringLiteral("onDown(hide_objects($1));onUp(show_objects($2));"));
     EXPECT_FALSE(unlinked.setObjectIds(QStringLiteral("$5")));
+}
+
+// An icon button shows the picture named by its action tool: each tool of the
+// action-button table has one, or its buttons are blank squares.
+TEST(ActionSet, EveryActionToolHasItsButtonPicture) {
+    QFile file(QStringLiteral(SOURCE_DIR "/resources/icons.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    StringTable *icons = create_string_table(nullptr, 64);
+    ASSERT_EQ(STRING_TABLE_LOADED, load_string_table(icons, xml.constData(), xml.size(), STRING_GROUP_BITMAP));
+    const char *names[] = {"previous_page_action", "next_page_action", "goto_page_action", "open_url_action",
+                           "open_document_action", "close_document_action", "reset_document_action",
+                           "toggle_visibility_action", "hideshow_action", "animation_action", "timers_action",
+                           "print_page_action", "play_sound_action", "stop_sound_action", "sound_action",
+                           "generic_push_action", "generic_toggle_action"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ActionSet::fromToolName(QString::fromLatin1(name)).isEmpty()) << "not an action tool";
+        EXPECT_EQ(1, has_bitmap_string(icons, name));
+    }
+    free_string_table(&icons);
 }
