@@ -16,17 +16,9 @@
 #include "core/model/figure_layers.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
+#include "tests/support/saved_document.h"
 
 namespace {
-
-std::string DocumentXml(CoreDocument *core) {
-    int length = 0;
-    char *text = nullptr;
-    EXPECT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
-    std::string xml(text ? text : "", (size_t)length);
-    core_free(text);
-    return xml;
-}
 
 // Points, a line, a circle and a segment on page 1, a point on page 2, four
 // pages and a page script.
@@ -62,7 +54,7 @@ TEST(DocumentRoundTrip, SavedAndReopenedGivesTheSameXml) {
             SCOPED_TRACE(std::string(locale) + extension);
             Document saved(0, nullptr);
             BuildDocument(saved.coreDocument());
-            const std::string xml = DocumentXml(saved.coreDocument());
+            const std::string xml = saved_document_xml(saved.coreDocument());
             EXPECT_NE(std::string::npos, xml.find("3.125")) << "numbers keep their point";
             DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
                 return dir.filePath(QStringLiteral("round") + QLatin1String(extension));
@@ -70,7 +62,7 @@ TEST(DocumentRoundTrip, SavedAndReopenedGivesTheSameXml) {
             ASSERT_TRUE(saved.saveasFile());
             Document opened(0, nullptr);
             ASSERT_TRUE(opened.loadFile(saved.fileName(), 0));
-            EXPECT_EQ(xml, DocumentXml(opened.coreDocument()));
+            EXPECT_EQ(xml, saved_document_xml(opened.coreDocument()));
             EXPECT_EQ(4, get_page_count(opened.coreDocument()));
             EXPECT_EQ(7, opened.coreDocument()->figure->objects->count);
             EXPECT_NE(std::string::npos, xml.find("hide_objects")) << "the page script is written";

@@ -48,6 +48,15 @@ int read_text(Figure *figure, const std::string &text, PasteOptions *options = n
     return read_figure_buffer(text.data(), (int)text.size(), figure, options);
 }
 
+// Read as a file (0), or pasted half a unit further along both axes (1).
+PasteOptions half_unit_paste(int given) {
+    PasteOptions options;
+    zero_block(sizeof options, &options);
+    options.offset_given = given;
+    options.offset_x = options.offset_y = 0.5;
+    return options;
+}
+
 // The objects of a list in file-id order (the text's order).
 std::vector<FigureObject *> by_file_id(ObjectList *list) {
     std::vector<FigureObject *> objects((size_t)list->count + 1, nullptr);
@@ -604,11 +613,8 @@ TEST(FigureTextReader, PasteGoesOnTheActiveLayerAndMovesOnScreen) {
         set_layer_flags(3, f.figure, LAYER_PICKABLE | LAYER_DRAWABLE);
         activate_layer(f.figure, 3, nullptr);
         FigureObject *existing = create_free_point(f.list(), 9, 9);
-        PasteOptions options;
-        zero_block(sizeof options, &options);
+        PasteOptions options = half_unit_paste(1);
         options.place_on_active_layer = 1;
-        options.offset_given = 1;
-        options.offset_x = options.offset_y = 0.5;
         ASSERT_EQ(1, read_text(f.figure, "<de_figure>k00(1,1,2);kat(1,a05=\"1,2\");</de_figure>", &options));
         FigureObject *pasted = f.list()->last;
         Point2D at = {0, 0};
@@ -653,10 +659,7 @@ TEST(FigureTextReader, EqualMacrosMergeAndSolidInstancesRead) {
 
 TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     OwnedFigure f;
-    PasteOptions options;
-    zero_block(sizeof options, &options);
-    options.offset_given = 1;
-    options.offset_x = options.offset_y = 0.5;
+    PasteOptions options = half_unit_paste(1);
     ASSERT_EQ(1, read_text(f.figure,
                            "<de_figure>k34(1,1,2,1,1,\"t\");k38(2,3,4,1,1,\"b\");k43(3,5,6,1,1,\"m.png\");"
                            "k00(4,0,0);k00(5,1,0);k14(6,4,5);k35(7,6,7,8,1,1,0,\"glued\");</de_figure>",
@@ -689,10 +692,7 @@ TEST(FigureTextReader, ButtonsKeepTheirBoxThroughAnEvaluation) {
             const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n") +
                                      c.statement + "\n</de_figure>";
             OwnedFigure f;
-            PasteOptions options;
-            zero_block(sizeof options, &options);
-            options.offset_given = pasted;
-            options.offset_x = options.offset_y = 0.5;
+            PasteOptions options = half_unit_paste(pasted);
             ASSERT_EQ(1, read_text(f.figure, text, &options));
             FigureObject *button = f.list()->first;
             ASSERT_NE(nullptr, button);
@@ -718,10 +718,7 @@ TEST(FigureTextReader, QuestionsReadTheirDefinitionAndMoveWithAPaste) {
     for (int offset = 0; offset <= 1; ++offset) {
         SCOPED_TRACE(offset);
         OwnedFigure f;
-        PasteOptions options;
-        zero_block(sizeof options, &options);
-        options.offset_given = offset;
-        options.offset_x = options.offset_y = 0.5;
+        PasteOptions options = half_unit_paste(offset);
         ASSERT_EQ(1, read_text(f.figure, text, &options));
         const McqData *question = get_mcq_data(f.list()->first);
         ASSERT_NE(nullptr, question);

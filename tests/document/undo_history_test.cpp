@@ -12,6 +12,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/saved_document.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_record.h"
@@ -427,17 +428,6 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     free_document(document);
 }
 
-namespace {
-std::string SavedXml(CoreDocument *document) {
-    int length = 0;
-    char *text = nullptr;
-    EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
-    std::string xml(text ? text : "", (size_t)length);
-    core_free(text);
-    return xml;
-}
-}  // namespace
-
 // Undo never rewinds a timer: its running value is kept aside while the
 // figure is read again. Its unit is no running state and comes back with the
 // figure, through the undo and the redo of each page operation.
@@ -464,12 +454,12 @@ TEST(UndoHistory, ATimerKeepsItsUnitThroughUndoAndRedo) {
         ASSERT_NE(nullptr, document);
         ASSERT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
         reset_document_undo(document);
-        ASSERT_NE(std::string::npos, SavedXml(document).find(written));
+        ASSERT_NE(std::string::npos, saved_document_xml(document).find(written));
         ASSERT_EQ(1, c.edit(document));
         ASSERT_EQ(1, undo_document(document));
-        EXPECT_NE(std::string::npos, SavedXml(document).find(written)) << "after the undo";
+        EXPECT_NE(std::string::npos, saved_document_xml(document).find(written)) << "after the undo";
         ASSERT_EQ(1, redo_document(document));
-        EXPECT_NE(std::string::npos, SavedXml(document).find(written)) << "after the redo";
+        EXPECT_NE(std::string::npos, saved_document_xml(document).find(written)) << "after the redo";
         free_document(document);
     }
 }

@@ -114,6 +114,18 @@ struct Panel {
         get_current_attribute(core(), &value);
         return value;
     }
+    // Picks a cell of the fill colour picker, as a click in its popup does.
+    void pickFillCell(int cell) {
+        Palette *fill = view->fillPicker();
+        QMenu *menu = qobject_cast<QMenu *>(fill->popup);
+        ASSERT_NE(nullptr, menu);
+        menu->popup(QPoint(200, 200));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        const QPoint centre = fill->cellsLabel()->cellCentre(cell);
+        QTest::mousePress(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseRelease(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, centre);
+        menu->close();
+    }
     // The steps on the undo stack (an Undo rebuilds the figure's objects, so
     // the tests count rather than undo, and find objects again by place).
     int undoSteps() {
@@ -345,15 +357,7 @@ TEST(AttributesView, RequestsAsTheCoreSeesThemAndTheirUndoSteps) {
     ASSERT_EQ(0, before.filled);
     reset_document_undo(p.core());
     p.select({disk});
-    Palette *fill = p.view->fillPicker();
-    QMenu *menu = qobject_cast<QMenu *>(fill->popup);
-    ASSERT_NE(nullptr, menu);
-    menu->popup(QPoint(200, 200));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    const QPoint redCell = fill->cellsLabel()->cellCentre(16);
-    QTest::mousePress(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
-    QTest::mouseRelease(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
-    menu->close();
+    p.pickFillCell(16);
     StyleAttributes after = {};
     get_object_style(disk, p.figure(), &after);
     EXPECT_EQ(1, after.filled);
@@ -468,15 +472,7 @@ TEST(AttributesView, AFillColourPickedFillsEveryObjectItColours) {
         reset_document_undo(p.core());
         p.select({first, second});
         EXPECT_EQ(c.shownBefore, p.w<QCheckBox>("filledCheckBox")->checkState());
-        Palette *fill = p.view->fillPicker();
-        QMenu *menu = qobject_cast<QMenu *>(fill->popup);
-        ASSERT_NE(nullptr, menu);
-        menu->popup(QPoint(200, 200));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        const QPoint redCell = fill->cellsLabel()->cellCentre(16);
-        QTest::mousePress(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
-        QTest::mouseRelease(fill->cellsLabel(), Qt::LeftButton, Qt::NoModifier, redCell);
-        menu->close();
+        p.pickFillCell(16);
         for (FigureObject *disk : {first, second}) {
             StyleAttributes style = {};
             get_object_style(disk, p.figure(), &style);
