@@ -341,10 +341,18 @@ static void write_appearance(XmlWriter *w, int id, const PageAppearance *appeara
 
 static void write_view_angle(XmlWriter *w, int id, int locked, double current, double initial, int keeps) {
     tabs(w, 3);
-    const int normal = !w->snapshot;
-    putf(w, "<%s value=\"%.3g\"", tag(id), finite_or_zero(normal && keeps ? current : initial));
+    if (w->snapshot) {
+        // Undo and redo give every page back the angles it was turned to,
+        // to the last bit, not only the page being viewed.
+        putf(w, "<%s value=\"%.17g\"", tag(id), finite_or_zero(initial));
+        if (locked) put(w, " locked=\"true\"");
+        if (current != initial) putf(w, " current=\"%.17g\"", finite_or_zero(current));
+        put(w, "/>\n");
+        return;
+    }
+    putf(w, "<%s value=\"%.3g\"", tag(id), finite_or_zero(keeps ? current : initial));
     if (locked) put(w, " locked=\"true\"");
-    else if (normal && !keeps && current != initial) putf(w, " current=\"%.3g\"", finite_or_zero(current));
+    else if (!keeps && current != initial) putf(w, " current=\"%.3g\"", finite_or_zero(current));
     put(w, "/>\n");
 }
 

@@ -22,8 +22,9 @@
 
 // A history of more channels than this is a caller's mistake.
 static const int MAX_UNDO_CHANNELS = 16;
-// Current page, background editing, azimuth, elevation.
-static const int PAGE_VIEW_SNAPSHOT_SIZE = 2 * (int)sizeof(int) + 2 * (int)sizeof(double);
+// Current page, background editing, azimuth, elevation, and the own layer of
+// the page viewed: the angles are that page's, whatever its number becomes.
+static const int PAGE_VIEW_SNAPSHOT_SIZE = 3 * (int)sizeof(int) + 2 * (int)sizeof(double);
 // The elevation a page view without a page records: seen from above.
 static const double NO_PAGE_ELEVATION = 90.0;
 
@@ -292,8 +293,10 @@ static int capture_page_view(UndoSnapshot *out, CoreDocument *document) {
     const Page *page = get_current_page_record(document);
     const int numbers[2] = {document->current_page, document->background_editing};
     const double angles[2] = {page ? page->azimuth : 0.0, page ? page->elevation : NO_PAGE_ELEVATION};
+    const int layer = page ? page->own_layer_id : 0;
     memcpy(data, numbers, sizeof numbers);
     memcpy(data + sizeof numbers, angles, sizeof angles);
+    memcpy(data + sizeof numbers + sizeof angles, &layer, sizeof layer);
     out->data = data;
     out->size = PAGE_VIEW_SNAPSHOT_SIZE;
     out->restore_from_current = 1;
@@ -331,19 +334,44 @@ static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) 
     return result;
 }
 
+// The number of the page whose own layer is the given one, preferring the
+// page at the given number; 0 when no page has it.
+static int page_with_own_layer(CoreDocument *document, int layer, int number) {
+    const int count = get_page_count(document);
+    if (number >= 1 && number <= count &&
+        static_cast<const Page *>(get_ptr_array_item(document->pages, number - 1))->own_layer_id == layer)
+        return number;
+    for (int i = 0; layer > 0 && i < count; ++i)
+        if (static_cast<const Page *>(get_ptr_array_item(document->pages, i))->own_layer_id == layer) return i + 1;
+    return 0;
+}
+
+// Undo restores a view taken with the structure it restores, so the page
+// viewed is at its number. Redo restores the live view onto the redone
+// structure, where that page may have moved or be gone: the user stays on
+// the page they are viewing, wherever it now is, and its angles go to it
+// alone; when it is gone, the number stays and that page keeps its angles.
 static int restore_page_view(const UndoSnapshot *snapshot, CoreDocument *document) {
     if (snapshot->size != PAGE_VIEW_SNAPSHOT_SIZE) return 0;
-    int numbers[2];
+    int numbers[2], layer = 0;
     double angles[2];
     memcpy(numbers, snapshot->data, sizeof numbers);
     memcpy(angles, snapshot->data + sizeof numbers, sizeof angles);
-    // A page view taken before pages were removed names a page within the
-    // restored structure.
-    const int count = get_page_count(document);
-    int result = set_current_page(document, numbers[0] > count ? count : numbers[0] < 1 ? 1 : numbers[0], 0);
+    memcpy(&layer, snapshot->data + sizeof numbers + sizeof angles, sizeof layer);
+    int number = page_with_own_layer(document, layer, numbers[0]);
+    const int same_page = number > 0;
+    if (!same_page) {
+        // A page view taken before pages were removed names a page within the
+        // restored structure.
+        const int count = get_page_count(document);
+        number = numbers[0] > count ? count : numbers[0] < 1 ? 1 : numbers[0];
+    }
+    int result = set_current_page(document, number, 0);
     if (numbers[1] != document->background_editing) set_background_editing(document, numbers[1]);
-    set_page_elevation(document, angles[1]);
-    set_page_azimuth(document, angles[0]);
+    if (same_page) {
+        set_page_elevation(document, angles[1]);
+        set_page_azimuth(document, angles[0]);
+    }
     return result;
 }
 

@@ -8,7 +8,10 @@
 // channel, in size or in bytes; (3) after an undo or a redo the pending step
 // holds the current state; (4) a failed capture changes nothing; (5) redo
 // restores content and structure from the redone step and the page view from
-// the live state, so that the user stays on the page and view where they are.
+// the live state, so that the user stays on the page and view where they are;
+// (6) every page comes back with the view angles it had in the state
+// restored, and the live view of a redo goes only to the page it was taken
+// on (known by its own layer), wherever that page now is.
 #pragma once
 
 #include <stdint.h>

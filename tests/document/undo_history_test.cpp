@@ -22,6 +22,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -489,4 +490,148 @@ TEST(UndoHistory, APointAnimatedOnASegmentRunsOnAfterAnUndo) {
     ASSERT_EQ(1, redo_document(document));
     EXPECT_TRUE(animated());
     free_document(document);
+}
+
+namespace {
+
+// A page's own layer (what tells pages apart across undo and redo) and its
+// view angles.
+struct PageView {
+    int layer;
+    double azimuth, elevation;
+    bool operator==(const PageView &o) const {
+        return layer == o.layer && azimuth == o.azimuth && elevation == o.elevation;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const PageView &view) {
+    return out << "{layer " << view.layer << ": " << view.azimuth << ", " << view.elevation << "}";
+}
+
+// Every page's view, in page order.
+std::vector<PageView> PageViews(CoreDocument *document) {
+    std::vector<PageView> views;
+    for (int i = 0; i < get_page_count(document); ++i) {
+        const Page *page = static_cast<const Page *>(get_ptr_array_item(document->pages, i));
+        views.push_back({page->own_layer_id, page->azimuth, page->elevation});
+    }
+    return views;
+}
+
+int ViewedLayer(CoreDocument *document) {
+    const Page *page = get_current_page_record(document);
+    return page ? page->own_layer_id : 0;
+}
+
+// What a save writes of every page's view: its angle elements and its own
+// layer, line by line.
+std::string SavedPageViews(const std::string &xml) {
+    std::string views;
+    size_t start = 0;
+    for (size_t end; (end = xml.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = xml.substr(start, end - start);
+        if (line.find("<azimuth") != std::string::npos || line.find("<elevation") != std::string::npos ||
+            line.find("main=\"true\"") != std::string::npos)
+            views += line.substr(line.find('<')) + "\n";
+    }
+    return views;
+}
+
+// The user goes to a page and turns its view (neither is an undoable edit).
+void TurnPage(CoreDocument *document, int number, double azimuth, double elevation) {
+    ASSERT_EQ(1, set_current_page(document, number, 0));
+    ASSERT_EQ(1, set_page_azimuth(document, azimuth));
+    ASSERT_EQ(1, set_page_elevation(document, elevation));
+}
+
+}  // namespace
+
+// Pages turned to different angles keep each their own angles through the
+// undo and the redo of removing or moving a page; the view the user turned
+// before a redo stays with the page it was turned on, and the user with it.
+TEST(UndoHistory, EveryPageKeepsItsOwnViewAnglesThroughUndoAndRedo) {
+    const struct Case {
+        const char *name;
+        int pages;
+        int viewed;       // the page removed or moved
+        int move_to;      // 0: removed, else moved to this position
+        int turned;       // after the undo, the user turns this page, 0 none
+    } cases[] = {
+        {"remove the turned page of two", 2, 1, 0, 0},
+        {"remove the page at 0 of two", 2, 2, 0, 0},
+        {"move the turned page of two down", 2, 1, 2, 0},
+        {"move the page at 0 of two up", 2, 2, 1, 0},
+        {"remove the first of three", 3, 1, 0, 0},
+        {"remove the middle of three", 3, 2, 0, 0},
+        {"remove the last of three", 3, 3, 0, 0},
+        {"move the first of three last", 3, 1, 3, 0},
+        {"move the last of three first", 3, 3, 1, 0},
+        {"remove, then another page turned before the redo", 3, 1, 0, 2},
+        {"remove, then the removed page turned before the redo", 3, 2, 0, 2},
+        {"move, then the moved page turned before the redo", 3, 1, 3, 1},
+        {"move, then another page turned before the redo", 3, 1, 2, 3},
+    };
+    const double angles[][2] = {{45, 30}, {0, 90}, {-20.123456789, 61.5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The document as the user left it before the edit.
+        auto prepare = [&]() -> CoreDocument * {
+            CoreDocument *document = create_document();
+            if (!document || get_page_count(document) < c.pages) return document;
+            while (get_page_count(document) > c.pages) {
+                set_current_page(document, get_page_count(document), 0);
+                remove_current_page(document);
+            }
+            for (int i = 0; i < c.pages; ++i) TurnPage(document, i + 1, angles[i][0], angles[i][1]);
+            set_current_page(document, c.viewed, 0);
+            reset_document_undo(document);
+            return document;
+        };
+        auto edit = [&](CoreDocument *document) {
+            return c.move_to ? move_current_page(document, c.move_to) : remove_current_page(document);
+        };
+        CoreDocument *document = prepare();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(c.pages, get_page_count(document));
+        const std::vector<PageView> before = PageViews(document);
+        const int viewed_before = ViewedLayer(document);
+        const std::string saved_before = saved_document_xml(document);
+        ASSERT_EQ(1, edit(document));
+
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, PageViews(document)) << "after the undo";
+        EXPECT_EQ(viewed_before, ViewedLayer(document));
+        const std::string saved_undone = saved_document_xml(document);
+        EXPECT_EQ(SavedPageViews(saved_before), SavedPageViews(saved_undone)) << "after the undo";
+        EXPECT_TRUE(saved_before == saved_undone) << "after the undo";
+
+        // What the redo should give: the edit, then the user's own view.
+        CoreDocument *expected = prepare();
+        ASSERT_NE(nullptr, expected);
+        ASSERT_EQ(1, edit(expected));
+        if (c.turned) {
+            const int layer = before[c.turned - 1].layer;
+            TurnPage(document, c.turned, 12.5, 77.25);
+            for (int i = 0; i < get_page_count(expected); ++i)
+                if (PageViews(expected)[i].layer == layer) TurnPage(expected, i + 1, 12.5, 77.25);
+        }
+        const std::vector<PageView> before_redo = PageViews(document);
+        const int viewed_before_redo = ViewedLayer(document);
+        const std::string saved_before_redo = saved_document_xml(document);
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(PageViews(expected), PageViews(document)) << "after the redo";
+        EXPECT_EQ(ViewedLayer(expected), ViewedLayer(document));
+        EXPECT_EQ(get_current_page_number(expected), get_current_page_number(document));
+        const std::string saved_expected = saved_document_xml(expected), saved_redone = saved_document_xml(document);
+        EXPECT_EQ(SavedPageViews(saved_expected), SavedPageViews(saved_redone)) << "after the redo";
+        EXPECT_TRUE(saved_expected == saved_redone) << "after the redo";
+
+        // And back again, to the state the redo started from.
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before_redo, PageViews(document)) << "after the second undo";
+        EXPECT_EQ(viewed_before_redo, ViewedLayer(document));
+        EXPECT_TRUE(saved_before_redo == saved_document_xml(document)) << "after the second undo";
+        free_document(expected);
+        free_document(document);
+    }
 }
