@@ -140,6 +140,33 @@ TEST_F(DocumentInputTest, ReleaseWithoutAPagePositionEndsThePress) {
     document_pointer_release(document, 1, 0, 30, 30);
 }
 
+
+// Clicks as the page view sends them: the release moves the pointer over the
+// vertex just placed. A concave pentagon drawn with the polygon tool keeps all
+// five of its vertices and closes on the first; the construction is one undo
+// step, and redo brings it back whole.
+TEST_F(DocumentInputTest, PolygonToolClicksKeepEveryVertex) {
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("polygon_tool"), 0, nullptr));
+    const int before = figure->objects->count;
+    const int clicks[][2] = {{100, 100}, {300, 100}, {300, 300}, {200, 200}, {100, 300}, {100, 100}};
+    for (const auto &at : clicks) {
+        document_pointer_move(document, 1, 0, at[0], at[1]);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, at[0], at[1]));
+        document_pointer_release(document, 1, 0, at[0], at[1]);
+    }
+    FigureObject *polygon = figure->objects->last;
+    ASSERT_NE(nullptr, polygon);
+    ASSERT_EQ(KIND_POLYGON_BY_N_POINTS, polygon->kind);
+    EXPECT_EQ(5, polygon->parent_count);
+    EXPECT_EQ(before + 6, figure->objects->count);
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(before, figure->objects->count);
+    ASSERT_EQ(1, redo_document(document));
+    polygon = figure->objects->last;
+    ASSERT_NE(nullptr, polygon);
+    ASSERT_EQ(KIND_POLYGON_BY_N_POINTS, polygon->kind);
+    EXPECT_EQ(5, polygon->parent_count);
+}
 // The clock stores its time and asks for a redraw once the redraw interval has
 // passed since the last draw.
 TEST_F(DocumentInputTest, ClockAsksForARedrawAfterTheInterval) {

@@ -70,6 +70,48 @@ TEST_F(ShapeToolsTest, FortyPointPolygonClosesOnItsFirstPoint) {
     }
 }
 
+// The host moves the pointer to the release position after every release, so
+// the point a click just made lies under the pointer at once. With points the
+// tool made itself, that hover must not take the last of them away: the
+// polygon goes on to its fourth and fifth vertices and closes on the first or
+// the last one.
+TEST_F(ShapeToolsTest, PolygonOfNewPointsKeepsEachVertexUnderThePointer) {
+    struct Case {
+        const char *name;
+        int close_on;  // index of the vertex clicked again to close
+        double left;   // apart from the other case's points
+    } cases[] = {
+        {"closed on its first vertex", 0, 0},
+        {"closed on its last vertex", 4, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A concave outline: the fourth vertex points inwards.
+        const Point2D at[5] = {{c.left, 0}, {c.left + 8, 0}, {c.left + 8, 6}, {c.left + 4, 3}, {c.left, 6}};
+        int before = count();
+        use(POLYGON_TOOL);
+        for (int i = 0; i < 5; ++i) {
+            click(at[i].x, at[i].y);
+            move(at[i].x, at[i].y);
+            ASSERT_EQ(i + 1, tool()->picked.count) << "after vertex " << i;
+            move(at[i].x + 0.5, at[i].y - 2);
+            ASSERT_EQ(i + 1, tool()->picked.count) << "after moving on from vertex " << i;
+        }
+        click(at[c.close_on].x, at[c.close_on].y);
+        move(at[c.close_on].x, at[c.close_on].y);
+        FigureObject *polygon = list->last;
+        ASSERT_EQ(KIND_POLYGON_BY_N_POINTS, polygon->kind);
+        ASSERT_EQ(5, polygon->parent_count);
+        for (int i = 0; i < 5; ++i) {
+            Point2D p = where(polygon->parents[i]);
+            EXPECT_NEAR(at[i].x, p.x, 0.06) << "vertex " << i;
+            EXPECT_NEAR(at[i].y, p.y, 0.06) << "vertex " << i;
+        }
+        EXPECT_EQ(before + 6, count());  // five points and the polygon
+        EXPECT_EQ(0, tool()->picked.count);
+    }
+}
+
 TEST_F(ShapeToolsTest, QuadrilateralPreviewsItsTriangle) {
     use(QUADRILATERAL_TOOL);
     click(0, 0);
