@@ -232,6 +232,17 @@ void release_background_media(CoreDocument *document, const char *key) {
     set_media_aside(document, take_released_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, key));
 }
 
+// Puts the entry set aside at index back into the media list, in the given
+// groups; 0 when memory runs out, and it stays aside.
+static int return_set_aside_media(CoreDocument *document, int index, int groups) {
+    if (!document->media && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) return 0;
+    MediaEntry *entry = static_cast<MediaEntry *>(document->set_aside_media->items[index]);
+    if (append_ptr_array(document->media, entry) != 0) return 0;
+    remove_ptr_array_at(index, document->set_aside_media);
+    entry->groups = groups;
+    return 1;
+}
+
 int restore_background_media(CoreDocument *document, const char *key) {
     if (!document || !key || !*key) return 0;
     MediaEntry *entry = find_media(document, key);
@@ -241,13 +252,7 @@ int restore_background_media(CoreDocument *document, const char *key) {
         return 1;
     }
     const int index = find_set_aside_index(document, key);
-    if (index < 0) return 0;
-    if (!document->media && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) return 0;
-    entry = static_cast<MediaEntry *>(document->set_aside_media->items[index]);
-    if (append_ptr_array(document->media, entry) != 0) return 0;
-    remove_ptr_array_at(index, document->set_aside_media);
-    entry->groups = MEDIA_GROUP_BACKGROUNDS;
-    return 1;
+    return index >= 0 && return_set_aside_media(document, index, MEDIA_GROUP_BACKGROUNDS);
 }
 
 int free_document_media(CoreDocument *document) {
@@ -305,17 +310,13 @@ int restore_object_media(CoreDocument *document) {
             free_media_entry(entry);
             continue;
         }
-        int used = 0;
-        for (FigureObject *object = document->figure->objects->first; object && !used; object = object->next)
-            used = object_uses_media(object, entry->type, entry->key);
-        if (!used || (!document->media && !(document->media = create_ptr_array(MEDIA_LIST_CAPACITY))) ||
-            append_ptr_array(document->media, entry) != 0) {
-            ++i;
+        const int groups = entry->type == MEDIA_MODEL ? MEDIA_GROUP_OBJECTS : MEDIA_GROUP_IMAGES;
+        if (!is_media_unused(document, entry->type, groups, entry->key) &&
+            return_set_aside_media(document, i, groups)) {
+            restored = 1;
             continue;
         }
-        remove_ptr_array_at(i, document->set_aside_media);
-        entry->groups = entry->type == MEDIA_MODEL ? MEDIA_GROUP_OBJECTS : MEDIA_GROUP_IMAGES;
-        restored = 1;
+        ++i;
     }
     if (restored) document->changes |= CHANGE_MEDIA;
     return restored;

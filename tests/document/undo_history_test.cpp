@@ -268,13 +268,16 @@ int DeletePoint(CoreDocument *document) {
     return commit_undo_point(document);
 }
 
+// A user's edit by name, for tables of cases.
+struct EditCase {
+    const char *name;
+    int (*edit)(CoreDocument *);
+};
+
 }  // namespace
 
 TEST(UndoHistory, EachEditIsOneStepThatUndoAndRedoRestore) {
-    const struct Case {
-        const char *name;
-        int (*edit)(CoreDocument *);
-    } cases[] = {
+    const EditCase cases[] = {
         {"move a point", MovePoint},
         {"change a style", ChangeStyle},
         {"delete with dependants", DeletePoint},
@@ -285,7 +288,7 @@ TEST(UndoHistory, EachEditIsOneStepThatUndoAndRedoRestore) {
         {"page action", [](CoreDocument *d) { return set_page_action(d, "onEnter(goto_page(2))"); }},
         {"background layer off", [](CoreDocument *d) { return set_page_background_layer(d, 0); }},
     };
-    for (const Case &c : cases) {
+    for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
@@ -441,15 +444,12 @@ TEST(UndoHistory, ATimerKeepsItsUnitThroughUndoAndRedo) {
         "create_freepoint(2,1,1);\n"
         "</de_figure>]]></cps_document></vuv_data>";
     const char written[] = "numbersymbolvalue=\"12.5,sec[1]\"";
-    const struct Case {
-        const char *name;
-        int (*edit)(CoreDocument *);
-    } cases[] = {
+    const EditCase cases[] = {
         {"insert a page", insert_page},
         {"duplicate a page", duplicate_page},
         {"move a point", MovePoint},
     };
-    for (const Case &c : cases) {
+    for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
