@@ -242,27 +242,13 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     return written;
 }
 
-static bool endsWithDocumentExtension(const QString &name, bool vuvOnly) {
-    return name.endsWith(QLatin1String(VUV_EXTENSION), Qt::CaseInsensitive) ||
-           (!vuvOnly && name.endsWith(QLatin1String(RIDA_EXTENSION), Qt::CaseInsensitive));
-}
-
 // A name typed without the document's extension gets it: written without it,
 // the file would be missing from the open dialog's list, and a published copy
-// would not be compressed. The dialog asked about replacing the name as typed
-// only, so replacing a file of the completed name is asked here. Empty when
-// the user would rather choose again.
+// would not be compressed. Empty when the user would rather choose again.
 static QString completedSaveName(QWidget *parent, const QString &choice, const QString &extension, bool vuvOnly) {
-    if (endsWithDocumentExtension(choice, vuvOnly)) return choice;
-    const QString name = choice + extension;
-    if (!QFileInfo::exists(name)) return name;
-    const QString form = QCoreApplication::translate("Document", "confirm_file_overwrite");
-    const QString shown = QDir::toNativeSeparators(name);
-    const QString text = form.contains(QLatin1String("%1")) ? form.arg(shown) : form + QLatin1Char(' ') + shown;
-    return DocumentPrompts::ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes
-               ? name
-               : QString();
+    QStringList kept{QLatin1String(VUV_EXTENSION)};
+    if (!vuvOnly) kept << QLatin1String(RIDA_EXTENSION);
+    return DocumentPrompts::completedName(parent, choice, extension, kept);
 }
 
 bool Document::saveFile() {

@@ -234,16 +234,10 @@ bool ScormPacker::savePackage() {
     QString path = DocumentPrompts::saveFileName(parentWidget, QStringLiteral("file_scorm_export_title"),
                                                  QStringLiteral("."), QStringLiteral("SCORM Zipped File (*.zip)"));
     if (path.isEmpty()) return false;
-    // A package is uploaded as a .zip: a name typed without it gets it, and
-    // since the dialog only asked about the name as typed, replacing a file of
-    // the completed name is asked here.
-    if (!path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        path += QLatin1String(".zip");
-        if (QFileInfo::exists(path) &&
-            DocumentPrompts::ask(parentWidget, QMessageBox::Question, withPath(tr("confirm_file_overwrite"), path),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    }
+    // A package is uploaded as a .zip: a name typed without it gets it.
+    const QString zip = QStringLiteral(".zip");
+    path = DocumentPrompts::completedName(parentWidget, path, zip, {zip});
+    if (path.isEmpty()) return false;
     if (writePackage(path, packageEntries(pagePicture()))) return true;
     DocumentPrompts::ask(parentWidget, QMessageBox::Critical, withPath(tr("scorm_export_error"), path), QMessageBox::Ok,
                          QMessageBox::Ok);

@@ -2,6 +2,8 @@
 #include "ui_base/document_prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -39,4 +41,19 @@ QString DocumentPrompts::detail;
 void DocumentPrompts::restoreDefaults() {
     ask = showBox;
     saveFileName = showSaveDialog;
+}
+
+QString DocumentPrompts::completedName(QWidget *parent, const QString &typed, const QString &extension,
+                                       const QStringList &kept) {
+    for (const QString &ending : kept)
+        if (typed.endsWith(ending, Qt::CaseInsensitive)) return typed;
+    const QString name = typed + extension;
+    if (!QFileInfo::exists(name)) return name;
+    const QString form = QCoreApplication::translate("DocumentPrompts", "confirm_file_overwrite");
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString text = form.contains(QLatin1String("%1")) ? form.arg(shown) : form + QLatin1Char(' ') + shown;
+    return ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+                   QMessageBox::Yes
+               ? name
+               : QString();
 }

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -26,4 +27,10 @@ struct DocumentPrompts {
     static QString detail;
     // Back to the real boxes and dialogs.
     static void restoreDefaults();
+    // The file a save dialog's typed name stands for: as typed when it ends
+    // with one of `kept` (any case), else with `extension` added. The dialog
+    // asked about replacing the name as typed only, so replacing a file of the
+    // completed name is asked here; empty when the user declines.
+    static QString completedName(QWidget *parent, const QString &typed, const QString &extension,
+                                 const QStringList &kept);
 };
