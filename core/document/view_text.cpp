@@ -39,7 +39,7 @@ const char kViewEndTag[] = "</cg_view>";
 // A view statement or tag reaching this length is damage.
 const int VIEW_STATEMENT_LIMIT = 1023;
 const int LINE_BUFFER_MINIMUM = 128;
-const int BYTES_PER_OBJECT_ESTIMATE = 48;
+const int BYTES_PER_OBJECT_ESTIMATE = 64;
 
 const FigureWriteOptions kDocumentOptions = {0, 1, 1, 0, 0, 0};
 
