@@ -574,9 +574,9 @@ int put_number_attributes(AttributeWriter *w, FigureObject *object) {
     if (object->kind == KIND_NUMBER_BUILT) {
         const BuiltNumberData *data = static_cast<const BuiltNumberData *>(get_object_payload(object));
         if (data->facet && *data->facet && !put_quoted_attribute(w, ATTRIBUTE_FACET, data->facet)) return 0;
-        if (data->random_sequence && *data->random_sequence &&
-            !put_quoted_attribute(w, ATTRIBUTE_RANDOM_SEQUENCE, data->random_sequence))
-            return 0;
+        // The values the number drew last, so that it reads back showing them.
+        const char *random = data->random_state ? data->random_state : data->random_sequence;
+        if (random && *random && !put_quoted_attribute(w, ATTRIBUTE_RANDOM_SEQUENCE, random)) return 0;
     }
     if (object->kind == KIND_NUMBER_FREE_SYMBOLIC) {
         const SymbolicNumberData *data = static_cast<const SymbolicNumberData *>(get_object_payload(object));

@@ -8,6 +8,7 @@
 #include "core/geometry/family_payloads.h"
 #include "core/graph/object_queries.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/calc_expression.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/expression_objects.h"
 #include "core/objects/object_property_texts.h"
@@ -762,6 +763,15 @@ static int compute_expression_result(FigureObject *object, BuiltNumberData *data
          result->state == NUMBER_DEFINED;
     free_string_array(name_count, names);
     release_block(values);
+    // As for a calculator result: the values drawn or replayed become the
+    // state, so that the result holds still and is saved as it is shown.
+    const ExpressionData *formula = get_expression_data(expression);
+    char *drawn = nullptr;
+    if (ok && formula->parsed && formula->parsed->random_values &&
+        calc_format_values(formula->parsed->random_values, &drawn) && drawn) {
+        release_block(data->random_state);
+        data->random_state = drawn;
+    }
     return ok;
 }
 

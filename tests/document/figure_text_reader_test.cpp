@@ -970,3 +970,47 @@ TEST(FigureTextReader, ACallersCommandIsRemappedWithTheObjectsRead) {
     EXPECT_EQ(2, f.list()->count);
     free_paste_options(&options);
 }
+
+// A number drawing random values shows the same values when its figure is
+// read back, from a file or an undo snapshot, and when it is evaluated again.
+TEST(FigureTextReader, RandomResultsKeepTheirDrawnValues) {
+    struct Case {
+        const char *name;
+        FigureObject *(*make)(ObjectList *list, FigureObject *a);
+    } cases[] = {
+        {"expression result",
+         [](ObjectList *list, FigureObject *a) {
+             FigureObject *expression = create_expression(list, "a+rand()+rand()");
+             return create_expression_result_number(list, expression, &a, 1);
+         }},
+        {"calculator result",
+         [](ObjectList *list, FigureObject *a) { return create_calculator_result_number(list, &a, 1, "$a+rand()"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedFigure f;
+        FigureObject *a = create_free_number(f.list(), 2);
+        FigureObject *number = c.make(f.list(), a);
+        ASSERT_NE(nullptr, number);
+        evaluate_all_objects(f.list(), nullptr);
+        NumberValue drawn, again;
+        ASSERT_EQ(1, read_defined_number(number, &drawn));
+        invalidate_dependants(number);
+        ASSERT_EQ(1, evaluate_object(number));
+        ASSERT_EQ(1, read_defined_number(number, &again));
+        EXPECT_EQ(drawn.value, again.value);
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure read;
+        ASSERT_EQ(1, read_text(read.figure, written));
+        evaluate_all_objects(read.list(), nullptr);
+        ASSERT_EQ(1, read_defined_number(read.list()->last, &again)) << written;
+        EXPECT_EQ(drawn.value, again.value) << written;
+        // Written again, the text holds the same values.
+        const auto values_of = [](const std::string &text) {
+            size_t at = text.find("randomsequence=\"");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('"', at + 16) - at);
+        };
+        EXPECT_NE("", values_of(written)) << written;
+        EXPECT_EQ(values_of(written), values_of(write_buffer(read.figure)));
+    }
+}
