@@ -54,6 +54,29 @@ void compute_model3d_bounds(Model3D *model) {
     store_box(whole, model);
 }
 
+void find_model3d_windings(Model3D *model) {
+    if (!model) return;
+    for (unsigned int m = 0; m < model->mesh_count; ++m) {
+        ModelMesh *mesh = &model->meshes[m];
+        mesh->winds_clockwise = 0;
+        if (!mesh->vertices || !mesh->normals || mesh->normal_count < mesh->vertex_count) continue;
+        double agreement = 0.0;
+        for (unsigned int t = 0; t < mesh->triangle_count; ++t) {
+            const int *corner = mesh->triangles + 3 * t;
+            const double *a = mesh->vertices + 3 * corner[0], *b = mesh->vertices + 3 * corner[1],
+                         *c = mesh->vertices + 3 * corner[2];
+            const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const double turn[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            for (int k = 0; k < 3; ++k) {
+                const double *n = mesh->normals + 3 * corner[k];
+                agreement += turn[0] * n[0] + turn[1] * n[1] + turn[2] * n[2];
+            }
+        }
+        mesh->winds_clockwise = agreement < 0.0;
+    }
+}
+
 static double box_size(double min, double max) { return max >= min ? max - min : 0.0; }
 
 void get_model3d_extent(const Model3D *model, double *dx, double *dy, double *dz) {

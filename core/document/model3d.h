@@ -38,6 +38,10 @@ struct ModelMesh {
     double *uvs;              // owned, uv_count x (u, v); may be absent altogether
     int *triangles;           // owned, triangle_count x three vertex indices
     ModelMaterial *material;  // borrowed from the model's materials, or none
+    // 1 when its triangles turn clockwise seen from the side their normals
+    // point to (as an imported 3D Studio mesh, whose y the import turns round),
+    // 0 when counter-clockwise (the built-in models); set by find_model3d_windings.
+    int winds_clockwise;
 };
 
 // Zero-filled at creation, owned by whoever created it, released with
@@ -65,6 +69,9 @@ int write_scene_model(TextBuffer *buffer, const Model3D *model);
 // Recomputes every mesh's box and the model's box; a model without vertices
 // keeps an empty box.
 void compute_model3d_bounds(Model3D *model);
+// Sets each mesh's winds_clockwise from how its triangles turn against its
+// normals, by the larger share; a mesh without a normal per vertex keeps 0.
+void find_model3d_windings(Model3D *model);
 // Sizes of the model's box along x, y and z: 0 on an axis where the box is
 // empty, and all 0 for no model.
 void get_model3d_extent(const Model3D *model, double *dx, double *dy, double *dz);

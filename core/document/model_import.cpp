@@ -558,5 +558,6 @@ Model3D *import_3ds_model(int preview_size, int size, const void *data, const vo
         return nullptr;
     }
     compute_model3d_bounds(model);
+    find_model3d_windings(model);
     return model;
 }

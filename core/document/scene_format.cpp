@@ -611,6 +611,7 @@ Model3D *read_scene_model(const char *text, int length) {
         return nullptr;
     }
     compute_model3d_bounds(model);
+    find_model3d_windings(model);
     return model;
 }
 

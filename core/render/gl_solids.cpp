@@ -944,7 +944,15 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
     const double z_axis[3] = {w.x, w.y, w.z}, x_axis[3] = {u.x, u.y, u.z}, y_axis[3] = {v.x, v.y, v.z};
     mult_gl_axes_matrix(z_axis, x_axis, y_axis);
     match_front_face();
-    for (unsigned i = 0; i < model->mesh_count; ++i) draw_model_mesh(&model->meshes[i], color, grow);
+    // A mesh that turns the other way round (an imported one) keeps its
+    // outside towards the viewer with the other front face.
+    GLint placed_front = GL_CCW;
+    glGetIntegerv(GL_FRONT_FACE, &placed_front);
+    const GLenum turned_front = placed_front == GL_CW ? GL_CCW : GL_CW;
+    for (unsigned i = 0; i < model->mesh_count; ++i) {
+        glFrontFace(model->meshes[i].winds_clockwise ? turned_front : (GLenum)placed_front);
+        draw_model_mesh(&model->meshes[i], color, grow);
+    }
     glDisable(GL_NORMALIZE);
     glPopMatrix();
     glFrontFace((GLenum)front_face);

@@ -10,13 +10,16 @@
 #include "core/render/gl_frame.h"
 #include "core/render/gl_lights.h"
 #include "core/render/gl_solids.h"
+#include "core/base/core_arrays.h"
 #include "core/document/model3d.h"
+#include "core/document/model_import.h"
 #include "core/document/model_placement.h"
 #include "core/render/model_drawing.h"
 #include "core/render/translucent_faces.h"
 #include "core/document/view_math.h"
 #include "gl_worker_harness.h"
 #include "support/document_fixtures.h"
+#include "support/model_3ds_fixtures.h"
 
 namespace {
 
@@ -387,6 +390,62 @@ TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
         expect_color(image_frame, pixel(320, 380), QColor(0, 0, 255));
         expect_color(image_frame, pixel(450, 350), QColor(255, 255, 0));
     }
+}
+
+// An imported 3D Studio model is drawn from outside with culling on: its
+// faces wind counter-clockwise seen from outside in the file, as 3D Studio
+// stores them, and the import turns its y round. Seen from above, a box with
+// a red lid and a grey floor shows the lid lit, not the floor from inside;
+// so does the model read back from the <scene> text a document keeps.
+TEST_F(GlFrameGl, ImportedModelShowsItsOutsideFaces) {
+    const std::string lights = read_source_file("resources/opengl/lights.xml");
+    GlResourceTexts texts = {};
+    texts.lights = lights.data();
+    texts.lights_length = (int)lights.size();
+    free_gl_resource_models();
+    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    const std::string lid = f3ds::object(
+        "lid", f3ds::trimesh(f3ds::vertices({-1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1}) +
+                             f3ds::faces({0, 1, 2, 0, 2, 3}, f3ds::face_material("red", 2))));
+    const std::string floor = f3ds::object(
+        "floor", f3ds::trimesh(f3ds::vertices({-1, -1, -1, -1, 1, -1, 1, 1, -1, 1, -1, -1}) +
+                               f3ds::faces({0, 1, 2, 0, 2, 3}, f3ds::face_material("grey", 2))));
+    const std::string bytes = f3ds::file(f3ds::material("red", f3ds::colour(0xA020, 255, 0, 0)) +
+                                         f3ds::material("grey", f3ds::colour(0xA020, 128, 128, 128)) + lid + floor);
+    Model3D *imported = import_3ds_model(0, int(bytes.size()), bytes.data(), nullptr);
+    ASSERT_NE(nullptr, imported);
+    TextBuffer scene_text = {};
+    ASSERT_EQ(1, write_scene_model(&scene_text, imported));
+    Model3D *kept = read_scene_model(scene_text.data, scene_text.length);
+    free_text_buffer(&scene_text);
+    ASSERT_NE(nullptr, kept);
+    for (Model3D *model : {imported, kept}) {
+        SCOPED_TRACE(model == imported ? "imported" : "read back from its scene text");
+        const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
+        const double corners[8] = {centre_x - half, centre_y - half, centre_x + half, centre_y - half,
+                                   centre_x + half, centre_y + half, centre_x - half, centre_y + half};
+        SceneRecord record = scene(1, 1, 1, 1);
+        const QImage image = widget_->frame([&] {
+            view(1, 90, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            set_gl_pass_state(1);
+            ASSERT_TRUE(glIsEnabled(GL_CULL_FACE));
+            const double color[4] = {1, 1, 1, 1};
+            ASSERT_EQ(1, draw_gl_placed_model(model, corners, color, 50, 0));
+            set_gl_pass_state(2);
+            set_gl_pass_state(3);
+            set_gl_pass_state(4);
+        });
+        snapshot(image, "imported_lidded_box");
+        const QColor centre = image.pixelColor(pixel(centre_x, centre_y));
+        EXPECT_GT(centre.red(), 150) << "the lid, lit: " << centre.red() << " " << centre.green() << " " << centre.blue();
+        EXPECT_LT(centre.green(), 60);
+        EXPECT_LT(centre.blue(), 60);
+    }
+    free_model3d(kept);
+    free_model3d(imported);
+    free_gl_resource_models();
 }
 
 }  // namespace
