@@ -70,6 +70,9 @@ void Document::setTool(const QString &name, bool direct) {
             command.params[1] = name == QLatin1String("pointer_tool") ? QStringLiteral("0") : QStringLiteral("1");
             set.events()[0].commands << command;
             tool = TOOL_PUSH_BUTTON;
+            // Such a button needs no settings: the mode of an action tool
+            // chosen before must not open the action dialog over it.
+            actionToolMode = 0;
         } else {
             actionToolMode = ::actionToolMode(name);
         }

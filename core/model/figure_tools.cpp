@@ -26,6 +26,7 @@
 #include "core/model/tool_rows.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
+#include "core/objects/containers.h"
 #include "core/base/property_list.h"
 #include "core/model/text_layout.h"
 #include "core/model/hover_description.h"
@@ -543,7 +544,12 @@ int on_tool_object_committed(FigureObject *object, Figure *figure) {
             set_object_flags(figure, object, 0, STATE_GHOST | STATE_HIDDEN);
         }
     }
-    if (object->kind == KIND_CONTAINER) set_property_list_text("accept=\"*\"", object);
+    if (object->kind == KIND_CONTAINER) {
+        set_property_list_text("accept=\"*\"", object);
+        // The rules the drop reads and the tokens panel shows are the
+        // container's own: without them a new container took no token.
+        store_container_properties(object, "accept=\"*\"");
+    }
     int layer = 0;
     get_active_layer(figure, &layer);
     add_object_layer(object, layer);

@@ -95,16 +95,9 @@ static int is_editable(Figure *figure, const FigureObject *object) {
     return is_edit_lock_active(figure) && is_object_edit_locked(figure, object) ? 0 : 1;
 }
 
-// A free point that carries only attached images, 3D models or glued texts.
-static int is_token(const FigureObject *object) {
-    if (object->kind != KIND_POINT_FREE || object->dependant_count == 0) return 0;
-    for (int i = 0; i < object->dependant_count; ++i) {
-        const FigureObject *d = object->dependants[i];
-        if (!d || (d->kind != KIND_MEDIA_ATTACHED && d->kind != KIND_MODEL3_ATTACHED && d->kind != KIND_TEXT_GLUE))
-            return 0;
-    }
-    return 1;
-}
+// The container's own token rule, so that a plain point, as the point tool
+// leaves it, takes classes as well as one that carries a picture or a label.
+static int is_token(const FigureObject *object) { return is_token_point(object); }
 
 static int is_model3_kind_object(const FigureObject *object) {
     return object->kind == KIND_MODEL3_FREE || object->kind == KIND_MODEL3_ATTACHED;

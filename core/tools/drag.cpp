@@ -32,6 +32,7 @@
 #include "core/model/builders.h"
 #include "core/model/figure_layers.h"
 #include "core/model/visual_effects.h"
+#include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/media_objects.h"
@@ -39,6 +40,7 @@
 #include "core/objects/mcq_questions.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/sliders.h"
+#include "core/objects/text_payloads.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -820,6 +822,13 @@ static void engage_widget(Figure *figure, const Point2D *position) {
         drag->widget_object = object;
         drag->widget_part = WIDGET_BUTTON;
         drag->widget_on_part = 1;
+        // A button that comes back up by itself acts while it is held: its
+        // release runs onUp, as it stays released.
+        const ButtonData *data = get_button_data(object);
+        if (data && data->style == BUTTON_AUTO_UP_TOGGLE) {
+            run_object_event_script("onDown", object);
+            evaluate_action_objects(figure);
+        }
         return;
     }
     Box2D box;

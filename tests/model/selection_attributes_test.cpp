@@ -256,6 +256,38 @@ TEST_F(SelectionAttributesTest, ContainerRulesAndGridsChangeOnlyWhileEmpty) {
     EXPECT_EQ(get_container_data(box)->grid_columns, 4);
 }
 
+// Every token point takes classes and properties, also a plain point as the
+// point tool leaves it; a point that other objects are built on is no token.
+TEST_F(SelectionAttributesTest, TokenPropertiesReachEveryTokenPoint) {
+    struct Case {
+        const char *name;
+        int dependant;   // 0 none, 1 a segment built on it
+        int token;
+    };
+    const Case cases[] = {
+        {"plain point", 0, 1},
+        {"point under a segment", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_figure(figure);
+        FigureObject *p = point();
+        if (c.dependant)
+            joined(make_test_object(figure->objects, KIND_LINE_SEGMENT_BY_TWO_POINTS, {p, point(0)}), 0);
+        ASSERT_EQ(refill_selection_attributes(table, 0, 1), 1);
+        AttributeValue value;
+        zero_block(sizeof value, &value);
+        value.id = ATTRIBUTE_TOKEN_PROPERTIES;
+        get_selection_attribute(&value, table);
+        EXPECT_EQ(value.state, c.token ? SINGLE : 0);
+        release_block(value.text);
+        AttributeValue classes = attribute(ATTRIBUTE_TOKEN_PROPERTIES, 0, "class=\"red\"");
+        classes.type = ATTRIBUTE_TEXT;
+        apply_selection_attribute(table, &classes);
+        EXPECT_EQ(p->properties != nullptr && p->properties->count > 0, c.token == 1);
+    }
+}
+
 TEST_F(SelectionAttributesTest, QuestionFontsReadAndRebuildTheStyleText) {
     FigureObject *mcq = joined(make_test_object(figure->objects, KIND_MCQ, {}, sizeof(McqData)));
     ASSERT_EQ(init_mcq_data(mcq), 1);

@@ -548,6 +548,11 @@ TEST_F(ActivityToolsTest, FrameDrawnByADragFromThePressToTheRelease) {
             EXPECT_NEAR(c.position.y, data->position.y, 1e-9);
             EXPECT_NEAR(std::max(c.width, data->min_width), data->width, 1e-9);
             EXPECT_NEAR(std::max(c.height, data->min_height), data->height, 1e-9);
+            // A new container takes every class until the author says otherwise.
+            char *rules = nullptr;
+            read_container_properties(frame, &rules);
+            EXPECT_STREQ("accept=\"*\"", rules);
+            release_block(rules);
         } else {
             double w = -1, h = -1;
             query_text_size(&h, frame, &w);

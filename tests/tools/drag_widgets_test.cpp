@@ -29,6 +29,7 @@
 #include "support/fake_text_metrics.h"
 #include "support/tool_fixtures.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -320,6 +321,46 @@ TEST_F(WidgetDragTest, LabelsFollowTheirCarrierUnlessDetached) {
         EXPECT_NEAR(before.y + 1, text_corner(label).y, 1e-9);
         set_object_selected(figure, segment, 0);
         set_object_selected(figure, label, 0);
+    }
+}
+
+// A toggle button runs onDown or onUp at the release on it, as its new state
+// says; one that comes back up by itself runs onDown while it is held and
+// onUp at the release, wherever the pointer is then.
+TEST_F(WidgetDragTest, ToggleButtonsRunTheirEventsAsTheyAreHeld) {
+    struct Case {
+        const char *name;
+        int style;
+        Point2D release;
+        int hidden_while_held, hidden_after, state_after;
+    } cases[] = {
+        {"toggle released on it", BUTTON_TOGGLE, {1, 0.5}, 0, 1, BUTTON_PUSHED},
+        {"toggle released off it", BUTTON_TOGGLE, {8, 8}, 0, 0, BUTTON_RELEASED},
+        {"coming back up, released on it", BUTTON_AUTO_UP_TOGGLE, {1, 0.5}, 1, 0, BUTTON_RELEASED},
+        {"coming back up, released off it", BUTTON_AUTO_UP_TOGGLE, {8, 8}, 1, 0, BUTTON_RELEASED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *target = point(-6, -6);
+        FigureObject *button = keep(create_text_button(list));
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, change_button_position(button, &at));
+        ASSERT_EQ(1, change_button_size(button, 3, 1));
+        ASSERT_EQ(1, change_button_style(button, c.style));
+        ASSERT_EQ(1, object_id(list, target));
+        const std::string id = std::to_string(target->id);
+        const std::string script = "onDown(hide_objects($" + id + "));onUp(show_objects($" + id + "))";
+        ASSERT_EQ(1, change_button_command(button, script.c_str()));
+        evaluate_object(button);
+        press({1, 0.5});
+        EXPECT_EQ(c.hidden_while_held, is_object_hidden(figure, target) ? 1 : 0);
+        move(c.release.x, c.release.y);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(c.hidden_after, is_object_hidden(figure, target) ? 1 : 0);
+        int state = 0;
+        query_button_state(button, &state);
+        EXPECT_EQ(c.state_after, state);
+        for (FigureObject *victim : {button, target}) delete_object_cascade(list, &victim, forget, figure);
     }
 }
 

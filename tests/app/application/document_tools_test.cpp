@@ -92,6 +92,8 @@ TEST_F(DocumentToolsTest, EditButtonsModeMakesButtonsOfTools) {
         {"goto_page_action", 102, "onClick(goto_page(next));", "goto_page_action", 1, 0},
         {"hideshow_action", 102, "onDown(hide_objects());onUp(show_objects());", "hideshow_action", 1, 1},
         {"generic_push_action", 102, "onClick();", "", 2, 0},
+        // A tool after an action tool that asks for settings asks for none.
+        {"circle_tool", 101, "onClick(select_tool(circle_tool,1));", "circle_tool", 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,9 +105,7 @@ TEST_F(DocumentToolsTest, EditButtonsModeMakesButtonsOfTools) {
         EXPECT_EQ(figure()->tool_parameters.button_kind, c.toggle);
         EXPECT_EQ(figure()->tool_parameters.one_shot, 1);
         EXPECT_GT(figure()->tool_parameters.button_sizes[0], 0.0);
-        if (c.tool == 102) {
-            EXPECT_EQ(document.buttonToolMode(), c.mode);
-        }
+        EXPECT_EQ(document.buttonToolMode(), c.mode);
     }
     // Leaving the mode gives back the tool of before.
     document.setEditButtonsMode(false);
