@@ -428,6 +428,7 @@ void FigureTextEdit::onColorChanged(const QColor &color) {
 
 void FigureTextEdit::onBackgroundColorChanged(const QColor &color) {
     if (!editing) return;
+    lastBackground = color;
     QTextCharFormat format;
     format.setBackground(QBrush(color));
     inner->mergeFormatOnSelection(format);
@@ -437,9 +438,11 @@ void FigureTextEdit::onBackgroundColorChanged(const QColor &color) {
 void FigureTextEdit::onFilledStateChanged(int state) {
     if (!editing) return;
     QTextCharFormat format;
-    if (state == Qt::Checked && table && table->backgroundColorButton)
-        format.setBackground(QBrush(table->backgroundColorButton->palette().color(QPalette::Button)));
-    else
+    if (state == Qt::Checked && table && table->backgroundColorButton) {
+        // A button that shows no colour holds black behind its empty brush.
+        const QBrush shown = table->backgroundColorButton->palette().brush(QPalette::Button);
+        format.setBackground(QBrush(shown.style() != Qt::NoBrush ? shown.color() : lastBackground));
+    } else
         format.setBackground(QBrush(Qt::NoBrush));
     inner->mergeFormatOnSelection(format);
     takeFocusBack();
@@ -509,6 +512,7 @@ void FigureTextEdit::refreshToolBar() {
     back.setColor(QPalette::Window, Qt::white);
     table->backgroundColorButton->setPalette(back);
     table->filledCheckBox->setChecked(background.style() != Qt::NoBrush);
+    if (background.style() != Qt::NoBrush) lastBackground = background.color();
     table->textColorPicker->setColor(foreground);
     table->backgroundColorPicker->setColor(background.color());
     editing = true;

@@ -160,4 +160,7 @@ private:
     double boxH = UNBOUNDED_HEIGHT;
     bool caretVisible = true;
     ViewDocument *owner = nullptr;
+    // What filling takes while the background button shows no colour: the
+    // last background a text here showed or was given, white before any.
+    QColor lastBackground = Qt::white;
 };

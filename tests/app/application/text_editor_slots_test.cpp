@@ -426,6 +426,32 @@ TEST(FigureTextEditWidget, ToolBarFollowsTheTextAndChangesNothingWhileItFollows)
     EXPECT_EQ(w.editor->document()->toHtml(), closed);
 }
 
+// Filling takes the colour the background button shows: none before one was
+// chosen, which must not fill black behind black text.
+TEST(FigureTextEditWidget, FillingTakesTheShownBackgroundColour) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">filled</FONT>", true);
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    auto backgroundOfSelection = [&w]() {
+        QTextCursor cursor = w.editor->textCursor();
+        cursor.setPosition(cursor.selectionEnd());
+        cursor.setPosition(cursor.selectionStart() + 1, QTextCursor::KeepAnchor);
+        return cursor.charFormat().background();
+    };
+    w.table->filledCheckBox->setChecked(true);
+    QBrush filled = backgroundOfSelection();
+    EXPECT_NE(filled.style(), Qt::NoBrush);
+    EXPECT_EQ(filled.color(), QColor(Qt::white)) << "no colour chosen yet: white, not black";
+
+    w.table->backgroundColorPicker->onRgbChanged(qRgb(255, 200, 0));
+    w.table->filledCheckBox->setChecked(false);
+    EXPECT_EQ(backgroundOfSelection().style(), Qt::NoBrush);
+    w.table->filledCheckBox->setChecked(true);
+    EXPECT_EQ(backgroundOfSelection().color(), QColor(255, 200, 0)) << "the chosen colour once there is one";
+    closeTextEditor(slots(w));
+}
+
 TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
     Window w;
     Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
