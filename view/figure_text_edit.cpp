@@ -23,6 +23,7 @@
 #include "core/model/text_editing.h"
 #include "ui_base/palette.h"
 #include "view/page_view_host.h"
+#include "view/rich_text_document.h"
 #include "view/text_editor_table.h"
 #include "view/view_document.h"
 
@@ -82,8 +83,34 @@ void ScaledTextEdit::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void ScaledTextEdit::insertFromMimeData(const QMimeData *source) {
     if (!source || !source->hasText()) return;
-    textCursor().insertText(source->text());
+    // An object character without its value would stand for nothing, unseen.
+    QString text = source->text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+QMimeData *ScaledTextEdit::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) return QTextEdit::createMimeDataFromSelection();
+    const QString selected = selection.selectedText();
+    const int start = selection.selectionStart();
+    QString text;
+    QTextCursor at(document());
+    for (int i = 0; i < selected.size(); ++i) {
+        const QChar c = selected.at(i);
+        if (c == QChar::ParagraphSeparator) {
+            text += QLatin1Char('\n');
+        } else if (c == QChar::ObjectReplacementCharacter) {
+            at.setPosition(start + i + 1);
+            text += embeddedValueText(at.charFormat());
+        } else {
+            text += c;
+        }
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 // ---------------------------------------------------------------------------

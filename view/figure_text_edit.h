@@ -57,6 +57,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Pasted data gives its characters only, in the format at the cursor.
     void insertFromMimeData(const QMimeData *source) override;
+    // Copied text shows each embedded value as its number.
+    QMimeData *createMimeDataFromSelection() const override;
 };
 
 class FigureTextEdit : public QWidget {

@@ -452,6 +452,28 @@ TEST(FigureTextEditWidget, FillingTakesTheShownBackgroundColour) {
     closeTextEditor(slots(w));
 }
 
+// A number shown in a text is copied as the digits the text shows, and a bare
+// object character pasted from elsewhere adds no unseen character.
+TEST(FigureTextEditWidget, CopyingANumberShownInATextCopiesItsDigits) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">d = <REF ref=\"1\">-</REF> cm</FONT>");
+    ASSERT_NE(nullptr, add_rich_text_value_run(text.text, 1, 0, 0, 0, 0, 1, 0, 7.26));
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    w.editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("d = 7.3 cm"));
+
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    w.editor->paste();
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("x") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("y"));
+    QApplication::clipboard()->setMimeData(data);
+    w.editor->paste();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("d = 7.3 cmxy"));
+    closeTextEditor(slots(w));
+}
+
 TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
     Window w;
     Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
