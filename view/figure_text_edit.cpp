@@ -241,6 +241,8 @@ void FigureTextEdit::updateSize() {
     w = std::min(std::max(w, 0), LARGEST_WIDGET_SIZE);
     h = std::min(std::max(h, 0), LARGEST_WIDGET_SIZE);
     resize(w, h);
+    // A tool bar below the editor moves down as the text grows.
+    if (editing && table && table->toolBar && table->toolBar->isVisible()) placeTextEditorToolBar(table);
     if (notifier && notifier->resized) {
         const int uw = rounded(textEditorScale() * w / s);
         const int uh = rounded(textEditorScale() * h / s);

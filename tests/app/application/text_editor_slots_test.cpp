@@ -474,6 +474,28 @@ TEST(FigureTextEditWidget, CopyingANumberShownInATextCopiesItsDigits) {
     closeTextEditor(slots(w));
 }
 
+// The format tool bar stays in sight: below a text at the top of the view,
+// following it as it grows, and inside the view's width.
+TEST(TextEditorSlots, TheToolBarStaysInSight) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">top</FONT>", true);
+    const TextEditorRect top = {100, 0, 200, 50};
+    beginTextEdit(slots(w), text.text, &top, nullptr);
+    ASSERT_TRUE(w.table->toolBar->isVisible());
+    EXPECT_GE(w.table->toolBar->y(), 0);
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() + w.editor->height()) << "below the text, not over it";
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QTest::keyClick(w.editor, Qt::Key_X);
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() + w.editor->height()) << "and down as the text grows";
+    closeTextEditor(slots(w));
+
+    const TextEditorRect right = {double(w.view->width()) - 20, 200, 200, 50};
+    beginTextEdit(slots(w), text.text, &right, nullptr);
+    EXPECT_LE(w.table->toolBar->x() + w.table->toolBar->sizeHint().width(), w.view->width());
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() - w.table->toolBar->sizeHint().height()) << "room above";
+    closeTextEditor(slots(w));
+}
+
 TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
     Window w;
     Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
