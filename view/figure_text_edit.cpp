@@ -23,6 +23,7 @@
 #include "core/model/text_editing.h"
 #include "ui_base/palette.h"
 #include "view/page_view_host.h"
+#include "view/rich_text_document.h"
 #include "view/text_editor_table.h"
 #include "view/view_document.h"
 
@@ -82,8 +83,34 @@ void ScaledTextEdit::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void ScaledTextEdit::insertFromMimeData(const QMimeData *source) {
     if (!source || !source->hasText()) return;
-    textCursor().insertText(source->text());
+    // An object character without its value would stand for nothing, unseen.
+    QString text = source->text();
+    text.remove(QChar::ObjectReplacementCharacter);
+    textCursor().insertText(text);
     ensureCursorVisible();
+}
+
+QMimeData *ScaledTextEdit::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection()) return QTextEdit::createMimeDataFromSelection();
+    const QString selected = selection.selectedText();
+    const int start = selection.selectionStart();
+    QString text;
+    QTextCursor at(document());
+    for (int i = 0; i < selected.size(); ++i) {
+        const QChar c = selected.at(i);
+        if (c == QChar::ParagraphSeparator) {
+            text += QLatin1Char('\n');
+        } else if (c == QChar::ObjectReplacementCharacter) {
+            at.setPosition(start + i + 1);
+            text += embeddedValueText(at.charFormat());
+        } else {
+            text += c;
+        }
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,6 +241,8 @@ void FigureTextEdit::updateSize() {
     w = std::min(std::max(w, 0), LARGEST_WIDGET_SIZE);
     h = std::min(std::max(h, 0), LARGEST_WIDGET_SIZE);
     resize(w, h);
+    // A tool bar below the editor moves down as the text grows.
+    if (editing && table && table->toolBar && table->toolBar->isVisible()) placeTextEditorToolBar(table);
     if (notifier && notifier->resized) {
         const int uw = rounded(textEditorScale() * w / s);
         const int uh = rounded(textEditorScale() * h / s);
@@ -428,6 +457,7 @@ void FigureTextEdit::onColorChanged(const QColor &color) {
 
 void FigureTextEdit::onBackgroundColorChanged(const QColor &color) {
     if (!editing) return;
+    lastBackground = color;
     QTextCharFormat format;
     format.setBackground(QBrush(color));
     inner->mergeFormatOnSelection(format);
@@ -437,9 +467,11 @@ void FigureTextEdit::onBackgroundColorChanged(const QColor &color) {
 void FigureTextEdit::onFilledStateChanged(int state) {
     if (!editing) return;
     QTextCharFormat format;
-    if (state == Qt::Checked && table && table->backgroundColorButton)
-        format.setBackground(QBrush(table->backgroundColorButton->palette().color(QPalette::Button)));
-    else
+    if (state == Qt::Checked && table && table->backgroundColorButton) {
+        // A button that shows no colour holds black behind its empty brush.
+        const QBrush shown = table->backgroundColorButton->palette().brush(QPalette::Button);
+        format.setBackground(QBrush(shown.style() != Qt::NoBrush ? shown.color() : lastBackground));
+    } else
         format.setBackground(QBrush(Qt::NoBrush));
     inner->mergeFormatOnSelection(format);
     takeFocusBack();
@@ -509,6 +541,7 @@ void FigureTextEdit::refreshToolBar() {
     back.setColor(QPalette::Window, Qt::white);
     table->backgroundColorButton->setPalette(back);
     table->filledCheckBox->setChecked(background.style() != Qt::NoBrush);
+    if (background.style() != Qt::NoBrush) lastBackground = background.color();
     table->textColorPicker->setColor(foreground);
     table->backgroundColorPicker->setColor(background.color());
     editing = true;

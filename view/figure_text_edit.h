@@ -57,6 +57,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Pasted data gives its characters only, in the format at the cursor.
     void insertFromMimeData(const QMimeData *source) override;
+    // Copied text shows each embedded value as its number.
+    QMimeData *createMimeDataFromSelection() const override;
 };
 
 class FigureTextEdit : public QWidget {
@@ -160,4 +162,7 @@ private:
     double boxH = UNBOUNDED_HEIGHT;
     bool caretVisible = true;
     ViewDocument *owner = nullptr;
+    // What filling takes while the background button shows no colour: the
+    // last background a text here showed or was given, white before any.
+    QColor lastBackground = Qt::white;
 };

@@ -459,6 +459,8 @@ void DocumentReader::read(RichText *text) {
 
 }  // namespace
 
+QString embeddedValueText(const QTextFormat &format) { return recordText(format); }
+
 void richTextToDocument(QTextDocument *document, const RichText *text, bool forEditing) {
     if (!document) return;
     document->clear();

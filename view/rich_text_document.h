@@ -15,6 +15,8 @@
 #include <QTextObjectInterface>
 
 class QPainter;
+class QString;
+class QTextFormat;
 class QTextDocument;
 struct RichText;
 
@@ -31,6 +33,10 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
 // document's; the line ends of the document's layout at its current text
 // width become forced breaks.
 void documentToRichText(QTextDocument *document, RichText *text);
+
+// The text an embedded value's character format shows (its number as the
+// text displays it); empty for a format that holds no value record.
+QString embeddedValueText(const QTextFormat &format);
 
 // Draws embedded values; registered by the text editor's documents for
 // EMBEDDED_VALUE_OBJECT_TYPE. No state of its own.

@@ -17,6 +17,7 @@
 #include <QVector>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -274,7 +275,7 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
         if (zone || number || expression) {
             table->toolBar->hide();
         } else {
-            table->toolBar->move(editor->x(), editor->y() - table->toolBar->sizeHint().height());
+            placeTextEditorToolBar(table);
             table->toolBar->show();
             table->toolBar->raise();
         }
@@ -389,7 +390,18 @@ void placeTextEditor(TextEditorTable *table) {
     toInt(std::floor(px + 0.5), &x);
     toInt(std::floor(py + 0.5), &y);
     table->editor->move(x, y);
-    if (table->toolBar) table->toolBar->move(x, y - table->toolBar->sizeHint().height());
+    placeTextEditorToolBar(table);
+}
+
+void placeTextEditorToolBar(TextEditorTable *table) {
+    if (!table || !table->editor || !table->toolBar) return;
+    const FigureTextEdit *editor = table->editor;
+    const QSize bar = table->toolBar->sizeHint();
+    int x = editor->x(), y = editor->y() - bar.height();
+    // A text at the top of the view would leave the tool bar out of sight.
+    if (y < 0) y = editor->y() + editor->height();
+    if (table->view && x + bar.width() > table->view->width()) x = std::max(0, table->view->width() - bar.width());
+    table->toolBar->move(x, y);
 }
 
 TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view) {

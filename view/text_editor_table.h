@@ -68,6 +68,9 @@ TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view);
 void freeTextEditor(TextEditorTable *table);
 // Moves the open editor and its tool bar after the view's zoom or size changed.
 void placeTextEditor(TextEditorTable *table);
+// Puts the tool bar just above the editor, or just below it when the view
+// has no room above, and inside the view's width.
+void placeTextEditorToolBar(TextEditorTable *table);
 
 // The slots, for the view's own use and for tests.
 void paintRichText(TextEditorCallbacks *table, const TextEditorRect *rect, const RichText *text, double scaleX,

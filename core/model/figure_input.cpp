@@ -12,6 +12,7 @@
 #include "core/model/figure_services.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_accessors.h"
+#include "core/graph/graph_walk.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
@@ -315,6 +316,19 @@ static void check_marked_texts(Figure *figure) {
     }
 }
 
+// Marks the texts that show the object or one of its dependants: the deletion
+// takes those too, and with them the texts' references to them.
+static int mark_showing_text(FigureObject *object, int, void *marked) {
+    for (int i = 0; i < object->back_link_count; ++i) {
+        FigureObject *holder = object->back_links[i];
+        if (holder && is_text_kind(holder->kind)) {
+            holder->flags |= STATE_TEXT_CHECK_MARK;
+            *static_cast<int *>(marked) = 1;
+        }
+    }
+    return 1;
+}
+
 int delete_selected_objects(Figure *figure) {
     if (!figure || !figure->objects) return 0;
     int tool = figure->current_tool;
@@ -329,13 +343,7 @@ int delete_selected_objects(Figure *figure) {
     FigureObject *object;
     while ((object = next_object_to_delete(figure)) != nullptr) {
         mark_auxiliary_objects(object);
-        for (int i = 0; i < object->back_link_count; ++i) {
-            FigureObject *holder = object->back_links[i];
-            if (holder && is_text_kind(holder->kind)) {
-                holder->flags |= STATE_TEXT_CHECK_MARK;
-                texts_marked = 1;
-            }
-        }
+        walk_object_graph(mark_showing_text, &texts_marked, figure, object, WALK_DEPENDANTS);
         if (figure->last_touched == object) figure->last_touched = nullptr;
         delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
         deleted = 1;

@@ -153,11 +153,25 @@ int prepare_text_object_layout(FigureObject *text_object, Figure *figure) {
     return 1;
 }
 
+// 1 when the text holds a reference to an object of the figure.
+static int has_object_reference(const RichText *text) {
+    for (const TextRun *run = text ? text->runs : nullptr; run; run = run->next) {
+        int flag = 0, slot = 0;
+        if (read_object_ref_run(run, &flag, &slot) && flag == 0) return 1;
+    }
+    return 0;
+}
+
 int prepare_text_object_for_drawing(Figure *figure, FigureObject *text_object) {
     if (!figure || !get_text_data(text_object)) return 0;
     // Only a free text, a text zone or a button keeps the box it was given;
     // a glued text or one showing linked objects is as large as its content.
-    if (text_object->link_count == 0 && text_object->parent_count == 0) return 1;
+    if (text_object->link_count == 0 && text_object->parent_count == 0) {
+        // A reference with no link left (a document saved so) shows no
+        // number: it goes, and the box fits what is left.
+        if (!has_object_reference(get_cached_rich_text(figure, text_object))) return 1;
+        text_object->layout_fresh = 0;
+    }
     return prepare_text_object_layout(text_object, figure);
 }
 

@@ -454,7 +454,10 @@ static FigureObject *create_free_object(Figure *figure, Point2D at, FigureObject
         return nullptr;
     }
     *out_number = shown;
-    if (!anchor) place_new_text(figure, text, at);
+    // A new label too starts where the click was, glued to the nearest place
+    // of its object, not to the object's first end; a label the object
+    // already had stays where it is.
+    if (text_is_new) place_new_text(figure, text, at);
     notify(figure, figure->callbacks.notices.objects_changed);
     return text;
 }

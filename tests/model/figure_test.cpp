@@ -12,6 +12,9 @@
 #include "core/base/property_list.h"
 #include "core/render/figure_renderer.h"
 #include "core/graph/object_lists.h"
+#include "core/model/text_editing.h"
+#include "core/objects/text_payloads.h"
+#include "tests/support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -432,6 +435,45 @@ TEST_F(FigureTest, ATextLeftEmptyByADeletionGoesToo) {
     ASSERT_EQ(1, delete_selected_objects(figure));
     EXPECT_EQ(0, figure->objects->count);
     EXPECT_EQ(1, g_host.deleted);
+}
+
+// A text showing a number that goes with a deleted point loses the number's
+// character, and goes too when nothing else is left in it.
+TEST_F(FigureTest, ATextLosesTheNumbersThatGoWithADeletedObject) {
+    const struct {
+        const char *markup;
+        const char *kept;  // nullptr: the text goes
+    } cases[] = {
+        {"<FONT face=\"Arial\" size=\"18\">AB = <REF ref=\"1\">-</REF> cm</FONT>",
+         "<FONT face=\"Arial\" size=\"18\">AB =  cm</FONT>"},
+        {"<FONT face=\"Arial\" size=\"18\"><REF ref=\"1\">-</REF></FONT>", nullptr},
+    };
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.markup);
+        FigureObject *a = make(KIND_POINT_FREE);
+        FigureObject *b = make(KIND_POINT_FREE);
+        FigureObject *distance = make(KIND_NUMBER_BUILT, {a, b});
+        FigureObject *text = make(KIND_TEXT_FREE);
+        ASSERT_EQ(1, change_text_content(text, c.markup));
+        int slot = 1;
+        ASSERT_EQ(LINK_ADDED, add_object_link(text, distance, &slot));
+        select(a);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_FALSE(alive(distance));
+        ASSERT_EQ(c.kept != nullptr, alive(text));
+        if (c.kept) {
+            EXPECT_STREQ(c.kept, get_text_data(text)->markup);
+            EXPECT_DOUBLE_EQ(8 * FAKE_CHAR_WIDTH / 37.8, get_text_data(text)->width) << "the box fits what is left";
+            select(text);
+        }
+        select(b);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        EXPECT_EQ(0, figure->objects->count);
+    }
+    figure->text_editor = nullptr;
 }
 
 TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {

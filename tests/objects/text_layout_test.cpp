@@ -539,6 +539,21 @@ TEST_F(TextLayoutTest, DrawingPreparesALinkedTextOnceAndShowsCurrentValues) {
     EXPECT_EQ(2u, g_drawn.size());
 }
 
+// A free text read with a reference whose number is not linked any more
+// loses the reference's character when it is drawn, and fits what is left.
+TEST_F(TextLayoutTest, DrawingDropsAReferenceLeftWithoutItsNumber) {
+    figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
+    const StyleAttributes black = pen(0, 0, 0, 1);
+    FigureObject *text = make_text(KIND_TEXT_FREE, "AB = <REF ref=\"1\">-</REF> cm", 1, 2, 9, 9);
+    EXPECT_EQ(1, draw_text_object(figure, text, &black));
+    EXPECT_EQ("AB =  cm", markup_of(text));
+    EXPECT_DOUBLE_EQ(80 / PX, get_text_data(text)->width);
+    ASSERT_EQ(1u, g_drawn.size());
+    EXPECT_EQ(1, draw_text_object(figure, text, &black));
+    EXPECT_EQ(1u, fake_calls(host, "measure").size()) << "laid out once";
+    figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = nullptr;
+}
+
 // A glued text is as large as its content: one never laid out (just edited,
 // or read with an empty box) is fitted before it is drawn, its upper edge
 // kept; a free text keeps the box it was given.

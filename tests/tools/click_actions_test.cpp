@@ -524,6 +524,50 @@ TEST_F(ClickActionsTest, FreeObjectToolsCreateAndEdit) {
     }
 }
 
+// The text tool on an object makes its label where the click was, lowered by
+// the box's height as a free text is, glued to the nearest place of the object.
+TEST_F(ClickActionsTest, ALabelStartsWhereTheObjectWasClicked) {
+    const struct {
+        const char *name;
+        Point2D press;
+        FigureObject *ClickActionsTest::*carrier;
+    } cases[] = {
+        {"a point", {4, 0}, &ClickActionsTest::b},
+        {"a segment away from its ends", {3, 0}, &ClickActionsTest::segment},
+        {"a polygon's side", {11, 0}, &ClickActionsTest::triangle},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        end_text_edit(figure);
+        use(TOOL_TEXT);
+        click(c.press.x, c.press.y);
+        FigureObject *label = get_edited_text_object(figure);
+        ASSERT_NE(nullptr, label);
+        ASSERT_EQ(KIND_TEXT_GLUE, label->kind);
+        ASSERT_EQ(this->*c.carrier, label->parents[0]);
+        ASSERT_EQ(1, evaluate_object(label));
+        Point2D position;
+        double width = 0, height = 0;
+        ASSERT_EQ(1, read_box_object_frame(label, &position, &width, &height));
+        EXPECT_NEAR(c.press.x, position.x, 1e-9);
+        EXPECT_NEAR(c.press.y - height, position.y, 1e-9);
+    }
+    // The polygon has its label: a click on another side edits it where it is.
+    FigureObject *label = get_edited_text_object(figure);
+    ASSERT_EQ(1, commit_text_edit(figure));
+    end_text_edit(figure);
+    const int before = count();
+    use(TOOL_TEXT);
+    click(10, 1);
+    EXPECT_EQ(before, count());
+    EXPECT_EQ(label, get_edited_text_object(figure));
+    Point2D position;
+    double width = 0, height = 0;
+    ASSERT_EQ(1, evaluate_object(label));
+    ASSERT_EQ(1, read_box_object_frame(label, &position, &width, &height));
+    EXPECT_NEAR(11, position.x, 1e-9);
+}
+
 TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
     FigureObject *first = text_at(20, 20);
     FigureObject *second = text_at(20, 30);

@@ -426,6 +426,76 @@ TEST(FigureTextEditWidget, ToolBarFollowsTheTextAndChangesNothingWhileItFollows)
     EXPECT_EQ(w.editor->document()->toHtml(), closed);
 }
 
+// Filling takes the colour the background button shows: none before one was
+// chosen, which must not fill black behind black text.
+TEST(FigureTextEditWidget, FillingTakesTheShownBackgroundColour) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">filled</FONT>", true);
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    auto backgroundOfSelection = [&w]() {
+        QTextCursor cursor = w.editor->textCursor();
+        cursor.setPosition(cursor.selectionEnd());
+        cursor.setPosition(cursor.selectionStart() + 1, QTextCursor::KeepAnchor);
+        return cursor.charFormat().background();
+    };
+    w.table->filledCheckBox->setChecked(true);
+    QBrush filled = backgroundOfSelection();
+    EXPECT_NE(filled.style(), Qt::NoBrush);
+    EXPECT_EQ(filled.color(), QColor(Qt::white)) << "no colour chosen yet: white, not black";
+
+    w.table->backgroundColorPicker->onRgbChanged(qRgb(255, 200, 0));
+    w.table->filledCheckBox->setChecked(false);
+    EXPECT_EQ(backgroundOfSelection().style(), Qt::NoBrush);
+    w.table->filledCheckBox->setChecked(true);
+    EXPECT_EQ(backgroundOfSelection().color(), QColor(255, 200, 0)) << "the chosen colour once there is one";
+    closeTextEditor(slots(w));
+}
+
+// A number shown in a text is copied as the digits the text shows, and a bare
+// object character pasted from elsewhere adds no unseen character.
+TEST(FigureTextEditWidget, CopyingANumberShownInATextCopiesItsDigits) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">d = <REF ref=\"1\">-</REF> cm</FONT>");
+    ASSERT_NE(nullptr, add_rich_text_value_run(text.text, 1, 0, 0, 0, 0, 1, 0, 7.26));
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    w.editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("d = 7.3 cm"));
+
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    w.editor->paste();
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("x") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("y"));
+    QApplication::clipboard()->setMimeData(data);
+    w.editor->paste();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("d = 7.3 cmxy"));
+    closeTextEditor(slots(w));
+}
+
+// The format tool bar stays in sight: below a text at the top of the view,
+// following it as it grows, and inside the view's width.
+TEST(TextEditorSlots, TheToolBarStaysInSight) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">top</FONT>", true);
+    const TextEditorRect top = {100, 0, 200, 50};
+    beginTextEdit(slots(w), text.text, &top, nullptr);
+    ASSERT_TRUE(w.table->toolBar->isVisible());
+    EXPECT_GE(w.table->toolBar->y(), 0);
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() + w.editor->height()) << "below the text, not over it";
+    QTest::keyClick(w.editor, Qt::Key_Return);
+    QTest::keyClick(w.editor, Qt::Key_X);
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() + w.editor->height()) << "and down as the text grows";
+    closeTextEditor(slots(w));
+
+    const TextEditorRect right = {double(w.view->width()) - 20, 200, 200, 50};
+    beginTextEdit(slots(w), text.text, &right, nullptr);
+    EXPECT_LE(w.table->toolBar->x() + w.table->toolBar->sizeHint().width(), w.view->width());
+    EXPECT_EQ(w.table->toolBar->y(), w.editor->y() - w.table->toolBar->sizeHint().height()) << "room above";
+    closeTextEditor(slots(w));
+}
+
 TEST(TextEditorSlots, TheOpenEditorFollowsTheViewsZoomAndSize) {
     Window w;
     Text text("<FONT face=\"Arial\" size=\"18\">follows</FONT>");
