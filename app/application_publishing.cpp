@@ -82,8 +82,21 @@ bool makeFolder(const QString &path) {
     return true;
 }
 
+// The documents of a collection are read for publishing, not opened by the
+// user: the recent-files list stays as it was.
+struct RecentFilesKept {
+    Application *application = Application::instance();
+    const QVector<QString> kept = application ? application->recentFiles() : QVector<QString>();
+    ~RecentFilesKept() {
+        if (!application || application->recentFiles() == kept) return;
+        application->clearRecentFiles();
+        for (const QString &path : kept) application->addRecentFile(path);
+    }
+};
+
 bool publishDocument(const QFileInfo &source, const QString &targetFolder) {
     const QString target = QDir(targetFolder).filePath(source.completeBaseName() + QStringLiteral(".vuv"));
+    const RecentFilesKept recentFiles;
     Document document(0, nullptr);
     // A failed load has shown the Document's own message.
     if (!document.loadFile(source.filePath(), 0)) return false;

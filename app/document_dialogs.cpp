@@ -5,6 +5,7 @@
 #include <QIntValidator>
 #include <cmath>
 
+#include "core/base/object_record.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "ui_document_properties.h"
@@ -24,6 +25,14 @@ QLocale fieldLocale(const QValidator *validator) {
 }
 
 bool sameSize(double a, double b) { return std::fabs(a - b) <= SIZE_TOLERANCE * std::max(std::fabs(a), std::fabs(b)); }
+
+// The runtime id of the document's score object; 0 when there is none.
+int scoreObjectId(Document *document) {
+    FigureObject *object = nullptr;
+    double value = 0;
+    get_document_score(document->coreDocument(), &value, &object);
+    return object ? object->id : 0;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,6 +48,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
     info = document->properties();
+    initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);
     ui->descriptionEdit->setPlainText(info.description);
     ui->keywordsEdit->setText(info.keywords);
@@ -120,6 +130,16 @@ void DocumentPropertiesDialog::accept() {
     document->setProperties(info);
     set_document_score_max(document->coreDocument(), maximum);
     QDialog::accept();
+}
+
+void DocumentPropertiesDialog::reject() {
+    // A score object picked (or cleared) on the page is part of what is
+    // cancelled: it would otherwise stay, without the maximum it needs.
+    if (scoreObjectId(document) != initialScoreId) {
+        set_document_score_object(document->coreDocument(), initialScoreId);
+        document->processChanges();
+    }
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------

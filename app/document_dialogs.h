@@ -35,6 +35,8 @@ public:
     QToolButton *scoreButton() const;
     QLabel *scoreValue() const;
     QLineEdit *scoreMaxEdit() const;
+    // Cancelling also gives back the score object the dialog opened with.
+    void reject() override;
 
 public Q_SLOTS:
     void on_scoreButton_clicked();
@@ -46,6 +48,7 @@ private:
     Document *document;
     DocumentInfo info;
     bool picking = false;
+    int initialScoreId = 0;  // runtime id of the score object when opened; 0: none
 };
 
 class DocumentSettings : public QDialog {

@@ -40,8 +40,23 @@ const unsigned long ZIP_EXTERNAL_ATTRIBUTES = 0x20;
 const int ZIP_UTF8_NAME_FLAG = 1 << 11;
 const int DEFLATE_LEVEL = 9;
 
+// Whether XML 1.0 allows the character at i (a surrogate only as a pair).
+bool isXmlCharacter(const QString &text, int i) {
+    const ushort c = text.at(i).unicode();
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    if (QChar::isHighSurrogate(c)) return i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c)) return i > 0 && text.at(i - 1).isHighSurrogate();
+    return true;
+}
+
 QString xmlEscaped(const QString &text) {
-    QString escaped = text;
+    // Characters XML refuses (a control character a paste brought in) are
+    // left out, as the document file leaves them out.
+    QString escaped;
+    escaped.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i)
+        if (isXmlCharacter(text, i)) escaped += text.at(i);
     escaped.replace(QLatin1String("&"), QLatin1String("&amp;"));
     escaped.replace(QLatin1String("<"), QLatin1String("&lt;"));
     escaped.replace(QLatin1String(">"), QLatin1String("&gt;"));

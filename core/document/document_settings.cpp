@@ -116,6 +116,19 @@ int get_document_score(CoreDocument *document, double *out_value, FigureObject *
 
 int get_document_score_max(CoreDocument *document) { return document ? document->score_max : -1; }
 
+int set_document_score_object(CoreDocument *document, int id) {
+    if (!document || !document->figure || !document->figure->objects || id < 0) return 0;
+    Figure *figure = document->figure;
+    FigureObject *object = id > 0 ? find_object_by_id(figure->objects, id) : nullptr;
+    if (id > 0 && !object) return 0;
+    begin_undo_point(document, 0);
+    if (object) set_object_score(figure, object, 1);
+    else clear_all_objects_score(figure, 0, 0);
+    commit_undo_point(document);
+    document->changes |= CHANGE_CONTENT;
+    return 1;
+}
+
 int set_document_score_max(CoreDocument *document, int n) {
     if (!document) return 0;
     if (document->score_max != n) document->settings_modified = 1;

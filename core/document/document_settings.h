@@ -37,6 +37,10 @@ int set_document_properties(CoreDocument *document, const DocumentProperties *pr
 // there is none.
 int get_document_score(CoreDocument *document, double *out_value, FigureObject **out_object);
 int get_document_score_max(CoreDocument *document);
+// Makes the object of this runtime id the score (0: none), as one undo step;
+// what a cancelled choice of the score object goes back to. 1, or 0 for an id
+// that names no object.
+int set_document_score_object(CoreDocument *document, int id);
 int set_document_score_max(CoreDocument *document, int n);
 int set_document_default_font_name(CoreDocument *document, const char *text);
 StringTable *get_document_string_table(CoreDocument *document);

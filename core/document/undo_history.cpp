@@ -234,11 +234,16 @@ static int step_document(CoreDocument *document, int redo) {
     abort_figure_tool(document->figure);
     const int animated = document->animated;
     const int locked = locked_setting(document);
+    // The page size is a saved setting that takes no undo point: a structure
+    // snapshot taken before it changed must not bring the old size back.
+    const double page_width = document->page_width, page_height = document->page_height;
     UndoContext context = {document, 0};
     int result = redo ? pop_redo_step(history, &context) : pop_undo_step(history, &context);
     document->changes |= context.changes;
     set_document_animated(document, animated);
     set_document_locked(document, locked);
+    document->page_width = page_width;
+    document->page_height = page_height;
     document->modified = 1;
     return result;
 }

@@ -569,3 +569,27 @@ TEST(ScormPacker, ATargetWithoutTheExtensionGetsZip) {
         }
     }
 }
+
+// Characters XML does not allow (control characters a paste can bring into
+// the properties) are left out of the package's texts, as the document file
+// leaves them out: the manifest and the metadata stay well-formed.
+TEST(ScormPacker, CharactersXmlRefusesAreLeftOutOfTheTexts) {
+    const DocumentInfo info = {QStringLiteral("Line\x0bTab\tEnd\x01"), QStringLiteral("a\x0c" "b\nc"),
+                               QStringLiteral("k\x1f" "w")};
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("lesson.rida")), info));
+    ScormPacker packer(document.get(), nullptr);
+    EXPECT_EQ(std::string("[LineTab\tEnd|ab\nc|kw]"),
+              packer.fillTemplate("[%%TITLE%%|%%DESCRIPTION%%|%%KEYWORDS%%]", packer.documentEntryName(),
+                                  QStringLiteral("M1"))
+                  .toStdString());
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) return;
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")));
+    extract(package, dir.path());
+    for (const char *name : {"imsmanifest.xml", "courseMetadata.xml", "course.html"}) {
+        QByteArray output;
+        EXPECT_EQ(0, runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QLatin1String(name)}, dir.path(),
+                             &output))
+            << name << ": " << output.constData();
+    }
+}

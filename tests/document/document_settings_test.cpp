@@ -4,6 +4,8 @@
 #include "core/document/pages.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
@@ -328,5 +330,45 @@ TEST(DocumentSettings, WithThePointerToolAttributesAreTheSelections) {
     get_object_style(segment, figure, &style);
     EXPECT_EQ(6, style.pen_size);
     EXPECT_EQ(2, document->style_palette[STYLE_KIND_LINE].pen_size) << "the palette stays";
+    free_document(document);
+}
+
+// The score object set by its id (0: none) is one undo step each time.
+TEST(DocumentSettings, TheScoreObjectIsSetByIdAsOneUndoStep) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ObjectList *objects = document->figure->objects;
+    FigureObject *numbers[2] = {create_free_number(objects, 3), create_free_number(objects, 4)};
+    ASSERT_TRUE(numbers[0] && numbers[1]);
+    ASSERT_EQ(1, object_id(objects, numbers[0]));
+    ASSERT_EQ(1, object_id(objects, numbers[1]));
+    const int a = numbers[0]->id, b = numbers[1]->id;
+    ASSERT_TRUE(a > 0 && b > 0 && a != b);
+    reset_document_undo(document);
+    const auto score = [document] {
+        FigureObject *object = nullptr;
+        double value = 0;
+        get_document_score(document, &value, &object);
+        return object ? object->id : 0;
+    };
+    const struct {
+        int (*step)(CoreDocument *, int);
+        int argument;
+        int result, expected;
+    } steps[] = {
+        {set_document_score_object, a, 1, a},
+        {set_document_score_object, b, 1, b},
+        {[](CoreDocument *d, int) { return undo_document(d); }, 0, 1, a},
+        {[](CoreDocument *d, int) { return redo_document(d); }, 0, 1, b},
+        {set_document_score_object, 0, 1, 0},
+        {[](CoreDocument *d, int) { return undo_document(d); }, 0, 1, b},
+        {set_document_score_object, 999, 0, b},  // no such object
+        {set_document_score_object, -1, 0, b},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        EXPECT_EQ(steps[i].result, steps[i].step(document, steps[i].argument)) << "step " << i;
+        EXPECT_EQ(steps[i].expected, score()) << "step " << i;
+    }
+    EXPECT_EQ(0, set_document_score_object(nullptr, a));
     free_document(document);
 }

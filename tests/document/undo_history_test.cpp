@@ -1,5 +1,6 @@
 #include "core/document/core_document.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/document_settings.h"
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_arrays.h"
 #include "core/document/document_input.h"
@@ -634,4 +635,31 @@ TEST(UndoHistory, EveryPageKeepsItsOwnViewAnglesThroughUndoAndRedo) {
         free_document(expected);
         free_document(document);
     }
+}
+
+// The page size is a saved setting outside the history: a size chosen after
+// some edits stays through undoing and redoing them, and reaches the file.
+TEST(UndoHistory, UndoAndRedoKeepThePageSizeChosenSince) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    create_free_point(document->figure->objects, 1, 1);
+    reset_document_undo(document);
+    ASSERT_EQ(1, MovePoint(document));
+    ASSERT_EQ(1, set_document_page_size(document, 25, 20));
+    ASSERT_EQ(1, can_undo(document));
+    const struct {
+        const char *step;
+        int (*run)(CoreDocument *);
+    } steps[] = {{"undo", undo_document}, {"redo", redo_document}, {"undo again", undo_document}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        ASSERT_EQ(1, s.run(document));
+        double width = 0, height = 0;
+        ASSERT_EQ(1, get_document_page_size(document, &width, &height));
+        EXPECT_EQ(25, width);
+        EXPECT_EQ(20, height);
+        EXPECT_NE(std::string::npos, saved_document_xml(document).find("width=\"25cm\" height=\"20cm\""));
+        EXPECT_EQ(1, is_document_modified(document));
+    }
+    free_document(document);
 }

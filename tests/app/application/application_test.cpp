@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
+#include "app/collection_prompts.h"
 #include "app/main_window.h"
 #include "ui_base/document_prompts.h"
 #include "core/base/c_locale_numbers.h"
@@ -493,4 +494,28 @@ TEST(ApplicationResources, BuiltInResourcesHoldTheVersionAndEveryModelOfTheSourc
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         EXPECT_EQ(builtIn.readAll(), source.readAll());
     }
+}
+
+// Publishing a collection reads its documents; it opens none for the user:
+// the recent-files list stays the user's own.
+TEST(ApplicationRecentFiles, PublishingACollectionLeavesTheListAsItWas) {
+    QTemporaryDir folder;
+    const QString mine = folder.path() + QLatin1String("/mine.rida");
+    ASSERT_TRUE(writeTextFile(mine, "x"));  // only its name matters
+    const QString unit = folder.path() + QLatin1String("/unit");
+    ASSERT_TRUE(QDir().mkpath(unit + QLatin1String("/sub")));
+    for (const QString name : {QStringLiteral("/a.rida"), QStringLiteral("/sub/b.rida")}) {
+        Document document(0, nullptr);
+        const QString path = unit + name;
+        ASSERT_TRUE(document.writeFile(&path, nullptr));
+    }
+    app()->clearRecentFiles();
+    ASSERT_TRUE(app()->addRecentFile(mine));
+    CollectionPrompts::chooseFolder = [unit](const QString &, const QString &) { return unit; };
+    const bool published = Application::runPublishCollection();
+    CollectionPrompts::restoreDefaults();
+    ASSERT_TRUE(published);
+    EXPECT_TRUE(QFileInfo::exists(folder.path() + QLatin1String("/unit-published/sub/b.vuv")));
+    EXPECT_EQ(app()->recentFiles(), QVector<QString>{mine});
+    app()->clearRecentFiles();
 }

@@ -409,3 +409,69 @@ TEST(DocumentSettings, ThePlayerShowsAndWritesTheStoredUndoFlag) {
         settle();
     }
 }
+
+// Cancel gives back the score object the dialog opened with, whether the
+// page gave it another one or none (a click beside every number); OK keeps
+// the pick.
+TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
+    const struct {
+        const char *name;
+        int x, y;   // where the score tool clicks
+        bool keep;  // OK instead of Cancel
+    } cases[] = {
+        {"another number, cancelled", 500, 200, false},
+        {"nothing, cancelled", 700, 450, false},
+        {"another number, accepted", 500, 200, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownCreator shown;
+        Document *document = shown.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 300, 300));
+        ASSERT_TRUE(buildNumber(document, shown.window->pageView(), 500, 200));
+        const auto scoreId = [core] {
+            FigureObject *object = nullptr;
+            double value = 0;
+            get_document_score(core, &value, &object);
+            return object ? object->id : 0;
+        };
+        // The score tool clicks near (x, y) until the score changes.
+        const auto pick = [&](int x, int y) {
+            const int before = scoreId();
+            for (int dx = 2; dx < 40 && scoreId() == before; dx += 6) {
+                document->mouseMove(0, x + dx, y + dx / 2);
+                document->mousePress(0, x + dx, y + dx / 2);
+                document->mouseRelease(0, x + dx, y + dx / 2);
+            }
+            return scoreId();
+        };
+        // The first number is the score, with its maximum, when the dialog opens.
+        document->setTool(QStringLiteral("select_score_tool"), true);
+        const int first = pick(300, 300);
+        if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
+        ASSERT_NE(first, 0);
+        set_document_score_max(core, 5);
+
+        shown.window->menuHandler()->docproperties();
+        QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+        ASSERT_TRUE(dialog);
+        dialog->scoreButton()->click();
+        ASSERT_EQ(get_current_tool(core, nullptr), 23);
+        const int picked = pick(c.x, c.y);
+        EXPECT_NE(picked, first) << "the page changed the score";
+        if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
+        ASSERT_TRUE(waitFor([&] { return dialog && dialog->isVisible(); }));
+        activate(dialog);
+        if (c.keep) {
+            dialog->scoreMaxEdit()->setFocus();
+            key(Qt::Key_Return);
+        } else {
+            key(Qt::Key_Escape);
+        }
+        settle();
+        EXPECT_FALSE(dialog);
+        EXPECT_EQ(scoreId(), c.keep ? picked : first);
+        EXPECT_EQ(get_document_score_max(core), 5);
+    }
+}
