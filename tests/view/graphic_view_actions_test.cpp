@@ -26,6 +26,10 @@
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/selection_sets.h"
+#include "core/model/object_styles.h"
+#include "core/graph/object_queries.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -333,7 +337,16 @@ TEST_F(PrintFixture, APageGoesToAPdfAsOneImageInItsPlace) {
                                 create_free_point(figure->objects, 4, 3), create_free_point(figure->objects, -4, 3)};
     FigureObject *polygon = create_polygon(figure->objects, corners, 4);
     ASSERT_NE(polygon, nullptr);
-    for (FigureObject *o = figure->objects->first; o; o = o->next) init_object_runtime(o, figure);
+    // On the page's layer, styled as the polygon tool leaves it, so that the
+    // print has the filled polygon to show besides the page's border.
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    for (FigureObject *o = figure->objects->first; o; o = o->next) {
+        init_object_runtime(o, figure);
+        add_object_layer(o, layer);
+        apply_default_style(o, figure);
+    }
+    invalidate_layer_draw_order(figure);
     const int modified = f.document->coreDocument()->modified;
     const int settingsModified = f.document->coreDocument()->settings_modified;
     const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
@@ -348,11 +361,16 @@ TEST_F(PrintFixture, APageGoesToAPdfAsOneImageInItsPlace) {
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, prefix});
     QImage page(prefix + QStringLiteral("-1.png"));
     ASSERT_FALSE(page.isNull());
-    int ink = 0;
+    int ink = 0, tinted = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 240) ++ink;
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb pixel = page.pixel(x, y);
+            if (qGray(pixel) < 240) ++ink;
+            if (qRed(pixel) > qBlue(pixel) + 20) ++tinted;
+        }
     EXPECT_GT(ink, 20);
+    // The polygon's fill and outline, 8 by 6 cm in the middle of the page.
+    EXPECT_GT(tinted, 100) << tinted;
 }
 
 TEST_F(PrintFixture, FailuresSayPrintErrorAndLeaveNoFile) {
