@@ -313,7 +313,12 @@ bool GraphicView::drawIconButton(const char *icon, double x, double y, double wi
             const QImage bitmap =
                 ResourceProvider(get_document_string_table(document->coreDocument())).image(icon);
             if (!bitmap.isNull()) {
-                painter.drawImage(8, 8, bitmap);
+                // The tool pictures are smaller than the face's 80 x 80 square:
+                // fitted into it, as a media picture is, they fill the face.
+                const QImage fitted = bitmap.size() == QSize(80, 80)
+                                          ? bitmap
+                                          : bitmap.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                painter.drawImage((80 - fitted.width()) / 2 + 8, (80 - fitted.height()) / 2 + 8, fitted);
             } else {
                 const QImage media = document->mediaImage(QString::fromUtf8(icon));
                 if (!media.isNull()) {

@@ -183,7 +183,9 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     if (!table || !table->editor || !table->editorDocument || !text || !rect) return;
     FigureTextEdit *editor = table->editor;
     QTextDocument *document = table->editorDocument;
-    if (!editor->noUndo) begin_undo_point(coreOf(table), 0);
+    // The click that made a new text has its step open already: the text
+    // and what is typed into it are undone together.
+    if (!editor->noUndo && !has_open_undo_point(coreOf(table))) begin_undo_point(coreOf(table), 0);
 
     const RichTextContext *context = text->context;
     const bool zone = context && context->text_zone;

@@ -294,13 +294,26 @@ static int on_figure_host_action(Figure *figure, const char *event, const char *
 
 static int on_figure_quiet_notice(Figure *figure) { return document_of(figure) ? 1 : 0; }
 
+// An edit that a click ends has just been committed as a step of its own; what
+// the rest of the click does (a new text made and edited next, above all) is
+// the next step, which the release or the next edit's end commits.
+static int on_figure_text_edit_ends(Figure *figure) {
+    CoreDocument *document = document_of(figure);
+    if (!document) return 0;
+    // A new text left empty is deleted after its edit's step was taken: that
+    // step now undoes nothing.
+    drop_idle_undo_step(document);
+    if (document->pointer_release_running && !has_open_undo_point(document)) begin_undo_point(document, 0);
+    return 1;
+}
+
 static const FigureServiceCallbacks DOCUMENT_SERVICES = {
     free_figure_string, get_class_default_style, get_document_default_font, nullptr,
     hit_test_image_quad, pick_model_media,       screen_to_space,           space_to_screen};
 
 static const FigureNotifyCallbacks DOCUMENT_NOTICES = {
     on_figure_changed,     on_figure_changed,      on_figure_changed,      on_figure_changed,
-    on_figure_host_action, on_figure_quiet_notice, on_figure_quiet_notice, on_figure_quiet_notice};
+    on_figure_host_action, on_figure_quiet_notice, on_figure_text_edit_ends, on_figure_quiet_notice};
 
 // ---------------------------------------------------------------------------
 // Lifecycle.

@@ -112,6 +112,7 @@ struct CoreDocument {
     int pages_browser_enabled;
     int animated;
     int key_undo_open;
+    int pointer_release_running;            // 1 while document_pointer_release runs
     ImageHitTestFunction image_hit_test;    // or none
     double *grid_override;                  // cm, or none
     PtrArray *stored_copy;                  // base64 lines of the author's copy, or none

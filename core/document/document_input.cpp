@@ -90,7 +90,9 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
     // The release takes no position: it ends the press whether or not the
     // pixel meets the page, or the engine would stay pressed and refuse the
     // next press.
+    document->pointer_release_running = 1;
     const int result = pointer_engine_release(document->figure);
+    document->pointer_release_running = 0;
     figure_pointer_move(document->figure, x, y, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
     if (!is_text_edited(document)) commit_undo_point(document);

@@ -213,6 +213,22 @@ int has_open_undo_point(CoreDocument *document) {
     return history && history->point_open ? 1 : 0;
 }
 
+int drop_idle_undo_step(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    if (!history || !history->undo_stack || history->point_open) return 0;
+    UndoStep *top = history->undo_stack;
+    if (history->saved_position == top) return 0;
+    UndoContext context = {document, 0};
+    UndoStep *now = capture_undo_step(history, top->mode, &context);
+    const int idle = now && undo_steps_equal(history, top, now);
+    free_undo_step(history, now);
+    if (!idle) return 0;
+    history->undo_stack = top->next;
+    top->next = nullptr;
+    free_undo_step(history, top);
+    return 1;
+}
+
 int can_undo(CoreDocument *document) {
     UndoHistory *history = history_of(document);
     return history && history->undo_stack ? 1 : 0;

@@ -87,6 +87,10 @@ int begin_undo_point(CoreDocument *document, int mode);
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.
 int has_open_undo_point(CoreDocument *document);
+// Drops the newest step when undoing it would change nothing any more (an
+// edit whose emptied new text was deleted after the step was taken); not the
+// step the saved file matches. 1 when a step was dropped.
+int drop_idle_undo_step(CoreDocument *document);
 int can_undo(CoreDocument *document);
 int can_redo(CoreDocument *document);
 // Undo and redo abort the tool in progress, keep the animated and locked

@@ -663,3 +663,34 @@ TEST(UndoHistory, UndoAndRedoKeepThePageSizeChosenSince) {
     }
     free_document(document);
 }
+
+// A step whose change was taken back behind the history's back (a new text
+// left empty is deleted after its edit's step) undoes nothing: it goes. A step
+// that still undoes something, or the one the saved file matches, stays.
+TEST(UndoHistory, OnlyAStepThatUndoesNothingIsDropped) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    create_free_point(document->figure->objects, 1, 1);
+    reset_document_undo(document);
+    MovePoint(document);
+    ASSERT_EQ(1, can_undo(document));
+    EXPECT_EQ(0, drop_idle_undo_step(document)) << "the move still undoes something";
+
+    begin_undo_point(document, 0);
+    FigureObject *added = create_free_point(document->figure->objects, 4, 4);
+    commit_undo_point(document);
+    ASSERT_NE(nullptr, document->undo_history->undo_stack->next);
+    mark_document_saved(document);
+    delete_object_cascade(document->figure->objects, &added, nullptr, nullptr);
+    EXPECT_EQ(0, drop_idle_undo_step(document)) << "the saved file's step stays";
+
+    begin_undo_point(document, 0);
+    added = create_free_point(document->figure->objects, 5, 5);
+    commit_undo_point(document);
+    delete_object_cascade(document->figure->objects, &added, nullptr, nullptr);
+    UndoStep *top = document->undo_history->undo_stack;
+    EXPECT_EQ(1, drop_idle_undo_step(document));
+    EXPECT_NE(top, document->undo_history->undo_stack);
+    EXPECT_EQ(1, can_undo(document));
+    free_document(document);
+}

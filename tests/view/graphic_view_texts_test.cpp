@@ -689,3 +689,39 @@ TEST(GraphicViewTexts, TheDrawSlotPaintsNothingWithoutAnActivePainter) {
 }
 
 }  // namespace
+
+// The tool pictures of the string table are smaller than the button's 80 x 80
+// square: a button made in edit-buttons mode shows its tool's picture filling
+// the face, centred, not shrunk into its top-left corner.
+TEST(GraphicViewTexts, ATableIconFillsTheFaceCentred) {
+    TextScene s;
+    CoreDocument *core = s.document->coreDocument();
+    QFile icons(QStringLiteral(SOURCE_DIR "/resources/icons.xml"));
+    ASSERT_TRUE(icons.open(QIODevice::ReadOnly));
+    const QByteArray xml = icons.readAll();
+    ASSERT_EQ(STRING_TABLE_LOADED, load_string_table(core->string_table, xml.constData(), xml.size(),
+                                                     STRING_GROUP_BITMAP));
+    s.view->extra = [&](TextView *view) {
+        DrawStyle style = plainStyle();
+        const QPointF p = s.page(100, 200);
+        EXPECT_TRUE(view->drawIconButton("point_tool", p.x(), p.y(), 96 / view->zoom(), 96 / view->zoom(), &style));
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    // The tool's picture is a blue point in the middle of its square.
+    double sumX = 0, sumY = 0;
+    int count = 0;
+    for (int y = 200; y < 296; ++y)
+        for (int x = 100; x < 196; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 30) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(sumX / count, 148, 4);
+    EXPECT_NEAR(sumY / count, 248, 4);
+    EXPECT_GT(count, 60) << "the picture is drawn at the face's size";
+}

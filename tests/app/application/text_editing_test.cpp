@@ -422,3 +422,36 @@ TEST(TextEditing, EscapeGoesToTheCore) {
     for (FigureObject *text : textsOf(w.window)) found |= markupOf(text).contains(QStringLiteral("kept text"));
     EXPECT_TRUE(found) << "the typed text is kept";
 }
+
+// A text made by the text tool and the typing into it are one step: undoing
+// it leaves the figure as it was before the click, with no empty text behind
+// it, also for a second text begun by clicking elsewhere while the first one
+// is still being edited; a new text left empty leaves no step.
+TEST(TextEditing, UndoTakesBackNewTextsWithTheirTyping) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    ASSERT_TRUE(textsOf(w.window).empty());
+    w.openNewText(300, 100);
+    ASSERT_TRUE(w.editor->isVisible());
+    w.document->setPointerTool();
+    EXPECT_TRUE(textsOf(w.window).empty()) << "a new text left empty goes";
+    EXPECT_EQ(0, can_undo(core)) << "and leaves no step that undoes nothing";
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("One"));
+    clickPage(w.view, 400, 350);
+    ASSERT_TRUE(w.editor->isVisible()) << "the click elsewhere begins a second text";
+    QTest::keyClicks(w.editor, QStringLiteral("Two"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 2u);
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    std::vector<FigureObject *> texts = textsOf(w.window);
+    ASSERT_EQ(texts.size(), 1u) << "the second text goes with its typing";
+    EXPECT_TRUE(markupOf(texts[0]).contains(QStringLiteral("One")));
+
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(textsOf(w.window).empty()) << "the first text goes with its typing";
+    EXPECT_EQ(0, can_undo(core)) << "two steps, one for each text";
+}
