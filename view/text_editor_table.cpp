@@ -182,7 +182,10 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     if (!table || !table->editor || !table->editorDocument || !text || !rect) return;
     FigureTextEdit *editor = table->editor;
     QTextDocument *document = table->editorDocument;
-    if (!editor->noUndo) begin_undo_point(coreOf(table), 0);
+    // The press that made the text keeps its point open: a new one would
+    // start the step after the text was made, and its undo would leave the
+    // empty text behind.
+    if (!editor->noUndo && !has_open_undo_point(coreOf(table))) begin_undo_point(coreOf(table), 0);
 
     const RichTextContext *context = text->context;
     const bool zone = context && context->text_zone;
