@@ -402,6 +402,11 @@ static int run_construction_tool(Figure *figure, const Point2D *position) {
     ToolState *state = figure->tool_state;
     int family = state->family;
     delete_deferred_tool_objects(state);
+    // The point being redefined is previewed on the point it would become;
+    // the picks must see it where it stands, or it hides that point from the
+    // click that chooses it. The handler shows the preview again.
+    FigureObject *redefined = family == TOOL_FAMILY_REDEFINITION ? get_tool_pick(state, 0) : nullptr;
+    if (redefined && redefined->alias) set_redefinition_alias(state, redefined, nullptr);
     ToolEvent event;
     fill_tool_event(figure, position, &event);
     int count = 0;

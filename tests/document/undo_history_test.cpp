@@ -433,6 +433,47 @@ TEST(UndoHistory, ARedefinitionUndoesToThePointsOwnPosition) {
     free_document(document);
 }
 
+// The click that ends a redefinition takes the point under the pointer, also
+// when the point being redefined was made after it: its preview stands on
+// that point, yet it is not what the click means. The point's segment then
+// hangs on the other point, and the step undoes to the figure before.
+TEST(UndoHistory, ARedefinitionTakesThePointUnderThePointerWhicheverCameFirst) {
+    EnglishApplication application;
+    const struct {
+        const char *name;
+        int redefined;  // index of the point made first (0) or second (1)
+    } cases[] = {{"the later point as the earlier", 1}, {"the earlier point as the later", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = document_seen_flat();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int at[3][2] = {{340, 340}, {380, 340}, {420, 420}};
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), -1, nullptr));
+        for (const auto &p : at) click_at(document, p[0], p[1]);
+        ASSERT_EQ(3, figure->objects->count);
+        FigureObject *points[3] = {figure->objects->first, figure->objects->first->next,
+                                   figure->objects->first->next->next};
+        const int redefined = c.redefined, target = 1 - c.redefined;
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("segment_tool"), -1, nullptr));
+        click_at(document, at[redefined][0], at[redefined][1]);
+        click_at(document, at[2][0], at[2][1]);
+        ASSERT_EQ(4, figure->objects->count);
+        FigureObject *segment = figure->objects->last;
+        const std::string before = saved_document_xml(document);
+
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("redefinition_tool"), -1, nullptr));
+        click_at(document, at[redefined][0], at[redefined][1]);
+        document_pointer_move(document, 1, 0, 600, 600);
+        click_at(document, at[target][0], at[target][1]);
+        ASSERT_EQ(3, figure->objects->count) << "the redefined point is merged into the other";
+        EXPECT_TRUE(segment->parents[0] == points[target] || segment->parents[1] == points[target]);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, saved_document_xml(document));
+        free_document(document);
+    }
+}
+
 // Undo never rewinds a timer: its running value is kept aside while the
 // figure is read again. Its unit is no running state and comes back with the
 // figure, through the undo and the redo of each page operation.

@@ -40,6 +40,7 @@
 #include "core/document/pages.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
+#include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -190,6 +191,35 @@ TEST(TextEditing, TypeBoldRedUndoSaveAndReopen) {
     second->setAttribute(Qt::WA_DeleteOnClose);
     second->close();
     QCoreApplication::processEvents();
+}
+
+// The text tool's click makes the text and the edit fills it: the one step
+// they make undoes to the page as it was, with no empty text left behind
+// (it would be saved, unseen), and nothing earlier is left to undo.
+TEST(TextEditing, UndoOfANewTextLeavesNoEmptyText) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    char *before = nullptr;
+    int beforeLength = 0;
+    ASSERT_EQ(1, write_figure_and_view(nullptr, get_document_figure(core), &before, &beforeLength));
+    const std::string figureBefore(before, (size_t)beforeLength);
+    release_block(before);
+
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("Hello"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textsOf(w.window).size(), 0u) << "the new text goes with its step";
+    EXPECT_EQ(0, can_undo(core));
+    char *after = nullptr;
+    int afterLength = 0;
+    ASSERT_EQ(1, write_figure_and_view(nullptr, get_document_figure(core), &after, &afterLength));
+    EXPECT_EQ(figureBefore, std::string(after, (size_t)afterLength));
+    release_block(after);
 }
 
 TEST(TextEditing, ScreenshotOfTheEditorAndItsToolBar) {
