@@ -125,6 +125,7 @@ struct DragState {
     FigureObject *container_target;
     FigureObject *magnet_partners[2];
     double slider_start_value;        // a thumb dragged too far goes back to it
+    double net_fold_radius;           // distance of the grabbed point of a net face from its hinge
 };
 
 // What the engine shows over the figure while a tool works (cm), and the

@@ -690,13 +690,56 @@ static int take_handle(Figure *figure, FigureObject *object, int widget, int ind
     return add_to_set(&figure->drag.moved, object) >= 0;
 }
 
+static Point3D sub3(const Point3D &a, const Point3D &b) { return Point3D{a.x - b.x, a.y - b.y, a.z - b.z}; }
+static double dot3(const Point3D &a, const Point3D &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+static Point3D along3(const Point3D &a, const Point3D &d, double t) {
+    return Point3D{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
+}
+
+// The part of v across the unit axis direction a.
+static Point3D across_axis(const Point3D &v, const Point3D &a) { return along3(v, a, -dot3(v, a)); }
+
+// How far the pressed point of a net face lies from its hinge: where the
+// press ray meets the face's plane, else the face's farthest corner.
+static double net_face_grab_radius(Figure *figure, FigureObject *net, int id) {
+    Point3D end, start, normal;
+    if (!read_net_face_hinge(net, &end, &start, id, &normal)) return 0.0;
+    Point3D a = sub3(end, start);
+    double length = sqrt(dot3(a, a));
+    if (!(length > 1e-12)) return 0.0;
+    a = Point3D{a.x / length, a.y / length, a.z / length};
+    const Point3D &n = figure->last_ray_near;
+    const Point3D d = sub3(figure->last_ray_far, n);
+    double denominator = dot3(normal, d);
+    if (fabs(denominator) > 1e-12) {
+        Point3D hit = along3(n, d, dot3(normal, sub3(start, n)) / denominator);
+        Point3D r = across_axis(sub3(hit, start), a);
+        double radius = sqrt(dot3(r, r));
+        if (radius > 1e-6) return radius;
+    }
+    Point3D n_face;
+    Point3D *corners = nullptr;
+    int count = 0, convex = 0;
+    double radius = 0.0;
+    if (read_net_face(net, &n_face, id, &count, &corners, &convex)) {
+        for (int i = 0; i < count; ++i) {
+            Point3D r = across_axis(sub3(corners[i], start), a);
+            radius = fmax(radius, sqrt(dot3(r, r)));
+        }
+    }
+    release_block(corners);
+    return radius;
+}
+
 // A face fold: a face of a free net other than its root face.
 static int grab_net_face(Figure *figure, FigureObject *net, int id) {
     int root = 0;
     if (!net || net->kind != KIND_NET_FREE || is_move_blocked(figure, net) || !read_net_root_face_id(net, &root) ||
         id == root)
         return 0;
-    return take_handle(figure, net, WIDGET_NET_FOLD, id);
+    if (!take_handle(figure, net, WIDGET_NET_FOLD, id)) return 0;
+    figure->drag.net_fold_radius = figure->view_3d ? net_face_grab_radius(figure, net, id) : 0.0;
+    return 1;
 }
 
 // The net face the pick's ray met: by a facet, or by the net with the face's
@@ -1239,12 +1282,38 @@ static int resize_container(Figure *figure, FigureObject *container, const Point
     return 1;
 }
 
+// The point of the pointer's ray that the grabbed point of a net face can
+// reach turning about its hinge: the first meeting of the ray with the
+// circle the grabbed point sweeps, else the point of the ray nearest the
+// hinge. Turning toward the ray's near end instead would leave the face
+// seen edge on, and seen from the top always upright.
+static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
+    const Point3D &n = figure->last_ray_near;
+    Point3D end, start, normal;
+    if (!read_net_face_hinge(net, &end, &start, id, &normal)) return n;
+    Point3D a = sub3(end, start);
+    double length = sqrt(dot3(a, a));
+    if (!(length > 1e-12)) return n;
+    a = Point3D{a.x / length, a.y / length, a.z / length};
+    const Point3D d = across_axis(sub3(figure->last_ray_far, n), a);
+    const Point3D w = across_axis(sub3(n, start), a);
+    const Point3D ray = sub3(figure->last_ray_far, n);
+    double qa = dot3(d, d);
+    if (!(qa > 1e-12)) return n;
+    double radius = figure->drag.net_fold_radius;
+    double qb = dot3(w, d);
+    double qc = dot3(w, w) - radius * radius;
+    double disc = qb * qb - qa * qc;
+    double t = radius > 0.0 && disc >= 0.0 ? (-qb - sqrt(disc)) / qa : -qb / qa;
+    return along3(n, ray, t);
+}
+
 // A face of a free net turns about its hinge toward the pointer's ray in the
 // 3D view (its fold angle snaps with Shift); on the page the net is glued
 // again.
 static int fold_net(Figure *figure, FigureObject *net, int modifiers) {
     int id = figure->drag.widget_index;
-    Point3D target = figure->last_ray_near;
+    Point3D target = figure->view_3d ? net_fold_target(figure, net, id) : figure->last_ray_near;
     int result = figure->view_3d ? fold_net_face_toward(net, id, &target) : reglue_net_faces(net);
     if (result != 1) return 0;
     double angle = 0.0;

@@ -785,4 +785,50 @@ TEST_F(WidgetDragTest, SolidsByTheirHeightAndNets) {
     }
 }
 
+// Seen from the top, the pressed point of a net face stays under the pointer:
+// the face rises as the pointer nears its hinge, and lies flat once the
+// pointer is past its reach, instead of standing upright at once.
+TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_down;
+    FigureObject *net = keep(create_net(list));
+    std::vector<FigureObject *> facets;
+    int child = -1;
+    for (double x0 : {0.0, 2.0}) {
+        FigureObject *c[4] = {point(x0, 0), point(x0 + 2, 0), point(x0 + 2, 2), point(x0, 2)};
+        FigureObject *square = keep(create_polygon(list, c, 4));
+        int id = -1;
+        ASSERT_EQ(1, attach_polygon_to_net(net, square, &id));
+        facets.push_back(keep(create_net_facet(list, net, id)));
+        child = id;
+    }
+    // The hinge is x = 2; the face starts at 10 degrees, pressed 1.5 out.
+    const double start = 0.17453292519943295;
+    const double reach = 1.5 / cos(start);
+    struct Case {
+        double x;
+        double angle;
+    } cases[] = {
+        {3.5, start},
+        {2.5, acos(0.5 / reach)},
+        {2.0, M_PI / 2},
+        {5.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x);
+        ASSERT_EQ(1, store_net_hinge_angle(start, net, child));
+        invalidate_dependants(net);
+        evaluate_object(net);
+        for (FigureObject *facet : facets) evaluate_object(facet);
+        press({3.5, 1});
+        ASSERT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
+        move(c.x + 1e-3, 1);
+        move(c.x, 1);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        double angle = 0;
+        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
+        EXPECT_NEAR(c.angle, angle, 1e-6);
+    }
+}
+
 }  // namespace
