@@ -610,16 +610,21 @@ TEST(GraphicViewTexts, Screenshot) {
     EXPECT_EQ(1, s.entries(TEXTURE_TOOLTIP));
 }
 
-// An icon comes from the document's string table, else from its media, else
-// the button is bare.
-TEST(GraphicViewTexts, IconsFromTheStringTableFromMediaAndBare) {
-    TextScene s;
-    CoreDocument *core = s.document->coreDocument();
+// The program's tool pictures, in the document's string table.
+void loadToolPictures(CoreDocument *core) {
     QFile icons(QStringLiteral(SOURCE_DIR "/resources/icons.xml"));
     ASSERT_TRUE(icons.open(QIODevice::ReadOnly));
     const QByteArray xml = icons.readAll();
     ASSERT_EQ(STRING_TABLE_LOADED, load_string_table(core->string_table, xml.constData(), xml.size(),
                                                      STRING_GROUP_BITMAP));
+}
+
+// An icon comes from the document's string table, else from its media, else
+// the button is bare.
+TEST(GraphicViewTexts, IconsFromTheStringTableFromMediaAndBare) {
+    TextScene s;
+    CoreDocument *core = s.document->coreDocument();
+    ASSERT_NO_FATAL_FAILURE(loadToolPictures(core));
     QImage red(40, 20, QImage::Format_ARGB32);
     red.fill(QColor(kRed));
     QByteArray png;
@@ -696,11 +701,7 @@ TEST(GraphicViewTexts, TheDrawSlotPaintsNothingWithoutAnActivePainter) {
 TEST(GraphicViewTexts, ATableIconFillsTheFaceCentred) {
     TextScene s;
     CoreDocument *core = s.document->coreDocument();
-    QFile icons(QStringLiteral(SOURCE_DIR "/resources/icons.xml"));
-    ASSERT_TRUE(icons.open(QIODevice::ReadOnly));
-    const QByteArray xml = icons.readAll();
-    ASSERT_EQ(STRING_TABLE_LOADED, load_string_table(core->string_table, xml.constData(), xml.size(),
-                                                     STRING_GROUP_BITMAP));
+    ASSERT_NO_FATAL_FAILURE(loadToolPictures(core));
     s.view->extra = [&](TextView *view) {
         DrawStyle style = plainStyle();
         const QPointF p = s.page(100, 200);
