@@ -18,6 +18,11 @@ static const double DEGENERATE = 1e-8;
 // A turn with |cross| below this and dot above this is drawn without a join.
 static const double NEARLY_STRAIGHT = 0.2;
 static const double SQRT_HALF = 0.7071067811865476;
+// The line profiles ink only the middle of a ribbon: line_full is at least
+// half opaque within 0.5625 h of the centre line. Below this half-width on the
+// screen a thin line lying midway between two rows of pixel centres takes
+// neither and vanishes; from it on, some pixel always takes half its colour.
+static const double MINIMUM_SCREEN_HALF_WIDTH = 0.9;
 
 enum {
     FLAG_PICKED = 0x10,
@@ -358,6 +363,10 @@ int draw_gl_ribbon(int double_count, const double *points, unsigned int texture,
             if (!map_to_overlay(points[i], points[i + 1], &g_mapped[i], &g_mapped[i + 1])) return 0;
         source = g_mapped;
     }
+    // Drawing units are zoom pixels on the screen (overlay units, and page
+    // units seen from above).
+    const double zoom = get_gl_view_state()->zoom;
+    if (h > 0 && zoom > 0 && h < MINIMUM_SCREEN_HALF_WIDTH / zoom) h = MINIMUM_SCREEN_HALF_WIDTH / zoom;
     if (!compute_ribbon_geometry(&g_ribbon, double_count, source, h, c) || g_ribbon.count == 0) return 0;
     if (screen_mode) push_identity_model_view();
     glBindTexture(GL_TEXTURE_2D, texture);

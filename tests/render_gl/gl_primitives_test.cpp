@@ -7,6 +7,10 @@
 #include "core/render/drawing_bridge.h"
 #include "gl_worker_harness.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 namespace gl_workers {
 namespace {
 
@@ -205,6 +209,61 @@ TEST_F(GlPrimitives, BevelFrameIsLightBelowAndRightDarkAboveAndLeft) {
     expect_pixel(image, pixel(100, 250), dark);
     expect_pixel(image, pixel(200, 250), kWhite, 0);
     expect_pixel(image, pixel(500, 300), kWhite, 0);
+}
+
+// The thinnest lines (pen size 1, as the grid and default outlines) with the
+// program's own line profile, filtered as the page view filters it: wherever
+// a line lies between pixel centres, vertical or horizontal, at zoom 1 or 2,
+// some pixel across it takes at least 40% of the pen colour.
+TEST_F(GlPrimitives, ThinLinesInkAPixelAtEverySubPixelOffset) {
+    QImage profile(QStringLiteral(SOURCE_DIR "/resources/bitmaps/lines/line_full.png"));
+    ASSERT_FALSE(profile.isNull());
+    profile = profile.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<unsigned char> texels;
+    for (int y = 0; y < profile.height(); ++y)
+        for (int x = 0; x < profile.width(); ++x) texels.push_back(profile.constScanLine(y)[x]);
+    unsigned int table[TEXTURE_SLOT_COUNT];
+    memcpy(table, textures_, sizeof table);
+    widget_->makeCurrent();
+    GLuint line = 0;
+    glGenTextures(1, &line);
+    glBindTexture(GL_TEXTURE_2D, line);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, 0x812F);  // clamp to edge
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, profile.width(), profile.height(), 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    table[TEXTURE_LINE_FULL] = line;
+    const DrawStyle black = pen(0, 0, 0, 1);
+    const int steps = 8;
+    for (double zoom : {1.0, 2.0}) {
+        // A vertical and a horizontal line per offset of k / 8 pixel.
+        auto at = [&](int k) { return 300 + 10 * k + (double)k / steps / zoom; };
+        QImage image = pass0(
+            [&] {
+                for (int k = 0; k < steps; ++k) {
+                    gl_draw_segment(at(k), 200, at(k), 240, &black, table);
+                    gl_draw_segment(420, at(k), 460, at(k), &black, table);
+                }
+            },
+            zoom);
+        if (zoom == 1) snapshot(image, "thin_lines");
+        for (int k = 0; k < steps; ++k) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", offset " << k << "/" << steps);
+            int darkest_across_x = 255, darkest_across_y = 255;
+            for (int d = -3; d <= 3; ++d) {
+                const QPoint across_x = pixel(at(k), 220, zoom) + QPoint(d, 0);
+                const QPoint across_y = pixel(440, at(k), zoom) + QPoint(0, d);
+                darkest_across_x = std::min(darkest_across_x, image.pixelColor(across_x).red());
+                darkest_across_y = std::min(darkest_across_y, image.pixelColor(across_y).red());
+            }
+            EXPECT_LE(darkest_across_x, 153) << "vertical line";
+            EXPECT_LE(darkest_across_y, 153) << "horizontal line";
+        }
+    }
+    glDeleteTextures(1, &line);
 }
 
 }  // namespace
