@@ -396,6 +396,47 @@ TEST(DocumentSettings, FrenchDecimalCommas) {
     ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_en_US.xml")));
 }
 
+// A decimal typed with a point or with a comma is the same size in either
+// language: a point typed in French was swallowed key by key ("20.75" became
+// "20"), a comma typed in English refused the dialog.
+TEST(DocumentSettings, PointOrCommaTypedInEitherLanguage) {
+    struct Case {
+        const char *language;
+        const char *typed;
+        double width;
+        const char *shown;
+    } cases[] = {
+        {"fr_FR", "20.75", 20.75, "20,75"},
+        {"fr_FR", "20,5", 20.5, "20,5"},
+        {"en_US", "20,25", 20.25, "20.25"},
+        {"en_US", "19.5", 19.5, "19.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+        ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_") +
+                                        QLatin1String(c.language) + QLatin1String(".xml")));
+        ShownCreator shown;
+        CoreDocument *core = shown.document()->coreDocument();
+        ASSERT_EQ(1, set_document_page_size(core, 21.0, 14.85));
+        whenShown(shown.window, [&c](DocumentSettings *dialog) {
+            dialog->widthEdit()->setFocus();
+            dialog->widthEdit()->selectAll();
+            typeInFocus(QLatin1String(c.typed));
+            EXPECT_EQ(dialog->widthEdit()->text(), QLatin1String(c.shown));
+            key(Qt::Key_Return);
+            EXPECT_FALSE(dialog->isVisible());
+            if (dialog->isVisible()) key(Qt::Key_Escape);
+        });
+        shown.window->menuHandler()->docsettings();
+        settle();
+        double width = 0, height = 0;
+        ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+        EXPECT_DOUBLE_EQ(width, c.width);
+        EXPECT_DOUBLE_EQ(height, 14.85);
+    }
+    ASSERT_TRUE(app()->loadLanguage(QLatin1String(APP_PROGRAM_DIR "/resources/languages/strings_en_US.xml")));
+}
+
 TEST(DocumentSettings, ThePlayerShowsAndWritesTheStoredUndoFlag) {
     MainWindow player(PLAYER, QString());
     CoreDocument *core = player.document()->coreDocument();
