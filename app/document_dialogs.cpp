@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/base/object_record.h"
+#include "ui_base/decimal_mark_validator.h"
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "ui_document_properties.h"
@@ -23,21 +24,6 @@ QLocale fieldLocale(const QValidator *validator) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
-
-// A size field takes a point or a comma as its decimal separator whatever the
-// language, and shows the language's own: keys the locale alone would refuse
-// were dropped one by one, so "20.75" typed in French became 20 cm. Sizes
-// have no thousands, so the other mark is never a group separator here.
-class SizeValidator : public QDoubleValidator {
-public:
-    using QDoubleValidator::QDoubleValidator;
-    State validate(QString &input, int &position) const override {
-        const QChar point = locale().decimalPoint();
-        const QChar other = point == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
-        if (point == QLatin1Char('.') || point == QLatin1Char(',')) input.replace(other, point);
-        return QDoubleValidator::validate(input, position);
-    }
-};
 
 bool sameSize(double a, double b) { return std::fabs(a - b) <= SIZE_TOLERANCE * std::max(std::fabs(a), std::fabs(b)); }
 
@@ -166,7 +152,7 @@ DocumentSettings::DocumentSettings(Document *document, QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     for (QLineEdit *edit : {ui->widthEdit, ui->heightEdit}) {
-        auto *validator = new SizeValidator(MIN_PAGE_CM, MAX_PAGE_CM, 2, edit);
+        auto *validator = new DecimalMarkValidator(MIN_PAGE_CM, MAX_PAGE_CM, 2, true, edit);
         validator->setNotation(QDoubleValidator::StandardNotation);
         validator->setLocale(QLocale());
         edit->setValidator(validator);
@@ -204,11 +190,8 @@ QCheckBox *DocumentSettings::pagesBrowserCheckBox() const { return ui->pagesBrow
 
 bool DocumentSettings::readSize(QLineEdit *edit, double *value) {
     bool read = edit->hasAcceptableInput();
-    // The text as the validator reads it: the other decimal mark made the
-    // field's own.
     QString text = edit->text();
-    int position = 0;
-    if (edit->validator()) edit->validator()->validate(text, position);
+    DecimalMarkValidator::useLocaleMark(text, fieldLocale(edit->validator()), true);
     if (read) *value = fieldLocale(edit->validator()).toDouble(text, &read);
     read = read && *value >= MIN_PAGE_CM && *value <= MAX_PAGE_CM;
     if (!read) {

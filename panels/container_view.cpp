@@ -19,6 +19,7 @@
 #include "core/base/core_memory.h"
 #include "core/model/selection_attributes.h"
 #include "ui_base/attributes_view_style.h"
+#include "ui_base/decimal_mark_validator.h"
 #include "ui_container_view.h"
 #include "view/view_document.h"
 
@@ -80,10 +81,12 @@ QString ContainerView::typedToStored(const QString &typed, const QLocale &locale
     QLocale strict = locale;
     strict.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double number = strict.toDouble(typed.trimmed(), &ok);
+    QString text = typed.trimmed();
+    DecimalMarkValidator::useLocaleMark(text, locale, false);
+    const double number = strict.toDouble(text, &ok);
     if (!ok || !std::isfinite(number)) return QString();
     QString out;
-    for (QChar c : typed.trimmed()) {
+    for (QChar c : text) {
         if (c == locale.decimalPoint()) out += QLatin1Char('.');
         else if (c == locale.negativeSign()) out += QLatin1Char('-');
         else if (c == locale.positiveSign()) out += QLatin1Char('+');
@@ -103,7 +106,9 @@ ContainerView::ContainerView(QWidget *parent, ViewDocument *document)
     const QRegExp name(QStringLiteral("\\w+"));
     for (QComboBox *box : {ui->classesComboBox, ui->propertiesComboBox, ui->acceptComboBox})
         box->setValidator(new QRegExpValidator(name, box));
-    auto *numberValidator = new QDoubleValidator(ui->propertyValueEdit);
+    auto *numberValidator = new DecimalMarkValidator(-std::numeric_limits<double>::infinity(),
+                                                     std::numeric_limits<double>::infinity(), 1000, false,
+                                                     ui->propertyValueEdit);
     QLocale typing;
     typing.setNumberOptions(QLocale::RejectGroupSeparator);
     numberValidator->setLocale(typing);

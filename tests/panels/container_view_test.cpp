@@ -233,6 +233,15 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
     auto setProperty = [](const char *name, const char *typed) {
         return [=](Panel &p) { p.type("propertiesComboBox", name); p.typeField("propertyValueEdit", typed); p.click("addPropertyButton"); };
     };
+    // Typed key by key, as the validator sees each key.
+    auto keyProperty = [](const char *name, const char *typed) {
+        return [=](Panel &p) {
+            p.type("propertiesComboBox", name);
+            p.w<QLineEdit>("propertyValueEdit")->clear();
+            QTest::keyClicks(p.w<QLineEdit>("propertyValueEdit"), QLatin1String(typed));
+            p.click("addPropertyButton");
+        };
+    };
     auto removeProperty = [](const char *name) { return [=](Panel &p) { p.type("propertiesComboBox", name); p.click("removePropertyButton"); }; };
     auto accept = [](const char *name, const char *limit) {
         return [=](Panel &p) { p.type("acceptComboBox", name); p.typeField("limitEdit", limit); p.click("addAcceptButton"); };
@@ -244,6 +253,10 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
          "class=\"a\",weight=\"2.5\""},
         {"typed digits kept", Token, "", {{"fr_FR", setProperty("weight", "2,50")}}, "weight=\"2.50\""},
         {"German typed", Token, "", {{"de_DE", setProperty("weight", "-0,75")}}, "weight=\"-0.75\""},
+        {"French keys 2.5", Token, "", {{"fr_FR", keyProperty("weight", "2.5")}}, "weight=\"2.5\""},
+        {"German keys -0.75", Token, "", {{"de_DE", keyProperty("weight", "-0.75")}}, "weight=\"-0.75\""},
+        {"French keys 2,5", Token, "", {{"fr_FR", keyProperty("weight", "2,5")}}, "weight=\"2.5\""},
+        {"English keys 2.5", Token, "", {{"en_US", keyProperty("weight", "2.5")}}, "weight=\"2.5\""},
         {"group separator refused", Token, "w=\"1\"", {{"en_US", setProperty("weight", "1,234")}}, "w=\"1\""},
         {"six digits", Token, "pi=\"3.14159265\"", {{"en_US", addClass("a")}}, "class=\"a\",pi=\"3.14159\""},
         {"rewritten numbers", Token, "a=\"2.50\",b=\"1e+07\",c=\"0.0001\"", {{"de_DE", addClass("k")}},
