@@ -256,6 +256,11 @@ int calc_apply_binary_operator(const NumberValue *left, const NumberValue *right
         done = apply_quotient(left, right, op, &out);
     }
     if (done != 1) return done;
+    if (isinf(out.value) && !out.remainder_flag) {
+        *result = out;
+        result->state = NUMBER_INFINITE;
+        return CALC_OPERATOR_ERROR_OVERFLOW;
+    }
     if (!isfinite(out.value) || !isfinite(out.remainder)) return CALC_OPERATOR_ERROR_RANGE;
     *result = out;
     return 1;

@@ -298,7 +298,11 @@ static int read_number(ParseState *s, int a, int b, NumberValue *out) {
     if (comma) *comma = ',';
     text[b] = saved_end;
     if (end == text + a) return lookup_constant(text, a, b, out);
-    if (end != text + b || !is_number_text(text, a, b) || !isfinite(x)) return -1;
+    if (end != text + b || !is_number_text(text, a, b)) return -1;
+    if (!isfinite(x)) {
+        s->expression->overflow = 1;
+        return -1;
+    }
     clear_value(out);
     out->value = x;
     return 1;
@@ -595,6 +599,7 @@ int calc_parse_expression(const char *text, CalcExpression *expression) {
     expression->status = CALC_PARSED;
     expression->error_position = -1;
     expression->node_kinds = 0;
+    expression->overflow = 0;
     if (!text || !*text) return 1;
 
     ParseState s;
@@ -602,7 +607,10 @@ int calc_parse_expression(const char *text, CalcExpression *expression) {
     s.expression = expression;
     int length = bounded_length(text);
     if (length > CALC_MAX_TEXT_LENGTH) fail(&s, CALC_ERROR_TOO_COMPLEX, CALC_MAX_TEXT_LENGTH);
-    else if (parse_into(&s, text, length)) return 1;
+    else if (parse_into(&s, text, length)) {
+        expression->overflow = 0;  // a number read on a path the parse left
+        return 1;
+    }
 
     free_variables(&expression->variables);
     expression->status = s.error;
@@ -646,6 +654,32 @@ static int evaluate_variable(const CalcNode *node, const CalcExpression *express
     return 1;
 }
 
+// Internal to the evaluation: the node's value overflowed to the signed
+// infinity in result (NUMBER_INFINITE). It goes on through signs and through
+// the operations that keep it infinite, so that a value too large to compute
+// is told from one that has none (such as the difference of two overflows).
+static const int EVAL_OVERFLOWED = -9;
+
+// An operation on a value that overflowed: EVAL_OVERFLOWED while the plain
+// operation stays infinite, else an operator failure.
+static int apply_to_overflow(const NumberValue *left, const NumberValue *right, int op, NumberValue *result) {
+    set_indeterminate(result);
+    if (left->unit_class == UNIT_CLASS_BOOLEAN || right->unit_class == UNIT_CLASS_BOOLEAN)
+        return CALC_EVAL_ERROR_OPERATOR;
+    double x = left->value, y = right->value, v;
+    switch (op) {
+    case '+': v = x + y; break;
+    case '-': v = x - y; break;
+    case '*': v = x * y; break;
+    case '/': v = y == 0 ? NAN : x / y; break;
+    default: return CALC_EVAL_ERROR_OPERATOR;
+    }
+    if (!isinf(v)) return CALC_EVAL_ERROR_OPERATOR;
+    result->value = v;
+    result->state = NUMBER_INFINITE;
+    return EVAL_OVERFLOWED;
+}
+
 // Recurses once per level of a tree the parser bounded; a deeper tree made
 // some other way is refused rather than followed.
 static int evaluate_node(const CalcNode *node, CalcExpression *expression, NumberValue *result, int depth) {
@@ -657,15 +691,25 @@ static int evaluate_node(const CalcNode *node, CalcExpression *expression, Numbe
     case CALC_NODE_BINARY: {
         NumberValue left, right;
         int done = evaluate_node(node->left, expression, &left, depth + 1);
-        if (done != 1) return done;
-        done = evaluate_node(node->right, expression, &right, depth + 1);
-        if (done != 1) return done;
-        if (calc_apply_binary_operator(&left, &right, node->op, result) != 1) return CALC_EVAL_ERROR_OPERATOR;
-        return 1;
+        if (done != 1 && done != EVAL_OVERFLOWED) return done;
+        int done_right = evaluate_node(node->right, expression, &right, depth + 1);
+        if (done_right != 1 && done_right != EVAL_OVERFLOWED) return done == 1 ? done_right : CALC_EVAL_ERROR_OPERATOR;
+        if (done != 1 || done_right != 1) return apply_to_overflow(&left, &right, node->op, result);
+        done = calc_apply_binary_operator(&left, &right, node->op, result);
+        if (done == CALC_OPERATOR_ERROR_OVERFLOW) return EVAL_OVERFLOWED;
+        return done == 1 ? 1 : CALC_EVAL_ERROR_OPERATOR;
     }
     case CALC_NODE_FUNCTION: {
         NumberValue argument;
         int done = evaluate_node(node->left, expression, &argument, depth + 1);
+        if (done == EVAL_OVERFLOWED && (node->op == CALC_FUNCTION_PLUS || node->op == CALC_FUNCTION_MINUS ||
+                                        node->op == CALC_FUNCTION_ABS)) {
+            *result = argument;
+            if (node->op == CALC_FUNCTION_MINUS) result->value = -result->value;
+            if (node->op == CALC_FUNCTION_ABS) result->value = fabs(result->value);
+            return EVAL_OVERFLOWED;
+        }
+        if (done == EVAL_OVERFLOWED) return CALC_EVAL_ERROR_OPERATOR;
         if (done != 1) return done;
         if (calc_apply_function(node->op, &argument, result) != 1) return CALC_EVAL_ERROR_FUNCTION;
         if (node->op != CALC_FUNCTION_RAND) return 1;
@@ -685,6 +729,7 @@ int calc_evaluate_expression(CalcExpression *expression, const char *values_text
     if (!result) return CALC_EVAL_ERROR_ARGUMENT;
     set_indeterminate(result);
     if (!expression) return CALC_EVAL_ERROR_ARGUMENT;
+    expression->overflow = 0;
     if (!expression->random_values) {
         expression->random_values = static_cast<CalcValueList *>(allocate_cleared(sizeof(CalcValueList)));
         if (!expression->random_values) return CALC_EVAL_ERROR_MEMORY;
@@ -700,6 +745,10 @@ int calc_evaluate_expression(CalcExpression *expression, const char *values_text
     if (!expression->tree) return CALC_EVAL_ERROR_ARGUMENT;
     NumberValue value;
     int done = evaluate_node(expression->tree, expression, &value, 1);
+    if (done == EVAL_OVERFLOWED) {
+        expression->overflow = 1;
+        return CALC_EVAL_ERROR_OPERATOR;
+    }
     if (done != 1) return done;
     *result = value;
     return 1;

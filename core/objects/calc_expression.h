@@ -8,7 +8,9 @@
 //       CALC_MAX_DEPTH nodes, is refused (CALC_ERROR_TOO_COMPLEX); every walk
 //       of a tree is therefore bounded, and a parse costs time linear in the text.
 //   (2) Non-finite numbers never come out: a non-finite literal is refused at
-//       parse time, and an operation whose result is not finite fails.
+//       parse time, and an operation whose result is not finite fails. The
+//       record's overflow flag tells when such a failure was a number too
+//       large for a double, so that a caller can say so.
 //   (3) After a failed parse the expression holds no tree and no variables.
 //   (4) Variable names are unique, in order of first appearance in the text.
 #pragma once
@@ -76,6 +78,7 @@ enum CalcOperatorResult {
     CALC_OPERATOR_ERROR_ZERO_BASE = -5,       // with a negative exponent
     CALC_OPERATOR_ERROR_UNDEFINED = -6,       // an operand not defined or not finite
     CALC_OPERATOR_ERROR_RANGE = -7,           // result not finite, or a unit power beyond int
+    CALC_OPERATOR_ERROR_OVERFLOW = -8,        // result too large for a double: left infinite
     CALC_OPERATOR_ERROR_MIXED_TRUTH = -100,   // a truth value with a number
     CALC_OPERATOR_ERROR_TRUTH = -101          // "-", "/" or "#" on truth values
 };
@@ -149,6 +152,7 @@ struct CalcExpression {
     int status;                      // CalcParseResult
     int error_position;              // byte index of the error; -1 after a parse
     int node_kinds;                  // CALC_KIND_ bits
+    int overflow;                    // 1: the last parse or evaluation failed on a number too large for a double
 };
 
 // Zeroes the record. 0 for none.
@@ -193,7 +197,9 @@ void calc_clear_values(CalcValueList *list);
 // case-sensitive), 0 when there is none.
 int calc_lookup_function(const char *name, int length);
 // left op right into result, with the unit rules of the calculator. 1, or a
-// CalcOperatorResult with the result cleared and indeterminate.
+// CalcOperatorResult with the result cleared and indeterminate; except on
+// CALC_OPERATOR_ERROR_OVERFLOW, where it is NUMBER_INFINITE with the signed
+// infinity as its value.
 int calc_apply_binary_operator(const NumberValue *left, const NumberValue *right, int op, NumberValue *result);
 // Function code on argument into result. 1, or a CalcFunctionResult with the
 // result indeterminate. `rand` draws get_core_random.

@@ -24,6 +24,7 @@
 static const double CALCULATOR_BIG_RESULT = 10000000.0;
 static const double CALCULATOR_ZERO_BAND = 1e-7;
 static const char CALCULATOR_ERROR_TEXT[] = "ERROR";
+static const char CALCULATOR_BIG_TEXT[] = "<big_scalar/>";
 
 // Normalisation stops at a fixed point; this bounds the passes over texts a
 // pass cannot shorten (each pass that changes a text shortens or fixes it).
@@ -246,8 +247,9 @@ int evaluate_calculator_text(const char *text, FigureObject *const *objects, int
     if (parsed != 1) {
         int memory = expression.status <= CALC_ERROR_MEMORY_TEXT && expression.status != CALC_ERROR_RAND_ARGUMENT &&
                      expression.status != CALC_ERROR_EMPTY_NAME;
+        int overflow = expression.overflow;
         calc_free_expression(&expression);
-        return memory ? -2 : -1;
+        return memory ? -2 : overflow ? -3 : -1;
     }
     int ok = expression.tree != nullptr;
     for (int i = 0; ok && i < expression.variables.count; ++i) {
@@ -269,6 +271,8 @@ int evaluate_calculator_text(const char *text, FigureObject *const *objects, int
         if (out_values && expression.random_values && !calc_format_values(expression.random_values, out_values))
             answer = -2;
         if (answer == 1) *out_result = result;
+    } else if (evaluated == CALC_EVAL_ERROR_OPERATOR && expression.overflow) {
+        answer = -3;
     }
     calc_free_expression(&expression);
     return answer;
@@ -345,6 +349,8 @@ static int apply_equals(CalculatorData *data) {
         release_block(shown);
         return stored;
     }
+    // Beyond the doubles is far beyond the largest result the row shows.
+    if (evaluated == -3) return assign_string_buffer(&data->result, CALCULATOR_BIG_TEXT);
     free_string_buffer(&data->result);
     if (evaluated == 0) return 1;
     size_t length = strlen(expression);

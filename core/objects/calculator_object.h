@@ -95,7 +95,8 @@ int format_calculator_result(const NumberValue *value, char **out_text);
 // with a defined number; values_text replays recorded random values (none
 // draws afresh) and *out_values (may be null) receives the values drawn.
 // 1 with a defined result; 0 when the text parsed but gave no value; -1 when
-// it did not parse; -2 when memory ran out.
+// it did not parse; -2 when memory ran out; -3 when a number typed or computed
+// was too large for a double.
 int evaluate_calculator_text(const char *text, FigureObject *const *objects, int count, const char *values_text,
                              NumberValue *out_result, char **out_values);
 

@@ -772,4 +772,52 @@ TEST(CalcExpressionTest, MutatedTextsParseAndEvaluateCleanly) {
     EXPECT_GT(evaluated_count, 1000);
 }
 
+// Failures on numbers too large for a double are told apart from the others,
+// so that a caller can show "too large" instead of nothing.
+TEST(CalcExpressionTest, OverflowFlagMarksNumbersBeyondTheDoubles) {
+    const std::string nines(400, '9');
+    struct Row {
+        std::string text;
+        int parse;
+        int eval;  // when it parses
+        int overflow;
+    } rows[] = {
+        {nines, -1, 0, 1},
+        {"1e999", -1, 0, 1},
+        {"2*1e999", -1, 0, 1},
+        {"3x", -1, 0, 0},
+        {"1e200*1e200", 1, OPERATOR_FAILS, 1},
+        {"-1e200*1e200", 1, OPERATOR_FAILS, 1},
+        {"-(1e200*1e200)+1", 1, OPERATOR_FAILS, 1},
+        {"abs(-1e200*1e200)*2", 1, OPERATOR_FAILS, 1},
+        {"1e200*1e200-1e200*1e200", 1, OPERATOR_FAILS, 0},  // no value at all
+        {"1e200*1e200*0", 1, OPERATOR_FAILS, 0},
+        {"(1e200*1e200)/0", 1, OPERATOR_FAILS, 0},
+        {"sin(1e200*1e200)", 1, OPERATOR_FAILS, 0},
+        {"(1e200*1e200)#2", 1, OPERATOR_FAILS, 0},
+        {"1e-300/1e-300/1e-300/1e-300", 1, OPERATOR_FAILS, 1},
+        {"10^400", 1, OPERATOR_FAILS, 1},
+        {"1/0", 1, OPERATOR_FAILS, 0},
+        {"1cm^3000000000", 1, OPERATOR_FAILS, 0},
+        {"1e300*10", 1, EVALUATED, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        Expression x;
+        x.e.overflow = 1;  // a stale flag is cleared by the parse
+        ASSERT_EQ(row.parse, calc_parse_expression(row.text.c_str(), &x.e));
+        if (row.parse == 1) {
+            EXPECT_EQ(0, x.e.overflow);
+            NumberValue v;
+            EXPECT_EQ(row.eval, calc_evaluate_expression(&x.e, nullptr, &v));
+            if (row.eval != EVALUATED) EXPECT_EQ(NUMBER_INDETERMINATE, v.state);
+        }
+        EXPECT_EQ(row.overflow, x.e.overflow);
+    }
+    NumberValue big = {1e200, NUMBER_DEFINED, 0, 0, 0, 0, 0}, out;
+    EXPECT_EQ(CALC_OPERATOR_ERROR_OVERFLOW, calc_apply_binary_operator(&big, &big, '*', &out));
+    EXPECT_EQ(NUMBER_INFINITE, out.state);
+    EXPECT_EQ(HUGE_VAL, out.value);
+}
+
 }  // namespace

@@ -599,6 +599,40 @@ TEST_F(CalculatorTest, ARandomResultNumberKeepsItsDrawnValues) {
     }
 }
 
+// A number typed or computed beyond the doubles shows as too large, as a large
+// result does, rather than leaving the result row empty.
+TEST_F(CalculatorTest, NumbersBeyondTheDoublesShowAsTooLarge) {
+    const std::string nines(310, '9'), half(200, '9');
+    struct Case {
+        std::string keys;
+        int automatic;
+        const char *result;
+    } cases[] = {
+        {nines, 1, "<big_scalar/>"},
+        {"-" + nines, 1, "<big_scalar/>"},
+        {nines + "=", 0, "<big_scalar/>"},
+        {half + "*" + half, 1, "<big_scalar/>"},
+        {"1+" + nines, 1, "<big_scalar/>"},
+        {nines + "+", 1, ""},  // cut short by its operator, as "5+" is
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.substr(0, 12));
+        type("C");
+        set_auto(c.automatic);
+        type(c.keys.c_str());
+        EXPECT_EQ(c.result, result());
+        EXPECT_EQ(0, data->error);
+    }
+    // Typing goes on: deleting digits brings the value back within range.
+    type("C");
+    set_auto(1);
+    type((nines + std::string(302, 'D')).c_str());
+    EXPECT_EQ("99999999", expression());
+    EXPECT_EQ("<big_scalar/>", result());
+    type("DD");
+    EXPECT_EQ("999999", result());
+}
+
 }  // namespace
 
 // The result key lets a shown result be dragged out while no equivalent
