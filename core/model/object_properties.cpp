@@ -95,10 +95,6 @@ static int is_editable(Figure *figure, const FigureObject *object) {
     return is_edit_lock_active(figure) && is_object_edit_locked(figure, object) ? 0 : 1;
 }
 
-// The container's own token rule, so that a plain point, as the point tool
-// leaves it, takes classes as well as one that carries a picture or a label.
-static int is_token(const FigureObject *object) { return is_token_point(object); }
-
 static int is_model3_kind_object(const FigureObject *object) {
     return object->kind == KIND_MODEL3_FREE || object->kind == KIND_MODEL3_ATTACHED;
 }
@@ -240,7 +236,9 @@ static int read_sections(Figure *figure, FigureObject *object, ObjectProperties 
         r->trace_editable = is_editable(figure, object);
         read_trace_length(object, &r->trace_length);
     }
-    if ((mask & PROPERTY_TOKEN) && is_token(object)) {
+    // The containers' own token rule: a plain point, as the point tool leaves
+    // it, takes classes as well as one that carries a picture or a label.
+    if ((mask & PROPERTY_TOKEN) && is_token_point(object)) {
         r->token_present = 1;
         r->token_free = object->owner_container ? 0 : 1;
         if (!get_property_list_text(object, &r->token_properties)) return 0;
@@ -496,7 +494,7 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
         invalidate_dependants(object);
         *changed = 1;
     }
-    if ((mask & PROPERTY_TOKEN) && is_token(object) && !object->owner_container) {
+    if ((mask & PROPERTY_TOKEN) && is_token_point(object) && !object->owner_container) {
         if (!set_property_list_text(r->token_properties, object)) return 0;
         *changed = 1;
     }

@@ -7,6 +7,7 @@
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/model/tool_state_queries.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
 
@@ -75,11 +76,6 @@ static FigureObject *build_polygon(ToolState *state, int closing, int *out_verti
     return polygon;
 }
 
-// A closing vertex is a pick shown once more. When the tool made it, the
-// hovered slot holds a count of its own, so that letting go of the slot
-// leaves the pick's count, and with it the point, in place.
-static int holds_own_count(const FigureObject *pick) { return pick->tool_use_count > 0; }
-
 int run_polygon_tool(ToolState *state, ToolEvent *event) {
     int family = state->family;
     int picks = state->picked.count;
@@ -92,13 +88,16 @@ int run_polygon_tool(ToolState *state, ToolEvent *event) {
         if (event->picks[i] == first || event->picks[i] == last) found = event->picks[i];
     if (found) {
         closing = 1;
-        set_tool_hovered(state, found, holds_own_count(found));
+        // A closing vertex is a pick shown once more. When the tool made it,
+        // the hovered slot holds a count of its own, so that letting go of
+        // the slot leaves the pick's count, and with it the point, in place.
+        set_tool_hovered(state, found, is_tool_made(found));
     } else {
         int created = 0;
         found = pick_tool_point(state, event, 0x1f, &created);
         if (found && may_close && (found == first || found == last)) {
             closing = 1;
-            if (!created) created = holds_own_count(found);
+            if (!created) created = is_tool_made(found);
         } else if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) {
             refuse_tool_pick(state, &found, &created);
         }
