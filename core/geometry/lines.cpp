@@ -468,6 +468,22 @@ static inline __attribute__((always_inline)) int measure_span(FigureObject *obje
         } else if (code == BUILD_LINE_BUILT_ANGLE_BISECTOR && object->parent_count > 2 && parents[0]->defined &&
                    parents[2]->defined && read_point_position(parents[0], &r) && read_point_position(parents[2], &s)) {
             gather_crossing(&span, &r, &s, LINE_TYPE_SEGMENT);
+        } else if (code >= BUILD_LINE_BUILT_CENTRAL_SYMETRY && code <= BUILD_LINE_BUILT_DILATE && other &&
+                   parents[0]->defined) {
+            // An image covers the image of its source's drawn stretch (its
+            // two points when the source is not smart), not a stub around
+            // its first point.
+            Point2D ends[2] = {other->first, other->second};
+            if (other->smart) {
+                if (!other->extent_valid) compute_smart_line_extent(parents[0]);
+                point_along_line_direction(-other->start_extent, &other->second, &ends[0], &other->first);
+                point_along_line_direction(other->end_extent, &other->second, &ends[1], &other->first);
+            }
+            if (transform_points_by_operands(code - BUILD_LINE_BUILT_CENTRAL_SYMETRY, parents + 1, 2, ends,
+                                             nullptr)) {
+                gather_projection(&span, &ends[0]);
+                gather_projection(&span, &ends[1]);
+            }
         }
     }
     for (int i = 0; i < object->dependant_count; ++i) {

@@ -237,6 +237,48 @@ TEST_F(LinesTest, SmartLinesFollowPerpendicularsAndParallels) {
     EXPECT_DOUBLE_EQ(6.5, ends[1].x);
 }
 
+TEST_F(LinesTest, SmartLineImagesCoverTheImageOfTheSourceStretch) {
+    // The source is drawn over x in [-4, 2] (its points and a point on it),
+    // plus the margin; each image is drawn over the image of that stretch.
+    FigureObject *a = point(0, 0), *b = point(2, 0);
+    FigureObject *ab = create_line_by_two_points(list, a, b);
+    move(create_point_on_object(list, ab), -4, 0);
+    FigureObject *o = point(1, 1);
+    FigureObject *axis = create_line_by_two_points(list, point(5, 0), point(5, 1));
+    FigureObject *shift = create_vector_by_two_points(list, point(0, 0), point(3, 4));
+    struct Case {
+        const char *name;
+        int code;
+        std::vector<FigureObject *> operands;
+        Point2D from, to;   // the images of (-4, 0) and (2, 0)
+    } cases[] = {
+        {"central symmetry", BUILD_LINE_BUILT_CENTRAL_SYMETRY, {o}, {6, 2}, {0, 2}},
+        {"axial symmetry", BUILD_LINE_BUILT_AXIAL_SYMETRY, {axis}, {14, 0}, {8, 0}},
+        {"translation by a vector", BUILD_LINE_BUILT_TRANSLATE_BY_VECTOR, {shift}, {-1, 4}, {5, 4}},
+        {"translation by two points", BUILD_LINE_BUILT_TRANSLATE_BY_TWO_POINTS, {a, o}, {-3, 1}, {3, 1}},
+        {"rotation", BUILD_LINE_BUILT_ROTATE, {a, number(90, UNIT_CLASS_DEGREE)}, {0, -4}, {0, 2}},
+        {"dilation", BUILD_LINE_BUILT_DILATE, {a, number(-2)}, {8, 0}, {-4, 0}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<FigureObject *> parents = {ab};
+        parents.insert(parents.end(), k.operands.begin(), k.operands.end());
+        FigureObject *image = create_built_line(list, k.code, parents.data(), (int)parents.size());
+        ASSERT_NE(nullptr, image);
+        std::vector<Point2D> ends = drawn(image);
+        ASSERT_EQ(2u, ends.size());
+        double dx = k.to.x - k.from.x, dy = k.to.y - k.from.y, d = sqrt(dx * dx + dy * dy);
+        Point2D expected[2] = {{k.from.x - 1.5 * dx / d, k.from.y - 1.5 * dy / d},
+                               {k.to.x + 1.5 * dx / d, k.to.y + 1.5 * dy / d}};
+        // The drawn ends come in the image's own direction.
+        int swap = fabs(ends[0].x - expected[0].x) + fabs(ends[0].y - expected[0].y) > 1e-9;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(expected[i].x, ends[swap ? 1 - i : i].x, 1e-9) << "end " << i;
+            EXPECT_NEAR(expected[i].y, ends[swap ? 1 - i : i].y, 1e-9) << "end " << i;
+        }
+    }
+}
+
 TEST_F(LinesTest, HandlesAndDragging) {
     FigureObject *a = point(0, 0), *b = point(2, 0);
     FigureObject *line = create_line_by_two_points(list, a, b);
