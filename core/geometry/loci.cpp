@@ -38,6 +38,8 @@ static const double kGapFraction = 0.0001;
 // The edges of an undefined stretch inside the range are sought to
 // fine step * 0.005.
 static const double kGapEdgeFraction = 0.005;
+// Most grid points a search for a defined place spends on one stretch.
+static const double kSeekCells = 1024;
 
 int get_locus_payload_size(int kind) {
     switch (kind) {
@@ -551,7 +553,11 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
                         Point2D *out_position) {
     double span = hi - lo;
     if (!(span > 0)) return 0;
-    for (double h = span * 0.5; h >= resolution * 0.5; h *= 0.5) {
+    // The grid stops at a bounded number of points, so that a long stretch
+    // (a conic's parameters run to ±100000) leaves evaluations for the rest
+    // of the carrier; the edge found is still bisected to `resolution`.
+    double grid = fmax(resolution, span / kSeekCells);
+    for (double h = span * 0.5; h >= grid * 0.5; h *= 0.5) {
         long cells = static_cast<long>(span / h + 0.5);
         for (long j = 1; j < cells; j += 2) {
             double t = from_low ? lo + j * h : hi - j * h;
@@ -569,27 +575,50 @@ static int seek_defined(LocusRun *run, double lo, double hi, int from_low, doubl
     return 0;
 }
 
+// The first defined place in (lo, hi), sought breakpoint interval by
+// interval from the low end (from_low) or from the high end, so that a point
+// undefined over a whole interval is still found in a later one.
+static int seek_defined_across(LocusRun *run, double lo, double hi, int from_low, double *out_t,
+                               Point2D *out_position) {
+    const LocusSampling *s = run->sampling;
+    for (int k = 0; k + 1 < s->count; ++k) {
+        int i = from_low ? k : s->count - 2 - k;
+        double a = fmax(lo, s->breakpoints[i]), b = fmin(hi, s->breakpoints[i + 1]);
+        if (!(b > a)) continue;
+        if (seek_defined(run, a, b, from_low, s->step, out_t, out_position)) return 1;
+        if (run->capped || run->out_of_memory) return 0;
+        // The breakpoint between this interval and the next.
+        double edge = from_low ? b : a;
+        if (edge > lo && edge < hi && sample_at(run, edge, out_position) == SAMPLE_DEFINED) {
+            *out_t = edge;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // The first breakpoint's sample: at b0, else one fine step on, else the
-// nearest defined place before the second breakpoint.
+// nearest defined place further along the carrier.
 static LocusSample *sample_first_breakpoint(LocusRun *run) {
     const LocusSampling *s = run->sampling;
-    double b0 = s->breakpoints[0], b1 = s->breakpoints[1];
+    double b0 = s->breakpoints[0], bn = s->breakpoints[s->count - 1];
     Point2D position;
     double t = b0;
     int code = sample_at(run, t, &position);
     if (code == SAMPLE_UNDEFINED) {
         t = b0 + s->fine_step;
-        if (t >= b1) return nullptr;
+        if (t >= bn) return nullptr;
         code = sample_at(run, t, &position);
-        if (code == SAMPLE_UNDEFINED) code = seek_defined(run, t, b1, 1, s->step, &t, &position) ? SAMPLE_DEFINED : SAMPLE_STOP;
+        if (code == SAMPLE_UNDEFINED)
+            code = seek_defined_across(run, t, bn, 1, &t, &position) ? SAMPLE_DEFINED : SAMPLE_STOP;
     }
     if (code != SAMPLE_DEFINED) return nullptr;
     return insert_sample(run, t, nullptr, &position);
 }
 
 // The last breakpoint's sample, after `last`; 1 when the range has its end
-// (a sample inserted, `last` already the last defined place inside the last
-// interval, or the cap reached), 0 failure.
+// (a sample inserted, nothing defined after `last`, or the cap reached), 0
+// failure.
 static int sample_last_breakpoint(LocusRun *run, LocusSample *first, LocusSample *last) {
     const LocusSampling *s = run->sampling;
     int n = s->count;
@@ -608,15 +637,17 @@ static int sample_last_breakpoint(LocusRun *run, LocusSample *first, LocusSample
         if (t > previous && t > last->parameter) {
             code = sample_at(run, t, &position);
             if (code == SAMPLE_UNDEFINED) {
-                double lo = previous > last->parameter ? previous : last->parameter;
-                if (seek_defined(run, lo, t, 0, s->step, &t, &position)) code = SAMPLE_DEFINED;
+                // Down to the last sample: the point may be undefined over
+                // the whole last interval and defined before it.
+                if (seek_defined_across(run, last->parameter, t, 0, &t, &position)) code = SAMPLE_DEFINED;
                 else if (run->capped || run->out_of_memory) code = SAMPLE_STOP;
             }
         }
     }
     if (code == SAMPLE_DEFINED) return insert_sample(run, t, last, &position) != nullptr;
     if (code == SAMPLE_STOP) return !run->out_of_memory;
-    return last->parameter > previous;
+    // Nothing defined after the last sample: the range ends there.
+    return 1;
 }
 
 // Step 4: narrows the undefined stretch below the first sample (or above the

@@ -508,6 +508,54 @@ TEST_F(LociTest, LocusAlongAnOpenConicIsDrawnWholeAndNeverAcrossInfinity) {
     }
 }
 
+// A traced point that exists only on part of the carrier gives the locus of
+// that part, wherever along the carrier the part lies: the point may be
+// undefined over the whole first stretch of the carrier (the first edge of a
+// polygon, the arc of a conic around its point of parameter ±∞).
+TEST_F(LociTest, PointDefinedOnlyAfterTheFirstStretchOfTheCarrier) {
+    struct Row {
+        const char *name;
+        std::function<FigureObject *()> carrier;
+        double from_x;  // the traced point exists where the driver's x exceeds this
+        double reach_x; // the largest x of the driver on the carrier
+    };
+    const Row rows[] = {
+        {"triangle whose first edge is vertical",
+         [this] {
+             FigureObject *corners[3] = {point(0, 0), point(0, 10), point(10, 5)};
+             return create_polygon(list, corners, 3);
+         },
+         0.5, 10},
+        {"ellipse drawn from its rightmost point",
+         [this] {
+             return create_conic_by_five_points(list, point(5, 0), point(0, 3), point(-5, 0), point(0, -3),
+                                                point(3, 2.4));
+         },
+         -4, 5},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FigureObject *carrier = row.carrier();
+        ASSERT_EQ(1, is_object_defined(carrier));
+        FigureObject *driver = on(carrier, 0.5);
+        double from_x = row.from_x;
+        auto x_of = [](double x, double *v) { *v = x; return 1; };
+        auto y_of = [from_x](double x, double *v) { *v = 1; return x > from_x ? 1 : 0; };
+        FigureObject *locus = create_locus(list, played_point(driver, x_of, y_of), driver);
+        EXPECT_EQ(1, is_object_defined(locus));
+        EXPECT_EQ(0.5, parameter_of(driver));
+        if (!is_object_defined(locus)) continue;
+        double least = 1e9, most = -1e9;
+        for (const LocusSample &s : samples(locus)) {
+            if (s.undefined) continue;
+            least = fmin(least, s.x);
+            most = fmax(most, s.x);
+        }
+        EXPECT_NEAR(row.from_x, least, 0.01);
+        EXPECT_NEAR(row.reach_x, most, 0.01);
+    }
+}
+
 TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
     FigureObject *driver = segment_driver();
     FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 4)), driver);
