@@ -336,8 +336,12 @@ bool Document::listedObjectStates(int index, int *values, int *applicable) {
     if (get_listed_object_states(core, index, applicable, values) != 1) return false;
     const int objectClass = get_listed_object_type(core, index);
     if (objectClass == CLASS_NUMBER || objectClass == CLASS_TIMER || objectClass == CLASS_EXPRESSION ||
-        objectClass == CLASS_NUMBER_BUILT)
+        objectClass == CLASS_NUMBER_BUILT) {
+        // Its label shows a number: its own hidden state changes nothing on
+        // the page, so it neither reads as on nor is offered to be set.
         *values &= ~LISTED_HIDDEN;
+        *applicable &= ~LISTED_HIDDEN;
+    }
     return true;
 }
 

@@ -306,7 +306,7 @@ void GraphicView::onRejectedAction() {
     clear_selection(core);
     document->processChanges();
     if (select_listed_object(core, 0) == 1) document->processChanges();
-    delete_selection(core);
+    withdraw_selection(core);
     document->processChanges();
 }
 

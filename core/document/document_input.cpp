@@ -303,6 +303,16 @@ int delete_selection(CoreDocument *document) {
     return 1;
 }
 
+int withdraw_selection(CoreDocument *document) {
+    if (!document) return 0;
+    delete_selected_objects(document->figure);
+    document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
+    // The step that made the objects now undoes nothing: it goes, so that an
+    // undo does not bring them back.
+    drop_idle_undo_step(document);
+    return 1;
+}
+
 // Selects the listed objects of one pass (points or the others).
 static void select_pass(Figure *figure, int points, int stop_at_first) {
     for (int i = 0; i < figure->selection.count; ++i) {

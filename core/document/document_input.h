@@ -63,6 +63,10 @@ int paste_clipboard(CoreDocument *document);
 int can_paste_dynamic(CoreDocument *document);
 int paste_clipboard_dynamic(CoreDocument *document);
 int delete_selection(CoreDocument *document);
+// Deletes the selection without an undo step of its own, for objects taken
+// back at once (a new button whose script was cancelled); the step that made
+// them goes too when undoing it would change nothing any more.
+int withdraw_selection(CoreDocument *document);
 // Selects the objects under the pixel, points in a first pass and the others in
 // a second; with stop_at_first, the passes end once something is selected, so
 // that a point wins over the line it lies on. 0 when nothing can be listed.

@@ -3,6 +3,7 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/graph/object_queries.h"
 #include "core/model/builders.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -326,4 +327,34 @@ TEST_F(DocumentInputTest, CopyAndPasteAnswerTheirRealResult) {
     EXPECT_EQ(0, result);
     EXPECT_EQ(0, has_open_undo_point(document));
     EXPECT_EQ(0, copy_selection(nullptr));
+}
+
+// An object taken back at once leaves no step to bring it back: the step that
+// made it goes when it undoes nothing more, and otherwise stays and undoes to
+// the state before the object.
+TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
+    for (int touched_between : {0, 1}) {
+        SCOPED_TRACE(touched_between);
+        free_document(document);
+        document = create_document();
+        ASSERT_NE(nullptr, document);
+        figure = document->figure;
+        FigureObject *kept = create_free_point(figure->objects, 1, 1);
+        reset_document_undo(document);
+        begin_undo_point(document, 0);
+        FigureObject *made = create_free_point(figure->objects, 4, 4);
+        commit_undo_point(document);
+        // A change that no step recorded, as an identifier given on the way.
+        if (touched_between) set_object_comment(kept, "seen");
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, made, 1);
+        EXPECT_EQ(1, withdraw_selection(document));
+        EXPECT_EQ(1, figure->objects->count);
+        EXPECT_EQ(touched_between, can_undo(document));
+        if (touched_between) {
+            ASSERT_EQ(1, undo_document(document));
+            EXPECT_EQ(1, figure->objects->count);
+        }
+    }
+    EXPECT_EQ(0, withdraw_selection(nullptr));
 }

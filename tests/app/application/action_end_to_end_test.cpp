@@ -200,6 +200,25 @@ TEST(ActionEndToEnd, CancelAfterPlacingRemovesTheButtonOnlyThen) {
     EXPECT_EQ(int(objectsOf(document).size()), objects);
 }
 
+// A new button taken back with Cancel leaves the history as it was: an undo
+// would otherwise bring the cancelled button back.
+TEST(ActionEndToEnd, CancelledNewButtonLeavesNoUndoStep) {
+    Window w("one_point.rida");
+    Document *document = w.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(0, can_undo(core));
+    document->setEditButtonsMode(true);
+    document->setTool(QStringLiteral("goto_page_action"), false);
+    clickPage(w.view(), 420, 300);
+    ActionDialog *placed = openDialog();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(1, can_undo(core));
+    pressCancel(placed);
+    EXPECT_EQ(objectsOf(document).size(), 1u);
+    EXPECT_EQ(0, can_undo(core));
+    EXPECT_EQ(0, is_document_modified(core));
+}
+
 TEST(ActionEndToEnd, AcceptedPageScriptRunsWhenItsPageIsEntered) {
     Window w("one_point.rida");
     Document *document = w.document();

@@ -199,3 +199,22 @@ TEST_F(PropertiesViewTest, AnotherToolHidesTheWindow) {
     document.setTool(QStringLiteral("segment_tool"), true);
     EXPECT_FALSE(view.isVisible());
 }
+
+// A number is shown by its label: its own hidden state changes nothing on the
+// page and never reads back as on, so the box that would set it is closed.
+TEST_F(PropertiesViewTest, NumbersHaveNoHiddenBox) {
+    FigureObject *a = add(create_free_point(list(), 0, 0));
+    FigureObject *b = add(create_free_point(list(), 3, 0));
+    FigureObject *numbers[] = {add(create_free_number(list(), 2.5)), add(create_distance_number(list(), a, b)),
+                               add(create_expression(list(), "1+2"))};
+    showView();
+    for (FigureObject *number : numbers) {
+        SCOPED_TRACE(number->id);
+        selectOnly(number);
+        ASSERT_TRUE(view.updateFromSelection());
+        EXPECT_FALSE(view.hiddenBox()->isEnabled());
+        EXPECT_FALSE(view.hiddenBox()->isChecked());
+        QTest::mouseClick(view.hiddenBox(), Qt::LeftButton);
+        EXPECT_FALSE(is_object_hidden(figure(), number));
+    }
+}
