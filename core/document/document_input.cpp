@@ -144,6 +144,11 @@ static int act_on_listed_objects(CoreDocument *document, int modifiers) {
 int document_pointer_double_click(CoreDocument *document, int button, int modifiers, int x, int y) {
     Figure *figure = figure_of(document);
     if (!figure) return 0;
+    // The double click stands for a press: it opens the step that the
+    // release commits, so that a flip is undone on its own and not together
+    // with the step before it.
+    if (!is_text_edited(document) && !is_item_placement_pending(document))
+        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     int listed = 0;
     if (figure->current_tool == TOOL_POINTER && select_objects_at_point(figure, x, y)) {
         listed = 1;

@@ -85,12 +85,26 @@ static void reset_compass_arc(ToolInstrumentState *compass) {
     compass->last_angles[0] = compass->last_angles[1] = compass->last_angles[2] = 0.0;
 }
 
+// The angle, give or take whole turns, that lies within half a turn of `to`.
+static double nearest_turn(double angle, double to) {
+    return angle - TWO_PI * floor((angle - to + M_PI) / TWO_PI);
+}
+
 // One step of the sweep: the pointer at angle theta from the pencil's first
 // direction, in [0, 2π). The arc grows only along a steady turn: the last
 // three angles and the new one move the same way, each step by at most
 // MAX_SWEEP_STEP.
 static void sweep_compass(ToolInstrumentState *compass, double theta, double radius) {
-    const double *last = compass->last_angles;
+    // The angles are kept in [0, 2π) from the pencil's direction, so a turn
+    // across that direction jumps by a whole turn: each angle is taken
+    // within half a turn of the one after it, the newest kept as it is. A
+    // turn on past the pencil then carries the arc's end beyond it.
+    double last[3];
+    last[2] = compass->last_angles[2];
+    last[1] = nearest_turn(compass->last_angles[1], last[2]);
+    last[0] = nearest_turn(compass->last_angles[0], last[1]);
+    const double raw = theta;
+    theta = nearest_turn(theta, last[2]);
     int moved = 0;
     if (last[0] < last[1] && last[1] < last[2] && theta > last[2] && last[1] - last[0] <= MAX_SWEEP_STEP &&
         last[2] - last[1] <= MAX_SWEEP_STEP && theta - last[2] <= MAX_SWEEP_STEP && theta > compass->arc_start &&
@@ -111,10 +125,10 @@ static void sweep_compass(ToolInstrumentState *compass, double theta, double rad
             length.value > FULL_CIRCLE_FRACTION * circumference)
             compass->full_circle = 1;
     }
-    if (theta != last[2]) {
-        compass->last_angles[0] = last[1];
-        compass->last_angles[1] = last[2];
-        compass->last_angles[2] = theta;
+    if (raw != compass->last_angles[2]) {
+        compass->last_angles[0] = compass->last_angles[1];
+        compass->last_angles[1] = compass->last_angles[2];
+        compass->last_angles[2] = raw;
     }
 }
 

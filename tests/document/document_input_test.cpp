@@ -13,6 +13,11 @@
 #include "core/model/figure_tools.h"
 #include "core/base/object_kinds.h"
 #include "core/tools/pointer_engine.h"
+#include "core/geometry/point_objects.h"
+#include "core/model/picking.h"
+#include "core/model/selection_sets.h"
+#include "core/model/figure_layers.h"
+#include "core/graph/object_queries.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
@@ -357,4 +362,55 @@ TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
         }
     }
     EXPECT_EQ(0, withdraw_selection(nullptr));
+}
+
+// A double click that flips a tangram piece is a step of its own, as the
+// page view sends it (press, release, double click, release): one undo puts
+// the vertices back where they were and leaves the piece, made the step
+// before.
+TEST_F(DocumentInputTest, AFlipByDoubleClickIsOneUndoStep) {
+    // The page's layers become pickable as when a document opens.
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    int layer = 0;
+    ASSERT_EQ(1, get_active_layer(figure, &layer));
+    const int corners[3][2] = {{100, 100}, {300, 100}, {100, 300}};
+    begin_undo_point(document, 0);
+    FigureObject *points[3];
+    for (int i = 0; i < 3; ++i) {
+        Point2D at{};
+        ASSERT_EQ(1, pixel_to_figure_coord(figure, &at.x, 'x', corners[i][0]));
+        ASSERT_EQ(1, pixel_to_figure_coord(figure, &at.y, 'y', corners[i][1]));
+        points[i] = create_free_point(figure->objects, at.x, at.y);
+        ASSERT_NE(nullptr, points[i]);
+    }
+    FigureObject *triangle = create_polygon(figure->objects, points, 3);
+    ASSERT_NE(nullptr, triangle);
+    for (FigureObject *object : {points[0], points[1], points[2], triangle}) {
+        init_object_runtime(object, figure);
+        add_object_layer(object, layer);
+    }
+    triangle->flags |= STATE_TANGRAM;
+    commit_undo_point(document);
+    const int objects = figure->objects->count;
+    Point2D before[3];
+    for (int i = 0; i < 3; ++i) before[i] = *get_point_coords(points[i]);
+
+    // The frames drawn since rebuild the draw order that picking walks.
+    invalidate_layer_draw_order(figure);
+    const int steps = UndoSteps(document);
+    document_pointer_press(document, 1, 0, 150, 150);
+    document_pointer_release(document, 1, 0, 150, 150);
+    ASSERT_EQ(1, document_pointer_double_click(document, 1, 0, 150, 150));
+    document_pointer_release(document, 1, 0, 150, 150);
+    ASSERT_NE(before[1].x, get_point_coords(points[1])->x) << "the triangle was not flipped";
+    EXPECT_EQ(steps + 1, UndoSteps(document));
+
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_EQ(objects, figure->objects->count) << "the undo took the triangle away with the flip";
+    triangle = figure->objects->last;
+    ASSERT_EQ(KIND_POLYGON_BY_N_POINTS, triangle->kind);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(before[i].x, get_point_coords(triangle->parents[i])->x) << "vertex " << i;
+        EXPECT_DOUBLE_EQ(before[i].y, get_point_coords(triangle->parents[i])->y) << "vertex " << i;
+    }
 }

@@ -53,10 +53,21 @@ TEST_F(VirtualInstrumentsTest, CompassSweeps) {
         {"a jump of 140 degrees is no sweep", {2, 6, 10, 150, 160, 170, 180}, 10, 355, 0, {160, 170, 180}},
         {"a jump from the newest angle is bounded too", {2, 6, 10, 150}, 10, 355, 0, {6, 10, 150}},
         {"all the way round", {}, 0, 0, 1, {0, 0, 0}},
+        // Coarse moves, as a quick hand gives: no pointer angle falls in the
+        // last few degrees before the pencil's direction.
+        {"all the way round in steps of 10 degrees", {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140,
+                                                     150, 160, 170, 180, 190, 200, 210, 220, 230, 240, 250, 260,
+                                                     270, 280, 290, 300, 310, 320, 330, 340, 350, 365},
+         0, 0, 1, {0, 0, 0}},
+        {"clockwise in steps of 10 degrees", {350, 340, 330, 320}, 5, 320, 0, {340, 330, 320}},
+        {"clockwise all the way round", {350, 340, 330, 320, 310, 300, 290, 280, 270, 260, 250, 240, 230, 220, 210,
+                                         200, 190, 180, 170, 160, 150, 140, 130, 120, 110, 100, 90, 80, 70, 60, 50,
+                                         40, 30, 20, 10, -5},
+         0, 0, 1, {0, 0, 0}},
     };
     for (Case &k : cases) {
         SCOPED_TRACE(k.name);
-        if (k.full)
+        if (k.full && k.angles.empty())
             for (int a = 2; a <= 359; a += 3) k.angles.push_back(a);
         start_compass(3);
         for (double a : k.angles) move_pencil(a);
