@@ -776,6 +776,8 @@ int duplicate_page(CoreDocument *document) {
     Figure *figure = document->figure;
     const int source_number = document->current_page;
     begin_undo_point(document, 0);
+    // The page's own objects are copied, not those of the background it shares.
+    if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     DocumentLayer *background = page_layer(source, 1);
 
@@ -842,6 +844,8 @@ int remove_current_page(CoreDocument *document) {
     begin_undo_point(document, 0);
     const int own_id = page->own_layer_id;
     const int was_last = document->current_page == get_page_count(document);
+    // The page's own objects go, not those of the background other pages show.
+    if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
