@@ -946,7 +946,11 @@ int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, co
     }
     purge_unused_backgrounds(document);
     commit_undo_point(document);
-    if (changed) document->modified = 1;
+    // The page is drawn again, and the undo button and modified mark follow.
+    if (changed) {
+        document->modified = 1;
+        document->changes |= CHANGE_CONTENT;
+    }
     return 1;
 }
 
