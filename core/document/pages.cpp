@@ -292,7 +292,13 @@ int set_current_page(CoreDocument *document, int n, int run_action) {
     if (!rebuild_figure_layers(document)) return 0;
     apply_page_grid(document);
     const DocumentLayer *own = page_layer(page, 0);
-    if (own) set_active_layer(document, own->id);
+    const DocumentLayer *background = page_layer(page, 1);
+    // While the background is edited only it is shown, and what is drawn
+    // goes to it; the page's own layer is not among the figure's layers.
+    if (document->background_editing && background)
+        set_figure_active_layer(figure, background->id);
+    else if (own)
+        set_active_layer(document, own->id);
     if (figure->current_tool != TOOL_SELECT_SCORE && figure->current_tool != TOOL_NUMBER_COPY)
         abort_figure_tool(figure);
     apply_page_calc_modes(document);

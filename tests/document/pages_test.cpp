@@ -607,3 +607,36 @@ TEST(PageOperations, RemovingOrDuplicatingWhileEditingTheBackgroundLeavesTheBack
         EXPECT_EQ(2, figure->layer_count) << "the page shown with its background";
     }
 }
+
+// Whatever shows the page again while its background is being edited (an
+// undo, a new page, the page set afresh), what is drawn next goes to the
+// background shown, not to a layer that is hidden or to none.
+TEST(PageLayers, WhileEditingTheBackgroundNewObjectsGoToIt) {
+    enum Way { UNDO, INSERT, SET_AGAIN };
+    const struct Case {
+        const char *name;
+        Way way;
+    } cases[] = {{"undo", UNDO}, {"insert", INSERT}, {"set again", SET_AGAIN}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnglishApplication app;
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        const int background = get_page_layer_id(document, 2);
+        switch (c.way) {
+        case UNDO:
+            ASSERT_EQ(1, set_page_style_palette(document, 1));
+            ASSERT_EQ(1, undo_document(document));
+            break;
+        case INSERT: ASSERT_EQ(1, insert_page(document)); break;
+        case SET_AGAIN: ASSERT_EQ(1, set_current_page(document, document->current_page, 0)); break;
+        }
+        ASSERT_EQ(1, is_background_editing(document));
+        ASSERT_EQ(background, get_page_layer_id(document, 2));
+        int active = 0;
+        get_active_layer(document->figure, &active);
+        EXPECT_EQ(background, active);
+        free_document(document);
+    }
+}
