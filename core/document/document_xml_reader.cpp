@@ -407,7 +407,17 @@ static void add_page_layer_reference(Stage *stage, const XML_Char **attributes) 
         fail(stage, DOC_READ_NO_MEMORY);
         return;
     }
-    if (is_true(attribute(attributes, "main"))) stage->page->own_layer_id = id;
+    if (is_true(attribute(attributes, "main"))) {
+        stage->page->own_layer_id = id;
+        // The own layer is the first cell wherever the file lists it: new
+        // objects go to the first cell, and the others are the background.
+        PtrArray *cells = stage->page->layers;
+        const int last = get_ptr_array_count(cells) - 1;
+        if (last > 0) {
+            remove_ptr_array_at(last, cells);
+            insert_ptr_array(0, cells, layer);  // cannot grow: one slot was just freed
+        }
+    }
 }
 
 static void read_angle(Stage *stage, int tag, const XML_Char **attributes) {

@@ -292,7 +292,13 @@ int set_current_page(CoreDocument *document, int n, int run_action) {
     if (!rebuild_figure_layers(document)) return 0;
     apply_page_grid(document);
     const DocumentLayer *own = page_layer(page, 0);
-    if (own) set_active_layer(document, own->id);
+    const DocumentLayer *background = page_layer(page, 1);
+    // While the background is edited only it is shown, and what is drawn
+    // goes to it; the page's own layer is not among the figure's layers.
+    if (document->background_editing && background)
+        set_figure_active_layer(figure, background->id);
+    else if (own)
+        set_active_layer(document, own->id);
     if (figure->current_tool != TOOL_SELECT_SCORE && figure->current_tool != TOOL_NUMBER_COPY)
         abort_figure_tool(figure);
     apply_page_calc_modes(document);
@@ -776,6 +782,8 @@ int duplicate_page(CoreDocument *document) {
     Figure *figure = document->figure;
     const int source_number = document->current_page;
     begin_undo_point(document, 0);
+    // The page's own objects are copied, not those of the background it shares.
+    if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     DocumentLayer *background = page_layer(source, 1);
 
@@ -842,6 +850,8 @@ int remove_current_page(CoreDocument *document) {
     begin_undo_point(document, 0);
     const int own_id = page->own_layer_id;
     const int was_last = document->current_page == get_page_count(document);
+    // The page's own objects go, not those of the background other pages show.
+    if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
@@ -942,7 +952,11 @@ int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, co
     }
     purge_unused_backgrounds(document);
     commit_undo_point(document);
-    if (changed) document->modified = 1;
+    // The page is drawn again, and the undo button and modified mark follow.
+    if (changed) {
+        document->modified = 1;
+        document->changes |= CHANGE_CONTENT;
+    }
     return 1;
 }
 

@@ -278,6 +278,15 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
         {"an image keyed wrongly is stored under its digest",
          "<md5>0123456789abcdef0123456789abcdef</md5>\n\t\t<name>cube", "<md5>0123456789abcdef0123456789abcdef</md5>\n\t\t<name>cube",
          [](CoreDocument *d) { return find_media(d, PageAt(d, 0)->sheet.image_key) ? 1 : 0; }},
+        {"the page's own layer listed after its background comes first",
+         "<layer id=\"2\" main=\"true\"/>\n\t\t\t\t<layer id=\"1\"/>",
+         "<layer id=\"1\"/>\n\t\t\t\t<layer id=\"2\" main=\"true\"/>",
+         [](CoreDocument *d) {
+             const Page *page = PageAt(d, 0);
+             return page->own_layer_id == 2 &&
+                    static_cast<const DocumentLayer *>(get_ptr_array_item(page->layers, 0))->id == 2 &&
+                    static_cast<const DocumentLayer *>(get_ptr_array_item(page->layers, 1))->id == 1 ? 1 : 0;
+         }},
         {"copy split at line breaks, not at the parser's chunks", "different=\"true\">\n", "different=\"true\">\nAB&#67;D\n",
          [](CoreDocument *d) {
              return get_ptr_array_count(d->stored_copy) == 3 &&

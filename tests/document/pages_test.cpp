@@ -565,3 +565,78 @@ TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
         free_document(document);
     }
 }
+
+// Removing or duplicating the page while its background is being edited acts
+// on the page's own objects: the background, which the other pages show too,
+// keeps its objects and gets no copies, and the page is shown whole again.
+TEST(PageOperations, RemovingOrDuplicatingWhileEditingTheBackgroundLeavesTheBackgroundAlone) {
+    enum Operation { REMOVE, DUPLICATE };
+    const struct Case {
+        const char *name;
+        Operation operation;
+    } cases[] = {{"remove", REMOVE}, {"duplicate", DUPLICATE}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        const int background = get_page_layer_id(document, 2);
+        ASSERT_GT(background, 0);
+        FigureObject *on_background = make_test_object(figure->objects, KIND_POINT_FREE);
+        add_object_layer(on_background, background);
+        const int objects = figure->objects->count;
+        ASSERT_EQ(1, set_background_editing(document, 1));
+
+        if (c.operation == REMOVE) {
+            ASSERT_EQ(1, remove_current_page(document));
+            EXPECT_EQ(objects - 1, figure->objects->count) << "only the page's own object goes";
+            int kept = 0;
+            for (FigureObject *object = figure->objects->first; object; object = object->next)
+                kept += object == on_background;
+            ASSERT_EQ(1, kept) << "the background's object stays";
+        } else {
+            ASSERT_EQ(1, duplicate_page(document));
+            ASSERT_EQ(objects + 1, figure->objects->count) << "only the page's own object is copied";
+            FigureObject *copied = figure->objects->last;
+            ASSERT_EQ(1, copied->layer_count);
+            EXPECT_EQ(PageAt(document, 1)->own_layer_id, copied->layer_ids[0]);
+        }
+        ASSERT_EQ(1, on_background->layer_count);
+        EXPECT_EQ(background, on_background->layer_ids[0]);
+        EXPECT_EQ(0, is_background_editing(document));
+        EXPECT_EQ(2, figure->layer_count) << "the page shown with its background";
+    }
+}
+
+// Whatever shows the page again while its background is being edited (an
+// undo, a new page, the page set afresh), what is drawn next goes to the
+// background shown, not to a layer that is hidden or to none.
+TEST(PageLayers, WhileEditingTheBackgroundNewObjectsGoToIt) {
+    enum Way { UNDO, INSERT, SET_AGAIN };
+    const struct Case {
+        const char *name;
+        Way way;
+    } cases[] = {{"undo", UNDO}, {"insert", INSERT}, {"set again", SET_AGAIN}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnglishApplication app;
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        const int background = get_page_layer_id(document, 2);
+        switch (c.way) {
+        case UNDO:
+            ASSERT_EQ(1, set_page_style_palette(document, 1));
+            ASSERT_EQ(1, undo_document(document));
+            break;
+        case INSERT: ASSERT_EQ(1, insert_page(document)); break;
+        case SET_AGAIN: ASSERT_EQ(1, set_current_page(document, document->current_page, 0)); break;
+        }
+        ASSERT_EQ(1, is_background_editing(document));
+        ASSERT_EQ(background, get_page_layer_id(document, 2));
+        int active = 0;
+        get_active_layer(document->figure, &active);
+        EXPECT_EQ(background, active);
+        free_document(document);
+    }
+}

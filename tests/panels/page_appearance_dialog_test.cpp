@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -282,6 +283,20 @@ TEST(PageAppearanceDialog, LoadingAnotherDocumentClosesIt) {
     if (!f.dialog.isNull()) ok->click();
     EXPECT_TRUE(f.document.pageSheetAppearance().imageKey.isEmpty());
     EXPECT_FALSE(f.hasMedia(key));
+}
+
+// OK that changes the page tells the windows: the page is drawn again, and
+// the undo button and the modified mark follow.
+TEST(PageAppearanceDialog, OkThatChangesThePageSignalsTheChange) {
+    Fixture f;
+    mark_document_saved(f.core());
+    f.open();
+    Q_EMIT f.dialog->sheetPicker()->colorChanged(QColor(40, 200, 90));
+    f.document.processChanges();   // what the clock would have passed on by now
+    QSignalSpy changed(&f.document, &Document::documentChanged);
+    QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(1, changed.count());
+    EXPECT_EQ(1, is_document_modified(f.core()));
 }
 
 TEST(PageAppearanceDialog, NoKeyShowsInFrenchAndScreenshots) {
