@@ -388,14 +388,23 @@ static QStringList takeCoreList(char *coreText) {
 QStringList Document::tokenClassNames() { return takeCoreList(get_document_object_classes(core)); }
 QStringList Document::tokenPropertyNames() { return takeCoreList(get_document_property_names(core)); }
 
+// The figure text drops control characters, so the comment box's line
+// breaks and tabs travel as character references; a typed "&#10;" has its
+// ampersand escaped and cannot be taken for one.
 void Document::escapeXmlText(QString &text) {
     text.replace(QLatin1String("&"), QLatin1String("&amp;"));
     text.replace(QLatin1String("<"), QLatin1String("&lt;"));
     text.replace(QLatin1String(">"), QLatin1String("&gt;"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String("\n"), QLatin1String("&#10;"));
+    text.replace(QLatin1String("\t"), QLatin1String("&#9;"));
 }
 
 void Document::unescapeXmlText(QString &text) {
     text.replace(QLatin1String("&lt;"), QLatin1String("<"));
     text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&#10;"), QLatin1String("\n"));
+    text.replace(QLatin1String("&#9;"), QLatin1String("\t"));
     text.replace(QLatin1String("&amp;"), QLatin1String("&"));
 }

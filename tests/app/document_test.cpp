@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/listed_objects.h"
 #include "core/document/document_scripts.h"
 #include "core/document/document_settings.h"
 #include "core/document/media_store.h"
@@ -238,6 +241,10 @@ TEST(Document, CommentsAreStoredEscaped) {
         {QStringLiteral("a < b & c"), QStringLiteral("a &lt; b &amp; c")},
         {QStringLiteral("&lt;"), QStringLiteral("&amp;lt;")},
         {QStringLiteral("x > 1"), QStringLiteral("x &gt; 1")},
+        // The figure text keeps no control character: line breaks and tabs
+        // go as references, and a typed reference stays as typed.
+        {QStringLiteral("line 1\nline 2\tend"), QStringLiteral("line 1&#10;line 2&#9;end")},
+        {QStringLiteral("&#10;"), QStringLiteral("&amp;#10;")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -366,4 +373,36 @@ TEST(Document, MediaImageCachesOnlySuccesses) {
     release_media(core, 1, 1, md5Key.constData());
     ASSERT_EQ(1, add_media(core, 1, 1, md5Key.constData(), "a.png", png.size(), png.constData(), nullptr));
     EXPECT_EQ(QSize(3, 2), document.mediaImage(key).size());
+}
+
+// A comment of several lines comes back as typed from the saved document.
+TEST(Document, CommentLinesSurviveSavingAndReading) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    FigureObject *point = create_free_point(core->figure->objects, 1, 1);
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(1, init_object_runtime(point, core->figure));
+    ASSERT_EQ(1, object_id(core->figure->objects, point));
+    int id = point->id;
+    ASSERT_EQ(1, list_objects_by_id(core, 1, &id));
+    const QString typed = QStringLiteral("first < line\nsecond\tline");
+    ASSERT_TRUE(document.setListedObjectComment(0, typed));
+
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+    Document reread(0, nullptr);
+    CoreDocument *again = reread.coreDocument();
+    ASSERT_EQ(1, load_document_xml(again, length, text));
+    release_block(text);
+    ASSERT_NE(nullptr, again->figure->objects->first);
+    FigureObject *read = again->figure->objects->first;
+    ASSERT_EQ(1, object_id(again->figure->objects, read));
+    id = read->id;
+    ASSERT_EQ(1, list_objects_by_id(again, 1, &id));
+    bool has = false;
+    QString comment;
+    ASSERT_TRUE(reread.listedObjectComment(0, &has, &comment));
+    EXPECT_TRUE(has);
+    EXPECT_EQ(typed, comment);
 }
