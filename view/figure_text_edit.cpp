@@ -531,7 +531,9 @@ void FigureTextEdit::refreshToolBar() {
     table->underlineButton->setChecked(format.fontUnderline());
     table->boldButton->setChecked(format.fontWeight() == BOLD_WEIGHT);
 
-    const QColor foreground = format.foreground().color();
+    // Characters without a colour of their own show the editor's text colour.
+    const QColor foreground = format.foreground().style() == Qt::NoBrush ? inner->palette().color(QPalette::Text)
+                                                                          : format.foreground().color();
     QPalette text = table->textColorButton->palette();
     text.setColor(QPalette::Button, foreground);
     text.setColor(QPalette::Window, Qt::white);

@@ -504,6 +504,8 @@ TEST(TextEditing, ATextInItsPenColourIsEditedInThatColour) {
     ASSERT_TRUE(w.editor->isVisible());
     QTest::keyClicks(w.editor, QStringLiteral("abc"));
     EXPECT_EQ(QColor(255, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
+    // The tool bar's text colour is the one the letters show.
+    EXPECT_EQ(QColor(255, 0, 0), w.table->textColorPicker->currentColor());
     w.document->setPointerTool();
     std::vector<FigureObject *> texts = textsOf(w.window);
     ASSERT_EQ(texts.size(), 1u);
