@@ -50,7 +50,10 @@ double held(double value, double low, double high) {
     return value < low ? low : value > high ? high : value;
 }
 
-int colourComponent(double fraction) { return int(held(fraction, 0, 1) * 255); }
+// Truncated, but a byte that a document wrote with six decimals (a hair
+// below k/255) is still k: else the panel shows, and a change of opacity
+// alone stores, the byte below the one picked.
+int colourComponent(double fraction) { return int(held(fraction, 0, 1) * 255 + 0.001); }
 
 QLabel *pictureLabel(QWidget *parent, const char *name, const char *picture, const QString &tip) {
     auto *label = new QLabel(parent);

@@ -254,7 +254,7 @@ double FigureTextEdit::textWidth() const { return inner->document()->idealWidth(
 
 double FigureTextEdit::textHeight() const { return inner->document()->size().height(); }
 
-void FigureTextEdit::setEditorColors(QTextDocument *document, const QColor &base) {
+void FigureTextEdit::setEditorColors(QTextDocument *document, const QColor &base, const QColor &text) {
     if (document && inner->document() != document) inner->setDocument(document);
     inner->setCursorWidth(0);
     QPalette palette = inner->palette();
@@ -264,6 +264,7 @@ void FigureTextEdit::setEditorColors(QTextDocument *document, const QColor &base
         palette.setColor(g, QPalette::Highlight, application.color(QPalette::Highlight));
         palette.setColor(g, QPalette::HighlightedText, application.color(QPalette::HighlightedText));
         palette.setColor(g, QPalette::Base, base);
+        palette.setColor(g, QPalette::Text, text.isValid() ? text : application.color(g, QPalette::Text));
     }
     inner->setPalette(palette);
 }
@@ -530,7 +531,9 @@ void FigureTextEdit::refreshToolBar() {
     table->underlineButton->setChecked(format.fontUnderline());
     table->boldButton->setChecked(format.fontWeight() == BOLD_WEIGHT);
 
-    const QColor foreground = format.foreground().color();
+    // Characters without a colour of their own show the editor's text colour.
+    const QColor foreground = format.foreground().style() == Qt::NoBrush ? inner->palette().color(QPalette::Text)
+                                                                          : format.foreground().color();
     QPalette text = table->textColorButton->palette();
     text.setColor(QPalette::Button, foreground);
     text.setColor(QPalette::Window, Qt::white);

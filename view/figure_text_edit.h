@@ -80,7 +80,8 @@ public:
     void updateSize();
     double textWidth() const;
     double textHeight() const;
-    void setEditorColors(QTextDocument *document, const QColor &base);
+    // text: the colour of characters without a colour of their own (invalid: the application's).
+    void setEditorColors(QTextDocument *document, const QColor &base, const QColor &text = QColor());
     QTextDocument *document() const;
     QTextCursor textCursor() const;
     bool canPaste() const;

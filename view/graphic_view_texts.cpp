@@ -135,6 +135,15 @@ void GraphicView::layOutHtml(QTextDocument &layout, const QString &html, const c
 
 namespace {
 
+// The background of a text block fades and blinks as its letters do (a
+// hidden text under the hide tool, a timed show or hide): drawn opaque, it
+// would stand out of a text that is meant to look hidden.
+void drawTextBackground(double x, double y, double width, double height, const DrawStyle *style) {
+    double color[4] = {style->fill_color[0], style->fill_color[1], style->fill_color[2], style->fill_color[3]};
+    color[3] *= get_style_fade_factor(style->flags) * get_draw_style_opacity(style);
+    draw_gl_fill_rect(x, y, width, height, color);
+}
+
 GraphicView *viewOf(void *host) {
     ViewHost *record = static_cast<ViewHost *>(host);
     return record ? static_cast<GraphicView *>(record->view) : nullptr;
@@ -219,7 +228,7 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
         double px = 0, py = 0, sx = 0, sy = 0;
         pageToWidget(x, y, &px, &py);
         widgetToPage(std::floor(px), std::floor(py), &sx, &sy);
-        if (style->filled && boxDrawn) draw_gl_fill_rect(x, y, width, height, style->fill_color);
+        if (style->filled && boxDrawn) drawTextBackground(x, y, width, height, style);
         draw_gl_texture_quad(sx, sy, wpx, hpx, entry->extentS, entry->extentT, style->flags,
                              get_draw_style_opacity(style), entry->texture);
         drawn = true;
@@ -228,7 +237,7 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
         pageToWidget(x, y, &px, &py);
         px = std::floor(px);
         py = std::floor(py);
-        if (style->filled && boxDrawn) draw_gl_fill_rect(x, y, width, height, style->fill_color);
+        if (style->filled && boxDrawn) drawTextBackground(x, y, width, height, style);
         const QImage &image = entry->image;
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
@@ -243,7 +252,7 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
         drawn = true;
     } else if (style->filled && boxDrawn) {
         // A block without a picture of its text still shows its background.
-        draw_gl_fill_rect(x, y, width, height, style->fill_color);
+        drawTextBackground(x, y, width, height, style);
     }
     if (boxDrawn && std::isfinite(wpx) && std::isfinite(hpx))
         draw_gl_halo_rect(x - 1, y - 1, wpx + 2, hpx + 2, style, textures);

@@ -214,7 +214,14 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
         const double *c = context->fill_color;
         base = QColor(int(c[0] * 255), int(c[1] * 255), int(c[2] * 255), int(c[3] * 255));
     }
-    editor->setEditorColors(document, base);
+    // A text without any colour run is drawn on the page in its pen colour:
+    // the editor shows it so, not in black.
+    QColor pen;
+    if (context && !hasRun(text, RUN_KEY_FORE_COLOR)) {
+        const double *c = context->pen_color;
+        pen = QColor::fromRgbF(c[0], c[1], c[2], c[3]);
+    }
+    editor->setEditorColors(document, base, pen);
     if (!get_rich_text_string(text)) document->setModified(false);
 
     const QFont font = document->defaultFont();

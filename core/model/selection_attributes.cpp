@@ -151,6 +151,15 @@ static void set_color(AttributeValue *value, const double *color) {
     for (int i = 0; i < 4; ++i) value->color[i] = color[i];
 }
 
+static int markup_has_fore_color(const char *markup) {
+    RichText rt;
+    zero_block(sizeof rt, &rt);
+    if (!parse_rich_text_markup(&rt, markup)) return 0;
+    const int found = find_rich_text_run(&rt, RICH_TEXT_RUN_KEYS[RUN_KEY_FORE_COLOR]) != nullptr;
+    clear_rich_text(&rt);
+    return found;
+}
+
 int merge_selection_attributes(SelectionAttributes *table, const ObjectProperties *p) {
     if (!table || !p) return 0;
     const int text_class = is_text_class(p->object_class);
@@ -174,6 +183,8 @@ int merge_selection_attributes(SelectionAttributes *table, const ObjectPropertie
             if (text_class) {
                 // The text colour lives in the markup; unread markup adds nothing.
                 if (!read_markup_attribute(p->text, id, &candidate)) continue;
+                // Without any colour run the text is drawn in its pen colour.
+                if (!markup_has_fore_color(p->text)) set_color(&candidate, p->style.pen_color);
             } else {
                 set_color(&candidate, p->style.pen_color);
             }

@@ -570,4 +570,26 @@ TEST_F(SelectionAttributesTest, TextsShowAndTakeTheirMarkupAttributes) {
     EXPECT_EQ(slot(ATTRIBUTE_BOLD).state, SINGLE);
 }
 
+// A text without a colour run is drawn in its pen colour (a text made while
+// the text tool's pen colour was red): that is the colour it shows.
+TEST_F(SelectionAttributesTest, ATextWithoutAColourRunShowsItsPenColour) {
+    FigureObject *plain = text("<FONT face=\"Arial\" size=\"18\">abc</FONT>");
+    paint(plain, RED);
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    AttributeValue shown = slot(ATTRIBUTE_PEN_COLOR);
+    EXPECT_EQ(shown.state, SINGLE);
+    EXPECT_EQ(shown.color[0], 1);
+    EXPECT_EQ(shown.color[1], 0);
+    EXPECT_EQ(shown.color[3], 1);
+
+    // Next to a text coloured red by its markup: one colour.
+    text("<FC color=\"255 0 0 255\">red</FC>");
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    EXPECT_EQ(slot(ATTRIBUTE_PEN_COLOR).state, SINGLE);
+    // Next to a blue segment: mixed.
+    segment(BLUE);
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    EXPECT_EQ(slot(ATTRIBUTE_PEN_COLOR).state, MIXED);
+}
+
 }  // namespace

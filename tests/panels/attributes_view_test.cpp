@@ -691,3 +691,27 @@ TEST(AttributesView, ValuesBeyondTheWidgetsAreHeldBeforeConverting) {
     // The refresh sent nothing back.
     EXPECT_EQ(range.real, p.read({slider}, 9).real);
 }
+
+// A document keeps each colour component with six decimals, so a byte
+// colour comes back a hair below or above k/255. The panel shows the byte
+// that was picked, and moving only the opacity keeps it.
+TEST(AttributesView, ColoursReadFromADocumentKeepTheirBytes) {
+    Panel p;
+    FigureObject *segment = p.segment(1);
+    for (int byte : {2, 128, 254}) {
+        SCOPED_TRACE(byte);
+        char written[32];
+        snprintf(written, sizeof written, "%.6f", byte / 255.0);
+        const double stored = atof(written);
+        p.give({segment}, colourValue(ATTRIBUTE_PEN_COLOR, stored, 0, stored, 1));
+        p.select({segment});
+        const QColor expected(byte, 0, byte, 255);
+        EXPECT_EQ(expected, p.w<QToolButton>("penColorButton")->palette().color(QPalette::Active, QPalette::Button));
+        EXPECT_EQ(expected, p.view->penPicker()->currentColor());
+        p.view->penPicker()->alphaSlider()->setValue(100);
+        const AttributeValue after = p.read({segment}, ATTRIBUTE_PEN_COLOR);
+        EXPECT_NEAR(byte / 255.0, after.color[0], 1e-9);
+        EXPECT_NEAR(byte / 255.0, after.color[2], 1e-9);
+        EXPECT_NEAR(100 / 255.0, after.color[3], 1e-9);
+    }
+}

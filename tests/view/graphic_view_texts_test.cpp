@@ -726,3 +726,22 @@ TEST(GraphicViewTexts, ATableIconFillsTheFaceCentred) {
     EXPECT_NEAR(sumY / count, 248, 4);
     EXPECT_GT(count, 60) << "the picture is drawn at the face's size";
 }
+
+// A hidden text shown faint (hide tool) or fading in or out fades as a
+// whole: its background with its letters, as every other filled object.
+TEST(GraphicViewTexts, AFaintTextFadesItsBackgroundWithItsLetters) {
+    TextScene s;
+    const QColor yellow(250, 230, 120);
+    FigureObject *zone = s.text(create_text_zone(s.figure->objects), 1, -3, 5, 2,
+                                "<FONT face=\"Arial\" size=\"20\"><FC color=\"30 60 210 255\">zone</FC></FONT>");
+    s.fill(zone, yellow);
+    const QPoint inside = s.at(5.5, -2.8).toPoint();
+    ASSERT_TRUE(near(s.frame().pixelColor(inside), yellow, 12));
+
+    ASSERT_EQ(1, set_object_hidden(s.figure, zone, 1));
+    s.document->setTool(QStringLiteral("mask_tool"), true);
+    const QImage faint = s.frame();
+    ASSERT_FALSE(pixelsOf(faint, kBlue, 200).isEmpty()) << "the hide tool shows the hidden zone";
+    // At most a third of the yellow over the white page.
+    EXPECT_GT(faint.pixelColor(inside).blue(), 190);
+}

@@ -47,6 +47,8 @@
 #include "core/model/text_editing.h"
 #include "core/model/object_accessors.h"
 #include "core/base/number_value.h"
+#include "core/document/document_settings.h"
+#include "core/model/selection_attributes.h"
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
 #include "ui_base/document_prompts.h"
@@ -484,4 +486,45 @@ TEST(TextEditing, UndoTakesBackNewTextsWithTheirTyping) {
     QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(textsOf(w.window).empty()) << "the first text goes with its typing";
     EXPECT_EQ(0, can_undo(core)) << "two steps, one for each text";
+}
+
+// A text typed while the text tool's pen colour is red has no colour run: the
+// page draws it in its pen colour, and so does the editor, each time it is
+// edited; a black text edited after it is black again.
+TEST(TextEditing, ATextInItsPenColourIsEditedInThatColour) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    w.document->setTool(QStringLiteral("text_tool"), true);
+    AttributeValue red = {};
+    red.id = ATTRIBUTE_PEN_COLOR;
+    red.color[0] = 1, red.color[3] = 1;
+    ASSERT_EQ(1, collect_selection_attributes(core, 1, 0));
+    ASSERT_EQ(1, set_current_attribute(core, &red, 0));
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("abc"));
+    EXPECT_EQ(QColor(255, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
+    // The tool bar's text colour is the one the letters show.
+    EXPECT_EQ(QColor(255, 0, 0), w.table->textColorPicker->currentColor());
+    w.document->setPointerTool();
+    std::vector<FigureObject *> texts = textsOf(w.window);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_FALSE(markupOf(texts[0]).contains(QStringLiteral("<FC"))) << markupOf(texts[0]).toStdString();
+
+    // Edited again (the text tool's click on it): still red.
+    w.openNewText(205, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    EXPECT_EQ(QStringLiteral("abc"), w.editor->document()->toPlainText());
+    EXPECT_EQ(QColor(255, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
+    w.document->setPointerTool();
+
+    // A new black text: black.
+    red.color[0] = 0;
+    w.document->setTool(QStringLiteral("text_tool"), true);
+    ASSERT_EQ(1, collect_selection_attributes(core, 1, 0));
+    ASSERT_EQ(1, set_current_attribute(core, &red, 0));
+    w.openNewText(200, 400);
+    ASSERT_TRUE(w.editor->isVisible());
+    EXPECT_EQ(QColor(0, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
+    w.document->setPointerTool();
 }
