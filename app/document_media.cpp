@@ -215,5 +215,6 @@ bool Document::setProperties(const DocumentInfo &info) {
                                       keywords.isEmpty() ? nullptr : keywords.constData()};
     if (set_document_properties(core, &texts) == 0) return false;
     Q_EMIT documentNameChanged();
+    processChanges();
     return true;
 }
