@@ -21,6 +21,7 @@
 #include "ui_base/resource_provider.h"
 #include "ui_base/translator.h"
 #include "core/document/core_application.h"
+#include "core/document/undo_history.h"
 #include "core/render/gl_frame.h"
 #include "core/base/core_memory.h"
 
@@ -355,6 +356,13 @@ static bool isSameFile(const QString &documentName, const QString &canonicalName
     return !canonical.isEmpty() && canonical == canonicalName;
 }
 
+// A new document that a file may replace without a question. Changes that
+// leave no undo step (its properties, page size, library) still count.
+static bool isUntouched(Document *document) {
+    return document->isUntitled() && !document->canUndo() && !document->canRedo() &&
+           is_document_modified(document->coreDocument()) != 1;
+}
+
 bool Application::openFile(QString fileName, int options, MainWindow *requester) {
     const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
     MainWindow *target = requester;
@@ -372,7 +380,7 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
                     document->revertFile(7);
                     return false;
                 }
-                if (!target && document->isUntitled() && !document->canUndo() && !document->canRedo())
+                if (!target && isUntouched(document))
                     target = window;
             }
         }
@@ -391,7 +399,7 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
         target->raise();
         return true;
     }
-    if (document->isUntitled() && !document->canUndo() && !document->canRedo()) {
+    if (isUntouched(document)) {
         document->loadFile(fileName, options);
         target->raise();
         return true;

@@ -304,6 +304,8 @@ private:
     // scripts), signalled at the next pass; their page turn has already
     // stopped the sounds of the page left.
     uint32_t carriedChanges = 0;
+    // The modified state the last documentChanged() told the window about.
+    bool signalledModified = false;
     int flags;
     CoreDocument *core = nullptr;
     bool untitled = true;

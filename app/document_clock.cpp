@@ -11,6 +11,7 @@
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
 #include "core/model/figure_tools.h"
 
 
@@ -85,6 +86,12 @@ void Document::processChanges() {
             if (tool == TOOL_VIRTUAL_CALCULATOR && sync_page_calc_values_mode(core) == 1) c |= CHANGE_PAGE_STATE;
             Q_EMIT documentChanged();
         }
+        signalledModified = is_document_modified(core) == 1;
+    } else if ((is_document_modified(core) == 1) != signalledModified) {
+        // A document setting (properties, score, settings dialog) changes no
+        // page content, yet the window's modified mark must follow it now.
+        signalledModified = !signalledModified;
+        Q_EMIT documentChanged();
     }
     if (c & CHANGE_TOOLS) Q_EMIT toolsChanged();
     if (c & CHANGE_CURSOR) Q_EMIT cursorChanged();

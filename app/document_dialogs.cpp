@@ -130,6 +130,7 @@ void DocumentPropertiesDialog::accept() {
     info.keywords = ui->keywordsEdit->text();
     document->setProperties(info);
     set_document_score_max(document->coreDocument(), maximum);
+    document->processChanges();
     QDialog::accept();
 }
 

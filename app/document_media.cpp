@@ -76,6 +76,7 @@ bool Document::addMedia(const QString &path, int type, int groups, char *keyOut,
     if (!info.isFile() || !info.isReadable()) return false;
     if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return false;
     const QString folder = info.absolutePath();
+    const int listed = count_media(core, type, groups);
     bool added = false;
     {
         // A 3D Studio model names its texture files beside it.
@@ -95,6 +96,9 @@ bool Document::addMedia(const QString &path, int type, int groups, char *keyOut,
                                     preview.size(), preview.isEmpty() ? nullptr : preview.constData()) == 1;
         }
     }
+    // The library is saved with the document, yet keeps no undo step: a new
+    // entry is a change that closing must ask about.
+    if (added && count_media(core, type, groups) != listed) core->settings_modified = 1;
     QSettings().setValue(QStringLiteral("mediaDir"), folder + QLatin1Char('/'));
     return added;
 }
@@ -170,7 +174,9 @@ bool Document::isMediaUnused(int type, int groups, const QString &key) {
 }
 
 void Document::releaseMedia(int type, int groups, const QString &key) {
+    const int listed = count_media(core, type, groups);
     release_media(core, type, groups, key.toLatin1().constData());
+    if (count_media(core, type, groups) != listed) core->settings_modified = 1;
 }
 
 QStringList Document::backgroundMediaNames() {
@@ -215,5 +221,6 @@ bool Document::setProperties(const DocumentInfo &info) {
                                       keywords.isEmpty() ? nullptr : keywords.constData()};
     if (set_document_properties(core, &texts) == 0) return false;
     Q_EMIT documentNameChanged();
+    processChanges();
     return true;
 }

@@ -24,6 +24,7 @@
 #include "ui_base/media_decoder.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/undo_history.h"
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
 #include "core/model/builders.h"
@@ -350,4 +351,24 @@ TEST(DocumentMedia, ASecondPrintOpensOnTheChoicesOfTheFirst) {
     EXPECT_EQ(QPageLayout::Portrait, orientations[1]);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(2u, requested.size());
+}
+
+// The media library is saved with the document: a picture put into it or
+// taken out of it is a change that closing asks about, and adding the same
+// picture again is none.
+TEST(DocumentMedia, LibraryChangesMarkTheDocumentModified) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeBytes(path, photo()));
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    mark_document_saved(core);
+    char key[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key, true));
+    EXPECT_EQ(1, is_document_modified(core)) << "added";
+    mark_document_saved(core);
+    ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key, true));
+    EXPECT_EQ(0, is_document_modified(core)) << "added again";
+    document.releaseMedia(MEDIA_IMAGE, MEDIA_GROUP_IMAGES, QString::fromLatin1(key));
+    EXPECT_EQ(1, is_document_modified(core)) << "removed";
 }

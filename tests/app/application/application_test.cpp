@@ -19,6 +19,7 @@
 #include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 #include <clocale>
 #include "core/document/string_tables.h"
 
@@ -267,6 +268,41 @@ TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
     closeAllWindows();
     EXPECT_FALSE(app()->openFile(folder.path() + QLatin1String("/missing.rida"), 6, nullptr));
     EXPECT_TRUE(app()->windows().isEmpty());
+}
+
+// A new document whose only changes left no undo step (its properties, its
+// page size) is not an untouched one: a file opened
+// next goes into a window of its own instead of replacing it without a word.
+TEST(ApplicationWindows, AChangedNewDocumentIsNotReplacedByAnOpenedFile) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> change;
+    };
+    const Case cases[] = {
+        {"title", [](Document *d) {
+             DocumentInfo info;
+             info.title = QStringLiteral("Fractions");
+             d->setProperties(info);
+         }},
+        {"page size", [](Document *d) { d->setPageSize(12, 9); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAllWindows();
+        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+        Document *fresh = app()->windows()[0]->document();
+        c.change(fresh);
+        ASSERT_EQ(is_document_modified(fresh->coreDocument()), 1);
+        EXPECT_TRUE(app()->openFile(a, 6, nullptr));
+        ASSERT_EQ(app()->windows().size(), 2);
+        EXPECT_TRUE(app()->windows()[0]->document()->isUntitled());
+        EXPECT_EQ(is_document_modified(app()->windows()[0]->document()->coreDocument()), 1);
+        mark_document_saved(fresh->coreDocument());
+    }
+    closeAllWindows();
 }
 
 // A document saved under a name that reaches its file another way (a linked

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,6 +23,7 @@
 #include "app/application/application_fixture.h"
 #include "app/application_services.h"
 #include "app/document.h"
+#include "app/document_dialogs.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
 #include "core/document/core_application.h"
@@ -104,6 +108,69 @@ TEST(MainWindow, ModifiedStateFollowsTheCore) {
     EXPECT_FALSE(window.isWindowModified());
     buildPoint(window.document(), 100, 100);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+// The changes made in the properties and settings dialogs are changes of the
+// document like any other: the window marks them as soon as they are made,
+// not at whatever happens next on the page.
+TEST(MainWindow, ModifiedMarkFollowsTheDocumentDialogs) {
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> change;
+    };
+    const Case cases[] = {
+        {"title", [](MainWindow *w) {
+             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
+             dialog->titleEdit()->setText(QStringLiteral("Fractions"));
+             dialog->accept();
+         }},
+        {"description", [](MainWindow *w) {
+             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
+             dialog->descriptionEdit()->setPlainText(QStringLiteral("two\nlines"));
+             dialog->accept();
+         }},
+        {"maximum score", [](MainWindow *w) {
+             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
+             dialog->scoreMaxEdit()->setText(QStringLiteral("20"));
+             dialog->accept();
+         }},
+        {"page width", [](MainWindow *w) {
+             auto *dialog = new DocumentSettings(w->document(), w);
+             dialog->widthEdit()->setText(QStringLiteral("12"));
+             dialog->accept();
+         }},
+        {"tooltips", [](MainWindow *w) {
+             auto *dialog = new DocumentSettings(w->document(), w);
+             dialog->tooltipsCheckBox()->toggle();
+             dialog->accept();
+         }},
+        {"bevel", [](MainWindow *w) {
+             auto *dialog = new DocumentSettings(w->document(), w);
+             dialog->bevelCheckBox()->toggle();
+             dialog->accept();
+         }},
+        {"undo switch", [](MainWindow *w) {
+             auto *dialog = new DocumentSettings(w->document(), w);
+             dialog->undoRedoCheckBox()->toggle();
+             dialog->accept();
+         }},
+        {"pages browser", [](MainWindow *w) {
+             auto *dialog = new DocumentSettings(w->document(), w);
+             dialog->pagesBrowserCheckBox()->toggle();
+             dialog->accept();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        CoreDocument *core = window.document()->coreDocument();
+        // Whatever the new window left to dispatch is dispatched first.
+        window.document()->processChanges();
+        ASSERT_FALSE(window.isWindowModified());
+        c.change(&window);
+        ASSERT_EQ(is_document_modified(core), 1);
+        EXPECT_TRUE(window.isWindowModified());
+    }
 }
 
 // Qt's warnings of one kind, counted while an instance lives.
