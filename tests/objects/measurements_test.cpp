@@ -125,6 +125,9 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
          [&] { return area(polygon({{0, 0}, {4, 0}, {2, 2}, {0, 4}, {4, 4}, {2, 2}})); }, 1, 8, 2},
         {"vertex on an edge, loops turning the same way",
          [&] { return area(polygon({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}})); }, 1, 8, 2},
+        {"outline folded onto one line", [&] { return area(polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}})); }, 1, 0, 2},
+        {"square with its last vertex dragged onto its first edge",
+         [&] { return area(polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}})); }, 1, 3, 2},
         // The drawn pentagram fills its five points; the centre, wound twice, is
         // left empty as the fill draws it.
         {"pentagram measures its filled points",
