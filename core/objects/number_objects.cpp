@@ -250,12 +250,23 @@ static int segments_cross(Point2D a, Point2D b, Point2D c, Point2D d) {
     return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
 
-// No two edges that are not neighbours cross.
+// Whether c lies on the segment ab, ends included.
+static int point_on_segment(Point2D a, Point2D b, Point2D c) {
+    if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) != 0) return 0;
+    return fmin(a.x, b.x) <= c.x && c.x <= fmax(a.x, b.x) && fmin(a.y, b.y) <= c.y && c.y <= fmax(a.y, b.y);
+}
+
+// No two edges that are not neighbours cross or touch: an outline that only
+// touches itself (a vertex on another edge, two vertices at one place) can
+// close a loop turning the other way, which the shoelace sum would subtract.
 static int is_simple_outline(const Point2D *v, int n) {
     for (int i = 0; i < n; ++i)
         for (int j = i + 2; j < n; ++j) {
             if (i == 0 && j == n - 1) continue;
-            if (segments_cross(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n])) return 0;
+            Point2D a = v[i], b = v[(i + 1) % n], c = v[j], d = v[(j + 1) % n];
+            if (segments_cross(a, b, c, d) || point_on_segment(a, b, c) || point_on_segment(a, b, d) ||
+                point_on_segment(c, d, a) || point_on_segment(c, d, b))
+                return 0;
         }
     return 1;
 }

@@ -116,6 +116,18 @@ TEST_F(MeasurementsTest, LengthsAreasAndVolumesMatchTheirClosedForms) {
          6 * hexagon_side, 1},
         {"crossed quadrilateral fills two triangles",
          [&] { return area(polygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}})); }, 1, 2, 2},
+        // Outlines that touch themselves without a proper crossing: a vertex
+        // on another edge, or two vertices at one place, turning the second
+        // loop the other way; both loops are filled, so both count.
+        {"vertex on an edge, loops turning opposite ways",
+         [&] { return area(polygon({{0, 0}, {4, 0}, {4, 2}, {2, 0}, {0, -2}})); }, 1, 4, 2},
+        {"figure eight through a shared place",
+         [&] { return area(polygon({{0, 0}, {4, 0}, {2, 2}, {0, 4}, {4, 4}, {2, 2}})); }, 1, 8, 2},
+        {"vertex on an edge, loops turning the same way",
+         [&] { return area(polygon({{0, 0}, {4, 0}, {4, 4}, {2, 0}, {0, 4}})); }, 1, 8, 2},
+        {"outline folded onto one line", [&] { return area(polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}})); }, 1, 0, 2},
+        {"square with its last vertex dragged onto its first edge",
+         [&] { return area(polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}})); }, 1, 3, 2},
         // The drawn pentagram fills its five points; the centre, wound twice, is
         // left empty as the fill draws it.
         {"pentagram measures its filled points",
