@@ -251,8 +251,12 @@ void GraphicView::onEditQCM() {
     QcmDefinition definition(document->listedObjectQcmConfig(0));
     if (document->editQcm(&definition, QApplication::activeWindow()) && !ids.isEmpty()) {
         int id = ids[0];
-        if (list_objects_by_id(document->coreDocument(), 1, &id) == 1)
-            document->setListedObjectQcmConfig(0, definition.toString());
+        // A question over the limits (answers, text) is refused whole: the
+        // teacher is told, rather than seeing the edit vanish.
+        if (list_objects_by_id(document->coreDocument(), 1, &id) == 1 &&
+            !document->setListedObjectQcmConfig(0, definition.toString()))
+            DocumentPrompts::ask(window(), QMessageBox::Warning, QStringLiteral("qcm_not_stored"), QMessageBox::Ok,
+                                 QMessageBox::Ok);
     }
     clear_selection(document->coreDocument());
     document->processChanges();

@@ -269,6 +269,36 @@ TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
     }
 }
 
+// A question the core refuses (too long a text) leaves the stored one as it
+// was, and the teacher is told so.
+TEST_F(ActionMenuTest, AQuestionTooLongToStoreIsReportedAndLeftAsItWas) {
+    FigureObject *question = add(create_mcq(figure()->objects));
+    list(question);
+    const QString before = f.document->listedObjectQcmConfig(0);
+    QStringList asked;
+    DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton fallback) {
+        asked << key;
+        return fallback;
+    };
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QCMDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const QString text(20000, QLatin1Char('x'));
+        dialog->questionEdit()->setText(text);
+        Q_EMIT dialog->questionEdit()->textEdited(text);
+        dialog->accept();
+    });
+    const int undoBefore = undoDepth();
+    f.view->onEditQCM();
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton fallback) { return fallback; };
+    list(question);
+    EXPECT_EQ(before, f.document->listedObjectQcmConfig(0));
+    EXPECT_EQ(undoBefore, undoDepth());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("qcm_not_stored")});
+}
+
 // The menu a right click opens on a point, read while it is open.
 TEST(ActionMenuByPointer, ARightClickOnAPointOpensItsMenu) {
     ViewFixture f;
