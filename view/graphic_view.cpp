@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -204,14 +205,22 @@ void GraphicView::setupProjection(bool flat) {
     pagePixelSize(document, &w, &h);
     double azimuth = 0, elevation = 90;
     if (!flat) currentAngles(&azimuth, &elevation);
-    setup_gl_view(widgetWidth, widgetHeight, w, h, marginLeft, marginTop, marginRight, marginBottom, elevation,
-                  azimuth, zoomFactor, flat ? 0 : 1);
+    // The view's sizes are widget pixels, as the pointer's are; OpenGL draws
+    // in the window's device pixels, more of them on a scaled screen.
+    const double scale = offscreenSize.isValid() ? 1.0 : devicePixelScale();
+    setup_gl_view(widgetWidth * scale, widgetHeight * scale, w, h, marginLeft * scale, marginTop * scale,
+                  marginRight * scale, marginBottom * scale, elevation, azimuth, zoomFactor * scale, flat ? 0 : 1);
 }
 
 void GraphicView::resizeGL(int width, int height) {
     if (offscreenSize.isValid()) {
         width = offscreenSize.width();
         height = offscreenSize.height();
+    } else {
+        // Qt gives the window's device pixels, which on a scaled screen are
+        // not the widget pixels in which the pointer and the zoom are.
+        width = QWidget::width();
+        height = QWidget::height();
     }
     widgetWidth = width;
     widgetHeight = height;
@@ -229,6 +238,13 @@ void GraphicView::resizeGL(int width, int height) {
     const double byWidth = double(availableWidth) / w;
     setZoom(byHeight < byWidth ? byHeight : byWidth);
     placeOpenTextEditor();
+}
+
+double GraphicView::devicePixelScale() const {
+    const QWidget *top = window();
+    const QWindow *handle = top ? top->windowHandle() : nullptr;
+    const double ratio = handle ? handle->devicePixelRatio() : devicePixelRatioF();
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
 FigureTextEdit *GraphicView::textEditor() const { return textTable ? textTable->editor : nullptr; }

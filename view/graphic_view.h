@@ -91,6 +91,8 @@ public:
     void pageToWidget(double x, double y, double *px, double *py) const;
     void pageSizeInPixels(double *width, double *height) const;
     void setupProjection(bool flat);
+    // Device pixels per widget pixel of the view's window (1 on an unscaled screen).
+    double devicePixelScale() const;
     QPixmap renderToPixmap(int width, int height);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

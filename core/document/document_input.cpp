@@ -12,6 +12,7 @@
 #include "core/document/undo_history.h"
 #include "core/base/core_clock.h"
 #include "core/model/figure.h"
+#include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_properties.h"
 #include "core/base/object_record.h"
@@ -150,7 +151,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     if (!is_text_edited(document) && !is_item_placement_pending(document))
         begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     int listed = 0;
-    if (figure->current_tool == TOOL_POINTER && select_objects_at_point(figure, x, y)) {
+    if (figure->current_tool == TOOL_POINTER && fill_selection_set_at_pixel(figure, x, y)) {
         listed = 1;
         if (act_on_listed_objects(document, modifiers))
             document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR;
@@ -334,7 +335,7 @@ int pick_objects_at_point(CoreDocument *document, int x, int y, int stop_at_firs
     if (!figure) return 0;
     set_all_objects_selected(figure, 0, 0);
     document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
-    if (!select_objects_at_point(figure, x, y)) return 0;
+    if (!fill_selection_set_at_pixel(figure, x, y)) return 0;
     select_pass(figure, 1, stop_at_first);
     select_pass(figure, 0, stop_at_first);
     return 1;

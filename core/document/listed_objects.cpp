@@ -40,7 +40,7 @@ static FigureObject *listed(CoreDocument *document, int index) {
 }
 
 int list_objects_at_point(CoreDocument *document, int x, int y) {
-    return document && select_objects_at_point(document->figure, x, y) ? set_size(document) : 0;
+    return document && fill_selection_set_at_pixel(document->figure, x, y) ? set_size(document) : 0;
 }
 
 int list_selected_objects(CoreDocument *document) {

@@ -305,6 +305,16 @@ int fill_selection_set_with_selected(Figure *figure) {
     return select_objects_by_filter(figure, filter_selected_visible);
 }
 
+int fill_selection_set_at_pixel(Figure *figure, int pixel_x, int pixel_y) {
+    if (!figure) return 0;
+    int x = 0, y = 0;
+    if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) {
+        clear_selection_set(figure);
+        return 0;
+    }
+    return select_objects_at_point(figure, x, y);
+}
+
 int get_selection_set_count(Figure *figure, int *out_count) {
     if (out_count) *out_count = 0;
     if (!figure || !out_count) return 0;

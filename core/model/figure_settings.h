@@ -73,6 +73,10 @@ int get_figure_active_layer(Figure *figure, int *out_id);
 // Selection-set entries; an index outside the set gives 0.
 // Fills the set with the selected objects that are shown, in list order.
 int fill_selection_set_with_selected(Figure *figure);
+// Fills the set with the objects shown under a view pixel: in the 3D view the
+// pixel is first taken to the page point that the pointer's ray meets, as the
+// pointer engine takes it. 0 with an empty set when the ray misses the page.
+int fill_selection_set_at_pixel(Figure *figure, int pixel_x, int pixel_y);
 int get_selection_set_count(Figure *figure, int *out_count);
 // A new copy of the object's layer ids (none for an empty list) and their count.
 int copy_object_layer_ids(const FigureObject *object, int *out_count, int **out_ids);

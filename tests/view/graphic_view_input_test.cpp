@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "core/document/core_document.h"
+#include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/geometry/point_objects.h"
@@ -297,4 +298,54 @@ TEST(GraphicViewInput, TheCursorFollowsTheCoreAndTheOrbit) {
     sendMouse(view, QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
     EXPECT_EQ(Qt::SizeAllCursor, view->cursor().shape());
     sendMouse(view, QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+}
+
+// In the turned view a right press acts on what is drawn under the pointer:
+// the point's action menu is armed where the point shows, and the page
+// point under which it lay in the flat view is empty space that turns the view.
+TEST(GraphicViewInput, ARightPressInTheTurnedViewFindsThePointDrawnThere) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint flat(300, 300);
+    click(view, flat);
+    useTool(*f.document, "pointer_tool");
+    ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
+    CoreDocument *core = f.document->coreDocument();
+    ASSERT_EQ(1, set_page_azimuth(core, 15));
+    ASSERT_EQ(1, set_page_elevation(core, 50));
+    view->updateGL();
+    view->setupProjection(false);
+    Figure *figure = figureOf(*f.document);
+    Point2D cm = {};
+    ASSERT_EQ(1, read_point_position(objectsOfKind(*f.document, KIND_POINT_FREE)[0], &cm));
+    double px = 0, py = 0, sx = 0, sy = 0, wx = 0, wy = 0;
+    pagePixelOf(*f.document, cm, &px, &py);
+    ASSERT_NE(nullptr, figure->callbacks.services.space_to_screen);
+    ASSERT_EQ(1, figure->callbacks.services.space_to_screen(figure, px, py, &sx, &sy));
+    view->pageToWidget(sx, sy, &wx, &wy);
+    const QPoint drawn(int(std::lround(wx)), int(std::lround(wy)));
+    ASSERT_GT((drawn - flat).manhattanLength(), 40) << "the turn must move the point on the screen";
+    const struct {
+        const char *name;
+        QPoint at;
+        bool menu;
+    } cases[] = {{"where the point is drawn", drawn, true}, {"where it lay in the flat view", flat, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sendMouse(view, QEvent::MouseMove, c.at, Qt::NoButton, Qt::NoButton);
+        sendMouse(view, QEvent::MouseButtonPress, c.at, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(c.menu, view->timerId(GraphicView::CONTEXT_MENU_TIMER) != 0);
+        EXPECT_EQ(!c.menu, view->isOrbiting());
+        // The pick that the release makes selects the point only where it is drawn.
+        double pageX = 0, pageY = 0;
+        view->widgetToPage(c.at.x(), c.at.y(), &pageX, &pageY);
+        f.document->pickObjectsAt(int(pageX), int(pageY), true);
+        EXPECT_EQ(c.menu ? 1 : 0, list_selected_objects(core));
+        // The next press disarms the menu; a release ends the orbit.
+        if (view->isOrbiting()) sendMouse(view, QEvent::MouseButtonRelease, c.at, Qt::RightButton, Qt::NoButton);
+        sendMouse(view, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(view, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+    }
 }

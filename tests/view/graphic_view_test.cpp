@@ -278,3 +278,24 @@ TEST(ReadResourceFile, ReadsRegularFilesAndResourcesOnly) {
     }
     EXPECT_EQ(nullptr, readResourceFile(nullptr, nullptr));
 }
+
+// On a scaled screen Qt hands resizeGL the window's device pixels; the zoom
+// and the conversions stay in the widget pixels that the pointer gives.
+TEST(GraphicViewFrame, DevicePixelsGivenToResizeKeepTheZoomInWidgetPixels) {
+    ViewFixture f;
+    useA5Page(*f.document);
+    f.view->resizeGL(f.view->width(), f.view->height());
+    const double zoom = f.view->zoom();
+    double l = 0, r = 0, t = 0, b = 0;
+    f.view->margins(&l, &r, &t, &b);
+    const double ratios[] = {1.5, 2};
+    for (double ratio : ratios) {
+        SCOPED_TRACE(ratio);
+        f.view->resizeGL(int(f.view->width() * ratio), int(f.view->height() * ratio));
+        EXPECT_DOUBLE_EQ(zoom, f.view->zoom());
+        double x = 0, y = 0;
+        f.view->widgetToPage((f.view->width() + l - r) / 2, (f.view->height() + t - b) / 2, &x, &y);
+        EXPECT_NEAR(793 / 2.0, x, 1e-9);
+        EXPECT_NEAR(561 / 2.0, y, 1e-9);
+    }
+}

@@ -21,6 +21,7 @@ class ProbeView : public GraphicView {
 public:
     using GraphicView::GraphicView;
     using QGLWidget::setAutoBufferSwap;
+    using GraphicView::resizeGL;
     // The frame as drawn, before any swap.
     QImage frame() {
         setAutoBufferSwap(false);
