@@ -373,7 +373,10 @@ TEST_F(DocumentInputTest, AFlipByDoubleClickIsOneUndoStep) {
     ASSERT_EQ(1, set_current_page(document, 1, 0));
     int layer = 0;
     ASSERT_EQ(1, get_active_layer(figure, &layer));
-    const int corners[3][2] = {{100, 100}, {300, 100}, {100, 300}};
+    // Around the page pixel that the view shows under the click.
+    int cx = 0, cy = 0;
+    ASSERT_EQ(1, screen_to_figure_pixel(&cx, figure, &cy, 150, 150));
+    const int corners[3][2] = {{cx - 50, cy - 50}, {cx + 150, cy - 50}, {cx - 50, cy + 150}};
     begin_undo_point(document, 0);
     FigureObject *points[3];
     for (int i = 0; i < 3; ++i) {
