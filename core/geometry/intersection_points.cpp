@@ -875,10 +875,23 @@ int get_intersection_parents(FigureObject *point, FigureObject **out_first, Figu
     return 1;
 }
 
+// The existing point of the pair whose own index is k. Its entry may show
+// another index, that of a coincident crossing it absorbed, yet the point
+// keeps k: two points of one pair never share an index, or the second would
+// be read back as the first.
+static FigureObject *point_of_index(const IntersectionCandidate *list, int maximum, int k) {
+    for (int i = 0; i < maximum; ++i) {
+        int own = -1;
+        if (list[i].status == CANDIDATE_EXISTING && read_intersection_index(list[i].object, &own) && own == k)
+            return list[i].object;
+    }
+    return nullptr;
+}
+
 // The index the candidates of statuses 2 and 3 leave free first; -1 none.
 static int first_free_index(const IntersectionCandidate *list, int maximum) {
     for (int k = 0; k < maximum; ++k) {
-        int held = 0;
+        int held = point_of_index(list, maximum, k) != nullptr;
         for (int i = 0; i < maximum && !held; ++i)
             held = (list[i].status == CANDIDATE_EXISTING || list[i].status == CANDIDATE_INCIDENT) && list[i].index == k;
         if (!held) return k;
@@ -921,8 +934,12 @@ int choose_intersection_index(FigureObject *point, const Point2D *click, FigureO
         if (r >= 0 && r <= maximum) {
             int chosen = click && r > 0 ? nearest_candidate(list, maximum, click) : -1;
             if (chosen >= 0) {
-                if (list[chosen].object) {
-                    *out_existing = list[chosen].object;
+                // A crossing whose index a point already holds (the point
+                // standing elsewhere) is that point, as a reopened file has it.
+                FigureObject *holder = list[chosen].object ? list[chosen].object
+                                                           : point_of_index(list, maximum, list[chosen].index);
+                if (holder) {
+                    *out_existing = holder;
                     store_intersection_index(point, -1);
                 } else {
                     store_intersection_index(point, list[chosen].index);

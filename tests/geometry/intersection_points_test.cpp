@@ -659,3 +659,51 @@ TEST_F(IntersectionPointsTest, DraggedPointKeepsEveryCrossingContinuousExceptAtU
     };
     EXPECT_EQ(expected, reasons_seen);
 }
+
+// Two points of one pair never share an index, even where coincident
+// crossings collapse onto the point standing there: each index must read
+// back as its own point, or undo/redo and reopening would merge two points.
+TEST_F(IntersectionPointsTest, PointsOfAPairNeverShareAnIndex) {
+    auto expect_own_indices = [this](FigureObject *a, FigureObject *b, const std::vector<FigureObject *> &points) {
+        std::set<int> indices;
+        for (FigureObject *p : points) {
+            EXPECT_TRUE(indices.insert(index_of(p)).second) << "index " << index_of(p) << " twice";
+            EXPECT_EQ(p, create_intersection_point_at_index(list, a, b, index_of(p)));
+        }
+    };
+    // The second polygon has two vertices at one place: its first and last
+    // edges lie on one line and meet the triangle's edge at one spot, as
+    // crossings 0 and 2; the first point absorbs both there.
+    FigureObject *triangle = polygon({{0, 0}, {4, 0}, {0, 4}});
+    FigureObject *vertices[3] = {point(1, -1), point(1, 1), point(1, 1)};
+    FigureObject *flat = create_polygon(list, vertices, 3);
+    std::vector<FigureObject *> made;
+    for (int i = 0; i < 9; ++i) {
+        int before = list->count;
+        FigureObject *p = create_intersection_point(list, triangle, flat, nullptr);
+        if (!p || list->count == before) break;
+        made.push_back(p);
+    }
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_AT(1, 0, made[0]);
+    expect_own_indices(triangle, flat, made);
+
+    // A vertex on the circle holds the crossings there; the first free
+    // index 0 is the crossing (-2, 0) off the drawn edge, so its point
+    // stands at the nearest drawn crossing instead. A click at (-2, 0) is
+    // that point, not a second point of index 0.
+    FigureObject *c = circle(0, 0, 2);
+    FigureObject *on = create_point_on_object(list, c);
+    store_point_on_parameter(on, 0);
+    invalidate_dependants(on);
+    FigureObject *corners[3] = {on, point(4, 0), point(0, 1)};
+    FigureObject *corner_on_circle = create_polygon(list, corners, 3);
+    FigureObject *first = create_intersection_point(list, c, corner_on_circle, nullptr);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(0, index_of(first));
+    int before = list->count;
+    FigureObject *clicked = cross(c, corner_on_circle, -2, 0.1);
+    EXPECT_EQ(before, list->count);
+    EXPECT_EQ(first, clicked);
+    expect_own_indices(c, corner_on_circle, {first});
+}
