@@ -146,7 +146,7 @@ int run_centre_compass_tool(ToolState *state, ToolEvent *event) {
     if (!found && radius_picked) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
     if (!found && !radius_picked && radius_allowed) found = first_unpicked_tool_object(state, event, accepts_number);
     if (!found && !event->ctrl) found = pick_unpicked_tool_point(state, event, 0x0f, &created);
-    if (!found) found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, &created);
+    if (!found && !is_picked_point_under_pointer(state, event)) found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     FigureObject *pick = get_tool_pick(state, 0);

@@ -77,7 +77,7 @@ int run_two_point_line_tool(ToolState *state, ToolEvent *event) {
             drop_refused_point(state, found, created);
             found = nullptr;
         }
-        if (!found && (event->ctrl || tool->free_second_point))
+        if (!found && (event->ctrl || tool->free_second_point) && !is_picked_point_under_pointer(state, event))
             found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
     }
     set_tool_hovered(state, found, created);

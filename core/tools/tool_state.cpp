@@ -836,6 +836,14 @@ FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event,
     return found;
 }
 
+int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event) {
+    if (!state || !event) return 0;
+    for (int i = 0; i < event->pick_count; ++i)
+        if (is_point_object(event->picks[i]) && tool_list_contains(state, TOOL_LIST_PICKED, event->picks[i]))
+            return 1;
+    return 0;
+}
+
 FigureObject *first_unpicked_tool_object(ToolState *state, const ToolEvent *event,
                                          int (*accept)(const FigureObject *)) {
     if (!state || !event || !accept) return nullptr;

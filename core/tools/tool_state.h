@@ -178,6 +178,9 @@ int refuse_tool_pick(ToolState *state, FigureObject **found, int *created);
 // A point from the sources, none when it is picked already (a point the pick
 // made for it is taken back then).
 FigureObject *pick_unpicked_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created);
+// 1 when a point the tool has already picked lies under the pointer: a free
+// point made there would sit on top of it.
+int is_picked_point_under_pointer(ToolState *state, const ToolEvent *event);
 // The first object of the pick list that the test accepts, is not the tool's
 // own and is not picked yet.
 FigureObject *first_unpicked_tool_object(ToolState *state, const ToolEvent *event,

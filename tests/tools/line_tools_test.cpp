@@ -39,8 +39,7 @@ TEST_F(LineToolsTest, SecondPickOfEachTwoPointTool) {
         {"segment ends on B", SEGMENT_TOOL, 4, 0, 0, b, 0, KIND_LINE_SEGMENT_BY_TWO_POINTS, 2, "line_and_x"},
         {"segment off everything: new free point", SEGMENT_TOOL, 2, -3, 0, nullptr, 1,
          KIND_LINE_SEGMENT_BY_TWO_POINTS, 2, "line_and_x"},
-        {"segment on A itself: a new point there", SEGMENT_TOOL, 0, 0, 0, nullptr, 1,
-         KIND_LINE_SEGMENT_BY_TWO_POINTS, 2, "line_and_x"},
+        {"segment on A itself: refused, no point on top of it", SEGMENT_TOOL, 0, 0, 0, nullptr, 0, 0, 1, ""},
         {"line off everything: direction", LINE_TOOL, 2, -3, 0, nullptr, 0, KIND_LINE_BY_POINT_AND_DIRECTION, 2,
          "line_and_direction"},
         {"line with Ctrl: a free point", LINE_TOOL, 2, -3, POINTER_MODIFIER_CTRL, nullptr, 1,
@@ -237,6 +236,35 @@ TEST_F(LineToolRunTest, AParallelRefusingAPointOfItsLineReadsNoPointItLetGo) {
     EXPECT_TRUE(listed(now));
     ASSERT_EQ(1, tool()->candidates.count);
     EXPECT_LE(0, find_parent_index(tool()->candidates.objects[0], line));
+}
+
+// A second click on the point already picked puts no free point on top of it:
+// segments and vectors make nothing, the compass falls back on its smallest
+// radius as the two-point circle does.
+TEST_F(LineToolsTest, SecondClickOnThePickedPointMakesNoPointOnTopOfIt) {
+    struct Case { int tool; int made_kind; } cases[] = {
+        {SEGMENT_TOOL, 0},
+        {VECTOR_TOOL, 0},
+        {CIRCLE_TOOL, KIND_CIRCLE_BY_CENTER_AND_RADIUS},
+        {51 /* circle by centre, compass */, KIND_CIRCLE_BY_CENTER_AND_RADIUS},
+    };
+    double x = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        x += 10;
+        point(x, 0);
+        use(c.tool);
+        FigureObject *last = list->last;
+        int before = count();
+        click(x, 0);
+        click(x, 0);
+        EXPECT_EQ(before + (c.made_kind ? 1 : 0), count()) << "a free point on the picked one";
+        if (c.made_kind) {
+            ASSERT_NE(last, list->last);
+            EXPECT_EQ(c.made_kind, list->last->kind);
+        }
+        use(TOOL_POINTER);
+    }
 }
 
 }  // namespace
