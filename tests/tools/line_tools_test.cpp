@@ -4,6 +4,7 @@
 #include "core/geometry/circles.h"
 #include "core/geometry/lines.h"
 #include "core/base/object_kinds.h"
+#include "core/base/tool_ids.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 #include "support/tool_run_fixtures.h"
@@ -246,7 +247,7 @@ TEST_F(LineToolsTest, SecondClickOnThePickedPointMakesNoPointOnTopOfIt) {
         {SEGMENT_TOOL, 0},
         {VECTOR_TOOL, 0},
         {CIRCLE_TOOL, KIND_CIRCLE_BY_CENTER_AND_RADIUS},
-        {51 /* circle by centre, compass */, KIND_CIRCLE_BY_CENTER_AND_RADIUS},
+        {TOOL_CIRCLE_AND_COMPASS, KIND_CIRCLE_BY_CENTER_AND_RADIUS},
     };
     double x = 0;
     for (const Case &c : cases) {
