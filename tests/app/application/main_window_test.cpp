@@ -118,47 +118,31 @@ TEST(MainWindow, ModifiedMarkFollowsTheDocumentDialogs) {
         const char *name;
         std::function<void(MainWindow *)> change;
     };
+    // One edit in a dialog opened on the window's document, then OK.
+    auto inProperties = [](std::function<void(DocumentPropertiesDialog *)> edit) {
+        return [edit](MainWindow *w) {
+            auto *dialog = new DocumentPropertiesDialog(w->document(), w);
+            edit(dialog);
+            dialog->accept();
+        };
+    };
+    auto inSettings = [](std::function<void(DocumentSettings *)> edit) {
+        return [edit](MainWindow *w) {
+            auto *dialog = new DocumentSettings(w->document(), w);
+            edit(dialog);
+            dialog->accept();
+        };
+    };
     const Case cases[] = {
-        {"title", [](MainWindow *w) {
-             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
-             dialog->titleEdit()->setText(QStringLiteral("Fractions"));
-             dialog->accept();
-         }},
-        {"description", [](MainWindow *w) {
-             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
-             dialog->descriptionEdit()->setPlainText(QStringLiteral("two\nlines"));
-             dialog->accept();
-         }},
-        {"maximum score", [](MainWindow *w) {
-             auto *dialog = new DocumentPropertiesDialog(w->document(), w);
-             dialog->scoreMaxEdit()->setText(QStringLiteral("20"));
-             dialog->accept();
-         }},
-        {"page width", [](MainWindow *w) {
-             auto *dialog = new DocumentSettings(w->document(), w);
-             dialog->widthEdit()->setText(QStringLiteral("12"));
-             dialog->accept();
-         }},
-        {"tooltips", [](MainWindow *w) {
-             auto *dialog = new DocumentSettings(w->document(), w);
-             dialog->tooltipsCheckBox()->toggle();
-             dialog->accept();
-         }},
-        {"bevel", [](MainWindow *w) {
-             auto *dialog = new DocumentSettings(w->document(), w);
-             dialog->bevelCheckBox()->toggle();
-             dialog->accept();
-         }},
-        {"undo switch", [](MainWindow *w) {
-             auto *dialog = new DocumentSettings(w->document(), w);
-             dialog->undoRedoCheckBox()->toggle();
-             dialog->accept();
-         }},
-        {"pages browser", [](MainWindow *w) {
-             auto *dialog = new DocumentSettings(w->document(), w);
-             dialog->pagesBrowserCheckBox()->toggle();
-             dialog->accept();
-         }},
+        {"title", inProperties([](DocumentPropertiesDialog *d) { d->titleEdit()->setText(QStringLiteral("Fractions")); })},
+        {"description",
+         inProperties([](DocumentPropertiesDialog *d) { d->descriptionEdit()->setPlainText(QStringLiteral("two\nlines")); })},
+        {"maximum score", inProperties([](DocumentPropertiesDialog *d) { d->scoreMaxEdit()->setText(QStringLiteral("20")); })},
+        {"page width", inSettings([](DocumentSettings *d) { d->widthEdit()->setText(QStringLiteral("12")); })},
+        {"tooltips", inSettings([](DocumentSettings *d) { d->tooltipsCheckBox()->toggle(); })},
+        {"bevel", inSettings([](DocumentSettings *d) { d->bevelCheckBox()->toggle(); })},
+        {"undo switch", inSettings([](DocumentSettings *d) { d->undoRedoCheckBox()->toggle(); })},
+        {"pages browser", inSettings([](DocumentSettings *d) { d->pagesBrowserCheckBox()->toggle(); })},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
