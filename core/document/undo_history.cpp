@@ -305,7 +305,11 @@ void reset_document_undo(CoreDocument *document) {
 static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
     // Timer values and user-change counters are left out: undo never rewinds them.
     const FigureWriteOptions options = {1, 0, 0, 0, 0, mode == 1 ? 1 : 0};
-    return write_figure_buffer(document->figure, &options, &out->size, &out->data);
+    if (!write_figure_buffer(document->figure, &options, &out->size, &out->data)) return 0;
+    // The timers' values at the capture, kept aside for a timer that the
+    // figure no longer has when the step comes back.
+    write_timer_state(document->figure, &out->aside);
+    return 1;
 }
 
 static int capture_page_view(UndoSnapshot *out, CoreDocument *document) {
@@ -348,6 +352,11 @@ static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) 
     write_timer_state(figure, &timers);
     write_user_change_counters(&counters, figure);
     int result = restore_figure_text(figure, snapshot->data, snapshot->size);
+    // A timer deleted since the capture takes the value it had then; the
+    // timers that are still there keep their running values below.
+    const int timer_mode = figure->timer_mode;
+    if (snapshot->aside) read_timer_state(snapshot->aside, figure);
+    figure->timer_mode = timer_mode;
     load_figure_timer_state(figure, &timers);
     load_user_change_counters(figure, &counters);
     release_block(timers);
@@ -425,6 +434,8 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
 void release_undo_channel(UndoSnapshot *snapshot, int channel) {
     if (!snapshot) return;
     release_block(snapshot->data);
+    release_block(snapshot->aside);
     snapshot->data = nullptr;
+    snapshot->aside = nullptr;
     snapshot->size = 0;
 }

@@ -507,6 +507,45 @@ TEST(UndoHistory, ATimerKeepsItsUnitThroughUndoAndRedo) {
     }
 }
 
+// A timer deleted with its label comes back from the undo showing the value
+// it had, not 0: it was not there to keep its running value while the figure
+// was read again. A timer the undo does not touch keeps its running value.
+TEST(UndoHistory, ADeletedTimerComesBackWithItsValue) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+        "<de_figure version=\"1\" format=\"1.0\">\n"
+        "create_freesymbolicnumber(1,\"timer\");\n"
+        "set_attributes(1,identifier=\"7\",numbersymbolvalue=\"12,sec[1]\");\n"
+        "create_freesymbolicnumber(2,\"timer\");\n"
+        "set_attributes(2,identifier=\"8\",numbersymbolvalue=\"30,sec[1]\");\n"
+        "</de_figure>]]></cps_document></vuv_data>";
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+    reset_document_undo(document);
+    auto timer = [document](int id) { return find_object_by_id(document->figure->objects, id); };
+    auto value = [&](int id) {
+        double v = -1;
+        FigureObject *object = timer(id);
+        return object && query_number_value(object, &v) ? v : -1.0;
+    };
+    ASSERT_EQ(12.0, value(7));
+    begin_undo_point(document, 0);
+    FigureObject *deleted = timer(7);
+    delete_object_cascade(document->figure->objects, &deleted, nullptr, nullptr);
+    commit_undo_point(document);
+    ASSERT_EQ(nullptr, timer(7));
+    change_number_value(timer(8), 31);  // the other timer counts on meanwhile
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(12.0, value(7));
+    EXPECT_EQ(31.0, value(8)) << "undo never rewinds a timer";
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_EQ(nullptr, timer(7));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(12.0, value(7));
+    free_document(document);
+}
+
 // Undoing an edit beside a point animated along a segment leaves it running:
 // the undo reads the figure back as a file is read.
 TEST(UndoHistory, APointAnimatedOnASegmentRunsOnAfterAnUndo) {
