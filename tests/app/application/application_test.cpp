@@ -447,6 +447,44 @@ TEST(ApplicationCommandLine, RelativeNamesAreFoundInTheFolderOfTheCommandFirst) 
     }
 }
 
+// A file named at start that cannot be opened is reported, and the program
+// goes on with a new document instead of ending with the message.
+TEST(ApplicationCommandLine, AFileThatDoesNotOpenLeavesANewDocumentOpen) {
+    QTemporaryDir folder;
+    const QString damaged = folder.path() + QLatin1String("/damaged.rida");
+    const QString good = folder.path() + QLatin1String("/good.rida");
+    const QString missing = folder.path() + QLatin1String("/missing.rida");
+    ASSERT_TRUE(writeTextFile(damaged, "<vuv_data><cps_document>cut"));
+    ASSERT_TRUE(writeDocumentFile(good));
+    struct Case {
+        const char *name;
+        QStringList paths;
+        QString message;  // the box shown, none when empty
+        bool untitled;    // the window left open holds a new document
+    } cases[] = {
+        {"damaged", {damaged}, QStringLiteral("file_parse_error"), true},
+        {"missing", {missing}, QStringLiteral("file_open_error"), true},
+        {"damaged before a good one", {damaged, good}, QStringLiteral("file_parse_error"), true},
+        {"good", {good}, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAllWindows();
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Ok;
+        };
+        app()->openAtStart(c.paths);
+        DocumentPrompts::restoreDefaults();
+        EXPECT_EQ(asked.join(QLatin1Char(' ')), c.message);
+        ASSERT_EQ(app()->windows().size(), 1);
+        EXPECT_EQ(app()->windows()[0]->document()->isUntitled(), c.untitled);
+    }
+    closeAllWindows();
+}
+
 TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {
     closeAllWindows();
     QTemporaryDir folder;
