@@ -290,6 +290,18 @@ bool Document::saveasFile() {
             proposed = typed;
             continue;
         }
+        if (application_services::isFileOpenElsewhere(choice, this)) {
+            // Two windows on one file: whichever saves last would silently
+            // replace the other's work.
+            const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+            const QString file = QDir::toNativeSeparators(choice);
+            DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
+            DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral(FILE_OPEN_IN_OTHER_WINDOW),
+                                 QMessageBox::Ok, QMessageBox::Ok);
+            DocumentPrompts::detail.clear();
+            proposed = choice;
+            continue;
+        }
         if (!application_services::workingDirectoryFixed()) QDir::setCurrent(QFileInfo(choice).absolutePath());
         if (writeFile(&choice, nullptr)) {
             setFileName(choice);
