@@ -515,6 +515,8 @@ TEST(ApplicationCommandLine, RelativeNamesAreFoundInTheFolderOfTheCommandFirst) 
 // A file named at start that cannot be opened is reported, and the program
 // goes on with a new document instead of ending with the message.
 TEST(ApplicationCommandLine, AFileThatDoesNotOpenLeavesANewDocumentOpen) {
+    // Files named at start make their folder the current one.
+    const QString startFolder = QDir::currentPath();
     QTemporaryDir folder;
     const QString damaged = folder.path() + QLatin1String("/damaged.rida");
     const QString good = folder.path() + QLatin1String("/good.rida");
@@ -548,6 +550,7 @@ TEST(ApplicationCommandLine, AFileThatDoesNotOpenLeavesANewDocumentOpen) {
         EXPECT_EQ(app()->windows()[0]->document()->isUntitled(), c.untitled);
     }
     closeAllWindows();
+    QDir::setCurrent(startFolder);
 }
 
 TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {
