@@ -407,6 +407,24 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     return createMainWindow(edition, fileName);
 }
 
+void Application::openAtStart(const QStringList &paths) {
+    // Load options of the default file and of the files named on the command line.
+    const int openDefaultFile = 6;
+    const int openArgument = 0x16;
+    if (paths.isEmpty()) {
+        openFile(settings.defaultFile, openDefaultFile, nullptr);
+    } else {
+        for (const QString &path : paths) {
+            if (!openFile(path, openArgument, nullptr))
+                break;
+        }
+    }
+    // A file that did not open has said why; the program stays, with a new
+    // document, instead of ending once the message is closed.
+    if (windowList.isEmpty())
+        createMainWindow(edition, QString());
+}
+
 QString Application::commandLinePath(const QString &argument, const QString &startFolder) {
     if (argument.isEmpty() || !QDir::isRelativePath(argument)) return argument;
     const QFileInfo inStartFolder(QDir(startFolder), argument);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "app/single_application.h"
@@ -78,6 +79,9 @@ public:
     Translator *translator() const { return uiTranslator; }
 
     bool openFile(QString fileName, int options, MainWindow *requester);
+    // The first start's documents: the default file without paths, else the
+    // paths in order until one fails to open.
+    void openAtStart(const QStringList &paths);
     void openFileDialog(QWidget *parent);
     bool createMainWindow(int windowFlags, const QString &fileName);
     void newFileName(MainWindow *window);

@@ -2,6 +2,8 @@
 // application_services.h).
 #include "app/application_services.h"
 
+#include <QFileInfo>
+
 #include "app/application.h"
 #include "app/document.h"
 #include "app/main_window.h"
@@ -28,6 +30,21 @@ bool workingDirectoryFixed() {
 
 void addRecentFile(const QString &path) {
     if (Application::instance()) Application::instance()->addRecentFile(path);
+}
+
+bool isFileOpenElsewhere(const QString &path, const Document *document) {
+    Application *application = Application::instance();
+    if (!application || path.isEmpty()) return false;
+    const QFileInfo target(path);
+    const QString canonical = target.canonicalFilePath();
+    for (MainWindow *window : application->windows()) {
+        const Document *other = window->document();
+        if (!other || other == document || other->isUntitled() || other->fileName().isEmpty()) continue;
+        const QFileInfo held(other->fileName());
+        if (held.absoluteFilePath() == target.absoluteFilePath()) return true;
+        if (!canonical.isEmpty() && held.canonicalFilePath() == canonical) return true;
+    }
+    return false;
 }
 
 bool openFile(const QString &path, int options, Document *document) {

@@ -21,6 +21,8 @@ bool creatorGridSize(double *out_cm);
 // A `working_directory` fixed by the default settings.
 bool workingDirectoryFixed();
 void addRecentFile(const QString &path);
+// Another window's document has the file path (by whatever name reaches it).
+bool isFileOpenElsewhere(const QString &path, const Document *document);
 // Opens a file into the window of the document (the application would also
 // choose another window); the result of the load.
 bool openFile(const QString &path, int options, Document *document);

@@ -296,6 +296,7 @@ private:
     QList<ParentDocument> parentDocuments;
     QString currentFileName;
     QString loadingFileName;   // the file a load reads, named in its messages
+    int damagedImagesRead = 0; // pictures of the last parse that did not decode
     bool readOnly = false;
     QPrinter *printer = nullptr;
     QImage *missingImage = nullptr;

@@ -46,6 +46,10 @@ const qint64 MAX_DOCUMENT_XML_SIZE = 256 * 1024 * 1024;
 #define FILE_REASON_NO_MEMORY "file_reason_no_memory"
 // "%1" the file's name, "%2" the reason's sentence.
 #define FILE_ERROR_DETAIL "file_error_detail"
+// Shown after a load that kept pictures it could not decode.
+#define FILE_DAMAGED_PICTURES "file_damaged_pictures"
+// Saving under the name of a file that another window holds is refused.
+#define FILE_OPEN_IN_OTHER_WINDOW "file_open_in_other_window"
 // "%1" the document's file (or its name while it has none): under the
 // question asked before a modified document is closed.
 #define FILE_CLOSE_DETAIL "file_close_detail"

@@ -181,6 +181,15 @@ bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
     Q_EMIT documentLoaded();
     Q_EMIT toolbarChanged();
     restoreCursor();
+    if (damagedImagesRead > 0) {
+        // Opened all the same; the user learns why pictures are missing.
+        const QString file = QDir::toNativeSeparators(loadingFileName);
+        const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+        if (!file.isEmpty()) DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
+        DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral(FILE_DAMAGED_PICTURES),
+                             QMessageBox::Ok, QMessageBox::Ok);
+        DocumentPrompts::detail.clear();
+    }
     return true;
 }
 
@@ -190,7 +199,8 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
     activateWindowOf(parentWindow);
     if (isPlayerMode()) set_document_pages_browser(fresh, 1);
     int error = DOC_READ_OK;
-    if (load_document_xml_reason(fresh, size, xml, &error) <= 0) {
+    damagedImagesRead = 0;
+    if (load_document_xml_report(fresh, size, xml, &error, &damagedImagesRead) <= 0) {
         free_document(fresh);
         warning("file_parse_error", parseReason(error));
         return false;
@@ -278,6 +288,18 @@ bool Document::saveasFile() {
         const QString choice = completedSaveName(parentWindow, typed, extension, false);
         if (choice.isEmpty()) {
             proposed = typed;
+            continue;
+        }
+        if (application_services::isFileOpenElsewhere(choice, this)) {
+            // Two windows on one file: whichever saves last would silently
+            // replace the other's work.
+            const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+            const QString file = QDir::toNativeSeparators(choice);
+            DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
+            DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral(FILE_OPEN_IN_OTHER_WINDOW),
+                                 QMessageBox::Ok, QMessageBox::Ok);
+            DocumentPrompts::detail.clear();
+            proposed = choice;
             continue;
         }
         if (!application_services::workingDirectoryFixed()) QDir::setCurrent(QFileInfo(choice).absolutePath());

@@ -11,9 +11,6 @@
 #endif
 
 namespace {
-// Load options of the default file and of the files named on the command line.
-const int OPEN_DEFAULT_FILE = 6;
-const int OPEN_ARGUMENT = 0x16;
 const int MESSAGE_TIMEOUT_MS = 5000;
 }
 
@@ -32,13 +29,6 @@ int main(int argc, char **argv) {
     }
     application.initialize(false);
     QObject::connect(&application, &SingleApplication::messageReceived, &application, &Application::handleMessage);
-    if (paths.isEmpty()) {
-        application.openFile(application.defaultSettings().defaultFile, OPEN_DEFAULT_FILE, nullptr);
-    } else {
-        for (const QString &path : paths) {
-            if (!application.openFile(path, OPEN_ARGUMENT, nullptr))
-                break;
-        }
-    }
+    application.openAtStart(paths);
     return application.windows().isEmpty() ? 0 : application.exec();
 }

@@ -152,6 +152,7 @@ struct Stage {
     TextBuffer text;
     int collecting;
     int base64;                  // of the image value being read
+    int damaged_images;          // image values kept as their text: they do not decode
     int in_cdata;
     int with_figure;             // the figure text is collected for reading
     TextBuffer figure_text;
@@ -493,7 +494,10 @@ static void end_image_value(Stage *stage) {
     }
     const int length = holds_base64_only(text, stage->text.length) ? base64_decoded_length(text) : -1;
     if (length < 1) {
-        fail(stage, DOC_READ_BAD_BASE64);
+        // Kept as the text itself rather than refusing the whole document:
+        // its objects show no picture, and saving writes the text back.
+        ++stage->damaged_images;
+        store_staged_media(stage, nullptr, stage->text.length, text);
         return;
     }
     char *bytes = static_cast<char *>(allocate_block((size_t)length));
@@ -1117,8 +1121,9 @@ static int make_read_page_current(Stage *stage) {
 }
 
 static int read_document(CoreDocument *document, int length, const char *text, int mode, int with_figure,
-                         int *out_error) {
+                         int *out_error, int *out_damaged_images = nullptr) {
     if (out_error) *out_error = DOC_READ_BAD_ARGUMENT;
+    if (out_damaged_images) *out_damaged_images = 0;
     if (!document || !document->figure || !text || length < 1 ||
         (mode != DOCUMENT_READ_FILE && mode != DOCUMENT_READ_STRUCTURE))
         return 0;
@@ -1132,15 +1137,21 @@ static int read_document(CoreDocument *document, int length, const char *text, i
     }
     free_stage(&stage);
     if (out_error) *out_error = stage.error;
+    if (ok && out_damaged_images) *out_damaged_images = stage.damaged_images;
     return ok ? 1 : 0;
 }
 
-int load_document_xml_reason(CoreDocument *document, int length, const char *text, int *out_error) {
-    if (!read_document(document, length, text, DOCUMENT_READ_FILE, 1, out_error)) return 0;
+int load_document_xml_report(CoreDocument *document, int length, const char *text, int *out_error,
+                             int *out_damaged_images) {
+    if (!read_document(document, length, text, DOCUMENT_READ_FILE, 1, out_error, out_damaged_images)) return 0;
     clear_undo_history(document->undo_history);
     document->modified = 0;
     document->settings_modified = 0;
     return 1;
+}
+
+int load_document_xml_reason(CoreDocument *document, int length, const char *text, int *out_error) {
+    return load_document_xml_report(document, length, text, out_error, nullptr);
 }
 
 int load_document_xml(CoreDocument *document, int length, const char *text) {

@@ -9,7 +9,8 @@
 // entity is ever declared, expanded or loaded; (3) tags nest at most
 // DOCUMENT_XML_MAX_DEPTH deep and attribute values hold at most
 // DOCUMENT_XML_MAX_ATTRIBUTE bytes; (4) what is stored is checked first:
-// base64 values decode, keys are 32 hexadecimal digits, every page has layers
+// the stored copy decodes (an image value that does not is kept as its
+// text), keys are 32 hexadecimal digits, every page has layers
 // that the document holds, layer ids are positive and unique, numbers are
 // finite.
 #pragma once
@@ -31,7 +32,7 @@ enum DocumentReadError {
     DOC_READ_DOCTYPE,            // any document type declaration, with or without entities
     DOC_READ_TOO_DEEP,
     DOC_READ_ATTRIBUTE_TOO_LONG,
-    DOC_READ_BAD_BASE64,         // an image value or the stored copy that does not decode
+    DOC_READ_BAD_BASE64,         // a stored copy that does not decode (an image value is kept as text)
     DOC_READ_BAD_KEY,            // a media key that is not 32 hexadecimal digits
     DOC_READ_BAD_STRUCTURE,      // an empty page list, a page layer naming no layer, a bad layer id
     DOC_READ_BAD_NUMBER,         // a page size, angle or colour that is not finite (and positive)
@@ -48,6 +49,11 @@ enum DocumentReadMode { DOCUMENT_READ_FILE = 0, DOCUMENT_READ_STRUCTURE = 1 };
 int load_document_xml(CoreDocument *document, int length, const char *text);
 // The same, giving the reason of a refusal (DOC_READ_OK on success).
 int load_document_xml_reason(CoreDocument *document, int length, const char *text, int *out_error);
+// The same, also giving the number of image values that do not decode: each
+// is stored as its text (under the digest of that text), so that the
+// document opens with those pictures missing and saving keeps the text.
+int load_document_xml_report(CoreDocument *document, int length, const char *text, int *out_error,
+                             int *out_damaged_images);
 // The tag pass alone: mode 0 reads a document's tags (not its figure) and
 // makes the reader's page current; mode 1 restores an undo structure
 // snapshot (layers and pages). 1, or 0 with the document unchanged.

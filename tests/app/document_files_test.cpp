@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
@@ -396,6 +397,42 @@ TEST(DocumentFiles, BadFilesSayWhichFileAndWhy) {
     details.clear();
     document.askSaveChanges(false);
     EXPECT_EQ(QStringList{QString()}, details);
+    DocumentPrompts::restoreDefaults();
+}
+
+// A picture that does not decode costs the picture, not the document: the
+// document opens with a warning naming the file, and a save keeps the
+// picture's data, so that it opens again without a warning.
+TEST(DocumentFiles, ADamagedPictureOpensTheDocumentWithAWarning) {
+    QTemporaryDir dir;
+    const QString damaged = QStringLiteral(SOURCE_DIR "/tests/data/documents/good_with_damaged_picture.rida");
+    Document document(0, nullptr);
+    QStringList keys, details;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        keys << key;
+        details << DocumentPrompts::detail;
+        return QMessageBox::Ok;
+    };
+    const QString saved = dir.filePath(QStringLiteral("saved.rida"));
+    DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return saved;
+    };
+    ASSERT_TRUE(document.loadFile(damaged, 0));
+    EXPECT_EQ(QStringList{QStringLiteral("file_damaged_pictures")}, keys);
+    ASSERT_EQ(1, details.size());
+    EXPECT_TRUE(details[0].contains(QDir::toNativeSeparators(damaged))) << details[0].toStdString();
+    EXPECT_EQ(damaged, document.fileName());
+    EXPECT_EQ(2, get_page_count(document.coreDocument()));
+    const int media = get_ptr_array_count(document.coreDocument()->media);
+    EXPECT_EQ(2, media);
+
+    keys.clear();
+    ASSERT_TRUE(document.saveasFile());
+    ASSERT_TRUE(document.loadFile(saved, 0));
+    EXPECT_TRUE(keys.isEmpty()) << keys.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(media, get_ptr_array_count(document.coreDocument()->media));
+    EXPECT_TRUE(fileBytes(saved).contains("dot.png"));
     DocumentPrompts::restoreDefaults();
 }
 

@@ -174,7 +174,6 @@ TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
         {"external_entity.rida", DOC_READ_DOCTYPE},
         {"doctype_alone.rida", DOC_READ_DOCTYPE},
         {"nested_1000.rida", DOC_READ_TOO_DEEP},
-        {"bad_base64_image.rida", DOC_READ_BAD_BASE64},
         {"bad_base64_copy.rida", DOC_READ_BAD_BASE64},
         {"copy_not_base64_encoded.rida", DOC_READ_BAD_BASE64},
         {"malformed_page_key.rida", DOC_READ_BAD_KEY},
@@ -212,6 +211,55 @@ TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
         free_document(fresh);
     }
     free_document(held);
+}
+
+// A picture whose base64 value does not decode does not cost the whole
+// document: the value is kept as its text, so that the page's picture shows
+// as missing, the loss is reported, and a save writes the text back.
+TEST(DocumentXmlReader, AnImageValueThatDoesNotDecodeIsKeptAsItsText) {
+    const std::string good = Corpus("good_document.rida");
+    const std::string value = "iVBORw0KGgoAAAANAQIDBAUGBwgJCg==";
+    const std::string fileKey = "b2a6ee242ba78b9c13f95b37d498efd7";
+    const struct Case {
+        const char *name, *damaged;
+    } cases[] = {
+        {"letter outside the alphabet", "iVBORw*KGgoAAAANAQIDBAUGBwgJCg=="},
+        {"cut short", "iVBORw0KGgoAAAANAQIDBAUGBwgJC"},
+        {"letter after the padding", "iVBORw0KGgoAAAANAQIDBAUGBwgJCg==AA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Replaced(good, value, c.damaged);
+        ASSERT_NE(good, text);
+        CoreDocument *document = create_document();
+        int error = -1, damaged = -1;
+        ASSERT_EQ(1, load_document_xml_report(document, (int)text.size(), text.data(), &error, &damaged));
+        EXPECT_EQ(DOC_READ_OK, error);
+        EXPECT_EQ(1, damaged);
+        EXPECT_EQ(2, get_page_count(document));
+        // Nothing answers to the key the page asks for: its picture is missing.
+        EXPECT_EQ(nullptr, find_media(document, fileKey.c_str()));
+        ASSERT_EQ(1, count_media(document, MEDIA_IMAGE, 0));
+        const char *key = get_media_key(document, MEDIA_IMAGE, 0, 0);
+        ASSERT_NE(nullptr, key);
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        // The value's text as it stands, its line breaks included.
+        const std::string kept(entry->data, (size_t)entry->size);
+        EXPECT_EQ("\n\t\t" + std::string(c.damaged) + "\n\t\t", kept);
+        EXPECT_EQ(Text("dot.png"), Text(entry->file_name));
+
+        // Saved and read again, the text is still there, now readable.
+        const std::string saved = SavedText(document);
+        CoreDocument *again = create_document();
+        ASSERT_EQ(1, load_document_xml_report(again, (int)saved.size(), saved.data(), &error, &damaged));
+        EXPECT_EQ(0, damaged);
+        entry = find_media(again, key);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(kept, std::string(entry->data, (size_t)entry->size));
+        free_document(again);
+        free_document(document);
+    }
 }
 
 TEST(DocumentXmlReader, RefusesAttributesAboveTheLimit) {

@@ -344,6 +344,71 @@ TEST(ApplicationWindows, AFileSavedUnderAnotherPathToItIsRecognisedWhenOpenedAga
     closeAllWindows();
 }
 
+// Saving a document under the file another window shows would leave two
+// windows on one file, each save silently replacing the other's work: it is
+// refused with a message, the file stays as it was and the dialog comes back.
+TEST(ApplicationWindows, SaveAsOntoTheFileOfAnotherWindowIsRefused) {
+    QTemporaryDir folder;
+    const QString real = folder.path() + QLatin1String("/real");
+    ASSERT_TRUE(QDir().mkpath(real + QLatin1String("/sub")));
+    ASSERT_TRUE(QFile::link(real, folder.path() + QLatin1String("/link")));
+    const QString a = real + QLatin1String("/a.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    QFile original(a);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    struct Case {
+        const char *name;
+        QString choice;
+        bool fromTheOwner;  // the window that holds the file saves
+        bool saved;
+    } cases[] = {
+        {"the same name", a, false, false},
+        {"through a link", folder.path() + QLatin1String("/link/a.rida"), false, false},
+        {"through ..", real + QLatin1String("/sub/../a.rida"), false, false},
+        {"the owner itself", a, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAllWindows();
+        ASSERT_TRUE(app()->openFile(a, 6, nullptr));
+        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+        ASSERT_EQ(app()->windows().size(), 2);
+        Document *owner = app()->windows()[0]->document();
+        Document *other = app()->windows()[1]->document();
+        ASSERT_EQ(insert_page(other->coreDocument()), 1);
+        other->processChanges();
+        QStringList proposed, asked;
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &shown, const QString &) {
+            proposed << shown;
+            return proposed.size() == 1 ? c.choice : QString();
+        };
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Ok;
+        };
+        Document *saving = c.fromTheOwner ? owner : other;
+        EXPECT_EQ(saving->saveasFile(), c.saved);
+        DocumentPrompts::restoreDefaults();
+        if (c.saved) {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+            mark_document_saved(other->coreDocument());
+            continue;
+        }
+        EXPECT_EQ(asked, QStringList{QStringLiteral("file_open_in_other_window")});
+        ASSERT_EQ(proposed.size(), 2);
+        EXPECT_EQ(proposed[1], c.choice);
+        EXPECT_TRUE(other->isUntitled());
+        QFile file(a);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);
+        mark_document_saved(other->coreDocument());
+    }
+    closeAllWindows();
+}
+
 // The message joins a later start's names with ";", which a file name may
 // hold too: such a name arrives in pieces and is still the file opened.
 TEST(ApplicationWindows, HandleMessageOpensAFileWhoseNameHoldsASemicolon) {
@@ -445,6 +510,47 @@ TEST(ApplicationCommandLine, RelativeNamesAreFoundInTheFolderOfTheCommandFirst) 
         SCOPED_TRACE(c.argument.toStdString());
         EXPECT_EQ(Application::commandLinePath(c.argument, start), c.expected);
     }
+}
+
+// A file named at start that cannot be opened is reported, and the program
+// goes on with a new document instead of ending with the message.
+TEST(ApplicationCommandLine, AFileThatDoesNotOpenLeavesANewDocumentOpen) {
+    // Files named at start make their folder the current one.
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString damaged = folder.path() + QLatin1String("/damaged.rida");
+    const QString good = folder.path() + QLatin1String("/good.rida");
+    const QString missing = folder.path() + QLatin1String("/missing.rida");
+    ASSERT_TRUE(writeTextFile(damaged, "<vuv_data><cps_document>cut"));
+    ASSERT_TRUE(writeDocumentFile(good));
+    struct Case {
+        const char *name;
+        QStringList paths;
+        QString message;  // the box shown, none when empty
+        bool untitled;    // the window left open holds a new document
+    } cases[] = {
+        {"damaged", {damaged}, QStringLiteral("file_parse_error"), true},
+        {"missing", {missing}, QStringLiteral("file_open_error"), true},
+        {"damaged before a good one", {damaged, good}, QStringLiteral("file_parse_error"), true},
+        {"good", {good}, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closeAllWindows();
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::Ok;
+        };
+        app()->openAtStart(c.paths);
+        DocumentPrompts::restoreDefaults();
+        EXPECT_EQ(asked.join(QLatin1Char(' ')), c.message);
+        ASSERT_EQ(app()->windows().size(), 1);
+        EXPECT_EQ(app()->windows()[0]->document()->isUntitled(), c.untitled);
+    }
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
 }
 
 TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) {
