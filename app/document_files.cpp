@@ -64,6 +64,17 @@ void Document::warning(const char *key, const char *reason) {
     DocumentPrompts::detail.clear();
 }
 
+// Asks with the box's detail naming the file (FILE_CLOSE_DETAIL's "%1"; the
+// bare name before the string table is loaded).
+static int askNamingFile(QWidget *parent, QMessageBox::Icon icon, const char *key, const QString &file,
+                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
+    if (!file.isEmpty()) DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
+    const int answer = DocumentPrompts::ask(parent, icon, QString::fromLatin1(key), buttons, defaultButton);
+    DocumentPrompts::detail.clear();
+    return answer;
+}
+
 // Why the core's reader refused a text, by its DocumentReadError.
 static const char *parseReason(int error) {
     switch (error) {
@@ -183,12 +194,8 @@ bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
     restoreCursor();
     if (damagedImagesRead > 0) {
         // Opened all the same; the user learns why pictures are missing.
-        const QString file = QDir::toNativeSeparators(loadingFileName);
-        const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
-        if (!file.isEmpty()) DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
-        DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral(FILE_DAMAGED_PICTURES),
-                             QMessageBox::Ok, QMessageBox::Ok);
-        DocumentPrompts::detail.clear();
+        askNamingFile(parentWindow, QMessageBox::Warning, FILE_DAMAGED_PICTURES,
+                      QDir::toNativeSeparators(loadingFileName), QMessageBox::Ok, QMessageBox::Ok);
     }
     return true;
 }
@@ -293,12 +300,8 @@ bool Document::saveasFile() {
         if (application_services::isFileOpenElsewhere(choice, this)) {
             // Two windows on one file: whichever saves last would silently
             // replace the other's work.
-            const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
-            const QString file = QDir::toNativeSeparators(choice);
-            DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(file) : file;
-            DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral(FILE_OPEN_IN_OTHER_WINDOW),
-                                 QMessageBox::Ok, QMessageBox::Ok);
-            DocumentPrompts::detail.clear();
+            askNamingFile(parentWindow, QMessageBox::Warning, FILE_OPEN_IN_OTHER_WINDOW,
+                          QDir::toNativeSeparators(choice), QMessageBox::Ok, QMessageBox::Ok);
             proposed = choice;
             continue;
         }
@@ -400,12 +403,9 @@ bool Document::confirmClose() {
         // given for whichever window happens to be on top.
         activateWindowOf(parentWindow);
         const QString name = hasFile ? QDir::toNativeSeparators(currentFileName) : currentFileName;
-        const QString form = QCoreApplication::translate("Document", FILE_CLOSE_DETAIL);
-        DocumentPrompts::detail = form.contains(QLatin1String("%1")) ? form.arg(name) : name;
-        const int answer = DocumentPrompts::ask(parentWindow, QMessageBox::Warning, QStringLiteral("confirm_on_close"),
-                                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                                QMessageBox::Cancel);
-        DocumentPrompts::detail.clear();
+        const int answer = askNamingFile(parentWindow, QMessageBox::Warning, "confirm_on_close", name,
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Cancel);
         switch (answer) {
         case QMessageBox::Save: return saveFile();
         case QMessageBox::Discard: return true;
