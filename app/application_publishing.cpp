@@ -178,7 +178,8 @@ bool Application::copyCollection(const QString &source, const QString &target, i
 bool Application::removeDirectoryTree(const QString &path) {
     const QFileInfo self(path);
     // The folder named may itself be a link: the link goes, its target stays.
-    if (self.isSymLink()) {
+    // A file of that name (an old target that is no folder) goes the same way.
+    if (self.isSymLink() || (self.exists() && !self.isDir())) {
         if (QFile::remove(path)) return true;
         critical("file_remove_error", path);
         return false;

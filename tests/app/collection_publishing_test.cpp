@@ -348,3 +348,27 @@ TEST(CollectionPublishing, PublishedDocumentsLeaveOutImagesNoPageShows) {
     EXPECT_FALSE(document.contains(keys[1])) << "the image no page shows";
     EXPECT_TRUE(fileBytes(source + QStringLiteral("/lesson.rida")).contains(keys[1])) << "the source is untouched";
 }
+
+// A file, not a folder, by the name of the target: replacing it succeeds,
+// with nothing reported and no leftover beside the published folder.
+TEST(CollectionPublishing, ATargetThatIsAFileIsReplaced) {
+    Collection c;
+    Prompts prompts;
+    prompts.folder = c.source;
+    writeFile(c.target, "a file by the target's name");
+    EXPECT_TRUE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
+    EXPECT_EQ(kPublished, tree(c.target));
+    EXPECT_TRUE(noTemporaryFolder(c.work));
+
+    // A tree of skipped files only: the file goes and nothing is made.
+    const QString bare = c.work + QStringLiteral("/bare");
+    QDir().mkpath(bare);
+    writeFile(bare + QStringLiteral("/Thumbs.db"), "x");
+    writeFile(bare + QStringLiteral("-published"), "a file");
+    prompts.keys.clear();
+    prompts.folder = bare;
+    EXPECT_TRUE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
+    EXPECT_FALSE(QFileInfo::exists(bare + QStringLiteral("-published")));
+}
