@@ -143,6 +143,13 @@ bool Application::publishCollection() { return runPublishCollection(); }
 
 bool Application::copyCollection(const QString &source, const QString &target, int *counter,
                                  QProgressDialog *progress) {
+    // A folder that cannot be read lists no entries: it would be left out of
+    // the copy without a word, or the whole run end as "nothing to copy".
+    const QFileInfo folder(source);
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        critical("dir_read_error", source);
+        return false;
+    }
     const QFileInfoList entries = listEntries(source);
     if (entries.isEmpty()) return true;
     const bool copying = !target.isEmpty();
@@ -231,7 +238,7 @@ bool Application::runPublishCollection() {
     }
 
     int count = 0;
-    copyCollection(source.absoluteFilePath(), QString(), &count, nullptr);
+    if (!copyCollection(source.absoluteFilePath(), QString(), &count, nullptr)) return false;
     if (count == 0) return !targetExists || removeDirectoryTree(target);
 
     // The copy is made aside; the old published folder stays until it is whole.

@@ -372,3 +372,38 @@ TEST(CollectionPublishing, ATargetThatIsAFileIsReplaced) {
     EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
     EXPECT_FALSE(QFileInfo::exists(bare + QStringLiteral("-published")));
 }
+
+// A folder that cannot be read lists nothing: the run fails with its name
+// instead of leaving it out of the copy, or of making no copy and calling
+// that a success.
+TEST(CollectionPublishing, AFolderThatCannotBeReadEndsTheRunWithItsName) {
+    struct Case {
+        const char *name;
+        const char *locked;
+    } cases[] = {{"a sub-folder", "unit/sub"}, {"the chosen folder", "unit"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir dir;
+        // The child works as another user: it writes the target here.
+        ASSERT_EQ(0, chmod(QFile::encodeName(dir.path()).constData(), 0777));
+        const QString source = dir.filePath(QStringLiteral("unit"));
+        QDir().mkpath(source + QStringLiteral("/sub"));
+        writeDocument(source + QStringLiteral("/lesson.rida"));
+        writeFile(source + QStringLiteral("/sub/notes.txt"), "notes");
+        const QByteArray locked = QFile::encodeName(dir.filePath(QLatin1String(k.locked)));
+        ASSERT_EQ(0, chmod(locked.constData(), 0));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("publish-unreadable"));
+        environment.insert(QStringLiteral("APP_TEST_TARGET"), source);
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(dir.path());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        ASSERT_TRUE(child.waitForFinished(60000));
+        chmod(locked.constData(), 0755);
+        EXPECT_EQ(3, child.exitCode()) << "false, after dir_read_error";
+        EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("-published")));
+        EXPECT_TRUE(noTemporaryFolder(dir.path()));
+    }
+}

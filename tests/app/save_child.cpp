@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "app/application_services.h"
@@ -85,6 +86,21 @@ static int runPublishLimit(const QString &source) {
     return !published && keys.contains(QStringLiteral("file_copy_error")) ? 3 : 4;
 }
 
+// The collection published as a user without the rights the test took away
+// (root reads every folder).
+static int runPublishUnreadable(const QString &source) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
+    QStringList keys;
+    CollectionPrompts::chooseFolder = [&](const QString &, const QString &) { return source; };
+    CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+        keys << key;
+        return QMessageBox::Yes;
+    };
+    const bool published = Application::runPublishCollection();
+    return !published && keys == QStringList{QStringLiteral("dir_read_error")} ? 3 : 4;
+}
+
 int runSaveChild() {
     const QByteArray job = qgetenv("APP_TEST_CHILD");
     const QString target = QString::fromLocal8Bit(qgetenv("APP_TEST_TARGET"));
@@ -106,5 +122,6 @@ int runSaveChild() {
         return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("noise.bin"), noise}}) ? 4 : 3;
     }
     if (job == "publish-limit") return runPublishLimit(target);
+    if (job == "publish-unreadable") return runPublishUnreadable(target);
     return 2;
 }
