@@ -21,11 +21,25 @@ namespace {
 
 const char PUBLISHED_SUFFIX[] = "-published";
 
+// The copy is made in a working folder that a failure removes: messages name
+// its paths as they would be in the published folder.
+struct WorkingFolder {
+    QString path, shownAs;
+};
+WorkingFolder workingFolder;
+
+QString shownPath(const QString &path) {
+    const QString &working = workingFolder.path;
+    if (working.isEmpty() || !path.startsWith(working)) return path;
+    if (path.size() > working.size() && path.at(working.size()) != QLatin1Char('/')) return path;
+    return workingFolder.shownAs + path.mid(working.size());
+}
+
 // The key's text with "%1" and "%2" filled in one pass (a path may hold "%2");
 // a text without them (a missing translation) is followed by the paths.
 QString fillPaths(const QString &key, const QString &first, const QString &second = QString()) {
     const QString text = QObject::tr(qPrintable(key));
-    const QString a = QDir::toNativeSeparators(first), b = QDir::toNativeSeparators(second);
+    const QString a = QDir::toNativeSeparators(shownPath(first)), b = QDir::toNativeSeparators(shownPath(second));
     if (text.contains(QLatin1String("%2"))) return text.arg(a, b);
     if (text.contains(QLatin1String("%1"))) return text.arg(a);
     return text + QLatin1Char(' ') + a + (second.isNull() ? QString() : QLatin1Char(' ') + b);
@@ -251,7 +265,9 @@ bool Application::runPublishCollection() {
     progress.setAutoClose(false);
     progress.setValue(0);
     int counter = 0;
+    workingFolder = {fresh, target};
     bool done = copyCollection(source.absoluteFilePath(), fresh, &counter, &progress);
+    workingFolder = {};
     if (done) progress.setValue(count);
     progress.close();
     if (!done) {
