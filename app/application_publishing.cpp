@@ -110,6 +110,12 @@ struct RecentFilesKept {
 
 bool publishDocument(const QFileInfo &source, const QString &targetFolder) {
     const QString target = QDir(targetFolder).filePath(source.completeBaseName() + QStringLiteral(".vuv"));
+    // The folder is new: a file there comes from another document of this
+    // run (a.rida beside a.RIDA), which must not be replaced without a word.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        critical("file_copy_error", source.filePath(), target);
+        return false;
+    }
     const RecentFilesKept recentFiles;
     Document document(0, nullptr);
     // A failed load has shown the Document's own message.

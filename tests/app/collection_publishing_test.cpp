@@ -407,3 +407,21 @@ TEST(CollectionPublishing, AFolderThatCannotBeReadEndsTheRunWithItsName) {
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }
 }
+
+// Two documents whose names differ only in the case of ".rida" would both
+// become the same ".vuv": the second must not silently replace the first.
+TEST(CollectionPublishing, TwoDocumentsForOnePublishedNameEndTheRun) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("unit")), target = source + QStringLiteral("-published");
+    QDir().mkpath(source);
+    writeDocument(source + QStringLiteral("/lesson.rida"));
+    writeDocument(source + QStringLiteral("/lesson.RIDA"));
+    Prompts prompts;
+    prompts.folder = source;
+    EXPECT_FALSE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("file_copy_error")}, prompts.keys);
+    ASSERT_EQ(1, prompts.texts.size());
+    EXPECT_TRUE(prompts.texts[0].contains(target + QStringLiteral("/lesson.vuv")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(noTemporaryFolder(dir.path()));
+}
