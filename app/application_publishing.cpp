@@ -21,11 +21,25 @@ namespace {
 
 const char PUBLISHED_SUFFIX[] = "-published";
 
+// The copy is made in a working folder that a failure removes: messages name
+// its paths as they would be in the published folder.
+struct WorkingFolder {
+    QString path, shownAs;
+};
+WorkingFolder workingFolder;
+
+QString shownPath(const QString &path) {
+    const QString &working = workingFolder.path;
+    if (working.isEmpty() || !path.startsWith(working)) return path;
+    if (path.size() > working.size() && path.at(working.size()) != QLatin1Char('/')) return path;
+    return workingFolder.shownAs + path.mid(working.size());
+}
+
 // The key's text with "%1" and "%2" filled in one pass (a path may hold "%2");
 // a text without them (a missing translation) is followed by the paths.
 QString fillPaths(const QString &key, const QString &first, const QString &second = QString()) {
     const QString text = QObject::tr(qPrintable(key));
-    const QString a = QDir::toNativeSeparators(first), b = QDir::toNativeSeparators(second);
+    const QString a = QDir::toNativeSeparators(shownPath(first)), b = QDir::toNativeSeparators(shownPath(second));
     if (text.contains(QLatin1String("%2"))) return text.arg(a, b);
     if (text.contains(QLatin1String("%1"))) return text.arg(a);
     return text + QLatin1Char(' ') + a + (second.isNull() ? QString() : QLatin1Char(' ') + b);
@@ -96,11 +110,20 @@ struct RecentFilesKept {
 
 bool publishDocument(const QFileInfo &source, const QString &targetFolder) {
     const QString target = QDir(targetFolder).filePath(source.completeBaseName() + QStringLiteral(".vuv"));
+    // The folder is new: a file there comes from another document of this
+    // run (a.rida beside a.RIDA), which must not be replaced without a word.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        critical("file_copy_error", source.filePath(), target);
+        return false;
+    }
     const RecentFilesKept recentFiles;
     Document document(0, nullptr);
     // A failed load has shown the Document's own message.
     if (!document.loadFile(source.filePath(), 0)) return false;
-    if (document.writeFile(&target, nullptr)) return true;
+    // Written as a published copy, as File > Publish writes it: without the
+    // media that no page uses.
+    const QString publishing;
+    if (document.writeFile(&target, &publishing)) return true;
     critical("file_copy_error", source.filePath(), target);
     return false;
 }
@@ -140,6 +163,13 @@ bool Application::publishCollection() { return runPublishCollection(); }
 
 bool Application::copyCollection(const QString &source, const QString &target, int *counter,
                                  QProgressDialog *progress) {
+    // A folder that cannot be read lists no entries: it would be left out of
+    // the copy without a word, or the whole run end as "nothing to copy".
+    const QFileInfo folder(source);
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        critical("dir_read_error", source);
+        return false;
+    }
     const QFileInfoList entries = listEntries(source);
     if (entries.isEmpty()) return true;
     const bool copying = !target.isEmpty();
@@ -175,7 +205,8 @@ bool Application::copyCollection(const QString &source, const QString &target, i
 bool Application::removeDirectoryTree(const QString &path) {
     const QFileInfo self(path);
     // The folder named may itself be a link: the link goes, its target stays.
-    if (self.isSymLink()) {
+    // A file of that name (an old target that is no folder) goes the same way.
+    if (self.isSymLink() || (self.exists() && !self.isDir())) {
         if (QFile::remove(path)) return true;
         critical("file_remove_error", path);
         return false;
@@ -227,7 +258,7 @@ bool Application::runPublishCollection() {
     }
 
     int count = 0;
-    copyCollection(source.absoluteFilePath(), QString(), &count, nullptr);
+    if (!copyCollection(source.absoluteFilePath(), QString(), &count, nullptr)) return false;
     if (count == 0) return !targetExists || removeDirectoryTree(target);
 
     // The copy is made aside; the old published folder stays until it is whole.
@@ -240,7 +271,9 @@ bool Application::runPublishCollection() {
     progress.setAutoClose(false);
     progress.setValue(0);
     int counter = 0;
+    workingFolder = {fresh, target};
     bool done = copyCollection(source.absoluteFilePath(), fresh, &counter, &progress);
+    workingFolder = {};
     if (done) progress.setValue(count);
     progress.close();
     if (!done) {

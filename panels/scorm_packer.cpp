@@ -196,7 +196,9 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
     }
     int length = 0;
     char *xml = nullptr;
-    if (document && save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 0) == 1 && xml)
+    // A published copy, as a published document: without the images and
+    // models the author added but placed on no page.
+    if (document && save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 1) == 1 && xml)
         entries << ScormEntry{documentName, QByteArray(xml, length)};
     release_core_text(xml);
     QByteArray png;

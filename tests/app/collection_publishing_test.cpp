@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QProcess>
 #include <QProgressBar>
@@ -24,7 +25,14 @@
 
 #include "app/application_services.h"
 #include "app/document.h"
+#include "core/base/tool_ids.h"
+#include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/tool_table.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/object_state.h"
+#include "core/objects/media_payloads.h"
 
 namespace {
 
@@ -301,4 +309,119 @@ TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
         EXPECT_EQ(QStringList{QStringLiteral("kept.txt")}, tree(target));
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }
+}
+
+// A document of the collection is published as File > Publish publishes it:
+// an image added to the media list but placed on no page is left out.
+TEST(CollectionPublishing, PublishedDocumentsLeaveOutImagesNoPageShows) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("unit")), target = source + QStringLiteral("-published");
+    QDir().mkpath(source);
+    char keys[2][MEDIA_KEY_MAX_LENGTH + 1] = {};
+    {
+        Document document(0, nullptr);
+        CoreDocument *core = document.coreDocument();
+        const Qt::GlobalColor colours[2] = {Qt::red, Qt::green};
+        for (int i = 0; i < 2; ++i) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(colours[i]);
+            const QString path = dir.filePath(QStringLiteral("image%1.png").arg(i));
+            ASSERT_TRUE(picture.save(path));
+            ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, keys[i], true));
+        }
+        ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
+        FigureObject *image = create_free_media(core->figure->objects);
+        ASSERT_NE(nullptr, image);
+        ASSERT_EQ(1, set_object_selected(core->figure, image, 1));
+        document.useImageMedia(QString::fromLatin1(keys[0]));
+        const QString path = source + QStringLiteral("/lesson.rida");
+        ASSERT_TRUE(document.writeFile(&path, nullptr));
+    }
+    Prompts prompts;
+    prompts.folder = source;
+    ASSERT_TRUE(Application::runPublishCollection());
+    const QByteArray published = fileBytes(target + QStringLiteral("/lesson.vuv"));
+    ASSERT_GT(published.size(), 4);
+    const QByteArray xml = qUncompress(published);
+    const QByteArray document = xml.left(xml.indexOf("<cps_document_copy"));
+    EXPECT_TRUE(document.contains(keys[0])) << "the placed image";
+    EXPECT_FALSE(document.contains(keys[1])) << "the image no page shows";
+    EXPECT_TRUE(fileBytes(source + QStringLiteral("/lesson.rida")).contains(keys[1])) << "the source is untouched";
+}
+
+// A file, not a folder, by the name of the target: replacing it succeeds,
+// with nothing reported and no leftover beside the published folder.
+TEST(CollectionPublishing, ATargetThatIsAFileIsReplaced) {
+    Collection c;
+    Prompts prompts;
+    prompts.folder = c.source;
+    writeFile(c.target, "a file by the target's name");
+    EXPECT_TRUE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
+    EXPECT_EQ(kPublished, tree(c.target));
+    EXPECT_TRUE(noTemporaryFolder(c.work));
+
+    // A tree of skipped files only: the file goes and nothing is made.
+    const QString bare = c.work + QStringLiteral("/bare");
+    QDir().mkpath(bare);
+    writeFile(bare + QStringLiteral("/Thumbs.db"), "x");
+    writeFile(bare + QStringLiteral("-published"), "a file");
+    prompts.keys.clear();
+    prompts.folder = bare;
+    EXPECT_TRUE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
+    EXPECT_FALSE(QFileInfo::exists(bare + QStringLiteral("-published")));
+}
+
+// A folder that cannot be read lists nothing: the run fails with its name
+// instead of leaving it out of the copy, or of making no copy and calling
+// that a success.
+TEST(CollectionPublishing, AFolderThatCannotBeReadEndsTheRunWithItsName) {
+    struct Case {
+        const char *name;
+        const char *locked;
+    } cases[] = {{"a sub-folder", "unit/sub"}, {"the chosen folder", "unit"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir dir;
+        // The child works as another user: it writes the target here.
+        ASSERT_EQ(0, chmod(QFile::encodeName(dir.path()).constData(), 0777));
+        const QString source = dir.filePath(QStringLiteral("unit"));
+        QDir().mkpath(source + QStringLiteral("/sub"));
+        writeDocument(source + QStringLiteral("/lesson.rida"));
+        writeFile(source + QStringLiteral("/sub/notes.txt"), "notes");
+        const QByteArray locked = QFile::encodeName(dir.filePath(QLatin1String(k.locked)));
+        ASSERT_EQ(0, chmod(locked.constData(), 0));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("publish-unreadable"));
+        environment.insert(QStringLiteral("APP_TEST_TARGET"), source);
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(dir.path());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        ASSERT_TRUE(child.waitForFinished(60000));
+        chmod(locked.constData(), 0755);
+        EXPECT_EQ(3, child.exitCode()) << "false, after dir_read_error";
+        EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("-published")));
+        EXPECT_TRUE(noTemporaryFolder(dir.path()));
+    }
+}
+
+// Two documents whose names differ only in the case of ".rida" would both
+// become the same ".vuv": the second must not silently replace the first.
+TEST(CollectionPublishing, TwoDocumentsForOnePublishedNameEndTheRun) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("unit")), target = source + QStringLiteral("-published");
+    QDir().mkpath(source);
+    writeDocument(source + QStringLiteral("/lesson.rida"));
+    writeDocument(source + QStringLiteral("/lesson.RIDA"));
+    Prompts prompts;
+    prompts.folder = source;
+    EXPECT_FALSE(Application::runPublishCollection());
+    EXPECT_EQ(QStringList{QStringLiteral("file_copy_error")}, prompts.keys);
+    ASSERT_EQ(1, prompts.texts.size());
+    EXPECT_TRUE(prompts.texts[0].contains(target + QStringLiteral("/lesson.vuv")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(noTemporaryFolder(dir.path()));
 }

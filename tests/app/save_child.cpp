@@ -1,10 +1,12 @@
 #include "tests/app/save_child.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "app/application_services.h"
@@ -68,11 +70,12 @@ static int runDocumentLimit(const QString &target) {
 }
 
 static int runPublishLimit(const QString &source) {
-    QStringList keys;
+    QStringList keys, texts;
     CollectionPrompts::chooseFolder = [&](const QString &, const QString &) { return source; };
-    CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &, QMessageBox::StandardButtons,
-                                 QMessageBox::StandardButton) {
+    CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &text,
+                                 QMessageBox::StandardButtons, QMessageBox::StandardButton) {
         keys << key;
+        texts << text;
         return QMessageBox::Yes;
     };
     DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
@@ -82,7 +85,27 @@ static int runPublishLimit(const QString &source) {
     };
     limitFileSize(FSIZE_LIMIT);
     const bool published = Application::runPublishCollection();
-    return !published && keys.contains(QStringLiteral("file_copy_error")) ? 3 : 4;
+    const int copyError = keys.indexOf(QStringLiteral("file_copy_error"));
+    if (published || copyError < 0) return 4;
+    // The file is named where the user will look for it, in the published
+    // folder, not in the working folder that the failure removed.
+    const QString target = QDir::toNativeSeparators(source + QStringLiteral("-published/"));
+    return texts[copyError].contains(target) ? 3 : 6;
+}
+
+// The collection published as a user without the rights the test took away
+// (root reads every folder).
+static int runPublishUnreadable(const QString &source) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
+    QStringList keys;
+    CollectionPrompts::chooseFolder = [&](const QString &, const QString &) { return source; };
+    CollectionPrompts::ask = [&](QMessageBox::Icon, const QString &key, const QString &, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+        keys << key;
+        return QMessageBox::Yes;
+    };
+    const bool published = Application::runPublishCollection();
+    return !published && keys == QStringList{QStringLiteral("dir_read_error")} ? 3 : 4;
 }
 
 int runSaveChild() {
@@ -106,5 +129,6 @@ int runSaveChild() {
         return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("noise.bin"), noise}}) ? 4 : 3;
     }
     if (job == "publish-limit") return runPublishLimit(target);
+    if (job == "publish-unreadable") return runPublishUnreadable(target);
     return 2;
 }

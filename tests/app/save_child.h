@@ -15,7 +15,11 @@
 //    claimed success;
 //  - "publish-limit": the collection APP_TEST_TARGET published (every
 //    question answered Yes) under the limit; exit code 3 when the command
-//    failed after asking "file_copy_error", 4 otherwise.
+//    failed after asking "file_copy_error" with a path in the published
+//    folder, 6 when that path was elsewhere, 4 otherwise;
+//  - "publish-unreadable": the collection APP_TEST_TARGET published by a user
+//    who may not read a folder of it; exit code 3 when the command failed
+//    after asking "dir_read_error" alone, 4 otherwise.
 #pragma once
 
 #include <QByteArray>

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -29,6 +30,9 @@
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_memory.h"
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/document/tool_table.h"
+#include "core/objects/media_payloads.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure_layers.h"
@@ -592,4 +596,36 @@ TEST(ScormPacker, CharactersXmlRefusesAreLeftOutOfTheTexts) {
                              &output))
             << name << ": " << output.constData();
     }
+}
+
+// The package is a published copy: an image the author added to the media
+// list but placed on no page stays out of it, as it stays out of a published
+// document; the author's own document keeps both.
+TEST(ScormPacker, ThePackagedDocumentLeavesOutImagesNoPageShows) {
+    QTemporaryDir dir;
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    char keys[2][MEDIA_KEY_MAX_LENGTH + 1] = {};
+    const QColor colours[2] = {Qt::red, Qt::green};
+    for (int i = 0; i < 2; ++i) {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(colours[i]);
+        const QString path = dir.filePath(QStringLiteral("image%1.png").arg(i));
+        ASSERT_TRUE(picture.save(path));
+        ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, keys[i], true));
+    }
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
+    FigureObject *image = create_free_media(core->figure->objects);
+    ASSERT_NE(nullptr, image);
+    ASSERT_EQ(1, set_object_selected(core->figure, image, 1));
+    document.useImageMedia(QString::fromLatin1(keys[0]));
+    ASSERT_STREQ(keys[0], get_media_object_data(image)->file_name);
+
+    const Package package = exportPackage(document, dir.filePath(QStringLiteral("p.zip")));
+    const QByteArray xml = package.files.at(QStringLiteral("untitled.rida"));
+    EXPECT_TRUE(xml.contains(keys[0])) << "the placed image";
+    EXPECT_FALSE(xml.contains(keys[1])) << "the image no page shows";
+    EXPECT_TRUE(xml.contains("image0.png"));
+    EXPECT_FALSE(xml.contains("image1.png"));
+    EXPECT_EQ(2, count_media(core, MEDIA_IMAGE, MEDIA_GROUP_IMAGES));
 }
