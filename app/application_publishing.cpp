@@ -120,10 +120,7 @@ bool publishDocument(const QFileInfo &source, const QString &targetFolder) {
     Document document(0, nullptr);
     // A failed load has shown the Document's own message.
     if (!document.loadFile(source.filePath(), 0)) return false;
-    // Written as a published copy, as File > Publish writes it: without the
-    // media that no page uses.
-    const QString publishing;
-    if (document.writeFile(&target, &publishing)) return true;
+    if (document.writeFile(&target, nullptr)) return true;
     critical("file_copy_error", source.filePath(), target);
     return false;
 }

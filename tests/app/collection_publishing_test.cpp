@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTest>
 #include <QProcess>
 #include <QProgressBar>
@@ -25,14 +24,7 @@
 
 #include "app/application_services.h"
 #include "app/document.h"
-#include "core/base/tool_ids.h"
-#include "core/document/core_document.h"
 #include "core/document/media_store.h"
-#include "core/document/tool_table.h"
-#include "core/model/builders.h"
-#include "core/model/figure.h"
-#include "core/model/object_state.h"
-#include "core/objects/media_payloads.h"
 
 namespace {
 
@@ -309,44 +301,6 @@ TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
         EXPECT_EQ(QStringList{QStringLiteral("kept.txt")}, tree(target));
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }
-}
-
-// A document of the collection is published as File > Publish publishes it:
-// an image added to the media list but placed on no page is left out.
-TEST(CollectionPublishing, PublishedDocumentsLeaveOutImagesNoPageShows) {
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("unit")), target = source + QStringLiteral("-published");
-    QDir().mkpath(source);
-    char keys[2][MEDIA_KEY_MAX_LENGTH + 1] = {};
-    {
-        Document document(0, nullptr);
-        CoreDocument *core = document.coreDocument();
-        const Qt::GlobalColor colours[2] = {Qt::red, Qt::green};
-        for (int i = 0; i < 2; ++i) {
-            QImage picture(4, 4, QImage::Format_RGB32);
-            picture.fill(colours[i]);
-            const QString path = dir.filePath(QStringLiteral("image%1.png").arg(i));
-            ASSERT_TRUE(picture.save(path));
-            ASSERT_TRUE(document.addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, keys[i], true));
-        }
-        ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
-        FigureObject *image = create_free_media(core->figure->objects);
-        ASSERT_NE(nullptr, image);
-        ASSERT_EQ(1, set_object_selected(core->figure, image, 1));
-        document.useImageMedia(QString::fromLatin1(keys[0]));
-        const QString path = source + QStringLiteral("/lesson.rida");
-        ASSERT_TRUE(document.writeFile(&path, nullptr));
-    }
-    Prompts prompts;
-    prompts.folder = source;
-    ASSERT_TRUE(Application::runPublishCollection());
-    const QByteArray published = fileBytes(target + QStringLiteral("/lesson.vuv"));
-    ASSERT_GT(published.size(), 4);
-    const QByteArray xml = qUncompress(published);
-    const QByteArray document = xml.left(xml.indexOf("<cps_document_copy"));
-    EXPECT_TRUE(document.contains(keys[0])) << "the placed image";
-    EXPECT_FALSE(document.contains(keys[1])) << "the image no page shows";
-    EXPECT_TRUE(fileBytes(source + QStringLiteral("/lesson.rida")).contains(keys[1])) << "the source is untouched";
 }
 
 // A file, not a folder, by the name of the target: replacing it succeeds,
