@@ -300,11 +300,16 @@ bool GraphicView::uploadTexture(const QImage &image, TextureCacheEntry &entry, b
         }
         uploadRgba(0, copy, GL_RGBA);
         int w = tw, h = th;
+        // Each level is scaled from the one above it: scaling every level
+        // from the full picture costs a full-size pass per level, seconds
+        // for a large photograph.
+        QImage above = copy;
         for (int level = 1; w > 1 || h > 1; ++level) {
             if (w > 1) w /= 2;
             if (h > 1) h /= 2;
-            const QImage scaled = scaledImage(copy, w, h);   // already in RGBA byte order
-            upload(level, GL_RGBA, GL_RGBA, w, h, scaled.constBits());
+            above = above.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+            uploadRgba(level, above, GL_RGBA);
         }
         entry.width = uw;
         entry.height = uh;
