@@ -817,6 +817,13 @@ void restore_shown_point(const ShownPoint &shown) {
 
 } // namespace
 
+FigureObject *get_written_prerequisite(FigureObject *object, int written_free, int index) {
+    int may_cycle = 0;
+    return object && index >= 0 ? prerequisite(object, written_free, index, &may_cycle) : nullptr;
+}
+
+int can_be_written_free(const FigureObject *object) { return object && free_kind_of(object) != 0 ? 1 : 0; }
+
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
     FigureObject **listed = nullptr;
     int count = 0;

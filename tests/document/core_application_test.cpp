@@ -1,5 +1,9 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/base/core_arrays.h"
+#include "core/base/object_kinds.h"
+#include "core/model/object_state.h"
 #include "core/document/string_tables.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -153,4 +157,44 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
     EXPECT_EQ(-1, application->clip_source.layer_id);
     free_document(document);
     free_core_application(application);
+}
+
+// A copy carries the pictures its figure text shows, also those it holds only
+// because a copied object needs them: the tokens of a copied container.
+TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        int selected_kind;
+        int media;
+    } cases[] = {
+        {"the container alone: its picture token comes with it", KIND_CONTAINER, 1},
+        {"the picture itself", KIND_MEDIA_FREE, 1},
+        {"the point alone: no picture", KIND_POINT_FREE, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *source = create_document();
+        CoreDocument *target = create_document();
+        ASSERT_TRUE(source && target);
+        store_string_copy("source", &source->uid);
+        store_string_copy("target", &target->uid);
+        const char bytes[] = "picture bytes";
+        char key[40] = "";
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "token.png", (int)sizeof bytes,
+                               bytes, key));
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                                             "create_freepoint(1,-6,-4);create_freemedia(2,-5,4,1,1,\"") +
+                                 key + "\");create_container(3,-6,5,4,3,1,2);</de_figure>";
+        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
+        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
+            if (o->kind == c.selected_kind) set_object_selected(source->figure, o, 1);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        EXPECT_EQ(c.media, get_ptr_array_count(application->clip_media));
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        EXPECT_EQ(c.media, count_media(target, MEDIA_IMAGE, 0));
+        free_document(source);
+        free_document(target);
+    }
 }
