@@ -160,7 +160,8 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
 }
 
 // A copy carries the pictures its figure text shows, also those it holds only
-// because a copied object needs them: the tokens of a copied container.
+// because a copied object needs them: the tokens of a copied container and
+// the pictures stuck on its point tokens.
 TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
     EnglishApplication english;
     CoreApplication *application = english.application;
@@ -168,10 +169,11 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
         const char *name;
         int selected_kind;
         int media;
+        int attached;
     } cases[] = {
-        {"the container alone: its picture token comes with it", KIND_CONTAINER, 1},
-        {"the picture itself", KIND_MEDIA_FREE, 1},
-        {"the point alone: no picture", KIND_POINT_FREE, 0},
+        {"the container alone: its tokens and their pictures come with it", KIND_CONTAINER, 2, 1},
+        {"the picture token itself", KIND_MEDIA_FREE, 1, 0},
+        {"the point token alone: no picture", KIND_POINT_FREE, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,13 +182,16 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
         ASSERT_TRUE(source && target);
         store_string_copy("source", &source->uid);
         store_string_copy("target", &target->uid);
-        const char bytes[] = "picture bytes";
-        char key[40] = "";
-        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "token.png", (int)sizeof bytes,
-                               bytes, key));
+        const char token_bytes[] = "token picture", stuck_bytes[] = "stuck picture";
+        char token[40] = "", stuck[40] = "";
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "token.png", (int)sizeof token_bytes,
+                               token_bytes, token));
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "stuck.png", (int)sizeof stuck_bytes,
+                               stuck_bytes, stuck));
         const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
                                              "create_freepoint(1,-6,-4);create_freemedia(2,-5,4,1,1,\"") +
-                                 key + "\");create_container(3,-6,5,4,3,1,2);</de_figure>";
+                                 token + "\");create_container(3,-6,5,4,3,1,2);create_attachedmedia(4,1,1,0.75,\"" +
+                                 stuck + "\");</de_figure>";
         ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
         for (FigureObject *o = source->figure->objects->first; o; o = o->next)
             if (o->kind == c.selected_kind) set_object_selected(source->figure, o, 1);
@@ -194,6 +199,9 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
         EXPECT_EQ(c.media, get_ptr_array_count(application->clip_media));
         ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
         EXPECT_EQ(c.media, count_media(target, MEDIA_IMAGE, 0));
+        int attached = 0;
+        for (FigureObject *o = target->figure->objects->first; o; o = o->next) attached += o->kind == KIND_MEDIA_ATTACHED;
+        EXPECT_EQ(c.attached, attached);
         free_document(source);
         free_document(target);
     }
