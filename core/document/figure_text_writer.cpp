@@ -102,8 +102,10 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
     // A number, or in a copy of chosen objects a point, taken without what it
     // is built on keeps only its value or position.
     if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
+        // A macro instance's first parent is its macro, which the user never
+        // picks: it goes along, and only the instance's inputs decide.
         for (int i = 0; i < object->parent_count; ++i)
-            if (!accepts(context, object->parents[i])) return 1;
+            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i])) return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
             for (int i = 0; i < object->link_count; ++i)
                 if (!accepts(context, object->links[i].target)) return 1;

@@ -206,3 +206,42 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
         free_document(target);
     }
 }
+
+// A construction copied whole keeps what macros build in it: the macro, which
+// the user cannot pick, goes along with its instances, where they were pasted
+// as free points that no longer follow their inputs. An instance copied
+// without its inputs still keeps only its position.
+TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        bool inputs_too;
+        int instances;
+    } cases[] = {{"with its inputs", true, 1}, {"alone", false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *source = create_document();
+        CoreDocument *target = create_document();
+        ASSERT_TRUE(source && target);
+        store_string_copy("source", &source->uid);
+        store_string_copy("target", &target->uid);
+        const std::string text =
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,1,3);create_freepoint(2,5,1);"
+            "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+            "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);create_macroinst(4,3,1,2,0);"
+            "</de_figure>";
+        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
+        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_MACRO_INSTANCE_POINT || (c.inputs_too && o->kind == KIND_POINT_FREE))
+                set_object_selected(source->figure, o, 1);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        int instances = 0;
+        for (FigureObject *o = target->figure->objects->first; o; o = o->next)
+            instances += o->kind == KIND_MACRO_INSTANCE_POINT;
+        EXPECT_EQ(c.instances, instances);
+        free_document(source);
+        free_document(target);
+    }
+}
