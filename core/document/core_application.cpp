@@ -5,14 +5,17 @@
 #include "core/base/core_arrays.h"
 #include "core/document/built_in_models.h"
 #include "core/document/core_document.h"
+#include "core/document/figure_text_writer.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/object_properties.h"
+#include "core/model/selection_sets.h"
 #include "core/objects/number_format_texts.h"
 
 #include <string.h>
@@ -180,8 +183,60 @@ static int copy_media_for_clipboard(PtrArray **list, CoreDocument *document, int
     return 1;
 }
 
-// Copies of the media that the objects of the figure's selection set use.
-// 0 when an object could not be read or memory ran out.
+// Adds a copy of the medium an object of the class shows under the key (none
+// for other objects); releases the key. 0 when memory ran out.
+static int copy_used_media(CoreDocument *document, int object_class, char *key, PtrArray **out_list) {
+    int ok = 1;
+    if (key && *key) {
+        if (object_class == CLASS_ICON_BUTTON || (object_class >= CLASS_MEDIA_FIRST && object_class <= CLASS_MEDIA_LAST))
+            ok = copy_media_for_clipboard(out_list, document, CLIP_MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key);
+        else if (object_class >= CLASS_MODEL_FIRST && object_class <= CLASS_MODEL_LAST)
+            ok = copy_media_for_clipboard(out_list, document, CLIP_MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key);
+    }
+    release_core_text(key);
+    return ok;
+}
+
+struct NeededWalk {
+    CoreDocument *document;
+    PtrArray **list;
+    FigureObject **seen;
+    int seen_count;
+    int seen_capacity;
+};
+
+// The unselected objects the copy's text holds for the object (a container's
+// tokens, a group's members), and theirs in turn, give their media too.
+static int copy_needed_media(NeededWalk *walk, FigureObject *object, int written_free) {
+    FigureObject *needed = nullptr;
+    for (int i = 0; (needed = get_written_prerequisite(object, written_free, i)) != nullptr; ++i) {
+        if (needed->flags & STATE_SELECTED) continue;
+        int seen = 0;
+        for (int k = 0; k < walk->seen_count && !seen; ++k) seen = walk->seen[k] == needed;
+        if (seen) continue;
+        int object_class = 0;
+        char *key = nullptr;
+        if (!append_selection_entry(&walk->seen, needed, &walk->seen_count, &walk->seen_capacity) ||
+            !read_object_media_use(walk->document->figure, needed, &object_class, &key) ||
+            !copy_used_media(walk->document, object_class, key, walk->list) ||
+            !copy_needed_media(walk, needed, can_be_written_free(needed)))
+            return 0;
+    }
+    return 1;
+}
+
+// A chosen point or number some of whose parents stay behind is written free
+// of them.
+static int is_selected_written_free(const FigureObject *object) {
+    if (!can_be_written_free(object) || object->kind == KIND_GROUP) return 0;
+    for (int i = 0; i < object->parent_count; ++i)
+        if (!(object->parents[i]->flags & STATE_SELECTED)) return 1;
+    return 0;
+}
+
+// Copies of the media that the objects of the figure's selection set use,
+// and those of the parents the copy holds with them. 0 when an object could
+// not be read or memory ran out.
 static int collect_selection_media(CoreDocument *document, PtrArray **out_list) {
     Figure *figure = document->figure;
     fill_selection_set_with_selected(figure);
@@ -190,19 +245,16 @@ static int collect_selection_media(CoreDocument *document, PtrArray **out_list) 
     for (int i = 0; i < count; ++i) {
         int object_class = 0;
         char *key = nullptr;
-        if (!read_selection_set_media_use(figure, i, &object_class, &key)) return 0;
-        int ok = 1;
-        if (key && *key) {
-            if (object_class == CLASS_ICON_BUTTON ||
-                (object_class >= CLASS_MEDIA_FIRST && object_class <= CLASS_MEDIA_LAST))
-                ok = copy_media_for_clipboard(out_list, document, CLIP_MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key);
-            else if (object_class >= CLASS_MODEL_FIRST && object_class <= CLASS_MODEL_LAST)
-                ok = copy_media_for_clipboard(out_list, document, CLIP_MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key);
-        }
-        release_core_text(key);
-        if (!ok) return 0;
+        if (!read_selection_set_media_use(figure, i, &object_class, &key) ||
+            !copy_used_media(document, object_class, key, out_list))
+            return 0;
     }
-    return 1;
+    NeededWalk walk = {document, out_list, nullptr, 0, 0};
+    int ok = 1;
+    for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object && ok; object = object->next)
+        if (object->flags & STATE_SELECTED) ok = copy_needed_media(&walk, object, is_selected_written_free(object));
+    release_block(walk.seen);
+    return ok;
 }
 
 int copy_selection_to_clipboard(CoreApplication *application, CoreDocument *document) {

@@ -466,7 +466,11 @@ int set_current_attribute(CoreDocument *document, const AttributeValue *value, i
 int check_document_differs(CoreDocument *document) {
     if (!document) return 0;
     if (document->copy_differs) return 1;
-    int differs = document->modified || document->settings_modified || document->current_page != 1;
+    // Changed as the undo history tells it, or by the edit still open (a text
+    // being typed): the figure's own flag alone is raised by any state
+    // change, a mere selection too, which leaves the file as it was.
+    const int changed = is_document_modified(document) == 1 || (document->modified && has_open_undo_point(document));
+    int differs = changed || document->current_page != 1;
     for (int i = 0; !differs && i < get_page_count(document); ++i) {
         const Page *page = static_cast<const Page *>(get_ptr_array_item(document->pages, i));
         differs = page->azimuth != page->initial_azimuth || page->elevation != page->initial_elevation;

@@ -102,8 +102,10 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
     // A number, or in a copy of chosen objects a point, taken without what it
     // is built on keeps only its value or position.
     if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
+        // A macro instance's first parent is its macro, which the user never
+        // picks: it goes along, and only the instance's inputs decide.
         for (int i = 0; i < object->parent_count; ++i)
-            if (!accepts(context, object->parents[i])) return 1;
+            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i])) return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
             for (int i = 0; i < object->link_count; ++i)
                 if (!accepts(context, object->links[i].target)) return 1;
@@ -690,11 +692,30 @@ int write_properties_statement(WriteContext *c, FigureObject *object) {
     return ok;
 }
 
+// The pictures and 3D models attached to the points among a container's
+// members go with the container; in a write of chosen objects those left out
+// by the filter would otherwise stay behind (context none: all of them).
+FigureObject *attached_to_member(const WriteContext *c, const ContainerData *container, int index) {
+    for (int m = 0; m < container->member_count; ++m) {
+        FigureObject *member = container->members[m];
+        if (!is_point_kind(member->kind)) continue;
+        for (int d = 0; d < member->dependant_count; ++d) {
+            FigureObject *attached = member->dependants[d];
+            if (attached->kind != KIND_MEDIA_ATTACHED && attached->kind != KIND_MODEL3_ATTACHED) continue;
+            if (c && accepts(c, attached)) continue;
+            if (index-- == 0) return attached;
+        }
+    }
+    return nullptr;
+}
+
 // The prerequisites of an object, in the order they are written: its
 // parents (unless written free), the objects it holds links to, a group's
-// members. Links may form cycles: a link target already in progress is
-// left out (set_links then leaves it out too).
-FigureObject *prerequisite(FigureObject *object, int written_free, int index, int *out_may_cycle) {
+// members, a container's members and what is attached to them. Links may
+// form cycles: a link target already in progress is left out (set_links then
+// leaves it out too).
+FigureObject *prerequisite(const WriteContext *c, FigureObject *object, int written_free, int index,
+                           int *out_may_cycle) {
     *out_may_cycle = 0;
     if (!written_free) {
         if (index < object->parent_count) return object->parents[index];
@@ -714,8 +735,9 @@ FigureObject *prerequisite(FigureObject *object, int written_free, int index, in
         if (index < count) return members[index];
     }
     const ContainerData *container = get_container_data(object);
-    if (container && index < container->member_count) return container->members[index];
-    return nullptr;
+    if (!container) return nullptr;
+    if (index < container->member_count) return container->members[index];
+    return attached_to_member(c, container, index - container->member_count);
 }
 
 struct WriteFrame {
@@ -760,7 +782,7 @@ int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) 
     while (stack->count > 0) {
         WriteFrame *frame = &stack->frames[stack->count - 1];
         int may_cycle = 0;
-        FigureObject *next = prerequisite(frame->object, frame->written_free, frame->next, &may_cycle);
+        FigureObject *next = prerequisite(c, frame->object, frame->written_free, frame->next, &may_cycle);
         if (next) {
             ++frame->next;
             if (next->file_id > 0) continue;
@@ -816,6 +838,13 @@ void restore_shown_point(const ShownPoint &shown) {
 }
 
 } // namespace
+
+FigureObject *get_written_prerequisite(FigureObject *object, int written_free, int index) {
+    int may_cycle = 0;
+    return object && index >= 0 ? prerequisite(nullptr, object, written_free, index, &may_cycle) : nullptr;
+}
+
+int can_be_written_free(const FigureObject *object) { return object && free_kind_of(object) != 0 ? 1 : 0; }
 
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
     FigureObject **listed = nullptr;

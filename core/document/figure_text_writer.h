@@ -43,3 +43,10 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 // release_block), or none when memory ran short.
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count);
+// What the writer writes before an object: the index-th of its parents
+// (unless it is written free of them), link targets, group or container
+// members; none past the last.
+FigureObject *get_written_prerequisite(FigureObject *object, int written_free, int index);
+// 1 when the writer writes the object free of its parents (a point or a
+// number taken without what it is built on).
+int can_be_written_free(const FigureObject *object);

@@ -601,10 +601,13 @@ int get_chosen_objects_arguments(Figure *figure, char **out_text) {
 }
 
 int read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key) {
+    return read_object_media_use(figure, selection_set_object(figure, index), out_class, out_key);
+}
+
+int read_object_media_use(Figure *figure, FigureObject *object, int *out_class, char **out_key) {
     if (out_class) *out_class = 0;
     if (out_key) *out_key = nullptr;
-    FigureObject *object = selection_set_object(figure, index);
-    if (!object || !out_class || !out_key) return 0;
+    if (!figure || !object || !out_class || !out_key) return 0;
     ObjectProperties record;
     zero_block(sizeof record, &record);
     record.request_mask = PROPERTY_GENERAL | PROPERTY_ICON | PROPERTY_IMAGE | PROPERTY_MODEL3;

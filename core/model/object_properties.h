@@ -174,3 +174,5 @@ int get_chosen_objects_arguments(Figure *figure, char **out_text);
 // and a new copy of the media key it uses (icon, image or 3D model; none for
 // other objects). 1 when the index names an object of the set.
 int read_selection_set_media_use(Figure *figure, int index, int *out_class, char **out_key);
+// The same reading of any object of the figure.
+int read_object_media_use(Figure *figure, FigureObject *object, int *out_class, char **out_key);

@@ -1,5 +1,9 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
+#include "core/document/media_store.h"
+#include "core/base/core_arrays.h"
+#include "core/base/object_kinds.h"
+#include "core/model/object_state.h"
 #include "core/document/string_tables.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -153,4 +157,91 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
     EXPECT_EQ(-1, application->clip_source.layer_id);
     free_document(document);
     free_core_application(application);
+}
+
+// A copy carries the pictures its figure text shows, also those it holds only
+// because a copied object needs them: the tokens of a copied container and
+// the pictures stuck on its point tokens.
+TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        int selected_kind;
+        int media;
+        int attached;
+    } cases[] = {
+        {"the container alone: its tokens and their pictures come with it", KIND_CONTAINER, 2, 1},
+        {"the picture token itself", KIND_MEDIA_FREE, 1, 0},
+        {"the point token alone: no picture", KIND_POINT_FREE, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *source = create_document();
+        CoreDocument *target = create_document();
+        ASSERT_TRUE(source && target);
+        store_string_copy("source", &source->uid);
+        store_string_copy("target", &target->uid);
+        const char token_bytes[] = "token picture", stuck_bytes[] = "stuck picture";
+        char token[40] = "", stuck[40] = "";
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "token.png", (int)sizeof token_bytes,
+                               token_bytes, token));
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "stuck.png", (int)sizeof stuck_bytes,
+                               stuck_bytes, stuck));
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                                             "create_freepoint(1,-6,-4);create_freemedia(2,-5,4,1,1,\"") +
+                                 token + "\");create_container(3,-6,5,4,3,1,2);create_attachedmedia(4,1,1,0.75,\"" +
+                                 stuck + "\");</de_figure>";
+        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
+        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
+            if (o->kind == c.selected_kind) set_object_selected(source->figure, o, 1);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        EXPECT_EQ(c.media, get_ptr_array_count(application->clip_media));
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        EXPECT_EQ(c.media, count_media(target, MEDIA_IMAGE, 0));
+        int attached = 0;
+        for (FigureObject *o = target->figure->objects->first; o; o = o->next) attached += o->kind == KIND_MEDIA_ATTACHED;
+        EXPECT_EQ(c.attached, attached);
+        free_document(source);
+        free_document(target);
+    }
+}
+
+// A construction copied whole keeps what macros build in it: the macro, which
+// the user cannot pick, goes along with its instances, where they were pasted
+// as free points that no longer follow their inputs. An instance copied
+// without its inputs still keeps only its position.
+TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        bool inputs_too;
+        int instances;
+    } cases[] = {{"with its inputs", true, 1}, {"alone", false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *source = create_document();
+        CoreDocument *target = create_document();
+        ASSERT_TRUE(source && target);
+        store_string_copy("source", &source->uid);
+        store_string_copy("target", &target->uid);
+        const std::string text =
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,1,3);create_freepoint(2,5,1);"
+            "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+            "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);create_macroinst(4,3,1,2,0);"
+            "</de_figure>";
+        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
+        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_MACRO_INSTANCE_POINT || (c.inputs_too && o->kind == KIND_POINT_FREE))
+                set_object_selected(source->figure, o, 1);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        int instances = 0;
+        for (FigureObject *o = target->figure->objects->first; o; o = o->next)
+            instances += o->kind == KIND_MACRO_INSTANCE_POINT;
+        EXPECT_EQ(c.instances, instances);
+        free_document(source);
+        free_document(target);
+    }
 }

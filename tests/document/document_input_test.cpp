@@ -1,5 +1,6 @@
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/document_settings.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
@@ -415,5 +416,39 @@ TEST_F(DocumentInputTest, AFlipByDoubleClickIsOneUndoStep) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(before[i].x, get_point_coords(triangle->parents[i])->x) << "vertex " << i;
         EXPECT_DOUBLE_EQ(before[i].y, get_point_coords(triangle->parents[i])->y) << "vertex " << i;
+    }
+}
+
+// Opening a file that is already open asks to go back to the saved file only
+// when the document was changed: picking an object is no change, moving it is.
+TEST_F(DocumentInputTest, OnlyAChangeMakesTheDocumentDifferFromItsFile) {
+    struct Case {
+        const char *name;
+        int drag_to_x;
+        int selected;
+        int differs;
+    } cases[] = {{"a click that selects the point", 120, 1, 0}, {"a drag that moves it", 200, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *opened = create_document();
+        ASSERT_NE(nullptr, opened);
+        ASSERT_EQ(1, set_current_tool(opened, find_tool_id("point_tool"), 0, nullptr));
+        document_pointer_move(opened, 1, 0, 120, 80);
+        document_pointer_press(opened, 1, 0, 120, 80);
+        document_pointer_release(opened, 1, 0, 120, 80);
+        ASSERT_EQ(1, opened->figure->objects->count);
+        ASSERT_EQ(1, set_current_tool(opened, TOOL_POINTER, 0, nullptr));
+        // As just read from its file.
+        reset_document_undo(opened);
+        ASSERT_EQ(0, check_document_differs(opened));
+
+        document_pointer_move(opened, 1, 0, 120, 80);
+        document_pointer_press(opened, 1, 0, 120, 80);
+        document_pointer_move(opened, 1, 0, c.drag_to_x, 80);
+        document_pointer_release(opened, 1, 0, c.drag_to_x, 80);
+        EXPECT_EQ(c.selected, is_selection_empty(opened) == 0);
+        EXPECT_EQ(c.differs, is_document_modified(opened));
+        EXPECT_EQ(c.differs, check_document_differs(opened));
+        free_document(opened);
     }
 }
