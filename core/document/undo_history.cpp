@@ -309,6 +309,8 @@ static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
     // The timers' values at the capture, kept aside for a timer that the
     // figure no longer has when the step comes back.
     write_timer_state(document->figure, &out->aside);
+    // Likewise the user-change counters, for a counter deleted since.
+    write_user_change_counters(&out->aside_counters, document->figure);
     return 1;
 }
 
@@ -357,6 +359,7 @@ static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) 
     const int timer_mode = figure->timer_mode;
     if (snapshot->aside) read_timer_state(snapshot->aside, figure);
     figure->timer_mode = timer_mode;
+    if (snapshot->aside_counters) read_user_change_counters(snapshot->aside_counters, figure);
     load_figure_timer_state(figure, &timers);
     load_user_change_counters(figure, &counters);
     release_block(timers);
@@ -435,7 +438,9 @@ void release_undo_channel(UndoSnapshot *snapshot, int channel) {
     if (!snapshot) return;
     release_block(snapshot->data);
     release_block(snapshot->aside);
+    release_block(snapshot->aside_counters);
     snapshot->data = nullptr;
     snapshot->aside = nullptr;
+    snapshot->aside_counters = nullptr;
     snapshot->size = 0;
 }

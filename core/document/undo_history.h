@@ -23,6 +23,7 @@ struct UndoSnapshot {
     int size;                   // bytes
     int restore_from_current;   // redo restores this channel from the current state
     char *aside;                // owned text kept with the snapshot but never compared, or none
+    char *aside_counters;       // likewise, the user-change counters' values, or none
 };
 
 struct UndoStep {

@@ -774,3 +774,53 @@ TEST(UndoHistory, OnlyAStepThatUndoesNothingIsDropped) {
     EXPECT_EQ(1, can_undo(document));
     free_document(document);
 }
+
+// A user-change counter deleted and brought back by undo shows the count it
+// had, not 0: like a timer, it was not there to keep its value while the
+// figure was read again. A counter the undo does not touch keeps its count.
+// A counter read without an identifier is given one before any undo step.
+TEST(UndoHistory, ADeletedUserChangeCounterComesBackWithItsCount) {
+    const char *const identifiers[] = {"identifier=\"7\",", ""};
+    for (const char *identifier : identifiers) {
+        SCOPED_TRACE(*identifier ? "with an identifier" : "without an identifier");
+        const std::string xml =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+                        "<de_figure version=\"1\" format=\"1.0\">\n"
+                        "create_freesymbolicnumber(1,\"object_user_change\");\n"
+                        "set_attributes(1,") +
+            identifier +
+            "numbersymbolvalue=\"3\");\n"
+            "create_freesymbolicnumber(2,\"object_user_change\");\n"
+            "set_attributes(2,identifier=\"8\",numbersymbolvalue=\"5\");\n"
+            "</de_figure>]]></cps_document></vuv_data>";
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+        reset_document_undo(document);
+        auto counter = [document] {
+            for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+                if (object->id != 8) return object;
+            return (FigureObject *)nullptr;
+        };
+        auto value = [](FigureObject *object) {
+            double v = -1;
+            return object && query_number_value(object, &v) ? v : -1.0;
+        };
+        FigureObject *other = find_object_by_id(document->figure->objects, 8);
+        ASSERT_EQ(3.0, value(counter()));
+        begin_undo_point(document, 0);
+        FigureObject *deleted = counter();
+        delete_object_cascade(document->figure->objects, &deleted, nullptr, nullptr);
+        commit_undo_point(document);
+        ASSERT_EQ(nullptr, counter());
+        change_number_value(other, 6);  // the pupil changes the other answer meanwhile
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(3.0, value(counter()));
+        EXPECT_EQ(6.0, value(find_object_by_id(document->figure->objects, 8))) << "undo never rewinds a counter";
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(nullptr, counter());
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(3.0, value(counter()));
+        free_document(document);
+    }
+}
