@@ -90,7 +90,7 @@ struct KeyCall {
 // that pass their key on to it or to a message box.
 const KeyCall KEY_CALLS[] = {
     {"tr", 0},           {"translate", 1},    {"warning", 0}, {"DocumentPrompts::ask", 2},
-    {"saveFileName", 1}, {"fileFilter", 0},   {"pageAction", 1},
+    {"saveFileName", 1}, {"fileFilter", 0},   {"pageAction", 1}, {"askNamingFile", 2},
 };
 
 // Key -> the first source file that uses it.
