@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QSettings>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "app/application_services.h"
+#include "tests/app/save_child.h"
 #include "app/document.h"
 #include "core/document/media_store.h"
 
@@ -288,16 +288,7 @@ TEST(CollectionPublishing, AFailedWriteKeepsTheOldTarget) {
             const QString path = source + QStringLiteral("/big.rida");
             ASSERT_TRUE(document.writeFile(&path, nullptr));
         }
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("publish-limit"));
-        environment.insert(QStringLiteral("APP_TEST_TARGET"), source);
-        child.setProcessEnvironment(environment);
-        child.setWorkingDirectory(dir.path());
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(3, child.exitCode()) << "false, after file_copy_error";
+        EXPECT_EQ(3, runChildJob("publish-limit", source, dir.path(), 60000)) << "false, after file_copy_error";
         EXPECT_EQ(QStringList{QStringLiteral("kept.txt")}, tree(target));
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }
@@ -346,17 +337,9 @@ TEST(CollectionPublishing, AFolderThatCannotBeReadEndsTheRunWithItsName) {
         writeFile(source + QStringLiteral("/sub/notes.txt"), "notes");
         const QByteArray locked = QFile::encodeName(dir.filePath(QLatin1String(k.locked)));
         ASSERT_EQ(0, chmod(locked.constData(), 0));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("publish-unreadable"));
-        environment.insert(QStringLiteral("APP_TEST_TARGET"), source);
-        child.setProcessEnvironment(environment);
-        child.setWorkingDirectory(dir.path());
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        ASSERT_TRUE(child.waitForFinished(60000));
+        const int exitCode = runChildJob("publish-unreadable", source, dir.path(), 60000);
         chmod(locked.constData(), 0755);
-        EXPECT_EQ(3, child.exitCode()) << "false, after dir_read_error";
+        EXPECT_EQ(3, exitCode) << "false, after dir_read_error";
         EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("-published")));
         EXPECT_TRUE(noTemporaryFolder(dir.path()));
     }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -131,4 +133,17 @@ int runSaveChild() {
     if (job == "publish-limit") return runPublishLimit(target);
     if (job == "publish-unreadable") return runPublishUnreadable(target);
     return 2;
+}
+
+int runChildJob(const char *job, const QString &target, const QString &workingFolder, int timeoutMs) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("APP_TEST_CHILD"), QLatin1String(job));
+    environment.insert(QStringLiteral("APP_TEST_TARGET"), target);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(workingFolder);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit) return -1;
+    return child.exitCode();
 }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 const int GENERATION_SIZE = 4 * 1024 * 1024;
 const int FSIZE_LIMIT = 64 * 1024;
@@ -31,3 +32,7 @@ QByteArray makeGeneration(int n, int size);
 // n of a whole generation, -1 for anything else.
 int readGeneration(const QByteArray &bytes, int size);
 int runSaveChild();
+// Runs this test program again as the child doing the job on the target, in
+// the working folder, and waits for it: its exit code, or -1 when it did not
+// end within the time or crashed.
+int runChildJob(const char *job, const QString &target, const QString &workingFolder, int timeoutMs);

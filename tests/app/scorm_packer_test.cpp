@@ -27,6 +27,7 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "app/main_window.h"
+#include "tests/app/save_child.h"
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_memory.h"
 #include "core/document/core_document.h"
@@ -424,17 +425,7 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
     ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
     oldFile.write("the previous package");
     oldFile.close();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("APP_TEST_CHILD"), QStringLiteral("scorm-limit"));
-    environment.insert(QStringLiteral("APP_TEST_TARGET"), old);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(dir.path());
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(QProcess::NormalExit, child.exitStatus());
-    EXPECT_EQ(3, child.exitCode()) << "the writer reports the full disk";
+    EXPECT_EQ(3, runChildJob("scorm-limit", old, dir.path(), 30000)) << "the writer reports the full disk";
     EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
     EXPECT_EQ((QStringList{QStringLiteral("folder.zip"), QStringLiteral("old.zip")}),
               QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name));

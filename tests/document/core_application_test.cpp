@@ -159,6 +159,37 @@ TEST(CoreApplication, PasteNeedsClipboardAndFigure) {
     free_core_application(application);
 }
 
+namespace {
+
+// A source document holding a figure text and a target to paste into, each
+// with its own uid, freed together.
+struct SourceAndTarget {
+    CoreDocument *source = create_document();
+    CoreDocument *target = create_document();
+    SourceAndTarget() {
+        store_string_copy("source", &source->uid);
+        store_string_copy("target", &target->uid);
+    }
+    ~SourceAndTarget() {
+        free_document(source);
+        free_document(target);
+    }
+    // Loads the text into the source and selects the objects chosen.
+    template <typename Chosen> int load_and_select(const std::string &text, Chosen chosen) {
+        if (load_figure_text(source->figure, (int)text.size(), text.data()) != 1) return 0;
+        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
+            if (chosen(o)) set_object_selected(source->figure, o, 1);
+        return 1;
+    }
+    int count_in_target(int kind) const {
+        int count = 0;
+        for (FigureObject *o = target->figure->objects->first; o; o = o->next) count += o->kind == kind;
+        return count;
+    }
+};
+
+}  // namespace
+
 // A copy carries the pictures its figure text shows, also those it holds only
 // because a copied object needs them: the tokens of a copied container and
 // the pictures stuck on its point tokens.
@@ -177,11 +208,9 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDocument *source = create_document();
-        CoreDocument *target = create_document();
+        SourceAndTarget documents;
+        CoreDocument *source = documents.source, *target = documents.target;
         ASSERT_TRUE(source && target);
-        store_string_copy("source", &source->uid);
-        store_string_copy("target", &target->uid);
         const char token_bytes[] = "token picture", stuck_bytes[] = "stuck picture";
         char token[40] = "", stuck[40] = "";
         ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "token.png", (int)sizeof token_bytes,
@@ -192,18 +221,12 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
                                              "create_freepoint(1,-6,-4);create_freemedia(2,-5,4,1,1,\"") +
                                  token + "\");create_container(3,-6,5,4,3,1,2);create_attachedmedia(4,1,1,0.75,\"" +
                                  stuck + "\");</de_figure>";
-        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
-        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
-            if (o->kind == c.selected_kind) set_object_selected(source->figure, o, 1);
+        ASSERT_EQ(1, documents.load_and_select(text, [&](const FigureObject *o) { return o->kind == c.selected_kind; }));
         ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
         EXPECT_EQ(c.media, get_ptr_array_count(application->clip_media));
         ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
         EXPECT_EQ(c.media, count_media(target, MEDIA_IMAGE, 0));
-        int attached = 0;
-        for (FigureObject *o = target->figure->objects->first; o; o = o->next) attached += o->kind == KIND_MEDIA_ATTACHED;
-        EXPECT_EQ(c.attached, attached);
-        free_document(source);
-        free_document(target);
+        EXPECT_EQ(c.attached, documents.count_in_target(KIND_MEDIA_ATTACHED));
     }
 }
 
@@ -221,27 +244,18 @@ TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
     } cases[] = {{"with its inputs", true, 1}, {"alone", false, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CoreDocument *source = create_document();
-        CoreDocument *target = create_document();
-        ASSERT_TRUE(source && target);
-        store_string_copy("source", &source->uid);
-        store_string_copy("target", &target->uid);
+        SourceAndTarget documents;
+        ASSERT_TRUE(documents.source && documents.target);
         const std::string text =
             "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,1,3);create_freepoint(2,5,1);"
             "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
             "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);create_macroinst(4,3,1,2,0);"
             "</de_figure>";
-        ASSERT_EQ(1, load_figure_text(source->figure, (int)text.size(), text.data()));
-        for (FigureObject *o = source->figure->objects->first; o; o = o->next)
-            if (o->kind == KIND_MACRO_INSTANCE_POINT || (c.inputs_too && o->kind == KIND_POINT_FREE))
-                set_object_selected(source->figure, o, 1);
-        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
-        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
-        int instances = 0;
-        for (FigureObject *o = target->figure->objects->first; o; o = o->next)
-            instances += o->kind == KIND_MACRO_INSTANCE_POINT;
-        EXPECT_EQ(c.instances, instances);
-        free_document(source);
-        free_document(target);
+        ASSERT_EQ(1, documents.load_and_select(text, [&](const FigureObject *o) {
+            return o->kind == KIND_MACRO_INSTANCE_POINT || (c.inputs_too && o->kind == KIND_POINT_FREE);
+        }));
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+        ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
+        EXPECT_EQ(c.instances, documents.count_in_target(KIND_MACRO_INSTANCE_POINT));
     }
 }
