@@ -20,8 +20,6 @@ static const double DEGENERATE = 1e-8;
 static const double OPAQUE_ALPHA = 0.95;
 // The cone's slope when it has no height: its normals then point up.
 static const double FLAT_CONE_SLOPE = 1e-40;
-// The height along z, per model unit, that a model placed with height 0 is drawn with.
-static const double FLAT_MODEL_HEIGHT = 1e-6;
 
 enum {
     FLAG_PICKED = 0x10,
@@ -936,11 +934,9 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
     const Point2D quad[4] = {{corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]},
                              {corners[6], corners[7]}};
     Point3D origin, u, v, w;
+    // A hair of height draws the same flat picture with a sound matrix.
+    if (scale == 0) scale = MODEL_FLAT_HEIGHT;
     if (!compute_model_placement(quad, &origin, scale, &u, &v, &w, model)) return 0;
-    // Height 0 (a flat model as the tool sizes it) would make the matrix
-    // singular: no front face to choose and no normals to light. A hair of
-    // height keeps both, and draws the same flat picture.
-    if (w.z == 0) w.z = FLAT_MODEL_HEIGHT;
     // The front face follows the placed matrices for this model only.
     GLint front_face;
     glGetIntegerv(GL_FRONT_FACE, &front_face);
