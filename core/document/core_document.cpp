@@ -19,6 +19,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/selection_attributes.h"
 #include "core/document/model3d.h"
+#include "core/document/model_placement.h"
 #include "core/document/view_projection.h"
 
 #include <math.h>
@@ -262,6 +263,8 @@ static int pick_model_media(Figure *figure, const char *media_key, int value_cou
                              {corners[4], corners[5]}, {corners[6], corners[7]}};
     // Any entry but a model entry, or none, is tested as the placeholder model.
     const Model3D *model = get_media_model(document, media_key);
+    // Picked as it is drawn: a flat object still shows its faces.
+    if (scale == 0) scale = MODEL_FLAT_HEIGHT;
     return hit_test_model3d(model, ray_near, out_parameter, scale, ray_far, quad);
 }
 

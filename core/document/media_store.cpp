@@ -115,6 +115,12 @@ int add_media(CoreDocument *document, int type, int groups, const char *key, con
     return store_media(bytes, out_key, document, type, groups, key, file_name, length, nullptr);
 }
 
+static double largest_extent(const Model3D *model) {
+    double dx = 0, dy = 0, dz = 0;
+    get_model3d_extent(model, &dx, &dy, &dz);
+    return dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
+}
+
 int add_imported_model_media(CoreDocument *document, ModelImporter importer, const char *file_name, int groups,
                              int size, const void *bytes, char *out_key, int preview_size, const void *preview) {
     if (out_key) out_key[0] = '\0';
@@ -131,13 +137,22 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     }
     TextBuffer text = {0, 0, nullptr};
     MediaEntry *entry = nullptr;
+    // The document keeps the text, with reals to six decimals, and reopens
+    // with it: the model shown and sized from now on is the one read back, so
+    // that the page does not change on reopening. A model too small for the
+    // text to hold its shape is refused rather than kept as a point.
+    Model3D *kept = write_scene_model(&text, model) == 1 ? read_scene_model(text.data, text.length) : nullptr;
+    if (kept && largest_extent(model) > 0 && !(largest_extent(kept) > 0)) {
+        free_model3d(kept);
+        kept = nullptr;
+    }
+    free_model3d(model);
     // The key is that of the text, computed by the store.
-    const int stored = write_scene_model(&text, model) == 1 &&
-                       store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
-                                   text.length, &entry) == 1;
+    const int stored = kept && store_media(text.data, out_key, document, MEDIA_MODEL, groups, nullptr, file_name,
+                                           text.length, &entry) == 1;
     free_text_buffer(&text);
-    if (stored && !entry->model) entry->model = model;
-    else free_model3d(model);
+    if (stored && !entry->model) entry->model = kept;
+    else free_model3d(kept);
     return stored ? 1 : 0;
 }
 

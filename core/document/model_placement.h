@@ -18,6 +18,11 @@ struct ModelPlacement {
     Point3D u, v, w;
 };
 
+// A model object of height 0 (a flat model as the model tool sizes it) is
+// drawn and picked with this height instead: a singular placement has no
+// front face, no normals to light and no inside for a ray to meet.
+const double MODEL_FLAT_HEIGHT = 1e-6;
+
 // Places the model's box over the corners P0..P3 (P1 unused) and the height:
 // u along P3 -> P2, v along P3 -> P0 (turned round, with the origin at P0, so
 // that the model is never mirrored), w up. 1; 0 and everything zero for a

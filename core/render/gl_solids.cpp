@@ -934,6 +934,8 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
     const Point2D quad[4] = {{corners[0], corners[1]}, {corners[2], corners[3]}, {corners[4], corners[5]},
                              {corners[6], corners[7]}};
     Point3D origin, u, v, w;
+    // A hair of height draws the same flat picture with a sound matrix.
+    if (scale == 0) scale = MODEL_FLAT_HEIGHT;
     if (!compute_model_placement(quad, &origin, scale, &u, &v, &w, model)) return 0;
     // The front face follows the placed matrices for this model only.
     GLint front_face;

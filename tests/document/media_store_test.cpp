@@ -362,6 +362,47 @@ TEST(MediaStore, ModelsAreStoredAsTheirSceneText) {
     free_document(document);
 }
 
+// The model the document shows is the one it reopens with: the one read back
+// from its scene text, whose reals have six decimals. A model too small for
+// six decimals to hold its shape is refused, the list unchanged.
+TEST(MediaStore, ImportedModelIsTheOneTheDocumentReopensWith) {
+    struct Case {
+        const char *name;
+        const char *vertices;
+        int added;
+        double x;   // the second vertex's x as shown
+    } cases[] = {
+        {"more decimals than the text keeps", "0 0 0 1.23456789 0 0 0 1 0", 1, 1.234568},
+        {"whole numbers", "0 0 0 2 0 0 0 1 0", 1, 2},
+        {"shape below the sixth decimal", "0 0 0 0.0000002 0 0 0 0.0000001 0", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = std::string("<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"3\">") +
+                                 c.vertices + "</vertices><triangles count=\"1\">0 1 2</triangles></object></objects></scene>";
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
+        EXPECT_EQ(c.added, add_imported_model_media(document, import_scene_text, "tri.3ds", MEDIA_GROUP_OBJECTS,
+                                                    (int)file.size(), file.data(), key, 0, nullptr));
+        EXPECT_EQ(c.added, count_media(document, 0, 0));
+        if (c.added) {
+            const Model3D *shown = get_media_model(document, key);
+            ASSERT_NE(nullptr, shown);
+            MediaEntry *entry = find_media(document, key);
+            Model3D *reopened = read_scene_model(entry->data, entry->size);
+            ASSERT_NE(nullptr, reopened);
+            EXPECT_EQ(c.x, shown->meshes[0].vertices[3]);
+            EXPECT_EQ(reopened->meshes[0].vertices[3], shown->meshes[0].vertices[3]);
+            EXPECT_EQ(reopened->xmax, shown->xmax);
+            free_model3d(reopened);
+        } else {
+            EXPECT_STREQ("", key);
+        }
+        free_document(document);
+    }
+}
+
 // Every allocation of an addition may fail: the list stays as it was and
 // nothing leaks (checked under ASan), until enough succeed.
 TEST(MediaStore, FailedAllocationsLeaveTheListAsItWas) {

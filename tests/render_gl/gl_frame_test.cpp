@@ -448,6 +448,48 @@ TEST_F(GlFrameGl, ImportedModelShowsItsOutsideFaces) {
     free_gl_resource_models();
 }
 
+// A flat imported model (a single quad, no thickness) gets height 0 from the
+// model tool: it still shows its lit face on the page, whatever its height.
+TEST_F(GlFrameGl, FlatImportedModelShowsOnThePage) {
+    const std::string lights = read_source_file("resources/opengl/lights.xml");
+    GlResourceTexts texts = {};
+    texts.lights = lights.data();
+    texts.lights_length = (int)lights.size();
+    free_gl_resource_models();
+    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    const std::string lid = f3ds::object(
+        "lid", f3ds::trimesh(f3ds::vertices({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}) +
+                             f3ds::faces({0, 1, 2, 0, 2, 3}, f3ds::face_material("red", 2))));
+    const std::string bytes = f3ds::file(f3ds::material("red", f3ds::colour(0xA020, 255, 0, 0)) + lid);
+    Model3D *model = import_3ds_model(0, int(bytes.size()), bytes.data(), nullptr);
+    ASSERT_NE(nullptr, model);
+    for (double height : {50.0, 0.0}) {
+        SCOPED_TRACE(height);
+        const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
+        const double corners[8] = {centre_x - half, centre_y - half, centre_x + half, centre_y - half,
+                                   centre_x + half, centre_y + half, centre_x - half, centre_y + half};
+        SceneRecord record = scene(1, 1, 1, 1);
+        const QImage image = widget_->frame([&] {
+            view(1, 90, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            set_gl_pass_state(1);
+            const double color[4] = {1, 1, 1, 1};
+            ASSERT_EQ(1, draw_gl_placed_model(model, corners, color, height, 0));
+            set_gl_pass_state(2);
+            set_gl_pass_state(3);
+            set_gl_pass_state(4);
+        });
+        const QColor centre = image.pixelColor(pixel(centre_x, centre_y));
+        EXPECT_GT(centre.red(), 150) << "the quad, lit: " << centre.red() << " " << centre.green() << " "
+                                     << centre.blue();
+        EXPECT_LT(centre.green(), 60);
+        EXPECT_LT(centre.blue(), 60);
+    }
+    free_model3d(model);
+    free_gl_resource_models();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
