@@ -18,6 +18,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_record.h"
 #include "core/model/object_styles.h"
+#include "core/model/object_state.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,16 @@ int ChangeStyle(CoreDocument *document) {
     style.pen_size += 3;
     set_object_style(document->figure, &style, point);
     return commit_undo_point(document);
+}
+
+// Deletes the object (and what depends on it) as the program does: the
+// figure lets go of its lists that name each object (timers, counters,
+// selection) before its memory goes.
+void delete_from_figure(CoreDocument *document, FigureObject *object) {
+    auto release = [](FigureObject *deleted, void *figure) {
+        return release_deleted_object(deleted, static_cast<Figure *>(figure));
+    };
+    delete_object_cascade(document->figure->objects, &object, release, document->figure);
 }
 
 int DeletePoint(CoreDocument *document) {
@@ -531,8 +542,7 @@ TEST(UndoHistory, ADeletedTimerComesBackWithItsValue) {
     };
     ASSERT_EQ(12.0, value(7));
     begin_undo_point(document, 0);
-    FigureObject *deleted = timer(7);
-    delete_object_cascade(document->figure->objects, &deleted, nullptr, nullptr);
+    delete_from_figure(document, timer(7));
     commit_undo_point(document);
     ASSERT_EQ(nullptr, timer(7));
     change_number_value(timer(8), 31);  // the other timer counts on meanwhile
@@ -809,8 +819,7 @@ TEST(UndoHistory, ADeletedUserChangeCounterComesBackWithItsCount) {
         FigureObject *other = find_object_by_id(document->figure->objects, 8);
         ASSERT_EQ(3.0, value(counter()));
         begin_undo_point(document, 0);
-        FigureObject *deleted = counter();
-        delete_object_cascade(document->figure->objects, &deleted, nullptr, nullptr);
+        delete_from_figure(document, counter());
         commit_undo_point(document);
         ASSERT_EQ(nullptr, counter());
         change_number_value(other, 6);  // the pupil changes the other answer meanwhile
