@@ -51,6 +51,42 @@ protected:
         textures_.push_back(texture);
         return texture;
     }
+    // The lights of the built-in resources, for lit models.
+    bool loadLights() {
+        const std::string lights = read_source_file("resources/opengl/lights.xml");
+        GlResourceTexts texts = {};
+        texts.lights = lights.data();
+        texts.lights_length = (int)lights.size();
+        free_gl_resource_models();
+        return load_gl_resource_models(&texts) == 1;
+    }
+    // One frame of the model placed over a 200-pixel square at the page's
+    // centre, seen from above with culling on.
+    QImage framePlacedModel(const Model3D *model, double height) {
+        const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
+        const double corners[8] = {centre_x - half, centre_y - half, centre_x + half, centre_y - half,
+                                   centre_x + half, centre_y + half, centre_x - half, centre_y + half};
+        SceneRecord record = scene(1, 1, 1, 1);
+        return widget_->frame([&] {
+            view(1, 90, 1);
+            begin_gl_frame(&record);
+            set_gl_pass_state(0);
+            set_gl_pass_state(1);
+            EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+            const double color[4] = {1, 1, 1, 1};
+            EXPECT_EQ(1, draw_gl_placed_model(model, corners, color, height, 0));
+            set_gl_pass_state(2);
+            set_gl_pass_state(3);
+            set_gl_pass_state(4);
+        });
+    }
+    // The page's centre shows a lit red face.
+    static void expect_red_centre(const QImage &image, const char *what) {
+        const QColor centre = image.pixelColor(pixel(kPageWidth / 2, kPageHeight / 2));
+        EXPECT_GT(centre.red(), 150) << what << ": " << centre.red() << " " << centre.green() << " " << centre.blue();
+        EXPECT_LT(centre.green(), 60);
+        EXPECT_LT(centre.blue(), 60);
+    }
     std::vector<GLuint> textures_;
 };
 
@@ -398,12 +434,7 @@ TEST_F(GlFrameGl, MeshesShowTheirTextureAndDrawUnlitWithoutNormals) {
 // a red lid and a grey floor shows the lid lit, not the floor from inside;
 // so does the model read back from the <scene> text a document keeps.
 TEST_F(GlFrameGl, ImportedModelShowsItsOutsideFaces) {
-    const std::string lights = read_source_file("resources/opengl/lights.xml");
-    GlResourceTexts texts = {};
-    texts.lights = lights.data();
-    texts.lights_length = (int)lights.size();
-    free_gl_resource_models();
-    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    ASSERT_TRUE(loadLights());
     const std::string lid = f3ds::object(
         "lid", f3ds::trimesh(f3ds::vertices({-1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1}) +
                              f3ds::faces({0, 1, 2, 0, 2, 3}, f3ds::face_material("red", 2))));
@@ -421,27 +452,9 @@ TEST_F(GlFrameGl, ImportedModelShowsItsOutsideFaces) {
     ASSERT_NE(nullptr, kept);
     for (Model3D *model : {imported, kept}) {
         SCOPED_TRACE(model == imported ? "imported" : "read back from its scene text");
-        const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
-        const double corners[8] = {centre_x - half, centre_y - half, centre_x + half, centre_y - half,
-                                   centre_x + half, centre_y + half, centre_x - half, centre_y + half};
-        SceneRecord record = scene(1, 1, 1, 1);
-        const QImage image = widget_->frame([&] {
-            view(1, 90, 1);
-            begin_gl_frame(&record);
-            set_gl_pass_state(0);
-            set_gl_pass_state(1);
-            ASSERT_TRUE(glIsEnabled(GL_CULL_FACE));
-            const double color[4] = {1, 1, 1, 1};
-            ASSERT_EQ(1, draw_gl_placed_model(model, corners, color, 50, 0));
-            set_gl_pass_state(2);
-            set_gl_pass_state(3);
-            set_gl_pass_state(4);
-        });
+        const QImage image = framePlacedModel(model, 50);
         snapshot(image, "imported_lidded_box");
-        const QColor centre = image.pixelColor(pixel(centre_x, centre_y));
-        EXPECT_GT(centre.red(), 150) << "the lid, lit: " << centre.red() << " " << centre.green() << " " << centre.blue();
-        EXPECT_LT(centre.green(), 60);
-        EXPECT_LT(centre.blue(), 60);
+        expect_red_centre(image, "the lid, lit");
     }
     free_model3d(kept);
     free_model3d(imported);
@@ -451,12 +464,7 @@ TEST_F(GlFrameGl, ImportedModelShowsItsOutsideFaces) {
 // A flat imported model (a single quad, no thickness) gets height 0 from the
 // model tool: it still shows its lit face on the page, whatever its height.
 TEST_F(GlFrameGl, FlatImportedModelShowsOnThePage) {
-    const std::string lights = read_source_file("resources/opengl/lights.xml");
-    GlResourceTexts texts = {};
-    texts.lights = lights.data();
-    texts.lights_length = (int)lights.size();
-    free_gl_resource_models();
-    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    ASSERT_TRUE(loadLights());
     const std::string lid = f3ds::object(
         "lid", f3ds::trimesh(f3ds::vertices({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}) +
                              f3ds::faces({0, 1, 2, 0, 2, 3}, f3ds::face_material("red", 2))));
@@ -465,26 +473,7 @@ TEST_F(GlFrameGl, FlatImportedModelShowsOnThePage) {
     ASSERT_NE(nullptr, model);
     for (double height : {50.0, 0.0}) {
         SCOPED_TRACE(height);
-        const double centre_x = kPageWidth / 2, centre_y = kPageHeight / 2, half = 100;
-        const double corners[8] = {centre_x - half, centre_y - half, centre_x + half, centre_y - half,
-                                   centre_x + half, centre_y + half, centre_x - half, centre_y + half};
-        SceneRecord record = scene(1, 1, 1, 1);
-        const QImage image = widget_->frame([&] {
-            view(1, 90, 1);
-            begin_gl_frame(&record);
-            set_gl_pass_state(0);
-            set_gl_pass_state(1);
-            const double color[4] = {1, 1, 1, 1};
-            ASSERT_EQ(1, draw_gl_placed_model(model, corners, color, height, 0));
-            set_gl_pass_state(2);
-            set_gl_pass_state(3);
-            set_gl_pass_state(4);
-        });
-        const QColor centre = image.pixelColor(pixel(centre_x, centre_y));
-        EXPECT_GT(centre.red(), 150) << "the quad, lit: " << centre.red() << " " << centre.green() << " "
-                                     << centre.blue();
-        EXPECT_LT(centre.green(), 60);
-        EXPECT_LT(centre.blue(), 60);
+        expect_red_centre(framePlacedModel(model, height), "the quad, lit");
     }
     free_model3d(model);
     free_gl_resource_models();
