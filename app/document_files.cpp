@@ -342,6 +342,13 @@ bool Document::publishFile(QString targetProductID) {
         if (typed.isEmpty()) return false;
         const QString choice = completedSaveName(parentWindow, typed, QLatin1String(VUV_EXTENSION), true);
         if (choice.isEmpty()) continue;
+        if (application_services::isFileOpenElsewhere(choice, this)) {
+            // The published copy would replace the file of a document that
+            // another window shows, under its feet.
+            askNamingFile(parentWindow, QMessageBox::Warning, FILE_OPEN_IN_OTHER_WINDOW,
+                          QDir::toNativeSeparators(choice), QMessageBox::Ok, QMessageBox::Ok);
+            continue;
+        }
         if (writeFile(&choice, &targetProductID)) {
             settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
             return true;

@@ -409,6 +409,59 @@ TEST(ApplicationWindows, SaveAsOntoTheFileOfAnotherWindowIsRefused) {
     closeAllWindows();
 }
 
+// Publishing onto the .vuv another window shows would replace that
+// document's file under it: refused with the same message, the file as it
+// was; the window that shows the file may publish over it.
+TEST(ApplicationWindows, PublishingOntoTheFileOfAnotherWindowIsRefused) {
+    QTemporaryDir folder;
+    const QString shown = folder.path() + QLatin1String("/shown.vuv");
+    {
+        Document document(0, nullptr);
+        ASSERT_TRUE(document.writeFile(&shown, nullptr));
+    }
+    QFile original(shown);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    for (bool fromTheOwner : {false, true}) {
+        SCOPED_TRACE(fromTheOwner ? "the owner itself" : "another window");
+        closeAllWindows();
+        QStringList asked;
+        DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << key;
+            return QMessageBox::No;
+        };
+        ASSERT_TRUE(app()->openFile(shown, 6, nullptr));
+        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+        ASSERT_EQ(app()->windows().size(), 2);
+        Document *owner = app()->windows()[0]->document();
+        Document *other = app()->windows()[1]->document();
+        ASSERT_EQ(insert_page(other->coreDocument()), 1);
+        other->processChanges();
+        asked.clear();
+        int dialogs = 0;
+        DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return ++dialogs == 1 ? shown : QString();
+        };
+        Document *publishing = fromTheOwner ? owner : other;
+        EXPECT_EQ(publishing->publishFile(QString()), fromTheOwner);
+        DocumentPrompts::restoreDefaults();
+        if (!fromTheOwner) {
+            EXPECT_EQ(asked, QStringList{QStringLiteral("file_open_in_other_window")});
+            EXPECT_EQ(dialogs, 2) << "the dialog comes back";
+            QFile file(shown);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes);
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(' ')).toStdString();
+        }
+        mark_document_saved(other->coreDocument());
+        mark_document_saved(owner->coreDocument());
+    }
+    closeAllWindows();
+}
+
 // The message joins a later start's names with ";", which a file name may
 // hold too: such a name arrives in pieces and is still the file opened.
 TEST(ApplicationWindows, HandleMessageOpensAFileWhoseNameHoldsASemicolon) {
