@@ -49,6 +49,23 @@ void closeAllWindows() {
         window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// After closing every window: the file opened in a first window, and a
+// second window whose new document has a change, as {owner, other}; both
+// none when that did not come about.
+struct TwoWindows {
+    Document *owner = nullptr, *other = nullptr;
+};
+TwoWindows openBesideAChangedNewDocument(const QString &file) {
+    closeAllWindows();
+    if (!app()->openFile(file, 6, nullptr) || !app()->createMainWindow(CREATOR_EDITION, QString()) ||
+        app()->windows().size() != 2)
+        return TwoWindows();
+    TwoWindows windows{app()->windows()[0]->document(), app()->windows()[1]->document()};
+    if (insert_page(windows.other->coreDocument()) != 1) return TwoWindows();
+    windows.other->processChanges();
+    return windows;
+}
 }  // namespace
 
 TEST_F(SettingsFixture, GridSizeIsReadOnlyInTheCreatorAndOnlyWhenPositive) {
@@ -371,14 +388,9 @@ TEST(ApplicationWindows, SaveAsOntoTheFileOfAnotherWindowIsRefused) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        closeAllWindows();
-        ASSERT_TRUE(app()->openFile(a, 6, nullptr));
-        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
-        ASSERT_EQ(app()->windows().size(), 2);
-        Document *owner = app()->windows()[0]->document();
-        Document *other = app()->windows()[1]->document();
-        ASSERT_EQ(insert_page(other->coreDocument()), 1);
-        other->processChanges();
+        const TwoWindows windows = openBesideAChangedNewDocument(a);
+        ASSERT_TRUE(windows.owner && windows.other);
+        Document *owner = windows.owner, *other = windows.other;
         QStringList proposed, asked;
         DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &shown, const QString &) {
             proposed << shown;
@@ -425,20 +437,15 @@ TEST(ApplicationWindows, PublishingOntoTheFileOfAnotherWindowIsRefused) {
     original.close();
     for (bool fromTheOwner : {false, true}) {
         SCOPED_TRACE(fromTheOwner ? "the owner itself" : "another window");
-        closeAllWindows();
         QStringList asked;
         DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
                                    QMessageBox::StandardButton) {
             asked << key;
             return QMessageBox::No;
         };
-        ASSERT_TRUE(app()->openFile(shown, 6, nullptr));
-        ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
-        ASSERT_EQ(app()->windows().size(), 2);
-        Document *owner = app()->windows()[0]->document();
-        Document *other = app()->windows()[1]->document();
-        ASSERT_EQ(insert_page(other->coreDocument()), 1);
-        other->processChanges();
+        const TwoWindows windows = openBesideAChangedNewDocument(shown);
+        ASSERT_TRUE(windows.owner && windows.other);
+        Document *owner = windows.owner, *other = windows.other;
         asked.clear();
         int dialogs = 0;
         DocumentPrompts::saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
