@@ -10,7 +10,6 @@
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 #include "core/base/core_memory.h"
-#include "core/base/object_kinds.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
@@ -197,6 +196,10 @@ static int copy_used_media(CoreDocument *document, int object_class, char *key, 
     return ok;
 }
 
+// What a copy takes: the chosen objects.
+static int is_selected(FigureObject *object, void *) { return (object->flags & STATE_SELECTED) ? 1 : 0; }
+static const ObjectFilter kSelectedObjects = {is_selected, nullptr};
+
 struct NeededWalk {
     CoreDocument *document;
     PtrArray **list;
@@ -219,19 +222,10 @@ static int copy_needed_media(NeededWalk *walk, FigureObject *object, int written
         if (!append_selection_entry(&walk->seen, needed, &walk->seen_count, &walk->seen_capacity) ||
             !read_object_media_use(walk->document->figure, needed, &object_class, &key) ||
             !copy_used_media(walk->document, object_class, key, walk->list) ||
-            !copy_needed_media(walk, needed, can_be_written_free(needed)))
+            !copy_needed_media(walk, needed, is_written_free_in_copy(needed, &kSelectedObjects)))
             return 0;
     }
     return 1;
-}
-
-// A chosen point or number some of whose parents stay behind is written free
-// of them.
-static int is_selected_written_free(const FigureObject *object) {
-    if (!can_be_written_free(object) || object->kind == KIND_GROUP) return 0;
-    for (int i = 0; i < object->parent_count; ++i)
-        if (!(object->parents[i]->flags & STATE_SELECTED)) return 1;
-    return 0;
 }
 
 // Copies of the media that the objects of the figure's selection set use,
@@ -252,7 +246,7 @@ static int collect_selection_media(CoreDocument *document, PtrArray **out_list) 
     NeededWalk walk = {document, out_list, nullptr, 0, 0};
     int ok = 1;
     for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object && ok; object = object->next)
-        if (object->flags & STATE_SELECTED) ok = copy_needed_media(&walk, object, is_selected_written_free(object));
+        if (object->flags & STATE_SELECTED) ok = copy_needed_media(&walk, object, is_written_free_in_copy(object, &kSelectedObjects));
     release_block(walk.seen);
     return ok;
 }

@@ -844,7 +844,13 @@ FigureObject *get_written_prerequisite(FigureObject *object, int written_free, i
     return object && index >= 0 ? prerequisite(nullptr, object, written_free, index, &may_cycle) : nullptr;
 }
 
-int can_be_written_free(const FigureObject *object) { return object && free_kind_of(object) != 0 ? 1 : 0; }
+int is_written_free_in_copy(FigureObject *object, const ObjectFilter *filter) {
+    if (!object) return 0;
+    WriteContext context = {};
+    context.filter = filter;
+    context.selection_copy = 1;
+    return decide_written_free(&context, object);
+}
 
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
     FigureObject **listed = nullptr;

@@ -47,6 +47,6 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
 // (unless it is written free of them), link targets, group or container
 // members; none past the last.
 FigureObject *get_written_prerequisite(FigureObject *object, int written_free, int index);
-// 1 when the writer writes the object free of its parents (a point or a
-// number taken without what it is built on).
-int can_be_written_free(const FigureObject *object);
+// 1 when a copy of the objects the filter accepts writes the object free of
+// its parents (a point or a number taken without what it is built on).
+int is_written_free_in_copy(FigureObject *object, const ObjectFilter *filter);

@@ -308,7 +308,7 @@ static int capture_figure(UndoSnapshot *out, CoreDocument *document, int mode) {
     if (!write_figure_buffer(document->figure, &options, &out->size, &out->data)) return 0;
     // The timers' values at the capture, kept aside for a timer that the
     // figure no longer has when the step comes back.
-    write_timer_state(document->figure, &out->aside);
+    write_timer_state(document->figure, &out->aside_timers);
     // Likewise the user-change counters, for a counter deleted since.
     write_user_change_counters(&out->aside_counters, document->figure);
     return 1;
@@ -357,7 +357,7 @@ static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) 
     // A timer deleted since the capture takes the value it had then; the
     // timers that are still there keep their running values below.
     const int timer_mode = figure->timer_mode;
-    if (snapshot->aside) read_timer_state(snapshot->aside, figure);
+    if (snapshot->aside_timers) read_timer_state(snapshot->aside_timers, figure);
     figure->timer_mode = timer_mode;
     if (snapshot->aside_counters) read_user_change_counters(snapshot->aside_counters, figure);
     load_figure_timer_state(figure, &timers);
@@ -437,10 +437,10 @@ int restore_undo_channel(const UndoSnapshot *snapshot, int channel, UndoContext 
 void release_undo_channel(UndoSnapshot *snapshot, int channel) {
     if (!snapshot) return;
     release_block(snapshot->data);
-    release_block(snapshot->aside);
+    release_block(snapshot->aside_timers);
     release_block(snapshot->aside_counters);
     snapshot->data = nullptr;
-    snapshot->aside = nullptr;
+    snapshot->aside_timers = nullptr;
     snapshot->aside_counters = nullptr;
     snapshot->size = 0;
 }

@@ -22,7 +22,7 @@ struct UndoSnapshot {
     char *data;                 // owned by the step; none for an empty snapshot
     int size;                   // bytes
     int restore_from_current;   // redo restores this channel from the current state
-    char *aside;                // owned text kept with the snapshot but never compared, or none
+    char *aside_timers;         // the timers' values: owned text kept with the snapshot but never compared, or none
     char *aside_counters;       // likewise, the user-change counters' values, or none
 };
 
