@@ -349,6 +349,8 @@ void GraphicView::updatePageSize() { resizeGL(QWidget::width(), QWidget::height(
 void GraphicView::updateView() { update(); }
 
 void GraphicView::onDocumentLoaded() {
+    // The turn in progress was the old document's, whose pages are gone.
+    if (cameraTimer) stopCameraAnimation();
     set_core_view_document(coreView, document->coreDocument());
     set_core_view_text_editor(coreView, textTable ? &textTable->callbacks : nullptr);
     update();

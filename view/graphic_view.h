@@ -350,6 +350,7 @@ private:
     int cameraTimer = 0, holdTimer = 0, dragRepeatTimer = 0, moveRepeatTimer = 0, contextMenuTimer = 0;
     double targetAzimuth = 0, targetElevation = 90, azimuthStep = 0, elevationStep = 0;
     int cameraTicksLeft = 0;
+    const void *cameraPage = nullptr;   // the page the animation turns
     bool buttonDrag = false;
     double savedGridStep = 0;
     bool dragOver = false;

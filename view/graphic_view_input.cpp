@@ -375,11 +375,17 @@ void GraphicView::animateCamera(double azimuth, double elevation, int durationMs
     elevationStep = (targetElevation - e) * CAMERA_PERIOD_MS / durationMs;
     azimuthStep = (targetAzimuth - a) * CAMERA_PERIOD_MS / durationMs;
     stopTimer(cameraTimer);
+    cameraPage = get_current_page_record(document->coreDocument());
     cameraTimer = startTimer(CAMERA_PERIOD_MS);
     document->setAnimating(true);
 }
 
 void GraphicView::cameraStep() {
+    // Another page became current meanwhile: its angles are its own.
+    if (get_current_page_record(document->coreDocument()) != cameraPage) {
+        stopCameraAnimation();
+        return;
+    }
     double a = 0, e = 90;
     currentAngles(&a, &e);
     a = normalizedAzimuth(a);

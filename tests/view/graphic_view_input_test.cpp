@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/application.h"
+#include "core/base/core_memory.h"
 #include "core/document/core_document.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
@@ -230,6 +232,56 @@ TEST(GraphicViewInput, TheCameraAnimationEndsForEveryTarget) {
         EXPECT_EQ(c.landAzimuth, pageAzimuth(*f.document));
         EXPECT_EQ(c.landElevation, pageElevation(*f.document));
     }
+}
+
+// A page left during the animation (a page action, the pages browser, an
+// undo from the menu) keeps its own angles: the turn belonged to the page
+// it started on.
+TEST(GraphicViewInput, TheCameraAnimationStopsWhenThePageChanges) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    CoreDocument *core = document.coreDocument();
+    ASSERT_GE(get_page_count(core), 2);
+    document.gotoPage(2);
+    ASSERT_TRUE(document.setAzimuth(-20));
+    ASSERT_TRUE(document.setElevation(50));
+    document.gotoPage(1);
+    ASSERT_TRUE(document.setAzimuth(60));
+    ASSERT_TRUE(document.setElevation(30));
+    view->animateCamera(0, 90, 500);
+    const int timer = view->timerId(GraphicView::CAMERA_TIMER);
+    sendTimer(view, timer);
+    sendTimer(view, timer);
+    EXPECT_NEAR(48, pageAzimuth(document), 1e-9);
+    document.gotoPage(2);
+    for (int tick = 0; tick < 10; ++tick) sendTimer(view, timer);
+    EXPECT_EQ(-20.0, pageAzimuth(document));
+    EXPECT_EQ(50.0, pageElevation(document));
+    EXPECT_FALSE(view->isCameraAnimating());
+    EXPECT_FALSE(document.isAnimating());
+    document.gotoPage(1);
+    EXPECT_NEAR(48, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(42, pageElevation(document), 1e-9);
+
+    // Another document read into the window: its first page may even take
+    // the freed page's place in memory.
+    QByteArray saved;
+    {
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, save_document_xml(core, &length, &text, 0, 0, 0));
+        saved = QByteArray(text, length);
+        release_core_text(text);
+    }
+    view->animateCamera(0, 90, 500);
+    sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+    ASSERT_TRUE(document.finishLoading(saved.size(), saved.constData(), false));
+    for (int tick = 0; tick < 10 && view->isCameraAnimating(); ++tick)
+        sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+    EXPECT_FALSE(view->isCameraAnimating());
+    EXPECT_NEAR(48, pageAzimuth(document), 1e-9);
+    EXPECT_NEAR(42, pageElevation(document), 1e-9);
 }
 
 TEST(GraphicViewInput, AMediaDropPressesAndReleasesThereEvenWhenInactive) {
