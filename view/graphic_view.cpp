@@ -387,9 +387,7 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
 // the colours are kept as they are and made opaque.
 QPixmap GraphicView::opaquePicture(const QPixmap &pixmap) {
     if (pixmap.isNull() || !pixmap.hasAlphaChannel()) return pixmap;
-    QImage image = pixmap.toImage();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
