@@ -109,7 +109,11 @@ void Document::imageToolSettings(ToolSettings *parameters, const QString &key) {
     parameters->media_key = duplicate_text(key.toLatin1().constData());
     double perCmX = 0, perCmY = 0;
     get_figure_pixels_per_cm(core->figure, &perCmX, &perCmY);
-    const QImage image = mediaImage(key);
+    QImage image = mediaImage(key);
+    // A medium without a picture is drawn as the missing-image picture: it is
+    // placed at that picture's size, as 0 x 0 would make an object that is
+    // never drawn, cannot be picked, and keeps the medium in use.
+    if (image.isNull() && missingImage) image = *missingImage;
     if (perCmX > 0 && perCmY > 0) {
         parameters->media_width = image.width() / perCmX;
         parameters->media_height = image.height() / perCmY;

@@ -49,7 +49,10 @@ QString hostUrl(const QString &argument, const HostDocumentPlace &place) {
     url = QFileInfo(base + url).canonicalFilePath();
     if (!url.startsWith(QLatin1Char('/')))
         url.prepend(QLatin1Char('/'));
-    return QLatin1String("file://") + url;
+    // Written as a URL: a "#", "?" or "%" in a file's name is part of the
+    // name, where read back as text it would start a fragment or a query,
+    // or stand for another character, and another file would be opened.
+    return QUrl::fromLocalFile(url).toString();
 }
 
 bool isWebUrl(const QString &url) {

@@ -379,7 +379,23 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     clearCache(true);
     initializeGL();
     doneCurrent();
-    return pixmap;
+    return opaquePicture(pixmap);
+}
+
+// The frame buffer's colours are the page as the view shows it, already
+// blended over the sheet; its alpha is only what blending left there (a
+// half-transparent picture leaves 0.75) and the screen ignores it. Read as a
+// picture's alpha it would lay those parts over the paper once more, paler:
+// the colours are kept as they are and made opaque.
+QPixmap GraphicView::opaquePicture(const QPixmap &pixmap) {
+    if (pixmap.isNull() || !pixmap.hasAlphaChannel()) return pixmap;
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return QPixmap::fromImage(image);
 }
 
 // A bare name not found as written: the one file of the current folder whose

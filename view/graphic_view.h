@@ -260,6 +260,7 @@ protected:
     void paintGL() override;
 
 private:
+    static QPixmap opaquePicture(const QPixmap &pixmap);
     static int entrySelectionRect(void *host, double x, double y, double width, double height, const DrawStyle *style);
     static int entryTooltip(void *host, const char *text);
     static int entryRichText(void *host, const RichText *text, double x, double y, double width, double height,

@@ -28,6 +28,9 @@
 #include "core/base/tool_settings.h"
 #include "core/document/tool_table.h"
 #include "core/model/builders.h"
+#include "core/graph/object_queries.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -267,6 +270,40 @@ TEST(DocumentMedia, UsingAnImageChangesTheSelectedImageOrStartsTheMediaTool) {
     ASSERT_EQ(1, set_current_tool(core, find_tool_id("model3_tool"), 0, nullptr));
     document.useImageMedia(QString::fromLatin1(key));
     EXPECT_EQ(99, get_current_tool(core, nullptr));
+}
+
+// A medium whose bytes do not decode (a damaged picture in an opened file)
+// is shown as the missing-image picture: placed, it takes that picture's
+// size, so that the page shows something to select and delete, where a
+// 0 x 0 object was made that no one could see and that kept the medium in use.
+TEST(DocumentMedia, AMediumWithoutAPictureIsPlacedAsTheMissingPicture) {
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    const QByteArray junk("not a picture at all");
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = {};
+    ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "broken.gif", junk.size(), junk.constData(),
+                           key));
+    ASSERT_TRUE(document.mediaImage(QString::fromLatin1(key)).isNull());
+    const QImage missing(QStringLiteral(":/resources/bitmaps/image-not-found.png"));
+    ASSERT_FALSE(missing.isNull());
+    double perCmX = 0, perCmY = 0;
+    get_figure_pixels_per_cm(core->figure, &perCmX, &perCmY);
+
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
+    document.useImageMedia(QString::fromLatin1(key));
+    ToolSettings current;
+    ASSERT_EQ(TOOL_MEDIA, get_current_tool(core, &current));
+    EXPECT_NEAR(missing.width() / perCmX, current.media_width, 1e-9);
+    EXPECT_NEAR(missing.height() / perCmY, current.media_height, 1e-9);
+
+    document.mousePress(0, 300, 200);
+    document.mouseRelease(0, 300, 200);
+    FigureObject *placed = nullptr;
+    for (FigureObject *o = core->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_MEDIA_FREE) placed = o;
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(1, is_object_defined(placed)) << "the placed image has a size and shows";
+    EXPECT_STREQ(key, get_media_object_data(placed)->file_name);
 }
 
 TEST(DocumentMedia, UsingAModelStartsTheModelTool) {

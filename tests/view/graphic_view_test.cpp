@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +17,17 @@
 #include "core/document/document_input.h"
 #include "core/document/media_store.h"
 #include "core/render/gl_frame.h"
+#include "core/document/core_document.h"
+#include "core/document/pages.h"
+#include "core/graph/object_queries.h"
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+#include "core/model/selection_sets.h"
+#include "core/base/tool_settings.h"
+#include "core/document/tool_table.h"
 #include "tests/view/view_fixture.h"
 
 namespace {
@@ -232,6 +244,58 @@ TEST(GraphicViewFrame, OffScreenRenderingLeaksNoTexturesAndRestoresTheView) {
         EXPECT_EQ(QColor(Qt::white), QColor(image.pixel(200, 150)));
     }
     EXPECT_EQ(viewTexturesBefore, GraphicView::liveTextureCount());
+}
+
+// The off-screen picture (printing, the package preview) shows the page as
+// the view does: a half-transparent picture over the white sheet is the same
+// pink in both, and the picture itself is opaque, so that paper or a viewer
+// does not lay it over white once more.
+TEST(GraphicViewFrame, OffScreenPictureShowsTranslucentImagesAsTheViewDoes) {
+    ViewFixture f;
+    useA5Page(*f.document);
+    QTemporaryDir folder;
+    QImage translucent(40, 40, QImage::Format_ARGB32);
+    translucent.fill(QColor(255, 0, 0, 128));
+    const QString path = folder.filePath(QStringLiteral("half.png"));
+    ASSERT_TRUE(translucent.save(path));
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = {};
+    ASSERT_TRUE(f.document->addMedia(path, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key, true));
+    CoreDocument *core = f.document->coreDocument();
+    Figure *figure = core->figure;
+    ASSERT_EQ(1, set_current_tool(core, TOOL_POINTER, 0, nullptr));
+    FigureObject *image = create_free_media(figure->objects);
+    ASSERT_NE(nullptr, image);
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    init_object_runtime(image, figure);
+    add_object_layer(image, layer);
+    apply_default_style(image, figure);
+    invalidate_layer_draw_order(figure);
+    ASSERT_EQ(1, set_object_selected(figure, image, 1));
+    f.document->useImageMedia(QString::fromLatin1(key));
+    clear_selection(core);
+    f.document->processChanges();
+
+    // The image is centred on the page; in the pixmap the page fills it all.
+    const QImage frame = f.view->frame();
+    double cx = 0, cy = 0;
+    f.view->pageToWidget(793 / 2.0, 561 / 2.0, &cx, &cy);
+    const QColor shown = pixelAt(frame, cx, cy);
+    ASSERT_NEAR(128, shown.green(), 8) << "the view shows the image half over the sheet";
+    const QImage picture = f.view->renderToPixmap(793, 561).toImage();
+    const QRgb printed = picture.pixel(396, 280);
+    EXPECT_EQ(255, qAlpha(printed));
+    const QColor seen = QColor(picture.pixel(396, 280)).toRgb();
+    EXPECT_NEAR(shown.red(), seen.red(), 8);
+    EXPECT_NEAR(shown.green(), seen.green(), 8);
+    EXPECT_NEAR(shown.blue(), seen.blue(), 8);
+    // Laid over white, as paper does, it keeps its colour.
+    QImage paper(picture.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    EXPECT_NEAR(shown.green(), QColor(paper.pixel(396, 280)).green(), 8);
 }
 
 TEST(ReadResourceFile, ReadsRegularFilesAndResourcesOnly) {

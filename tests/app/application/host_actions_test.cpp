@@ -76,6 +76,21 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
     }
 }
 
+// A file's name may hold characters that mean something in a URL: the
+// address handed to the opener names that file and no other.
+TEST_F(HostFixture, FileNamesWithUrlCharactersOpenThatFile) {
+    const char *names[] = {"exercise #2.html", "what?.html", "50%.html", "a%41b.html", "été à l'école.html"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        const QString file = root + QLatin1String("/docs/") + QString::fromUtf8(name);
+        ASSERT_TRUE(writeTextFile(file, "x"));
+        const QString url = hostUrl(QString::fromUtf8(name), savedIn(QStringLiteral("a.rida")));
+        const QUrl opened(url, QUrl::TolerantMode);
+        EXPECT_EQ(opened.scheme(), QLatin1String("file"));
+        EXPECT_EQ(opened.toLocalFile(), file) << url.toStdString();
+    }
+}
+
 TEST_F(HostFixture, WebAddressesOpenAtOnceOtherSchemesAfterTheQuestion) {
     UrlCatcher catcher;
     const char *schemes[] = {"http", "https", "mailto", "file", "ftp", "c"};
