@@ -550,11 +550,10 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
         *changed = 1;
     }
     if ((mask & PROPERTY_QUESTION_FONT) && mcq) {
-        if (!assign_string_buffer(&mcq->font_name, r->font_face && *r->font_face ? r->font_face : "Arial") ||
-            !assign_string_buffer(&mcq->font_style, r->font_style ? r->font_style : ""))
+        // The whole question takes the font: its answers as well as its text.
+        if (change_mcq_font(object, r->font_face && *r->font_face ? r->font_face : "Arial",
+                            r->font_size > 0 ? r->font_size : 18, r->font_style ? r->font_style : "") != 1)
             return 0;
-        mcq->font_size = r->font_size > 0 ? r->font_size : 18;
-        invalidate_dependants(object);
         *changed = 1;
     }
     if (mask & PROPERTY_COMMENT) {
