@@ -56,7 +56,9 @@ QString shownNumber(double value) {
     return locale.toString(value, 'g', 6);
 }
 
-QString storedNumber(double value) { return QString::number(value, 'g', 6); }
+// Every digit the value holds: a value the author did not touch is written
+// back as it was, whatever the six digits the panel shows of it.
+QString storedNumber(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 }  // namespace
 

@@ -313,8 +313,10 @@ static void run_locate(Figure *figure, const int *ids, char *const *values, int 
         Point2D corners[4], position;
         int inside = 0;
         if (!read_container_box(container, corners) || !query_point_position(point, &position)) continue;
-        if (test_point_in_polygon(&position, corners, 4, 0, &inside) && !inside)
+        if (test_point_in_polygon(&position, corners, 4, 0, &inside) && !inside) {
             remove_container_member(point, container);
+            invalidate_dependants(container);
+        }
     }
     for (int i = 0; i < moved_count; ++i)
         if (moved[i]->kind == KIND_CONTAINER) arrange_container_tokens(moved[i], nullptr, nullptr);

@@ -534,17 +534,26 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     if ((mask & PROPERTY_QUESTION) && mcq) {
         // The new texts drop the layout: the question is laid out again at
         // its next evaluation, and what shows or scores it follows.
-        if (change_mcq_config_text(object, r->question_config) != 1) return 0;
+        // The question keeps its font: an answer the editor adds comes in the
+        // editor's default font, not the one chosen for the question.
+        const char *name = nullptr, *style = nullptr;
+        int size = 0;
+        read_mcq_font(mcq, &name, &style, &size);
+        char *kept_name = duplicate_text(name), *kept_style = duplicate_text(style);
+        int applied = kept_name && kept_style && change_mcq_config_text(object, r->question_config) == 1;
+        if (applied) change_mcq_font(object, kept_name, size, kept_style);
+        release_block(kept_name);
+        release_block(kept_style);
+        if (!applied) return 0;
         clear_mcq_responses(object);
         if (FigureObject *counter = find_user_change_counter(object)) adjust_number_value(counter, 0, 0.0);
         *changed = 1;
     }
     if ((mask & PROPERTY_QUESTION_FONT) && mcq) {
-        if (!assign_string_buffer(&mcq->font_name, r->font_face && *r->font_face ? r->font_face : "Arial") ||
-            !assign_string_buffer(&mcq->font_style, r->font_style ? r->font_style : ""))
+        // The whole question takes the font: its answers as well as its text.
+        if (change_mcq_font(object, r->font_face && *r->font_face ? r->font_face : "Arial",
+                            r->font_size > 0 ? r->font_size : 18, r->font_style ? r->font_style : "") != 1)
             return 0;
-        mcq->font_size = r->font_size > 0 ? r->font_size : 18;
-        invalidate_dependants(object);
         *changed = 1;
     }
     if (mask & PROPERTY_COMMENT) {

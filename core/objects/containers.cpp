@@ -139,6 +139,8 @@ int add_container_member(FigureObject *container, FigureObject *object) {
     }
     data->members[data->member_count++] = object;
     object->owner_container = container;
+    // What counts or sums the container's members has to look again.
+    invalidate_dependants(container);
     return 1;
 }
 

@@ -36,7 +36,8 @@ int compute_container_distance(FigureObject *container, double *out_distance, co
 
 // 1 when the object is now a member; 0 for a non-container, the container
 // itself, an object holding the container (a cycle), or a memory failure,
-// each leaving the membership as it was.
+// each leaving the membership as it was. The dependants of both containers
+// (the one joined and the one left) are invalidated.
 int add_container_member(FigureObject *container, FigureObject *object);
 // Every occurrence leaves the members; the object's link is cleared when it
 // pointed at this container.

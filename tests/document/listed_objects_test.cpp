@@ -11,6 +11,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "tests/support/object_fixtures.h"
 
@@ -191,6 +192,34 @@ TEST_F(ListedObjectsTest, IconButtonsTakeScriptCommandAndStyle) {
     release_block(text);
     EXPECT_EQ(nullptr, get_listed_object_mcq_config(document, 0));
     EXPECT_EQ(0, set_listed_object_mcq_config(document, 0, "x"));
+}
+
+// The editor writes an answer it adds in its default font: the question's
+// font, chosen for the whole question, is given back to every answer.
+TEST_F(ListedObjectsTest, AQuestionsNewDefinitionKeepsItsFont) {
+    FigureObject *question = create_mcq(figure->objects);
+    ASSERT_NE(nullptr, question);
+    object_id(figure->objects, question);
+    ASSERT_EQ(1, change_mcq_font(question, "Times", 24, "bold"));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &question->id));
+    const char *text =
+        "config(type=\"unique\",button=\"radio\");"
+        "question(text=\"Q?\",font_name=\"Times\",font_style=\"bold\",font_size=\"24\");"
+        "response(text=\"old\",font_name=\"Times\",font_style=\"bold\",font_size=\"24\",value=\"0\",check=\"off\","
+        "correct=\"on\");"
+        "response(text=\"new\",font_name=\"Arial\",font_style=\"\",font_size=\"18\",value=\"0\",check=\"off\","
+        "correct=\"off\");";
+    ASSERT_EQ(1, set_listed_object_mcq_config(document, 0, text));
+    const McqData *data = get_mcq_data(question);
+    ASSERT_EQ(2, data->response_count);
+    EXPECT_STREQ("Times", data->font_name.data);
+    EXPECT_EQ(24, data->font_size);
+    for (int i = 0; i < data->response_count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ("Times", data->responses[i].font_name.data);
+        EXPECT_STREQ("bold", data->responses[i].font_style.data);
+        EXPECT_EQ(24, data->responses[i].font_size);
+    }
 }
 
 TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {

@@ -5,6 +5,7 @@
 
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/graph/kind_rows.h"
 #include "support/kind_overrides.h"
@@ -13,6 +14,8 @@
 #include "core/model/object_state.h"
 #include "core/model/text_editing.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
+#include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "tests/support/object_fixtures.h"
 
@@ -426,6 +429,33 @@ TEST_F(ActionFigure, TokensEmptiedInsideAnEvaluationGoAtTheClockStep) {
     run("delete_container_tokens", "$50");
     EXPECT_EQ(find_object_by_id(figure->objects, 55), nullptr);
     EXPECT_EQ(notices.deleted, 2);
+}
+
+// A token that locate_objects carries out of its container's box leaves
+// it, and what counts the container's tokens sees one fewer.
+TEST_F(ActionFigure, TokensLocatedOutOfTheirContainerAreCountedOut) {
+    FigureObject *container = with_id(create_container(figure->objects), 60);
+    ASSERT_NE(container, nullptr);
+    ContainerData *data = get_container_data(container);
+    data->position = Point2D{0, 10};
+    data->width = 8;
+    data->height = 6;
+    FigureObject *inside = point(61, 2, 8);
+    FigureObject *leaving = point(62, 4, 8);
+    ASSERT_EQ(add_container_member(container, inside), 1);
+    ASSERT_EQ(add_container_member(container, leaving), 1);
+    FigureObject *count = with_id(create_cardinal_number(figure->objects, container), 63);
+    ASSERT_NE(count, nullptr);
+    auto counted = [count] {
+        evaluate_object(count);
+        const NumberValue *value = get_number_data(count);
+        return value && count->defined ? value->value : -1.0;
+    };
+    EXPECT_EQ(counted(), 2);
+    run("locate_objects", "$61,$62,\"3,7\",\"20,20\"");
+    EXPECT_EQ(inside->owner_container, container);
+    EXPECT_EQ(leaving->owner_container, nullptr);
+    EXPECT_EQ(counted(), 1);
 }
 
 TEST_F(ActionFigure, LongActionChainsCompleteWithoutDeepRecursion) {

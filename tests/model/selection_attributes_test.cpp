@@ -318,7 +318,19 @@ TEST_F(SelectionAttributesTest, QuestionFontsReadAndRebuildTheStyleText) {
         value.int_value = c.on;
         ASSERT_EQ(apply_selection_attribute(table, &value), 1);
         EXPECT_STREQ(get_mcq_data(mcq)->font_style.data, c.style);
+        // The answers take the question's font with it.
+        for (int i = 0; i < get_mcq_data(mcq)->response_count; ++i)
+            EXPECT_STREQ(get_mcq_data(mcq)->responses[i].font_style.data, c.style) << "answer " << i;
     }
+    AttributeValue size;
+    zero_block(sizeof size, &size);
+    size.id = ATTRIBUTE_FONT_SIZE;
+    size.int_value = 12;
+    ASSERT_EQ(apply_selection_attribute(table, &size), 1);
+    const McqData *question = get_mcq_data(mcq);
+    EXPECT_EQ(question->font_size, 12);
+    ASSERT_GT(question->response_count, 0);
+    for (int i = 0; i < question->response_count; ++i) EXPECT_EQ(question->responses[i].font_size, 12) << "answer " << i;
 }
 
 // ---------------------------------------------------------------------------

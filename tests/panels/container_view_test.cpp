@@ -258,7 +258,10 @@ TEST(ContainerView, EachChangeWritesTheWholeTextInCForm) {
         {"French keys 2,5", Token, "", {{"fr_FR", keyProperty("weight", "2,5")}}, "weight=\"2.5\""},
         {"English keys 2.5", Token, "", {{"en_US", keyProperty("weight", "2.5")}}, "weight=\"2.5\""},
         {"group separator refused", Token, "w=\"1\"", {{"en_US", setProperty("weight", "1,234")}}, "w=\"1\""},
-        {"six digits", Token, "pi=\"3.14159265\"", {{"en_US", addClass("a")}}, "class=\"a\",pi=\"3.14159\""},
+        // Shown with six digits, written back with all of them: adding a
+        // class must not change what the token weighs.
+        {"every digit kept", Token, "pi=\"3.14159265\",big=\"1234567\"", {{"en_US", addClass("a")}},
+         "class=\"a\",pi=\"3.14159265\",big=\"1234567\""},
         {"rewritten numbers", Token, "a=\"2.50\",b=\"1e+07\",c=\"0.0001\"", {{"de_DE", addClass("k")}},
          "class=\"k\",a=\"2.5\",b=\"1e+07\",c=\"0.0001\""},
         {"set in place", Token, "a=\"1\",b=\"2\"", {{"en_US", setProperty("a", "7.0")}}, "a=\"7.0\",b=\"2\""},

@@ -177,6 +177,12 @@ protected:
         read_container_position(container, &at);
         return at;
     }
+    // A number's value as the page would show it now; -1 when undefined.
+    static double counted(FigureObject *number) {
+        evaluate_object(number);
+        const NumberValue *value = get_number_data(number);
+        return value && number->defined && value->state == NUMBER_DEFINED ? value->value : -1;
+    }
     FigureObject *moved_first_or_null() const {
         return figure->drag.moved.count ? figure->drag.moved.objects[0] : nullptr;
     }
@@ -652,6 +658,14 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         if (c.start_in_first) {
             ASSERT_EQ(1, add_container_member(first, t));
         }
+        // Numbers that count each container's tokens, evaluated before the
+        // drag as a page shows them.
+        FigureObject *counts[3] = {nullptr, keep(create_cardinal_number(list, first)),
+                                   keep(create_cardinal_number(list, second))};
+        for (int k = 1; k <= 2; ++k) {
+            ASSERT_NE(nullptr, counts[k]);
+            EXPECT_EQ(k == 1 && c.start_in_first ? 1 : 0, counted(counts[k]));
+        }
         Point2D end = c.onto_second ? Point2D{3, 6} : Point2D{-10, 0};
         press(start);
         ASSERT_EQ(t, moved_first_or_null());
@@ -665,6 +679,8 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
         ASSERT_EQ(1, pointer_engine_release(figure));
         FigureObject *holders[3] = {nullptr, first, second};
         EXPECT_EQ(holders[c.held_by], t->owner_container);
+        EXPECT_EQ(c.held_by == 1 ? 1 : 0, counted(counts[1])) << "the first container's count";
+        EXPECT_EQ(c.held_by == 2 ? 1 : 0, counted(counts[2])) << "the second container's count";
         if (c.held_by == 2) {
             Point2D box[4];
             read_container_box(second, box);
@@ -832,3 +848,4 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
 }
 
 }  // namespace
+
