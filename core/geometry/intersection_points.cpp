@@ -621,15 +621,95 @@ static int is_drawn_segment(const LocusSample *p) {
     return p->next && !p->break_after && !p->undefined && !p->next->undefined;
 }
 
+// Where the other object crosses the polyline at a sample joining two drawn
+// segments, both segments find the crossing: the one found again at the start
+// of the second is dropped, so one crossing gives one point and takes one
+// index. Each crossing at a joining sample is noted with the piece of the
+// other object it lies on (an edge, a segment of the other locus). A closed
+// polyline (its last sample back on its first) joins its last segment to its
+// first in the same way.
+enum { JOIN_CROSSINGS = 4 };
+struct EndCrossings {
+    int count;
+    Point2D points[JOIN_CROSSINGS];
+    const void *pieces[JOIN_CROSSINGS];
+};
+struct SampleJoin {
+    const LocusSample *head;     // the first sample, when the polyline is closed
+    const LocusSample *sample;   // where the current segment ends
+    EndCrossings previous;       // at the start of the current segment
+    EndCrossings current;        // at its end
+    EndCrossings at_head;        // at the start of the first segment
+};
+
+static void note_end_crossing(EndCrossings *ends, const Point2D *point, const void *piece) {
+    if (ends->count >= JOIN_CROSSINGS) return;
+    ends->points[ends->count] = *point;
+    ends->pieces[ends->count] = piece;
+    ++ends->count;
+}
+
+static int has_end_crossing(const EndCrossings *ends, const Point2D *point, const void *piece) {
+    for (int i = 0; i < ends->count; ++i)
+        if (ends->pieces[i] == piece && within(point, &ends->points[i], GEOMETRY_EPSILON)) return 1;
+    return 0;
+}
+
+// The first sample of a polyline whose last sample lies on it, both defined; null otherwise.
+static const LocusSample *closed_polyline_head(const LocusSample *samples) {
+    if (!samples || samples->undefined || !samples->next) return nullptr;
+    const LocusSample *last = samples;
+    while (last->next) last = last->next;
+    Point2D a = {samples->x, samples->y}, b = {last->x, last->y};
+    return !last->undefined && within(&a, &b, GEOMETRY_EPSILON) ? samples : nullptr;
+}
+
+static void open_sample_join(SampleJoin *join, const LocusSample *closed_head) {
+    join->head = closed_head;
+    join->sample = nullptr;
+    join->previous.count = 0;
+    join->current.count = 0;
+    join->at_head.count = 0;
+}
+
+// The segment from p is about to be crossed.
+static void begin_locus_segment(SampleJoin *join, const LocusSample *p) {
+    if (join->sample == p)
+        join->previous = join->current;
+    else
+        join->previous.count = 0;
+    join->current.count = 0;
+    join->sample = p->next;
+}
+
+// 1 when the crossing at point, on the given piece of the other object, is
+// new on the segment from p; 0 when a segment joining it found it already.
+static int take_locus_crossing(SampleJoin *join, const LocusSample *p, const Point2D *point, const void *piece) {
+    Point2D start = {p->x, p->y}, end = {p->next->x, p->next->y};
+    if (within(point, &start, GEOMETRY_EPSILON)) {
+        if (has_end_crossing(&join->previous, point, piece)) return 0;
+        if (p == join->head) note_end_crossing(&join->at_head, point, piece);
+    }
+    if (within(point, &end, GEOMETRY_EPSILON)) {
+        if (join->head && !p->next->next && has_end_crossing(&join->at_head, point, piece)) return 0;
+        note_end_crossing(&join->current, point, piece);
+    }
+    return 1;
+}
+
 static int line_locus(CrossingSink *sink, const LineParent *line, const LocusPayload *locus, int strict) {
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, point;
         double s = 0, t = 0;
-        if (intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1)
+        if (intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1 ||
+            !take_locus_crossing(&join, p, &point, nullptr))
             continue;
         ok = push_crossing(&crossings, &point, t, !strict || on_drawn_line(line, t, &point));
     }
@@ -640,15 +720,19 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
     if (circle->circle.radius <= 0) return 0;
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, points[2];
         double angles[2], t[2];
         int n = intersect_line_circle(&a, &b, LINE_TYPE_SEGMENT, &circle->circle.centre, circle->circle.radius,
                                       &points[0], &angles[0], &t[0], &points[1], &angles[1], &t[1]);
         for (int k = 0; k < n && ok && crossings.count < sink->maximum; ++k)
-            ok = push_crossing(&crossings, &points[k], angles[k], !strict || on_drawn_circle(circle, angles[k]));
+            if (take_locus_crossing(&join, p, &points[k], nullptr))
+                ok = push_crossing(&crossings, &points[k], angles[k], !strict || on_drawn_circle(circle, angles[k]));
     }
     return finish_crossings(sink, &crossings, ok);
 }
@@ -656,14 +740,18 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
 static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const LocusPayload *locus) {
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y};
         for (int i = 0; i < polygon->n && ok && crossings.count < sink->maximum; ++i) {
             Point2D point;
             double s = 0;
-            if (segment_crossing(&polygon->v[i], &polygon->v[(i + 1) % polygon->n], &a, &b, &point, &s))
+            if (segment_crossing(&polygon->v[i], &polygon->v[(i + 1) % polygon->n], &a, &b, &point, &s) &&
+                take_locus_crossing(&join, p, &point, &polygon->v[i]))
                 ok = push_crossing(&crossings, &point, i + s, 1);
         }
     }
@@ -671,27 +759,39 @@ static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const
 }
 
 static int conic_locus(CrossingSink *sink, const ConicRecord *conic, const LocusPayload *locus) {
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int index = 0;
     for (const LocusSample *p = locus->samples; p && index < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, points[2];
         double t[2];
         int n = line_conic_roots(conic, &a, &b, LINE_TYPE_SEGMENT, points, t);
-        for (int k = 0; k < n && index < sink->maximum; ++k) add_crossing(sink, &points[k], index++);
+        for (int k = 0; k < n && index < sink->maximum; ++k)
+            if (take_locus_crossing(&join, p, &points[k], nullptr)) add_crossing(sink, &points[k], index++);
     }
     return sink->added;
 }
 
 static int locus_locus(CrossingSink *sink, const LocusPayload *first, const LocusPayload *second) {
+    SampleJoin join, inner;
+    open_sample_join(&join, closed_polyline_head(first->samples));
+    const LocusSample *second_head = closed_polyline_head(second->samples);
     int index = 0;
     for (const LocusSample *p = first->samples; p && index < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
+        open_sample_join(&inner, second_head);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y};
         for (const LocusSample *q = second->samples; q && index < sink->maximum; q = q->next) {
             if (!is_drawn_segment(q)) continue;
+            begin_locus_segment(&inner, q);
             Point2D c = {q->x, q->y}, d = {q->next->x, q->next->y}, point;
             double s = 0;
-            if (segment_crossing(&a, &b, &c, &d, &point, &s)) add_crossing(sink, &point, index++);
+            if (segment_crossing(&a, &b, &c, &d, &point, &s) && take_locus_crossing(&inner, q, &point, nullptr) &&
+                take_locus_crossing(&join, p, &point, q))
+                add_crossing(sink, &point, index++);
         }
     }
     return sink->added;

@@ -407,6 +407,47 @@ TEST_F(IntersectionPointsTest, ConicPairsFollowTheirFixedOrder) {
     }
 }
 
+// A locus met at one of its samples: the two segments that join there find the
+// crossing both, and so do the last and the first segment of a closed locus at
+// its first sample; each crossing still gives one point.
+TEST_F(IntersectionPointsTest, LocusMetAtASampleGivesOneCrossing) {
+    FigureObject *driver = create_point_on_object(list, circle(0, 0, 2));
+    // The circle about (2, 0) of radius 1, from (3, 0) round to (3, 0).
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(4, 0)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    auto is_sample = [&](double x, double y) {
+        for (const LocusSample *p = get_locus_data(locus)->samples; p; p = p->next)
+            if (!p->undefined && fabs(p->x - x) < 1e-12 && fabs(p->y - y) < 1e-12) return true;
+        return false;
+    };
+    for (Point2D s : std::vector<Point2D>{{3, 0}, {2, 1}, {1, 0}, {2, -1}}) ASSERT_TRUE(is_sample(s.x, s.y));
+    struct Row {
+        const char *name;
+        FigureObject *other;
+        std::vector<Point2D> crossings;
+    } rows[] = {
+        {"line through two samples", line(2, -5, 2, 5), {{2, -1}, {2, 1}}},
+        {"line through the closing sample", line(-2, 0, 5, 0), {{1, 0}, {3, 0}}},
+        {"circle through the closing sample", circle(3, 1, 1), {{3, 0}, {2, 1}}},
+        {"square touching at four samples", polygon({{1, -1}, {3, -1}, {3, 1}, {1, 1}}),
+         {{2, -1}, {3, 0}, {2, 1}, {1, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Point2D> found;
+        for (int k = 0; k < max_intersection_count(row.other, locus); ++k) {
+            FigureObject *p = crossing_number(row.other, locus, k);
+            if (is_object_defined(p)) found.push_back(at(p));
+        }
+        ASSERT_EQ(row.crossings.size(), found.size());
+        for (Point2D expected : row.crossings) {
+            int near = 0;
+            for (Point2D f : found) near += hypot(f.x - expected.x, f.y - expected.y) < 1e-9;
+            EXPECT_EQ(1, near) << expected.x << ", " << expected.y;
+        }
+    }
+}
+
 // A locus that waves across the line y = 0.1 more than 20 times: the first 20
 // crossings in the order of its segments are numbered along the line.
 TEST_F(IntersectionPointsTest, LocusPairsNumberTheirFirstCrossings) {
