@@ -238,6 +238,11 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         c[0] = 0;
         if (negligible(c[1], c, 5)) c[1] = 0;
     }
+    // Q of a parabola is its axis's point at infinity: when the first conic's
+    // square terms vanish along that axis (a hyperbola with an asymptote
+    // parallel to it) the t⁴ coefficient is what rounding left of a zero,
+    // which gave a crossing some 1e30 away that does not exist.
+    if (k->type == CONIC_PARABOLA && negligible(c[0], c, 5)) c[0] = 0;
     int count, through_p = 0;
     if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
         fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
@@ -288,6 +293,17 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
     return count;
 }
 
+// A crossing at a point at infinity of a hyperbola (the first conic passes
+// through it: a parabola whose axis is parallel to an asymptote) has a weight
+// that rounding leaves slightly off zero, which placed it some 1e15 away as a
+// crossing that does not exist.
+static int at_infinity_by_rounding(const ConicRecord *k, double t) {
+    if (k->type != CONIC_HYPERBOLA) return 0;
+    double w = k->P.w + 2 * t * k->T.w + t * t * k->Q.w;
+    double terms = fabs(k->P.w) + 2 * fabs(t * k->T.w) + t * t * fabs(k->Q.w);
+    return fabs(w) <= NEGLIGIBLE_COEFFICIENT * terms;
+}
+
 int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2D *points,
                      double *parameters) {
     clear_slots(points, parameters, 0, 4);
@@ -304,6 +320,7 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     for (int i = 0; i < count; ++i) {
         Point2D p;
         int code = conic_point_at_parameter(second, &p, candidates[i]);
+        if (code == 1 && at_infinity_by_rounding(second, candidates[i])) code = 0;
         if (code == 1 && candidates[i] == CONIC_FAR_PARAMETER && second->type <= CONIC_HYPERBOLA)
             p = {second->Q.x / second->Q.w, second->Q.y / second->Q.w};
         if (code < 0) {

@@ -154,6 +154,18 @@ TEST(ConicIntersections, LineAlongAnAxisOrAsymptoteDirectionMeetsOnce) {
     ASSERT_EQ(1, intersect_conics(&upright, &shifted, points, params));
     EXPECT_NEAR(1.5, points[0].x, 1e-9);
     EXPECT_NEAR(0.5625, points[0].y, 1e-9);
+    // A parabola whose axis is parallel to an asymptote of a hyperbola meets
+    // it once here, in either order.
+    ConicRecord wide, along;
+    Point2D g1 = {-5, 0}, g2 = {5, 0}, g3 = {3, 0}, along_focus = {3.3, -1.6}, along_vertex = {3, -2};
+    ASSERT_EQ(1, hyperbola_from_foci_and_point(&g1, &g2, &g3, &wide));
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&along_focus, &along_vertex, &along));
+    const ConicRecord *pairs[2][2] = {{&wide, &along}, {&along, &wide}};
+    for (auto &pair : pairs) {
+        ASSERT_EQ(1, intersect_conics(pair[0], pair[1], points, params));
+        EXPECT_NEAR(3.4197658559921575, points[0].x, 1e-9);
+        EXPECT_NEAR(-2.188778861906449, points[0].y, 1e-9);
+    }
 }
 
 TEST(ConicIntersections, CircleAndConicFindEveryCrossing) {
