@@ -227,8 +227,13 @@ static int on_drawn_line(const LineParent *line, double t, const Point2D *point)
     return 1;
 }
 
-static int on_drawn_circle(const CircleParent *circle, double angle) {
-    return !circle->circle.is_arc || is_angle_on_arc(circle->circle.start, circle->circle.sweep, angle);
+// A root at this angle is on the circle as drawn: on an arc, or within 1e-8
+// of one of its end points, which a crossing exactly at an end reaches only up
+// to rounding (a line through an arc's end point lost that crossing).
+static int on_drawn_circle(const CircleParent *circle, double angle, const Point2D *point) {
+    const CircleGeometry *c = &circle->circle;
+    return !c->is_arc || is_angle_on_arc(c->start, c->sweep, angle) ||
+           within(point, &c->first_end, GEOMETRY_EPSILON) || within(point, &c->second_end, GEOMETRY_EPSILON);
 }
 
 // A root at edge parameter s lies on the polygon's edge from a to b.
@@ -428,7 +433,8 @@ static int line_circle(CrossingSink *sink, const LineParent *line, const CircleP
     if (!line_circle_roots(&line->p, &line->q, line->type, &circle->circle, &roots)) return 0;
     for (int k = 0; k < 2; ++k) {
         int r = roots.count == 1 ? 0 : k;  // a single root stands for both
-        if (strict && (!on_drawn_line(line, roots.t[r], &roots.points[r]) || !on_drawn_circle(circle, roots.angle[r])))
+        if (strict && (!on_drawn_line(line, roots.t[r], &roots.points[r]) ||
+                       !on_drawn_circle(circle, roots.angle[r], &roots.points[r])))
             continue;
         add_crossing(sink, &roots.points[r], k);
     }
@@ -458,7 +464,7 @@ static int circle_circle(CrossingSink *sink, const CircleParent *a, const Circle
     }
     for (int k = 0; k < 2; ++k) {
         int r = n == 1 ? 0 : k;
-        if (strict && (!on_drawn_circle(a, on_a[r]) || !on_drawn_circle(b, on_b[r]))) continue;
+        if (strict && (!on_drawn_circle(a, on_a[r], &points[r]) || !on_drawn_circle(b, on_b[r], &points[r]))) continue;
         add_crossing(sink, &points[r], k);
     }
     return n;
@@ -548,7 +554,8 @@ static int circle_polygon(CrossingSink *sink, const CircleParent *circle, const 
         if (!line_circle_roots(a, b, LINE_TYPE_SEGMENT, &circle->circle, &roots)) continue;
         for (int k = 0; k < 2; ++k) {
             int r = roots.count == 1 ? 0 : k;
-            if (strict && (!on_edge(roots.t[r], &roots.points[r], a, b) || !on_drawn_circle(circle, roots.angle[r])))
+            if (strict && (!on_edge(roots.t[r], &roots.points[r], a, b) ||
+                           !on_drawn_circle(circle, roots.angle[r], &roots.points[r])))
                 continue;
             add_crossing(sink, &roots.points[r], 2 * i + k);
         }
@@ -610,7 +617,7 @@ static int circle_conic(CrossingSink *sink, const CircleParent *circle, const Co
     if (n <= 0) return 0;
     sort_points_by_value(n, points, angles);
     for (int k = 0; k < n; ++k) {
-        if (strict && !on_drawn_circle(circle, angles[k])) continue;
+        if (strict && !on_drawn_circle(circle, angles[k], &points[k])) continue;
         add_crossing(sink, &points[k], k);
     }
     return n;
@@ -732,7 +739,8 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
                                       &points[0], &angles[0], &t[0], &points[1], &angles[1], &t[1]);
         for (int k = 0; k < n && ok && crossings.count < sink->maximum; ++k)
             if (take_locus_crossing(&join, p, &points[k], nullptr))
-                ok = push_crossing(&crossings, &points[k], angles[k], !strict || on_drawn_circle(circle, angles[k]));
+                ok = push_crossing(&crossings, &points[k], angles[k],
+                                   !strict || on_drawn_circle(circle, angles[k], &points[k]));
     }
     return finish_crossings(sink, &crossings, ok);
 }

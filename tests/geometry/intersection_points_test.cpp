@@ -232,6 +232,38 @@ TEST_F(IntersectionPointsTest, StrictFiltersDropCrossingsOffTheDrawnObjects) {
     EXPECT_EQ(0, is_object_defined(off_arc));
 }
 
+// A line, segment or circle through an end point of an arc (drawn through
+// grid points, not through the arc's own point) meets the arc there: its
+// angle lies on the arc's end only up to rounding, which dropped the crossing,
+// so clicking it made no point.
+TEST_F(IntersectionPointsTest, CrossingAtAnArcEndIsKept) {
+    struct Row {
+        Point2D a, b, c;     // the arc through them, from a to c
+        int other;           // 0 a line, 1 a segment, 2 a circle (centre, then a point) through the end
+        Point2D p, q;
+        Point2D end;
+    } rows[] = {
+        {{-2, -2}, {4, 2}, {-2, -3}, 0, {2, -3}, {-6, -3}, {-2, -3}},
+        {{-2, -2}, {1, 4}, {-3, 1}, 0, {-4, -4}, {-2, 6}, {-3, 1}},
+        {{2, -2}, {0, 1}, {3, -1}, 0, {4, 1}, {2, -3}, {3, -1}},
+        {{4, 3}, {1, -1}, {1, 0}, 0, {-3, 2}, {5, -2}, {1, 0}},
+        {{-2, -2}, {-4, 2}, {0, 1}, 1, {-2, 1}, {2, 1}, {0, 1}},
+        {{-2, -2}, {-4, 2}, {0, 1}, 2, {3, 2}, {0, 1}, {0, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "end (" << row.end.x << ", " << row.end.y << ")");
+        FigureObject *arc = create_arc_by_three_points(list, point(row.a.x, row.a.y), point(row.b.x, row.b.y),
+                                                       point(row.c.x, row.c.y));
+        FigureObject *other = row.other == 0   ? line(row.p.x, row.p.y, row.q.x, row.q.y)
+                              : row.other == 1 ? segment(row.p.x, row.p.y, row.q.x, row.q.y)
+                                               : create_circle_by_center_and_point(list, point(row.p.x, row.p.y),
+                                                                                   point(row.q.x, row.q.y));
+        FigureObject *p = cross(arc, other, row.end.x, row.end.y);
+        ASSERT_NE(nullptr, p);
+        EXPECT_AT(row.end.x, row.end.y, p);
+    }
+}
+
 TEST_F(IntersectionPointsTest, IndexChosenByTheClickOrTheFirstFree) {
     FigureObject *l = line(-3, 0, 3, 0), *c = circle(0, 0, 2);
     int before = list->count;
