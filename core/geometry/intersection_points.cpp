@@ -470,26 +470,43 @@ static int circle_circle(CrossingSink *sink, const CircleParent *a, const Circle
     return n;
 }
 
+// The crossing of the line with edge i (from vertex i to vertex i + 1): 1 with
+// its point and parameters, 0 when there is none on the edge. A crossing at a
+// vertex belongs to the edge that starts there; an edge whose ends coincide
+// counts when its point lies within 1e-8 of the line.
+static int line_edge_crossing(const LineParent *line, const PolygonParent *polygon, int i, Point2D *point,
+                              double *t) {
+    const Point2D *a = &polygon->v[i], *b = &polygon->v[(i + 1) % polygon->n];
+    double s = 0, d = 0;
+    *t = 0;
+    if (a->x == b->x && a->y == b->y) {
+        if (project_point_on_line(&line->p, &line->q, LINE_TYPE_LINE, a, t, nullptr, &d) != 1 ||
+            d > GEOMETRY_EPSILON)
+            return 0;
+        *point = *a;
+        return 1;
+    }
+    return intersect_lines(a, b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, point, &s, t) == 1 && s < 1;
+}
+
 static int line_polygon(CrossingSink *sink, const LineParent *line, const PolygonParent *polygon, int convex,
                         int strict) {
     CrossingArray crossings;
     open_crossings(&crossings);
     int ok = 1;
     for (int i = 0; i < polygon->n && ok; ++i) {
-        const Point2D *a = &polygon->v[i], *b = &polygon->v[(i + 1) % polygon->n];
-        Point2D point;
-        double s = 0, t = 0;
-        if (a->x == b->x && a->y == b->y) {
-            double d = 0;
-            if (project_point_on_line(&line->p, &line->q, LINE_TYPE_LINE, a, &t, nullptr, &d) != 1 ||
-                d > GEOMETRY_EPSILON)
-                continue;
-            point = *a;
-        } else if (intersect_lines(a, b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1 ||
-                   s >= 1) {
-            // A crossing at a vertex belongs to the edge that starts there.
+        Point2D point, next_point;
+        double t = 0, next_t = 0;
+        if (!line_edge_crossing(line, polygon, i, &point, &t)) continue;
+        // A line through a vertex only up to rounding can cross this edge just
+        // short of its end as well as the next edge at its start: the vertex
+        // is the next edge's, or it came twice and (convex polygons keep two)
+        // pushed the other crossing out.
+        int next = (i + 1) % polygon->n;
+        const Point2D *end = &polygon->v[next];
+        if (polygon->n > 1 && within(&point, end, GEOMETRY_EPSILON) &&
+            line_edge_crossing(line, polygon, next, &next_point, &next_t) && within(&next_point, end, GEOMETRY_EPSILON))
             continue;
-        }
         int kept = !strict || on_drawn_line(line, t, &point);
         if (convex) {
             ok = push_crossing(&crossings, &point, t, kept);

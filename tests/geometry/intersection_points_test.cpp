@@ -264,6 +264,43 @@ TEST_F(IntersectionPointsTest, CrossingAtAnArcEndIsKept) {
     }
 }
 
+// A median drawn through the centroid and the midpoint of a side passes
+// through the opposite vertex only up to rounding: it may cross the edge that
+// ends there just short of its end as well as the edge that starts there. The
+// vertex still counts once, and the crossing with the side is not pushed out
+// of a convex polygon's two.
+TEST_F(IntersectionPointsTest, LineThroughAVertexCountsItOnce) {
+    const Point2D triangles[][3] = {
+        {{0, 0}, {5, 1}, {1, 4}},          {{0.3, -1.1}, {6.7, 2.9}, {-2.2, 5.3}},
+        {{-9.1, 9.5}, {-1.05, 2.89}, {3.24, -1.59}}, {{-6.9, 7.9}, {-7.8, -5.5}, {0.24, -12.6}},
+        {{0.027, -12.97}, {6.4, 9.37}, {0.59, 7.02}}, {{1, 1}, {7, 2}, {3, 8}},
+    };
+    int vertex_found = 0, side_found = 0, count = 0;
+    for (const auto &v : triangles) {
+        FigureObject *triangle = polygon({v[0], v[1], v[2]});
+        Point2D mid = {(v[0].x + v[2].x) / 2, (v[0].y + v[2].y) / 2};
+        Point2D centroid = {(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3};
+        FigureObject *median = line(centroid.x, centroid.y, mid.x, mid.y);
+        for (int k = 0; k < 2; ++k) {
+            FigureObject *p = crossing_number(median, triangle, k);
+            if (!is_object_defined(p)) continue;
+            Point2D at_k = at(p);
+            vertex_found += hypot(at_k.x - v[1].x, at_k.y - v[1].y) < 1e-9;
+            side_found += hypot(at_k.x - mid.x, at_k.y - mid.y) < 1e-9;
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, vertex_found);
+    EXPECT_EQ(count, side_found);
+
+    // Without rounding in the way: a line through two opposite corners of a
+    // square has each corner once.
+    FigureObject *square = polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    FigureObject *diagonal = line(-1, -1, 3, 3);
+    EXPECT_AT(0, 0, crossing_number(diagonal, square, 0));
+    EXPECT_AT(2, 2, crossing_number(diagonal, square, 1));
+}
+
 TEST_F(IntersectionPointsTest, IndexChosenByTheClickOrTheFirstFree) {
     FigureObject *l = line(-3, 0, 3, 0), *c = circle(0, 0, 2);
     int before = list->count;
