@@ -39,10 +39,21 @@ static double equation_at(const ConicRecord *k, double x, double y) {
 }
 
 // Coefficients (s², s, 1) of the conic's equation along the line P + s·d.
+// Along a direction in which the quadratic part vanishes (a parabola's axis,
+// an asymptote) the s² coefficient is what rounding leaves of a zero; kept,
+// it made a second crossing at a parameter near 1e16 that does not exist, so
+// one this small against the quadratic part's size is taken as 0. So is then
+// the s coefficient of a line along an asymptote, which meets nothing, when
+// it is as small against the terms it sums.
 static void line_quadratic(const ConicRecord *k, double x0, double y0, double dx, double dy,
                            double *q) {
     q[0] = k->a * dx * dx + 2 * k->h * dx * dy + k->b * dy * dy;
+    double size = (fabs(k->a) + 2 * fabs(k->h) + fabs(k->b)) * (dx * dx + dy * dy);
+    if (fabs(q[0]) <= NEGLIGIBLE_COEFFICIENT * size) q[0] = 0;
     q[1] = 2 * ((k->a * x0 + k->h * y0 + k->g) * dx + (k->h * x0 + k->b * y0 + k->f) * dy);
+    double terms = 2 * ((fabs(k->a * x0) + fabs(k->h * y0) + fabs(k->g)) * fabs(dx) +
+                        (fabs(k->h * x0) + fabs(k->b * y0) + fabs(k->f)) * fabs(dy));
+    if (q[0] == 0 && fabs(q[1]) <= NEGLIGIBLE_COEFFICIENT * terms) q[1] = 0;
     q[2] = equation_at(k, x0, y0);
 }
 
@@ -227,10 +238,18 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         c[0] = 0;
         if (negligible(c[1], c, 5)) c[1] = 0;
     }
+    // Q of a parabola is its axis's point at infinity: when the first conic's
+    // square terms vanish along that axis (a hyperbola with an asymptote
+    // parallel to it) the t⁴ coefficient is what rounding left of a zero,
+    // which gave a crossing some 1e30 away that does not exist.
+    if (k->type == CONIC_PARABOLA && negligible(c[0], c, 5)) c[0] = 0;
     int count, through_p = 0;
     if (first->type == CONIC_PARABOLA && k->type == CONIC_PARABOLA &&
         fabs(k->Q.x * first->Q.y - k->Q.y * first->Q.x) < PARALLEL_EPSILON) {
-        // Parallel axes share the point at infinity: the quartic is a quadratic.
+        // Parallel axes share the point at infinity: the quartic is a quadratic,
+        // whose t² coefficient vanishes too for two parabolas of one shape
+        // (rounding left of it gave a far crossing that does not exist).
+        if (negligible(c[2], c + 2, 3)) c[2] = 0;
         count = solve_quadratic(c[2], c[3], c[4], roots);
         if (count < 0 || count > 2) return -6;
     } else if (is_ellipse_and_parabola(first, k) &&
@@ -274,6 +293,17 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
     return count;
 }
 
+// A crossing at a point at infinity of a hyperbola (the first conic passes
+// through it: a parabola whose axis is parallel to an asymptote) has a weight
+// that rounding leaves slightly off zero, which placed it some 1e15 away as a
+// crossing that does not exist.
+static int at_infinity_by_rounding(const ConicRecord *k, double t) {
+    if (k->type != CONIC_HYPERBOLA) return 0;
+    double w = k->P.w + 2 * t * k->T.w + t * t * k->Q.w;
+    double terms = fabs(k->P.w) + 2 * fabs(t * k->T.w) + t * t * fabs(k->Q.w);
+    return fabs(w) <= NEGLIGIBLE_COEFFICIENT * terms;
+}
+
 int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2D *points,
                      double *parameters) {
     clear_slots(points, parameters, 0, 4);
@@ -290,6 +320,7 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     for (int i = 0; i < count; ++i) {
         Point2D p;
         int code = conic_point_at_parameter(second, &p, candidates[i]);
+        if (code == 1 && at_infinity_by_rounding(second, candidates[i])) code = 0;
         if (code == 1 && candidates[i] == CONIC_FAR_PARAMETER && second->type <= CONIC_HYPERBOLA)
             p = {second->Q.x / second->Q.w, second->Q.y / second->Q.w};
         if (code < 0) {

@@ -227,8 +227,13 @@ static int on_drawn_line(const LineParent *line, double t, const Point2D *point)
     return 1;
 }
 
-static int on_drawn_circle(const CircleParent *circle, double angle) {
-    return !circle->circle.is_arc || is_angle_on_arc(circle->circle.start, circle->circle.sweep, angle);
+// A root at this angle is on the circle as drawn: on an arc, or within 1e-8
+// of one of its end points, which a crossing exactly at an end reaches only up
+// to rounding (a line through an arc's end point lost that crossing).
+static int on_drawn_circle(const CircleParent *circle, double angle, const Point2D *point) {
+    const CircleGeometry *c = &circle->circle;
+    return !c->is_arc || is_angle_on_arc(c->start, c->sweep, angle) ||
+           within(point, &c->first_end, GEOMETRY_EPSILON) || within(point, &c->second_end, GEOMETRY_EPSILON);
 }
 
 // A root at edge parameter s lies on the polygon's edge from a to b.
@@ -428,7 +433,8 @@ static int line_circle(CrossingSink *sink, const LineParent *line, const CircleP
     if (!line_circle_roots(&line->p, &line->q, line->type, &circle->circle, &roots)) return 0;
     for (int k = 0; k < 2; ++k) {
         int r = roots.count == 1 ? 0 : k;  // a single root stands for both
-        if (strict && (!on_drawn_line(line, roots.t[r], &roots.points[r]) || !on_drawn_circle(circle, roots.angle[r])))
+        if (strict && (!on_drawn_line(line, roots.t[r], &roots.points[r]) ||
+                       !on_drawn_circle(circle, roots.angle[r], &roots.points[r])))
             continue;
         add_crossing(sink, &roots.points[r], k);
     }
@@ -458,10 +464,29 @@ static int circle_circle(CrossingSink *sink, const CircleParent *a, const Circle
     }
     for (int k = 0; k < 2; ++k) {
         int r = n == 1 ? 0 : k;
-        if (strict && (!on_drawn_circle(a, on_a[r]) || !on_drawn_circle(b, on_b[r]))) continue;
+        if (strict && (!on_drawn_circle(a, on_a[r], &points[r]) || !on_drawn_circle(b, on_b[r], &points[r]))) continue;
         add_crossing(sink, &points[r], k);
     }
     return n;
+}
+
+// The crossing of the line with edge i (from vertex i to vertex i + 1): 1 with
+// its point and parameters, 0 when there is none on the edge. A crossing at a
+// vertex belongs to the edge that starts there; an edge whose ends coincide
+// counts when its point lies within 1e-8 of the line.
+static int line_edge_crossing(const LineParent *line, const PolygonParent *polygon, int i, Point2D *point,
+                              double *t) {
+    const Point2D *a = &polygon->v[i], *b = &polygon->v[(i + 1) % polygon->n];
+    double s = 0, d = 0;
+    *t = 0;
+    if (a->x == b->x && a->y == b->y) {
+        if (project_point_on_line(&line->p, &line->q, LINE_TYPE_LINE, a, t, nullptr, &d) != 1 ||
+            d > GEOMETRY_EPSILON)
+            return 0;
+        *point = *a;
+        return 1;
+    }
+    return intersect_lines(a, b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, point, &s, t) == 1 && s < 1;
 }
 
 static int line_polygon(CrossingSink *sink, const LineParent *line, const PolygonParent *polygon, int convex,
@@ -470,20 +495,18 @@ static int line_polygon(CrossingSink *sink, const LineParent *line, const Polygo
     open_crossings(&crossings);
     int ok = 1;
     for (int i = 0; i < polygon->n && ok; ++i) {
-        const Point2D *a = &polygon->v[i], *b = &polygon->v[(i + 1) % polygon->n];
-        Point2D point;
-        double s = 0, t = 0;
-        if (a->x == b->x && a->y == b->y) {
-            double d = 0;
-            if (project_point_on_line(&line->p, &line->q, LINE_TYPE_LINE, a, &t, nullptr, &d) != 1 ||
-                d > GEOMETRY_EPSILON)
-                continue;
-            point = *a;
-        } else if (intersect_lines(a, b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1 ||
-                   s >= 1) {
-            // A crossing at a vertex belongs to the edge that starts there.
+        Point2D point, next_point;
+        double t = 0, next_t = 0;
+        if (!line_edge_crossing(line, polygon, i, &point, &t)) continue;
+        // A line through a vertex only up to rounding can cross this edge just
+        // short of its end as well as the next edge at its start: the vertex
+        // is the next edge's, or it came twice and (convex polygons keep two)
+        // pushed the other crossing out.
+        int next = (i + 1) % polygon->n;
+        const Point2D *end = &polygon->v[next];
+        if (polygon->n > 1 && within(&point, end, GEOMETRY_EPSILON) &&
+            line_edge_crossing(line, polygon, next, &next_point, &next_t) && within(&next_point, end, GEOMETRY_EPSILON))
             continue;
-        }
         int kept = !strict || on_drawn_line(line, t, &point);
         if (convex) {
             ok = push_crossing(&crossings, &point, t, kept);
@@ -548,7 +571,8 @@ static int circle_polygon(CrossingSink *sink, const CircleParent *circle, const 
         if (!line_circle_roots(a, b, LINE_TYPE_SEGMENT, &circle->circle, &roots)) continue;
         for (int k = 0; k < 2; ++k) {
             int r = roots.count == 1 ? 0 : k;
-            if (strict && (!on_edge(roots.t[r], &roots.points[r], a, b) || !on_drawn_circle(circle, roots.angle[r])))
+            if (strict && (!on_edge(roots.t[r], &roots.points[r], a, b) ||
+                           !on_drawn_circle(circle, roots.angle[r], &roots.points[r])))
                 continue;
             add_crossing(sink, &roots.points[r], 2 * i + k);
         }
@@ -610,7 +634,7 @@ static int circle_conic(CrossingSink *sink, const CircleParent *circle, const Co
     if (n <= 0) return 0;
     sort_points_by_value(n, points, angles);
     for (int k = 0; k < n; ++k) {
-        if (strict && !on_drawn_circle(circle, angles[k])) continue;
+        if (strict && !on_drawn_circle(circle, angles[k], &points[k])) continue;
         add_crossing(sink, &points[k], k);
     }
     return n;
@@ -621,15 +645,95 @@ static int is_drawn_segment(const LocusSample *p) {
     return p->next && !p->break_after && !p->undefined && !p->next->undefined;
 }
 
+// Where the other object crosses the polyline at a sample joining two drawn
+// segments, both segments find the crossing: the one found again at the start
+// of the second is dropped, so one crossing gives one point and takes one
+// index. Each crossing at a joining sample is noted with the piece of the
+// other object it lies on (an edge, a segment of the other locus). A closed
+// polyline (its last sample back on its first) joins its last segment to its
+// first in the same way.
+enum { JOIN_CROSSINGS = 4 };
+struct EndCrossings {
+    int count;
+    Point2D points[JOIN_CROSSINGS];
+    const void *pieces[JOIN_CROSSINGS];
+};
+struct SampleJoin {
+    const LocusSample *head;     // the first sample, when the polyline is closed
+    const LocusSample *sample;   // where the current segment ends
+    EndCrossings previous;       // at the start of the current segment
+    EndCrossings current;        // at its end
+    EndCrossings at_head;        // at the start of the first segment
+};
+
+static void note_end_crossing(EndCrossings *ends, const Point2D *point, const void *piece) {
+    if (ends->count >= JOIN_CROSSINGS) return;
+    ends->points[ends->count] = *point;
+    ends->pieces[ends->count] = piece;
+    ++ends->count;
+}
+
+static int has_end_crossing(const EndCrossings *ends, const Point2D *point, const void *piece) {
+    for (int i = 0; i < ends->count; ++i)
+        if (ends->pieces[i] == piece && within(point, &ends->points[i], GEOMETRY_EPSILON)) return 1;
+    return 0;
+}
+
+// The first sample of a polyline whose last sample lies on it, both defined; null otherwise.
+static const LocusSample *closed_polyline_head(const LocusSample *samples) {
+    if (!samples || samples->undefined || !samples->next) return nullptr;
+    const LocusSample *last = samples;
+    while (last->next) last = last->next;
+    Point2D a = {samples->x, samples->y}, b = {last->x, last->y};
+    return !last->undefined && within(&a, &b, GEOMETRY_EPSILON) ? samples : nullptr;
+}
+
+static void open_sample_join(SampleJoin *join, const LocusSample *closed_head) {
+    join->head = closed_head;
+    join->sample = nullptr;
+    join->previous.count = 0;
+    join->current.count = 0;
+    join->at_head.count = 0;
+}
+
+// The segment from p is about to be crossed.
+static void begin_locus_segment(SampleJoin *join, const LocusSample *p) {
+    if (join->sample == p)
+        join->previous = join->current;
+    else
+        join->previous.count = 0;
+    join->current.count = 0;
+    join->sample = p->next;
+}
+
+// 1 when the crossing at point, on the given piece of the other object, is
+// new on the segment from p; 0 when a segment joining it found it already.
+static int take_locus_crossing(SampleJoin *join, const LocusSample *p, const Point2D *point, const void *piece) {
+    Point2D start = {p->x, p->y}, end = {p->next->x, p->next->y};
+    if (within(point, &start, GEOMETRY_EPSILON)) {
+        if (has_end_crossing(&join->previous, point, piece)) return 0;
+        if (p == join->head) note_end_crossing(&join->at_head, point, piece);
+    }
+    if (within(point, &end, GEOMETRY_EPSILON)) {
+        if (join->head && !p->next->next && has_end_crossing(&join->at_head, point, piece)) return 0;
+        note_end_crossing(&join->current, point, piece);
+    }
+    return 1;
+}
+
 static int line_locus(CrossingSink *sink, const LineParent *line, const LocusPayload *locus, int strict) {
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, point;
         double s = 0, t = 0;
-        if (intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1)
+        if (intersect_lines(&a, &b, LINE_TYPE_SEGMENT, &line->p, &line->q, LINE_TYPE_LINE, &point, &s, &t) != 1 ||
+            !take_locus_crossing(&join, p, &point, nullptr))
             continue;
         ok = push_crossing(&crossings, &point, t, !strict || on_drawn_line(line, t, &point));
     }
@@ -640,15 +744,20 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
     if (circle->circle.radius <= 0) return 0;
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, points[2];
         double angles[2], t[2];
         int n = intersect_line_circle(&a, &b, LINE_TYPE_SEGMENT, &circle->circle.centre, circle->circle.radius,
                                       &points[0], &angles[0], &t[0], &points[1], &angles[1], &t[1]);
         for (int k = 0; k < n && ok && crossings.count < sink->maximum; ++k)
-            ok = push_crossing(&crossings, &points[k], angles[k], !strict || on_drawn_circle(circle, angles[k]));
+            if (take_locus_crossing(&join, p, &points[k], nullptr))
+                ok = push_crossing(&crossings, &points[k], angles[k],
+                                   !strict || on_drawn_circle(circle, angles[k], &points[k]));
     }
     return finish_crossings(sink, &crossings, ok);
 }
@@ -656,14 +765,18 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
 static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const LocusPayload *locus) {
     CrossingArray crossings;
     open_crossings(&crossings);
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int ok = 1;
     for (const LocusSample *p = locus->samples; p && ok && crossings.count < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y};
         for (int i = 0; i < polygon->n && ok && crossings.count < sink->maximum; ++i) {
             Point2D point;
             double s = 0;
-            if (segment_crossing(&polygon->v[i], &polygon->v[(i + 1) % polygon->n], &a, &b, &point, &s))
+            if (segment_crossing(&polygon->v[i], &polygon->v[(i + 1) % polygon->n], &a, &b, &point, &s) &&
+                take_locus_crossing(&join, p, &point, &polygon->v[i]))
                 ok = push_crossing(&crossings, &point, i + s, 1);
         }
     }
@@ -671,27 +784,39 @@ static int polygon_locus(CrossingSink *sink, const PolygonParent *polygon, const
 }
 
 static int conic_locus(CrossingSink *sink, const ConicRecord *conic, const LocusPayload *locus) {
+    SampleJoin join;
+    open_sample_join(&join, closed_polyline_head(locus->samples));
     int index = 0;
     for (const LocusSample *p = locus->samples; p && index < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, points[2];
         double t[2];
         int n = line_conic_roots(conic, &a, &b, LINE_TYPE_SEGMENT, points, t);
-        for (int k = 0; k < n && index < sink->maximum; ++k) add_crossing(sink, &points[k], index++);
+        for (int k = 0; k < n && index < sink->maximum; ++k)
+            if (take_locus_crossing(&join, p, &points[k], nullptr)) add_crossing(sink, &points[k], index++);
     }
     return sink->added;
 }
 
 static int locus_locus(CrossingSink *sink, const LocusPayload *first, const LocusPayload *second) {
+    SampleJoin join, inner;
+    open_sample_join(&join, closed_polyline_head(first->samples));
+    const LocusSample *second_head = closed_polyline_head(second->samples);
     int index = 0;
     for (const LocusSample *p = first->samples; p && index < sink->maximum; p = p->next) {
         if (!is_drawn_segment(p)) continue;
+        begin_locus_segment(&join, p);
+        open_sample_join(&inner, second_head);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y};
         for (const LocusSample *q = second->samples; q && index < sink->maximum; q = q->next) {
             if (!is_drawn_segment(q)) continue;
+            begin_locus_segment(&inner, q);
             Point2D c = {q->x, q->y}, d = {q->next->x, q->next->y}, point;
             double s = 0;
-            if (segment_crossing(&a, &b, &c, &d, &point, &s)) add_crossing(sink, &point, index++);
+            if (segment_crossing(&a, &b, &c, &d, &point, &s) && take_locus_crossing(&inner, q, &point, nullptr) &&
+                take_locus_crossing(&join, p, &point, q))
+                add_crossing(sink, &point, index++);
         }
     }
     return sink->added;

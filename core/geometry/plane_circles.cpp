@@ -8,6 +8,8 @@
 
 static const double PI = 3.141592653589793;
 static const double TWO_PI = 6.283185307179586;
+// Relative shortfall of a tangency that rounding alone can leave.
+static const double TOUCH_TOLERANCE = 1e-12;
 
 double reduce_angle(double angle) {
     if (!isfinite(angle)) return angle;
@@ -133,6 +135,10 @@ int intersect_circles(const Point2D *c1, double r1, const Point2D *c2, double r2
     double d = pv_length(between);
     if (d - GEOMETRY_EPSILON > r1 + r2 || d <= GEOMETRY_EPSILON) return 0;
     double c = ((r1 + r2) * (r1 - r2) - d * d) / (2 * d * r2);
+    // Touching circles whose radii or distance round the other way: the same
+    // rounding shortfall as for a tangent line is the touching point.
+    if (c < -1 && c >= -1 - TOUCH_TOLERANCE) c = -1;
+    if (c > 1 && c <= 1 + TOUCH_TOLERANCE) c = 1;
     if (c < -1 || c > 1) return 0;
     double direction = acos_clamped(between.x / d);
     if (c1->y > c2->y) direction = TWO_PI - direction;
@@ -187,6 +193,11 @@ int intersect_line_circle(const Point2D *p, const Point2D *q, LineType type, con
     Point2D w = pv_sub(*c, *p);
     double h = pv_cross(d, w);
     double disc = r * r * f - h * h;
+    // A tangent line misses the circle by rounding alone when the radius or
+    // the cross product rounds the other way (a tangent through grid points
+    // met its circle about one time in four): a shortfall of that size is the
+    // touching point. A line missing by more than rounding still misses.
+    if (disc < 0 && -disc <= TOUCH_TOLERANCE * r * r * f) disc = 0;
     if (disc < 0) return 0;
     double g = pv_dot(d, w);
     double roots[2];

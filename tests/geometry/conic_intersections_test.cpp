@@ -110,6 +110,64 @@ TEST(ConicIntersections, TangentAtAVertexMeetsTheEllipse) {
     }
 }
 
+// A line along a direction in which the conic has no square term meets it
+// once (parallel to a parabola's axis, or to an asymptote off it) or never
+// (along an asymptote): rounding left of the vanished term made a second
+// crossing some 1e16 away, which the intersection points took as real.
+TEST(ConicIntersections, LineAlongAnAxisOrAsymptoteDirectionMeetsOnce) {
+    ConicRecord upright, slanted, hyperbola;
+    Point2D focus = {0, 1}, vertex = {0, 0}, slanted_focus = {1.3, 2.7}, slanted_vertex = {0.4, 0.2};
+    Point2D f1 = {-4, 1}, f2 = {6, 1}, on_hyperbola = {4, 1};
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&focus, &vertex, &upright));
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&slanted_focus, &slanted_vertex, &slanted));
+    // Centre (1, 1), half axes 3 and 4: asymptotes of slope ±4/3.
+    ASSERT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &on_hyperbola, &hyperbola));
+    struct Row {
+        const char *name;
+        const ConicRecord *conic;
+        Point2D a, b;
+        int count;
+    } rows[] = {
+        {"parabola, x = 3", &upright, {3, 0}, {3, 1}, 1},
+        {"parabola, its axis", &upright, {0, -2}, {0, 5}, 1},
+        {"parabola, x = -2.5 downwards", &upright, {-2.5, 4}, {-2.5, 3}, 1},
+        {"slanted parabola, parallel to its axis", &slanted, {2, 2}, {2.9, 4.5}, 1},
+        {"slanted parabola, its axis", &slanted, {0.4, 0.2}, {1.3, 2.7}, 1},
+        {"hyperbola, parallel to an asymptote", &hyperbola, {1, 2}, {4, 6}, 1},
+        {"hyperbola, along an asymptote", &hyperbola, {1, 1}, {4, 5}, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Point2D points[2];
+        double params[2];
+        ASSERT_EQ(row.count, intersect_line_conic(row.conic, &row.a, &row.b, LINE_TYPE_LINE, points, params));
+        for (int i = 0; i < row.count; ++i) {
+            EXPECT_LT(fabs(params[i]), 100);
+            EXPECT_LT(residual(*row.conic, points[i]), 1e-9);
+        }
+    }
+    // Two parabolas of one shape with parallel axes meet once.
+    ConicRecord shifted;
+    Point2D shifted_focus = {3, 1}, shifted_vertex = {3, 0}, points[4];
+    double params[4];
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&shifted_focus, &shifted_vertex, &shifted));
+    ASSERT_EQ(1, intersect_conics(&upright, &shifted, points, params));
+    EXPECT_NEAR(1.5, points[0].x, 1e-9);
+    EXPECT_NEAR(0.5625, points[0].y, 1e-9);
+    // A parabola whose axis is parallel to an asymptote of a hyperbola meets
+    // it once here, in either order.
+    ConicRecord wide, along;
+    Point2D g1 = {-5, 0}, g2 = {5, 0}, g3 = {3, 0}, along_focus = {3.3, -1.6}, along_vertex = {3, -2};
+    ASSERT_EQ(1, hyperbola_from_foci_and_point(&g1, &g2, &g3, &wide));
+    ASSERT_EQ(1, parabola_from_focus_and_vertex(&along_focus, &along_vertex, &along));
+    const ConicRecord *pairs[2][2] = {{&wide, &along}, {&along, &wide}};
+    for (auto &pair : pairs) {
+        ASSERT_EQ(1, intersect_conics(pair[0], pair[1], points, params));
+        EXPECT_NEAR(3.4197658559921575, points[0].x, 1e-9);
+        EXPECT_NEAR(-2.188778861906449, points[0].y, 1e-9);
+    }
+}
+
 TEST(ConicIntersections, CircleAndConicFindEveryCrossing) {
     struct Case {
         const char *name;

@@ -232,6 +232,75 @@ TEST_F(IntersectionPointsTest, StrictFiltersDropCrossingsOffTheDrawnObjects) {
     EXPECT_EQ(0, is_object_defined(off_arc));
 }
 
+// A line, segment or circle through an end point of an arc (drawn through
+// grid points, not through the arc's own point) meets the arc there: its
+// angle lies on the arc's end only up to rounding, which dropped the crossing,
+// so clicking it made no point.
+TEST_F(IntersectionPointsTest, CrossingAtAnArcEndIsKept) {
+    struct Row {
+        Point2D a, b, c;     // the arc through them, from a to c
+        int other;           // 0 a line, 1 a segment, 2 a circle (centre, then a point) through the end
+        Point2D p, q;
+        Point2D end;
+    } rows[] = {
+        {{-2, -2}, {4, 2}, {-2, -3}, 0, {2, -3}, {-6, -3}, {-2, -3}},
+        {{-2, -2}, {1, 4}, {-3, 1}, 0, {-4, -4}, {-2, 6}, {-3, 1}},
+        {{2, -2}, {0, 1}, {3, -1}, 0, {4, 1}, {2, -3}, {3, -1}},
+        {{4, 3}, {1, -1}, {1, 0}, 0, {-3, 2}, {5, -2}, {1, 0}},
+        {{-2, -2}, {-4, 2}, {0, 1}, 1, {-2, 1}, {2, 1}, {0, 1}},
+        {{-2, -2}, {-4, 2}, {0, 1}, 2, {3, 2}, {0, 1}, {0, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "end (" << row.end.x << ", " << row.end.y << ")");
+        FigureObject *arc = create_arc_by_three_points(list, point(row.a.x, row.a.y), point(row.b.x, row.b.y),
+                                                       point(row.c.x, row.c.y));
+        FigureObject *other = row.other == 0   ? line(row.p.x, row.p.y, row.q.x, row.q.y)
+                              : row.other == 1 ? segment(row.p.x, row.p.y, row.q.x, row.q.y)
+                                               : create_circle_by_center_and_point(list, point(row.p.x, row.p.y),
+                                                                                   point(row.q.x, row.q.y));
+        FigureObject *p = cross(arc, other, row.end.x, row.end.y);
+        ASSERT_NE(nullptr, p);
+        EXPECT_AT(row.end.x, row.end.y, p);
+    }
+}
+
+// A median drawn through the centroid and the midpoint of a side passes
+// through the opposite vertex only up to rounding: it may cross the edge that
+// ends there just short of its end as well as the edge that starts there. The
+// vertex still counts once, and the crossing with the side is not pushed out
+// of a convex polygon's two.
+TEST_F(IntersectionPointsTest, LineThroughAVertexCountsItOnce) {
+    const Point2D triangles[][3] = {
+        {{0, 0}, {5, 1}, {1, 4}},          {{0.3, -1.1}, {6.7, 2.9}, {-2.2, 5.3}},
+        {{-9.1, 9.5}, {-1.05, 2.89}, {3.24, -1.59}}, {{-6.9, 7.9}, {-7.8, -5.5}, {0.24, -12.6}},
+        {{0.027, -12.97}, {6.4, 9.37}, {0.59, 7.02}}, {{1, 1}, {7, 2}, {3, 8}},
+    };
+    int vertex_found = 0, side_found = 0, count = 0;
+    for (const auto &v : triangles) {
+        FigureObject *triangle = polygon({v[0], v[1], v[2]});
+        Point2D mid = {(v[0].x + v[2].x) / 2, (v[0].y + v[2].y) / 2};
+        Point2D centroid = {(v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3};
+        FigureObject *median = line(centroid.x, centroid.y, mid.x, mid.y);
+        for (int k = 0; k < 2; ++k) {
+            FigureObject *p = crossing_number(median, triangle, k);
+            if (!is_object_defined(p)) continue;
+            Point2D at_k = at(p);
+            vertex_found += hypot(at_k.x - v[1].x, at_k.y - v[1].y) < 1e-9;
+            side_found += hypot(at_k.x - mid.x, at_k.y - mid.y) < 1e-9;
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, vertex_found);
+    EXPECT_EQ(count, side_found);
+
+    // Without rounding in the way: a line through two opposite corners of a
+    // square has each corner once.
+    FigureObject *square = polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    FigureObject *diagonal = line(-1, -1, 3, 3);
+    EXPECT_AT(0, 0, crossing_number(diagonal, square, 0));
+    EXPECT_AT(2, 2, crossing_number(diagonal, square, 1));
+}
+
 TEST_F(IntersectionPointsTest, IndexChosenByTheClickOrTheFirstFree) {
     FigureObject *l = line(-3, 0, 3, 0), *c = circle(0, 0, 2);
     int before = list->count;
@@ -404,6 +473,47 @@ TEST_F(IntersectionPointsTest, ConicPairsFollowTheirFixedOrder) {
         Point2D position = at(p);
         EXPECT_NEAR(by_edge[k].x, position.x, 1e-7);
         EXPECT_NEAR(by_edge[k].y, position.y, 1e-7);
+    }
+}
+
+// A locus met at one of its samples: the two segments that join there find the
+// crossing both, and so do the last and the first segment of a closed locus at
+// its first sample; each crossing still gives one point.
+TEST_F(IntersectionPointsTest, LocusMetAtASampleGivesOneCrossing) {
+    FigureObject *driver = create_point_on_object(list, circle(0, 0, 2));
+    // The circle about (2, 0) of radius 1, from (3, 0) round to (3, 0).
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(4, 0)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    auto is_sample = [&](double x, double y) {
+        for (const LocusSample *p = get_locus_data(locus)->samples; p; p = p->next)
+            if (!p->undefined && fabs(p->x - x) < 1e-12 && fabs(p->y - y) < 1e-12) return true;
+        return false;
+    };
+    for (Point2D s : std::vector<Point2D>{{3, 0}, {2, 1}, {1, 0}, {2, -1}}) ASSERT_TRUE(is_sample(s.x, s.y));
+    struct Row {
+        const char *name;
+        FigureObject *other;
+        std::vector<Point2D> crossings;
+    } rows[] = {
+        {"line through two samples", line(2, -5, 2, 5), {{2, -1}, {2, 1}}},
+        {"line through the closing sample", line(-2, 0, 5, 0), {{1, 0}, {3, 0}}},
+        {"circle through the closing sample", circle(3, 1, 1), {{3, 0}, {2, 1}}},
+        {"square touching at four samples", polygon({{1, -1}, {3, -1}, {3, 1}, {1, 1}}),
+         {{2, -1}, {3, 0}, {2, 1}, {1, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Point2D> found;
+        for (int k = 0; k < max_intersection_count(row.other, locus); ++k) {
+            FigureObject *p = crossing_number(row.other, locus, k);
+            if (is_object_defined(p)) found.push_back(at(p));
+        }
+        ASSERT_EQ(row.crossings.size(), found.size());
+        for (Point2D expected : row.crossings) {
+            int near = 0;
+            for (Point2D f : found) near += hypot(f.x - expected.x, f.y - expected.y) < 1e-9;
+            EXPECT_EQ(1, near) << expected.x << ", " << expected.y;
+        }
     }
 }
 

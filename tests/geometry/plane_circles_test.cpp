@@ -67,6 +67,53 @@ TEST(PlaneCircles, IntersectCirclesTangencyAndFailures) {
     EXPECT_EQ(-4, intersect_circles(&c1, 1, &c2, 1, &p1, &a11, &a12, &p2, &a21, nullptr));
 }
 
+// A tangent drawn through grid points, and a circle touching another, meet it
+// in the touching point although the radius (a square root) rounds: the
+// shortfall that rounding leaves is no gap. A real gap still misses.
+TEST(PlaneCircles, TangentsThatRoundingWouldMissStillTouch) {
+    struct Line {
+        Point2D centre, touch, p, q;
+    } lines[] = {
+        {{2, 0}, {-3, -6}, {15, -21}, {-9, -1}},
+        {{4, 0}, {-6, 2}, {-10, -18}, {-4, 12}},
+        {{-6, -4}, {-2, 6}, {-22, 14}, {8, 2}},
+    };
+    for (const Line &l : lines) {
+        SCOPED_TRACE(testing::Message() << "touching at (" << l.touch.x << ", " << l.touch.y << ")");
+        double r = hypot(l.touch.x - l.centre.x, l.touch.y - l.centre.y);
+        Point2D p1, p2;
+        double a1, a2, t1, t2;
+        ASSERT_EQ(1, intersect_line_circle(&l.p, &l.q, LINE_TYPE_LINE, &l.centre, r, &p1, &a1, &t1, &p2, &a2, &t2));
+        EXPECT_NEAR(l.touch.x, p1.x, 1e-9);
+        EXPECT_NEAR(l.touch.y, p1.y, 1e-9);
+    }
+    // Moved off by 1e-9 of the radius, the line misses.
+    Point2D centre = {0, 0}, p = {-5, 2 + 2e-9}, q = {5, 2 + 2e-9}, p1, p2;
+    double a1, a2, t1, t2;
+    EXPECT_EQ(0, intersect_line_circle(&p, &q, LINE_TYPE_LINE, &centre, 2, &p1, &a1, &t1, &p2, &a2, &t2));
+
+    // A circle and one twice its size about the point beyond the touching
+    // point, touching it from outside.
+    struct Pair {
+        Point2D c1, c2, touch;
+        double factor;   // the second radius is the first times this
+    } pairs[] = {
+        {{5, 6}, {-16, -21}, {-2, -3}, 2},
+        {{6, -1}, {-27, 8}, {-5, 2}, 2},
+        {{0, 3}, {-18, 0}, {-6, 2}, 2},
+    };
+    for (const Pair &pair : pairs) {
+        SCOPED_TRACE(testing::Message() << "circles touching at (" << pair.touch.x << ", " << pair.touch.y << ")");
+        double r1 = hypot(pair.touch.x - pair.c1.x, pair.touch.y - pair.c1.y);
+        double r2 = r1 * pair.factor;
+        Point2D q1, q2;
+        double b1, b2, b3, b4;
+        ASSERT_EQ(1, intersect_circles(&pair.c1, r1, &pair.c2, r2, &q1, &b1, &b2, &q2, &b3, &b4));
+        EXPECT_NEAR(pair.touch.x, q1.x, 1e-9);
+        EXPECT_NEAR(pair.touch.y, q1.y, 1e-9);
+    }
+}
+
 TEST(PlaneCircles, IntersectLineCircleKeepsSegmentRoots) {
     Point2D c = {0, 0}, p1, p2;
     double a1, t1, a2, t2;
