@@ -402,12 +402,26 @@ int unescape_action_argument(char **out, const char *text) {
 // ---------------------------------------------------------------------------
 // The calculator's result dragged out.
 
+// The text whose value the result row shows: an operator typed without
+// automatic evaluation shows the result of what precedes it, and waits for
+// its operand. A new text, or null when none is left.
+static char *query_shown_result_text(FigureObject *calculator) {
+    char *expression = nullptr;
+    if (!query_calculator_expression(calculator, &expression) || !expression) return nullptr;
+    size_t length = strlen(expression);
+    while (length > 0 && strchr("#*+-/", expression[length - 1])) --length;
+    expression[length] = '\0';
+    if (length > 0) return expression;
+    release_block(expression);
+    return nullptr;
+}
+
 FigureObject *create_calculator_result_of(ObjectList *list, FigureObject *calculator) {
     char *expression = nullptr;
     FigureObject *const *variables = nullptr;
     int count = 0;
     FigureObject *number = nullptr;
-    if (list && query_calculator_expression(calculator, &expression) && expression && expression[0] &&
+    if (list && (expression = query_shown_result_text(calculator)) &&
         query_calculator_variables(calculator, &variables, &count))
         number = create_calculator_result_number(list, count > 0 ? variables : nullptr, count, expression);
     release_block(expression);
@@ -428,7 +442,7 @@ int can_drop_calculator_result(Figure *figure, FigureObject *calculator, char **
     char *markup = nullptr, *result = nullptr, *expression = nullptr;
     int answer = 0;
     if (format_calculator_expression(&markup, calculator, &result) && markup && markup[0] && result && result[0] &&
-        query_calculator_expression(calculator, &expression) && expression && expression[0]) {
+        (expression = query_shown_result_text(calculator))) {
         const int before = figure->objects->count;
         FigureObject *number = create_calculator_result_of(figure->objects, calculator);
         if (number && figure->objects->count > before) {

@@ -675,3 +675,43 @@ TEST(CalculatorResultDrop, OnlyANewResultCanBeDraggedOut) {
     EXPECT_EQ(0, can_drop_calculator_result(figure, number, nullptr));
     free_figure(&figure);
 }
+
+// Without automatic evaluation an operator key shows the result of what
+// precedes it: that result is what a drag takes out, not the unfinished text.
+TEST(CalculatorResultDrop, AResultShownBeforeAPendingOperatorIsTheOneDraggedOut) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    FigureObject *calculator = get_or_create_calculator(figure->objects);
+    ASSERT_NE(nullptr, calculator);
+    CalculatorConfig config;
+    ASSERT_EQ(1, read_calculator_config(calculator, &config));
+    config.automatic_evaluation = 0;
+    ASSERT_EQ(1, store_calculator_config(calculator, &config));
+    FigureObject *a = create_free_number(figure->objects, 2);
+    ASSERT_NE(nullptr, a);
+    for (int code : {CALCULATOR_KEY_DIGIT_0 + 1, (int)CALCULATOR_KEY_PLUS})
+        ASSERT_EQ(1, apply_calculator_key(calculator, code, nullptr, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, a, 0));
+    for (int code : {(int)CALCULATOR_KEY_EQUALS, (int)CALCULATOR_KEY_MULTIPLY})
+        ASSERT_EQ(1, apply_calculator_key(calculator, code, nullptr, 0));
+    const CalculatorData *data = get_calculator_data(calculator);
+    ASSERT_STREQ("1+$a*", data->expression.data);
+    ASSERT_STREQ("3", data->result.data);
+
+    char *text = nullptr;
+    EXPECT_EQ(1, can_drop_calculator_result(figure, calculator, &text));
+    EXPECT_STREQ("1+$a", text);
+    release_block(text);
+    FigureObject *number = create_calculator_result_of(figure->objects, calculator);
+    ASSERT_NE(nullptr, number);
+    ASSERT_EQ(1, evaluate_object(number));
+    NumberValue value;
+    ASSERT_EQ(1, read_defined_number(number, &value));
+    EXPECT_EQ(3, value.value);
+    // It follows its number as the calculator did.
+    ASSERT_EQ(1, change_number_value(a, 5));
+    ASSERT_EQ(1, evaluate_object(number));
+    ASSERT_EQ(1, read_defined_number(number, &value));
+    EXPECT_EQ(6, value.value);
+    free_figure(&figure);
+}
