@@ -552,6 +552,31 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
     cursor.endEditBlock();
 }
 
+int documentPositionToCharacter(const RichText *text, int position) {
+    if (!text || position < 0) return -1;
+    const TextMap map = mapText(text->text, valueSpans(text));
+    // The forced breaks as richTextToDocument places them: one replaces the
+    // space before it; any other adds a paragraph break, which moves every
+    // later position one on.
+    std::vector<int> breaks;
+    for (const TextRun *run : runsOf(text, RUN_KEY_WRAP)) breaks.push_back(docPosition(map, run->start));
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    int unshifted = position;
+    for (int at : breaks) {
+        if (at > 0 && map.text.at(at - 1) == QLatin1Char(' ')) continue;
+        const int added = at + (position - unshifted);
+        if (position < added) break;
+        if (position == added) return -1;
+        --unshifted;
+    }
+    // The first character at that position: a value's later characters and
+    // a CR LF pair's LF share their first one's.
+    const auto found = std::lower_bound(map.position.begin(), map.position.end() - 1, unshifted);
+    if (found == map.position.end() - 1 || *found != unshifted) return -1;
+    return int(found - map.position.begin());
+}
+
 void documentToRichText(QTextDocument *document, RichText *text) {
     if (!document || !text) return;
     DocumentReader reader(document);

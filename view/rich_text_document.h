@@ -34,6 +34,12 @@ void richTextToDocument(QTextDocument *document, const RichText *text, bool forE
 // width become forced breaks.
 void documentToRichText(QTextDocument *document, RichText *text);
 
+// The character of the text at a position of the document that
+// richTextToDocument (not for editing) builds from it; -1 for a position that
+// holds none of the text's characters (a paragraph break added for a forced
+// break that did not follow a space, or the document's end).
+int documentPositionToCharacter(const RichText *text, int position);
+
 // The text an embedded value's character format shows (its number as the
 // text displays it); empty for a format that holds no value record.
 QString embeddedValueText(const QTextFormat &format);

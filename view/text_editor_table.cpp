@@ -155,23 +155,10 @@ int hitTestRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, 
     QTextDocument *scratch = table->scratch;
     scratch->setTextWidth(rect->width);
     richTextToDocument(scratch, text, false);
-    int index = scratch->documentLayout()->hitTest(QPointF(point->x, point->y), Qt::ExactHit);
-    if (index < 0) return -1;
-    // The conversion made each forced break a paragraph break: in the place
-    // of the space before it, or as a character of its own. Those added
-    // characters are not the text's.
-    const QVector<uint> characters = QString::fromUtf8(get_rich_text_string(text)).toUcs4();
-    QVector<int> breaks;
-    for (const TextRun *run = text->runs; run; run = run->next)
-        if (run->key && std::strcmp(run->key, runKey(RUN_KEY_WRAP)) == 0) breaks.append(run->start);
-    for (int i = 0; i < index; ++i) {
-        for (int start : breaks) {
-            if (start != i) continue;
-            const bool afterSpace = i > 0 && i - 1 < characters.size() && characters[i - 1] == ' ';
-            if (!afterSpace) --index;
-        }
-    }
-    return index;
+    const int index = scratch->documentLayout()->hitTest(QPointF(point->x, point->y), Qt::ExactHit);
+    // Document positions are not the text's characters: a character beyond
+    // U+FFFF takes two, a CR LF pair one, and a forced break may add one.
+    return index < 0 ? -1 : documentPositionToCharacter(text, index);
 }
 
 // ---------------------------------------------------------------------------

@@ -123,6 +123,19 @@ int is_text_editing(Figure *figure) { return figure && figure->edited_text ? 1 :
 
 FigureObject *get_edited_text_object(Figure *figure) { return figure ? figure->edited_text : nullptr; }
 
+// 0 for a markup the parser refuses. Such a text shows nothing; an edit of it
+// would open empty and, once closed, store its emptiness over the markup and
+// delete the text with it.
+static int is_text_markup_readable(FigureObject *text) {
+    const TextData *data = get_text_data(text);
+    if (!data || !data->markup || !*data->markup) return 1;
+    RichText probe;
+    zero_block(sizeof probe, &probe);
+    const int readable = parse_rich_text_markup(&probe, data->markup);
+    clear_rich_text(&probe);
+    return readable;
+}
+
 int begin_text_edit(Figure *figure, FigureObject *text) {
     if (!figure || !figure->objects || !text || !get_text_data(text)) return 0;
     // Ending the running edit may delete the text asked for (clicked again
@@ -133,6 +146,7 @@ int begin_text_edit(Figure *figure, FigureObject *text) {
     text = find_object_by_id(figure->objects, id);
     if (!text || !get_text_data(text)) return 0;
     if (is_edit_lock_active(figure) && is_object_edit_locked(figure, text)) return 0;
+    if (!is_text_markup_readable(text)) return 0;
     set_object_selected(figure, text, 0);
     if (figure->callbacks.notices.text_edit_begins) figure->callbacks.notices.text_edit_begins(figure);
     figure->edited_text = text;

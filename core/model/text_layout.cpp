@@ -531,8 +531,9 @@ int open_text_editor_on_object(Figure *figure, FigureObject *text_object) {
     RichText *text = get_cached_rich_text(figure, text_object);
     ObjectRuntimeState *state = text_object->runtime;
     if (!text) {
-        // No markup yet: the editor starts from an empty text. A text whose
-        // markup could not even be read is not opened empty.
+        // No markup yet: the editor starts from an empty text. (A markup
+        // that cannot be read gives an empty text, not none: begin_text_edit
+        // refuses such a text before it comes here.)
         const char *markup = get_text_data(text_object)->markup;
         if (markup && *markup) return 0;
         text = create_rich_text();
@@ -596,12 +597,32 @@ static void read_typed_value(const char *typed, FigureObject *number, NumberValu
     calc_free_expression(&expression);
 }
 
+// 1 when the edited text is the one the editor was given: the number as the
+// text shows it, made from the stored markup as take_number_digits makes it.
+static int is_shown_number_text(FigureObject *text_object, const char *edited) {
+    const char *markup = get_text_data(text_object)->markup;
+    RichText *stored = create_rich_text();
+    RichText *digits = nullptr;
+    if (stored && parse_rich_text_markup(stored, markup) && refresh_rich_text_values(text_object, stored))
+        digits = copy_rich_text_with_values(stored);
+    const char *shown = digits ? get_rich_text_string(digits) : nullptr;
+    const int same = shown && edited && strcmp(shown, edited) == 0;
+    free_rich_text(digits);
+    free_rich_text(stored);
+    return same;
+}
+
 // The edited text of a number display becomes "-" referencing the number;
-// 0 when the number is not linked from the text.
+// 0 when the number is not linked from the text. A text given back as it was
+// shown leaves the number alone: what the label shows may stand for more
+// than it says (a big-scalar text, digits cut to the decimals shown), and
+// reading it back would make the number indeterminate or round it.
 static int store_typed_number(RichText *edited, FigureObject *text_object, FigureObject *number) {
-    NumberValue value;
-    read_typed_value(get_rich_text_string(edited), number, &value);
-    change_number_record(number, &value);
+    if (!is_shown_number_text(text_object, get_rich_text_string(edited))) {
+        NumberValue value;
+        read_typed_value(get_rich_text_string(edited), number, &value);
+        change_number_record(number, &value);
+    }
     int slot = 0;
     if (!get_link_slot(text_object, number, &slot)) return 0;
     return replace_rich_text_range(edited, 0, count_utf8_chars(edited->text), "-") &&

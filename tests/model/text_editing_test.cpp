@@ -231,6 +231,32 @@ TEST_F(TextEditing, BeginningAgainOnAnEmptiedTextIsRefused) {
     EXPECT_EQ(get_edited_text_object(figure), zone);
 }
 
+TEST_F(TextEditing, TextsWhoseMarkupCannotBeReadAreNotOpened) {
+    // Such a text shows nothing: an edit would open empty, and closing it
+    // would store its emptiness over the markup and delete the text.
+    const char *const damaged[] = {
+        "<FONT face=\"Arial\" size=\"18\">broken <B tag",
+        "<FONT face=\"Arial\" size=\"18\">AT&T</FONT>",
+        "<FONT size=\"18\" face=\"Arial\">order</FONT>",
+    };
+    int id = 20;
+    for (const char *markup : damaged) {
+        SCOPED_TRACE(markup);
+        FigureObject *t = text(KIND_TEXT_FREE, id, markup);
+        EXPECT_EQ(begin_text_edit(figure, t), 0);
+        EXPECT_FALSE(is_text_editing(figure));
+        editor.edited = "";
+        commit_text_edit(figure);
+        end_text_edit(figure);
+        ASSERT_EQ(find(id), t) << "the text is still there";
+        EXPECT_STREQ(get_text_data(t)->markup, markup) << "and holds what it held";
+        ++id;
+    }
+    // An empty markup is no damage: a new text starts so.
+    FigureObject *fresh = text(KIND_TEXT_FREE, id, "");
+    EXPECT_EQ(begin_text_edit(figure, fresh), 1);
+}
+
 TEST_F(TextEditing, ReferencesGoOnlyIntoTextsThatTakeThem) {
     FigureObject *n = number(2);
     FigureObject *p = with_id(make_test_point(figure->objects, 0, 0), 3);

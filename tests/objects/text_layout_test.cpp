@@ -813,6 +813,51 @@ TEST_F(TextLayoutTest, EditingAShownNumberStoresTheValueTyped) {
     }
 }
 
+TEST_F(TextLayoutTest, ANumberEditClosedAsItWasShownKeepsTheNumber) {
+    // The editor shows the number as its label does; a text given back as it
+    // was shown is no value typed, and the number keeps what it held.
+    struct Case {
+        const char *name;
+        double value;
+        int state;
+    } cases[] = {
+        {"beyond the big-scalar bound", 20000000, NUMBER_DEFINED},
+        {"more digits than shown", 1.0 / 3, NUMBER_DEFINED},
+        {"negative and big", -123456789.5, NUMBER_DEFINED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *number = make(KIND_NUMBER_FREE);
+        NumberValue v = {c.value, c.state, UNIT_CLASS_LENGTH_TIME, 1, 0, 0, 0};
+        store_free_number_value(number, &v);
+        FigureObject *glued = make_text(KIND_TEXT_GLUE, "", 1, 2, 3, 1, {number});
+        int slot = link(glued, number);
+        const std::string markup = "<REF ref=\"" + std::to_string(slot) + "\">-</REF>";
+        ASSERT_EQ(1, change_text_content(glued, markup.c_str()));
+        figure->edited_text = glued;
+        host.calls.clear();
+        ASSERT_EQ(1, open_text_editor_on_object(figure, glued));
+        std::vector<FakeTextCall> begins = fake_calls(host, "begin");
+        ASSERT_EQ(1u, begins.size());
+        host.stored_markup = begins[0].text;
+        ASSERT_EQ(1, read_back_text_editor(figure, glued));
+        const NumberValue *stored = get_number_data(number);
+        EXPECT_EQ(c.state, stored->state) << "shown as " << begins[0].text;
+        EXPECT_EQ(c.value, stored->value) << "shown as " << begins[0].text;
+        EXPECT_EQ(1, stored->cm_power);
+        EXPECT_EQ(markup, markup_of(glued)) << "the label is the reference again";
+        // Typed anew, the same number goes in as typed.
+        figure->edited_text = glued;
+        ASSERT_EQ(1, open_text_editor_on_object(figure, glued));
+        host.stored_markup = "12";
+        ASSERT_EQ(1, read_back_text_editor(figure, glued));
+        EXPECT_EQ(12, get_number_data(number)->value);
+        int empty = -1;
+        close_text_editor(glued, &empty, figure);
+        figure->edited_text = nullptr;
+    }
+}
+
 TEST_F(TextLayoutTest, EditingAShownExpressionStoresItsFormula) {
     FigureObject *expression = make(KIND_EXPRESSION);
     ASSERT_EQ(1, store_expression_text(expression, "a+b"));

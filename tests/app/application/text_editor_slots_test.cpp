@@ -144,6 +144,11 @@ TEST(TextEditorSlots, HitTestsMapForcedBreaksBack) {
         {"break after a space", "abcd efgh", 5, 6, 1, 1},
         {"break after a letter", "abcdefgh", 4, 5, 1, 1},
         {"break at character 0", "abcd", 0, 2, 1, 2},
+        // U+1D465, a mathematical italic x: one character, two document
+        // positions.
+        {"a character beyond U+FFFF before", "\xF0\x9D\x91\xA5 efgh", -1, 3, 0, 4},
+        {"beyond U+FFFF, then a break after a letter", "\xF0\x9D\x91\xA5" "abcd", 3, 4, 1, 1},
+        {"a CR LF pair is one paragraph break", "ab\r\ncd", -1, 5, 1, 1},
     };
     for (const Case &c : cases) {
         Text text(c.markup);
