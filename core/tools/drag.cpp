@@ -1282,11 +1282,35 @@ static int resize_container(Figure *figure, FigureObject *container, const Point
     return 1;
 }
 
+// The unit direction, across the hinge axis a from its start, in which the
+// folded face reaches out; 0 when its corners give none.
+static int net_face_reach(FigureObject *net, int id, const Point3D &start, const Point3D &a, Point3D *out) {
+    Point3D normal;
+    Point3D *corners = nullptr;
+    int count = 0, convex = 0;
+    double farthest = 0.0;
+    if (read_net_face(net, &normal, id, &count, &corners, &convex)) {
+        for (int i = 0; i < count; ++i) {
+            Point3D r = across_axis(sub3(corners[i], start), a);
+            double length = sqrt(dot3(r, r));
+            if (length > farthest) {
+                farthest = length;
+                *out = Point3D{r.x / length, r.y / length, r.z / length};
+            }
+        }
+    }
+    release_block(corners);
+    return farthest > 1e-9;
+}
+
 // The point of the pointer's ray that the grabbed point of a net face can
-// reach turning about its hinge: the first meeting of the ray with the
-// circle the grabbed point sweeps, else the point of the ray nearest the
-// hinge. Turning toward the ray's near end instead would leave the face
-// seen edge on, and seen from the top always upright.
+// reach turning about its hinge: where the ray meets the circle the grabbed
+// point sweeps, else the point of the ray nearest the hinge. Turning toward
+// the ray's near end instead would leave the face seen edge on, and seen
+// from the top always upright. Seen slanting, the ray meets the circle on
+// both sides of the face's way round; of the two the one next to where the
+// grabbed point is now is taken (the first when the face gives no
+// direction), so the face never jumps to the other at a small move.
 static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     const Point3D &n = figure->last_ray_near;
     Point3D end, start, normal;
@@ -1304,8 +1328,16 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     double qb = dot3(w, d);
     double qc = dot3(w, w) - radius * radius;
     double disc = qb * qb - qa * qc;
-    double t = radius > 0.0 && disc >= 0.0 ? (-qb - sqrt(disc)) / qa : -qb / qa;
-    return along3(n, ray, t);
+    if (!(radius > 0.0 && disc >= 0.0)) return along3(n, ray, -qb / qa);
+    double first = (-qb - sqrt(disc)) / qa, second = (-qb + sqrt(disc)) / qa;
+    Point3D reach;
+    if (net_face_reach(net, id, start, a, &reach)) {
+        const Point3D grabbed = along3(Point3D{0.0, 0.0, 0.0}, reach, radius);
+        const Point3D at_first = sub3(along3(w, d, first), grabbed);
+        const Point3D at_second = sub3(along3(w, d, second), grabbed);
+        if (dot3(at_second, at_second) < dot3(at_first, at_first)) first = second;
+    }
+    return along3(n, ray, first);
 }
 
 // A face of a free net turns about its hinge toward the pointer's ray in the
