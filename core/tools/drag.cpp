@@ -1345,6 +1345,9 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
 // again.
 static int fold_net(Figure *figure, FigureObject *net, int modifiers) {
     int id = figure->drag.widget_index;
+    // The last move left the face unfolded until the net is evaluated again,
+    // which the view's drawing may not have done yet: the face is read folded.
+    evaluate_object(net);
     Point3D target = figure->view_3d ? net_fold_target(figure, net, id) : figure->last_ray_near;
     int result = figure->view_3d ? fold_net_face_toward(net, id, &target) : reglue_net_faces(net);
     if (result != 1) return 0;

@@ -876,11 +876,11 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromASlantedViewTurnsWithoutJumping) {
     ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
     EXPECT_NEAR(start, angle, 0.15);
     // Toward the page point of the face lying flat, x = 3.5, it lowers step
-    // by step, never turning over.
+    // by step, never turning over; every move counts, also when the view has
+    // not drawn (and so evaluated) the net since the last one.
     double last = angle;
     for (double x = under - 0.1; x >= 3.5 - 1e-9; x -= 0.05) {
         SCOPED_TRACE(x);
-        evaluate_object(net);  // as the view's drawing does between moves
         move(x, 1);
         ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
         EXPECT_LE(angle, last + 1e-9);
