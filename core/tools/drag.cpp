@@ -1309,8 +1309,8 @@ static int net_face_reach(FigureObject *net, int id, const Point3D &start, const
 // the ray's near end instead would leave the face seen edge on, and seen
 // from the top always upright. Seen slanting, the ray meets the circle on
 // both sides of the face's way round; of the two the one next to where the
-// grabbed point is now is taken (the first when the face gives no
-// direction), so the face never jumps to the other at a small move.
+// grabbed point is now is taken (the nearer to the eye when the face gives
+// no direction), so the face never jumps to the other at a small move.
 static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     const Point3D &n = figure->last_ray_near;
     Point3D end, start, normal;
@@ -1335,7 +1335,9 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
         const Point3D grabbed = along3(Point3D{0.0, 0.0, 0.0}, reach, radius);
         const Point3D at_first = sub3(along3(w, d, first), grabbed);
         const Point3D at_second = sub3(along3(w, d, second), grabbed);
-        if (dot3(at_second, at_second) < dot3(at_first, at_first)) first = second;
+        // Where both are as near (the pointer back from the edge of the
+        // face's reach), the one nearer the eye.
+        if (dot3(at_second, at_second) < dot3(at_first, at_first) - 1e-9 * radius * radius) first = second;
     }
     return along3(n, ray, first);
 }
