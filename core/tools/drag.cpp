@@ -57,6 +57,11 @@ static const double CONSTRAINT_CROSS = 0.01;
 // A point in a region that reaches less than this share of the asked squared
 // step stops at the border: the step is cancelled rather than slid along it.
 static const double POINT_IN_REACH = 0.99;
+// Of the two places on the pointer's ray that a folding net face can take,
+// the one nearer the eye wins unless the other is nearer to where the face
+// is by more than this share of the squared reach: rounding alone never
+// turns the face over.
+static const double FOLD_TIE_SHARE = 1e-9;
 
 // ---------------------------------------------------------------------------
 // Drag sets (their own operations are in drag_sets.h).
@@ -1300,7 +1305,7 @@ static int net_face_reach(FigureObject *net, int id, const Point3D &start, const
         }
     }
     release_block(corners);
-    return farthest > 1e-9;
+    return farthest > 0.0;
 }
 
 // The point of the pointer's ray that the grabbed point of a net face can
@@ -1337,7 +1342,8 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
         const Point3D at_second = sub3(along3(w, d, second), grabbed);
         // Where both are as near (the pointer back from the edge of the
         // face's reach), the one nearer the eye.
-        if (dot3(at_second, at_second) < dot3(at_first, at_first) - 1e-9 * radius * radius) first = second;
+        if (dot3(at_second, at_second) < dot3(at_first, at_first) - FOLD_TIE_SHARE * radius * radius)
+            first = second;
     }
     return along3(n, ray, first);
 }
