@@ -638,6 +638,11 @@ static int shift_mcq(FigureObject *object, double dx, double dy) {
     shift_point(&get_mcq_data(object)->position, dx, dy);
     return 1;
 }
+// A free net moves its faces and hinges; its folds stay as they are.
+static int shift_free_net(FigureObject *object, double dx, double dy) {
+    Point2D by = {dx, dy};
+    return translate_net(object, &by);
+}
 
 // The statement builders: the builders in the slot's argument order. The
 // statement's shape fixes the parent count; an index out of the parent's
@@ -804,7 +809,7 @@ static constexpr HabitsLine kKindHabits[] = {
     HABITS(KIND_CIRCLESECTOR_BY_A_CIRCLE_A_POINT_AND_A_NUMBER, KEYWORD("create_circlesector_ccptnb", "k52"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_sector_by_point_and_number),
     HABITS(KIND_CIRCLESECTOR_BUILT,                            NO_KEYWORD, 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
     HABITS(KIND_GROUP,                                         KEYWORD("create_group", "k40"), 0, KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
-    HABITS(KIND_NET_FREE,                                      KEYWORD("create_freenet", "k42"), HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
+    HABITS(KIND_NET_FREE,                                      KEYWORD("create_freenet", "k42"), HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_free_net, store_number_nothing, build_nothing),
     HABITS(KIND_CONTAINER,                                     KEYWORD("create_container", "k41"), HB(MOVE_LOCKED_AT_CREATION) | HB(EDIT_LOCKED_AT_CREATION) | HB(CHOSEN_AS_MOVABLE) | HB(MOVES_ITSELF), KIND_FRAME_HANGING, shift_container, store_number_nothing, build_nothing),
     HABITS(KIND_CALCULATOR,                                    KEYWORD("create_calculator", "k53"), HB(SCREEN_ALIGNED) | HB(OWN_COMMAND) | HB(MOVES_ITSELF), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),
     HABITS(KIND_ACTION,                                        KEYWORD("create_action", "k54"), HB(OWN_COMMAND), KIND_FRAME_NONE, shift_nothing, store_number_nothing, build_nothing),

@@ -754,7 +754,9 @@ int draw_gl_sphere_mesh(int level, const DrawStyle *style, double x, double y, d
             v[3 * k + 1] = y + radius * n[3 * k + 1];
             v[3 * k + 2] = z + radius * n[3 * k + 2];
         }
-        queue_transparent_triangle(n, v, v + 3, v + 6, n + 3, n + 6, style, GROUP_SIDES);
+        // The mesh runs counter-clockwise about the outward normal; the queue
+        // takes front faces the other way round (as solid_triangle hands them).
+        queue_transparent_triangle(n, v, v + 6, v + 3, n + 6, n + 3, style, GROUP_SIDES);
     }
     return 1;
 }

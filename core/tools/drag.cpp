@@ -57,6 +57,11 @@ static const double CONSTRAINT_CROSS = 0.01;
 // A point in a region that reaches less than this share of the asked squared
 // step stops at the border: the step is cancelled rather than slid along it.
 static const double POINT_IN_REACH = 0.99;
+// Of the two places on the pointer's ray that a folding net face can take,
+// the one nearer the eye wins unless the other is nearer to where the face
+// is by more than this share of the squared reach: rounding alone never
+// turns the face over.
+static const double FOLD_TIE_SHARE = 1e-9;
 
 // ---------------------------------------------------------------------------
 // Drag sets (their own operations are in drag_sets.h).
@@ -1282,11 +1287,35 @@ static int resize_container(Figure *figure, FigureObject *container, const Point
     return 1;
 }
 
+// The unit direction, across the hinge axis a from its start, in which the
+// folded face reaches out; 0 when its corners give none.
+static int net_face_reach(FigureObject *net, int id, const Point3D &start, const Point3D &a, Point3D *out) {
+    Point3D normal;
+    Point3D *corners = nullptr;
+    int count = 0, convex = 0;
+    double farthest = 0.0;
+    if (read_net_face(net, &normal, id, &count, &corners, &convex)) {
+        for (int i = 0; i < count; ++i) {
+            Point3D r = across_axis(sub3(corners[i], start), a);
+            double length = sqrt(dot3(r, r));
+            if (length > farthest) {
+                farthest = length;
+                *out = Point3D{r.x / length, r.y / length, r.z / length};
+            }
+        }
+    }
+    release_block(corners);
+    return farthest > 0.0;
+}
+
 // The point of the pointer's ray that the grabbed point of a net face can
-// reach turning about its hinge: the first meeting of the ray with the
-// circle the grabbed point sweeps, else the point of the ray nearest the
-// hinge. Turning toward the ray's near end instead would leave the face
-// seen edge on, and seen from the top always upright.
+// reach turning about its hinge: where the ray meets the circle the grabbed
+// point sweeps, else the point of the ray nearest the hinge. Turning toward
+// the ray's near end instead would leave the face seen edge on, and seen
+// from the top always upright. Seen slanting, the ray meets the circle on
+// both sides of the face's way round; of the two the one next to where the
+// grabbed point is now is taken (the nearer to the eye when the face gives
+// no direction), so the face never jumps to the other at a small move.
 static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     const Point3D &n = figure->last_ray_near;
     Point3D end, start, normal;
@@ -1304,8 +1333,19 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
     double qb = dot3(w, d);
     double qc = dot3(w, w) - radius * radius;
     double disc = qb * qb - qa * qc;
-    double t = radius > 0.0 && disc >= 0.0 ? (-qb - sqrt(disc)) / qa : -qb / qa;
-    return along3(n, ray, t);
+    if (!(radius > 0.0 && disc >= 0.0)) return along3(n, ray, -qb / qa);
+    double first = (-qb - sqrt(disc)) / qa, second = (-qb + sqrt(disc)) / qa;
+    Point3D reach;
+    if (net_face_reach(net, id, start, a, &reach)) {
+        const Point3D grabbed = along3(Point3D{0.0, 0.0, 0.0}, reach, radius);
+        const Point3D at_first = sub3(along3(w, d, first), grabbed);
+        const Point3D at_second = sub3(along3(w, d, second), grabbed);
+        // Where both are as near (the pointer back from the edge of the
+        // face's reach), the one nearer the eye.
+        if (dot3(at_second, at_second) < dot3(at_first, at_first) - FOLD_TIE_SHARE * radius * radius)
+            first = second;
+    }
+    return along3(n, ray, first);
 }
 
 // A face of a free net turns about its hinge toward the pointer's ray in the
@@ -1313,6 +1353,9 @@ static Point3D net_fold_target(Figure *figure, FigureObject *net, int id) {
 // again.
 static int fold_net(Figure *figure, FigureObject *net, int modifiers) {
     int id = figure->drag.widget_index;
+    // The last move left the face unfolded until the net is evaluated again,
+    // which the view's drawing may not have done yet: the face is read folded.
+    evaluate_object(net);
     Point3D target = figure->view_3d ? net_fold_target(figure, net, id) : figure->last_ray_near;
     int result = figure->view_3d ? fold_net_face_toward(net, id, &target) : reglue_net_faces(net);
     if (result != 1) return 0;

@@ -5,6 +5,7 @@
 #include "core/document/view_text.h"
 #include "core/geometry/family_payloads.h"
 #include "core/geometry/intersection_points.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
@@ -673,6 +674,46 @@ TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
     EXPECT_EQ(5.5, static_cast<FreeMediaData *>(get_object_payload(media))->centre.x);
     // A text glued at its carrier follows the carrier, not the offset.
     EXPECT_EQ(7, get_text_data(f.list()->last)->position.x);
+}
+
+// A pasted free net lands beside its original with the same offset as the
+// points and texts pasted with it, its faces folded as they were; read as a
+// file it stays where it was written.
+TEST(FigureTextReader, PasteMovesAFreeNetWithItsFoldsKept) {
+    const std::string text =
+        "<de_figure>k34(1,1,2,1,1,\"t\");"
+        "k42(2,\"node(1,3,(0,0),(2,0),(0,1.5));node(2,3,(2,0),(2,1.5),(0,1.5));"
+        "link(2,1,0.5,(2,0),(0,1.5));\");</de_figure>";
+    for (int pasted = 0; pasted <= 1; ++pasted) {
+        SCOPED_TRACE(pasted);
+        OwnedFigure f;
+        PasteOptions options = half_unit_paste(pasted);
+        ASSERT_EQ(1, read_text(f.figure, text, &options));
+        FigureObject *label = f.list()->first;
+        FigureObject *net = label->next;
+        ASSERT_EQ(KIND_NET_FREE, net->kind);
+        const double dx = get_text_data(label)->position.x - 1, dy = get_text_data(label)->position.y - 2;
+        EXPECT_EQ(0.5 * pasted, dx);
+        ASSERT_EQ(1, evaluate_object(net));
+        const NetGraph *graph = *get_net_data(net);
+        ASSERT_EQ(2, graph->face_count);
+        const Point2D written[2][3] = {{{0, 0}, {2, 0}, {0, 1.5}}, {{2, 0}, {2, 1.5}, {0, 1.5}}};
+        for (int i = 0; i < 2; ++i) {
+            const NetFace *face = graph->faces[i];
+            ASSERT_EQ(3, face->vertex3_count);
+            for (int v = 0; v < 3; ++v) {
+                EXPECT_DOUBLE_EQ(written[i][v].x + dx, face->outline.vertices[v].x);
+                EXPECT_DOUBLE_EQ(written[i][v].y + dy, face->outline.vertices[v].y);
+            }
+        }
+        // The root lies on the page where its outline is; the hinge keeps its angle.
+        EXPECT_DOUBLE_EQ(dx, graph->faces[0]->vertices3[0].x);
+        EXPECT_DOUBLE_EQ(0, graph->faces[0]->vertices3[0].z);
+        double angle = 0;
+        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, 2));
+        EXPECT_EQ(0.5, angle);
+        EXPECT_GT(graph->faces[1]->vertices3[1].z, 0.1);
+    }
 }
 
 // Buttons read back where they were written and as large, also once they are

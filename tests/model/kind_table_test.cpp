@@ -677,7 +677,7 @@ TEST(KindTableTest, RowHabitsGiveWhatTheSwitchesGave) {
         {KIND_POLYHEDRON_REGULAR_BY_TWO_POINTS, "create_reg_polyhedron_2pts", "kz2", nullptr, 0, KIND_FRAME_NONE,
          false, false, false},
         {KIND_FACET_OF_NET, "create_facet_net", "k47", nullptr, 0, KIND_FRAME_NONE, false, false, true},
-        {KIND_NET_FREE, "create_freenet", "k42", nullptr, moves, KIND_FRAME_NONE, false, false, false},
+        {KIND_NET_FREE, "create_freenet", "k42", nullptr, moves, KIND_FRAME_NONE, true, false, false},
         {KIND_CONTAINER, "create_container", "k41", nullptr, locked | chosen | moves, KIND_FRAME_HANGING, true, false,
          false},
         {KIND_CALCULATOR, "create_calculator", "k53", nullptr, screen | own | moves, KIND_FRAME_NONE, false, false,

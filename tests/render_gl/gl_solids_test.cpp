@@ -111,6 +111,26 @@ TEST_F(GlSolids, CubesAreLitTranslucentRingedOrFaint) {
     EXPECT_LT(ghost.red(), 255);
 }
 
+// A translucent sphere is lit from outside like any other translucent solid:
+// seen from above, its top is the lit colour blended with the sheet, lighter
+// than the opaque lit colour as the cap of a translucent cylinder is, not
+// the dark of a sphere lit from inside.
+TEST_F(GlSolids, TranslucentSphereIsLitFromOutside) {
+    const DrawStyle glass = solid(0.2, 0.4, 0.6, 0.5);
+    QImage image = passes([&] {
+        gl_draw_sphere(300, 300, 100, &glass);
+        gl_draw_cylinder(600, 300, 50, 100, &glass);
+    });
+    snapshot(image, "translucent_sphere");
+    const QColor opaque = lit(0.2, 0.4, 0.6);
+    for (QColor c : {image.pixelColor(pixel(600, 300)), image.pixelColor(pixel(300, 300))}) {
+        EXPECT_GT(c.red(), opaque.red() + 30);
+        EXPECT_GT(c.green(), opaque.green() + 30);
+        EXPECT_GT(c.blue(), c.red());
+        EXPECT_LT(c.red(), 250);
+    }
+}
+
 // Seen from low down, the depth offset raises a cylinder's top; a cone keeps
 // its height. Two stacked opaque tangram blocks: the one with the larger
 // depth offset shows where they overlap, whatever the drawing order.

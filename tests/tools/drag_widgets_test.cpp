@@ -847,5 +847,65 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
     }
 }
 
+
+// The view's ray through a pixel, seen slanting from the left: down and to
+// +x at 45 degrees through the page point.
+int ray_from_the_left(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
+    double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
+    double cy = (figure->origin_y - y) / (figure->zoom * figure->pixels_per_cm_y);
+    *near_point = Point3D{cx - 10, cy, 10};
+    *far_point = Point3D{cx + 10, cy, -10};
+    return 1;
+}
+
+// Seen slanting, a ray through the pressed point of a face meets the circle
+// that point sweeps twice. The face keeps to the meeting next to where it is,
+// so that it does not jump to the other one at the first move, and it lies
+// down smoothly as the pointer moves out.
+TEST_F(WidgetDragTest, ANetFaceFoldedFromASlantedViewTurnsWithoutJumping) {
+    figure->view_3d = 1;
+    figure->callbacks.services.screen_to_space = ray_from_the_left;
+    FigureObject *net = keep(create_net(list));
+    std::vector<FigureObject *> facets;
+    int child = -1;
+    for (double x0 : {0.0, 2.0}) {
+        FigureObject *c[4] = {point(x0, 0), point(x0 + 2, 0), point(x0 + 2, 2), point(x0, 2)};
+        FigureObject *square = keep(create_polygon(list, c, 4));
+        int id = -1;
+        ASSERT_EQ(1, attach_polygon_to_net(net, square, &id));
+        facets.push_back(keep(create_net_facet(list, net, id)));
+        child = id;
+    }
+    // The hinge is x = 2; the face stands at 30 degrees. Its point 1.5 out
+    // lies under the page point x = 2 + 1.5 (cos 30 + sin 30).
+    const double start = M_PI / 6;
+    ASSERT_EQ(1, store_net_hinge_angle(start, net, child));
+    invalidate_dependants(net);
+    evaluate_object(net);
+    for (FigureObject *facet : facets) evaluate_object(facet);
+    const double under = 2 + 1.5 * (cos(start) + sin(start));
+    press({under, 1});
+    ASSERT_EQ(WIDGET_NET_FOLD, figure->drag.widget_part);
+    double angle = 0;
+    // A pixel away the face has hardly turned.
+    move(under - 0.05, 1);
+    ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
+    EXPECT_NEAR(start, angle, 0.15);
+    // Toward the page point of the face lying flat, x = 3.5, it lowers step
+    // by step, never turning over; every move counts, also when the view has
+    // not drawn (and so evaluated) the net since the last one.
+    double last = angle;
+    for (double x = under - 0.1; x >= 3.5 - 1e-9; x -= 0.05) {
+        SCOPED_TRACE(x);
+        move(x, 1);
+        ASSERT_EQ(1, read_net_hinge_angle(net, &angle, child));
+        EXPECT_LE(angle, last + 1e-9);
+        EXPECT_GT(angle, -0.1);
+        last = angle;
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(0, last, 0.1);
+}
+
 }  // namespace
 
