@@ -374,6 +374,8 @@ void MainWindow::onDocumentChanged() {
             statusBar()->clearMessage();
     }
     handler->updateActions();
+    // Their shortcuts obey these states between two showings of their menu.
+    if (movePreviousAction) updatePageActions();
 }
 
 void MainWindow::onToolbarChanged() {

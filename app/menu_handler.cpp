@@ -372,6 +372,19 @@ void MenuHandler::updateActions() {
         }
     }
     pasteDynamicAction->setVisible(pasteDynamicAction->isEnabled());
+    updateShortcutStates();
+}
+
+// A menu sets its entries' states when it opens, and a shortcut obeys the
+// state its entry was left in: without this, a shortcut would act on what the
+// page was when its menu last opened (Ctrl+Left dead once the arrangement
+// menu had been looked at with nothing selected, Ctrl+Home turning a view
+// locked since).
+void MenuHandler::updateShortcutStates() {
+    if (!withDocument()) return;
+    if (alignmentMenu) aboutToShowArrangementMenu();
+    viewFromTopAction->setEnabled(!document->isElevationLocked() && !document->isAzimuthLocked());
+    openAction->setEnabled(!(document->isChooseTool() && document->isUntitled()));
 }
 
 void MenuHandler::aboutToShowPageMenu() {
@@ -652,11 +665,15 @@ void MenuHandler::selectAll() {
 // Page commands.
 
 void MenuHandler::lockElevation(bool checked) {
-    if (document) document->setElevationLocked(checked);
+    if (!document) return;
+    document->setElevationLocked(checked);
+    updateShortcutStates();
 }
 
 void MenuHandler::lockAzimuth(bool checked) {
-    if (document) document->setAzimuthLocked(checked);
+    if (!document) return;
+    document->setAzimuthLocked(checked);
+    updateShortcutStates();
 }
 
 void MenuHandler::backgroundDisplay(bool checked) {
@@ -683,7 +700,9 @@ void MenuHandler::resetOrientation(bool state) {
 }
 
 void MenuHandler::viewFromTop() {
-    if (window) window->viewFromTop();
+    // A view the author locked is not turned, as the page menu says.
+    if (!window || (document && (document->isElevationLocked() || document->isAzimuthLocked()))) return;
+    window->viewFromTop();
 }
 
 void MenuHandler::openPageActionDialog(const QString &script) {

@@ -81,6 +81,8 @@ public Q_SLOTS:
 private:
     QAction *makeAction(const QString &key, const QString &text);
     bool withDocument() const { return window && document; }
+    // The states that the shortcuts of closed menus obey.
+    void updateShortcutStates();
     void afterCoreEdit();
     void openPageActionDialog(const QString &script);
     DocumentPropertiesDialog *openPropertiesDialog();

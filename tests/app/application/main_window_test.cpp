@@ -34,6 +34,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
+#include "core/model/selection_arrangement.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -512,6 +513,70 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
                 << cases[i].key;
         qDeleteAll(spies);
     }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A menu shown once must not leave its shortcuts on the state it showed:
+// the keys work on what the page is when they are pressed.
+TEST(MenuHandler, ShortcutsFollowThePageAfterTheirMenuWasShown) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Document *document = window->document();
+    CoreDocument *core = document->coreDocument();
+    MenuHandler *menus = window->menuHandler();
+    QAction *pageManagement = nullptr;
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == MainWindow::tr("page_move_previous")) pageManagement = action;
+    ASSERT_NE(pageManagement, nullptr);
+
+    // Arrangement: the menu looked at with nothing selected.
+    buildPoint(document, 100, 100);
+    buildPoint(document, 300, 200);
+    document->setPointerTool();
+    clear_selection(core);
+    document->processChanges();
+    menus->aboutToShowArrangementMenu();
+    select_all(core);
+    document->processChanges();
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+    document->processChanges();
+    Figure *figure = get_document_figure(core);
+    ASSERT_EQ(figure->objects->count, 2);
+    Box2D a, b;
+    ASSERT_TRUE(get_object_bounding_box(figure->objects->first, &a));
+    ASSERT_TRUE(get_object_bounding_box(figure->objects->last, &b));
+    EXPECT_NEAR(a.xmin, b.xmin, 1e-9) << "Ctrl+Left aligns the selection";
+
+    // Moving a page: the page menu looked at on the first page.
+    ASSERT_GE(get_page_count(core), 2);
+    window->updatePageActions();
+    ASSERT_EQ(set_current_page(core, 2, 0), 1);
+    document->processChanges();
+    const int pages = get_page_count(core);
+    QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(get_current_page_number(core), 1) << "Ctrl+PageUp moves the second page first";
+    EXPECT_EQ(get_page_count(core), pages);
+
+    // View from top: the page menu looked at while the view was free, then
+    // the view locked.
+    ASSERT_EQ(set_page_elevation(core, 45), 1);
+    ASSERT_EQ(set_page_azimuth(core, 30), 1);
+    menus->aboutToShowPageMenu();
+    menus->lockElevation(true);
+    menus->lockAzimuth(true);
+    double azimuth = 0, elevation = 0;
+    get_page_azimuth(core, &azimuth);
+    get_page_elevation(core, &elevation);
+    QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
+    QTest::qWait(700);
+    double azimuthAfter = 0, elevationAfter = 0;
+    get_page_azimuth(core, &azimuthAfter);
+    get_page_elevation(core, &elevationAfter);
+    EXPECT_EQ(azimuthAfter, azimuth) << "a locked view stays";
+    EXPECT_EQ(elevationAfter, elevation);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
