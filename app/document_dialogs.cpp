@@ -48,6 +48,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     ui->scoreMaxEdit->setValidator(validator);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
+    connect(document, &Document::documentLoaded, this, &DocumentPropertiesDialog::onDocumentLoaded);
     info = document->properties();
     initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);
@@ -108,7 +109,20 @@ void DocumentPropertiesDialog::onToolsChanged() {
     ui->scoreMaxEdit->setFocus();
 }
 
+void DocumentPropertiesDialog::onDocumentLoaded() {
+    // While the score is picked the window is free, and a file opened into it
+    // or a revert replaces the document: its texts, maximum and score object
+    // are not this dialog's to change.
+    documentReplaced = true;
+    if (picking) {
+        disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
+        picking = false;
+    }
+    reject();
+}
+
 void DocumentPropertiesDialog::accept() {
+    if (documentReplaced) return;
     const QString text = ui->scoreMaxEdit->text().trimmed();
     FigureObject *object = nullptr;
     double value = 0;
@@ -137,7 +151,7 @@ void DocumentPropertiesDialog::accept() {
 void DocumentPropertiesDialog::reject() {
     // A score object picked (or cleared) on the page is part of what is
     // cancelled: it would otherwise stay, without the maximum it needs.
-    if (scoreObjectId(document) != initialScoreId) {
+    if (!documentReplaced && scoreObjectId(document) != initialScoreId) {
         set_document_score_object(document->coreDocument(), initialScoreId);
         document->processChanges();
     }

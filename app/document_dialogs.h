@@ -42,12 +42,16 @@ public Q_SLOTS:
     void on_scoreButton_clicked();
     void onToolsChanged();
     void accept() override;
+    // The window's document was replaced (opened over, reverted): the dialog
+    // goes without writing anything into the new one.
+    void onDocumentLoaded();
 
 private:
     Ui_DocumentPropertiesClass *ui;
     Document *document;
     DocumentInfo info;
     bool picking = false;
+    bool documentReplaced = false;
     int initialScoreId = 0;  // runtime id of the score object when opened; 0: none
 };
 

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -515,4 +517,64 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         EXPECT_EQ(scoreId(), c.keep ? picked : first);
         EXPECT_EQ(get_document_score_max(core), 5);
     }
+}
+
+// A file opened into the window while the score is being picked replaces the
+// document the dialog was opened for: the dialog goes without writing its
+// texts, its maximum or its score object into the opened document.
+TEST(DocumentProperties, AFileOpenedDuringThePickIsLeftAsItWasSaved) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scored.rida"));
+    int savedScoreId = 0;
+    {
+        ShownCreator source;
+        Document *document = source.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_TRUE(buildNumber(document, source.window->pageView(), 300, 300));
+        document->setTool(QStringLiteral("select_score_tool"), true);
+        FigureObject *score = nullptr;
+        double value = 0;
+        for (int dx = 2; dx < 40 && !score; dx += 6) {
+            document->mouseMove(0, 300 + dx, 300 + dx / 2);
+            document->mousePress(0, 300 + dx, 300 + dx / 2);
+            document->mouseRelease(0, 300 + dx, 300 + dx / 2);
+            get_document_score(core, &value, &score);
+        }
+        ASSERT_NE(score, nullptr);
+        set_document_score_max(core, 5);
+        DocumentInfo info;
+        info.title = QStringLiteral("Scored");
+        info.keywords = QStringLiteral("fractions");
+        document->setProperties(info);
+        ASSERT_TRUE(document->writeFile(&path, nullptr));
+    }
+    settle();
+
+    ShownCreator target;
+    Document *document = target.document();
+    target.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(target.window);
+    ASSERT_TRUE(dialog);
+    dialog->scoreButton()->click();
+    ASSERT_EQ(get_current_tool(document->coreDocument(), nullptr), 23);
+    ASSERT_TRUE(app()->openFile(path, 0, target.window));
+    settle();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(document->fileName(), QFileInfo(path).canonicalFilePath());
+    // Whatever the dialog does next, Escape or OK, the opened file stays whole.
+    if (dialog && dialog->isVisible()) {
+        activate(dialog);
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    FigureObject *score = nullptr;
+    double value = 0;
+    get_document_score(core, &value, &score);
+    EXPECT_NE(score, nullptr) << "the opened document keeps its score object";
+    EXPECT_EQ(get_document_score_max(core), 5);
+    EXPECT_EQ(document->properties().title, QStringLiteral("Scored"));
+    EXPECT_EQ(document->properties().keywords, QStringLiteral("fractions"));
+    EXPECT_NE(is_document_modified(core), 1);
 }
