@@ -241,5 +241,7 @@ QString Document::pageAction() {
 
 bool Document::setPageAction(const QString &text) {
     const QByteArray bytes = text.toUtf8();
-    return set_page_action(core, text.isEmpty() ? nullptr : bytes.constData()) == 1;
+    const bool set = set_page_action(core, text.isEmpty() ? nullptr : bytes.constData()) == 1;
+    processChanges();
+    return set;
 }

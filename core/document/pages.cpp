@@ -1080,11 +1080,13 @@ static int set_page_switch(CoreDocument *document, int Page::*field, int on, uns
     return 1;
 }
 
+// A lock is a change of the document like any other: its host marks the
+// window modified and offers the undo step.
 int set_page_azimuth_locked(CoreDocument *document, int on) {
-    return set_page_switch(document, &Page::azimuth_locked, on, 0);
+    return set_page_switch(document, &Page::azimuth_locked, on, CHANGE_CONTENT);
 }
 int set_page_elevation_locked(CoreDocument *document, int on) {
-    return set_page_switch(document, &Page::elevation_locked, on, 0);
+    return set_page_switch(document, &Page::elevation_locked, on, CHANGE_CONTENT);
 }
 
 int are_all_page_views_locked(CoreDocument *document, int *out) {
@@ -1180,6 +1182,9 @@ int set_page_action(CoreDocument *document, const char *text) {
     release_block(page->action);
     page->action = copy;
     commit_undo_point(document);
-    if (changed) document->modified = 1;
+    if (changed) {
+        document->modified = 1;
+        document->changes |= CHANGE_CONTENT;
+    }
     return page->action ? 1 : 0;
 }

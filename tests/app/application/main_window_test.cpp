@@ -158,6 +158,43 @@ TEST(MainWindow, ModifiedMarkFollowsTheDocumentDialogs) {
     }
 }
 
+// The page menu's switches and the page's action are changes of the document
+// too: the window marks them, and the undo entry offers them, at once.
+TEST(MainWindow, PageMenuChangesAreMarkedAndUndoableAtOnce) {
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> change;
+    };
+    const Case cases[] = {
+        {"lock elevation", [](MainWindow *w) { w->menuHandler()->lockElevation(true); }},
+        {"lock azimuth", [](MainWindow *w) { w->menuHandler()->lockAzimuth(true); }},
+        {"style palette", [](MainWindow *w) { w->menuHandler()->changeHasStylePaletteState(true); }},
+        {"page action", [](MainWindow *w) { w->document()->setPageAction(QStringLiteral("onEnter(goto_page(2));")); }},
+        {"page action removed",
+         [](MainWindow *w) {
+             ASSERT_EQ(set_page_action(w->document()->coreDocument(), "onEnter(goto_page(2));"), 1);
+             mark_document_saved(w->document()->coreDocument());
+             reset_document_undo(w->document()->coreDocument());
+             w->document()->processChanges();
+             ASSERT_FALSE(w->isWindowModified());
+             w->menuHandler()->deletePageAction();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        CoreDocument *core = window.document()->coreDocument();
+        window.document()->processChanges();
+        ASSERT_FALSE(window.isWindowModified());
+        QAction *undo = window.menuHandler()->action(QStringLiteral("edit_undo_menu"));
+        ASSERT_FALSE(undo->isEnabled());
+        c.change(&window);
+        ASSERT_EQ(is_document_modified(core), 1);
+        EXPECT_TRUE(window.isWindowModified());
+        EXPECT_TRUE(undo->isEnabled());
+    }
+}
+
 // Qt's warnings of one kind, counted while an instance lives.
 struct QtWarningCounter {
     static int count;
