@@ -34,6 +34,8 @@ const int RECENT_OPEN_OPTIONS = 6;
 const int REVERT_OPTIONS = 5;
 // The product a document is published for when the menu names none.
 const char OWN_PRODUCT_ID[] = "mathactivities-player";
+// The dynamic property of a page action dialog naming its page's own layer.
+const char PAGE_LAYER_PROPERTY[] = "pageLayer";
 
 // can_align_selection codes of the arrangement entries.
 enum { ALIGN_TOP_CODE = 1, ALIGN_BOTTOM_CODE, ALIGN_LEFT_CODE, ALIGN_RIGHT_CODE, CENTER_VERTICALLY_CODE,
@@ -715,6 +717,9 @@ void MenuHandler::openPageActionDialog(const QString &script) {
                              QMessageBox::Ok);
     auto *dialog = new ActionDialog(document, 0, &set, true, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog stays open while pages are turned, moved or removed: it
+    // edits the page it was opened for, known by its own layer.
+    dialog->setProperty(PAGE_LAYER_PROPERTY, get_page_own_layer(document->coreDocument()));
     connect(dialog, &QDialog::accepted, this, &MenuHandler::onAcceptedPageAction);
     dialog->show();
 }
@@ -728,8 +733,11 @@ void MenuHandler::editPageAction() {
 void MenuHandler::onAcceptedPageAction() {
     auto *dialog = qobject_cast<ActionDialog *>(sender());
     if (!dialog || !document) return;
+    // A page removed meanwhile takes its action with it; no other page gets it.
+    const int page = find_page_by_own_layer(document->coreDocument(), dialog->property(PAGE_LAYER_PROPERTY).toInt());
+    if (page == 0) return;
     const ActionSet set = dialog->actionSet();
-    document->setPageAction(set.hasCommands() ? set.toString() : QString());
+    document->setPageAction(page, set.hasCommands() ? set.toString() : QString());
 }
 
 void MenuHandler::deletePageAction() {

@@ -26,6 +26,7 @@
 #include "app/document_dialogs.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
+#include "panels/action_dialog.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -429,6 +430,62 @@ TEST(MenuHandler, PageMenuShowsThePageActionEntries) {
     window.document()->setTool(QStringLiteral("choose_tool"), true);
     menus->aboutToShowPageMenu();
     EXPECT_FALSE(menus->action(QStringLiteral("page_display_background_menu"))->isEnabled());
+}
+
+// The page action dialog stays open while the pages are turned (objects are
+// chosen on the page with it): OK writes the action of the page it was
+// opened for, wherever that page is by then, and no other page's.
+TEST(MenuHandler, ThePageActionDialogWritesThePageItWasOpenedFor) {
+    // Scripts that name no page: moving or removing pages leaves them alone.
+    const char *const first = "onEnter(open_url(\"http://one.example\"));";
+    const char *const third = "onEnter(open_url(\"http://three.example\"));";
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> meanwhile;
+        int firstPageNow;   // where the first page is then; 0 when removed
+    };
+    const Case cases[] = {
+        {"turned to the third page", [](Document *d) { set_current_page(d->coreDocument(), 3, 0); }, 1},
+        {"moved after the second",
+         [](Document *d) {
+             d->movePageRight();
+             set_current_page(d->coreDocument(), 3, 0);
+         },
+         2},
+        {"removed", [](Document *d) { d->removePage(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_GE(get_page_count(core), 3);
+        set_current_page(core, 3, 0);
+        ASSERT_TRUE(document->setPageAction(QLatin1String(third)));
+        set_current_page(core, 1, 0);
+        ASSERT_TRUE(document->setPageAction(QLatin1String(first)));
+        window.menuHandler()->editPageAction();
+        QApplication::processEvents();
+        ActionDialog *dialog = window.findChild<ActionDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        c.meanwhile(document);
+        document->processChanges();
+        const QString edited = dialog->actionSet().toString();
+        ASSERT_EQ(edited, QLatin1String(first));
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int n = 1; n <= get_page_count(core); ++n) {
+            SCOPED_TRACE(n);
+            set_current_page(core, n, 0);
+            const QString action = document->pageAction();
+            if (n == c.firstPageNow)
+                EXPECT_EQ(action, edited);
+            else if (n == (c.firstPageNow == 0 ? 2 : 3))
+                EXPECT_EQ(action, QLatin1String(third)) << "the other page's action is kept";
+            else
+                EXPECT_TRUE(action.isEmpty());
+        }
+    }
 }
 
 TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
