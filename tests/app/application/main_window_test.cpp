@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -486,6 +489,38 @@ TEST(MenuHandler, ThePageActionDialogWritesThePageItWasOpenedFor) {
                 EXPECT_TRUE(action.isEmpty());
         }
     }
+}
+
+// A file opened into the window while a page action is edited replaces the
+// document: the dialog goes, and neither OK nor Cancel reaches the file.
+TEST(MenuHandler, ThePageActionDialogGoesWhenTheDocumentIsReplaced) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scripted.rida"));
+    const QString saved = QStringLiteral("onEnter(stop_sound(\"\"));");
+    {
+        MainWindow source(CREATOR, QString());
+        ASSERT_TRUE(source.document()->setPageAction(saved));
+        ASSERT_TRUE(source.document()->writeFile(&path, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    Document *document = window->document();
+    window->menuHandler()->newPageAction();
+    QApplication::processEvents();
+    QPointer<ActionDialog> dialog = window->findChild<ActionDialog *>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(app()->openFile(path, 0, window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(document->fileName(), QFileInfo(path).canonicalFilePath());
+    if (dialog) dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(document->pageAction(), saved) << "the opened file keeps its page action";
+    EXPECT_NE(is_document_modified(document->coreDocument()), 1);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
