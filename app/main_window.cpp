@@ -374,8 +374,6 @@ void MainWindow::onDocumentChanged() {
             statusBar()->clearMessage();
     }
     handler->updateActions();
-    // Their shortcuts obey these states between two showings of their menu.
-    if (movePreviousAction) updatePageActions();
 }
 
 void MainWindow::onToolbarChanged() {
@@ -627,6 +625,12 @@ bool MainWindow::event(QEvent *event) {
             doc->writeFile(&name, nullptr);
         }
         doc->setActive(false);
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // A key on its way to the shortcuts: the entries whose states are
+        // otherwise set only when their menu opens take the page as it is
+        // now, so a key neither acts on what its menu last saw nor stays dead.
+        handler->updateShortcutStates();
+        if (movePreviousAction) updatePageActions();
     }
     return QMainWindow::event(event);
 }

@@ -374,14 +374,13 @@ void MenuHandler::updateActions() {
         }
     }
     pasteDynamicAction->setVisible(pasteDynamicAction->isEnabled());
-    updateShortcutStates();
 }
 
 // A menu sets its entries' states when it opens, and a shortcut obeys the
-// state its entry was left in: without this, a shortcut would act on what the
-// page was when its menu last opened (Ctrl+Left dead once the arrangement
-// menu had been looked at with nothing selected, Ctrl+Home turning a view
-// locked since).
+// state its entry was left in: the window calls this as a key comes, or a
+// shortcut would act on what the page was when its menu last opened
+// (Ctrl+Left dead once the arrangement menu had been looked at with nothing
+// selected, Ctrl+Home turning a view locked since).
 void MenuHandler::updateShortcutStates() {
     if (!withDocument()) return;
     if (alignmentMenu) aboutToShowArrangementMenu();
@@ -667,15 +666,11 @@ void MenuHandler::selectAll() {
 // Page commands.
 
 void MenuHandler::lockElevation(bool checked) {
-    if (!document) return;
-    document->setElevationLocked(checked);
-    updateShortcutStates();
+    if (document) document->setElevationLocked(checked);
 }
 
 void MenuHandler::lockAzimuth(bool checked) {
-    if (!document) return;
-    document->setAzimuthLocked(checked);
-    updateShortcutStates();
+    if (document) document->setAzimuthLocked(checked);
 }
 
 void MenuHandler::backgroundDisplay(bool checked) {

@@ -24,6 +24,9 @@ public:
 
     void createMenus(int flags, QMenuBar *menuBar);
     void updateActions();
+    // The states that the shortcuts of closed menus obey, from the page as it
+    // is now.
+    void updateShortcutStates();
 
     // The actions by their text key, for the tests and the express tool bar;
     // the two entries named "vertically_menu" and "horizontally_menu" are told
@@ -81,8 +84,6 @@ public Q_SLOTS:
 private:
     QAction *makeAction(const QString &key, const QString &text);
     bool withDocument() const { return window && document; }
-    // The states that the shortcuts of closed menus obey.
-    void updateShortcutStates();
     void afterCoreEdit();
     void openPageActionDialog(const QString &script);
     DocumentPropertiesDialog *openPropertiesDialog();

@@ -582,6 +582,18 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The arrangement keys obey the selection as it is when they are pressed:
+    // three points out of line, with an unselected one among them, can be
+    // aligned, centred, distributed and sent either way.
+    Document *document = window->document();
+    const QPoint places[] = {{100, 100}, {300, 150}, {250, 250}, {400, 400}};
+    for (const QPoint &p : places) buildPoint(document, p.x(), p.y());
+    document->setPointerTool();
+    Figure *figure = get_document_figure(document->coreDocument());
+    int index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next, ++index)
+        set_object_selected(figure, object, index != 2);
+    document->processChanges();
     struct Case {
         const char *key;
         int qtKey;
@@ -642,6 +654,7 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
                 << cases[i].key;
         qDeleteAll(spies);
     }
+    mark_document_saved(document->coreDocument());
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
