@@ -66,11 +66,9 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     }
 }
 
-DocumentPropertiesDialog::~DocumentPropertiesDialog() {
-    // The score tool may still run when the window goes.
-    if (picking) disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
-    delete ui;
-}
+// Its connections to the document go with it; the document itself may be
+// gone already: the window deletes its document before its child windows.
+DocumentPropertiesDialog::~DocumentPropertiesDialog() { delete ui; }
 
 QLineEdit *DocumentPropertiesDialog::titleEdit() const { return ui->titleEdit; }
 QTextEdit *DocumentPropertiesDialog::descriptionEdit() const { return ui->descriptionEdit; }

@@ -578,3 +578,25 @@ TEST(DocumentProperties, AFileOpenedDuringThePickIsLeftAsItWasSaved) {
     EXPECT_EQ(document->properties().keywords, QStringLiteral("fractions"));
     EXPECT_NE(is_document_modified(core), 1);
 }
+
+// The window closed while the score is picked (the dialog stepped aside and
+// the window is free): the dialog goes with the window, after its document.
+TEST(DocumentProperties, TheWindowClosedDuringThePick) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    focus(window);
+    window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(window);
+    ASSERT_TRUE(dialog);
+    dialog->scoreButton()->click();
+    ASSERT_EQ(get_current_tool(window->document()->coreDocument(), nullptr), 23);
+    // The other windows that stay open beside the page go the same way.
+    window->menuHandler()->pageAppearance();
+    window->menuHandler()->newPageAction();
+    QApplication::processEvents();
+    QPointer<Document> document = window->document();
+    ASSERT_TRUE(window->close());
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_FALSE(document);
+}
