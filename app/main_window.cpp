@@ -629,6 +629,8 @@ bool MainWindow::event(QEvent *event) {
         // A key on its way to the shortcuts: the entries whose states are
         // otherwise set only when their menu opens take the page as it is
         // now, so a key neither acts on what its menu last saw nor stays dead.
+        // The edit entries too: the clipboard is filled from other windows.
+        handler->updateActions();
         handler->updateShortcutStates();
         if (movePreviousAction) updatePageActions();
     }

@@ -585,15 +585,33 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
     // The arrangement keys obey the selection as it is when they are pressed:
     // three points out of line, with an unselected one among them, can be
     // aligned, centred, distributed and sent either way.
+    // The edit keys likewise: a copy to paste (a number with its label, which
+    // pastes as a linked copy too) and a step to redo.
     Document *document = window->document();
-    const QPoint places[] = {{100, 100}, {300, 150}, {250, 250}, {400, 400}};
+    Figure *figure = get_document_figure(document->coreDocument());
+    document->setTool(QStringLiteral("free_number_tool"), true);
+    document->mouseMove(0, 600, 300);
+    document->mousePress(0, 600, 300);
+    document->mouseRelease(0, 600, 300);
+    if (QWidget *editor = window->textEditor()) QTest::keyClicks(editor, QStringLiteral("7"));
+    document->setPointerTool();
+    const int numberObjects = figure->objects->count;
+    ASSERT_GE(numberObjects, 2);
+    const QPoint places[] = {{100, 100}, {300, 150}, {250, 250}, {400, 400}, {500, 100}};
     for (const QPoint &p : places) buildPoint(document, p.x(), p.y());
     document->setPointerTool();
-    Figure *figure = get_document_figure(document->coreDocument());
+    document->undo();
     int index = 0;
     for (FigureObject *object = figure->objects->first; object; object = object->next, ++index)
-        set_object_selected(figure, object, index != 2);
+        set_object_selected(figure, object, index < numberObjects);
     document->processChanges();
+    ASSERT_EQ(copy_selection(document->coreDocument()), 1);
+    ASSERT_TRUE(document->canPasteDynamic());
+    index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next, ++index)
+        set_object_selected(figure, object, index >= numberObjects && index != numberObjects + 2);
+    document->processChanges();
+    ASSERT_TRUE(document->canRedo());
     struct Case {
         const char *key;
         int qtKey;
@@ -720,6 +738,37 @@ TEST(MenuHandler, ShortcutsFollowThePageAfterTheirMenuWasShown) {
     EXPECT_EQ(azimuthAfter, azimuth) << "a locked view stays";
     EXPECT_EQ(elevationAfter, elevation);
     window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The clipboard is shared by the windows: what one copies, another pastes
+// with Ctrl+V at once, without a change of its own document first.
+TEST(MenuHandler, CtrlVPastesWhatAnotherWindowCopied) {
+    auto *source = new MainWindow(CREATOR, QString());
+    auto *target = new MainWindow(CREATOR, QString());
+    source->show();
+    target->show();
+    // The target's edit entries as they were set while the clipboard was
+    // empty (an earlier test of this run may have filled it).
+    target->document()->setPointerTool();
+    target->menuHandler()->updateActions();
+    target->menuHandler()->action(QStringLiteral("edit_paste_menu"))->setEnabled(false);
+    buildPoint(source->document(), 100, 100);
+    source->document()->setPointerTool();
+    select_all(source->document()->coreDocument());
+    source->document()->processChanges();
+    source->menuHandler()->copy();
+    ASSERT_NE(is_clipboard_empty(get_core_application()), 1);
+    target->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+    const int before = objectCount(target->document());
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    target->document()->processChanges();
+    EXPECT_GT(objectCount(target->document()), before);
+    for (MainWindow *w : {source, target}) {
+        mark_document_saved(w->document()->coreDocument());
+        w->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
