@@ -180,6 +180,8 @@ DocumentSettings::DocumentSettings(Document *document, QWidget *parent)
     const QLocale locale = fieldLocale(ui->widthEdit->validator());
     ui->widthEdit->setText(locale.toString(width, 'g', 6));
     ui->heightEdit->setText(locale.toString(height, 'g', 6));
+    shownWidth = ui->widthEdit->text();
+    shownHeight = ui->heightEdit->text();
     initialTooltips = get_document_tooltips(core) == 1;
     initialBevel = get_document_bevel_blocks(core) == 1;
     initialPagesBrowser = get_document_pages_browser(core) == 1;
@@ -214,9 +216,22 @@ bool DocumentSettings::readSize(QLineEdit *edit, double *value) {
     return read;
 }
 
+// A field left as shown holds the document's own size, which a file may give
+// beyond what the field takes typed (over 50 cm, more than two decimals): it
+// is kept as stored rather than refused, or no other setting could be changed.
+bool DocumentSettings::readSize(QLineEdit *edit, const QString &shown, double initial, double *value) {
+    if (edit->text() == shown && initial > 0) {
+        *value = initial;
+        return true;
+    }
+    return readSize(edit, value);
+}
+
 void DocumentSettings::accept() {
     double width = 0, height = 0;
-    if (!readSize(ui->widthEdit, &width) || !readSize(ui->heightEdit, &height)) return;
+    if (!readSize(ui->widthEdit, shownWidth, initialWidth, &width) ||
+        !readSize(ui->heightEdit, shownHeight, initialHeight, &height))
+        return;
     if (!sameSize(width, initialWidth) || !sameSize(height, initialHeight)) document->setPageSize(width, height);
     CoreDocument *core = document->coreDocument();
     if (ui->tooltipsCheckBox->isChecked() != initialTooltips)

@@ -76,11 +76,14 @@ private:
     // The value of a size field in its validator's locale; false (with the
     // field selected and focused) when it does not read.
     bool readSize(QLineEdit *edit, double *value);
+    // A size field as it was shown: the stored size, which it stands for.
+    bool readSize(QLineEdit *edit, const QString &shown, double initial, double *value);
 
     Ui_DocumentSettingsClass *ui;
     Document *document;
     double initialWidth = -1;
     double initialHeight = -1;
+    QString shownWidth, shownHeight;  // the fields' texts as first shown
     bool initialTooltips = false;
     bool initialBevel = false;
     bool initialUndo = false;

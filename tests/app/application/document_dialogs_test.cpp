@@ -600,3 +600,47 @@ TEST(DocumentProperties, TheWindowClosedDuringThePick) {
     EXPECT_FALSE(dialog);
     EXPECT_FALSE(document);
 }
+
+// A document may hold a page size the fields would not take typed (read from
+// a file: beyond 50 cm, or with more decimals). Shown untouched, it is the
+// document's own size: OK takes the other changes and keeps it as it is.
+TEST(DocumentSettings, AStoredSizeTheFieldsWouldRefuseIsKeptAsShown) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(1, set_document_page_size(core, 60.0, 20.955));
+    mark_document_saved(core);
+    const bool bevelBefore = get_document_bevel_blocks(core) == 1;
+    bool closed = false;
+    whenShown(shown.window, [&closed](DocumentSettings *dialog) {
+        QPointer<DocumentSettings> guard = dialog;
+        dialog->bevelCheckBox()->setFocus();
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+        closed = !guard || !guard->isVisible();
+        if (!closed) key(Qt::Key_Escape);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    EXPECT_TRUE(closed) << "OK closes the dialog";
+    double width = 0, height = 0;
+    ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+    EXPECT_EQ(width, 60.0);
+    EXPECT_EQ(height, 20.955);
+    EXPECT_EQ(get_document_bevel_blocks(core) == 1, !bevelBefore);
+
+    // Typed, such a size is refused as before.
+    whenShown(shown.window, [](DocumentSettings *dialog) {
+        dialog->widthEdit()->setFocus();
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("55"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog->widthEdit());
+        key(Qt::Key_Escape);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+    EXPECT_EQ(width, 60.0);
+}
