@@ -64,6 +64,8 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     } else {
         ui->scoreMaxEdit->setText(fieldLocale(validator).toString(maximum));
     }
+    initialMaximum = maximum;
+    shownMaximum = ui->scoreMaxEdit->text();
 }
 
 // Its connections to the document go with it; the document itself may be
@@ -127,7 +129,11 @@ void DocumentPropertiesDialog::accept() {
     get_document_score(document->coreDocument(), &value, &object);
     int maximum = -1;
     bool read = true;
-    if (!text.isEmpty()) {
+    // Left as shown, the field holds the stored maximum, which a file may give
+    // beyond what the field takes typed: it is kept rather than refused.
+    if (ui->scoreMaxEdit->text() == shownMaximum && !text.isEmpty()) {
+        maximum = initialMaximum;
+    } else if (!text.isEmpty()) {
         maximum = fieldLocale(ui->scoreMaxEdit->validator()).toInt(text, &read);
         read = read && maximum >= 0 && maximum <= MAX_SCORE;
     }

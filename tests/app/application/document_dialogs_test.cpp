@@ -644,3 +644,26 @@ TEST(DocumentSettings, AStoredSizeTheFieldsWouldRefuseIsKeptAsShown) {
     ASSERT_EQ(1, get_document_page_size(core, &width, &height));
     EXPECT_EQ(width, 60.0);
 }
+
+// A maximum score read from a file beyond what the field takes typed is the
+// document's own: left as shown, OK writes the other properties and keeps it.
+TEST(DocumentProperties, AStoredMaximumTheFieldWouldRefuseIsKeptAsShown) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    set_document_score_max(core, 20000);
+    mark_document_saved(core);
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    dialog->titleEdit()->setFocus();
+    dialog->titleEdit()->selectAll();
+    typeInFocus(QStringLiteral("Kept"));
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, QStringLiteral("Kept"));
+    EXPECT_EQ(get_document_score_max(core), 20000);
+}
