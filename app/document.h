@@ -212,6 +212,8 @@ public:
     bool canPasteDynamic();
     QString pageAction();
     bool setPageAction(const QString &text);
+    // The same for page n (1-based) wherever the current page is.
+    bool setPageAction(int n, const QString &text);
 
     // Undo.
     bool canUndo();

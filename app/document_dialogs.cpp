@@ -48,6 +48,7 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     ui->scoreMaxEdit->setValidator(validator);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
+    connect(document, &Document::documentLoaded, this, &DocumentPropertiesDialog::onDocumentLoaded);
     info = document->properties();
     initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);
@@ -63,13 +64,13 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     } else {
         ui->scoreMaxEdit->setText(fieldLocale(validator).toString(maximum));
     }
+    initialMaximum = maximum;
+    shownMaximum = ui->scoreMaxEdit->text();
 }
 
-DocumentPropertiesDialog::~DocumentPropertiesDialog() {
-    // The score tool may still run when the window goes.
-    if (picking) disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
-    delete ui;
-}
+// Its connections to the document go with it; the document itself may be
+// gone already: the window deletes its document before its child windows.
+DocumentPropertiesDialog::~DocumentPropertiesDialog() { delete ui; }
 
 QLineEdit *DocumentPropertiesDialog::titleEdit() const { return ui->titleEdit; }
 QTextEdit *DocumentPropertiesDialog::descriptionEdit() const { return ui->descriptionEdit; }
@@ -108,14 +109,31 @@ void DocumentPropertiesDialog::onToolsChanged() {
     ui->scoreMaxEdit->setFocus();
 }
 
+void DocumentPropertiesDialog::onDocumentLoaded() {
+    // While the score is picked the window is free, and a file opened into it
+    // or a revert replaces the document: its texts, maximum and score object
+    // are not this dialog's to change.
+    documentReplaced = true;
+    if (picking) {
+        disconnect(document, &Document::toolsChanged, this, &DocumentPropertiesDialog::onToolsChanged);
+        picking = false;
+    }
+    reject();
+}
+
 void DocumentPropertiesDialog::accept() {
+    if (documentReplaced) return;
     const QString text = ui->scoreMaxEdit->text().trimmed();
     FigureObject *object = nullptr;
     double value = 0;
     get_document_score(document->coreDocument(), &value, &object);
     int maximum = -1;
     bool read = true;
-    if (!text.isEmpty()) {
+    // Left as shown, the field holds the stored maximum, which a file may give
+    // beyond what the field takes typed: it is kept rather than refused.
+    if (ui->scoreMaxEdit->text() == shownMaximum && !text.isEmpty()) {
+        maximum = initialMaximum;
+    } else if (!text.isEmpty()) {
         maximum = fieldLocale(ui->scoreMaxEdit->validator()).toInt(text, &read);
         read = read && maximum >= 0 && maximum <= MAX_SCORE;
     }
@@ -137,7 +155,7 @@ void DocumentPropertiesDialog::accept() {
 void DocumentPropertiesDialog::reject() {
     // A score object picked (or cleared) on the page is part of what is
     // cancelled: it would otherwise stay, without the maximum it needs.
-    if (scoreObjectId(document) != initialScoreId) {
+    if (!documentReplaced && scoreObjectId(document) != initialScoreId) {
         set_document_score_object(document->coreDocument(), initialScoreId);
         document->processChanges();
     }
@@ -168,6 +186,8 @@ DocumentSettings::DocumentSettings(Document *document, QWidget *parent)
     const QLocale locale = fieldLocale(ui->widthEdit->validator());
     ui->widthEdit->setText(locale.toString(width, 'g', 6));
     ui->heightEdit->setText(locale.toString(height, 'g', 6));
+    shownWidth = ui->widthEdit->text();
+    shownHeight = ui->heightEdit->text();
     initialTooltips = get_document_tooltips(core) == 1;
     initialBevel = get_document_bevel_blocks(core) == 1;
     initialPagesBrowser = get_document_pages_browser(core) == 1;
@@ -202,9 +222,22 @@ bool DocumentSettings::readSize(QLineEdit *edit, double *value) {
     return read;
 }
 
+// A field left as shown holds the document's own size, which a file may give
+// beyond what the field takes typed (over 50 cm, more than two decimals): it
+// is kept as stored rather than refused, or no other setting could be changed.
+bool DocumentSettings::readSize(QLineEdit *edit, const QString &shown, double initial, double *value) {
+    if (edit->text() == shown && initial > 0) {
+        *value = initial;
+        return true;
+    }
+    return readSize(edit, value);
+}
+
 void DocumentSettings::accept() {
     double width = 0, height = 0;
-    if (!readSize(ui->widthEdit, &width) || !readSize(ui->heightEdit, &height)) return;
+    if (!readSize(ui->widthEdit, shownWidth, initialWidth, &width) ||
+        !readSize(ui->heightEdit, shownHeight, initialHeight, &height))
+        return;
     if (!sameSize(width, initialWidth) || !sameSize(height, initialHeight)) document->setPageSize(width, height);
     CoreDocument *core = document->coreDocument();
     if (ui->tooltipsCheckBox->isChecked() != initialTooltips)

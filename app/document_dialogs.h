@@ -42,13 +42,19 @@ public Q_SLOTS:
     void on_scoreButton_clicked();
     void onToolsChanged();
     void accept() override;
+    // The window's document was replaced (opened over, reverted): the dialog
+    // goes without writing anything into the new one.
+    void onDocumentLoaded();
 
 private:
     Ui_DocumentPropertiesClass *ui;
     Document *document;
     DocumentInfo info;
     bool picking = false;
-    int initialScoreId = 0;  // runtime id of the score object when opened; 0: none
+    bool documentReplaced = false;
+    int initialScoreId = 0;
+    int initialMaximum = -1;   // the stored maximum score
+    QString shownMaximum;      // the maximum field's text as first shown  // runtime id of the score object when opened; 0: none
 };
 
 class DocumentSettings : public QDialog {
@@ -72,11 +78,14 @@ private:
     // The value of a size field in its validator's locale; false (with the
     // field selected and focused) when it does not read.
     bool readSize(QLineEdit *edit, double *value);
+    // A size field as it was shown: the stored size, which it stands for.
+    bool readSize(QLineEdit *edit, const QString &shown, double initial, double *value);
 
     Ui_DocumentSettingsClass *ui;
     Document *document;
     double initialWidth = -1;
     double initialHeight = -1;
+    QString shownWidth, shownHeight;  // the fields' texts as first shown
     bool initialTooltips = false;
     bool initialBevel = false;
     bool initialUndo = false;

@@ -191,8 +191,8 @@ bool Document::setPageAppearance(LayerAppearance &sheet, LayerAppearance &backgr
 
 bool Document::setElevation(double degrees) { return set_page_elevation(core, degrees) == 1; }
 bool Document::setAzimuth(double degrees) { return set_page_azimuth(core, degrees) == 1; }
-bool Document::setElevationLocked(bool locked) { return set_page_elevation_locked(core, locked) == 1; }
-bool Document::setAzimuthLocked(bool locked) { return set_page_azimuth_locked(core, locked) == 1; }
+bool Document::setElevationLocked(bool locked) { return dispatchIfDone(set_page_elevation_locked(core, locked)); }
+bool Document::setAzimuthLocked(bool locked) { return dispatchIfDone(set_page_azimuth_locked(core, locked)); }
 
 bool Document::isElevationLocked() {
     int locked = 0;

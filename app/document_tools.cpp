@@ -239,7 +239,11 @@ QString Document::pageAction() {
     return QString::fromUtf8(text ? text : "");
 }
 
-bool Document::setPageAction(const QString &text) {
+bool Document::setPageAction(const QString &text) { return setPageAction(get_current_page_number(core), text); }
+
+bool Document::setPageAction(int n, const QString &text) {
     const QByteArray bytes = text.toUtf8();
-    return set_page_action(core, text.isEmpty() ? nullptr : bytes.constData()) == 1;
+    const bool set = set_numbered_page_action(core, n, text.isEmpty() ? nullptr : bytes.constData()) == 1;
+    processChanges();
+    return set;
 }

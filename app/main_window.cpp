@@ -625,6 +625,14 @@ bool MainWindow::event(QEvent *event) {
             doc->writeFile(&name, nullptr);
         }
         doc->setActive(false);
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // A key on its way to the shortcuts: the entries whose states are
+        // otherwise set only when their menu opens take the page as it is
+        // now, so a key neither acts on what its menu last saw nor stays dead.
+        // The edit entries too: the clipboard is filled from other windows.
+        handler->updateActions();
+        handler->updateShortcutStates();
+        if (movePreviousAction) updatePageActions();
     }
     return QMainWindow::event(event);
 }

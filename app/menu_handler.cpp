@@ -34,6 +34,8 @@ const int RECENT_OPEN_OPTIONS = 6;
 const int REVERT_OPTIONS = 5;
 // The product a document is published for when the menu names none.
 const char OWN_PRODUCT_ID[] = "mathactivities-player";
+// The dynamic property of a page action dialog naming its page's own layer.
+const char PAGE_LAYER_PROPERTY[] = "pageLayer";
 
 // can_align_selection codes of the arrangement entries.
 enum { ALIGN_TOP_CODE = 1, ALIGN_BOTTOM_CODE, ALIGN_LEFT_CODE, ALIGN_RIGHT_CODE, CENTER_VERTICALLY_CODE,
@@ -374,6 +376,18 @@ void MenuHandler::updateActions() {
     pasteDynamicAction->setVisible(pasteDynamicAction->isEnabled());
 }
 
+// A menu sets its entries' states when it opens, and a shortcut obeys the
+// state its entry was left in: the window calls this as a key comes, or a
+// shortcut would act on what the page was when its menu last opened
+// (Ctrl+Left dead once the arrangement menu had been looked at with nothing
+// selected, Ctrl+Home turning a view locked since).
+void MenuHandler::updateShortcutStates() {
+    if (!withDocument()) return;
+    if (alignmentMenu) aboutToShowArrangementMenu();
+    viewFromTopAction->setEnabled(!document->isElevationLocked() && !document->isAzimuthLocked());
+    openAction->setEnabled(!(document->isChooseTool() && document->isUntitled()));
+}
+
 void MenuHandler::aboutToShowPageMenu() {
     if (!withDocument()) {
         for (QAction *action : {lockElevationAction, lockAzimuthAction, backgroundAction, viewFromTopAction,
@@ -683,7 +697,9 @@ void MenuHandler::resetOrientation(bool state) {
 }
 
 void MenuHandler::viewFromTop() {
-    if (window) window->viewFromTop();
+    // A view the author locked is not turned, as the page menu says.
+    if (!window || (document && (document->isElevationLocked() || document->isAzimuthLocked()))) return;
+    window->viewFromTop();
 }
 
 void MenuHandler::openPageActionDialog(const QString &script) {
@@ -696,6 +712,9 @@ void MenuHandler::openPageActionDialog(const QString &script) {
                              QMessageBox::Ok);
     auto *dialog = new ActionDialog(document, 0, &set, true, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog stays open while pages are turned, moved or removed: it
+    // edits the page it was opened for, known by its own layer.
+    dialog->setProperty(PAGE_LAYER_PROPERTY, get_page_own_layer(document->coreDocument()));
     connect(dialog, &QDialog::accepted, this, &MenuHandler::onAcceptedPageAction);
     dialog->show();
 }
@@ -709,8 +728,11 @@ void MenuHandler::editPageAction() {
 void MenuHandler::onAcceptedPageAction() {
     auto *dialog = qobject_cast<ActionDialog *>(sender());
     if (!dialog || !document) return;
+    // A page removed meanwhile takes its action with it; no other page gets it.
+    const int page = find_page_by_own_layer(document->coreDocument(), dialog->property(PAGE_LAYER_PROPERTY).toInt());
+    if (page == 0) return;
     const ActionSet set = dialog->actionSet();
-    document->setPageAction(set.hasCommands() ? set.toString() : QString());
+    document->setPageAction(page, set.hasCommands() ? set.toString() : QString());
 }
 
 void MenuHandler::deletePageAction() {

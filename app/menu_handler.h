@@ -24,6 +24,9 @@ public:
 
     void createMenus(int flags, QMenuBar *menuBar);
     void updateActions();
+    // The states that the shortcuts of closed menus obey, from the page as it
+    // is now.
+    void updateShortcutStates();
 
     // The actions by their text key, for the tests and the express tool bar;
     // the two entries named "vertically_menu" and "horizontally_menu" are told

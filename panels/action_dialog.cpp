@@ -44,6 +44,7 @@ ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set,
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ActionDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ActionDialog::reject);
+    if (document) connect(document, &ViewDocument::documentLoaded, this, &ActionDialog::onDocumentLoaded);
 
     const ActionSet edited = set ? *set : ActionSet();
     for (int i = 0; i < edited.events().size(); ++i) {
@@ -91,6 +92,14 @@ void ActionDialog::accept() {
     edited.syncLinkedParameters();
     QDialog::accept();
     if (document) document->clearSelection();
+}
+
+void ActionDialog::onDocumentLoaded() {
+    // Those told of OK or Cancel would write the script, or remove the new
+    // button, by an id or a page that now names something else.
+    disconnect(this, &QDialog::accepted, nullptr, nullptr);
+    disconnect(this, &QDialog::rejected, nullptr, nullptr);
+    QDialog::reject();
 }
 
 void ActionDialog::reject() {

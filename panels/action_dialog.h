@@ -33,6 +33,9 @@ public Q_SLOTS:
     void accept() override;
     void reject() override;
     void onChecked(bool checked);
+    // The document was replaced (opened over, reverted): what the dialog
+    // edits is gone, and neither OK nor Cancel may act on the new one.
+    void onDocumentLoaded();
 
 protected:
     void enterEvent(QEvent *event) override;

@@ -82,6 +82,7 @@ PropertiesView::PropertiesView(ViewDocument *document, QWidget *parent)
     tree->setPalette(palette);
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &PropertiesView::onItemDoubleClicked);
+    if (document) connect(document, &ViewDocument::documentLoaded, this, &PropertiesView::onDocumentLoaded);
     // Empty until a selection is shown; nothing is asked of the document yet,
     // as the view that makes this window may not be laid out.
     tree->setEnabled(false);
@@ -286,6 +287,14 @@ void PropertiesView::on_lockedMoveState_clicked(bool checked) {
 
 void PropertiesView::onToolsChanged() {
     if (isVisible() && !document->isPointerTool()) hide();
+}
+
+void PropertiesView::onDocumentLoaded() {
+    // The entries name objects by runtime ids, which the new document gives
+    // to other objects: the boxes and the comment would change those.
+    navigation.clear();
+    buildTree(-1);
+    if (isVisible()) hide();
 }
 
 void PropertiesView::updateValues() {

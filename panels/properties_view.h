@@ -42,6 +42,8 @@ public Q_SLOTS:
     void on_lockedMoveState_clicked(bool checked);
     void onToolsChanged();
     void updateValues();
+    // The document was replaced: the ids shown belong to the one that went.
+    void onDocumentLoaded();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1080,11 +1080,13 @@ static int set_page_switch(CoreDocument *document, int Page::*field, int on, uns
     return 1;
 }
 
+// A lock is a change of the document like any other: its host marks the
+// window modified and offers the undo step.
 int set_page_azimuth_locked(CoreDocument *document, int on) {
-    return set_page_switch(document, &Page::azimuth_locked, on, 0);
+    return set_page_switch(document, &Page::azimuth_locked, on, CHANGE_CONTENT);
 }
 int set_page_elevation_locked(CoreDocument *document, int on) {
-    return set_page_switch(document, &Page::elevation_locked, on, 0);
+    return set_page_switch(document, &Page::elevation_locked, on, CHANGE_CONTENT);
 }
 
 int are_all_page_views_locked(CoreDocument *document, int *out) {
@@ -1171,7 +1173,21 @@ const char *get_page_action(CoreDocument *document) {
 }
 
 int set_page_action(CoreDocument *document, const char *text) {
-    Page *page = get_current_page_record(document);
+    return document ? set_numbered_page_action(document, document->current_page, text) : 0;
+}
+
+int find_page_by_own_layer(CoreDocument *document, int layer_id) {
+    if (!document || layer_id == 0) return 0;
+    for (int i = 0; i < get_page_count(document); ++i) {
+        const Page *page = static_cast<const Page *>(get_ptr_array_item(document->pages, i));
+        if (page && page->own_layer_id == layer_id) return i + 1;
+    }
+    return 0;
+}
+
+int set_numbered_page_action(CoreDocument *document, int n, const char *text) {
+    if (!document || n < 1 || n > get_page_count(document)) return 0;
+    Page *page = static_cast<Page *>(get_ptr_array_item(document->pages, n - 1));
     if (!page) return 0;
     char *copy = nullptr;
     if (text && !(copy = duplicate_text(text))) return 0;
@@ -1180,6 +1196,9 @@ int set_page_action(CoreDocument *document, const char *text) {
     release_block(page->action);
     page->action = copy;
     commit_undo_point(document);
-    if (changed) document->modified = 1;
+    if (changed) {
+        document->modified = 1;
+        document->changes |= CHANGE_CONTENT;
+    }
     return page->action ? 1 : 0;
 }

@@ -237,6 +237,10 @@ int has_page_action(CoreDocument *document);
 const char *get_page_action(CoreDocument *document);
 // Undo step; 1 when the page now has a text.
 int set_page_action(CoreDocument *document, const char *text);
+// The same for page n (1-based); 0 for a page that does not exist.
+int set_numbered_page_action(CoreDocument *document, int n, const char *text);
+// The 1-based number of the page whose own layer has the id; 0 when none.
+int find_page_by_own_layer(CoreDocument *document, int layer_id);
 // Fires the onEnter event of the current page's text; the content-modified
 // flag stays as it was.
 int run_page_action(CoreDocument *document);

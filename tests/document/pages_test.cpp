@@ -640,3 +640,35 @@ TEST(PageLayers, WhileEditingTheBackgroundNewObjectsGoToIt) {
         free_document(document);
     }
 }
+
+// A page is found by its own layer wherever it has moved, and its action is
+// set without turning to it: the current page and the other pages keep theirs.
+TEST(PageOperations, APageActionIsSetOnThePageFoundByItsOwnLayer) {
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    const int firstLayer = get_page_own_layer(document);
+    ASSERT_NE(0, firstLayer);
+    ASSERT_EQ(1, move_current_page(document, 3));
+    EXPECT_EQ(3, find_page_by_own_layer(document, firstLayer));
+    EXPECT_EQ(0, find_page_by_own_layer(document, 0));
+    EXPECT_EQ(0, find_page_by_own_layer(document, -7));
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    ASSERT_EQ(1, set_page_action(document, "onEnter(open_url(\"http://current\"))"));
+    document->changes = 0;
+    document->modified = 0;
+    EXPECT_EQ(1, set_numbered_page_action(document, 3, "onEnter(open_url(\"http://moved\"))"));
+    EXPECT_EQ(1, document->current_page);
+    EXPECT_STREQ("onEnter(open_url(\"http://current\"))", PageAt(document, 0)->action);
+    EXPECT_EQ(nullptr, PageAt(document, 1)->action);
+    EXPECT_STREQ("onEnter(open_url(\"http://moved\"))", PageAt(document, 2)->action);
+    EXPECT_EQ(1, document->modified);
+    EXPECT_NE(0u, document->changes & CHANGE_CONTENT);
+    for (int n : {0, 4, -1}) EXPECT_EQ(0, set_numbered_page_action(document, n, "onEnter()")) << n;
+    EXPECT_EQ(0, set_numbered_page_action(nullptr, 1, "onEnter()"));
+    // Removing it is one undo step, and undo gives it back.
+    EXPECT_EQ(0, set_numbered_page_action(document, 3, nullptr));
+    EXPECT_EQ(nullptr, PageAt(document, 2)->action);
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_STREQ("onEnter(open_url(\"http://moved\"))", PageAt(document, 2)->action);
+}

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -515,4 +517,153 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         EXPECT_EQ(scoreId(), c.keep ? picked : first);
         EXPECT_EQ(get_document_score_max(core), 5);
     }
+}
+
+// A file opened into the window while the score is being picked replaces the
+// document the dialog was opened for: the dialog goes without writing its
+// texts, its maximum or its score object into the opened document.
+TEST(DocumentProperties, AFileOpenedDuringThePickIsLeftAsItWasSaved) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scored.rida"));
+    int savedScoreId = 0;
+    {
+        ShownCreator source;
+        Document *document = source.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_TRUE(buildNumber(document, source.window->pageView(), 300, 300));
+        document->setTool(QStringLiteral("select_score_tool"), true);
+        FigureObject *score = nullptr;
+        double value = 0;
+        for (int dx = 2; dx < 40 && !score; dx += 6) {
+            document->mouseMove(0, 300 + dx, 300 + dx / 2);
+            document->mousePress(0, 300 + dx, 300 + dx / 2);
+            document->mouseRelease(0, 300 + dx, 300 + dx / 2);
+            get_document_score(core, &value, &score);
+        }
+        ASSERT_NE(score, nullptr);
+        set_document_score_max(core, 5);
+        DocumentInfo info;
+        info.title = QStringLiteral("Scored");
+        info.keywords = QStringLiteral("fractions");
+        document->setProperties(info);
+        ASSERT_TRUE(document->writeFile(&path, nullptr));
+    }
+    settle();
+
+    ShownCreator target;
+    Document *document = target.document();
+    target.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(target.window);
+    ASSERT_TRUE(dialog);
+    dialog->scoreButton()->click();
+    ASSERT_EQ(get_current_tool(document->coreDocument(), nullptr), 23);
+    ASSERT_TRUE(app()->openFile(path, 0, target.window));
+    settle();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(document->fileName(), QFileInfo(path).canonicalFilePath());
+    // Whatever the dialog does next, Escape or OK, the opened file stays whole.
+    if (dialog && dialog->isVisible()) {
+        activate(dialog);
+        key(Qt::Key_Escape);
+        settle();
+    }
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    FigureObject *score = nullptr;
+    double value = 0;
+    get_document_score(core, &value, &score);
+    EXPECT_NE(score, nullptr) << "the opened document keeps its score object";
+    EXPECT_EQ(get_document_score_max(core), 5);
+    EXPECT_EQ(document->properties().title, QStringLiteral("Scored"));
+    EXPECT_EQ(document->properties().keywords, QStringLiteral("fractions"));
+    EXPECT_NE(is_document_modified(core), 1);
+}
+
+// The window closed while the score is picked (the dialog stepped aside and
+// the window is free): the dialog goes with the window, after its document.
+TEST(DocumentProperties, TheWindowClosedDuringThePick) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    focus(window);
+    window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(window);
+    ASSERT_TRUE(dialog);
+    dialog->scoreButton()->click();
+    ASSERT_EQ(get_current_tool(window->document()->coreDocument(), nullptr), 23);
+    // The other windows that stay open beside the page go the same way.
+    window->menuHandler()->pageAppearance();
+    window->menuHandler()->newPageAction();
+    QApplication::processEvents();
+    QPointer<Document> document = window->document();
+    ASSERT_TRUE(window->close());
+    settle();
+    EXPECT_FALSE(dialog);
+    EXPECT_FALSE(document);
+}
+
+// A document may hold a page size the fields would not take typed (read from
+// a file: beyond 50 cm, or with more decimals). Shown untouched, it is the
+// document's own size: OK takes the other changes and keeps it as it is.
+TEST(DocumentSettings, AStoredSizeTheFieldsWouldRefuseIsKeptAsShown) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_EQ(1, set_document_page_size(core, 60.0, 20.955));
+    mark_document_saved(core);
+    const bool bevelBefore = get_document_bevel_blocks(core) == 1;
+    bool closed = false;
+    whenShown(shown.window, [&closed](DocumentSettings *dialog) {
+        QPointer<DocumentSettings> guard = dialog;
+        dialog->bevelCheckBox()->setFocus();
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+        closed = !guard || !guard->isVisible();
+        if (!closed) key(Qt::Key_Escape);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    EXPECT_TRUE(closed) << "OK closes the dialog";
+    double width = 0, height = 0;
+    ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+    EXPECT_EQ(width, 60.0);
+    EXPECT_EQ(height, 20.955);
+    EXPECT_EQ(get_document_bevel_blocks(core) == 1, !bevelBefore);
+
+    // Typed, such a size is refused as before.
+    whenShown(shown.window, [](DocumentSettings *dialog) {
+        dialog->widthEdit()->setFocus();
+        dialog->widthEdit()->selectAll();
+        typeInFocus(QStringLiteral("55"));
+        key(Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dialog->widthEdit());
+        key(Qt::Key_Escape);
+    });
+    shown.window->menuHandler()->docsettings();
+    settle();
+    ASSERT_EQ(1, get_document_page_size(core, &width, &height));
+    EXPECT_EQ(width, 60.0);
+}
+
+// A maximum score read from a file beyond what the field takes typed is the
+// document's own: left as shown, OK writes the other properties and keeps it.
+TEST(DocumentProperties, AStoredMaximumTheFieldWouldRefuseIsKeptAsShown) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    set_document_score_max(core, 20000);
+    mark_document_saved(core);
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    dialog->titleEdit()->setFocus();
+    dialog->titleEdit()->selectAll();
+    typeInFocus(QStringLiteral("Kept"));
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, QStringLiteral("Kept"));
+    EXPECT_EQ(get_document_score_max(core), 20000);
 }

@@ -15,6 +15,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +29,7 @@
 #include "app/document_dialogs.h"
 #include "app/main_window.h"
 #include "app/menu_handler.h"
+#include "panels/action_dialog.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -34,6 +38,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/model/figure.h"
+#include "core/model/selection_arrangement.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -154,6 +159,43 @@ TEST(MainWindow, ModifiedMarkFollowsTheDocumentDialogs) {
         c.change(&window);
         ASSERT_EQ(is_document_modified(core), 1);
         EXPECT_TRUE(window.isWindowModified());
+    }
+}
+
+// The page menu's switches and the page's action are changes of the document
+// too: the window marks them, and the undo entry offers them, at once.
+TEST(MainWindow, PageMenuChangesAreMarkedAndUndoableAtOnce) {
+    struct Case {
+        const char *name;
+        std::function<void(MainWindow *)> change;
+    };
+    const Case cases[] = {
+        {"lock elevation", [](MainWindow *w) { w->menuHandler()->lockElevation(true); }},
+        {"lock azimuth", [](MainWindow *w) { w->menuHandler()->lockAzimuth(true); }},
+        {"style palette", [](MainWindow *w) { w->menuHandler()->changeHasStylePaletteState(true); }},
+        {"page action", [](MainWindow *w) { w->document()->setPageAction(QStringLiteral("onEnter(goto_page(2));")); }},
+        {"page action removed",
+         [](MainWindow *w) {
+             ASSERT_EQ(set_page_action(w->document()->coreDocument(), "onEnter(goto_page(2));"), 1);
+             mark_document_saved(w->document()->coreDocument());
+             reset_document_undo(w->document()->coreDocument());
+             w->document()->processChanges();
+             ASSERT_FALSE(w->isWindowModified());
+             w->menuHandler()->deletePageAction();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        CoreDocument *core = window.document()->coreDocument();
+        window.document()->processChanges();
+        ASSERT_FALSE(window.isWindowModified());
+        QAction *undo = window.menuHandler()->action(QStringLiteral("edit_undo_menu"));
+        ASSERT_FALSE(undo->isEnabled());
+        c.change(&window);
+        ASSERT_EQ(is_document_modified(core), 1);
+        EXPECT_TRUE(window.isWindowModified());
+        EXPECT_TRUE(undo->isEnabled());
     }
 }
 
@@ -393,6 +435,94 @@ TEST(MenuHandler, PageMenuShowsThePageActionEntries) {
     EXPECT_FALSE(menus->action(QStringLiteral("page_display_background_menu"))->isEnabled());
 }
 
+// The page action dialog stays open while the pages are turned (objects are
+// chosen on the page with it): OK writes the action of the page it was
+// opened for, wherever that page is by then, and no other page's.
+TEST(MenuHandler, ThePageActionDialogWritesThePageItWasOpenedFor) {
+    // Scripts that name no page: moving or removing pages leaves them alone.
+    const char *const first = "onEnter(open_url(\"http://one.example\"));";
+    const char *const third = "onEnter(open_url(\"http://three.example\"));";
+    struct Case {
+        const char *name;
+        std::function<void(Document *)> meanwhile;
+        int firstPageNow;   // where the first page is then; 0 when removed
+    };
+    const Case cases[] = {
+        {"turned to the third page", [](Document *d) { set_current_page(d->coreDocument(), 3, 0); }, 1},
+        {"moved after the second",
+         [](Document *d) {
+             d->movePageRight();
+             set_current_page(d->coreDocument(), 3, 0);
+         },
+         2},
+        {"removed", [](Document *d) { d->removePage(); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(CREATOR, QString());
+        Document *document = window.document();
+        CoreDocument *core = document->coreDocument();
+        ASSERT_GE(get_page_count(core), 3);
+        set_current_page(core, 3, 0);
+        ASSERT_TRUE(document->setPageAction(QLatin1String(third)));
+        set_current_page(core, 1, 0);
+        ASSERT_TRUE(document->setPageAction(QLatin1String(first)));
+        window.menuHandler()->editPageAction();
+        QApplication::processEvents();
+        ActionDialog *dialog = window.findChild<ActionDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        c.meanwhile(document);
+        document->processChanges();
+        const QString edited = dialog->actionSet().toString();
+        ASSERT_EQ(edited, QLatin1String(first));
+        dialog->accept();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (int n = 1; n <= get_page_count(core); ++n) {
+            SCOPED_TRACE(n);
+            set_current_page(core, n, 0);
+            const QString action = document->pageAction();
+            if (n == c.firstPageNow)
+                EXPECT_EQ(action, edited);
+            else if (n == (c.firstPageNow == 0 ? 2 : 3))
+                EXPECT_EQ(action, QLatin1String(third)) << "the other page's action is kept";
+            else
+                EXPECT_TRUE(action.isEmpty());
+        }
+    }
+}
+
+// A file opened into the window while a page action is edited replaces the
+// document: the dialog goes, and neither OK nor Cancel reaches the file.
+TEST(MenuHandler, ThePageActionDialogGoesWhenTheDocumentIsReplaced) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("scripted.rida"));
+    const QString saved = QStringLiteral("onEnter(stop_sound(\"\"));");
+    {
+        MainWindow source(CREATOR, QString());
+        ASSERT_TRUE(source.document()->setPageAction(saved));
+        ASSERT_TRUE(source.document()->writeFile(&path, nullptr));
+        mark_document_saved(source.document()->coreDocument());
+    }
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    Document *document = window->document();
+    window->menuHandler()->newPageAction();
+    QApplication::processEvents();
+    QPointer<ActionDialog> dialog = window->findChild<ActionDialog *>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(app()->openFile(path, 0, window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(document->fileName(), QFileInfo(path).canonicalFilePath());
+    if (dialog) dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(document->pageAction(), saved) << "the opened file keeps its page action";
+    EXPECT_NE(is_document_modified(document->coreDocument()), 1);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
     MainWindow window(CREATOR, QString());
     MenuHandler *menus = window.menuHandler();
@@ -452,6 +582,36 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The arrangement keys obey the selection as it is when they are pressed:
+    // three points out of line, with an unselected one among them, can be
+    // aligned, centred, distributed and sent either way.
+    // The edit keys likewise: a copy to paste (a number with its label, which
+    // pastes as a linked copy too) and a step to redo.
+    Document *document = window->document();
+    Figure *figure = get_document_figure(document->coreDocument());
+    document->setTool(QStringLiteral("free_number_tool"), true);
+    document->mouseMove(0, 600, 300);
+    document->mousePress(0, 600, 300);
+    document->mouseRelease(0, 600, 300);
+    if (QWidget *editor = window->textEditor()) QTest::keyClicks(editor, QStringLiteral("7"));
+    document->setPointerTool();
+    const int numberObjects = figure->objects->count;
+    ASSERT_GE(numberObjects, 2);
+    const QPoint places[] = {{100, 100}, {300, 150}, {250, 250}, {400, 400}, {500, 100}};
+    for (const QPoint &p : places) buildPoint(document, p.x(), p.y());
+    document->setPointerTool();
+    document->undo();
+    int index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next, ++index)
+        set_object_selected(figure, object, index < numberObjects);
+    document->processChanges();
+    ASSERT_EQ(copy_selection(document->coreDocument()), 1);
+    ASSERT_TRUE(document->canPasteDynamic());
+    index = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next, ++index)
+        set_object_selected(figure, object, index >= numberObjects && index != numberObjects + 2);
+    document->processChanges();
+    ASSERT_TRUE(document->canRedo());
     struct Case {
         const char *key;
         int qtKey;
@@ -512,7 +672,103 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
                 << cases[i].key;
         qDeleteAll(spies);
     }
+    mark_document_saved(document->coreDocument());
     window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A menu shown once must not leave its shortcuts on the state it showed:
+// the keys work on what the page is when they are pressed.
+TEST(MenuHandler, ShortcutsFollowThePageAfterTheirMenuWasShown) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Document *document = window->document();
+    CoreDocument *core = document->coreDocument();
+    MenuHandler *menus = window->menuHandler();
+    QAction *pageManagement = nullptr;
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == MainWindow::tr("page_move_previous")) pageManagement = action;
+    ASSERT_NE(pageManagement, nullptr);
+
+    // Arrangement: the menu looked at with nothing selected.
+    buildPoint(document, 100, 100);
+    buildPoint(document, 300, 200);
+    document->setPointerTool();
+    clear_selection(core);
+    document->processChanges();
+    menus->aboutToShowArrangementMenu();
+    select_all(core);
+    document->processChanges();
+    QTest::keyClick(window, Qt::Key_Left, Qt::ControlModifier);
+    document->processChanges();
+    Figure *figure = get_document_figure(core);
+    ASSERT_EQ(figure->objects->count, 2);
+    Box2D a, b;
+    ASSERT_TRUE(get_object_bounding_box(figure->objects->first, &a));
+    ASSERT_TRUE(get_object_bounding_box(figure->objects->last, &b));
+    EXPECT_NEAR(a.xmin, b.xmin, 1e-9) << "Ctrl+Left aligns the selection";
+
+    // Moving a page: the page menu looked at on the first page.
+    ASSERT_GE(get_page_count(core), 2);
+    window->updatePageActions();
+    ASSERT_EQ(set_current_page(core, 2, 0), 1);
+    document->processChanges();
+    const int pages = get_page_count(core);
+    QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(get_current_page_number(core), 1) << "Ctrl+PageUp moves the second page first";
+    EXPECT_EQ(get_page_count(core), pages);
+
+    // View from top: the page menu looked at while the view was free, then
+    // the view locked.
+    ASSERT_EQ(set_page_elevation(core, 45), 1);
+    ASSERT_EQ(set_page_azimuth(core, 30), 1);
+    menus->aboutToShowPageMenu();
+    menus->lockElevation(true);
+    menus->lockAzimuth(true);
+    double azimuth = 0, elevation = 0;
+    get_page_azimuth(core, &azimuth);
+    get_page_elevation(core, &elevation);
+    QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
+    QTest::qWait(700);
+    double azimuthAfter = 0, elevationAfter = 0;
+    get_page_azimuth(core, &azimuthAfter);
+    get_page_elevation(core, &elevationAfter);
+    EXPECT_EQ(azimuthAfter, azimuth) << "a locked view stays";
+    EXPECT_EQ(elevationAfter, elevation);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The clipboard is shared by the windows: what one copies, another pastes
+// with Ctrl+V at once, without a change of its own document first.
+TEST(MenuHandler, CtrlVPastesWhatAnotherWindowCopied) {
+    auto *source = new MainWindow(CREATOR, QString());
+    auto *target = new MainWindow(CREATOR, QString());
+    source->show();
+    target->show();
+    // The target's edit entries as they were set while the clipboard was
+    // empty (an earlier test of this run may have filled it).
+    target->document()->setPointerTool();
+    target->menuHandler()->updateActions();
+    target->menuHandler()->action(QStringLiteral("edit_paste_menu"))->setEnabled(false);
+    buildPoint(source->document(), 100, 100);
+    source->document()->setPointerTool();
+    select_all(source->document()->coreDocument());
+    source->document()->processChanges();
+    source->menuHandler()->copy();
+    ASSERT_NE(is_clipboard_empty(get_core_application()), 1);
+    target->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(target));
+    const int before = objectCount(target->document());
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    target->document()->processChanges();
+    EXPECT_GT(objectCount(target->document()), before);
+    for (MainWindow *w : {source, target}) {
+        mark_document_saved(w->document()->coreDocument());
+        w->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

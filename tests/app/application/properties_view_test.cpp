@@ -10,7 +10,10 @@
 
 #include "app/application/application_fixture.h"
 #include "app/document.h"
+#include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/undo_history.h"
 #include "core/document/listed_objects.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -217,4 +220,47 @@ TEST_F(PropertiesViewTest, NumbersHaveNoHiddenBox) {
         QTest::mouseClick(view.hiddenBox(), Qt::LeftButton);
         EXPECT_FALSE(is_object_hidden(figure(), number));
     }
+}
+
+// The window's document replaced (a file opened into the window, a revert)
+// while the panel shows an object: the panel lets go of it, so that the boxes
+// and the comment do not act on whatever object of the new document has its id.
+TEST_F(PropertiesViewTest, AReplacedDocumentIsNotEditedThroughTheOldIds) {
+    FigureObject *a = add(create_free_point(list(), 0, 0));
+    const int oldId = a->id;
+    // The document that replaces it: a point with the same id.
+    Document other{0, nullptr};
+    Figure *otherFigure = get_document_figure(other.coreDocument());
+    FigureObject *b = create_free_point(otherFigure->objects, 2, 2);
+    ASSERT_NE(b, nullptr);
+    init_object_runtime(b, otherFigure);
+    object_id(otherFigure->objects, b);
+    int length = 0;
+    char *xml = nullptr;
+    ASSERT_EQ(1, save_document_xml(other.coreDocument(), &length, &xml, 0, 0, 0));
+
+    showView();
+    selectOnly(a);
+    ASSERT_TRUE(view.updateFromSelection());
+    ASSERT_TRUE(view.commentEdit()->isEnabled());
+    ASSERT_TRUE(document.finishLoading(length, xml, false));
+    core_free(xml);
+    QCoreApplication::processEvents();
+    int id = oldId;
+    ASSERT_EQ(1, list_objects_by_id(document.coreDocument(), 1, &id)) << "the new document has an object of that id";
+    // Whatever the panel shows now, it is not the old object by its old id.
+    if (view.isVisible() && view.commentEdit()->isEnabled()) {
+        view.commentEdit()->setFocus();
+        QTest::keyClicks(view.commentEdit(), QStringLiteral("x"));
+    }
+    if (view.isVisible() && view.hiddenBox()->isEnabled()) QTest::mouseClick(view.hiddenBox(), Qt::LeftButton);
+    bool has = false;
+    QString comment;
+    ASSERT_EQ(1, list_objects_by_id(document.coreDocument(), 1, &id));
+    ASSERT_TRUE(document.listedObjectComment(0, &has, &comment));
+    EXPECT_TRUE(comment.isEmpty());
+    int values = 0, applicable = 0;
+    ASSERT_TRUE(document.listedObjectStates(0, &values, &applicable));
+    EXPECT_FALSE(values & 1) << "not hidden through the old id";
+    EXPECT_NE(is_document_modified(document.coreDocument()), 1);
 }
