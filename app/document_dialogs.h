@@ -52,9 +52,9 @@ private:
     DocumentInfo info;
     bool picking = false;
     bool documentReplaced = false;
-    int initialScoreId = 0;
+    int initialScoreId = 0;    // runtime id of the score object when opened; 0: none
     int initialMaximum = -1;   // the stored maximum score
-    QString shownMaximum;      // the maximum field's text as first shown  // runtime id of the score object when opened; 0: none
+    QString shownMaximum;      // the maximum field's text as first shown
 };
 
 class DocumentSettings : public QDialog {

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -630,8 +631,9 @@ bool MainWindow::event(QEvent *event) {
         // otherwise set only when their menu opens take the page as it is
         // now, so a key neither acts on what its menu last saw nor stays dead.
         // The edit entries too: the clipboard is filled from other windows.
+        const auto *key = static_cast<QKeyEvent *>(event);
         handler->updateActions();
-        handler->updateShortcutStates();
+        handler->updateShortcutStates(key->key());
         if (movePreviousAction) updatePageActions();
     }
     return QMainWindow::event(event);

@@ -381,9 +381,9 @@ void MenuHandler::updateActions() {
 // shortcut would act on what the page was when its menu last opened
 // (Ctrl+Left dead once the arrangement menu had been looked at with nothing
 // selected, Ctrl+Home turning a view locked since).
-void MenuHandler::updateShortcutStates() {
+void MenuHandler::updateShortcutStates(int key) {
     if (!withDocument()) return;
-    if (alignmentMenu) aboutToShowArrangementMenu();
+    if (alignmentMenu && key != 0) updateArrangementStates(key);
     viewFromTopAction->setEnabled(!document->isElevationLocked() && !document->isAzimuthLocked());
     openAction->setEnabled(!(document->isChooseTool() && document->isUntitled()));
 }
@@ -433,7 +433,24 @@ void MenuHandler::aboutToShowToolMenu() {
     }
 }
 
-void MenuHandler::aboutToShowArrangementMenu() {
+void MenuHandler::aboutToShowArrangementMenu() { updateArrangementStates(0); }
+
+namespace {
+
+// Whether one of the action's shortcuts ends in the key: the modifiers are
+// left out, as a layout may add Shift to a key ("+") that its shortcut names bare.
+bool shortcutUsesKey(const QAction *action, int key) {
+    for (const QKeySequence &shortcut : action->shortcuts())
+        if (shortcut.count() > 0 && (shortcut[shortcut.count() - 1] & ~Qt::KeyboardModifierMask) == key) return true;
+    return false;
+}
+
+}  // namespace
+
+// Each entry's state is a dry run of its command over the whole selection:
+// given a key, only the entries whose shortcut uses that key are run (a key
+// comes far more often than a menu opens); given none, all of them.
+void MenuHandler::updateArrangementStates(int key) {
     QMenu *menus[] = {alignmentMenu, centeringMenu, distributionMenu, sendToMenu};
     if (!document) {
         for (QMenu *menu : menus)
@@ -458,9 +475,11 @@ void MenuHandler::aboutToShowArrangementMenu() {
         {sendToFrontAction, 1, true},
         {sendToBackAction, 2, true},
     };
-    for (const Row &row : rows)
+    for (const Row &row : rows) {
+        if (key != 0 && !shortcutUsesKey(row.action, key)) continue;
         row.action->setEnabled((row.reorder ? can_reorder_selection(core, row.code)
                                             : can_align_selection(core, row.code)) == 1);
+    }
     if (alignmentMenu)
         alignmentMenu->setEnabled(anyEnabled({alignTopAction, alignBottomAction, alignLeftAction, alignRightAction}));
     if (centeringMenu) centeringMenu->setEnabled(anyEnabled({centerHorizontallyAction, centerVerticallyAction}));

@@ -26,7 +26,7 @@ public:
     void updateActions();
     // The states that the shortcuts of closed menus obey, from the page as it
     // is now.
-    void updateShortcutStates();
+    void updateShortcutStates(int key);
 
     // The actions by their text key, for the tests and the express tool bar;
     // the two entries named "vertically_menu" and "horizontally_menu" are told
@@ -40,6 +40,9 @@ public Q_SLOTS:
     void aboutToShowPageMenu();
     void aboutToShowToolMenu();
     void aboutToShowArrangementMenu();
+    // The arrangement entries' states; with a key (a Qt::Key), only those of
+    // the entries whose shortcut uses it.
+    void updateArrangementStates(int key);
     void onAcceptedPageAction();
 
     void openFile();

@@ -28,6 +28,7 @@
 #include "core/graph/object_lists.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 
 // ---------------------------------------------------------------------------
@@ -139,10 +140,83 @@ int is_reorderable_object(FigureObject *object) {
     return 1;
 }
 
+// Where each object stands in an array: open addressing from the object to
+// its first entry, and from each entry to the next entry of the same object,
+// so that finding an object's entries costs those entries, not a walk of the
+// array (a selection of thousands of objects made the walks quadratic).
+namespace {
+struct EntryIndex {
+    const FigureObject **keys;
+    int *first;   // per slot
+    int *next;    // per entry; -1 ends a chain
+    size_t mask;
+};
+}  // namespace
+
+static size_t entry_slot(const FigureObject *object, size_t mask) {
+    uint64_t v = (uint64_t)(uintptr_t)object;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (size_t)v & mask;
+}
+
+static void close_entry_index(EntryIndex *index) {
+    release_block(index->keys);
+    release_block(index->first);
+    release_block(index->next);
+    *index = EntryIndex{nullptr, nullptr, nullptr, 0};
+}
+
+// 0 when memory runs out (nothing is held then).
+static int open_entry_index(EntryIndex *index, int count, FigureObject *const *array) {
+    *index = EntryIndex{nullptr, nullptr, nullptr, 0};
+    size_t capacity = 16;
+    while (capacity < (size_t)count * 2) capacity *= 2;
+    index->keys = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * capacity));
+    index->first = static_cast<int *>(allocate_block(sizeof(int) * capacity));
+    index->next = static_cast<int *>(allocate_block(sizeof(int) * (size_t)(count > 0 ? count : 1)));
+    if (!index->keys || !index->first || !index->next) {
+        close_entry_index(index);
+        return 0;
+    }
+    index->mask = capacity - 1;
+    // From the last entry back, each put before the chain: chains run in array order.
+    for (int i = count - 1; i >= 0; --i) {
+        index->next[i] = -1;
+        if (!array[i]) continue;
+        size_t slot = entry_slot(array[i], index->mask);
+        while (index->keys[slot] && index->keys[slot] != array[i]) slot = (slot + 1) & index->mask;
+        if (index->keys[slot]) index->next[i] = index->first[slot];
+        index->keys[slot] = array[i];
+        index->first[slot] = i;
+    }
+    return 1;
+}
+
+// The first entry of the object, or -1.
+static int first_entry(const EntryIndex *index, const FigureObject *object) {
+    size_t slot = entry_slot(object, index->mask);
+    while (index->keys[slot]) {
+        if (index->keys[slot] == object) return index->first[slot];
+        slot = (slot + 1) & index->mask;
+    }
+    return -1;
+}
+
+// clear_pointer_occurrences through the index.
+static void clear_indexed_occurrences(const EntryIndex *index, FigureObject **array, const FigureObject *object,
+                                      int keep_index) {
+    for (int i = first_entry(index, object); i >= 0; i = index->next[i])
+        if (i != keep_index && array[i] == object) array[i] = nullptr;
+}
+
 int filter_reorderable_objects(int *count_address, FigureObject ***array_address) {
     if (!count_address || !array_address) return 0;
     int count = *count_address;
     FigureObject **array = *array_address;
+    EntryIndex index;
+    const int indexed = array && open_entry_index(&index, count, array);
     for (int i = 0; i < count && array; ++i) {
         FigureObject *object = array[i];
         if (!object) continue;
@@ -150,23 +224,37 @@ int filter_reorderable_objects(int *count_address, FigureObject ***array_address
             array[i] = nullptr;
             continue;
         }
-        clear_pointer_occurrences(count, array, object, i);
-        clear_parent_occurrences(count, array, object);
+        if (!indexed) {
+            clear_pointer_occurrences(count, array, object, i);
+            clear_parent_occurrences(count, array, object);
+            continue;
+        }
+        clear_indexed_occurrences(&index, array, object, i);
+        for (int p = 0; p < object->parent_count && object->parents; ++p)
+            if (object->parents[p]) clear_indexed_occurrences(&index, array, object->parents[p], -1);
     }
+    if (indexed) close_entry_index(&index);
     return compact_object_array(count_address, array_address);
 }
 
 // Whether bringing the object forward (or back) past its block would pass a
 // neighbour of its own draw class in some row; other classes keep their
-// order whatever the object list says.
-static int would_reorder_change(const LayerDrawOrder *order, FigureObject *object, int mode) {
+// order whatever the object list says. rows: an index of each row, or none
+// (each row is then searched).
+static int would_reorder_change(const LayerDrawOrder *order, const EntryIndex *rows, FigureObject *object,
+                                int mode) {
     for (int r = 0; r < order->layer_count; ++r) {
         int n = order->counts ? order->counts[r] : 0;
         FigureObject **row = order->rows ? order->rows[r] : nullptr;
         if (n <= 0 || !row) continue;
         int j = 0;
-        while (j < n && row[j] != object) ++j;
-        if (j == n) continue;
+        if (rows) {
+            j = first_entry(&rows[r], object);
+            if (j < 0) continue;
+        } else {
+            while (j < n && row[j] != object) ++j;
+            if (j == n) continue;
+        }
         FigureObject *neighbour = nullptr;
         if (mode == REORDER_TO_FRONT) {
             int c = object->dependant_count;
@@ -178,6 +266,23 @@ static int would_reorder_change(const LayerDrawOrder *order, FigureObject *objec
         if (neighbour && get_object_draw_group(neighbour) == get_object_draw_group(object)) return 1;
     }
     return 0;
+}
+
+// An index of each row of the draw order; none when memory runs out.
+static EntryIndex *index_draw_rows(const LayerDrawOrder *order) {
+    if (order->layer_count <= 0) return nullptr;
+    EntryIndex *rows =
+        static_cast<EntryIndex *>(alloc_zeroed_block(sizeof(EntryIndex) * (size_t)order->layer_count));
+    if (!rows) return nullptr;
+    for (int r = 0; r < order->layer_count; ++r) {
+        int n = order->counts && order->rows && order->rows[r] ? order->counts[r] : 0;
+        if (!open_entry_index(&rows[r], n, n > 0 ? order->rows[r] : nullptr)) {
+            for (int k = 0; k < r; ++k) close_entry_index(&rows[k]);
+            release_block(rows);
+            return nullptr;
+        }
+    }
+    return rows;
 }
 
 static int move_to_end(ObjectList *list, FigureObject *object) {
@@ -224,8 +329,11 @@ int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operati
     if (!operation->apply) {
         LayerDrawOrder order = {};
         if (get_layer_draw_order(figure, &order)) {
+            EntryIndex *rows = index_draw_rows(&order);
             for (int i = 0; i < count && !operation->would_change; ++i)
-                operation->would_change = would_reorder_change(&order, list[i], mode);
+                operation->would_change = would_reorder_change(&order, rows, list[i], mode);
+            for (int r = 0; rows && r < order.layer_count; ++r) close_entry_index(&rows[r]);
+            release_block(rows);
         }
         release_layer_draw_order(&order);
     } else {

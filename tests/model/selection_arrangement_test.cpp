@@ -205,6 +205,48 @@ TEST_F(ArrangementTest, WhatCanBeReordered) {
     EXPECT_EQ(0, reorder_selected_objects(nullptr, 1, &run));
 }
 
+// The filter keeps each reorderable object once and drops the parents of
+// every one it keeps, wherever they stand, and what cannot be reordered;
+// the same when memory runs out for its index (it then walks the array).
+TEST_F(ArrangementTest, TheReorderFilterKeepsEachBlockOnce) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *c = point(2, 0);
+    FigureObject *segment = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+    FigureObject *line = make(KIND_LINE_BY_TWO_POINTS, {b, c});
+    FigureObject *on_line = make(KIND_POINT_ON, {line});
+    FigureObject *calculator = make(KIND_CALCULATOR);
+    FigureObject *d = point(3, 3);  // nothing hangs on it
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> in, out;
+    } cases[] = {
+        {"parents before and after", {a, segment, b}, {segment}},
+        {"an object twice", {segment, a, segment}, {segment}},
+        {"shared parent", {b, segment, line, c}, {segment, line}},
+        {"not reorderable", {calculator, a, on_line, d}, {d}},
+        {"a free point twice", {d, d}, {d}},
+        {"empty", {}, {}},
+    };
+    for (int failing = 0; failing < 2; ++failing) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (failing ? " (no memory)" : ""));
+            int count = (int)k.in.size();
+            FigureObject **array = nullptr;
+            if (count > 0) {
+                array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
+                for (int i = 0; i < count; ++i) array[i] = k.in[i];
+            }
+            if (failing) set_allocation_failure_countdown(0);
+            const int filtered = filter_reorderable_objects(&count, &array);
+            set_allocation_failure_countdown(-1);
+            ASSERT_EQ(1, filtered);
+            EXPECT_EQ(k.out, std::vector<FigureObject *>(array, array + count));
+            release_block(array);
+        }
+    }
+}
+
 // Three points P(1,1), Q(3,2), R(2,5): where each mode puts them.
 TEST_F(ArrangementTest, AlignModesByBoundingBoxes) {
     struct Case { int mode; Point2D p, q, r; } cases[] = {
