@@ -633,7 +633,7 @@ bool MainWindow::event(QEvent *event) {
         // The edit entries too: the clipboard is filled from other windows.
         const auto *key = static_cast<QKeyEvent *>(event);
         handler->updateActions();
-        handler->updateShortcutStates(key->key());
+        handler->updateShortcutStates(int(key->modifiers() & Qt::KeyboardModifierMask) | key->key());
         if (movePreviousAction) updatePageActions();
     }
     return QMainWindow::event(event);

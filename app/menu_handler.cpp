@@ -437,11 +437,17 @@ void MenuHandler::aboutToShowArrangementMenu() { updateArrangementStates(0); }
 
 namespace {
 
-// Whether one of the action's shortcuts ends in the key: the modifiers are
-// left out, as a layout may add Shift to a key ("+") that its shortcut names bare.
+// Whether one of the action's shortcuts ends in the key with the same Ctrl,
+// Alt and Meta: Shift is left out, as a layout may add it to a key ("+") that
+// its shortcut names bare.
 bool shortcutUsesKey(const QAction *action, int key) {
-    for (const QKeySequence &shortcut : action->shortcuts())
-        if (shortcut.count() > 0 && (shortcut[shortcut.count() - 1] & ~Qt::KeyboardModifierMask) == key) return true;
+    const int held = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    for (const QKeySequence &shortcut : action->shortcuts()) {
+        if (shortcut.count() == 0) continue;
+        const int last = shortcut[shortcut.count() - 1];
+        if ((last & ~Qt::KeyboardModifierMask) == (key & ~Qt::KeyboardModifierMask) && (last & held) == (key & held))
+            return true;
+    }
     return false;
 }
 

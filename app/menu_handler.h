@@ -25,7 +25,7 @@ public:
     void createMenus(int flags, QMenuBar *menuBar);
     void updateActions();
     // The states that the shortcuts of closed menus obey, from the page as it
-    // is now.
+    // is now, as a key (a Qt::Key with its modifiers) comes.
     void updateShortcutStates(int key);
 
     // The actions by their text key, for the tests and the express tool bar;
@@ -40,8 +40,8 @@ public Q_SLOTS:
     void aboutToShowPageMenu();
     void aboutToShowToolMenu();
     void aboutToShowArrangementMenu();
-    // The arrangement entries' states; with a key (a Qt::Key), only those of
-    // the entries whose shortcut uses it.
+    // The arrangement entries' states; with a key (a Qt::Key with its
+    // modifiers), only those of the entries whose shortcut uses it.
     void updateArrangementStates(int key);
     void onAcceptedPageAction();
 
