@@ -1,8 +1,9 @@
 // The states of the arrangement entries (align, centre, distribute, send to
 // front or back): each is a dry run of its command over the whole selection,
 // run when the menu opens or its shortcut's key comes. Every object of a
-// figure of free points is selected; one iteration times 10,000 and 100,000
-// objects and prints the ratio (10 when the cost is linear).
+// figure is selected: free points (argument 0), or triangles of free points
+// (1), which align as units without their vertices. One iteration times
+// 10,000 and 100,000 objects and prints the ratio (10 when the cost is linear).
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/model/builders.h"
@@ -17,9 +18,18 @@ namespace {
 
 struct Selected {
     CoreDocument *document;
-    explicit Selected(int n) : document(create_document()) {
-        for (int i = 0; i < n; ++i)
-            create_free_point(document->figure->objects, (i % 300) * 0.1, (i / 300) * 0.1);
+    Selected(int n, bool triangles) : document(create_document()) {
+        ObjectList *list = document->figure->objects;
+        for (int i = 0; list->count < n; ++i) {
+            const double x = (i % 300) * 0.1, y = (i / 300) * 0.1;
+            if (!triangles) {
+                create_free_point(list, x, y);
+                continue;
+            }
+            FigureObject *corners[3] = {create_free_point(list, x, y), create_free_point(list, x + 0.05, y),
+                                        create_free_point(list, x, y + 0.05)};
+            create_polygon(list, corners, 3);
+        }
         set_all_objects_selected(document->figure, 1, 0);
     }
     ~Selected() { free_document(document); }
@@ -36,7 +46,7 @@ double time_states(CoreDocument *document) {
 }
 
 void BM_ArrangementStates(benchmark::State &state) {
-    Selected small(10000), large(100000);
+    Selected small(10000, state.range(0) == 1), large(100000, state.range(0) == 1);
     double small_s = 0, large_s = 0;
     for (auto _ : state) {
         small_s += time_states(small.document);
@@ -46,7 +56,7 @@ void BM_ArrangementStates(benchmark::State &state) {
     state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["ratio_100k_to_10k"] = large_s / small_s;
 }
-BENCHMARK(BM_ArrangementStates)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ArrangementStates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -141,14 +141,17 @@ int is_reorderable_object(FigureObject *object) {
 }
 
 // Where each object stands in an array: open addressing from the object to
-// its first entry, and from each entry to the next entry of the same object,
-// so that finding an object's entries costs those entries, not a walk of the
-// array (a selection of thousands of objects made the walks quadratic).
+// a chain of nodes, each naming one entry, so that finding an object's
+// entries costs those entries, not a walk of the array (a selection of
+// thousands of objects made the walks quadratic). A node may name an entry
+// that holds another object since: readers check the entry.
 namespace {
 struct EntryIndex {
     const FigureObject **keys;
-    int *first;   // per slot
-    int *next;    // per entry; -1 ends a chain
+    int *head;         // per slot: the object's first node
+    int *node_entry;   // per node
+    int *node_next;    // per node; -1 ends a chain
+    int nodes, node_capacity;
     size_t mask;
 };
 }  // namespace
@@ -163,52 +166,89 @@ static size_t entry_slot(const FigureObject *object, size_t mask) {
 
 static void close_entry_index(EntryIndex *index) {
     release_block(index->keys);
-    release_block(index->first);
-    release_block(index->next);
-    *index = EntryIndex{nullptr, nullptr, nullptr, 0};
+    release_block(index->head);
+    release_block(index->node_entry);
+    release_block(index->node_next);
+    *index = EntryIndex{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
 }
 
-// 0 when memory runs out (nothing is held then).
-static int open_entry_index(EntryIndex *index, int count, FigureObject *const *array) {
-    *index = EntryIndex{nullptr, nullptr, nullptr, 0};
-    size_t capacity = 16;
-    while (capacity < (size_t)count * 2) capacity *= 2;
-    index->keys = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * capacity));
-    index->first = static_cast<int *>(allocate_block(sizeof(int) * capacity));
-    index->next = static_cast<int *>(allocate_block(sizeof(int) * (size_t)(count > 0 ? count : 1)));
-    if (!index->keys || !index->first || !index->next) {
-        close_entry_index(index);
-        return 0;
+// The object's slot, taken for it when it has none; the table never fills,
+// being sized for every node.
+static size_t entry_slot_for(EntryIndex *index, const FigureObject *object) {
+    size_t slot = entry_slot(object, index->mask);
+    while (index->keys[slot] && index->keys[slot] != object) slot = (slot + 1) & index->mask;
+    if (!index->keys[slot]) {
+        index->keys[slot] = object;
+        index->head[slot] = -1;
     }
-    index->mask = capacity - 1;
-    // From the last entry back, each put before the chain: chains run in array order.
-    for (int i = count - 1; i >= 0; --i) {
-        index->next[i] = -1;
-        if (!array[i]) continue;
-        size_t slot = entry_slot(array[i], index->mask);
-        while (index->keys[slot] && index->keys[slot] != array[i]) slot = (slot + 1) & index->mask;
-        if (index->keys[slot]) index->next[i] = index->first[slot];
-        index->keys[slot] = array[i];
-        index->first[slot] = i;
-    }
+    return slot;
+}
+
+// Notes that entry i holds the object; 0 when the index has no room left.
+static int add_entry(EntryIndex *index, const FigureObject *object, int i) {
+    if (!object || index->nodes >= index->node_capacity) return 0;
+    size_t slot = entry_slot_for(index, object);
+    const int node = index->nodes++;
+    index->node_entry[node] = i;
+    index->node_next[node] = index->head[slot];
+    index->head[slot] = node;
     return 1;
 }
 
-// The first entry of the object, or -1.
-static int first_entry(const EntryIndex *index, const FigureObject *object) {
-    size_t slot = entry_slot(object, index->mask);
-    while (index->keys[slot]) {
-        if (index->keys[slot] == object) return index->first[slot];
-        slot = (slot + 1) & index->mask;
+// An index of the array's entries, with room for `extra` entries added later;
+// 0 when memory runs out (nothing is held then).
+static int open_entry_index(EntryIndex *index, int count, FigureObject *const *array, int extra) {
+    *index = EntryIndex{nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
+    const int capacity = count + extra > 0 ? count + extra : 1;
+    size_t slots = 16;
+    while (slots < (size_t)capacity * 2) slots *= 2;
+    index->keys = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * slots));
+    index->head = static_cast<int *>(allocate_block(sizeof(int) * slots));
+    index->node_entry = static_cast<int *>(allocate_block(sizeof(int) * (size_t)capacity));
+    index->node_next = static_cast<int *>(allocate_block(sizeof(int) * (size_t)capacity));
+    if (!index->keys || !index->head || !index->node_entry || !index->node_next) {
+        close_entry_index(index);
+        return 0;
     }
+    index->mask = slots - 1;
+    index->node_capacity = capacity;
+    // From the last entry back, each put before its chain: chains run in array order.
+    for (int i = count - 1; i >= 0; --i) add_entry(index, array[i], i);
+    return 1;
+}
+
+// The first entry still holding the object from node on (a chain's head
+// when node is -2), with its node in *out_node; -1 when none is left.
+static int next_entry(const EntryIndex *index, FigureObject *const *array, const FigureObject *object, int *node) {
+    if (*node == -2) {
+        size_t slot = entry_slot(object, index->mask);
+        while (index->keys[slot] && index->keys[slot] != object) slot = (slot + 1) & index->mask;
+        *node = index->keys[slot] ? index->head[slot] : -1;
+    } else if (*node >= 0) {
+        *node = index->node_next[*node];
+    }
+    for (; *node >= 0; *node = index->node_next[*node])
+        if (array[index->node_entry[*node]] == object) return index->node_entry[*node];
     return -1;
+}
+
+static int first_entry(const EntryIndex *index, FigureObject *const *array, const FigureObject *object) {
+    int node = -2;
+    return next_entry(index, array, object, &node);
 }
 
 // clear_pointer_occurrences through the index.
 static void clear_indexed_occurrences(const EntryIndex *index, FigureObject **array, const FigureObject *object,
                                       int keep_index) {
-    for (int i = first_entry(index, object); i >= 0; i = index->next[i])
-        if (i != keep_index && array[i] == object) array[i] = nullptr;
+    int node = -2;
+    for (int i = next_entry(index, array, object, &node); i >= 0; i = next_entry(index, array, object, &node))
+        if (i != keep_index) array[i] = nullptr;
+}
+
+// clear_parent_occurrences through the index.
+static void clear_indexed_parents(const EntryIndex *index, FigureObject **array, const FigureObject *object) {
+    for (int p = 0; p < object->parent_count && object->parents; ++p)
+        if (object->parents[p]) clear_indexed_occurrences(index, array, object->parents[p], -1);
 }
 
 int filter_reorderable_objects(int *count_address, FigureObject ***array_address) {
@@ -216,7 +256,7 @@ int filter_reorderable_objects(int *count_address, FigureObject ***array_address
     int count = *count_address;
     FigureObject **array = *array_address;
     EntryIndex index;
-    const int indexed = array && open_entry_index(&index, count, array);
+    const int indexed = array && open_entry_index(&index, count, array, 0);
     for (int i = 0; i < count && array; ++i) {
         FigureObject *object = array[i];
         if (!object) continue;
@@ -230,8 +270,7 @@ int filter_reorderable_objects(int *count_address, FigureObject ***array_address
             continue;
         }
         clear_indexed_occurrences(&index, array, object, i);
-        for (int p = 0; p < object->parent_count && object->parents; ++p)
-            if (object->parents[p]) clear_indexed_occurrences(&index, array, object->parents[p], -1);
+        clear_indexed_parents(&index, array, object);
     }
     if (indexed) close_entry_index(&index);
     return compact_object_array(count_address, array_address);
@@ -249,7 +288,7 @@ static int would_reorder_change(const LayerDrawOrder *order, const EntryIndex *r
         if (n <= 0 || !row) continue;
         int j = 0;
         if (rows) {
-            j = first_entry(&rows[r], object);
+            j = first_entry(&rows[r], row, object);
             if (j < 0) continue;
         } else {
             while (j < n && row[j] != object) ++j;
@@ -276,7 +315,7 @@ static EntryIndex *index_draw_rows(const LayerDrawOrder *order) {
     if (!rows) return nullptr;
     for (int r = 0; r < order->layer_count; ++r) {
         int n = order->counts && order->rows && order->rows[r] ? order->counts[r] : 0;
-        if (!open_entry_index(&rows[r], n, n > 0 ? order->rows[r] : nullptr)) {
+        if (!open_entry_index(&rows[r], n, n > 0 ? order->rows[r] : nullptr, 0)) {
             for (int k = 0; k < r; ++k) close_entry_index(&rows[k]);
             release_block(rows);
             return nullptr;
@@ -563,10 +602,36 @@ static int list_holds(int count, FigureObject *const *array, const FigureObject 
     return 0;
 }
 
+// clear_group_parent_occurrences through the index.
+static int clear_indexed_group_parents(Figure *figure, const EntryIndex *index, FigureObject **array,
+                                       FigureObject *object) {
+    clear_indexed_parents(index, array, object);
+    if (object->kind != KIND_GROUP) return 1;
+    FigureObject **leaves = nullptr;
+    int leaf_count = 0;
+    if (!get_group_leaf_objects(object, &leaves, &leaf_count, figure)) return 0;
+    for (int i = 0; i < leaf_count; ++i) {
+        clear_indexed_occurrences(index, array, leaves[i], -1);
+        clear_indexed_parents(index, array, leaves[i]);
+    }
+    release_block(leaves);
+    return 1;
+}
+
 int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array_address) {
     if (!count_address || !array_address) return 0;
     int count = *count_address;
     FigureObject **array = *array_address;
+    // Made when the first unit is met (a selection of plain points needs
+    // none); each entry takes at most one object in place of its own: room
+    // for as many.
+    EntryIndex index;
+    int indexed = 0, index_tried = 0;
+    auto index_entries = [&]() {
+        if (!index_tried) indexed = open_entry_index(&index, count, array, count);
+        index_tried = 1;
+        return indexed;
+    };
     for (int i = 0; i < count && array; ++i) {
         FigureObject *object = array[i];
         if (!object) continue;
@@ -574,8 +639,14 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
         if (group || is_free_shape(object)) {
             FigureObject *unit = group ? group : object;
             array[i] = unit;
-            clear_pointer_occurrences(count, array, unit, i);
-            clear_group_parent_occurrences(figure, count, array, unit);
+            if (index_entries()) {
+                if (unit != object) add_entry(&index, unit, i);
+                clear_indexed_occurrences(&index, array, unit, i);
+                clear_indexed_group_parents(figure, &index, array, unit);
+            } else {
+                clear_pointer_occurrences(count, array, unit, i);
+                clear_group_parent_occurrences(figure, count, array, unit);
+            }
             continue;
         }
         FigureObject *anchor = object->kind == KIND_MEDIA_ATTACHED && object->parent_count == 1 && object->parents
@@ -583,13 +654,23 @@ int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array
                                    : nullptr;
         if (anchor && anchor->kind == KIND_POINT_FREE) {
             array[i] = anchor;
-            clear_pointer_occurrences(count, array, anchor, i);
-            clear_pointer_occurrences(count, array, object, -1);
+            if (index_entries()) {
+                add_entry(&index, anchor, i);
+                clear_indexed_occurrences(&index, array, anchor, i);
+                clear_indexed_occurrences(&index, array, object, -1);
+            } else {
+                clear_pointer_occurrences(count, array, anchor, i);
+                clear_pointer_occurrences(count, array, object, -1);
+            }
             continue;
         }
         // The container moves what it holds.
-        if (object->owner_container && list_holds(count, array, object->owner_container)) array[i] = nullptr;
+        if (object->owner_container &&
+            (index_entries() ? first_entry(&index, array, object->owner_container) >= 0
+                             : list_holds(count, array, object->owner_container)))
+            array[i] = nullptr;
     }
+    if (indexed) close_entry_index(&index);
     return compact_object_array(count_address, array_address);
 }
 

@@ -11,6 +11,7 @@
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 #include "core/geometry/container_boxes.h"
+#include "core/geometry/groups.h"
 #include "core/geometry/model3_objects.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/media_objects.h"
@@ -245,6 +246,51 @@ TEST_F(ArrangementTest, TheReorderFilterKeepsEachBlockOnce) {
             release_block(array);
         }
     }
+}
+
+// The alignment list moves each unit once: a shape of free points without
+// its vertices, an image by its anchor point, a group for its members, and
+// no token whose container moves; the same when memory runs out for its
+// index (it then walks the array).
+TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
+    FigureObject *a = point(0, 0);
+    FigureObject *b = point(1, 0);
+    FigureObject *c = point(0, 1);
+    FigureObject *triangle = make(KIND_POLYGON_BY_N_POINTS, {a, b, c});
+    FigureObject *anchor = point(5, 5);
+    FigureObject *image = make(KIND_MEDIA_ATTACHED, {anchor});
+    FigureObject *container = make(KIND_CONTAINER);
+    FigureObject *token = point(7, 7);
+    token->owner_container = container;
+    FigureObject *group = make(KIND_GROUP);
+    ASSERT_EQ(1, add_group_member(group, b));
+    FigureObject *member = point(9, 9);
+    ASSERT_EQ(1, add_group_member(group, member));
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> in, out;
+    } cases[] = {
+        {"a shape and its vertices", {a, triangle, c}, {triangle}},
+        {"an image, its anchor and the image again", {image, anchor, image}, {anchor}},
+        {"a token with its container", {token, container}, {container}},
+        {"a token alone", {token}, {token}},
+        {"two members of one group", {member, b}, {group}},
+    };
+    for (int failing = 0; failing < 2; ++failing) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (failing ? " (no memory)" : ""));
+            int count = (int)k.in.size();
+            FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
+            for (int i = 0; i < count; ++i) array[i] = k.in[i];
+            if (failing) set_allocation_failure_countdown(0);
+            const int prepared = prepare_align_list(figure, &count, &array);
+            set_allocation_failure_countdown(-1);
+            ASSERT_EQ(1, prepared);
+            EXPECT_EQ(k.out, std::vector<FigureObject *>(array, array + count));
+            release_block(array);
+        }
+    }
+    token->owner_container = nullptr;
 }
 
 // Three points P(1,1), Q(3,2), R(2,5): where each mode puts them.

@@ -526,7 +526,6 @@ TEST(DocumentProperties, AFileOpenedDuringThePickIsLeftAsItWasSaved) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("scored.rida"));
-    int savedScoreId = 0;
     {
         ShownCreator source;
         Document *document = source.document();
