@@ -34,6 +34,34 @@ int g_state_notices = 0;
 int on_moved(Figure *) { return ++g_moved_notices; }
 int on_states(Figure *) { return ++g_state_notices; }
 
+// A list in, the list a filter leaves. Each case runs with memory to spare
+// and with none at all (a filter then works without its index).
+struct ListCase {
+    const char *name;
+    std::vector<FigureObject *> in, out;
+};
+
+template <typename Filter>
+void expect_filtered(const std::vector<ListCase> &cases, Filter filter) {
+    for (int failing = 0; failing < 2; ++failing) {
+        for (const ListCase &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (failing ? " (no memory)" : ""));
+            int count = (int)k.in.size();
+            FigureObject **array = nullptr;
+            if (count > 0) {
+                array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
+                for (int i = 0; i < count; ++i) array[i] = k.in[i];
+            }
+            if (failing) set_allocation_failure_countdown(0);
+            const int filtered = filter(&count, &array);
+            set_allocation_failure_countdown(-1);
+            ASSERT_EQ(1, filtered);
+            EXPECT_EQ(k.out, std::vector<FigureObject *>(array, array + count));
+            release_block(array);
+        }
+    }
+}
+
 class ArrangementTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,34 +246,13 @@ TEST_F(ArrangementTest, TheReorderFilterKeepsEachBlockOnce) {
     FigureObject *on_line = make(KIND_POINT_ON, {line});
     FigureObject *calculator = make(KIND_CALCULATOR);
     FigureObject *d = point(3, 3);  // nothing hangs on it
-    struct Case {
-        const char *name;
-        std::vector<FigureObject *> in, out;
-    } cases[] = {
-        {"parents before and after", {a, segment, b}, {segment}},
-        {"an object twice", {segment, a, segment}, {segment}},
-        {"shared parent", {b, segment, line, c}, {segment, line}},
-        {"not reorderable", {calculator, a, on_line, d}, {d}},
-        {"a free point twice", {d, d}, {d}},
-        {"empty", {}, {}},
-    };
-    for (int failing = 0; failing < 2; ++failing) {
-        for (const Case &k : cases) {
-            SCOPED_TRACE(std::string(k.name) + (failing ? " (no memory)" : ""));
-            int count = (int)k.in.size();
-            FigureObject **array = nullptr;
-            if (count > 0) {
-                array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
-                for (int i = 0; i < count; ++i) array[i] = k.in[i];
-            }
-            if (failing) set_allocation_failure_countdown(0);
-            const int filtered = filter_reorderable_objects(&count, &array);
-            set_allocation_failure_countdown(-1);
-            ASSERT_EQ(1, filtered);
-            EXPECT_EQ(k.out, std::vector<FigureObject *>(array, array + count));
-            release_block(array);
-        }
-    }
+    expect_filtered({{"parents before and after", {a, segment, b}, {segment}},
+                     {"an object twice", {segment, a, segment}, {segment}},
+                     {"shared parent", {b, segment, line, c}, {segment, line}},
+                     {"not reorderable", {calculator, a, on_line, d}, {d}},
+                     {"a free point twice", {d, d}, {d}},
+                     {"empty", {}, {}}},
+                    filter_reorderable_objects);
 }
 
 // The alignment list moves each unit once: a shape of free points without
@@ -266,30 +273,12 @@ TEST_F(ArrangementTest, TheAlignListTakesEachUnitOnce) {
     ASSERT_EQ(1, add_group_member(group, b));
     FigureObject *member = point(9, 9);
     ASSERT_EQ(1, add_group_member(group, member));
-    struct Case {
-        const char *name;
-        std::vector<FigureObject *> in, out;
-    } cases[] = {
-        {"a shape and its vertices", {a, triangle, c}, {triangle}},
-        {"an image, its anchor and the image again", {image, anchor, image}, {anchor}},
-        {"a token with its container", {token, container}, {container}},
-        {"a token alone", {token}, {token}},
-        {"two members of one group", {member, b}, {group}},
-    };
-    for (int failing = 0; failing < 2; ++failing) {
-        for (const Case &k : cases) {
-            SCOPED_TRACE(std::string(k.name) + (failing ? " (no memory)" : ""));
-            int count = (int)k.in.size();
-            FigureObject **array = static_cast<FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * (size_t)count));
-            for (int i = 0; i < count; ++i) array[i] = k.in[i];
-            if (failing) set_allocation_failure_countdown(0);
-            const int prepared = prepare_align_list(figure, &count, &array);
-            set_allocation_failure_countdown(-1);
-            ASSERT_EQ(1, prepared);
-            EXPECT_EQ(k.out, std::vector<FigureObject *>(array, array + count));
-            release_block(array);
-        }
-    }
+    expect_filtered({{"a shape and its vertices", {a, triangle, c}, {triangle}},
+                     {"an image, its anchor and the image again", {image, anchor, image}, {anchor}},
+                     {"a token with its container", {token, container}, {container}},
+                     {"a token alone", {token}, {token}},
+                     {"two members of one group", {member, b}, {group}}},
+                    [&](int *count, FigureObject ***array) { return prepare_align_list(figure, count, array); });
     token->owner_container = nullptr;
 }
 

@@ -186,6 +186,20 @@ protected:
     FigureObject *moved_first_or_null() const {
         return figure->drag.moved.count ? figure->drag.moved.objects[0] : nullptr;
     }
+    // A net of two 2 cm squares side by side, hinged at x = 2; the id of the
+    // second face, the one that folds, and the facets that draw them.
+    FigureObject *two_square_net(int *child, std::vector<FigureObject *> *facets) {
+        FigureObject *net = keep(create_net(list));
+        for (double x0 : {0.0, 2.0}) {
+            FigureObject *c[4] = {point(x0, 0), point(x0 + 2, 0), point(x0 + 2, 2), point(x0, 2)};
+            FigureObject *square = keep(create_polygon(list, c, 4));
+            int id = -1;
+            EXPECT_EQ(1, attach_polygon_to_net(net, square, &id));
+            facets->push_back(keep(create_net_facet(list, net, id)));
+            *child = id;
+        }
+        return net;
+    }
     static int forget(FigureObject *object, void *figure) {
         return release_deleted_object(object, static_cast<Figure *>(figure));
     }
@@ -807,17 +821,9 @@ TEST_F(WidgetDragTest, SolidsByTheirHeightAndNets) {
 TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
     figure->view_3d = 1;
     figure->callbacks.services.screen_to_space = ray_down;
-    FigureObject *net = keep(create_net(list));
     std::vector<FigureObject *> facets;
     int child = -1;
-    for (double x0 : {0.0, 2.0}) {
-        FigureObject *c[4] = {point(x0, 0), point(x0 + 2, 0), point(x0 + 2, 2), point(x0, 2)};
-        FigureObject *square = keep(create_polygon(list, c, 4));
-        int id = -1;
-        ASSERT_EQ(1, attach_polygon_to_net(net, square, &id));
-        facets.push_back(keep(create_net_facet(list, net, id)));
-        child = id;
-    }
+    FigureObject *net = two_square_net(&child, &facets);
     // The hinge is x = 2; the face starts at 10 degrees, pressed 1.5 out.
     const double start = 0.17453292519943295;
     const double reach = 1.5 / cos(start);
@@ -847,7 +853,6 @@ TEST_F(WidgetDragTest, ANetFaceFoldedFromTheTopFollowsThePointer) {
     }
 }
 
-
 // The view's ray through a pixel, seen slanting from the left: down and to
 // +x at 45 degrees through the page point.
 int ray_from_the_left(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
@@ -865,17 +870,9 @@ int ray_from_the_left(Figure *figure, int x, int y, Point3D *near_point, Point3D
 TEST_F(WidgetDragTest, ANetFaceFoldedFromASlantedViewTurnsWithoutJumping) {
     figure->view_3d = 1;
     figure->callbacks.services.screen_to_space = ray_from_the_left;
-    FigureObject *net = keep(create_net(list));
     std::vector<FigureObject *> facets;
     int child = -1;
-    for (double x0 : {0.0, 2.0}) {
-        FigureObject *c[4] = {point(x0, 0), point(x0 + 2, 0), point(x0 + 2, 2), point(x0, 2)};
-        FigureObject *square = keep(create_polygon(list, c, 4));
-        int id = -1;
-        ASSERT_EQ(1, attach_polygon_to_net(net, square, &id));
-        facets.push_back(keep(create_net_facet(list, net, id)));
-        child = id;
-    }
+    FigureObject *net = two_square_net(&child, &facets);
     // The hinge is x = 2; the face stands at 30 degrees. Its point 1.5 out
     // lies under the page point x = 2 + 1.5 (cos 30 + sin 30).
     const double start = M_PI / 6;
