@@ -846,13 +846,14 @@ TEST_F(TextLayoutTest, ANumberEditClosedAsItWasShownKeepsTheNumber) {
         EXPECT_EQ(c.value, stored->value) << "shown as " << begins[0].text;
         EXPECT_EQ(1, stored->cm_power);
         EXPECT_EQ(markup, markup_of(glued)) << "the label is the reference again";
+        int empty = -1;
+        close_text_editor(glued, &empty, figure);
         // Typed anew, the same number goes in as typed.
         figure->edited_text = glued;
         ASSERT_EQ(1, open_text_editor_on_object(figure, glued));
         host.stored_markup = "12";
         ASSERT_EQ(1, read_back_text_editor(figure, glued));
         EXPECT_EQ(12, get_number_data(number)->value);
-        int empty = -1;
         close_text_editor(glued, &empty, figure);
         figure->edited_text = nullptr;
     }
