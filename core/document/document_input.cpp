@@ -10,6 +10,7 @@
 #include "core/document/listed_objects.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/action_interpreter.h"
 #include "core/base/core_clock.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -245,6 +246,10 @@ int advance_document_clock(CoreDocument *document, double t) {
     Figure *figure = document->figure;
     if (!figure) return 1;
     int moved = 0;
+    // Container tokens an action emptied inside an evaluation go now, whether
+    // or not some timer runs: the timer step alone would leave them forever in
+    // a figure without one.
+    if (figure->deferred_deletion_count > 0 && flush_deferred_token_deletions(figure) == 1) moved = 1;
     if (figure->animation_mode && figure->animated_count > 0 && advance_figure_animation(t, figure) == 1)
         moved = 1;
     if (figure->timer_mode && has_drawable_timers(figure) == 1 && advance_figure_timers(t, figure) == 1)

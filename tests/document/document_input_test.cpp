@@ -19,6 +19,9 @@
 #include "core/model/selection_sets.h"
 #include "core/model/figure_layers.h"
 #include "core/graph/object_queries.h"
+#include "core/document/document_settings.h"
+#include "core/model/action_interpreter.h"
+#include "core/objects/containers.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
@@ -202,6 +205,47 @@ TEST_F(DocumentInputTest, ElapsedClockStartsOnlyForOne) {
         SCOPED_TRACE(c.on);
         EXPECT_EQ(1, set_document_clock_running(document, c.on));
         EXPECT_EQ(c.running, document->clock_start != 0);
+    }
+}
+
+// Tokens that an action empties from inside an evaluation go at the next
+// clock step, also in a figure that has no timer or whose timers are stopped:
+// they waited for a timer tick that never came.
+TEST_F(DocumentInputTest, TheClockStepDeletesTokensEmptiedInsideAnEvaluation) {
+    for (int with_running_timer : {0, 1}) {
+        SCOPED_TRACE(with_running_timer);
+        free_document(document);
+        document = create_document();
+        figure = document->figure;
+        ObjectList *list = figure->objects;
+        FigureObject *container = create_container(list);
+        FigureObject *token = create_free_point(list, 1, 1);
+        ASSERT_NE(nullptr, container);
+        ASSERT_NE(nullptr, token);
+        ASSERT_EQ(1, add_container_member(container, token));
+        ASSERT_NE(0, object_id(list, container));
+        ASSERT_NE(0, object_id(list, token));
+        const int token_id = token->id;
+        if (with_running_timer) {
+            int layer = 0;
+            ASSERT_EQ(1, get_active_layer(figure, &layer));
+            FigureObject *timer = create_symbolic_number(list, "timer");
+            ASSERT_EQ(1, init_object_runtime(timer, figure));
+            ASSERT_EQ(1, add_object_layer(timer, layer));
+            ASSERT_EQ(1, set_document_animated(document, 1));
+        }
+        ++figure->action_nesting;
+        const std::string arguments = "$" + std::to_string(container->id);
+        int known = 0;
+        EXPECT_EQ(1, execute_object_action("delete_container_tokens", arguments.c_str(), figure, "", &known));
+        --figure->action_nesting;
+        ASSERT_NE(nullptr, find_object_by_id(list, token_id)) << "deleted inside the evaluation";
+
+        document->changes = 0;
+        EXPECT_EQ(1, advance_document_clock(document, 33));
+        EXPECT_EQ(nullptr, find_object_by_id(list, token_id));
+        EXPECT_EQ(0, figure->deferred_deletion_count);
+        EXPECT_NE(0u, document->changes & CHANGE_CONTENT);
     }
 }
 
