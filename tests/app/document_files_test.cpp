@@ -218,6 +218,7 @@ TEST(DocumentFiles, RevertRules) {
 // Closing a write-back window writes silently; when the write fails (not for a
 // read-only document) it asks, and the answer decides.
 TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
+    const int PLAYER_WINDOW = WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK;
     struct Case {
         const char *name;
         bool modified;
@@ -225,18 +226,26 @@ TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
         QMessageBox::StandardButton answer;
         bool closes;
         std::vector<std::string> keys;
+        int flags;
     } cases[] = {
-        {"written back", true, false, QMessageBox::Cancel, true, {}},
-        {"unmodified, written back", false, false, QMessageBox::Cancel, true, {}},
-        {"failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}},
-        {"failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"}},
+        {"written back", true, false, QMessageBox::Cancel, true, {}, WINDOW_WRITE_BACK},
+        {"unmodified, written back", false, false, QMessageBox::Cancel, true, {}, WINDOW_WRITE_BACK},
+        {"failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}, WINDOW_WRITE_BACK},
+        {"failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"}, WINDOW_WRITE_BACK},
+        // The player's windows never ask on closing, except that a pupil's
+        // work that could not be written is not dropped without a word.
+        {"player, written back", true, false, QMessageBox::Cancel, true, {}, PLAYER_WINDOW},
+        {"player, unmodified", false, true, QMessageBox::Cancel, true, {}, PLAYER_WINDOW},
+        {"player, failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}, PLAYER_WINDOW},
+        {"player, failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"},
+         PLAYER_WINDOW},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("work"));
         ASSERT_TRUE(QDir().mkdir(folder));
-        Document document(WINDOW_WRITE_BACK, nullptr);
+        Document document(c.flags, nullptr);
         Prompts prompts({c.answer});
         prompts.choice = folder + QStringLiteral("/pupil.vuv");
         ASSERT_TRUE(document.saveasFile());
