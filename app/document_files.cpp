@@ -234,6 +234,10 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     // The read-only state is that of the document's own file: saving under
     // another name is how a read-only document is kept.
     if (!publishing && readOnly && target == currentFileName) return false;
+    // During a load the core may already be the opened document while the
+    // name is still the previous file's (a box the load shows deactivates a
+    // write-back window): nothing is written until the two agree again.
+    if (!loadingFileName.isEmpty()) return false;
     setWaitCursor();
     const bool vuv = isVuvName(target);
     int length = 0;

@@ -1,6 +1,7 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "app/document_file_io.h"
+#include "app/main_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -443,6 +444,34 @@ TEST(DocumentFiles, ADamagedPictureOpensTheDocumentWithAWarning) {
     EXPECT_EQ(media, get_ptr_array_count(document.coreDocument()->media));
     EXPECT_TRUE(fileBytes(saved).contains("dot.png"));
     DocumentPrompts::restoreDefaults();
+}
+
+// A write-back window deactivated by a box that a load shows once the opened
+// document is in (the damaged-pictures warning) must not write that document
+// over the file still named: the pupil's work in that file would be replaced.
+TEST(DocumentFiles, AWriteBackDuringALoadLeavesTheShownFile) {
+    QTemporaryDir dir;
+    const QString damaged = QStringLiteral(SOURCE_DIR "/tests/data/documents/good_with_damaged_picture.rida");
+    const QString pupil = dir.filePath(QStringLiteral("pupil.rida"));
+    MainWindow window(WINDOW_WRITE_BACK, QString());
+    Document *document = window.document();
+    Prompts prompts;
+    prompts.choice = pupil;
+    insert_page(document->coreDocument());
+    ASSERT_TRUE(document->saveasFile());
+    const QByteArray work = fileBytes(pupil);
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        prompts.keys.push_back(key.toStdString());
+        // The box takes the focus from the window.
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&window, &deactivate);
+        return QMessageBox::Ok;
+    };
+    ASSERT_TRUE(document->loadFile(damaged, 0));
+    EXPECT_EQ((std::vector<std::string>{"file_damaged_pictures"}), prompts.keys);
+    EXPECT_EQ(damaged, document->fileName());
+    EXPECT_TRUE(work == fileBytes(pupil)) << "the pupil's file holds the pupil's work";
 }
 
 // The real box shows the detail and is wide enough for its title.
