@@ -234,6 +234,10 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     // The read-only state is that of the document's own file: saving under
     // another name is how a read-only document is kept.
     if (!publishing && readOnly && target == currentFileName) return false;
+    // During a load the core may already be the opened document while the
+    // name is still the previous file's (a box the load shows deactivates a
+    // write-back window): nothing is written until the two agree again.
+    if (!loadingFileName.isEmpty()) return false;
     setWaitCursor();
     const bool vuv = isVuvName(target);
     int length = 0;
@@ -390,21 +394,20 @@ bool Document::confirmClose() {
     if (commit_document_text_edit(core) == 1) processChanges();
     const bool modified = is_document_modified(core) == 1;
     const bool hasFile = !untitled && !currentFileName.isEmpty();
-    if (modified && !(flags & WINDOW_NEVER_ASK)) {
-        if ((flags & WINDOW_WRITE_BACK) && hasFile) {
-            // Written back without a question; but a write that fails (not a
-            // read-only document, meant to stay unwritten) must not lose the
-            // pupil's work without a word.
-            if (writeFile(nullptr, nullptr) || readOnly) return true;
-            switch (DocumentPrompts::ask(parentWindow, QMessageBox::Critical,
-                                         QStringLiteral("file_not_recorded_error"),
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Cancel)) {
-            case QMessageBox::Yes: return saveasFile();
-            case QMessageBox::No: return true;
-            default: return false;
-            }
+    if (modified && (flags & WINDOW_WRITE_BACK) && hasFile) {
+        // Written back without a question, in a window that never asks too;
+        // but a write that fails (not a read-only document, meant to stay
+        // unwritten) must not lose the pupil's work without a word.
+        if (writeFile(nullptr, nullptr) || readOnly) return true;
+        switch (DocumentPrompts::ask(parentWindow, QMessageBox::Critical, QStringLiteral("file_not_recorded_error"),
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                     QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return saveasFile();
+        case QMessageBox::No: return true;
+        default: return false;
         }
+    }
+    if (modified && !(flags & WINDOW_NEVER_ASK)) {
         // Quitting asks window after window: the one asking comes to the
         // front and the box names its document, so that the answer is never
         // given for whichever window happens to be on top.

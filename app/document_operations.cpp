@@ -294,8 +294,19 @@ bool Document::canRedo() {
     return can_redo(core) == 1;
 }
 
-bool Document::undo() { return canUndo() && dispatchIfDone(undo_document(core)); }
-bool Document::redo() { return canRedo() && dispatchIfDone(redo_document(core)); }
+bool Document::undo() {
+    if (!canUndo() || undo_document(core) != 1) return false;
+    Q_EMIT figureRestored();
+    processChanges();
+    return true;
+}
+
+bool Document::redo() {
+    if (!canRedo() || redo_document(core) != 1) return false;
+    Q_EMIT figureRestored();
+    processChanges();
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Arrangement: no dispatch; the next tick signals the change.

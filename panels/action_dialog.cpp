@@ -45,6 +45,10 @@ ActionDialog::ActionDialog(ViewDocument *document, int objectId, ActionSet *set,
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ActionDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ActionDialog::reject);
     if (document) connect(document, &ViewDocument::documentLoaded, this, &ActionDialog::onDocumentLoaded);
+    // An object's dialog finds its object again by id, which an undo or a
+    // redo may have given to another object.
+    if (document && objectId > 0)
+        connect(document, &ViewDocument::figureRestored, this, &ActionDialog::onDocumentLoaded);
 
     const ActionSet edited = set ? *set : ActionSet();
     for (int i = 0; i < edited.events().size(); ++i) {
@@ -96,7 +100,8 @@ void ActionDialog::accept() {
 
 void ActionDialog::onDocumentLoaded() {
     // Those told of OK or Cancel would write the script, or remove the new
-    // button, by an id or a page that now names something else.
+    // button, by an id or a page that now names something else (the document
+    // was replaced, or the object's figure read again by an undo or a redo).
     disconnect(this, &QDialog::accepted, nullptr, nullptr);
     disconnect(this, &QDialog::rejected, nullptr, nullptr);
     QDialog::reject();

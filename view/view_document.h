@@ -137,6 +137,9 @@ public:
 
 Q_SIGNALS:
     void documentLoaded();
+    // Undo or redo read the figure again: its objects are given new ids when
+    // next asked, so an id kept from before may now name another object.
+    void figureRestored();
     void documentChanged();
     void documentNameChanged();
     void parentDocumentsChanged();

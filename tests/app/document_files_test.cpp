@@ -1,6 +1,7 @@
 #include "app/application_services.h"
 #include "app/document.h"
 #include "app/document_file_io.h"
+#include "app/main_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,7 @@ TEST(DocumentFiles, RevertRules) {
 // Closing a write-back window writes silently; when the write fails (not for a
 // read-only document) it asks, and the answer decides.
 TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
+    const int PLAYER_WINDOW = WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK;
     struct Case {
         const char *name;
         bool modified;
@@ -225,18 +227,26 @@ TEST(DocumentFiles, WriteBackOnCloseAsksWhenTheWriteFails) {
         QMessageBox::StandardButton answer;
         bool closes;
         std::vector<std::string> keys;
+        int flags;
     } cases[] = {
-        {"written back", true, false, QMessageBox::Cancel, true, {}},
-        {"unmodified, written back", false, false, QMessageBox::Cancel, true, {}},
-        {"failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}},
-        {"failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"}},
+        {"written back", true, false, QMessageBox::Cancel, true, {}, WINDOW_WRITE_BACK},
+        {"unmodified, written back", false, false, QMessageBox::Cancel, true, {}, WINDOW_WRITE_BACK},
+        {"failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}, WINDOW_WRITE_BACK},
+        {"failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"}, WINDOW_WRITE_BACK},
+        // The player's windows never ask on closing, except that a pupil's
+        // work that could not be written is not dropped without a word.
+        {"player, written back", true, false, QMessageBox::Cancel, true, {}, PLAYER_WINDOW},
+        {"player, unmodified", false, true, QMessageBox::Cancel, true, {}, PLAYER_WINDOW},
+        {"player, failed, cancel", true, true, QMessageBox::Cancel, false, {"file_not_recorded_error"}, PLAYER_WINDOW},
+        {"player, failed, close anyway", true, true, QMessageBox::No, true, {"file_not_recorded_error"},
+         PLAYER_WINDOW},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("work"));
         ASSERT_TRUE(QDir().mkdir(folder));
-        Document document(WINDOW_WRITE_BACK, nullptr);
+        Document document(c.flags, nullptr);
         Prompts prompts({c.answer});
         prompts.choice = folder + QStringLiteral("/pupil.vuv");
         ASSERT_TRUE(document.saveasFile());
@@ -434,6 +444,34 @@ TEST(DocumentFiles, ADamagedPictureOpensTheDocumentWithAWarning) {
     EXPECT_EQ(media, get_ptr_array_count(document.coreDocument()->media));
     EXPECT_TRUE(fileBytes(saved).contains("dot.png"));
     DocumentPrompts::restoreDefaults();
+}
+
+// A write-back window deactivated by a box that a load shows once the opened
+// document is in (the damaged-pictures warning) must not write that document
+// over the file still named: the pupil's work in that file would be replaced.
+TEST(DocumentFiles, AWriteBackDuringALoadLeavesTheShownFile) {
+    QTemporaryDir dir;
+    const QString damaged = QStringLiteral(SOURCE_DIR "/tests/data/documents/good_with_damaged_picture.rida");
+    const QString pupil = dir.filePath(QStringLiteral("pupil.rida"));
+    MainWindow window(WINDOW_WRITE_BACK, QString());
+    Document *document = window.document();
+    Prompts prompts;
+    prompts.choice = pupil;
+    insert_page(document->coreDocument());
+    ASSERT_TRUE(document->saveasFile());
+    const QByteArray work = fileBytes(pupil);
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        prompts.keys.push_back(key.toStdString());
+        // The box takes the focus from the window.
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&window, &deactivate);
+        return QMessageBox::Ok;
+    };
+    ASSERT_TRUE(document->loadFile(damaged, 0));
+    EXPECT_EQ((std::vector<std::string>{"file_damaged_pictures"}), prompts.keys);
+    EXPECT_EQ(damaged, document->fileName());
+    EXPECT_TRUE(work == fileBytes(pupil)) << "the pupil's file holds the pupil's work";
 }
 
 // The real box shows the detail and is wide enough for its title.

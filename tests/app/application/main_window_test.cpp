@@ -523,6 +523,52 @@ TEST(MenuHandler, ThePageActionDialogGoesWhenTheDocumentIsReplaced) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Undo re-reads the figure, and ids are given again on demand: the script
+// dialog of a new button that an undo took away goes, so that its Cancel
+// (which removes the new button) or OK cannot reach the object that now has
+// the button's id.
+TEST(MenuHandler, TheNewButtonsScriptDialogGoesWithAnUndo) {
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "OK" : "Cancel");
+        ASSERT_TRUE(app()->createMainWindow(0x00, QString()));
+        MainWindow *window = app()->windows().last();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        GraphicView *view = window->pageView();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        Document *document = window->document();
+        document->setEditButtonsMode(true);
+        document->setTool(QStringLiteral("generic_push_action"), false);
+        clickPage(view, 200, 200);
+        QApplication::processEvents();
+        QPointer<ActionDialog> dialog;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<ActionDialog *>(top)) if (found->isVisible()) dialog = found;
+        ASSERT_TRUE(dialog) << "the new button's script dialog";
+        const int buttonId = dialog->objectId();
+        ASSERT_GT(buttonId, 0);
+        document->setEditButtonsMode(false);
+        ASSERT_TRUE(document->undo());
+        buildPoint(document, 400, 300);
+        document->setPointerTool();
+        ASSERT_GT(document->listObjectsAt(400, 300), 0);
+        ASSERT_EQ(document->listedObjectIds(0).value(0), buttonId) << "the point took the button's id";
+        const int objects = objectCount(document);
+        const QString script = document->listedObjectAction(0);
+        if (dialog) {
+            if (accept) dialog->accept();
+            else dialog->reject();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(objects, objectCount(document)) << "the point stays";
+        ASSERT_GT(document->listObjectsAt(400, 300), 0);
+        EXPECT_EQ(script, document->listedObjectAction(0)) << "the point keeps its script";
+        mark_document_saved(document->coreDocument());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
     MainWindow window(CREATOR, QString());
     MenuHandler *menus = window.menuHandler();
