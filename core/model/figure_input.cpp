@@ -461,18 +461,17 @@ int delete_selected_objects(Figure *figure) {
     for (FigureObject *object = figure->objects->first; object; object = object->next)
         object->flags &= ~transient;
 
-    // With the index, each deleted object is struck off the selection set
-    // once at the end rather than searched for in it as it goes; without it
-    // (memory ran out), the plain search and removal run, to the same result.
+    // Once more than one object is to go, the list is ranked: the searches
+    // then resume where the last one stopped, and the deleted objects are
+    // struck off the selection set once at the end rather than searched for
+    // in it one by one. Without memory for it the plain search and removal
+    // run, to the same result; a single object is deleted without it.
     DeletionIndex index;
-    DeletionIndex *indexed = build_deletion_index(figure, &index) ? &index : nullptr;
-    SelectionDeletion deletion = {figure, indexed};
+    zero_block(sizeof index, &index);
+    DeletionIndex *indexed = nullptr;
+    int index_tried = 0;
+    SelectionDeletion deletion = {figure, nullptr};
     SelectionSet kept_set = {0, nullptr};
-    if (indexed) {
-        kept_set = figure->selection;
-        figure->selection.count = 0;
-        figure->selection.objects = nullptr;
-    }
 
     int deleted = 0;
     int texts_marked = 0;
@@ -486,6 +485,18 @@ int delete_selected_objects(Figure *figure) {
         else
             delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
         deleted = 1;
+        if (!indexed && !index_tried && figure->counters[COUNT_SELECTED] > 0) {
+            index_tried = 1;
+            // The first search after this one starts from the head, so the
+            // marks made so far are met.
+            if (build_deletion_index(figure, &index)) {
+                indexed = &index;
+                deletion.index = indexed;
+                kept_set = figure->selection;
+                figure->selection.count = 0;
+                figure->selection.objects = nullptr;
+            }
+        }
     }
     if (indexed) {
         // A set refilled meanwhile had emptied the one set aside.

@@ -525,12 +525,13 @@ TEST_F(FigureTest, DeletingTheSelectionKeepsItsResultWithoutMemoryForItsIndex) {
          [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
              for (int i = 0; i < 5; ++i) n.push_back(t->make(KIND_POINT_FREE));
              n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[1], n[2]}));
+             n.push_back(t->make(KIND_POINT_FREE));
              n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[3], n[4]}));
              t->select(n[5]);
-             t->select(n[6]);
+             t->select(n[7]);
              for (FigureObject *o : n) ids.push_back(listed_id(t->figure, o));
          },
-         "a", "a"},
+         "ag", "ag"},
         {"a dependant listed before its parent goes with it",
          [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
              for (int i = 0; i < 3; ++i) n.push_back(t->make(KIND_POINT_FREE));
@@ -543,6 +544,17 @@ TEST_F(FigureTest, DeletingTheSelectionKeepsItsResultWithoutMemoryForItsIndex) {
              ids = {listed_id(t->figure, n[3]), listed_id(t->figure, n[0]), listed_id(t->figure, n[4]), listed_id(t->figure, n[2])};
          },
          "ac", "ac"},
+        {"the object the search resumes at goes with a later one",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 4; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[1], n[0]}));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[2], n[0]}));
+             ASSERT_EQ(1, move_object_before(n[1], n[4], t->figure->objects));
+             ASSERT_EQ(1, move_object_before(n[2], n[5], t->figure->objects));  // a e b f c d
+             for (int i = 1; i < 4; ++i) t->select(n[i]);
+             for (FigureObject *o : n) ids.push_back(listed_id(t->figure, o));
+         },
+         "a", "a"},
         {"a protected object at the head stays",
          [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
              for (int i = 0; i < 4; ++i) n.push_back(t->make(KIND_POINT_FREE));
