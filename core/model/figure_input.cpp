@@ -355,8 +355,24 @@ static int text_is_empty(Figure *figure, FigureObject *text_object) {
     return empty;
 }
 
+// The deletion handler that also notes whether one given object went.
+struct WatchedDeletion {
+    Figure *figure;
+    const FigureObject *watched;
+    int watched_gone;
+};
+
+static int release_watched_deleted_object(FigureObject *object, void *data) {
+    WatchedDeletion *deletion = static_cast<WatchedDeletion *>(data);
+    if (object == deletion->watched) deletion->watched_gone = 1;
+    return release_deleted_object(object, deletion->figure);
+}
+
 // Refits the texts that showed a deleted object and deletes those left empty.
-// Restarts from the head after each deletion, which may take later objects.
+// A deletion may take later objects, so the walk goes on from the object
+// before the text deleted: every object up to it is done, and nothing marks
+// objects again, so this is where a walk from the head would find its next
+// marked object. Only when that object went too does it start at the head.
 static void check_marked_texts(Figure *figure) {
     FigureObject *object = figure->objects->first;
     while (object) {
@@ -376,8 +392,10 @@ static void check_marked_texts(Figure *figure) {
         }
         if (text_is_empty(figure, object)) {
             if (figure->last_touched == object) figure->last_touched = nullptr;
-            delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
-            object = figure->objects->first;
+            FigureObject *before = object->previous;
+            WatchedDeletion deletion = {figure, before, 0};
+            delete_object_cascade(figure->objects, &object, release_watched_deleted_object, &deletion);
+            object = before && !deletion.watched_gone ? before->next : figure->objects->first;
         } else {
             object = object->next;
         }

@@ -484,6 +484,44 @@ TEST_F(FigureTest, ATextLosesTheNumbersThatGoWithADeletedObject) {
     figure->text_editor = nullptr;
 }
 
+// The texts emptied by a deletion go wherever they stand: after a kept text,
+// and right after a label of their own, which goes with them (the walk over
+// the marked texts then goes on from the head).
+TEST_F(FigureTest, TextsLeftEmptyGoWhereverTheyStand) {
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    const char *only_number = "<FONT face=\"Arial\" size=\"18\"><REF ref=\"1\">-</REF></FONT>";
+    FigureObject *unrelated = make(KIND_POINT_FREE);
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *first = make(KIND_NUMBER_BUILT, {a, b});
+    FigureObject *second = make(KIND_NUMBER_BUILT, {a, b});
+    auto text_showing = [&](FigureObject *number, const char *markup) {
+        FigureObject *text = make(KIND_TEXT_FREE);
+        EXPECT_EQ(1, change_text_content(text, markup));
+        int slot = 1;
+        EXPECT_EQ(LINK_ADDED, add_object_link(text, number, &slot));
+        return text;
+    };
+    FigureObject *kept = text_showing(first, "<FONT face=\"Arial\" size=\"18\">AB = <REF ref=\"1\">-</REF> cm</FONT>");
+    FigureObject *emptied = text_showing(first, only_number);
+    FigureObject *labelled = text_showing(second, only_number);
+    FigureObject *label = make(KIND_TEXT_GLUE, {labelled});
+    ASSERT_EQ(1, move_object_before(labelled, label, figure->objects));
+    FigureObject *last = text_showing(first, only_number);
+    select(a);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    std::vector<FigureObject *> survivors;
+    for (FigureObject *o = figure->objects->first; o; o = o->next) survivors.push_back(o);
+    EXPECT_EQ((std::vector<FigureObject *>{unrelated, b, kept}), survivors);
+    EXPECT_STREQ("<FONT face=\"Arial\" size=\"18\">AB =  cm</FONT>", get_text_data(kept)->markup);
+    for (FigureObject *o : survivors) EXPECT_EQ(0u, o->flags & STATE_TEXT_CHECK_MARK);
+    (void)emptied;
+    (void)last;
+    figure->text_editor = nullptr;
+}
+
 TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
     FigureObject *locked = make(KIND_POINT_FREE);
     set_object_flags(figure, locked, 1, STATE_SELECTED | STATE_EDIT_LOCKED);
