@@ -23,6 +23,7 @@ static const long long SECONDS_PER_DAY = 86400;
 struct IdCount {
     int id;     // 0 = empty slot
     int count;  // chained objects with the id, > 0 in a used slot
+    FigureObject *object;  // the object with the id while count is 1, when known
 };
 
 struct ObjectIdIndex {
@@ -74,7 +75,7 @@ static int resize_id_index(ObjectIdIndex *index, size_t slot_count) {
     return 1;
 }
 
-static void index_add_id(ObjectList *list, int id) {
+static void index_add_id(ObjectList *list, int id, FigureObject *object) {
     ObjectIdIndex *index = list->id_index;
     if (!index || id == 0) return;
     if ((size_t)(index->used + 1) * 2 > index->mask + 1 && !resize_id_index(index, (index->mask + 1) * 2)) {
@@ -87,6 +88,7 @@ static void index_add_id(ObjectList *list, int id) {
         ++index->used;
     }
     ++slot->count;
+    slot->object = slot->count == 1 ? object : nullptr;
 }
 
 static void index_remove_id(ObjectList *list, int id) {
@@ -98,6 +100,9 @@ static void index_remove_id(ObjectList *list, int id) {
         drop_id_index(list);
         return;
     }
+    // Which of the objects left keeps the id is not known here: the next
+    // search by id finds out.
+    index->slots[i].object = nullptr;
     if (--index->slots[i].count > 0) return;
     // Backward-shift deletion: pull later entries of the probe run into the
     // hole so that no search stops short of them.
@@ -112,6 +117,7 @@ static void index_remove_id(ObjectList *list, int id) {
     }
     index->slots[hole].id = 0;
     index->slots[hole].count = 0;
+    index->slots[hole].object = nullptr;
     --index->used;
     if (id >= index->run_start && id < index->run_end) index->run_end = id;
 }
@@ -132,7 +138,7 @@ static int build_id_index(ObjectList *list) {
     list->id_index = index;
     for (FigureObject *object = list->first; object && list->id_index; object = object->next) {
         object->indexed_id = object->id;
-        index_add_id(list, object->id);
+        index_add_id(list, object->id, object);
     }
     if (!list->id_index) return 0;
     index->object_count = list->count;
@@ -143,7 +149,7 @@ static void note_object_joined(ObjectList *list, FigureObject *object) {
     if (!list->id_index) return;
     ++list->id_index->object_count;
     object->indexed_id = object->id;
-    index_add_id(list, object->id);
+    index_add_id(list, object->id, object);
 }
 
 // 0 (and the index dropped) when the object's id was changed behind the
@@ -186,10 +192,33 @@ int for_each_object(ObjectList *list, void *user_data, ObjectVisitor visitor) {
 
 FigureObject *get_first_object(ObjectList *list) { return list ? list->first : nullptr; }
 
+// The object the index holds for an id that one chained object has; none
+// when the index cannot tell (no index, the id repeated or unknown), and the
+// list is then walked. An object whose id was written behind the index's back
+// does not match and is not taken.
+static FigureObject *indexed_object(ObjectList *list, int id) {
+    if (list->id_index && list->id_index->object_count != list->count) drop_id_index(list);
+    if (!list->id_index && !build_id_index(list)) return nullptr;
+    const IdCount *slot = &list->id_index->slots[find_id_slot(list->id_index, id)];
+    FigureObject *object = slot->id == id && slot->count == 1 ? slot->object : nullptr;
+    if (object && object->owner == list && object->id == id && object->indexed_id == id) return object;
+    return nullptr;
+}
+
 FigureObject *find_object_by_id(ObjectList *list, int id) {
     if (!list || id == 0) return nullptr;
-    for (FigureObject *object = list->first; object; object = object->next)
-        if (object->id == id) return object;
+    // Actions and the host look objects up by id one after another: a walk
+    // each would make naming every object of a large figure quadratic.
+    if (FigureObject *object = indexed_object(list, id)) return object;
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (object->id != id) continue;
+        // An index that had lost track of the holder learns it again.
+        if (list->id_index && object->indexed_id == id) {
+            IdCount *slot = &list->id_index->slots[find_id_slot(list->id_index, id)];
+            if (slot->id == id && slot->count == 1) slot->object = object;
+        }
+        return object;
+    }
     return nullptr;
 }
 
@@ -294,7 +323,7 @@ int set_object_id(FigureObject *object, int id) {
     if (list && index_matches(list, object)) {
         index_remove_id(list, object->indexed_id);
         object->indexed_id = id;
-        index_add_id(list, id);
+        index_add_id(list, id, object);
     }
     object->id = id;
     return 1;

@@ -4,6 +4,8 @@
 // cursor follow any change made here.
 #include "core/model/figure.h"
 
+#include <cstdlib>
+
 #include "core/geometry/groups.h"
 #include "core/model/action_interpreter.h"
 #include "core/model/animation.h"
@@ -187,8 +189,44 @@ static int release_deleted_object_handler(FigureObject *object, void *figure) {
     return release_deleted_object(object, static_cast<Figure *>(figure));
 }
 
-static void mark_for_deletion(FigureObject *object) {
-    if (object) object->flags |= STATE_DELETE_MARK;
+// The list as it stood when a deletion of the selection began, sorted by
+// address: each object's rank in the list and whether it is gone since. No
+// object joins the list while the deletion runs, so an address found here
+// names the object it named then, and the addresses of objects gone are only
+// compared, never read.
+struct ListedRank {
+    const FigureObject *object;
+    int rank;
+    int gone;
+};
+
+struct DeletionIndex {
+    ListedRank *ranks;    // none when memory ran out: the plain search then
+    const FigureObject **listed;  // the objects in list order, by rank
+    int count;
+    int earliest_marked;  // lowest rank marked since the last search, or -1
+    const FigureObject *resume;  // every object before it is no candidate
+};
+
+static int compare_listed_rank(const void *a, const void *b) {
+    const FigureObject *x = static_cast<const ListedRank *>(a)->object;
+    const FigureObject *y = static_cast<const ListedRank *>(b)->object;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+static ListedRank *find_listed_rank(DeletionIndex *index, const FigureObject *object) {
+    if (!index || !index->ranks || !object) return nullptr;
+    ListedRank key = {object, 0, 0};
+    return static_cast<ListedRank *>(
+        bsearch(&key, index->ranks, (size_t)index->count, sizeof(ListedRank), compare_listed_rank));
+}
+
+static void mark_for_deletion(FigureObject *object, DeletionIndex *index = nullptr) {
+    if (!object) return;
+    object->flags |= STATE_DELETE_MARK;
+    const ListedRank *entry = find_listed_rank(index, object);
+    if (entry && (index->earliest_marked < 0 || entry->rank < index->earliest_marked))
+        index->earliest_marked = entry->rank;
 }
 
 // An arc by three points on one ghost circle, each point used by the arc only:
@@ -225,13 +263,13 @@ static int takes_sole_parents(const FigureObject *object) {
 }
 
 // Flags the auxiliary objects that lose their purpose with the object.
-static void mark_auxiliary_objects(FigureObject *object) {
+static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
     int kind = object->kind;
     if ((kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) ||
         kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET) {
-        if (object->parent_count > 0) mark_for_deletion(object->parents[0]);
+        if (object->parent_count > 0) mark_for_deletion(object->parents[0], index);
     }
-    mark_for_deletion(ghost_circle_of_arc(object));
+    mark_for_deletion(ghost_circle_of_arc(object), index);
 
     if (kind == KIND_TEXT_FREE || kind == KIND_TEXT_FREE_TEXT_ZONE || kind == KIND_TEXT_GLUE) {
         for (int i = 0; i < object->link_count; ++i) {
@@ -239,7 +277,7 @@ static void mark_auxiliary_objects(FigureObject *object) {
             if (!shown || shown->kind == KIND_SLIDER || shown->kind == KIND_TEXT_FREE_TEXT_ZONE) continue;
             if (kind == KIND_TEXT_GLUE || (shown->back_link_count <= 1 && shown->parent_count == 0 &&
                                            shown->dependant_count == 0))
-                mark_for_deletion(shown);
+                mark_for_deletion(shown, index);
         }
     }
 
@@ -250,32 +288,62 @@ static void mark_auxiliary_objects(FigureObject *object) {
             int pk = parent->kind;
             if (pk == KIND_MACRO || pk == KIND_SLIDER || pk == KIND_TEXT_FREE_TEXT_ZONE || pk == KIND_CONTAINER)
                 continue;
-            if (pk == KIND_POINT_ON || parent->parent_count == 0) mark_for_deletion(parent);
+            if (pk == KIND_POINT_ON || parent->parent_count == 0) mark_for_deletion(parent, index);
         }
     }
     for (int i = 0; i < object->parent_count; ++i) {
         FigureObject *parent = object->parents[i];
         if (parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && parent->dependant_count == 1)
-            mark_for_deletion(parent);
+            mark_for_deletion(parent, index);
     }
     for (int i = 0; i < object->back_link_count; ++i) {
         FigureObject *holder = object->back_links[i];
-        if (holder && holder->kind == KIND_NUMBER_FREE_SYMBOLIC) mark_for_deletion(holder);
+        if (holder && holder->kind == KIND_NUMBER_FREE_SYMBOLIC) mark_for_deletion(holder, index);
     }
     // A group is not kept with a single member.
     FigureObject *group = object->owner_group;
     if (group && is_group_member(group, object) && get_group_member_count(group) <= 2)
-        mark_for_deletion(group);
+        mark_for_deletion(group, index);
 }
 
-// The next object to delete: one marked for deletion, or one selected and not
-// protected by an active edit lock.
-static FigureObject *next_object_to_delete(Figure *figure) {
-    for (FigureObject *object = figure->objects->first; object; object = object->next) {
-        if (object->flags & STATE_DELETE_MARK) return object;
-        if (!(object->flags & STATE_SELECTED)) continue;
-        int protected_object = (object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active;
-        if (!protected_object) return object;
+static int is_deletion_candidate(Figure *figure, const FigureObject *object) {
+    if (object->flags & STATE_DELETE_MARK) return 1;
+    if (!(object->flags & STATE_SELECTED)) return 0;
+    int protected_object = (object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active;
+    return !protected_object;
+}
+
+// Where the search for the next object to delete may start: after the
+// objects already found to be no candidates, unless an object among them was
+// marked since. Deleting can only mark objects, never select or unlock them,
+// so the answer is the first candidate from the head, as if searched from
+// there; a figure whose half is selected would otherwise be walked once per
+// object deleted.
+static FigureObject *deletion_search_start(Figure *figure, DeletionIndex *index) {
+    FigureObject *head = figure->objects->first;
+    if (!index || !index->ranks || !index->resume) return head;
+    const ListedRank *resume = find_listed_rank(index, index->resume);
+    if (!resume || resume->gone) return head;
+    if (index->earliest_marked < 0 || index->earliest_marked > resume->rank)
+        return const_cast<FigureObject *>(index->resume);
+    // A mark landed at or before the resume point: start at the earliest
+    // marked object (everything before it is still no candidate), or at the
+    // head when that one is gone already.
+    const FigureObject *marked = index->listed[index->earliest_marked];
+    const ListedRank *entry = find_listed_rank(index, marked);
+    if (!entry || entry->gone) return head;
+    return const_cast<FigureObject *>(marked);
+}
+
+// The next object to delete: the first in list order that is marked for
+// deletion, or selected and not protected by an active edit lock.
+static FigureObject *next_object_to_delete(Figure *figure, DeletionIndex *index) {
+    FigureObject *object = deletion_search_start(figure, index);
+    if (index) index->earliest_marked = -1;
+    for (; object; object = object->next) {
+        if (!is_deletion_candidate(figure, object)) continue;
+        if (index) index->resume = object->previous;
+        return object;
     }
     return nullptr;
 }
@@ -287,8 +355,24 @@ static int text_is_empty(Figure *figure, FigureObject *text_object) {
     return empty;
 }
 
+// The deletion handler that also notes whether one given object went.
+struct WatchedDeletion {
+    Figure *figure;
+    const FigureObject *watched;
+    int watched_gone;
+};
+
+static int release_watched_deleted_object(FigureObject *object, void *data) {
+    WatchedDeletion *deletion = static_cast<WatchedDeletion *>(data);
+    if (object == deletion->watched) deletion->watched_gone = 1;
+    return release_deleted_object(object, deletion->figure);
+}
+
 // Refits the texts that showed a deleted object and deletes those left empty.
-// Restarts from the head after each deletion, which may take later objects.
+// A deletion may take later objects, so the walk goes on from the object
+// before the text deleted: every object up to it is done, and nothing marks
+// objects again, so this is where a walk from the head would find its next
+// marked object. Only when that object went too does it start at the head.
 static void check_marked_texts(Figure *figure) {
     FigureObject *object = figure->objects->first;
     while (object) {
@@ -308,8 +392,10 @@ static void check_marked_texts(Figure *figure) {
         }
         if (text_is_empty(figure, object)) {
             if (figure->last_touched == object) figure->last_touched = nullptr;
-            delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
-            object = figure->objects->first;
+            FigureObject *before = object->previous;
+            WatchedDeletion deletion = {figure, before, 0};
+            delete_object_cascade(figure->objects, &object, release_watched_deleted_object, &deletion);
+            object = before && !deletion.watched_gone ? before->next : figure->objects->first;
         } else {
             object = object->next;
         }
@@ -329,6 +415,61 @@ static int mark_showing_text(FigureObject *object, int, void *marked) {
     return 1;
 }
 
+struct SelectionDeletion {
+    Figure *figure;
+    DeletionIndex *index;
+};
+
+static int release_selection_deleted_object(FigureObject *object, void *data) {
+    SelectionDeletion *deletion = static_cast<SelectionDeletion *>(data);
+    ListedRank *entry = find_listed_rank(deletion->index, object);
+    if (entry) entry->gone = 1;
+    return release_deleted_object(object, deletion->figure);
+}
+
+// Ranks every listed object; 0 (index empty) when memory runs out.
+static int build_deletion_index(Figure *figure, DeletionIndex *index) {
+    zero_block(sizeof *index, index);
+    index->earliest_marked = -1;
+    const int count = figure->objects->count;
+    if (count <= 0) return 0;
+    ListedRank *ranks = static_cast<ListedRank *>(allocate_block(sizeof(ListedRank) * (size_t)count));
+    const FigureObject **listed =
+        static_cast<const FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)count));
+    if (!ranks || !listed) {
+        release_block(ranks);
+        release_block(listed);
+        return 0;
+    }
+    int n = 0;
+    for (FigureObject *object = figure->objects->first; object && n < count; object = object->next, ++n) {
+        ranks[n].object = object;
+        ranks[n].rank = n;
+        ranks[n].gone = 0;
+        listed[n] = object;
+    }
+    qsort(ranks, (size_t)n, sizeof(ListedRank), compare_listed_rank);
+    index->ranks = ranks;
+    index->listed = listed;
+    index->count = n;
+    return 1;
+}
+
+// The selection set without the objects deleted, in the same order; an
+// emptied set frees its array, as removing them one by one would.
+static void drop_gone_from_selection_set(DeletionIndex *index, SelectionSet *set) {
+    int kept = 0;
+    for (int i = 0; i < set->count; ++i) {
+        const ListedRank *entry = find_listed_rank(index, set->objects[i]);
+        if (!entry || !entry->gone) set->objects[kept++] = set->objects[i];
+    }
+    set->count = kept;
+    if (kept == 0) {
+        release_block(set->objects);
+        set->objects = nullptr;
+    }
+}
+
 int delete_selected_objects(Figure *figure) {
     if (!figure || !figure->objects) return 0;
     int tool = figure->current_tool;
@@ -338,15 +479,53 @@ int delete_selected_objects(Figure *figure) {
     for (FigureObject *object = figure->objects->first; object; object = object->next)
         object->flags &= ~transient;
 
+    // Once more than one object is to go, the list is ranked: the searches
+    // then resume where the last one stopped, and the deleted objects are
+    // struck off the selection set once at the end rather than searched for
+    // in it one by one. Without memory for it the plain search and removal
+    // run, to the same result; a single object is deleted without it.
+    DeletionIndex index;
+    zero_block(sizeof index, &index);
+    DeletionIndex *indexed = nullptr;
+    int index_tried = 0;
+    SelectionDeletion deletion = {figure, nullptr};
+    SelectionSet kept_set = {0, nullptr};
+
     int deleted = 0;
     int texts_marked = 0;
     FigureObject *object;
-    while ((object = next_object_to_delete(figure)) != nullptr) {
-        mark_auxiliary_objects(object);
+    while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
+        mark_auxiliary_objects(object, indexed);
         walk_object_graph(mark_showing_text, &texts_marked, figure, object, WALK_DEPENDANTS);
         if (figure->last_touched == object) figure->last_touched = nullptr;
-        delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
+        if (indexed)
+            delete_object_cascade(figure->objects, &object, release_selection_deleted_object, &deletion);
+        else
+            delete_object_cascade(figure->objects, &object, release_deleted_object_handler, figure);
         deleted = 1;
+        if (!indexed && !index_tried && figure->counters[COUNT_SELECTED] > 0) {
+            index_tried = 1;
+            // The first search after this one starts from the head, so the
+            // marks made so far are met.
+            if (build_deletion_index(figure, &index)) {
+                indexed = &index;
+                deletion.index = indexed;
+                kept_set = figure->selection;
+                figure->selection.count = 0;
+                figure->selection.objects = nullptr;
+            }
+        }
+    }
+    if (indexed) {
+        // A set refilled meanwhile had emptied the one set aside.
+        if (figure->selection.objects || figure->selection.count) {
+            release_block(kept_set.objects);
+        } else {
+            figure->selection = kept_set;
+        }
+        drop_gone_from_selection_set(indexed, &figure->selection);
+        release_block(index.ranks);
+        release_block(index.listed);
     }
     if (texts_marked) check_marked_texts(figure);
 

@@ -7,6 +7,7 @@
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
 #include "core/objects/calculator_object.h"
 #include "core/objects/number_objects.h"
 #include "core/base/property_list.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -38,6 +40,12 @@ int on_tool_changed(Figure *) { return ++g_host.tool_changed; }
 int on_host_action(Figure *, const char *event, const char *command, const char *arguments) {
     g_host.actions.push_back(std::string(event ? event : "") + "|" + command + "|" + (arguments ? arguments : ""));
     return 1;
+}
+
+// The object's runtime id, given one when it has none.
+int listed_id(Figure *figure, FigureObject *object) {
+    object_id(figure->objects, object);
+    return object->id;
 }
 
 class FigureTest : public ::testing::Test {
@@ -476,6 +484,44 @@ TEST_F(FigureTest, ATextLosesTheNumbersThatGoWithADeletedObject) {
     figure->text_editor = nullptr;
 }
 
+// The texts emptied by a deletion go wherever they stand: after a kept text,
+// and right after a label of their own, which goes with them (the walk over
+// the marked texts then goes on from the head).
+TEST_F(FigureTest, TextsLeftEmptyGoWhereverTheyStand) {
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    const char *only_number = "<FONT face=\"Arial\" size=\"18\"><REF ref=\"1\">-</REF></FONT>";
+    FigureObject *unrelated = make(KIND_POINT_FREE);
+    FigureObject *a = make(KIND_POINT_FREE);
+    FigureObject *b = make(KIND_POINT_FREE);
+    FigureObject *first = make(KIND_NUMBER_BUILT, {a, b});
+    FigureObject *second = make(KIND_NUMBER_BUILT, {a, b});
+    auto text_showing = [&](FigureObject *number, const char *markup) {
+        FigureObject *text = make(KIND_TEXT_FREE);
+        EXPECT_EQ(1, change_text_content(text, markup));
+        int slot = 1;
+        EXPECT_EQ(LINK_ADDED, add_object_link(text, number, &slot));
+        return text;
+    };
+    FigureObject *kept = text_showing(first, "<FONT face=\"Arial\" size=\"18\">AB = <REF ref=\"1\">-</REF> cm</FONT>");
+    FigureObject *emptied = text_showing(first, only_number);
+    FigureObject *labelled = text_showing(second, only_number);
+    FigureObject *label = make(KIND_TEXT_GLUE, {labelled});
+    ASSERT_EQ(1, move_object_before(labelled, label, figure->objects));
+    FigureObject *last = text_showing(first, only_number);
+    select(a);
+    ASSERT_EQ(1, delete_selected_objects(figure));
+    std::vector<FigureObject *> survivors;
+    for (FigureObject *o = figure->objects->first; o; o = o->next) survivors.push_back(o);
+    EXPECT_EQ((std::vector<FigureObject *>{unrelated, b, kept}), survivors);
+    EXPECT_STREQ("<FONT face=\"Arial\" size=\"18\">AB =  cm</FONT>", get_text_data(kept)->markup);
+    for (FigureObject *o : survivors) EXPECT_EQ(0u, o->flags & STATE_TEXT_CHECK_MARK);
+    (void)emptied;
+    (void)last;
+    figure->text_editor = nullptr;
+}
+
 TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
     FigureObject *locked = make(KIND_POINT_FREE);
     set_object_flags(figure, locked, 1, STATE_SELECTED | STATE_EDIT_LOCKED);
@@ -487,6 +533,110 @@ TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
     EXPECT_FALSE(alive(locked));
     EXPECT_EQ(1, g_host.deleted);
     EXPECT_EQ(0, figure->counters[COUNT_EDIT_LOCKED]);
+}
+
+// Deleting the selection gives the same survivors in the same order, and the
+// same selection set, whether or not it could make its index of the list (it
+// resumes its search where the last one stopped and strikes the deleted
+// objects off the set at the end; without memory it searches from the head
+// and removes each object as it goes). The cases put marked parents before
+// the point where the search resumes, a dependant before its parent, a
+// protected object at the head, and an object twice in the set.
+TEST_F(FigureTest, DeletingTheSelectionKeepsItsResultWithoutMemoryForItsIndex) {
+    typedef std::remove_pointer<decltype(this)>::type Self;
+    struct Case {
+        const char *name;
+        // Builds the figure into named objects, selects, fills the set.
+        void (*build)(Self *test, std::vector<FigureObject *> &named, std::vector<int> &set_ids);
+        const char *survivors;  // names in list order
+        const char *set_after;  // names in set order
+    };
+    static const Case cases[] = {
+        {"the second half selected",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 6; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             for (int i = 3; i < 6; ++i) t->select(n[i]);
+             ids = {listed_id(t->figure, n[5]), listed_id(t->figure, n[1]), listed_id(t->figure, n[4])};
+         },
+         "abc", "b"},
+        {"segments whose sole end points are marked behind the search",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 5; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[1], n[2]}));
+             n.push_back(t->make(KIND_POINT_FREE));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[3], n[4]}));
+             t->select(n[5]);
+             t->select(n[7]);
+             for (FigureObject *o : n) ids.push_back(listed_id(t->figure, o));
+         },
+         "ag", "ag"},
+        {"a dependant listed before its parent goes with it",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 3; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             FigureObject *segment = t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[0], n[1]});
+             n.push_back(segment);
+             ASSERT_EQ(1, move_object_before(n[1], segment, t->figure->objects));  // a d b c
+             n.push_back(t->make(KIND_POINT_FREE));
+             t->select(n[1]);
+             t->select(n[4]);
+             ids = {listed_id(t->figure, n[3]), listed_id(t->figure, n[0]), listed_id(t->figure, n[4]), listed_id(t->figure, n[2])};
+         },
+         "ac", "ac"},
+        {"the object the search resumes at goes with a later one",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 4; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[1], n[0]}));
+             n.push_back(t->make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {n[2], n[0]}));
+             ASSERT_EQ(1, move_object_before(n[1], n[4], t->figure->objects));
+             ASSERT_EQ(1, move_object_before(n[2], n[5], t->figure->objects));  // a e b f c d
+             for (int i = 1; i < 4; ++i) t->select(n[i]);
+             for (FigureObject *o : n) ids.push_back(listed_id(t->figure, o));
+         },
+         "a", "a"},
+        {"a protected object at the head stays",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 4; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             set_object_flags(t->figure, n[0], 1, STATE_SELECTED | STATE_EDIT_LOCKED);
+             t->select(n[2]);
+             t->select(n[3]);
+             ids = {listed_id(t->figure, n[3]), listed_id(t->figure, n[0]), listed_id(t->figure, n[2]), listed_id(t->figure, n[1])};
+         },
+         "ab", "ab"},
+        {"an object twice in the set, and a set emptied",
+         [](Self *t, std::vector<FigureObject *> &n, std::vector<int> &ids) {
+             for (int i = 0; i < 3; ++i) n.push_back(t->make(KIND_POINT_FREE));
+             t->select(n[1]);
+             t->select(n[2]);
+             ids = {listed_id(t->figure, n[2]), listed_id(t->figure, n[1]), listed_id(t->figure, n[2])};
+         },
+         "a", ""},
+    };
+    for (const Case &c : cases) {
+        for (int starved = 0; starved < 2; ++starved) {
+            SCOPED_TRACE(std::string(c.name) + (starved ? ", without memory" : ""));
+            clear_figure(figure);
+            std::vector<FigureObject *> named;
+            std::vector<int> ids;
+            c.build(this, named, ids);
+            ASSERT_EQ(1, select_objects_by_id(figure, (int)ids.size(), ids.data()));
+            ASSERT_EQ((int)ids.size(), figure->selection.count);
+            auto name_of = [&](const FigureObject *object) {
+                for (size_t i = 0; i < named.size(); ++i)
+                    if (named[i] == object) return std::string(1, (char)('a' + i));
+                return std::string("?");
+            };
+            if (starved) set_allocation_failure_countdown(0);
+            const int result = delete_selected_objects(figure);
+            set_allocation_failure_countdown(-1);
+            EXPECT_EQ(1, result);
+            std::string survivors, set_after;
+            for (FigureObject *o = figure->objects->first; o; o = o->next) survivors += name_of(o);
+            for (int i = 0; i < figure->selection.count; ++i) set_after += name_of(figure->selection.objects[i]);
+            EXPECT_EQ(c.survivors, survivors);
+            EXPECT_EQ(c.set_after, set_after);
+            EXPECT_EQ(figure->selection.count == 0, figure->selection.objects == nullptr);
+        }
+    }
 }
 
 TEST_F(FigureTest, DeletionNeedsThePointerOrADeleteTool) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +234,54 @@ TEST_F(ObjectListTest, FindByIdIgnoresZero) {
     EXPECT_EQ(nullptr, find_object_by_id(list, 43));
     EXPECT_EQ(nullptr, find_object_by_id(nullptr, 42));
     EXPECT_EQ(0, a->id);
+}
+
+// The lookup by id answers from the id index when one object holds the id,
+// and must give what a walk from the head gives, the first object with the id,
+// through every change the index follows: ids repeated and made unique,
+// objects leaving, joining and moving, ids cleared; and without memory for the
+// index at all.
+TEST_F(ObjectListTest, FindByIdGivesTheFirstObjectWithTheIdThroughEveryChange) {
+    typedef void (*Step)(ObjectList *list, std::vector<FigureObject *> &objects);
+    const struct {
+        const char *name;
+        Step step;
+    } steps[] = {
+        {"unique ids", [](ObjectList *, std::vector<FigureObject *> &) {}},
+        {"c repeats a's id", [](ObjectList *, std::vector<FigureObject *> &o) { set_object_id(o[2], o[0]->id); }},
+        {"c moves before a", [](ObjectList *l, std::vector<FigureObject *> &o) { move_object_before(o[0], o[2], l); }},
+        {"made unique", [](ObjectList *l, std::vector<FigureObject *> &) { make_object_ids_unique(l); }},
+        {"b leaves", [](ObjectList *l, std::vector<FigureObject *> &o) { unlink_object_from_list(o[1], l); }},
+        {"b comes back last", [](ObjectList *l, std::vector<FigureObject *> &o) { append_object_to_list(l, o[1]); }},
+        {"d's id cleared", [](ObjectList *, std::vector<FigureObject *> &o) { set_object_id(o[3], 0); }},
+        {"d takes b's id", [](ObjectList *, std::vector<FigureObject *> &o) { set_object_id(o[3], o[1]->id); }},
+        {"b's id cleared", [](ObjectList *, std::vector<FigureObject *> &o) { set_object_id(o[1], 0); }},
+    };
+    for (int starved = 0; starved < 2; ++starved) {
+        free_object_list(&list, nullptr, nullptr);
+        list = create_object_list();
+        ASSERT_NE(nullptr, list);
+        std::vector<FigureObject *> objects;
+        for (int i = 0; i < 4; ++i) {
+            objects.push_back(add());
+            ASSERT_EQ(1, set_object_id(objects.back(), 100 + i));
+        }
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (starved ? ", without memory" : ""));
+            step.step(list, objects);
+            if (starved) set_allocation_failure_countdown(0);
+            std::vector<FigureObject *> found, walked;
+            for (int id = 99; id <= 105; ++id) {
+                found.push_back(find_object_by_id(list, id));
+                FigureObject *first = nullptr;
+                for (FigureObject *o = list->first; o && !first; o = o->next)
+                    if (o->id == id) first = o;
+                walked.push_back(first);
+            }
+            set_allocation_failure_countdown(-1);
+            EXPECT_EQ(walked, found);
+        }
+    }
 }
 
 TEST_F(ObjectListTest, MoveBeforeReordersOnlyWhenNeeded) {

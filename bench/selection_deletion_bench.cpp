@@ -1,0 +1,65 @@
+// Deleting the selection (the Delete key, Cut, the delete tool) in figures of
+// free points and of segments on free points: the second half of the figure
+// selected (0), or all of it after the attributes panel has read the
+// selection into the selection set (1). One iteration times 10,000 and
+// 100,000 objects and prints the ratio (10 when the cost is linear).
+#include "core/model/builders.h"
+#include "core/model/figure.h"
+#include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+Figure *make_figure(int n, bool segments, bool second_half) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    for (int i = 0; list->count < n; ++i) {
+        const double x = (i % 300) * 0.1, y = (i / 300) * 0.1;
+        if (!segments) {
+            create_free_point(list, x, y);
+            continue;
+        }
+        create_segment(list, create_free_point(list, x, y), create_free_point(list, x + 0.05, y));
+    }
+    int rank = 0;
+    for (FigureObject *object = list->first; object; object = object->next, ++rank) {
+        init_object_runtime(object, figure);
+        if (!second_half || rank >= n / 2) set_object_selected(figure, object, 1);
+    }
+    if (!second_half) select_objects_by_filter(figure, filter_selected_visible);
+    return figure;
+}
+
+double time_deletion(int n, bool segments, bool second_half) {
+    Figure *figure = make_figure(n, segments, second_half);
+    const auto start = std::chrono::steady_clock::now();
+    delete_selected_objects(figure);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(figure->objects->count);
+    free_figure(&figure);
+    return took;
+}
+
+void Deletion(benchmark::State &state, bool segments) {
+    const bool second_half = state.range(0) == 0;
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += time_deletion(10000, segments, second_half);
+        large_s += time_deletion(100000, segments, second_half);
+    }
+    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+}
+void BM_DeleteSelectedPoints(benchmark::State &state) { Deletion(state, false); }
+void BM_DeleteSelectedSegments(benchmark::State &state) { Deletion(state, true); }
+BENCHMARK(BM_DeleteSelectedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeleteSelectedSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
