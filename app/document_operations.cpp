@@ -138,6 +138,8 @@ static LayerAppearance fromCore(PageAppearance *appearance) {
     result.imageKey = QString::fromLatin1(appearance->image_key ? appearance->image_key : "");
     result.alleviation = appearance->alleviation;
     result.tile = appearance->position_mode == POSITION_TILED;
+    result.positionMode = appearance->position_mode;
+    for (int i = 0; i < 4; ++i) result.storedColor[i] = appearance->color[i];
     release_block(appearance->image_key);
     appearance->image_key = nullptr;
     return result;
@@ -145,14 +147,24 @@ static LayerAppearance fromCore(PageAppearance *appearance) {
 
 static PageAppearance toCore(LayerAppearance &appearance) {
     PageAppearance result = {};
-    result.color[0] = appearance.color.redF();
-    result.color[1] = appearance.color.greenF();
-    result.color[2] = appearance.color.blueF();
-    result.color[3] = appearance.color.alphaF();
+    const double *stored = appearance.storedColor;
+    if (appearance.color == QColor::fromRgbF(stored[0], stored[1], stored[2], stored[3])) {
+        for (int i = 0; i < 4; ++i) result.color[i] = stored[i];
+    } else {
+        result.color[0] = appearance.color.redF();
+        result.color[1] = appearance.color.greenF();
+        result.color[2] = appearance.color.blueF();
+        result.color[3] = appearance.color.alphaF();
+    }
     appearance.keyBytes = appearance.imageKey.toLatin1();
     result.image_key = appearance.imageKey.isEmpty() ? nullptr : appearance.keyBytes.data();
     result.alleviation = appearance.alleviation;
-    result.position_mode = appearance.tile ? POSITION_TILED : 0;
+    // Stretch and tile are what the dialog offers; any other stored position
+    // stays until one of them is chosen.
+    if (appearance.tile)
+        result.position_mode = POSITION_TILED;
+    else
+        result.position_mode = appearance.positionMode == POSITION_TILED ? 0 : appearance.positionMode;
     return result;
 }
 

@@ -254,6 +254,7 @@ void PageAppearanceDialog::positionChanged(LayerAppearance &layer, int index) {
     const bool tile = index == TILE_INDEX;
     if (tile == layer.tile) return;
     layer.tile = tile;
+    layer.positionMode = tile ? TILE_INDEX : 0;   // a choice made here replaces any other stored position
     updateView();
 }
 

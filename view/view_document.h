@@ -29,6 +29,12 @@ struct LayerAppearance {
     QString imageKey;
     double alleviation = 0;
     bool tile = false;
+    // As read from the page, so that writing back a layer left alone changes
+    // nothing: the stored position (a file may centre the image, which the
+    // dialog neither shows nor offers) and the colour at full precision
+    // (QColor keeps 16 bits a channel).
+    int positionMode = 0;
+    double storedColor[4] = {0, 0, 0, 0};
     QByteArray keyBytes;   // the key as 8-bit text while the core holds it
 };
 

@@ -26,6 +26,7 @@
 
 #include "app/application.h"
 #include "app/document.h"
+#include "core/base/core_memory.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
 #include "core/document/pages.h"
@@ -322,4 +323,55 @@ TEST(PageAppearanceDialog, NoKeyShowsInFrenchAndScreenshots) {
                                                                                : "page-appearance.png";
         EXPECT_TRUE(f.dialog->grab().toImage().save(QStringLiteral(BUILD_DIR "/screenshots/") + name));
     }
+}
+
+// OK with nothing changed leaves the page exactly as read from its file: a
+// centred image stays centred and the stored colours keep every digit, so
+// the page is not marked modified. A colour that was changed still reaches
+// the page, and the position a file gave stays while only the colour moves.
+TEST(PageAppearanceDialog, OkKeepsWhatTheDialogDoesNotShow) {
+    Fixture f;
+    const QString key = f.background("centred.png");
+    Page *page = get_current_page_record(f.core());
+    ASSERT_NE(nullptr, page);
+    for (PageAppearance *layer : {&page->sheet, &page->background}) {
+        release_block(layer->image_key);
+        layer->image_key = duplicate_text(key.toLatin1().constData());
+        layer->position_mode = 2;   // the file's "center"
+        layer->alleviation = 0.333;
+        set_appearance_colour(layer, 0.98, 0.1, 0.7, 0.55);
+    }
+    PageAppearance sheetBefore = {}, backgroundBefore = {};
+    ASSERT_EQ(1, get_page_appearances(f.core(), &sheetBefore, &backgroundBefore));
+    mark_document_saved(f.core());
+
+    f.open();
+    QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+    f.document.processChanges();
+    page = get_current_page_record(f.core());
+    EXPECT_EQ(1, page_appearances_equal(&sheetBefore, &page->sheet));
+    EXPECT_EQ(1, page_appearances_equal(&backgroundBefore, &page->background));
+    EXPECT_EQ(2, page->sheet.position_mode);
+    EXPECT_EQ(0.98, page->sheet.color[0]);
+    EXPECT_EQ(0, is_document_modified(f.core()));
+
+    // Only the sheet's colour changes: the centred position stays.
+    f.open();
+    Q_EMIT f.dialog->sheetPicker()->colorChanged(QColor(40, 200, 90));
+    QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+    page = get_current_page_record(f.core());
+    EXPECT_EQ(QColor(40, 200, 90).rgba(), f.document.pageSheetAppearance().color.rgba());
+    EXPECT_EQ(2, page->sheet.position_mode);
+    EXPECT_EQ(1, page_appearances_equal(&backgroundBefore, &page->background));
+    EXPECT_EQ(1, is_document_modified(f.core()));
+
+    // Choosing the tile position still tiles, and stretch then stretches.
+    for (int index : {1, 0}) {
+        f.open();
+        f.w<QComboBox>("fgPosition")->setCurrentIndex(index);
+        QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_EQ(index == 1 ? 1 : 0, get_current_page_record(f.core())->sheet.position_mode) << index;
+    }
+    release_block(sheetBefore.image_key);
+    release_block(backgroundBefore.image_key);
 }
