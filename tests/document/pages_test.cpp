@@ -1,6 +1,8 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
 #include "core/document/document_scripts.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/media_store.h"
 #include "core/base/tool_settings.h"
 #include "core/document/pages.h"
@@ -671,4 +673,73 @@ TEST(PageOperations, APageActionIsSetOnThePageFoundByItsOwnLayer) {
     EXPECT_EQ(nullptr, PageAt(document, 2)->action);
     ASSERT_EQ(1, undo_document(document));
     EXPECT_STREQ("onEnter(open_url(\"http://moved\"))", PageAt(document, 2)->action);
+}
+
+namespace {
+
+std::string DocumentXml(CoreDocument *document) {
+    int length = 0;
+    char *text = nullptr;
+    EXPECT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+    std::string xml = text ? std::string(text, (size_t)length) : std::string();
+    release_block(text);
+    return xml;
+}
+
+}  // namespace
+
+// Every page operation, on the first, a middle and the last page: one undo
+// gives back the document as it was, one redo the document as it became,
+// and the result saves and reads back to the same file.
+TEST(PageOperations, UndoRedoAndReopenGiveEveryPageBack) {
+    struct Case {
+        const char *name;
+        int page;
+        int (*operation)(CoreDocument *);
+    };
+    const Case cases[] = {
+        {"insert after first", 1, insert_page},
+        {"insert after last", 3, insert_page},
+        {"duplicate first", 1, duplicate_page},
+        {"duplicate last", 3, duplicate_page},
+        {"remove first", 1, remove_current_page},
+        {"remove middle", 2, remove_current_page},
+        {"remove last", 3, remove_current_page},
+        {"move first to last", 1, [](CoreDocument *d) { return move_current_page(d, 3); }},
+        {"move last to first", 3, [](CoreDocument *d) { return move_current_page(d, 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        doc.SetScript(1, "onEnter(goto_page(3))");
+        doc.SetScript(2, "onClick(goto_page(1);goto_page(3))");
+        doc.SetScript(3, "onEnter(goto_page(2))");
+        release_block(PageAt(document, 2)->name);
+        PageAt(document, 2)->name = duplicate_text("Last");
+        set_appearance_colour(&PageAt(document, 1)->sheet, 0.25, 0.5, 0.75, 0.5);
+        PageAt(document, 1)->sheet.position_mode = 2;
+        ASSERT_EQ(2, get_ptr_array_count(PageAt(document, 0)->layers)) << "a shared background";
+        FigureObject *shared = make_test_object(document->figure->objects, KIND_POINT_FREE);
+        add_object_layer(shared, static_cast<DocumentLayer *>(PageAt(document, 0)->layers->items[1])->id);
+        set_object_command(shared, "onClick(goto_page(3))");
+        ASSERT_EQ(1, set_current_page(document, c.page, 0));
+        clear_undo_history(document->undo_history);
+        const std::string before = DocumentXml(document);
+        const int pages = get_page_count(document);
+
+        ASSERT_EQ(1, c.operation(document));
+        const std::string after = DocumentXml(document);
+        EXPECT_NE(before, after);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(pages, get_page_count(document));
+        EXPECT_EQ(before, DocumentXml(document));
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(after, DocumentXml(document));
+
+        CoreDocument *reopened = create_document();
+        ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
+        EXPECT_EQ(after, DocumentXml(reopened));
+        free_document(reopened);
+    }
 }
