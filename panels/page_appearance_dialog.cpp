@@ -254,7 +254,8 @@ void PageAppearanceDialog::positionChanged(LayerAppearance &layer, int index) {
     const bool tile = index == TILE_INDEX;
     if (tile == layer.tile) return;
     layer.tile = tile;
-    layer.positionMode = tile ? TILE_INDEX : 0;   // a choice made here replaces any other stored position
+    // Stretch chosen here replaces any other stored position (tile is the flag's).
+    if (!tile) layer.positionMode = 0;
     updateView();
 }
 
