@@ -823,7 +823,12 @@ FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sour
             point = pick_placed_point(list, event, object, create_point_in_region, place_point_in_region, &created);
         }
     }
-    if (!point && (sources & POINT_SOURCE_FREE)) point = point_at_snapped_position(state, event);
+    if (!point && (sources & POINT_SOURCE_FREE)) {
+        point = point_at_snapped_position(state, event);
+        // A pick the tool made, shown once more, holds a count of its own in
+        // the hovered slot: letting go of the slot must leave the pick alive.
+        if (point) created = is_tool_made(point);
+    }
     if (!point && (sources & POINT_SOURCE_FREE)) {
         int before = list->count;
         point = create_free_point(list, event->position.x, event->position.y);

@@ -210,6 +210,19 @@ TEST_F(PointToolsTest, ClickSnappedOntoAPointTakesThatPoint) {
         EXPECT_EQ(c.new_points, free_points);
         use(TOOL_POINTER);
     }
+    // A point the tool made and picked, found again on its node, stays picked
+    // when the pointer leaves it.
+    enum { REDEFINITION_TOOL = 123 };
+    figure->grid_magnetism = 1;
+    use(REDEFINITION_TOOL);
+    click(x + 23.3, 2.6);
+    ASSERT_EQ(1, tool()->picked.count);
+    FigureObject *made = tool()->picked.objects[0];
+    move(x + 23.2, 2.7);
+    move(x + 30, 8);
+    EXPECT_TRUE(listed(made));
+    EXPECT_EQ(made, tool()->picked.objects[0]);
+    use(TOOL_POINTER);
     figure->grid_magnetism = 0;
 }
 
