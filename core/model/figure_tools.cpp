@@ -383,18 +383,14 @@ int cancel_figure_tool(Figure *figure) {
     return 1;
 }
 
-// Picks are dropped one at a time; the bound only guards against a machine
-// that keeps reporting a change.
-enum { MAX_ABORT_UNDO_CALLS = 258 };
-
 int abort_figure_tool(Figure *figure) {
     if (!figure) return 0;
     int done = 0;
+    // Picks are dropped one at a time until none is left: a change means the
+    // pick list got shorter, so this ends. A fixed bound would leave the
+    // first vertices of a long polygon picked across an undo or a page change.
     if (is_tool_in_progress(figure)) {
-        for (int i = 0; i < MAX_ABORT_UNDO_CALLS; ++i) {
-            if (get_figure_tool_hooks()->undo_last_pick(figure->objects, figure->tool_state) != 1) break;
-            done = 1;
-        }
+        while (get_figure_tool_hooks()->undo_last_pick(figure->objects, figure->tool_state) == 1) done = 1;
     }
     if (figure->current_tool == TOOL_VIRTUAL_CALCULATOR && figure->calculator_object) {
         place_on_active_layer_only(figure, figure->calculator_object);

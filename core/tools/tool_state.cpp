@@ -22,8 +22,14 @@
 #include "core/objects/media_objects.h"
 #include "core/model/picking.h"
 #include "core/tools/construction_tools.h"
+#include "core/base/figure_records.h"
+#include "core/base/pointer_records.h"
 
+#include <math.h>
 #include <string.h>
+
+// A point this close to the snapped position sits on it.
+static const double SNAPPED_POINT_TOLERANCE = 1e-9;
 
 // ---------------------------------------------------------------------------
 // Lists.
@@ -761,6 +767,36 @@ static FigureObject *pick_placed_point(ObjectList *list, const ToolEvent *event,
     return nullptr;
 }
 
+// The grid snap moves a free point away from the pointer, possibly onto a
+// point that the pick at the pointer did not reach: that point is taken, or
+// the new one would lie hidden on top of it (a polygon got a vertex twice).
+static FigureObject *point_at_snapped_position(ToolState *state, const ToolEvent *event) {
+    Figure *figure = state->callbacks.figure;
+    if (!figure || (!figure->grid_magnetism && !(figure->pointer.modifiers & POINTER_MODIFIER_SHIFT))) return nullptr;
+    PickRequest request;
+    zero_block(sizeof request, &request);
+    request.point = &event->position;
+    request.respect_hidden = 1;
+    request.mode = PICK_MODE_OUTLINE;
+    int count = 0;
+    FigureObject **picks = nullptr;
+    if (pick_figure_objects(figure, &request, &count, &picks) != 1) return nullptr;
+    FigureObject *found = nullptr;
+    for (int i = 0; i < count && !found; ++i) {
+        FigureObject *object = picks[i];
+        // A point the tool made counts once picked: the handler refuses it,
+        // or closes a polygon on it.
+        if (!is_point_object(object) || !is_object_defined(object)) continue;
+        if (is_tool_made(object) && !tool_list_contains(state, TOOL_LIST_PICKED, object)) continue;
+        const Point2D *at = get_point_coords(object);
+        if (at && fabs(at->x - event->position.x) < SNAPPED_POINT_TOLERANCE &&
+            fabs(at->y - event->position.y) < SNAPPED_POINT_TOLERANCE)
+            found = object;
+    }
+    release_block(picks);
+    return found;
+}
+
 FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
     if (out_created) *out_created = 0;
     if (!state || !event || !state->objects) return nullptr;
@@ -786,6 +822,12 @@ FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sour
             if (!is_existing(object) || is_point_object(object)) continue;
             point = pick_placed_point(list, event, object, create_point_in_region, place_point_in_region, &created);
         }
+    }
+    if (!point && (sources & POINT_SOURCE_FREE)) {
+        point = point_at_snapped_position(state, event);
+        // A pick the tool made, shown once more, holds a count of its own in
+        // the hovered slot: letting go of the slot must leave the pick alive.
+        if (point) created = is_tool_made(point);
     }
     if (!point && (sources & POINT_SOURCE_FREE)) {
         int before = list->count;

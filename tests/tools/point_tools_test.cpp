@@ -168,4 +168,62 @@ TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
     EXPECT_NEAR(-7.0, middle.y, 1e-9);
 }
 
+// With the grid's magnetism a click puts its new point on the nearest node,
+// out of reach of the pick at the pointer. A point already on that node is
+// taken instead: a second point there would hide under it, and a polygon
+// would get the same vertex twice. Without the magnetism the click makes its
+// point where it is.
+TEST_F(PointToolsTest, ClickSnappedOntoAPointTakesThatPoint) {
+    enum { SEGMENT_TOOL = 42, POLYGON_TOOL = 58 };
+    struct Case {
+        const char *name;
+        int tool, magnetism;
+        int new_points;  // free points the three clicks leave
+        int picks;       // picks of the construction after them
+    } cases[] = {
+        {"point tool, magnetism", POINT_TOOL, 1, 0, 0},
+        {"segment to the node's point, then from it", SEGMENT_TOOL, 1, 0, 1},
+        {"polygon takes the node once, then refuses it", POLYGON_TOOL, 1, 0, 2},
+        {"point tool, no magnetism", POINT_TOOL, 0, 1, 0},
+    };
+    double x = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        x += 20;
+        figure->grid_magnetism = c.magnetism;
+        figure->grid_step = 1.0;
+        FigureObject *node = point(x + 3, 3);
+        FigureObject *start = point(x - 4, 0);
+        FigureObject *last_before = list->last;
+        use(c.tool);
+        if (c.tool != POINT_TOOL) click(x - 4, 0);
+        // 0.5 cm from the node: beyond the pick box, within the node's snap.
+        for (int i = 0; i < 3; ++i) click(x + 3.3 + 0.01 * i, 2.6);
+        EXPECT_EQ(c.picks, tool()->picked.count);
+        if (c.picks) EXPECT_EQ(c.tool == POLYGON_TOOL ? start : node, tool()->picked.objects[0]);
+        int free_points = 0;
+        for (FigureObject *o = last_before->next; o; o = o->next) {
+            if (o->kind != KIND_POINT_FREE || o == tool()->hovered) continue;
+            ++free_points;
+            EXPECT_FALSE(where(o).x == x + 3 && where(o).y == 3) << "a point on top of the node's";
+        }
+        EXPECT_EQ(c.new_points, free_points);
+        use(TOOL_POINTER);
+    }
+    // A point the tool made and picked, found again on its node, stays picked
+    // when the pointer leaves it.
+    enum { REDEFINITION_TOOL = 123 };
+    figure->grid_magnetism = 1;
+    use(REDEFINITION_TOOL);
+    click(x + 23.3, 2.6);
+    ASSERT_EQ(1, tool()->picked.count);
+    FigureObject *made = tool()->picked.objects[0];
+    move(x + 23.2, 2.7);
+    move(x + 30, 8);
+    EXPECT_TRUE(listed(made));
+    EXPECT_EQ(made, tool()->picked.objects[0]);
+    use(TOOL_POINTER);
+    figure->grid_magnetism = 0;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // closing a polygon, previews of the first side, the hint keys, whole
 // constructions, and moves that never build anything by themselves.
 #include "core/base/object_kinds.h"
+#include "core/base/tool_ids.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
@@ -67,6 +68,28 @@ TEST_F(ShapeToolsTest, FortyPointPolygonClosesOnItsFirstPoint) {
         Point2D p = where(polygon->parents[i]), q = where(polygon->parents[(i + 1) % n]);
         double turn = remainder(atan2(q.y, q.x) - atan2(p.y, p.x), 2 * M_PI);
         EXPECT_NEAR(2 * M_PI / n, fabs(turn), 0.01);
+    }
+}
+
+// An undo or a page change aborts the construction: a polygon of many new
+// points, more than any small bound on the picks undone, leaves none of them
+// picked and none of the points it made.
+TEST_F(ShapeToolsTest, AbortDropsEveryPickOfALongPolygon) {
+    for (int n : {3, 300}) {
+        SCOPED_TRACE(n);
+        use(POLYGON_TOOL);
+        int before = count();
+        for (int i = 0; i < n; ++i) click(0.1 * i, (i % 2) * 3.0);
+        ASSERT_EQ(n, tool()->picked.count);
+        EXPECT_EQ(1, abort_figure_tool(figure));
+        EXPECT_EQ(0, tool()->picked.count);
+        EXPECT_EQ(0, tool()->candidates.count);
+        int made = 0;
+        for (FigureObject *o = list->first; o; o = o->next)
+            if (o->tool_use_count && o != tool()->hovered) ++made;
+        EXPECT_EQ(0, made);
+        use(TOOL_POINTER);
+        EXPECT_EQ(before, count());
     }
 }
 
