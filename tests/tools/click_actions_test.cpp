@@ -5,6 +5,7 @@
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
@@ -610,3 +611,37 @@ TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
 }
 
 }  // namespace
+
+TEST_F(ClickActionsTest, AnObjectOnTwoShownLayersIsActedOnOnce) {
+    // The segment's end point lies on a second layer that is shown and picked
+    // too: a toggle must reach it once, or the second visit undoes the first.
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE | LAYER_PICKABLE));
+    add_object_layer(b, 2);
+    add_object_layer(triangle, 2);
+    invalidate_layer_draw_order(figure);
+    struct Case {
+        const char *name;
+        int tool;
+        uint32_t flag;
+    } cases[] = {
+        {"mask tool", TOOL_MASK, STATE_HIDDEN},
+        {"move lock tool", TOOL_LOCK_MOVE, STATE_MOVE_LOCKED},
+        {"choose tool", TOOL_CHOOSE, STATE_CHOSEN},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        click(4, 0);
+        EXPECT_EQ(1, has(b, k.flag));
+        click(4, 0);
+        EXPECT_EQ(0, has(b, k.flag));
+        rectangle({9, -1}, {13, 3});
+        EXPECT_EQ(1, has(triangle, k.flag));
+        rectangle({9, -1}, {13, 3});
+        EXPECT_EQ(0, has(triangle, k.flag));
+    }
+    // The pointer tool's Ctrl-click toggles the selection of the one object.
+    use(TOOL_POINTER);
+    click(4, 0, POINTER_MODIFIER_CTRL);
+    EXPECT_EQ(1, has(b, STATE_SELECTED));
+}
