@@ -1070,6 +1070,30 @@ static void reorder_result(Figure *figure, const PickRequest *request, PickResul
     }
 }
 
+// An object on several shown layers is met once in each of them; it is one
+// hit, at its uppermost place, or a tool that toggles a state would toggle it
+// back. 0 when memory runs out.
+static int drop_repeated_hits(Figure *figure, PickResult *result) {
+    int repeated = 0;
+    for (int i = 0; i < result->count && !repeated; ++i) repeated = result->objects[i]->layer_count > 1;
+    if (!repeated) return 1;
+    PickContext seen = {};
+    seen.figure = figure;
+    if (!open_set(&seen)) return 0;
+    int kept = 0;
+    for (int i = 0; i < result->count; ++i) {
+        FigureObject *object = result->objects[i];
+        if (object->layer_count > 1) {
+            if (set_holds(&seen.set, object)) continue;
+            set_add(&seen, object);
+        }
+        result->objects[kept++] = object;
+    }
+    result->count = kept;
+    release_context(&seen);
+    return 1;
+}
+
 int pick_figure_objects(Figure *figure, PickRequest *request, int *out_count, FigureObject ***out_array) {
     if (out_count) *out_count = 0;
     if (out_array) *out_array = nullptr;
@@ -1155,6 +1179,7 @@ int pick_figure_objects_together(Figure *figure, int request_count, PickRequest 
     }
     if (ok) ok = plane_pass_slots(&context, slots, request_count, &pick_box, a, point);
     release_context(&context);
+    for (int i = 0; i < request_count && ok; ++i) ok = drop_repeated_hits(figure, &slots[i].result);
     for (int i = 0; i < request_count; ++i) {
         PickResult *result = &slots[i].result;
         if (ok) reorder_result(figure, &requests[i], result);

@@ -23,6 +23,7 @@
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/objects/calculator_object.h"
+#include "core/tools/hover_hints.h"
 #include "core/tools/pick_filters.h"
 #include "core/tools/pointer_engine.h"
 
@@ -501,13 +502,17 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
         for (int i = 0; i < pick->count && !insert && !target; ++i)
             if (is_text_tool_target(tool, pick->objects[i]) && !is_edit_locked_now(figure, pick->objects[i]))
                 target = pick->objects[i];
+        // A label the object has already is edited as it is, with its own
+        // place and locks; one that may not be edited is no anchor.
         for (int pass = 0; pass < 2 && tool == TOOL_TEXT && !insert && !target && !anchor; ++pass)
-            for (int i = 0; i < pick->count && !anchor; ++i) {
+            for (int i = 0; i < pick->count && !anchor && !target; ++i) {
                 FigureObject *o = pick->objects[i];
-                if ((pass == 0) != (is_point_object(o) != 0) || is_text_object(o) || is_solid_object(o) ||
-                    o->kind == KIND_LINE_EDGE_OF_POLYGON)
-                    continue;
-                anchor = o;
+                FigureObject *label = nullptr;
+                if ((pass == 0) != (is_point_object(o) != 0) || !find_text_tool_label(figure, o, &label)) continue;
+                if (label)
+                    target = label;
+                else
+                    anchor = o;
             }
     }
     if (insert) return insert_text_reference(figure, insert) == 1;

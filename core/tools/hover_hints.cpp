@@ -589,18 +589,28 @@ static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
 }
 
+int find_text_tool_label(Figure *figure, FigureObject *object, FigureObject **out_label) {
+    if (out_label) *out_label = nullptr;
+    if (!figure || !object || !out_label) return 0;
+    if (object->kind == KIND_LINE_EDGE_OF_POLYGON || is_solid_object(object) || is_text_object(object)) return 0;
+    FigureObject *label = find_object_label(object);
+    if (label && is_edit_locked_now(figure, label)) label = nullptr;
+    // The probe creates a label and takes it back; it answers 0 for an
+    // object whose label (a locked one) already exists.
+    if (!label && !can_carry_new_label(figure, object)) return 0;
+    *out_label = label;
+    return 1;
+}
+
 // The text tool over an object that can carry a label: the label it has, or
-// a new one (the probe creates it and takes it back).
+// a new one.
 static int hover_label_anchor(Figure *figure, HoverPick *pick) {
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < pick->count; ++i) {
             FigureObject *object = pick->objects[i];
             if ((pass == 0) != (is_point_object(object) != 0)) continue;
-            if (object->kind == KIND_LINE_EDGE_OF_POLYGON || is_solid_object(object) || is_text_object(object))
-                continue;
-            FigureObject *label = find_object_label(object);
-            if (label && is_edit_locked_now(figure, label)) label = nullptr;
-            if (!label && !can_carry_new_label(figure, object)) continue;
+            FigureObject *label = nullptr;
+            if (!find_text_tool_label(figure, object, &label)) continue;
             if (label) {
                 set_hover_info_for_object(label, figure, "edit_x", 0);
                 set_object_hovered(1, label, figure);

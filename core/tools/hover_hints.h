@@ -43,3 +43,8 @@ const char *get_container_header_hint(FigureObject *container, int button);
 // sphere's centre (each when its height is a free number), a net face's
 // outline or hinge. 1 when something was shown.
 int show_solid_handle(Figure *figure, FigureObject *object, const PickPart *part);
+// The text tool over an object (not a text, a solid or a polygon edge) that
+// can carry a label: 1 with *out_label the label it has, or none when a click
+// would make a new one; 0 when it can take none, or its label is edit-locked
+// under active locks. The hint and the click share it.
+int find_text_tool_label(Figure *figure, FigureObject *object, FigureObject **out_label);

@@ -545,6 +545,27 @@ TEST_F(PickingTest, RectanglePicksInDrawingOrderTopmostFirst) {
     EXPECT_EQ(Objects{}, pick(request));
 }
 
+// An object on two shown layers is drawn in each, but it is one hit, at the
+// place of its upper copy, at a point and in a rectangle.
+TEST_F(PickingTest, AnObjectOnTwoShownLayersIsOneHit) {
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_PICKABLE | LAYER_DRAWABLE));
+    FigureObject *below = point(1, 1);
+    FigureObject *both = point(1, 1);
+    add_object_layer(both, 2);
+    FigureObject *shade = polygon({0, 0, 4, 4}, 1, 0.5);
+    add_object_layer(shade, 2);
+    FigureObject *upper = point(1, 1);
+    invalidate_layer_draw_order(figure);
+    EXPECT_EQ((Objects{both, upper, below}), pick_at(1, 1, PICK_MODE_OUTLINE));
+    figure->modes.pick_interior = PICK_INTERIOR_ALL;
+    EXPECT_EQ(Objects{shade}, pick_at(2, 3, PICK_MODE_INTERIOR));
+    Box2D wide = {0, 0, 6, 6};
+    PickRequest request = {};
+    request.rectangle = &wide;
+    request.mode = PICK_MODE_OUTLINE | PICK_MODE_INTERIOR;
+    EXPECT_EQ((Objects{shade, both, upper, below}), pick(request));
+}
+
 TEST_F(PickingTest, PixelAndFigureConversionsBothWays) {
     figure->pixels_per_cm_x = 40;
     figure->pixels_per_cm_y = 20;

@@ -5,6 +5,7 @@
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
 #include "core/model/object_state.h"
@@ -553,9 +554,11 @@ TEST_F(ClickActionsTest, ALabelStartsWhereTheObjectWasClicked) {
         EXPECT_NEAR(c.press.y - height, position.y, 1e-9);
     }
     // The polygon has its label: a click on another side edits it where it is.
+    // A new label is edit-locked; with the locks off it may be edited.
     FigureObject *label = get_edited_text_object(figure);
     ASSERT_EQ(1, commit_text_edit(figure));
     end_text_edit(figure);
+    figure->modes.edit_lock_active = 0;
     const int before = count();
     use(TOOL_TEXT);
     click(10, 1);
@@ -610,3 +613,69 @@ TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
 }
 
 }  // namespace
+
+TEST_F(ClickActionsTest, AnObjectOnTwoShownLayersIsActedOnOnce) {
+    // The segment's end point lies on a second layer that is shown and picked
+    // too: a toggle must reach it once, or the second visit undoes the first.
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE | LAYER_PICKABLE));
+    add_object_layer(b, 2);
+    add_object_layer(triangle, 2);
+    invalidate_layer_draw_order(figure);
+    struct Case {
+        const char *name;
+        int tool;
+        uint32_t flag;
+    } cases[] = {
+        {"mask tool", TOOL_MASK, STATE_HIDDEN},
+        {"move lock tool", TOOL_LOCK_MOVE, STATE_MOVE_LOCKED},
+        {"choose tool", TOOL_CHOOSE, STATE_CHOSEN},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        click(4, 0);
+        EXPECT_EQ(1, has(b, k.flag));
+        click(4, 0);
+        EXPECT_EQ(0, has(b, k.flag));
+        rectangle({9, -1}, {13, 3});
+        EXPECT_EQ(1, has(triangle, k.flag));
+        rectangle({9, -1}, {13, 3});
+        EXPECT_EQ(0, has(triangle, k.flag));
+    }
+    // The pointer tool's Ctrl-click toggles the selection of the one object.
+    use(TOOL_POINTER);
+    click(4, 0, POINTER_MODIFIER_CTRL);
+    EXPECT_EQ(1, has(b, STATE_SELECTED));
+}
+
+// The text tool on an object whose label is elsewhere edits that label as it
+// is: its locks stay. A label that is edit-locked under active locks is not
+// offered, so the click makes a free text instead, as the hover says.
+TEST_F(ClickActionsTest, TheTextToolKeepsTheLocksOfAnObjectsLabel) {
+    use(TOOL_TEXT);
+    click(11, 0);
+    FigureObject *label = get_edited_text_object(figure);
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, commit_text_edit(figure));
+    end_text_edit(figure);
+    figure->modes.move_lock_active = figure->modes.edit_lock_active = 1;
+
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    set_object_flags(figure, label, 1, STATE_MOVE_LOCKED);
+    click(10, 1);
+    EXPECT_EQ(label, get_edited_text_object(figure));
+    EXPECT_EQ(1, has(label, STATE_MOVE_LOCKED)) << "editing a label does not unlock it";
+    ASSERT_EQ(1, commit_text_edit(figure));
+    end_text_edit(figure);
+
+    set_object_flags(figure, label, 1, STATE_EDIT_LOCKED);
+    const int before = count();
+    click(10, 1);
+    FigureObject *edited = get_edited_text_object(figure);
+    EXPECT_NE(label, edited);
+    EXPECT_EQ(1, has(label, STATE_EDIT_LOCKED));
+    EXPECT_EQ(1, has(label, STATE_MOVE_LOCKED));
+    ASSERT_NE(nullptr, edited);
+    EXPECT_EQ(KIND_TEXT_FREE, edited->kind);
+    EXPECT_EQ(before + 1, count());
+}
