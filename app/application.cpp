@@ -356,6 +356,18 @@ static bool isSameFile(const QString &documentName, const QString &canonicalName
     return !canonical.isEmpty() && canonical == canonicalName;
 }
 
+bool Application::isFileOpen(const QString &path, const Document *except) const {
+    if (path.isEmpty()) return false;
+    QString name = QFileInfo(path).canonicalFilePath();
+    if (name.isEmpty()) name = QFileInfo(path).absoluteFilePath();
+    for (MainWindow *window : windowList) {
+        const Document *document = window->document();
+        if (document && document != except && !document->isUntitled() && isSameFile(document->fileName(), name))
+            return true;
+    }
+    return false;
+}
+
 // A new document that a file may replace without a question. Changes that
 // leave no undo step (its properties, page size, library) still count.
 static bool isUntouched(Document *document) {

@@ -19,6 +19,7 @@
 #include "app/single_application.h"
 #include "view/page_view_host.h"
 
+class Document;
 class MainWindow;
 class MenuHandler;
 class QMenuBar;
@@ -79,6 +80,9 @@ public:
     Translator *translator() const { return uiTranslator; }
 
     bool openFile(QString fileName, int options, MainWindow *requester);
+    // A window's document other than `except` has the file, by whatever name
+    // (a link, a "..") reaches it.
+    bool isFileOpen(const QString &path, const Document *except) const;
     // The first start's documents: the default file without paths, else the
     // paths in order until one fails to open.
     void openAtStart(const QStringList &paths);

@@ -2,8 +2,6 @@
 // application_services.h).
 #include "app/application_services.h"
 
-#include <QFileInfo>
-
 #include "app/application.h"
 #include "app/document.h"
 #include "app/main_window.h"
@@ -33,18 +31,7 @@ void addRecentFile(const QString &path) {
 }
 
 bool isFileOpenElsewhere(const QString &path, const Document *document) {
-    Application *application = Application::instance();
-    if (!application || path.isEmpty()) return false;
-    const QFileInfo target(path);
-    const QString canonical = target.canonicalFilePath();
-    for (MainWindow *window : application->windows()) {
-        const Document *other = window->document();
-        if (!other || other == document || other->isUntitled() || other->fileName().isEmpty()) continue;
-        const QFileInfo held(other->fileName());
-        if (held.absoluteFilePath() == target.absoluteFilePath()) return true;
-        if (!canonical.isEmpty() && held.canonicalFilePath() == canonical) return true;
-    }
-    return false;
+    return Application::instance() && Application::instance()->isFileOpen(path, document);
 }
 
 bool openFile(const QString &path, int options, Document *document) {

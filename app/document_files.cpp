@@ -75,6 +75,16 @@ static int askNamingFile(QWidget *parent, QMessageBox::Icon icon, const char *ke
     return answer;
 }
 
+// True, having said so, when another window's document has the file: a
+// second window on one file would see its work replaced by whichever saves
+// (or publishes onto it) last.
+static bool refuseFileOfAnotherWindow(QWidget *parent, const QString &path, const Document *document) {
+    if (!application_services::isFileOpenElsewhere(path, document)) return false;
+    askNamingFile(parent, QMessageBox::Warning, FILE_OPEN_IN_OTHER_WINDOW, QDir::toNativeSeparators(path),
+                  QMessageBox::Ok, QMessageBox::Ok);
+    return true;
+}
+
 // Why the core's reader refused a text, by its DocumentReadError.
 static const char *parseReason(int error) {
     switch (error) {
@@ -301,11 +311,7 @@ bool Document::saveasFile() {
             proposed = typed;
             continue;
         }
-        if (application_services::isFileOpenElsewhere(choice, this)) {
-            // Two windows on one file: whichever saves last would silently
-            // replace the other's work.
-            askNamingFile(parentWindow, QMessageBox::Warning, FILE_OPEN_IN_OTHER_WINDOW,
-                          QDir::toNativeSeparators(choice), QMessageBox::Ok, QMessageBox::Ok);
+        if (refuseFileOfAnotherWindow(parentWindow, choice, this)) {
             proposed = choice;
             continue;
         }
@@ -346,13 +352,7 @@ bool Document::publishFile(QString targetProductID) {
         if (typed.isEmpty()) return false;
         const QString choice = completedSaveName(parentWindow, typed, QLatin1String(VUV_EXTENSION), true);
         if (choice.isEmpty()) continue;
-        if (application_services::isFileOpenElsewhere(choice, this)) {
-            // The published copy would replace the file of a document that
-            // another window shows, under its feet.
-            askNamingFile(parentWindow, QMessageBox::Warning, FILE_OPEN_IN_OTHER_WINDOW,
-                          QDir::toNativeSeparators(choice), QMessageBox::Ok, QMessageBox::Ok);
-            continue;
-        }
+        if (refuseFileOfAnotherWindow(parentWindow, choice, this)) continue;
         if (writeFile(&choice, &targetProductID)) {
             settings.setValue(QStringLiteral("publishDir"), QFileInfo(choice).absolutePath());
             return true;

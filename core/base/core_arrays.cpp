@@ -97,6 +97,34 @@ void *get_ptr_array_item(const PtrArray *array, int index) {
     return array->items[index];
 }
 
+// ---------------------------------------------------------------------------
+// Pointer sets.
+
+void free_pointer_set(PointerSet *set) {
+    if (!set) return;
+    release_block(set->slots);
+    set->slots = nullptr;
+    set->capacity = 0;
+    set->count = 0;
+}
+
+int grow_pointer_set(PointerSet *set) {
+    if (!set) return 0;
+    size_t capacity = set->capacity ? set->capacity * 2 : 64;
+    const void **slots = static_cast<const void **>(alloc_zeroed_block(sizeof(void *) * capacity));
+    if (!slots) return 0;
+    for (size_t k = 0; k < set->capacity; ++k) {
+        if (!set->slots[k]) continue;
+        size_t i = pointer_set_slot(set->slots[k], capacity);
+        while (slots[i]) i = (i + 1) & (capacity - 1);
+        slots[i] = set->slots[k];
+    }
+    release_block(set->slots);
+    set->slots = slots;
+    set->capacity = capacity;
+    return 1;
+}
+
 void clear_string_list(PtrArray *list) {
     if (!list) return;
     for (int i = 0; i < list->count; ++i) release_block(list->items[i]);

@@ -25,6 +25,48 @@ void *pop_front_ptr_array(PtrArray *array);
 void *get_ptr_array_item(const PtrArray *array, int index);
 int grow_ptr_array(PtrArray *array);
 
+// A set of pointers (the objects a walk has met): open addressing over the
+// addresses. Zero-initialised it is empty; free_pointer_set releases it.
+struct PointerSet {
+    const void **slots;
+    size_t capacity;  // a power of two, or 0 before the first insertion
+    size_t count;
+};
+
+// Where the item's probe run starts (capacity a power of two). Inline with
+// the lookup: walks ask at every step.
+inline size_t pointer_set_slot(const void *item, size_t capacity) {
+    unsigned long long v = (unsigned long long)(size_t)item;
+    v ^= v >> 33;
+    v *= 0xff51afd7ed558ccdULL;
+    v ^= v >> 33;
+    return (size_t)v & (capacity - 1);
+}
+
+inline int pointer_set_contains(const PointerSet *set, const void *item) {
+    if (!set || set->capacity == 0) return 0;
+    for (size_t i = pointer_set_slot(item, set->capacity);; i = (i + 1) & (set->capacity - 1)) {
+        if (!set->slots[i]) return 0;
+        if (set->slots[i] == item) return 1;
+    }
+}
+// Doubles the room (64 slots at first); 0 when memory runs out (the set is
+// then unchanged).
+int grow_pointer_set(PointerSet *set);
+// 1 when the item was added, 0 when it was there, -1 when memory ran out
+// (the set is then unchanged).
+inline int pointer_set_insert(PointerSet *set, const void *item) {
+    if (!set || !item) return -1;
+    if (pointer_set_contains(set, item)) return 0;
+    if ((set->count + 1) * 2 > set->capacity && !grow_pointer_set(set)) return -1;
+    size_t i = pointer_set_slot(item, set->capacity);
+    while (set->slots[i]) i = (i + 1) & (set->capacity - 1);
+    set->slots[i] = item;
+    ++set->count;
+    return 1;
+}
+void free_pointer_set(PointerSet *set);
+
 // String lists: a PtrArray whose items are owned strings.
 void clear_string_list(PtrArray *list);
 void free_string_list(PtrArray **list);

@@ -14,7 +14,6 @@
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/object_properties.h"
-#include "core/model/selection_sets.h"
 #include "core/objects/number_format_texts.h"
 
 #include <string.h>
@@ -203,9 +202,7 @@ static const ObjectFilter kSelectedObjects = {is_selected, nullptr};
 struct NeededWalk {
     CoreDocument *document;
     PtrArray **list;
-    FigureObject **seen;
-    int seen_count;
-    int seen_capacity;
+    PointerSet seen;
 };
 
 // The unselected objects the copy's text holds for the object (a container's
@@ -214,13 +211,11 @@ static int copy_needed_media(NeededWalk *walk, FigureObject *object, int written
     FigureObject *needed = nullptr;
     for (int i = 0; (needed = get_written_prerequisite(object, written_free, i)) != nullptr; ++i) {
         if (needed->flags & STATE_SELECTED) continue;
-        int seen = 0;
-        for (int k = 0; k < walk->seen_count && !seen; ++k) seen = walk->seen[k] == needed;
-        if (seen) continue;
+        const int added = pointer_set_insert(&walk->seen, needed);
+        if (added == 0) continue;
         int object_class = 0;
         char *key = nullptr;
-        if (!append_selection_entry(&walk->seen, needed, &walk->seen_count, &walk->seen_capacity) ||
-            !read_object_media_use(walk->document->figure, needed, &object_class, &key) ||
+        if (added < 0 || !read_object_media_use(walk->document->figure, needed, &object_class, &key) ||
             !copy_used_media(walk->document, object_class, key, walk->list) ||
             !copy_needed_media(walk, needed, is_written_free_in_copy(needed, &kSelectedObjects)))
             return 0;
@@ -243,11 +238,11 @@ static int collect_selection_media(CoreDocument *document, PtrArray **out_list) 
             !copy_used_media(document, object_class, key, out_list))
             return 0;
     }
-    NeededWalk walk = {document, out_list, nullptr, 0, 0};
+    NeededWalk walk = {document, out_list, {nullptr, 0, 0}};
     int ok = 1;
     for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object && ok; object = object->next)
         if (object->flags & STATE_SELECTED) ok = copy_needed_media(&walk, object, is_written_free_in_copy(object, &kSelectedObjects));
-    release_block(walk.seen);
+    free_pointer_set(&walk.seen);
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/pick_table.h"
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/base/number_value.h"
 
@@ -87,73 +88,14 @@ static int push_object(ObjectStack *stack, FigureObject *object) {
     return 1;
 }
 
-// The objects a walk has met: open addressing over the object addresses.
-struct ObjectSet {
-    const FigureObject **slots;
-    size_t capacity;  // a power of two, or 0 before the first insertion
-    size_t count;
-};
-
-static size_t object_slot(const FigureObject *object, size_t capacity) {
-    uint64_t v = (uint64_t)(uintptr_t)object;
-    v ^= v >> 33;
-    v *= 0xff51afd7ed558ccdULL;
-    v ^= v >> 33;
-    return (size_t)v & (capacity - 1);
-}
-
-static void free_object_set(ObjectSet *set) {
-    release_block(set->slots);
-    set->slots = nullptr;
-    set->capacity = 0;
-    set->count = 0;
-}
-
-static int set_contains(const ObjectSet *set, const FigureObject *object) {
-    if (set->capacity == 0) return 0;
-    for (size_t i = object_slot(object, set->capacity);; i = (i + 1) & (set->capacity - 1)) {
-        if (!set->slots[i]) return 0;
-        if (set->slots[i] == object) return 1;
-    }
-}
-
-static void place_in_set(ObjectSet *set, const FigureObject *object) {
-    size_t i = object_slot(object, set->capacity);
-    while (set->slots[i]) i = (i + 1) & (set->capacity - 1);
-    set->slots[i] = object;
-    ++set->count;
-}
-
-// 1 when the object was added, 0 when it was there, -1 when memory ran out.
-static int set_insert(ObjectSet *set, const FigureObject *object) {
-    if (set_contains(set, object)) return 0;
-    if ((set->count + 1) * 2 > set->capacity) {
-        size_t capacity = set->capacity ? set->capacity * 2 : 64;
-        const FigureObject **old_slots = set->slots;
-        size_t old_capacity = set->capacity;
-        set->slots = static_cast<const FigureObject **>(alloc_zeroed_block(sizeof(FigureObject *) * capacity));
-        if (!set->slots) {
-            set->slots = old_slots;
-            return -1;
-        }
-        set->capacity = capacity;
-        set->count = 0;
-        for (size_t i = 0; i < old_capacity; ++i)
-            if (old_slots[i]) place_in_set(set, old_slots[i]);
-        release_block(old_slots);
-    }
-    place_in_set(set, object);
-    return 1;
-}
-
 // Collects the object and everything it depends on (over parents) into the
 // set; stops early, with 1, once `target` is met when one is given. -1 when
 // memory runs out, 0 when the walk ended without meeting the target.
-static int collect_ancestors(const FigureObject *object, const FigureObject *target, ObjectSet *set) {
+static int collect_ancestors(const FigureObject *object, const FigureObject *target, PointerSet *set) {
     ObjectStack stack;
     init_object_stack(&stack);
     int result = 0;
-    if (set_insert(set, object) < 0 || !push_object(&stack, const_cast<FigureObject *>(object))) result = -1;
+    if (pointer_set_insert(set, object) < 0 || !push_object(&stack, const_cast<FigureObject *>(object))) result = -1;
     while (result == 0 && stack.count > 0) {
         const FigureObject *current = stack.items[--stack.count];
         if (current == target) {
@@ -163,7 +105,7 @@ static int collect_ancestors(const FigureObject *object, const FigureObject *tar
         for (int i = 0; i < current->parent_count && current->parents; ++i) {
             FigureObject *parent = current->parents[i];
             if (!parent) continue;
-            int added = set_insert(set, parent);
+            int added = pointer_set_insert(set, parent);
             if (added < 0 || (added > 0 && !push_object(&stack, parent))) {
                 result = -1;
                 break;
@@ -638,16 +580,16 @@ int invalidate_dependants(FigureObject *object) {
 // on the paths are those the object depends on that can be reached from the
 // ancestor over dependants.
 static int clear_paths_up_to(FigureObject *ancestor, FigureObject *object) {
-    ObjectSet above = {nullptr, 0, 0};
+    PointerSet above = {nullptr, 0, 0};
     int found = collect_ancestors(object, nullptr, &above);
-    if (found < 0 || !set_contains(&above, ancestor)) {
-        free_object_set(&above);
+    if (found < 0 || !pointer_set_contains(&above, ancestor)) {
+        free_pointer_set(&above);
         return 0;
     }
-    ObjectSet reached = {nullptr, 0, 0};
+    PointerSet reached = {nullptr, 0, 0};
     ObjectStack stack;
     init_object_stack(&stack);
-    set_insert(&reached, ancestor);
+    pointer_set_insert(&reached, ancestor);
     push_object(&stack, ancestor);
     while (stack.count > 0) {
         FigureObject *current = stack.items[--stack.count];
@@ -655,8 +597,8 @@ static int clear_paths_up_to(FigureObject *ancestor, FigureObject *object) {
         mark_pick_entry_stale(current);
         for (int i = 0; i < current->dependant_count && current->dependants; ++i) {
             FigureObject *dependant = current->dependants[i];
-            if (!dependant || !set_contains(&above, dependant)) continue;
-            int added = set_insert(&reached, dependant);
+            if (!dependant || !pointer_set_contains(&above, dependant)) continue;
+            int added = pointer_set_insert(&reached, dependant);
             if (added > 0 && !push_object(&stack, dependant)) {
                 dependant->evaluated = 0;
                 mark_pick_entry_stale(dependant);
@@ -666,8 +608,8 @@ static int clear_paths_up_to(FigureObject *ancestor, FigureObject *object) {
         }
     }
     free_object_stack(&stack);
-    free_object_set(&reached);
-    free_object_set(&above);
+    free_pointer_set(&reached);
+    free_pointer_set(&above);
     return 1;
 }
 
@@ -696,24 +638,24 @@ int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_
     if (!object || !driver || !out_count || !out_objects) return 0;
     if (object == driver || !driver->dependants || driver->dependant_count <= 0) return 1;
     // The same objects as clear_paths_up_to, gathered instead of cleared.
-    ObjectSet above = {nullptr, 0, 0};
+    PointerSet above = {nullptr, 0, 0};
     int found = collect_ancestors(object, nullptr, &above);
-    if (found < 0 || !set_contains(&above, driver)) {
-        free_object_set(&above);
+    if (found < 0 || !pointer_set_contains(&above, driver)) {
+        free_pointer_set(&above);
         return found < 0 ? 0 : 1;
     }
-    ObjectSet reached = {nullptr, 0, 0};
+    PointerSet reached = {nullptr, 0, 0};
     ObjectStack stack, path;
     init_object_stack(&stack);
     init_object_stack(&path);
-    int ok = set_insert(&reached, driver) > 0 && push_object(&stack, driver);
+    int ok = pointer_set_insert(&reached, driver) > 0 && push_object(&stack, driver);
     while (ok && stack.count > 0) {
         FigureObject *current = stack.items[--stack.count];
         if (!push_object(&path, current)) ok = 0;
         for (int i = 0; ok && i < current->dependant_count && current->dependants; ++i) {
             FigureObject *dependant = current->dependants[i];
-            if (!dependant || !set_contains(&above, dependant)) continue;
-            int added = set_insert(&reached, dependant);
+            if (!dependant || !pointer_set_contains(&above, dependant)) continue;
+            int added = pointer_set_insert(&reached, dependant);
             if (added < 0 || (added > 0 && !push_object(&stack, dependant))) ok = 0;
         }
     }
@@ -731,8 +673,8 @@ int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_
     }
     free_object_stack(&path);
     free_object_stack(&stack);
-    free_object_set(&reached);
-    free_object_set(&above);
+    free_pointer_set(&reached);
+    free_pointer_set(&above);
     return ok;
 }
 
@@ -740,9 +682,9 @@ int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *obje
     if (!ancestor || !object) return 0;
     if (!ancestor->dependants || ancestor->dependant_count <= 0) return 0;
     if (object == ancestor) return include_self ? 1 : 0;
-    ObjectSet seen = {nullptr, 0, 0};
+    PointerSet seen = {nullptr, 0, 0};
     int found = collect_ancestors(object, ancestor, &seen);
-    free_object_set(&seen);
+    free_pointer_set(&seen);
     return found == 1 ? 1 : 0;
 }
 

@@ -90,26 +90,40 @@ int clear_pointer_occurrences(int count, FigureObject **array, const FigureObjec
     return 1;
 }
 
-int clear_parent_occurrences(int count, FigureObject **array, const FigureObject *object) {
-    if (!array || !object) return 0;
+// The objects whose entries go with an object's parents, and with a group's
+// leaves and theirs; `clear` drops every entry of one object (by walking the
+// array, or through an index of it).
+template <typename Clear>
+static void clear_parents_with(const FigureObject *object, Clear clear) {
     for (int p = 0; p < object->parent_count && object->parents; ++p)
-        if (object->parents[p]) clear_pointer_occurrences(count, array, object->parents[p], -1);
-    return 1;
+        if (object->parents[p]) clear(object->parents[p]);
 }
 
-int clear_group_parent_occurrences(Figure *figure, int count, FigureObject **array, FigureObject *object) {
-    if (!array || !object) return 0;
-    clear_parent_occurrences(count, array, object);
+template <typename Clear>
+static int clear_group_parents_with(Figure *figure, FigureObject *object, Clear clear) {
+    clear_parents_with(object, clear);
     if (object->kind != KIND_GROUP) return 1;
     FigureObject **leaves = nullptr;
     int leaf_count = 0;
     if (!get_group_leaf_objects(object, &leaves, &leaf_count, figure)) return 0;
     for (int i = 0; i < leaf_count; ++i) {
-        clear_pointer_occurrences(count, array, leaves[i], -1);
-        clear_parent_occurrences(count, array, leaves[i]);
+        clear(leaves[i]);
+        clear_parents_with(leaves[i], clear);
     }
     release_block(leaves);
     return 1;
+}
+
+int clear_parent_occurrences(int count, FigureObject **array, const FigureObject *object) {
+    if (!array || !object) return 0;
+    clear_parents_with(object, [&](const FigureObject *o) { clear_pointer_occurrences(count, array, o, -1); });
+    return 1;
+}
+
+int clear_group_parent_occurrences(Figure *figure, int count, FigureObject **array, FigureObject *object) {
+    if (!array || !object) return 0;
+    return clear_group_parents_with(
+        figure, object, [&](const FigureObject *o) { clear_pointer_occurrences(count, array, o, -1); });
 }
 
 int has_only_free_vertices(const FigureObject *object) {
@@ -247,8 +261,7 @@ static void clear_indexed_occurrences(const EntryIndex *index, FigureObject **ar
 
 // clear_parent_occurrences through the index.
 static void clear_indexed_parents(const EntryIndex *index, FigureObject **array, const FigureObject *object) {
-    for (int p = 0; p < object->parent_count && object->parents; ++p)
-        if (object->parents[p]) clear_indexed_occurrences(index, array, object->parents[p], -1);
+    clear_parents_with(object, [&](const FigureObject *o) { clear_indexed_occurrences(index, array, o, -1); });
 }
 
 int filter_reorderable_objects(int *count_address, FigureObject ***array_address) {
@@ -605,17 +618,8 @@ static int list_holds(int count, FigureObject *const *array, const FigureObject 
 // clear_group_parent_occurrences through the index.
 static int clear_indexed_group_parents(Figure *figure, const EntryIndex *index, FigureObject **array,
                                        FigureObject *object) {
-    clear_indexed_parents(index, array, object);
-    if (object->kind != KIND_GROUP) return 1;
-    FigureObject **leaves = nullptr;
-    int leaf_count = 0;
-    if (!get_group_leaf_objects(object, &leaves, &leaf_count, figure)) return 0;
-    for (int i = 0; i < leaf_count; ++i) {
-        clear_indexed_occurrences(index, array, leaves[i], -1);
-        clear_indexed_parents(index, array, leaves[i]);
-    }
-    release_block(leaves);
-    return 1;
+    return clear_group_parents_with(
+        figure, object, [&](const FigureObject *o) { clear_indexed_occurrences(index, array, o, -1); });
 }
 
 int prepare_align_list(Figure *figure, int *count_address, FigureObject ***array_address) {
