@@ -159,8 +159,9 @@ QByteArray ScormPacker::fillTemplate(const QByteArray &text, const QString &file
     const QString decoded = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
     if (state.invalidChars > 0) return text;
     // A file name is a relative URL in href, data and src: characters that
-    // end or change a URL path ("#", "?", "%", a space ...) are encoded.
-    const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=:@");
+    // end or change a URL path ("#", "?", "%", a space ...) are encoded, and
+    // so is ":", which in a first segment would make the name a scheme.
+    const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=@");
     // One pass over the template: a title that reads "%%KEYWORDS%%" is the
     // author's text, not a placeholder for the next replacement.
     static const QRegularExpression placeholder(

@@ -275,6 +275,8 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
         {QStringLiteral("élève"), QStringLiteral("%C3%A9l%C3%A8ve.rida"), 2 | 0x800},
         {QStringLiteral("my \"best\" lesson#1"), QStringLiteral("my%20%22best%22%20lesson%231.rida"), 2},
         {QStringLiteral("why?"), QStringLiteral("why%3F.rida"), 2},
+        // A colon in the first segment would read as a URL scheme ("ratio:").
+        {QStringLiteral("ratio:2"), QStringLiteral("ratio%3A2.rida"), 2},
     };
     const DocumentInfo info = {QStringLiteral("Élève \"&\" <cours>"), QStringLiteral("déjà vu"),
                                QStringLiteral("géométrie")};
@@ -297,6 +299,7 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
         for (const QString &href : attributeValues(manifest, "href")) {
             const QString decoded = QUrl::fromPercentEncoding(unescapeXml(href).toUtf8());
             EXPECT_EQ(1u, package.files.count(decoded)) << href.toStdString();
+            EXPECT_TRUE(QUrl(unescapeXml(href), QUrl::StrictMode).isRelative()) << href.toStdString();
         }
         const QStringList ids = attributeValues(manifest, "identifier");
         for (const QString &ref : attributeValues(manifest, "identifierref")) EXPECT_TRUE(ids.contains(ref));
