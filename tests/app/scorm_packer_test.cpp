@@ -436,6 +436,38 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
 
 // Texts that look like placeholders are the author's words: each is filled in
 // once, never taken for a placeholder of a later text.
+// A document the core cannot write makes no package: one without the
+// document its manifest names would be reported as written.
+TEST(ScormPacker, ADocumentThatCannotBeWrittenMakesNoPackage) {
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("lesson.rida")), DocumentInfo()));
+    const QString old = dir.filePath(QStringLiteral("old.zip"));
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("the previous package");
+    oldFile.close();
+    Prompts prompts;
+    ScormPacker packer(document.get(), nullptr);
+    for (const QString &target : {dir.filePath(QStringLiteral("new.zip")), old}) {
+        SCOPED_TRACE(target.toStdString());
+        prompts.target = target;
+        prompts.boxes.clear();
+        set_allocation_failure_countdown(0);
+        const bool saved = packer.savePackage();
+        set_allocation_failure_countdown(-1);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(1, prompts.boxes.size());
+        EXPECT_TRUE(prompts.boxes[0].contains(target));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.zip"))));
+    EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
+    // The packer works again once the core can write.
+    prompts.target = dir.filePath(QStringLiteral("new.zip"));
+    prompts.boxes.clear();
+    EXPECT_TRUE(packer.savePackage());
+    EXPECT_EQ(28u, readZip(fileBytes(prompts.target)).size());
+}
+
 TEST(ScormPacker, TextsThatLookLikePlaceholdersStayAsTyped) {
     struct Case {
         DocumentInfo info;
