@@ -130,14 +130,24 @@ void discardTree(const QString &path) {
     if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
 }
 
+// The longest file name most file systems take, in bytes.
+const int NAME_BYTES_MAX = 255;
+
 // A sibling of target that does not exist yet, hidden, for the new copy or the old one.
 QString temporarySibling(const QString &target, const char *role) {
     const QFileInfo info(target);
     for (;;) {
-        const QString candidate = QDir(info.absolutePath())
-                                      .filePath(QStringLiteral(".") + info.fileName() + QLatin1Char('.') +
-                                                QLatin1String(role) + QLatin1Char('-') +
-                                                QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const QString tail = QLatin1Char('.') + QLatin1String(role) + QLatin1Char('-') +
+                             QUuid::createUuid().toString(QUuid::Id128).left(12);
+        // The target's own name may fit where this longer one would not:
+        // the name is shortened rather than failing a valid publication.
+        QString name = info.fileName();
+        while (!name.isEmpty() &&
+               QFile::encodeName(QLatin1Char('.') + name + tail).size() > NAME_BYTES_MAX) {
+            name.chop(1);
+            if (!name.isEmpty() && name.at(name.size() - 1).isHighSurrogate()) name.chop(1);
+        }
+        const QString candidate = QDir(info.absolutePath()).filePath(QLatin1Char('.') + name + tail);
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
     }
 }

@@ -159,8 +159,9 @@ QByteArray ScormPacker::fillTemplate(const QByteArray &text, const QString &file
     const QString decoded = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
     if (state.invalidChars > 0) return text;
     // A file name is a relative URL in href, data and src: characters that
-    // end or change a URL path ("#", "?", "%", a space ...) are encoded.
-    const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=:@");
+    // end or change a URL path ("#", "?", "%", a space ...) are encoded, and
+    // so is ":", which in a first segment would make the name a scheme.
+    const QByteArray url = QUrl::toPercentEncoding(fileName, "!$&'()*+,;=@");
     // One pass over the template: a title that reads "%%KEYWORDS%%" is the
     // author's text, not a placeholder for the next replacement.
     static const QRegularExpression placeholder(
@@ -198,9 +199,13 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
     char *xml = nullptr;
     // A published copy, as a published document: without the images and
     // models the author added but placed on no page.
-    if (document && save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 1) == 1 && xml)
-        entries << ScormEntry{documentName, QByteArray(xml, length)};
-    release_core_text(xml);
+    if (document) {
+        const bool written = save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 1) == 1 && xml;
+        if (written) entries << ScormEntry{documentName, QByteArray(xml, length)};
+        release_core_text(xml);
+        // Without the document the package would name a file it lacks.
+        if (!written) return {};
+    }
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -255,7 +260,8 @@ bool ScormPacker::savePackage() {
     const QString zip = QStringLiteral(".zip");
     path = DocumentPrompts::completedName(parentWidget, path, zip, {zip});
     if (path.isEmpty()) return false;
-    if (writePackage(path, packageEntries(pagePicture()))) return true;
+    const QList<ScormEntry> entries = packageEntries(pagePicture());
+    if (!entries.isEmpty() && writePackage(path, entries)) return true;
     DocumentPrompts::ask(parentWidget, QMessageBox::Critical, withPath(tr("scorm_export_error"), path), QMessageBox::Ok,
                          QMessageBox::Ok);
     return false;

@@ -362,3 +362,28 @@ TEST(CollectionPublishing, TwoDocumentsForOnePublishedNameEndTheRun) {
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(noTemporaryFolder(dir.path()));
 }
+
+// A folder whose published name still fits the file system publishes, the
+// folders the copy is made in and the old one set aside in notwithstanding;
+// a name of two-byte characters is counted in bytes.
+TEST(CollectionPublishing, ALongFolderNamePublishes) {
+    const QString names[] = {QString(240, QLatin1Char('F')), QString(122, QChar(0x00E9))};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.size());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(name);
+        const QString target = source + QStringLiteral("-published");
+        ASSERT_TRUE(QDir().mkpath(source));
+        writeDocument(source + QStringLiteral("/lesson.rida"));
+        Prompts prompts;
+        prompts.folder = source;
+        EXPECT_TRUE(Application::runPublishCollection());
+        EXPECT_EQ(QStringList{QStringLiteral("lesson.vuv")}, tree(target));
+        // Again, over the old copy.
+        writeFile(target + QStringLiteral("/old.txt"), "old");
+        EXPECT_TRUE(Application::runPublishCollection());
+        EXPECT_EQ(QStringList{QStringLiteral("lesson.vuv")}, tree(target));
+        EXPECT_EQ(QStringList{QStringLiteral("confirm_dir_overwrite")}, prompts.keys);
+        EXPECT_TRUE(noTemporaryFolder(dir.path()));
+    }
+}

@@ -275,6 +275,8 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
         {QStringLiteral("élève"), QStringLiteral("%C3%A9l%C3%A8ve.rida"), 2 | 0x800},
         {QStringLiteral("my \"best\" lesson#1"), QStringLiteral("my%20%22best%22%20lesson%231.rida"), 2},
         {QStringLiteral("why?"), QStringLiteral("why%3F.rida"), 2},
+        // A colon in the first segment would read as a URL scheme ("ratio:").
+        {QStringLiteral("ratio:2"), QStringLiteral("ratio%3A2.rida"), 2},
     };
     const DocumentInfo info = {QStringLiteral("Élève \"&\" <cours>"), QStringLiteral("déjà vu"),
                                QStringLiteral("géométrie")};
@@ -297,6 +299,7 @@ TEST(ScormPacker, NamesAndTextsAreEncodedEscapedAndResolve) {
         for (const QString &href : attributeValues(manifest, "href")) {
             const QString decoded = QUrl::fromPercentEncoding(unescapeXml(href).toUtf8());
             EXPECT_EQ(1u, package.files.count(decoded)) << href.toStdString();
+            EXPECT_TRUE(QUrl(unescapeXml(href), QUrl::StrictMode).isRelative()) << href.toStdString();
         }
         const QStringList ids = attributeValues(manifest, "identifier");
         for (const QString &ref : attributeValues(manifest, "identifierref")) EXPECT_TRUE(ids.contains(ref));
@@ -433,6 +436,38 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
 
 // Texts that look like placeholders are the author's words: each is filled in
 // once, never taken for a placeholder of a later text.
+// A document the core cannot write makes no package: one without the
+// document its manifest names would be reported as written.
+TEST(ScormPacker, ADocumentThatCannotBeWrittenMakesNoPackage) {
+    QTemporaryDir dir;
+    std::unique_ptr<Document> document(savedDocument(dir.filePath(QStringLiteral("lesson.rida")), DocumentInfo()));
+    const QString old = dir.filePath(QStringLiteral("old.zip"));
+    QFile oldFile(old);
+    ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
+    oldFile.write("the previous package");
+    oldFile.close();
+    Prompts prompts;
+    ScormPacker packer(document.get(), nullptr);
+    for (const QString &target : {dir.filePath(QStringLiteral("new.zip")), old}) {
+        SCOPED_TRACE(target.toStdString());
+        prompts.target = target;
+        prompts.boxes.clear();
+        set_allocation_failure_countdown(0);
+        const bool saved = packer.savePackage();
+        set_allocation_failure_countdown(-1);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(1, prompts.boxes.size());
+        EXPECT_TRUE(prompts.boxes[0].contains(target));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.zip"))));
+    EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
+    // The packer works again once the core can write.
+    prompts.target = dir.filePath(QStringLiteral("new.zip"));
+    prompts.boxes.clear();
+    EXPECT_TRUE(packer.savePackage());
+    EXPECT_EQ(28u, readZip(fileBytes(prompts.target)).size());
+}
+
 TEST(ScormPacker, TextsThatLookLikePlaceholdersStayAsTyped) {
     struct Case {
         DocumentInfo info;
