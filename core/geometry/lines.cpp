@@ -209,6 +209,9 @@ static int transform_parent_line(FigureObject *const *parents, int code, LineDat
     if (read_line_points(parents[0], &points[0], &points[1], &type) != 1) return 0;
     if (!transform_points_by_operands(code - BUILD_LINE_BUILT_CENTRAL_SYMETRY, parents + 1, 2, points, nullptr))
         return 0;
+    // A dilation by 0 brings both points together: a segment shrinks to a
+    // point, but a line or ray through one point has no direction.
+    if (type != LINE_TYPE_SEGMENT && points[0].x == points[1].x && points[0].y == points[1].y) return 0;
     result->first = points[0];
     result->second = points[1];
     result->type = type;

@@ -124,7 +124,9 @@ int run_angle_tool(ToolState *state, ToolEvent *event) {
         found = first_unpicked_tool_object(state, event, is_angle_object);
         angle_object = found != nullptr;
     }
-    if (!found) found = pick_unpicked_tool_point(state, event, 0x1e, &created);
+    // A picked point under the pointer is refused, not covered by a new one.
+    if (!found && !is_picked_point_under_pointer(state, event))
+        found = pick_unpicked_tool_point(state, event, 0x1e, &created);
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     if (!hovered) return state->step;
@@ -179,7 +181,8 @@ int run_distance_tool(ToolState *state, ToolEvent *event) {
             if (trial && list->count != before) discard_builder_object(list, trial);
             if (trial) found = object;
         }
-        if (!found) found = pick_unpicked_tool_point(state, event, 0x1e, &created);
+        if (!found && !is_picked_point_under_pointer(state, event))
+            found = pick_unpicked_tool_point(state, event, 0x1e, &created);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

@@ -216,8 +216,11 @@ int run_transformation_tool(ToolState *state, ToolEvent *event) {
     int created = 0;
     FigureObject *found = find_hovered(state, event, &search, &roles, &created);
 
-    // The vector half of the translation tool is taken once a vector is in.
-    int transformation = transformation_of_family(family, vector_picked || is_vector_object(found));
+    // The vector half of the translation tool is taken once a vector is in,
+    // while it is still open: with start and end picked, a vector under the
+    // pointer is the object to move.
+    int transformation =
+        transformation_of_family(family, vector_picked || (search.vector && is_vector_object(found)));
     const TransformNeeds *needs = &NEEDS[transformation];
     roles = TransformRoles{};
     int fits = 1;

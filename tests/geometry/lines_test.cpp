@@ -142,6 +142,35 @@ TEST_F(LinesTest, BuiltLinesByBuildCode) {
     EXPECT_EQ(0, is_object_defined(create_built_line(list, BUILD_LINE_BUILT_ROTATE, parents, 3)));
 }
 
+// A dilation by 0 gathers both points of the image at the centre: the
+// segment is a point and stays defined, a line or ray has no direction and is
+// undefined until the ratio moves off 0.
+TEST_F(LinesTest, LinesDilatedByZeroAreUndefined) {
+    FigureObject *a = point(1, 0), *b = point(3, 1), *o = point(0, 0);
+    FigureObject *ratio = number(0);
+    FigureObject *sources[3] = {create_line_by_two_points(list, a, b), create_ray_by_two_points(list, a, b),
+                                create_segment(list, a, b)};
+    FigureObject *images[3];
+    for (int i = 0; i < 3; ++i) {
+        FigureObject *parents[3] = {sources[i], o, ratio};
+        images[i] = create_built_line(list, BUILD_LINE_BUILT_DILATE, parents, 3);
+        ASSERT_NE(nullptr, images[i]);
+    }
+    EXPECT_EQ(0, is_object_defined(images[0]));
+    EXPECT_EQ(0, is_object_defined(images[1]));
+    ASSERT_EQ(1, is_object_defined(images[2]));
+    EXPECT_EQ(0, get_line_data(images[2])->first.x);
+    EXPECT_EQ(0, get_line_data(images[2])->second.y);
+
+    NumberValue half = {0.5, NUMBER_DEFINED, UNIT_CLASS_LENGTH_TIME, 0, 0, 0, 0};
+    ASSERT_EQ(1, store_free_number_value(ratio, &half));
+    invalidate_dependants(ratio);
+    for (FigureObject *image : images) {
+        ASSERT_EQ(1, is_object_defined(image));
+        EXPECT_DOUBLE_EQ(1.5, get_line_data(image)->second.x);
+    }
+}
+
 TEST_F(LinesTest, ParentChecks) {
     FigureObject *a = point(0, 0), *b = point(1, 0);
     FigureObject *line = create_line_by_two_points(list, a, b), *segment = create_segment(list, a, b);

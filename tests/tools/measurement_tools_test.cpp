@@ -139,6 +139,31 @@ TEST_F(MeasurementToolsTest, AngleByThreePointsOrOneObject) {
     expect_number_and_label();
 }
 
+// Pointing again at a point already picked measures nothing: no new point is
+// laid over it to give a zero angle or distance.
+TEST_F(MeasurementToolsTest, PickedPointUnderThePointerIsNotCoveredByANewOne) {
+    use(ANGLE_TOOL);
+    run(4, 0, {b});
+    commit();
+    run(0, 0, {a});
+    commit();
+    int objects = count();
+    EXPECT_EQ(1, run(4, 0, {b}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(0, tool()->candidates.count);
+    EXPECT_EQ(objects, count());
+
+    use(DISTANCE_TOOL);
+    run(4, 0, {b});
+    commit();
+    objects = count();
+    EXPECT_EQ(1, run(4, 0, {b}));
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(objects, count());
+    // Elsewhere a new point still ends the distance.
+    EXPECT_EQ(2, run(7, 7, {}));
+}
+
 TEST_F(MeasurementToolsTest, CoordinatesAndInsideCounter) {
     use(COORDINATES_TOOL);
     EXPECT_EQ(2, run(4, 0, {b}));

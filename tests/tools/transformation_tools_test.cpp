@@ -205,6 +205,28 @@ TEST_F(TransformationToolsTest, OfTwoVectorsTheFirstTranslates) {
     EXPECT_NEAR(2, end.y, 1e-9);
 }
 
+// With the start and end points picked, the translation tool is on its
+// two-point half: a vector under the pointer is the object to move, not the
+// vector of the other half.
+TEST_F(TransformationToolsTest, TwoPickedPointsTranslateAVector) {
+    use(TRANSLATION_TOOL);
+    pick(0, 0, {a});
+    pick(1, 1, {p});
+    ASSERT_EQ(2, run(5, 5, {w}));
+    EXPECT_STREQ("object_translation_of_x", hint());
+    FigureObject *image = candidate(0);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(KIND_LINE_VECTOR_BUILT, image->kind);
+    EXPECT_EQ(1, commit());
+    // w runs from (1,1) to (1,2); moved by AP = (1,1) it starts at (2,2).
+    Point2D start{}, end{};
+    ASSERT_TRUE(is_object_defined(image));
+    ASSERT_EQ(1, read_vector_points(image, &start, &end));
+    EXPECT_NEAR(2, start.x, 1e-9);
+    EXPECT_NEAR(2, start.y, 1e-9);
+    EXPECT_NEAR(3, end.y, 1e-9);
+}
+
 TEST_F(TransformationToolsTest, PolygonEdgeServesAsAxis) {
     FigureObject *c = point(4, 4), *d = point(6, 4), *e = point(5, 6);
     FigureObject *vertices[3] = {c, d, e};
