@@ -24,6 +24,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/graph/graph_walk.h"
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
@@ -945,15 +946,18 @@ namespace {
 struct MacroFilterData {
     FigureObject *const *initials;
     int initial_count;
+    // Per initial: 1 when no final reaches it, so that nothing written
+    // brings it along and it is written itself.
+    const int *unreached;
 };
 
 // The construction between the initials and the finals: what the walk from
-// the finals reached, the initials apart.
+// the finals reached, the initials apart unless no final reaches them.
 int accept_macro_object(FigureObject *object, void *user_data) {
     const MacroFilterData *data = static_cast<const MacroFilterData *>(user_data);
     if (!is_macro_flagged(object)) return 0;
     for (int i = 0; i < data->initial_count; ++i)
-        if (data->initials[i] == object) return 0;
+        if (data->initials[i] == object) return data->unreached[i];
     return 1;
 }
 
@@ -971,6 +975,11 @@ int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, Fi
             if ((j < initial_count ? initials[j] : finals[j - initial_count]) == object) return 0;
     }
     return 1;
+}
+
+// Stops (2) at an ancestor of the start that the finals reached.
+int stop_at_flagged_ancestor(FigureObject *object, int, void *start) {
+    return object != start && is_macro_flagged(object) ? 2 : 1;
 }
 
 // Whether the flagged objects hold a macro already as deep as macros nest.
@@ -1014,15 +1023,32 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     // them (and the free objects they use) is written.
     clear_macro_flags(list);
     for (int i = 0; i < final_count; ++i) flag_macro_reachable(finals[i], initial_count, initials);
-    // A macro over instances of the deepest macros would save but never read.
-    if (holds_deepest_macro(list)) {
+    // An initial that the finals do not stand on (a segment whose end points
+    // the finals use) is still an input: it is written whole, and moving its
+    // defining points to the input moves the finals.
+    int *unreached = static_cast<int *>(allocate_block(sizeof(int) * (size_t)initial_count));
+    if (!unreached) {
         clear_macro_flags(list);
         return 0;
     }
-    MacroFilterData filter_data = {initials, initial_count};
+    // An initial whose ancestry the finals do not use either is no input of
+    // theirs: the definition is refused, as nothing writes it.
+    for (int i = 0; i < initial_count; ++i)
+        unreached[i] = !is_macro_flagged(initials[i]) &&
+                       walk_object_graph(stop_at_flagged_ancestor, initials[i], nullptr, initials[i], WALK_PARENTS) == 2;
+    for (int i = 0; i < initial_count; ++i)
+        if (unreached[i]) initials[i]->flags |= STATE_MACRO_MARK;
+    // A macro over instances of the deepest macros would save but never read.
+    if (holds_deepest_macro(list)) {
+        release_block(unreached);
+        clear_macro_flags(list);
+        return 0;
+    }
+    MacroFilterData filter_data = {initials, initial_count, unreached};
     ObjectFilter filter = {accept_macro_object, &filter_data};
     StringBuffer text;
     if (!init_string_buffer(&text, 1024) || !text.data) {
+        release_block(unreached);
         clear_macro_flags(list);
         return 0;
     }
@@ -1033,6 +1059,7 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     int ok = write_figure_text(append_piece, &text, list, &filter);
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     clear_macro_flags(list);
+    release_block(unreached);
     int *initial_ids = ok ? collect_file_ids(initials, initial_count) : nullptr;
     int *final_ids = initial_ids ? collect_file_ids(finals, final_count) : nullptr;
     if (!final_ids) {

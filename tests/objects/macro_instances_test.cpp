@@ -217,6 +217,72 @@ TEST_F(MacroInstancesTest, AnInitialPointUnderAnotherInitialKeepsItsOwnInput) {
     }
 }
 
+// A segment as the input, and finals built on its end points rather than on
+// the segment itself (the equilateral triangle on a segment): the segment is
+// still written, and each instance follows the end points of its own input,
+// also after the figure is read back.
+TEST_F(MacroInstancesTest, FinalsOnTheEndPointsOfAnInputSegment) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *ab = create_segment(list, a, b);
+    FigureObject *around_a = create_circle_by_center_and_point(list, a, b);
+    FigureObject *around_b = create_circle_by_center_and_point(list, b, a);
+    FigureObject *apex = create_intersection_point_at_index(list, around_a, around_b, 0);
+    ASSERT_TRUE(ab && apex);
+    FigureObject *finals[2] = {around_a, apex};
+    FigureObject *macro = create_macro(list, &ab, 1, finals, 2);
+    ASSERT_NE(nullptr, macro);
+    // The same construction on PQ and on RS, beside the instances.
+    struct Input {
+        Point2D p, q;
+    } inputs[] = {{{10, 0}, {14, 0}}, {{-3, 5}, {-3, 1}}};
+    std::vector<FigureObject *> circles, apexes, expected;
+    for (const Input &in : inputs) {
+        FigureObject *p = create_free_point(list, in.p.x, in.p.y), *q = create_free_point(list, in.q.x, in.q.y);
+        FigureObject *pq = create_segment(list, p, q);
+        FigureObject *parents[2] = {macro, pq};
+        circles.push_back(create_macro_instance(list, 2, parents, 0));
+        apexes.push_back(create_macro_instance(list, 2, parents, 1));
+        ASSERT_TRUE(circles.back() && apexes.back());
+        FigureObject *around_p = create_circle_by_center_and_point(list, p, q);
+        FigureObject *around_q = create_circle_by_center_and_point(list, q, p);
+        expected.push_back(create_intersection_point_at_index(list, around_p, around_q, 0));
+    }
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+    Figure *copy = create_figure();
+    ASSERT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+    release_block(text);
+    for (Figure *f : {figure, copy}) {
+        SCOPED_TRACE(f == figure ? "built" : "read back");
+        evaluate_all_objects(f->objects, nullptr);
+        std::vector<FigureObject *> found[3];
+        for (FigureObject *o = f->objects->first; o; o = o->next) {
+            if (o->kind == KIND_MACRO_INSTANCE_CIRCLE) found[0].push_back(o);
+            if (o->kind == KIND_MACRO_INSTANCE_POINT) found[1].push_back(o);
+            if (o->kind == KIND_POINT_INTERS) found[2].push_back(o);
+        }
+        ASSERT_EQ(2u, found[0].size());
+        ASSERT_EQ(2u, found[1].size());
+        ASSERT_EQ(3u, found[2].size());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(found[0][i]->defined && found[1][i]->defined);
+            const CircleData *circle = get_circle_data(found[0][i]);
+            EXPECT_NEAR(inputs[i].p.x, circle->centre.x, 1e-12);
+            EXPECT_NEAR(inputs[i].p.y, circle->centre.y, 1e-12);
+            EXPECT_NEAR(4, circle->radius, 1e-12);
+            // The apex is the third vertex of the equilateral triangle on PQ.
+            Point2D apex_at = at(found[1][i]), reference = at(found[2][i + 1]);
+            EXPECT_NEAR(reference.x, apex_at.x, 1e-9);
+            EXPECT_NEAR(reference.y, apex_at.y, 1e-9);
+            const double mx = (inputs[i].p.x + inputs[i].q.x) / 2, my = (inputs[i].p.y + inputs[i].q.y) / 2;
+            EXPECT_NEAR(2 * sqrt(3.0), hypot(apex_at.x - mx, apex_at.y - my), 1e-9);
+        }
+    }
+    free_figure(&copy);
+}
+
 TEST_F(MacroInstancesTest, EqualTextsAndIdsCompareEqual) {
     FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
     FigureObject *m = create_midpoint(list, a, b);
