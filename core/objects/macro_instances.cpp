@@ -345,6 +345,21 @@ static void push_point(const PushContext *context, FigureObject *object, int ind
     invalidate_dependants(point);
 }
 
+// A defining point that the copied geometry has no place for (a vertex
+// beyond those of a smaller input polygon) is undefined until a later copy
+// places it again: left where it was, it would hand the definition's own
+// place to whatever is built on it.
+static void unplace_point(const PushContext *context, FigureObject *object, int index) {
+    if (!object->parents || index >= object->parent_count) return;
+    FigureObject *point = object->parents[index];
+    if (!point || point->kind != KIND_POINT_FREE) return;
+    if (context && is_among(point, context->initial_count, context->initials)) return;
+    invalidate_dependants(point);
+    point->evaluated = 1;
+    point->defined = 0;
+    mark_pick_entry_stale(point);
+}
+
 static void push_defining_points(const PushContext *context, FigureObject *d, FigureObject *s) {
     const int kind = d->kind;
     if (kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_SEGMENT_BY_TWO_POINTS) {
@@ -376,6 +391,7 @@ static void push_defining_points(const PushContext *context, FigureObject *d, Fi
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         for (int i = 0; i < polygon->vertex_count && i < d->parent_count; ++i)
             push_point(context, d, i, &polygon->vertices[i]);
+        for (int i = polygon->vertex_count; i < d->parent_count; ++i) unplace_point(context, d, i);
     } else if (kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         if (polygon->vertex_count < 1) return;

@@ -283,6 +283,46 @@ TEST_F(MacroInstancesTest, FinalsOnTheEndPointsOfAnInputSegment) {
     free_figure(&copy);
 }
 
+// A macro defined on a quadrilateral and applied to a triangle: its fourth
+// vertex has no place in the input, so what stands on it is undefined rather
+// than left at the definition's own place; what stands on the polygon itself
+// is computed, and a quadrilateral applied between gets its fourth vertex.
+TEST_F(MacroInstancesTest, APolygonInputWithFewerVerticesThanTheDefinition) {
+    FigureObject *corners[4] = {create_free_point(list, 0, 0), create_free_point(list, 4, 0),
+                                create_free_point(list, 4, 4), create_free_point(list, 0, 4)};
+    FigureObject *quadrilateral = create_polygon(list, corners, 4);
+    FigureObject *fourth = create_polygon_vertex(list, quadrilateral, 3);
+    FigureObject *first_edge_middle = create_segment_midpoint(list, create_polygon_edge(list, quadrilateral, 0));
+    ASSERT_TRUE(fourth && first_edge_middle);
+    FigureObject *finals[2] = {fourth, first_edge_middle};
+    FigureObject *macro = create_macro(list, &quadrilateral, 1, finals, 2);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *t[3] = {create_free_point(list, 10, 0), create_free_point(list, 16, 0), create_free_point(list, 12, 5)};
+    FigureObject *q[4] = {create_free_point(list, 20, 0), create_free_point(list, 22, 0),
+                          create_free_point(list, 23, 3), create_free_point(list, 19, 2)};
+    FigureObject *triangle = create_polygon(list, t, 3), *other = create_polygon(list, q, 4);
+    FigureObject *on_triangle[2] = {macro, triangle}, *on_other[2] = {macro, other};
+    FigureObject *triangle_fourth = create_macro_instance(list, 2, on_triangle, 0);
+    FigureObject *triangle_middle = create_macro_instance(list, 2, on_triangle, 1);
+    FigureObject *other_fourth = create_macro_instance(list, 2, on_other, 0);
+    ASSERT_TRUE(triangle_fourth && triangle_middle && other_fourth);
+    // Each evaluated after the other, twice.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (FigureObject *o : {triangle_fourth, triangle_middle, other_fourth}) o->evaluated = 0;
+        ASSERT_EQ(1, evaluate_object(triangle_fourth));
+        EXPECT_FALSE(triangle_fourth->defined);
+        ASSERT_EQ(1, evaluate_object(triangle_middle));
+        ASSERT_TRUE(triangle_middle->defined);
+        EXPECT_NEAR(13, at(triangle_middle).x, 1e-12);
+        EXPECT_NEAR(0, at(triangle_middle).y, 1e-12);
+        ASSERT_EQ(1, evaluate_object(other_fourth));
+        ASSERT_TRUE(other_fourth->defined);
+        EXPECT_EQ(19, at(other_fourth).x);
+        EXPECT_EQ(2, at(other_fourth).y);
+    }
+}
+
 TEST_F(MacroInstancesTest, EqualTextsAndIdsCompareEqual) {
     FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
     FigureObject *m = create_midpoint(list, a, b);
