@@ -104,12 +104,17 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
     // is built on keeps only its value or position.
     if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
         // A macro instance's first parent is its macro, which the user never
-        // picks: it goes along, and only the instance's inputs decide.
+        // picks: it goes along, and only the instance's inputs decide. In a
+        // macro's text the inputs are left to the filter only to be written
+        // free: a number measured on them stays built on them.
         for (int i = 0; i < object->parent_count; ++i)
-            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i])) return 1;
+            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i]) &&
+                !is_macro_flagged(object->parents[i]))
+                return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
             for (int i = 0; i < object->link_count; ++i)
-                if (!accepts(context, object->links[i].target)) return 1;
+                if (!accepts(context, object->links[i].target) && !is_macro_flagged(object->links[i].target))
+                    return 1;
     }
     return 0;
 }

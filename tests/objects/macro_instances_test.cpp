@@ -19,6 +19,7 @@
 #include "core/base/shape_records.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
 #include "tests/support/figure_fixture.h"
@@ -320,6 +321,34 @@ TEST_F(MacroInstancesTest, APolygonInputWithFewerVerticesThanTheDefinition) {
         ASSERT_TRUE(other_fourth->defined);
         EXPECT_EQ(19, at(other_fourth).x);
         EXPECT_EQ(2, at(other_fourth).y);
+    }
+}
+
+// A number measured on the inputs is an output like any other: alone, or
+// beside a point that brings the inputs along, it is measured again on each
+// instance's inputs, never kept as the value it had in the definition.
+TEST_F(MacroInstancesTest, ANumberMeasuredOnTheInputsIsMeasuredOnEachInstance) {
+    for (int with_midpoint = 0; with_midpoint < 2; ++with_midpoint) {
+        SCOPED_TRACE(with_midpoint ? "distance and midpoint" : "distance alone");
+        free_figure(&figure);
+        SetUp();
+        FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 3, 4);
+        FigureObject *distance = create_distance_number(list, a, b);
+        FigureObject *midpoint = create_midpoint(list, a, b);
+        FigureObject *initials[2] = {a, b}, *finals[2] = {distance, midpoint};
+        FigureObject *macro = create_macro(list, initials, 2, finals, 1 + with_midpoint);
+        ASSERT_NE(nullptr, macro);
+        FigureObject *p = create_free_point(list, 10, 0), *q = create_free_point(list, 10, 1);
+        FigureObject *parents[3] = {macro, p, q};
+        FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(KIND_MACRO_INSTANCE_NUMBER, instance->kind);
+        ASSERT_EQ(1, evaluate_object(instance));
+        ASSERT_TRUE(instance->defined);
+        EXPECT_NEAR(1, get_number_data(instance)->value, 1e-12);
+        move(q, 16, 8);
+        ASSERT_EQ(1, evaluate_object(instance));
+        EXPECT_NEAR(10, get_number_data(instance)->value, 1e-12);
     }
 }
 
