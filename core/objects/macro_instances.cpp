@@ -25,6 +25,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
@@ -295,6 +296,9 @@ static int copy_models(FigureObject *d, FigureObject *s) {
     return from && to && copy_model3_data(to, from);
 }
 
+// An expression given as an input: its formula travels, parsed anew.
+static int copy_expressions(FigureObject *d, FigureObject *s) { return copy_expression_data(s, d); }
+
 struct GeometryCopyRow {
     int instance_kind;  // the row of match_macro_instance_kind
     int (*copy)(FigureObject *destination, FigureObject *source);
@@ -324,6 +328,7 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, copy_sectors},
     {KIND_MACRO_INSTANCE_MEDIA, copy_images},
     {KIND_MACRO_INSTANCE_MODEL3, copy_models},
+    {KIND_EXPRESSION, copy_expressions},
 };
 
 // The initials of the macro being applied: a defining point that is an

@@ -352,6 +352,36 @@ TEST_F(MacroInstancesTest, ANumberMeasuredOnTheInputsIsMeasuredOnEachInstance) {
     }
 }
 
+// An expression is an input like a number: each instance computes its own
+// input's formula, evaluated in turn with another instance's between.
+TEST_F(MacroInstancesTest, AnExpressionGivenAsAnInputIsTheInstancesOwn) {
+    FigureObject *square = create_expression(list, "x^2"), *three = create_free_number(list, 3);
+    FigureObject *result = create_expression_result_number(list, square, &three, 1);
+    ASSERT_TRUE(square && three && result);
+    FigureObject *initials[2] = {square, three};
+    FigureObject *macro = create_macro(list, initials, 2, &result, 1);
+    ASSERT_NE(nullptr, macro);
+    struct Input {
+        const char *formula;
+        double x, expected;
+    } inputs[] = {{"x+1", 5, 6}, {"2*x", 4, 8}};
+    std::vector<FigureObject *> instances;
+    for (const Input &in : inputs) {
+        FigureObject *parents[3] = {macro, create_expression(list, in.formula), create_free_number(list, in.x)};
+        ASSERT_TRUE(parents[1] && parents[2]);
+        instances.push_back(create_macro_instance(list, 3, parents, 0));
+        ASSERT_NE(nullptr, instances.back());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < instances.size(); ++i) {
+            SCOPED_TRACE(inputs[i].formula);
+            instances[i]->evaluated = 0;
+            ASSERT_EQ(1, evaluate_object(instances[i]));
+            ASSERT_TRUE(instances[i]->defined);
+            EXPECT_NEAR(inputs[i].expected, get_number_data(instances[i])->value, 1e-12);
+        }
+}
+
 TEST_F(MacroInstancesTest, EqualTextsAndIdsCompareEqual) {
     FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
     FigureObject *m = create_midpoint(list, a, b);
