@@ -24,7 +24,6 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
-#include "core/graph/graph_walk.h"
 #include "core/model/object_styles.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
@@ -982,11 +981,6 @@ int are_distinct_macro_ends(FigureObject *const *initials, int initial_count, Fi
     return 1;
 }
 
-// Stops (2) at an ancestor of the start that the finals reached.
-int stop_at_flagged_ancestor(FigureObject *object, int, void *start) {
-    return object != start && is_macro_flagged(object) ? 2 : 1;
-}
-
 // Whether the flagged objects hold a macro already as deep as macros nest.
 int holds_deepest_macro(ObjectList *list) {
     for (FigureObject *object = list->first; object; object = object->next) {
@@ -1036,11 +1030,15 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
         clear_macro_flags(list);
         return 0;
     }
-    // An initial whose ancestry the finals do not use either is no input of
-    // theirs: the definition is refused, as nothing writes it.
-    for (int i = 0; i < initial_count; ++i)
-        unreached[i] = !is_macro_flagged(initials[i]) &&
-                       walk_object_graph(stop_at_flagged_ancestor, initials[i], nullptr, initials[i], WALK_PARENTS) == 2;
+    // Only a defining point that an input moves makes the finals follow it:
+    // an initial without one the finals use is no input of theirs, and the
+    // definition is refused, as nothing writes it.
+    for (int i = 0; i < initial_count; ++i) {
+        unreached[i] = 0;
+        if (is_macro_flagged(initials[i])) continue;
+        for (int j = 0; j < initials[i]->parent_count && !unreached[i]; ++j)
+            unreached[i] = is_pushed_defining_point(initials[i], j) && is_macro_flagged(initials[i]->parents[j]);
+    }
     for (int i = 0; i < initial_count; ++i)
         if (unreached[i]) initials[i]->flags |= STATE_MACRO_MARK;
     // A macro over instances of the deepest macros would save but never read.

@@ -410,6 +410,24 @@ static void push_defining_points(const PushContext *context, FigureObject *d, Fi
     }
 }
 
+int is_pushed_defining_point(const FigureObject *object, int index) {
+    if (!object || !object->parents || index < 0 || index >= object->parent_count) return 0;
+    const FigureObject *point = object->parents[index];
+    if (!point || point->kind != KIND_POINT_FREE) return 0;
+    const int kind = object->kind;
+    if (kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_SEGMENT_BY_TWO_POINTS)
+        return index == 0 ||
+               (index == 1 && kind != KIND_LINE_BY_POINT_AND_DIRECTION && kind != KIND_LINE_RAY_BY_POINT_AND_DIRECTION);
+    if (kind == KIND_LINE_VECTOR_BY_TWO_POINTS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT ||
+        kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT)
+        return index <= 1;
+    if (kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS || kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS)
+        return index == 0;
+    // The middle point of an arc follows only another arc by three points.
+    if (kind == KIND_CIRCLE_ARC_BY_THREE_POINTS) return index == 0 || index == 2;
+    return kind == KIND_POLYGON_BY_N_POINTS;
+}
+
 static int copy_through_row(int instance_kind, FigureObject *destination, FigureObject *source) {
     for (const GeometryCopyRow &row : kGeometryCopies)
         if (row.instance_kind == instance_kind) return row.copy(destination, source);

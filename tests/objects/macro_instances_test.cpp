@@ -282,6 +282,13 @@ TEST_F(MacroInstancesTest, FinalsOnTheEndPointsOfAnInputSegment) {
         }
     }
     free_figure(&copy);
+    // A number measured on A and B moves no point when it is given: outputs
+    // on A and B would stay where they are, and no macro is made of them.
+    FigureObject *measured = create_distance_number(list, a, b);
+    ASSERT_NE(nullptr, measured);
+    const int count = list->count;
+    EXPECT_EQ(nullptr, create_macro(list, &measured, 1, &around_a, 1));
+    EXPECT_EQ(count, list->count);
 }
 
 // A macro defined on a quadrilateral and applied to a triangle: its fourth
