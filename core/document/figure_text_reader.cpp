@@ -34,6 +34,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/sliders.h"
 #include "core/objects/mcq_config.h"
+#include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
@@ -2212,9 +2213,15 @@ int evaluate_macro(MacroData *data) {
         free_object_list(&list, nullptr, nullptr);
         return 0;
     }
-    evaluate_all_objects(list, nullptr);
     data->objects = list;
     data->initial_objects = initials;
     data->final_objects = finals;
+    // Ids naming one object twice (an input given twice, an input that is
+    // also an output) make no macro: an instance would drop an input.
+    if (!check_macro_lists(data, 1)) {
+        free_macro_private_objects(data);
+        return 0;
+    }
+    evaluate_all_objects(list, nullptr);
     return 1;
 }

@@ -103,12 +103,17 @@ int decide_written_free(const WriteContext *context, FigureObject *object) {
     // is built on keeps only its value or position.
     if (is_number_kind(object->kind) || (context->selection_copy && is_point_kind(object->kind))) {
         // A macro instance's first parent is its macro, which the user never
-        // picks: it goes along, and only the instance's inputs decide.
+        // picks: it goes along, and only the instance's inputs decide. In a
+        // macro's text the inputs are left to the filter only to be written
+        // free: a number measured on them stays built on them.
         for (int i = 0; i < object->parent_count; ++i)
-            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i])) return 1;
+            if (object->parents[i]->kind != KIND_MACRO && !accepts(context, object->parents[i]) &&
+                !is_macro_flagged(object->parents[i]))
+                return 1;
         if (object->kind == KIND_NUMBER_FREE_SYMBOLIC)
             for (int i = 0; i < object->link_count; ++i)
-                if (!accepts(context, object->links[i].target)) return 1;
+                if (!accepts(context, object->links[i].target) && !is_macro_flagged(object->links[i].target))
+                    return 1;
     }
     return 0;
 }
@@ -945,15 +950,18 @@ namespace {
 struct MacroFilterData {
     FigureObject *const *initials;
     int initial_count;
+    // Per initial: 1 when no final reaches it, so that nothing written
+    // brings it along and it is written itself.
+    const int *unreached;
 };
 
 // The construction between the initials and the finals: what the walk from
-// the finals reached, the initials apart.
+// the finals reached, the initials apart unless no final reaches them.
 int accept_macro_object(FigureObject *object, void *user_data) {
     const MacroFilterData *data = static_cast<const MacroFilterData *>(user_data);
     if (!is_macro_flagged(object)) return 0;
     for (int i = 0; i < data->initial_count; ++i)
-        if (data->initials[i] == object) return 0;
+        if (data->initials[i] == object) return data->unreached[i];
     return 1;
 }
 
@@ -1014,15 +1022,36 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     // them (and the free objects they use) is written.
     clear_macro_flags(list);
     for (int i = 0; i < final_count; ++i) flag_macro_reachable(finals[i], initial_count, initials);
-    // A macro over instances of the deepest macros would save but never read.
-    if (holds_deepest_macro(list)) {
+    // An initial that the finals do not stand on (a segment whose end points
+    // the finals use) is still an input: it is written whole, and moving its
+    // defining points to the input moves the finals.
+    int *unreached = static_cast<int *>(allocate_block(sizeof(int) * (size_t)initial_count));
+    if (!unreached) {
         clear_macro_flags(list);
         return 0;
     }
-    MacroFilterData filter_data = {initials, initial_count};
+    // Only a defining point that an input moves makes the finals follow it:
+    // an initial without one the finals use is no input of theirs, and the
+    // definition is refused, as nothing writes it.
+    for (int i = 0; i < initial_count; ++i) {
+        unreached[i] = 0;
+        if (is_macro_flagged(initials[i])) continue;
+        for (int j = 0; j < initials[i]->parent_count && !unreached[i]; ++j)
+            unreached[i] = is_pushed_defining_point(initials[i], j) && is_macro_flagged(initials[i]->parents[j]);
+    }
+    for (int i = 0; i < initial_count; ++i)
+        if (unreached[i]) initials[i]->flags |= STATE_MACRO_MARK;
+    // A macro over instances of the deepest macros would save but never read.
+    if (holds_deepest_macro(list)) {
+        release_block(unreached);
+        clear_macro_flags(list);
+        return 0;
+    }
+    MacroFilterData filter_data = {initials, initial_count, unreached};
     ObjectFilter filter = {accept_macro_object, &filter_data};
     StringBuffer text;
     if (!init_string_buffer(&text, 1024) || !text.data) {
+        release_block(unreached);
         clear_macro_flags(list);
         return 0;
     }
@@ -1033,6 +1062,7 @@ int define_macro_from_objects(int initial_count, FigureObject *macro, ObjectList
     int ok = write_figure_text(append_piece, &text, list, &filter);
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     clear_macro_flags(list);
+    release_block(unreached);
     int *initial_ids = ok ? collect_file_ids(initials, initial_count) : nullptr;
     int *final_ids = initial_ids ? collect_file_ids(finals, final_count) : nullptr;
     if (!final_ids) {

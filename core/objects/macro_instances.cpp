@@ -25,6 +25,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/objects/expression_objects.h"
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
@@ -295,6 +296,9 @@ static int copy_models(FigureObject *d, FigureObject *s) {
     return from && to && copy_model3_data(to, from);
 }
 
+// An expression given as an input: its formula travels, parsed anew.
+static int copy_expressions(FigureObject *d, FigureObject *s) { return copy_expression_data(s, d); }
+
 struct GeometryCopyRow {
     int instance_kind;  // the row of match_macro_instance_kind
     int (*copy)(FigureObject *destination, FigureObject *source);
@@ -324,6 +328,7 @@ static const GeometryCopyRow kGeometryCopies[] = {
     {KIND_MACRO_INSTANCE_CIRCLE_SECTOR, copy_sectors},
     {KIND_MACRO_INSTANCE_MEDIA, copy_images},
     {KIND_MACRO_INSTANCE_MODEL3, copy_models},
+    {KIND_EXPRESSION, copy_expressions},
 };
 
 // The initials of the macro being applied: a defining point that is an
@@ -343,6 +348,21 @@ static void push_point(const PushContext *context, FigureObject *object, int ind
     if (context && is_among(point, context->initial_count, context->initials)) return;
     place_free_point(point, to);
     invalidate_dependants(point);
+}
+
+// A defining point that the copied geometry has no place for (a vertex
+// beyond those of a smaller input polygon) is undefined until a later copy
+// places it again: left where it was, it would hand the definition's own
+// place to whatever is built on it.
+static void unplace_point(const PushContext *context, FigureObject *object, int index) {
+    if (!object->parents || index >= object->parent_count) return;
+    FigureObject *point = object->parents[index];
+    if (!point || point->kind != KIND_POINT_FREE) return;
+    if (context && is_among(point, context->initial_count, context->initials)) return;
+    invalidate_dependants(point);
+    point->evaluated = 1;
+    point->defined = 0;
+    mark_pick_entry_stale(point);
 }
 
 static void push_defining_points(const PushContext *context, FigureObject *d, FigureObject *s) {
@@ -376,6 +396,7 @@ static void push_defining_points(const PushContext *context, FigureObject *d, Fi
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         for (int i = 0; i < polygon->vertex_count && i < d->parent_count; ++i)
             push_point(context, d, i, &polygon->vertices[i]);
+        for (int i = polygon->vertex_count; i < d->parent_count; ++i) unplace_point(context, d, i);
     } else if (kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
         const PolygonData *polygon = get_polygon_data(static_cast<const FigureObject *>(d));
         if (polygon->vertex_count < 1) return;
@@ -387,6 +408,24 @@ static void push_defining_points(const PushContext *context, FigureObject *d, Fi
         push_point(context, d, 0, &centre);
         push_point(context, d, 1, &polygon->vertices[0]);
     }
+}
+
+int is_pushed_defining_point(const FigureObject *object, int index) {
+    if (!object || !object->parents || index < 0 || index >= object->parent_count) return 0;
+    const FigureObject *point = object->parents[index];
+    if (!point || point->kind != KIND_POINT_FREE) return 0;
+    const int kind = object->kind;
+    if (kind >= KIND_LINE_BY_POINT_AND_DIRECTION && kind <= KIND_LINE_SEGMENT_BY_TWO_POINTS)
+        return index == 0 ||
+               (index == 1 && kind != KIND_LINE_BY_POINT_AND_DIRECTION && kind != KIND_LINE_RAY_BY_POINT_AND_DIRECTION);
+    if (kind == KIND_LINE_VECTOR_BY_TWO_POINTS || kind == KIND_CIRCLE_BY_CENTER_AND_POINT ||
+        kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT)
+        return index <= 1;
+    if (kind == KIND_LINE_VECTOR_BY_POINT_AND_TWO_VECTORS || kind == KIND_CIRCLE_BY_CENTER_AND_RADIUS)
+        return index == 0;
+    // The middle point of an arc follows only another arc by three points.
+    if (kind == KIND_CIRCLE_ARC_BY_THREE_POINTS) return index == 0 || index == 2;
+    return kind == KIND_POLYGON_BY_N_POINTS;
 }
 
 static int copy_through_row(int instance_kind, FigureObject *destination, FigureObject *source) {

@@ -48,6 +48,9 @@ int macro_instance_matches(FigureObject *object, FigureObject *candidate);
 // copy fails). 1 when copied. Traces copy their stamps; each keeps its own
 // template.
 int copy_object_geometry(FigureObject *destination, FigureObject *source, int push);
+// 1 when a copy with push into the object moves its parent at index (a free
+// point), so that what stands on that point follows the input.
+int is_pushed_defining_point(const FigureObject *object, int index);
 // The copy slot of the instance rows: the output index and the family's data
 // (copy_object_geometry); 0 for two objects of different kinds.
 int copy_macro_instance_payload(FigureObject *target, const FigureObject *source);

@@ -536,6 +536,11 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>create_macro(1,2,5,6,1,7,<de_figure</de_figure)>;</de_figure>",
         // A macro whose initials and finals name nothing of its definition.
         "<de_figure>create_macro(1,2,5,6,1,7,<de_figure></de_figure>);</de_figure>",
+        // Ids naming one object twice: an input repeated, an output
+        // repeated, an input that is its output.
+        "<de_figure>create_macro(1,2,1,1,1,2,<de_figure>k00(1,0,0);k00(2,1,0);</de_figure>);</de_figure>",
+        "<de_figure>create_macro(1,1,1,2,2,2,<de_figure>k00(1,0,0);k00(2,1,0);</de_figure>);</de_figure>",
+        "<de_figure>create_macro(1,1,1,1,1,<de_figure>k00(1,0,0);</de_figure>);</de_figure>",
         "<de_figure>k27(1,2,1,2,1,5,<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>);</de_figure>",
     };
     OwnedFigure f;

@@ -19,6 +19,7 @@
 #include "core/base/shape_records.h"
 #include "core/objects/macro_instances.h"
 #include "core/objects/macro_objects.h"
+#include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
 #include "tests/support/figure_fixture.h"
@@ -215,6 +216,177 @@ TEST_F(MacroInstancesTest, AnInitialPointUnderAnotherInitialKeepsItsOwnInput) {
         EXPECT_EQ(10, initial->x);
         EXPECT_EQ(0, initial->y);
     }
+}
+
+// A segment as the input, and finals built on its end points rather than on
+// the segment itself (the equilateral triangle on a segment): the segment is
+// still written, and each instance follows the end points of its own input,
+// also after the figure is read back.
+TEST_F(MacroInstancesTest, FinalsOnTheEndPointsOfAnInputSegment) {
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 2, 0);
+    FigureObject *ab = create_segment(list, a, b);
+    FigureObject *around_a = create_circle_by_center_and_point(list, a, b);
+    FigureObject *around_b = create_circle_by_center_and_point(list, b, a);
+    FigureObject *apex = create_intersection_point_at_index(list, around_a, around_b, 0);
+    ASSERT_TRUE(ab && apex);
+    FigureObject *finals[2] = {around_a, apex};
+    FigureObject *macro = create_macro(list, &ab, 1, finals, 2);
+    ASSERT_NE(nullptr, macro);
+    // The same construction on PQ and on RS, beside the instances.
+    struct Input {
+        Point2D p, q;
+    } inputs[] = {{{10, 0}, {14, 0}}, {{-3, 5}, {-3, 1}}};
+    std::vector<FigureObject *> circles, apexes, expected;
+    for (const Input &in : inputs) {
+        FigureObject *p = create_free_point(list, in.p.x, in.p.y), *q = create_free_point(list, in.q.x, in.q.y);
+        FigureObject *pq = create_segment(list, p, q);
+        FigureObject *parents[2] = {macro, pq};
+        circles.push_back(create_macro_instance(list, 2, parents, 0));
+        apexes.push_back(create_macro_instance(list, 2, parents, 1));
+        ASSERT_TRUE(circles.back() && apexes.back());
+        FigureObject *around_p = create_circle_by_center_and_point(list, p, q);
+        FigureObject *around_q = create_circle_by_center_and_point(list, q, p);
+        expected.push_back(create_intersection_point_at_index(list, around_p, around_q, 0));
+    }
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, write_figure_buffer(figure, nullptr, &length, &text));
+    Figure *copy = create_figure();
+    ASSERT_EQ(1, read_figure_buffer(text, length, copy, nullptr));
+    release_block(text);
+    for (Figure *f : {figure, copy}) {
+        SCOPED_TRACE(f == figure ? "built" : "read back");
+        evaluate_all_objects(f->objects, nullptr);
+        std::vector<FigureObject *> found[3];
+        for (FigureObject *o = f->objects->first; o; o = o->next) {
+            if (o->kind == KIND_MACRO_INSTANCE_CIRCLE) found[0].push_back(o);
+            if (o->kind == KIND_MACRO_INSTANCE_POINT) found[1].push_back(o);
+            if (o->kind == KIND_POINT_INTERS) found[2].push_back(o);
+        }
+        ASSERT_EQ(2u, found[0].size());
+        ASSERT_EQ(2u, found[1].size());
+        ASSERT_EQ(3u, found[2].size());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(found[0][i]->defined && found[1][i]->defined);
+            const CircleData *circle = get_circle_data(found[0][i]);
+            EXPECT_NEAR(inputs[i].p.x, circle->centre.x, 1e-12);
+            EXPECT_NEAR(inputs[i].p.y, circle->centre.y, 1e-12);
+            EXPECT_NEAR(4, circle->radius, 1e-12);
+            // The apex is the third vertex of the equilateral triangle on PQ.
+            Point2D apex_at = at(found[1][i]), reference = at(found[2][i + 1]);
+            EXPECT_NEAR(reference.x, apex_at.x, 1e-9);
+            EXPECT_NEAR(reference.y, apex_at.y, 1e-9);
+            const double mx = (inputs[i].p.x + inputs[i].q.x) / 2, my = (inputs[i].p.y + inputs[i].q.y) / 2;
+            EXPECT_NEAR(2 * sqrt(3.0), hypot(apex_at.x - mx, apex_at.y - my), 1e-9);
+        }
+    }
+    free_figure(&copy);
+    // A number measured on A and B moves no point when it is given: outputs
+    // on A and B would stay where they are, and no macro is made of them.
+    FigureObject *measured = create_distance_number(list, a, b);
+    ASSERT_NE(nullptr, measured);
+    const int count = list->count;
+    EXPECT_EQ(nullptr, create_macro(list, &measured, 1, &around_a, 1));
+    EXPECT_EQ(count, list->count);
+}
+
+// A macro defined on a quadrilateral and applied to a triangle: its fourth
+// vertex has no place in the input, so what stands on it is undefined rather
+// than left at the definition's own place; what stands on the polygon itself
+// is computed, and a quadrilateral applied between gets its fourth vertex.
+TEST_F(MacroInstancesTest, APolygonInputWithFewerVerticesThanTheDefinition) {
+    FigureObject *corners[4] = {create_free_point(list, 0, 0), create_free_point(list, 4, 0),
+                                create_free_point(list, 4, 4), create_free_point(list, 0, 4)};
+    FigureObject *quadrilateral = create_polygon(list, corners, 4);
+    FigureObject *fourth = create_polygon_vertex(list, quadrilateral, 3);
+    FigureObject *first_edge_middle = create_segment_midpoint(list, create_polygon_edge(list, quadrilateral, 0));
+    ASSERT_TRUE(fourth && first_edge_middle);
+    FigureObject *finals[2] = {fourth, first_edge_middle};
+    FigureObject *macro = create_macro(list, &quadrilateral, 1, finals, 2);
+    ASSERT_NE(nullptr, macro);
+    FigureObject *t[3] = {create_free_point(list, 10, 0), create_free_point(list, 16, 0), create_free_point(list, 12, 5)};
+    FigureObject *q[4] = {create_free_point(list, 20, 0), create_free_point(list, 22, 0),
+                          create_free_point(list, 23, 3), create_free_point(list, 19, 2)};
+    FigureObject *triangle = create_polygon(list, t, 3), *other = create_polygon(list, q, 4);
+    FigureObject *on_triangle[2] = {macro, triangle}, *on_other[2] = {macro, other};
+    FigureObject *triangle_fourth = create_macro_instance(list, 2, on_triangle, 0);
+    FigureObject *triangle_middle = create_macro_instance(list, 2, on_triangle, 1);
+    FigureObject *other_fourth = create_macro_instance(list, 2, on_other, 0);
+    ASSERT_TRUE(triangle_fourth && triangle_middle && other_fourth);
+    // Each evaluated after the other, twice.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (FigureObject *o : {triangle_fourth, triangle_middle, other_fourth}) o->evaluated = 0;
+        ASSERT_EQ(1, evaluate_object(triangle_fourth));
+        EXPECT_FALSE(triangle_fourth->defined);
+        ASSERT_EQ(1, evaluate_object(triangle_middle));
+        ASSERT_TRUE(triangle_middle->defined);
+        EXPECT_NEAR(13, at(triangle_middle).x, 1e-12);
+        EXPECT_NEAR(0, at(triangle_middle).y, 1e-12);
+        ASSERT_EQ(1, evaluate_object(other_fourth));
+        ASSERT_TRUE(other_fourth->defined);
+        EXPECT_EQ(19, at(other_fourth).x);
+        EXPECT_EQ(2, at(other_fourth).y);
+    }
+}
+
+// A number measured on the inputs is an output like any other: alone, or
+// beside a point that brings the inputs along, it is measured again on each
+// instance's inputs, never kept as the value it had in the definition.
+TEST_F(MacroInstancesTest, ANumberMeasuredOnTheInputsIsMeasuredOnEachInstance) {
+    for (int with_midpoint = 0; with_midpoint < 2; ++with_midpoint) {
+        SCOPED_TRACE(with_midpoint ? "distance and midpoint" : "distance alone");
+        free_figure(&figure);
+        SetUp();
+        FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 3, 4);
+        FigureObject *distance = create_distance_number(list, a, b);
+        FigureObject *midpoint = create_midpoint(list, a, b);
+        FigureObject *initials[2] = {a, b}, *finals[2] = {distance, midpoint};
+        FigureObject *macro = create_macro(list, initials, 2, finals, 1 + with_midpoint);
+        ASSERT_NE(nullptr, macro);
+        FigureObject *p = create_free_point(list, 10, 0), *q = create_free_point(list, 10, 1);
+        FigureObject *parents[3] = {macro, p, q};
+        FigureObject *instance = create_macro_instance(list, 3, parents, 0);
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(KIND_MACRO_INSTANCE_NUMBER, instance->kind);
+        ASSERT_EQ(1, evaluate_object(instance));
+        ASSERT_TRUE(instance->defined);
+        EXPECT_NEAR(1, get_number_data(instance)->value, 1e-12);
+        move(q, 16, 8);
+        ASSERT_EQ(1, evaluate_object(instance));
+        EXPECT_NEAR(10, get_number_data(instance)->value, 1e-12);
+    }
+}
+
+// An expression is an input like a number: each instance computes its own
+// input's formula, evaluated in turn with another instance's between.
+TEST_F(MacroInstancesTest, AnExpressionGivenAsAnInputIsTheInstancesOwn) {
+    FigureObject *square = create_expression(list, "x^2"), *three = create_free_number(list, 3);
+    FigureObject *result = create_expression_result_number(list, square, &three, 1);
+    ASSERT_TRUE(square && three && result);
+    FigureObject *initials[2] = {square, three};
+    FigureObject *macro = create_macro(list, initials, 2, &result, 1);
+    ASSERT_NE(nullptr, macro);
+    struct Input {
+        const char *formula;
+        double x, expected;
+    } inputs[] = {{"x+1", 5, 6}, {"2*x", 4, 8}};
+    std::vector<FigureObject *> instances;
+    for (const Input &in : inputs) {
+        FigureObject *parents[3] = {macro, create_expression(list, in.formula), create_free_number(list, in.x)};
+        ASSERT_TRUE(parents[1] && parents[2]);
+        instances.push_back(create_macro_instance(list, 3, parents, 0));
+        ASSERT_NE(nullptr, instances.back());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < instances.size(); ++i) {
+            SCOPED_TRACE(inputs[i].formula);
+            instances[i]->evaluated = 0;
+            ASSERT_EQ(1, evaluate_object(instances[i]));
+            ASSERT_TRUE(instances[i]->defined);
+            EXPECT_NEAR(inputs[i].expected, get_number_data(instances[i])->value, 1e-12);
+        }
 }
 
 TEST_F(MacroInstancesTest, EqualTextsAndIdsCompareEqual) {
