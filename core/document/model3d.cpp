@@ -15,8 +15,15 @@ static void start_empty_box(double box[6]) {
     }
 }
 
+// The first point sets the box: a scene text's reals may lie beyond the
+// float range that an empty box starts from, and would otherwise leave that
+// start as one side of the box.
 static void widen_box(double box[6], const double point[3]) {
     for (int axis = 0; axis < 3; ++axis) {
+        if (box[2 * axis] > box[2 * axis + 1]) {
+            box[2 * axis] = box[2 * axis + 1] = point[axis];
+            continue;
+        }
         if (point[axis] < box[2 * axis]) box[2 * axis] = point[axis];
         if (point[axis] > box[2 * axis + 1]) box[2 * axis + 1] = point[axis];
     }
