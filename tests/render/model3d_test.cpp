@@ -2,6 +2,7 @@
 #include "core/document/model3d.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 namespace {
 
@@ -29,6 +30,7 @@ TEST(Model3D, BoundsAreTheUnionOfTheMeshBoxesAndAnEmptyBoxHasNoExtent) {
         {"two meshes and an empty one", {{-1, 0, 5, 2, 1, 5}, {}, {0, -3, 4}}, {3, 4, 1}},
         // Reals of a scene text may lie beyond the float range the empty box starts from.
         {"one vertex far out", {{1e300, -1e300, 4e38}}, {0, 0, 0}},
+        {"a NaN vertex among others", {{NAN, 1, 2, 4, NAN, 2, 1, 3, NAN}}, {3, 2, 0}},
         {"vertices far out on one side", {{0x1p130, 0, 0, 0x1p131, 0, 0}, {0x1p130, -0x1p129, 0}}, {0x1p130, 0x1p129, 0}},
     };
     for (const Case &c : cases) {
