@@ -28,6 +28,9 @@ const int ONE_SHOT_DEFAULT = -1;
 // The largest side of a new 3D model object, in cm, lies in this range.
 const double MODEL_SIDE_MIN = 1.0;
 const double MODEL_SIDE_MAX = 15.0;
+// The page side of a model flat along x or y (a wall standing on the page):
+// a frame side of 0 is never drawn and cannot be picked.
+const double MODEL_FLAT_SIDE = 0.1;
 
 // The bytes of a regular file through the core's reader (which refuses FIFOs,
 // devices and files above 64 MiB), owned by the returned array.
@@ -138,6 +141,9 @@ void Document::modelToolSettings(ToolSettings *parameters, const QString &key) {
                                   : largest > MODEL_SIDE_MAX ? MODEL_SIDE_MAX / largest
                                                              : 1.0;
             for (int axis = 0; axis < 3; ++axis) d[axis] *= factor;
+            // Flat along z it lies on the page and is drawn flat.
+            for (int axis = 0; axis < 2; ++axis)
+                if (!(d[axis] > 0)) d[axis] = MODEL_FLAT_SIDE;
         }
     }
     parameters->model_flag = 0;

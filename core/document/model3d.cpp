@@ -4,6 +4,8 @@
 
 #include "core/base/core_memory.h"
 
+#include <math.h>
+
 // The largest float: the start of every box, so that the first vertex sets it
 // and a box without vertices stays empty (max < min).
 static const double EMPTY_BOX_EDGE = 3.4028234663852886e38;
@@ -15,8 +17,17 @@ static void start_empty_box(double box[6]) {
     }
 }
 
+// The first point sets the box: a scene text's reals may lie beyond the
+// float range that an empty box starts from, and would otherwise leave that
+// start as one side of the box.
 static void widen_box(double box[6], const double point[3]) {
     for (int axis = 0; axis < 3; ++axis) {
+        // A NaN widens nothing, as no comparison holds for it.
+        if (isnan(point[axis])) continue;
+        if (box[2 * axis] > box[2 * axis + 1]) {
+            box[2 * axis] = box[2 * axis + 1] = point[axis];
+            continue;
+        }
         if (point[axis] < box[2 * axis]) box[2 * axis] = point[axis];
         if (point[axis] > box[2 * axis + 1]) box[2 * axis + 1] = point[axis];
     }

@@ -576,6 +576,27 @@ static int resolve_references(SceneReader *reader) {
     return 1;
 }
 
+// 1 when the vertices span a box of finite size: vertices far out on both
+// sides (-1e308 and 1e308) are finite each, yet a model that wide has no
+// size to place it by and could be neither drawn nor picked.
+static int has_finite_extent(const Model3D *model) {
+    double low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    int any = 0;
+    for (unsigned m = 0; m < model->mesh_count; ++m) {
+        const ModelMesh *mesh = &model->meshes[m];
+        for (unsigned v = 0; v < mesh->vertex_count && mesh->vertices; ++v)
+            for (int axis = 0; axis < 3; ++axis) {
+                const double value = mesh->vertices[3 * v + axis];
+                if (!any || value < low[axis]) low[axis] = value;
+                if (!any || value > high[axis]) high[axis] = value;
+                if (axis == 2) any = 1;
+            }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (!isfinite(high[axis] - low[axis])) return 0;
+    return 1;
+}
+
 Model3D *read_scene_model(const char *text, int length) {
     if (!text || length < 0) return nullptr;
     Model3D *model = static_cast<Model3D *>(alloc_zeroed_block(sizeof(Model3D)));
@@ -600,7 +621,7 @@ Model3D *read_scene_model(const char *text, int length) {
     XML_ParserFree(parser);
 
     const int sound = parsed && !reader.failed && (reader.scene_seen & (1u << SCENE_SCENE)) &&
-                      resolve_references(&reader);
+                      resolve_references(&reader) && has_finite_extent(model);
     release_block(reader.texture_seen);
     release_block(reader.material_seen);
     release_block(reader.mesh_seen);
@@ -664,7 +685,7 @@ static int is_writable_model(const Model3D *model) {
         for (int64_t k = 0; k < 3 * (int64_t)mesh->triangle_count; ++k)
             if (mesh->triangles[k] < 0 || (unsigned)mesh->triangles[k] >= mesh->vertex_count) return 0;
     }
-    return 1;
+    return has_finite_extent(model);
 }
 
 // A base64 block of an element body: the lines, then the line feed that closes them.

@@ -229,6 +229,35 @@ TEST(DocumentMedia, ModelToolSizesPutTheLargestSideBetweenOneAndFifteen) {
     document.modelToolSettings(nullptr, QString());
 }
 
+// A model flat along x or y stands on the page like a wall: its frame keeps
+// a side that can be drawn and picked; flat along z it lies on the page.
+TEST(DocumentMedia, ModelToolGivesAFlatModelASideOnThePage) {
+    QTemporaryDir dir;
+    using namespace f3ds;
+    struct Case {
+        const char *name;
+        std::vector<float> vertices;
+        double extent[3];
+    } cases[] = {
+        {"flat along y", {0, 0, 0, 2, 0, 0, 2, 0, 1}, {2, 0.1, 1}},
+        {"flat along x", {0, 0, 0, 0, 3, 0, 0, 3, 1}, {0.1, 3, 1}},
+        {"flat along z", {0, 0, 0, 2, 0, 0, 2, 1, 0}, {2, 1, 0}},
+        {"a vertical line", {0, 0, 0, 0, 0, 4}, {0.1, 0.1, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("wall.3ds"));
+        ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(file(object("w", trimesh(vertices(c.vertices)))))));
+        Document document(0, nullptr);
+        char key[MEDIA_KEY_MAX_LENGTH + 1];
+        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, false));
+        ToolSettings settings;
+        document.modelToolSettings(&settings, QString::fromLatin1(key));
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(c.extent[axis], settings.model_extent[axis], 1e-6) << axis;
+        release_core_text(settings.model_key);
+    }
+}
+
 TEST(DocumentMedia, UsingAnImageChangesTheSelectedImageOrStartsTheMediaTool) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("photo.jpg"));

@@ -2,6 +2,7 @@
 #include "core/document/model3d.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 
 namespace {
 
@@ -27,6 +28,10 @@ TEST(Model3D, BoundsAreTheUnionOfTheMeshBoxesAndAnEmptyBoxHasNoExtent) {
         {"a mesh without vertices", {{}}, {0, 0, 0}},
         {"one vertex", {{1, 2, 3}}, {0, 0, 0}},
         {"two meshes and an empty one", {{-1, 0, 5, 2, 1, 5}, {}, {0, -3, 4}}, {3, 4, 1}},
+        // Reals of a scene text may lie beyond the float range the empty box starts from.
+        {"one vertex far out", {{1e300, -1e300, 4e38}}, {0, 0, 0}},
+        {"a NaN vertex among others", {{NAN, 1, 2, 4, NAN, 2, 1, 3, NAN}}, {3, 2, 0}},
+        {"vertices far out on one side", {{0x1p130, 0, 0, 0x1p131, 0, 0}, {0x1p130, -0x1p129, 0}}, {0x1p130, 0x1p129, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,6 +49,14 @@ TEST(Model3D, BoundsAreTheUnionOfTheMeshBoxesAndAnEmptyBoxHasNoExtent) {
     EXPECT_EQ(5, model->zmax);
     EXPECT_GT(model->meshes[1].xmin, model->meshes[1].xmax) << "a mesh without vertices keeps an empty box";
     EXPECT_EQ(2, model->meshes[0].xmax);
+    free_model3d(model);
+    model = model_of_meshes({{1e39, 7, -4e38, 3e39, 8, -5e38}});
+    compute_model3d_bounds(model);
+    EXPECT_EQ(1e39, model->xmin);
+    EXPECT_EQ(3e39, model->xmax);
+    EXPECT_EQ(-5e38, model->zmin);
+    EXPECT_EQ(-4e38, model->zmax);
+    EXPECT_EQ(1e39, model->meshes[0].xmin);
     free_model3d(model);
 
     double d[3] = {1, 1, 1};

@@ -307,6 +307,10 @@ TEST(SceneFormat, WriterRefusesModelsTheReaderWouldRefuse) {
         {"negative triangle index", [](Model3D *m) { m->meshes[0].triangles[0] = -1; }},
         {"foreign material", [](Model3D *m) { m->meshes[0].material = m->materials + 3; }},
         {"missing vertex array", [](Model3D *m) { m->meshes[2].vertex_count = 1; }},
+        {"vertices too far apart", [](Model3D *m) {
+             m->meshes[0].vertices[0] = -1e308;
+             m->meshes[0].vertices[3] = 1e308;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,6 +522,11 @@ const char *const kDamagedTexts[] = {
     "<scene><objects count=\"1\"><object id=\"0\"><normals count=\"1\">1 2 -inf</normals></object></objects></scene>",
     "<scene><materials count=\"1\"><material id=\"0\"><specular>1e999 0 0</specular></material></materials></scene>",
     "<scene><objects count=\"1\"><object id=\"0\"><uvs count=\"1\">INFINITY 0</uvs></object></objects></scene>",
+    // finite vertices whose box is not: such a model has no size to be placed by
+    "<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"2\">-1e308 0 0 1e308 0 0</vertices></object>"
+    "</objects></scene>",
+    "<scene><objects count=\"2\"><object id=\"0\"><vertices count=\"1\">0 0 -1.7e308</vertices></object>"
+    "<object id=\"1\"><vertices count=\"1\">0 0 1.7e308</vertices></object></objects></scene>",
 };
 
 std::string overlong_number_text() {
