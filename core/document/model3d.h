@@ -60,9 +60,8 @@ struct Model3D {
 // text that is not a whole, sound scene (malformed XML, a missing attribute, a
 // negative count or one the text cannot fill, an index out of range, a list
 // outside its object, a repeated element, base64 beyond a declared size, a
-// non-finite number,
-// vertices too far apart for the box's size to be finite) or when memory runs
-// out. Nothing is kept of a refused text.
+// non-finite number, vertices too far apart for the box's size to be finite)
+// or when memory runs out. Nothing is kept of a refused text.
 Model3D *read_scene_model(const char *text, int length);
 // Appends the model as <scene> text. 1; 0 for a missing buffer or model, a
 // model that read_scene_model would refuse, or a piece the buffer could not
