@@ -450,11 +450,16 @@ int set_current_attribute(CoreDocument *document, const AttributeValue *value, i
     const int group = attribute_group(value->id);
     if (group_applies(kind, group)) {
         StylePaletteEntry *entry = &document->style_palette[kind];
+        StylePaletteEntry before;
+        memcpy(&before, entry, sizeof before);   // padding too, for the comparison
         if (group == GROUP_PEN_COLOR) memcpy(entry->pen_color, value->color, sizeof entry->pen_color);
         if (group == GROUP_FILL_COLOR) memcpy(entry->fill_color, value->color, sizeof entry->fill_color);
         if (group == GROUP_POINT_SHAPE) entry->point_shape = value->int_value;
         if (group == GROUP_PEN_SIZE) entry->pen_size = value->int_value;
         if (group == GROUP_FILLED) entry->filled = value->int_value;
+        // The palette is saved with the document, outside the undo history:
+        // a new default style is a change to save like a saved setting.
+        if (memcmp(&before, entry, sizeof before) != 0) document->settings_modified = 1;
     }
     document->changes |= CHANGE_SELECTION_VALUES;
     return 1;

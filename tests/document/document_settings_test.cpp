@@ -372,3 +372,33 @@ TEST(DocumentSettings, TheScoreObjectIsSetByIdAsOneUndoStep) {
     EXPECT_EQ(0, set_document_score_object(nullptr, a));
     free_document(document);
 }
+
+// The palette is saved with the document: a new default style is a change to
+// save (or be asked about on closing), one that changes nothing is not.
+TEST(DocumentSettings, APaletteChangeMarksTheDocumentModified) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ToolSettings settings = {};
+    ASSERT_EQ(1, select_figure_tool(document->figure, TOOL_CIRCLE, &settings));
+    mark_document_saved(document);
+    ASSERT_EQ(0, is_document_modified(document));
+
+    AttributeValue value = {};
+    value.id = 2;
+    ASSERT_EQ(1, get_current_attribute(document, &value));
+    ASSERT_EQ(1, set_current_attribute(document, &value, 0));
+    EXPECT_EQ(0, is_document_modified(document)) << "the same pen size again";
+    value.id = 7;   // no palette group
+    value.int_value = 1;
+    ASSERT_EQ(1, set_current_attribute(document, &value, 0));
+    EXPECT_EQ(0, is_document_modified(document));
+
+    value = {};
+    value.id = 3;
+    value.color[0] = 1;
+    value.color[3] = 1;
+    ASSERT_EQ(1, set_current_attribute(document, &value, 0));
+    EXPECT_EQ(1, is_document_modified(document));
+    EXPECT_FALSE(can_undo(document)) << "the palette keeps no undo steps";
+    free_document(document);
+}
