@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/render/gl_frame.h"
+#include "core/render/page_chrome.h"
 
 namespace {
 
@@ -148,7 +149,14 @@ void GraphicView::playCurl(const SceneRecord &frame, bool backwards) {
         if (backwards) p = 1 - p;
         setupProjection(true);
         begin_gl_frame(&frame);
-        // The notebook frame of the player comes with the page chrome.
+        // Nothing clears the colour buffer: the notebook repaints all round
+        // the page, or the curling sheet leaves its trail in the margins.
+        if (player) {
+            // The sheets below are lit in the colour the frame left.
+            glPushAttrib(GL_CURRENT_BIT);
+            draw_gl_notebook_frame(textures);
+            glPopAttrib();
+        }
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         double sw = 0, sh = 0;

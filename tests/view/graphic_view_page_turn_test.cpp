@@ -2,6 +2,8 @@
 // copies, and the curl's shape.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "tests/view/view_fixture.h"
@@ -80,4 +82,41 @@ TEST(PageTurn, TwoQuickPageChangesPlayOneCurl) {
         EXPECT_EQ(c.curls, view->curlsPlayed());
         view->setFrameClock(nullptr);
     }
+}
+
+// Every step of the curl in the player repaints the notebook round the page:
+// the curling sheet leaves the page, and what it drew there must not stay.
+TEST(PageTurn, ThePlayerCurlKeepsTheNotebookRoundThePage) {
+    ViewFixture f(WINDOW_PLAYER, 1000, 700);
+    ASSERT_TRUE(f.exposed);
+    ASSERT_TRUE(f.document->setPageSize(21, 14.85));
+    GraphicView *view = f.view.get();
+    view->setPageTurnEnabled(true);
+    view->updateGL();
+    qint64 now = 0;
+    int callsInCurl = 0;
+    QColor seen;
+    view->setFrameClock([&] {
+        if (view->curlsPlayed() == 1) {
+            ++callsInCurl;
+            if (callsInCurl == 2) {
+                // Before the first step is drawn: whatever was on screen.
+                glClearColor(1, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            } else if (callsInCurl == 3) {
+                // The first step, just swapped (the swap keeps the back
+                // buffer here): the strip above the page.
+                unsigned char pixel[4] = {0, 0, 0, 0};
+                glReadPixels(500, view->height() - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+                seen = QColor(pixel[0], pixel[1], pixel[2]);
+            }
+        }
+        return now += 100;
+    });
+    Q_EMIT f.document->documentNextPage();
+    view->updateGL();
+    view->setFrameClock(nullptr);
+    ASSERT_EQ(1, view->curlsPlayed());
+    ASSERT_GE(callsInCurl, 3);
+    EXPECT_EQ(QColor(231, 237, 243), seen);
 }
