@@ -92,7 +92,7 @@ public:
     void pageSizeInPixels(double *width, double *height) const;
     void setupProjection(bool flat);
     // Device pixels per widget pixel of the view's window (1 on an unscaled screen).
-    double devicePixelScale() const;
+    virtual double devicePixelScale() const;
     QPixmap renderToPixmap(int width, int height);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -48,20 +48,23 @@ void GraphicView::curlColumns(double p, double x[CURL_COLUMNS], double z[CURL_CO
 }
 
 QRect GraphicView::snapshotSourceRect() const {
-    if (!player) return QRect(0, 0, int(widgetWidth), int(widgetHeight));
+    // OpenGL copies the window's device pixels: more of them than widget
+    // pixels on a scaled screen.
+    const double scale = devicePixelScale();
+    const double width = widgetWidth * scale, height = widgetHeight * scale;
+    if (!player) return QRect(0, 0, int(width), int(height));
     double sw = 0, sh = 0;
     pageSizeInPixels(&sw, &sh);
-    const int w = int(sw), h = int(sh);
-    return QRect(int((widgetWidth - w + marginLeft - marginRight) / 2 + 0.5),
-                 int((widgetHeight - h - marginTop + marginBottom) / 2 + 0.5), w, h);
+    const int w = int(sw * scale), h = int(sh * scale);
+    return QRect(int((width - w + (marginLeft - marginRight) * scale) / 2 + 0.5),
+                 int((height - h - (marginTop - marginBottom) * scale) / 2 + 0.5), w, h);
 }
 
 bool GraphicView::canTurnPage() {
     if (!pageTurnEnabled) return false;
-    double sw = 0, sh = 0;
-    pageSizeInPixels(&sw, &sh);
+    const QRect source = snapshotSourceRect();
     int tw = 0, th = 0;
-    textureSize(int(sw), int(sh), &tw, &th);
+    textureSize(source.width(), source.height(), &tw, &th);
     glEnable(GL_TEXTURE_2D);
     GLuint names[2] = {0, 0};
     glGenTextures(2, names);
@@ -83,9 +86,8 @@ bool GraphicView::canTurnPage() {
 }
 
 void GraphicView::snapshotPageTexture(TextureCacheEntry &entry) {
-    double sw = 0, sh = 0;
-    pageSizeInPixels(&sw, &sh);
-    const int w = int(sw), h = int(sh);
+    const QRect source = snapshotSourceRect();
+    const int w = source.width(), h = source.height();
     int tw = 0, th = 0;
     textureSize(w, h, &tw, &th);
     entry.extentS = qMin(1.0, double(w) / tw);
@@ -98,7 +100,6 @@ void GraphicView::snapshotPageTexture(TextureCacheEntry &entry) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kClampToEdge);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kClampToEdge);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    const QRect source = snapshotSourceRect();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, source.x(), source.y(), qMin(source.width(), tw),
                         qMin(source.height(), th));
 }

@@ -120,3 +120,26 @@ TEST(PageTurn, ThePlayerCurlKeepsTheNotebookRoundThePage) {
     ASSERT_GE(callsInCurl, 3);
     EXPECT_EQ(QColor(231, 237, 243), seen);
 }
+
+// OpenGL reads the window's device pixels: on a scaled screen the copy takes
+// the whole widget or page in device pixels, not its top-left part.
+TEST(PageTurn, OnAScaledScreenTheCopyTakesDevicePixels) {
+    for (int flags : {0, int(WINDOW_PLAYER)}) {
+        SCOPED_TRACE(flags);
+        ViewFixture f(flags, 1000, 700);
+        ASSERT_TRUE(f.document->setPageSize(21, 14.85));
+        f.view->updateGL();
+        f.view->deviceScale = 1;
+        const QRect plain = f.view->snapshotSourceRect();
+        for (double scale : {1.5, 2.0}) {
+            SCOPED_TRACE(scale);
+            f.view->deviceScale = scale;
+            const QRect scaled = f.view->snapshotSourceRect();
+            EXPECT_NEAR(plain.x() * scale, scaled.x(), 1);
+            EXPECT_NEAR(plain.y() * scale, scaled.y(), 1);
+            EXPECT_NEAR(plain.width() * scale, scaled.width(), 1);
+            EXPECT_NEAR(plain.height() * scale, scaled.height(), 1);
+        }
+        f.view->deviceScale = 0;
+    }
+}
