@@ -326,6 +326,8 @@ private:
     QElapsedTimer frameClock;
     std::function<qint64()> frameClockOverride;
     qint64 frameStart = 0, previousFrameStart = 0, frameEnd = 0;
+    // A page has been drawn on screen: before that no page is there to leave.
+    bool pageShown = false;
     bool highlight = false;
     int highlightRect[4] = {0, 0, -1, -1};
     QImage *buttonDown = nullptr, *buttonUp = nullptr, *buttonGloss = nullptr, *tooltipBlur = nullptr;

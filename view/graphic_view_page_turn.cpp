@@ -117,6 +117,9 @@ void GraphicView::deleteSnapshots() {
 void GraphicView::turnPage(bool forwards) {
     // A turn is pending or running: a second page change takes no snapshot.
     if (isPageTurnPending()) return;
+    // A window not shown yet (its file's first page may turn the page while
+    // it loads) has only undefined pixels to copy, and nothing to turn from.
+    if (!pageShown || !isVisible()) return;
     makeCurrent();
     if (canTurnPage()) snapshotPageTexture(forwards ? curlingSnapshot : lowerSnapshot);
     doneCurrent();

@@ -143,3 +143,29 @@ TEST(PageTurn, OnAScaledScreenTheCopyTakesDevicePixels) {
         f.view->deviceScale = 0;
     }
 }
+
+// A page turned before the view was ever shown (a document whose first page
+// turns the page as it loads) has no page on screen to turn from: it shows
+// without a curl, and later turns curl as usual.
+TEST(PageTurn, NoCurlBeforeTheFirstPageIsShown) {
+    Document document(WINDOW_PLAYER, nullptr);
+    ProbeView view(&document, viewFormat(), nullptr);
+    view.resize(1000, 700);
+    view.setPageTurnEnabled(true);
+    qint64 now = 0;
+    view.setFrameClock([&now] { return now += 100; });
+    Q_EMIT document.documentNextPage();
+    EXPECT_FALSE(view.isPageTurnPending());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.updateGL();
+    EXPECT_EQ(0, view.curlsPlayed());
+    Q_EMIT document.documentNextPage();
+    EXPECT_TRUE(view.isPageTurnPending());
+    view.updateGL();
+    EXPECT_EQ(1, view.curlsPlayed());
+    view.hide();
+    Q_EMIT document.documentPreviousPage();
+    EXPECT_FALSE(view.isPageTurnPending());
+    view.setFrameClock(nullptr);
+}
