@@ -338,6 +338,7 @@ void GraphicView::paintGL() {
     else draw_gl_page_border(textures);
     ageTextures();
     runPendingPageTurn(*scene);
+    if (!offscreenSize.isValid()) pageShown = true;
 
     frameEnd = frameClockElapsed();
     const qint64 between = frameStart - previousFrameStart, drawing = frameEnd - frameStart;

@@ -92,7 +92,7 @@ public:
     void pageSizeInPixels(double *width, double *height) const;
     void setupProjection(bool flat);
     // Device pixels per widget pixel of the view's window (1 on an unscaled screen).
-    double devicePixelScale() const;
+    virtual double devicePixelScale() const;
     QPixmap renderToPixmap(int width, int height);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -326,6 +326,8 @@ private:
     QElapsedTimer frameClock;
     std::function<qint64()> frameClockOverride;
     qint64 frameStart = 0, previousFrameStart = 0, frameEnd = 0;
+    // A page has been drawn on screen: before that no page is there to leave.
+    bool pageShown = false;
     bool highlight = false;
     int highlightRect[4] = {0, 0, -1, -1};
     QImage *buttonDown = nullptr, *buttonUp = nullptr, *buttonGloss = nullptr, *tooltipBlur = nullptr;

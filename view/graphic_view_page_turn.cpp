@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/render/gl_frame.h"
+#include "core/render/page_chrome.h"
 
 namespace {
 
@@ -47,20 +48,23 @@ void GraphicView::curlColumns(double p, double x[CURL_COLUMNS], double z[CURL_CO
 }
 
 QRect GraphicView::snapshotSourceRect() const {
-    if (!player) return QRect(0, 0, int(widgetWidth), int(widgetHeight));
+    // OpenGL copies the window's device pixels: more of them than widget
+    // pixels on a scaled screen.
+    const double scale = devicePixelScale();
+    const double width = widgetWidth * scale, height = widgetHeight * scale;
+    if (!player) return QRect(0, 0, int(width), int(height));
     double sw = 0, sh = 0;
     pageSizeInPixels(&sw, &sh);
-    const int w = int(sw), h = int(sh);
-    return QRect(int((widgetWidth - w + marginLeft - marginRight) / 2 + 0.5),
-                 int((widgetHeight - h - marginTop + marginBottom) / 2 + 0.5), w, h);
+    const int w = int(sw * scale), h = int(sh * scale);
+    return QRect(int((width - w + (marginLeft - marginRight) * scale) / 2 + 0.5),
+                 int((height - h - (marginTop - marginBottom) * scale) / 2 + 0.5), w, h);
 }
 
 bool GraphicView::canTurnPage() {
     if (!pageTurnEnabled) return false;
-    double sw = 0, sh = 0;
-    pageSizeInPixels(&sw, &sh);
+    const QRect source = snapshotSourceRect();
     int tw = 0, th = 0;
-    textureSize(int(sw), int(sh), &tw, &th);
+    textureSize(source.width(), source.height(), &tw, &th);
     glEnable(GL_TEXTURE_2D);
     GLuint names[2] = {0, 0};
     glGenTextures(2, names);
@@ -82,9 +86,8 @@ bool GraphicView::canTurnPage() {
 }
 
 void GraphicView::snapshotPageTexture(TextureCacheEntry &entry) {
-    double sw = 0, sh = 0;
-    pageSizeInPixels(&sw, &sh);
-    const int w = int(sw), h = int(sh);
+    const QRect source = snapshotSourceRect();
+    const int w = source.width(), h = source.height();
     int tw = 0, th = 0;
     textureSize(w, h, &tw, &th);
     entry.extentS = qMin(1.0, double(w) / tw);
@@ -97,7 +100,6 @@ void GraphicView::snapshotPageTexture(TextureCacheEntry &entry) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kClampToEdge);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kClampToEdge);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, tw, th, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    const QRect source = snapshotSourceRect();
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, source.x(), source.y(), qMin(source.width(), tw),
                         qMin(source.height(), th));
 }
@@ -115,6 +117,9 @@ void GraphicView::deleteSnapshots() {
 void GraphicView::turnPage(bool forwards) {
     // A turn is pending or running: a second page change takes no snapshot.
     if (isPageTurnPending()) return;
+    // A window not shown yet (its file's first page may turn the page while
+    // it loads) has only undefined pixels to copy, and nothing to turn from.
+    if (!pageShown || !isVisible()) return;
     makeCurrent();
     if (canTurnPage()) snapshotPageTexture(forwards ? curlingSnapshot : lowerSnapshot);
     doneCurrent();
@@ -148,7 +153,14 @@ void GraphicView::playCurl(const SceneRecord &frame, bool backwards) {
         if (backwards) p = 1 - p;
         setupProjection(true);
         begin_gl_frame(&frame);
-        // The notebook frame of the player comes with the page chrome.
+        // Nothing clears the colour buffer: the notebook repaints all round
+        // the page, or the curling sheet leaves its trail in the margins.
+        if (player) {
+            // The sheets below are lit in the colour the frame left.
+            glPushAttrib(GL_CURRENT_BIT);
+            draw_gl_notebook_frame(textures);
+            glPopAttrib();
+        }
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         double sw = 0, sh = 0;

@@ -2,6 +2,8 @@
 // copies, and the curl's shape.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 #include "tests/view/view_fixture.h"
@@ -80,4 +82,90 @@ TEST(PageTurn, TwoQuickPageChangesPlayOneCurl) {
         EXPECT_EQ(c.curls, view->curlsPlayed());
         view->setFrameClock(nullptr);
     }
+}
+
+// Every step of the curl in the player repaints the notebook round the page:
+// the curling sheet leaves the page, and what it drew there must not stay.
+TEST(PageTurn, ThePlayerCurlKeepsTheNotebookRoundThePage) {
+    ViewFixture f(WINDOW_PLAYER, 1000, 700);
+    ASSERT_TRUE(f.exposed);
+    ASSERT_TRUE(f.document->setPageSize(21, 14.85));
+    GraphicView *view = f.view.get();
+    view->setPageTurnEnabled(true);
+    view->updateGL();
+    qint64 now = 0;
+    int callsInCurl = 0;
+    QColor seen;
+    view->setFrameClock([&] {
+        if (view->curlsPlayed() == 1) {
+            ++callsInCurl;
+            if (callsInCurl == 2) {
+                // Before the first step is drawn: whatever was on screen.
+                glClearColor(1, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            } else if (callsInCurl == 3) {
+                // The first step, just swapped (the swap keeps the back
+                // buffer here): the strip above the page.
+                unsigned char pixel[4] = {0, 0, 0, 0};
+                glReadPixels(500, view->height() - 1 - 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+                seen = QColor(pixel[0], pixel[1], pixel[2]);
+            }
+        }
+        return now += 100;
+    });
+    Q_EMIT f.document->documentNextPage();
+    view->updateGL();
+    view->setFrameClock(nullptr);
+    ASSERT_EQ(1, view->curlsPlayed());
+    ASSERT_GE(callsInCurl, 3);
+    EXPECT_EQ(QColor(231, 237, 243), seen);
+}
+
+// OpenGL reads the window's device pixels: on a scaled screen the copy takes
+// the whole widget or page in device pixels, not its top-left part.
+TEST(PageTurn, OnAScaledScreenTheCopyTakesDevicePixels) {
+    for (int flags : {0, int(WINDOW_PLAYER)}) {
+        SCOPED_TRACE(flags);
+        ViewFixture f(flags, 1000, 700);
+        ASSERT_TRUE(f.document->setPageSize(21, 14.85));
+        f.view->updateGL();
+        f.view->deviceScale = 1;
+        const QRect plain = f.view->snapshotSourceRect();
+        for (double scale : {1.5, 2.0}) {
+            SCOPED_TRACE(scale);
+            f.view->deviceScale = scale;
+            const QRect scaled = f.view->snapshotSourceRect();
+            EXPECT_NEAR(plain.x() * scale, scaled.x(), 1);
+            EXPECT_NEAR(plain.y() * scale, scaled.y(), 1);
+            EXPECT_NEAR(plain.width() * scale, scaled.width(), 1);
+            EXPECT_NEAR(plain.height() * scale, scaled.height(), 1);
+        }
+        f.view->deviceScale = 0;
+    }
+}
+
+// A page turned before the view was ever shown (a document whose first page
+// turns the page as it loads) has no page on screen to turn from: it shows
+// without a curl, and later turns curl as usual.
+TEST(PageTurn, NoCurlBeforeTheFirstPageIsShown) {
+    Document document(WINDOW_PLAYER, nullptr);
+    ProbeView view(&document, viewFormat(), nullptr);
+    view.resize(1000, 700);
+    view.setPageTurnEnabled(true);
+    qint64 now = 0;
+    view.setFrameClock([&now] { return now += 100; });
+    Q_EMIT document.documentNextPage();
+    EXPECT_FALSE(view.isPageTurnPending());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.updateGL();
+    EXPECT_EQ(0, view.curlsPlayed());
+    Q_EMIT document.documentNextPage();
+    EXPECT_TRUE(view.isPageTurnPending());
+    view.updateGL();
+    EXPECT_EQ(1, view.curlsPlayed());
+    view.hide();
+    Q_EMIT document.documentPreviousPage();
+    EXPECT_FALSE(view.isPageTurnPending());
+    view.setFrameClock(nullptr);
 }

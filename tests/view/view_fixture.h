@@ -22,6 +22,11 @@ public:
     using GraphicView::GraphicView;
     using QGLWidget::setAutoBufferSwap;
     using GraphicView::resizeGL;
+    // A scaled screen without one: device pixels per widget pixel (0: the screen's).
+    double deviceScale = 0;
+    double devicePixelScale() const override {
+        return deviceScale > 0 ? deviceScale : GraphicView::devicePixelScale();
+    }
     // The frame as drawn, before any swap.
     QImage frame() {
         setAutoBufferSwap(false);
