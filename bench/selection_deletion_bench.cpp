@@ -60,6 +60,52 @@ void BM_DeleteSelectedSegments(benchmark::State &state) { Deletion(state, true);
 BENCHMARK(BM_DeleteSelectedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeleteSelectedSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The fan of the figure growth benchmark (one point A first parent of most
+// objects), every other object selected: each deletion leaves A's dependants.
+Figure *make_fan(int n) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    for (int i = 0; list->count + 7 <= n; ++i) {
+        const double angle = i * 0.001;
+        FigureObject *p = create_free_point(list, 5 * __builtin_cos(angle), 5 * __builtin_sin(angle));
+        FigureObject *middle = create_midpoint(list, a, p);
+        create_circle_by_center_and_point(list, a, p);
+        FigureObject *line = create_line_by_two_points(list, a, p);
+        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
+        create_point_on_object(list, perpendicular);
+        create_segment(list, a, p);
+    }
+    int rank = 0;
+    for (FigureObject *object = list->first; object; object = object->next, ++rank) {
+        init_object_runtime(object, figure);
+        if (rank % 2 == 1) set_object_selected(figure, object, 1);
+    }
+    return figure;
+}
+
+double time_fan_deletion(int n) {
+    Figure *figure = make_fan(n);
+    const auto start = std::chrono::steady_clock::now();
+    delete_selected_objects(figure);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(figure->objects->count);
+    free_figure(&figure);
+    return took;
+}
+
+void BM_DeleteEveryOtherOfFan(benchmark::State &state) {
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += time_fan_deletion(10000);
+        large_s += time_fan_deletion(100000);
+    }
+    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+}
+BENCHMARK(BM_DeleteEveryOtherOfFan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();
