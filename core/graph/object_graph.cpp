@@ -192,12 +192,37 @@ static int is_being_deleted(const FigureObject *object) { return object->owner =
 
 // The parents whose arrays a deletion batch left holes in, and the objects it
 // deleted, freed at its end.
+struct DeferredCompaction {
+    FigureObject *owner;
+    void (*compact)(FigureObject *owner);
+};
+
 struct DeletionBatch {
     FigureObject *graveyard;
     FigureObject **holed;
     int holed_count;
     int holed_capacity;
+    DeferredCompaction *deferred;
+    int deferred_count;
+    int deferred_capacity;
 };
+
+int compact_at_batch_end(ObjectList *list, FigureObject *owner, void (*compact)(FigureObject *owner)) {
+    DeletionBatch *batch = list ? list->deletion_batch : nullptr;
+    if (!batch || !owner || !compact) return 0;
+    if (batch->deferred_count == batch->deferred_capacity) {
+        const int capacity = batch->deferred_capacity ? batch->deferred_capacity * 2 : 8;
+        DeferredCompaction *grown = static_cast<DeferredCompaction *>(
+            reallocate_block(sizeof(DeferredCompaction) * (size_t)capacity, batch->deferred));
+        if (!grown) return 0;
+        batch->deferred = grown;
+        batch->deferred_capacity = capacity;
+    }
+    batch->deferred[batch->deferred_count].owner = owner;
+    batch->deferred[batch->deferred_count].compact = compact;
+    ++batch->deferred_count;
+    return 1;
+}
 
 // Below this many dependants an entry is removed at once: the shift is short,
 // and most arrays never see a hole.
@@ -257,6 +282,9 @@ void end_deletion_batch(ObjectList *list) {
         if (shrunk) parent->dependants = shrunk;
     }
     release_block(batch->holed);
+    for (int i = 0; i < batch->deferred_count; ++i)
+        if (!is_being_deleted(batch->deferred[i].owner)) batch->deferred[i].compact(batch->deferred[i].owner);
+    release_block(batch->deferred);
     release_graveyard(batch->graveyard);
     release_block(batch);
 }

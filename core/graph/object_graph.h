@@ -83,6 +83,12 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
 // cascades remove their entries at once, to the same result.
 int begin_deletion_batch(ObjectList *list);
 void end_deletion_batch(ObjectList *list);
+// Arrays of other kinds (a group's members) may leave holes too: the owner of
+// such an array, when the list runs a batch, is given to compact once the
+// batch's deletions are done, unless it was deleted itself; its holes name
+// deleted objects until then. 1 when noted (compact it then), 0 when no
+// batch runs or memory ran out (remove the entry now).
+int compact_at_batch_end(ObjectList *list, FigureObject *owner, void (*compact)(FigureObject *owner));
 // The dependants that are not holes of a deletion batch.
 inline int live_dependant_count(const FigureObject *object) {
     return object->dependant_count - object->dependant_holes;

@@ -302,7 +302,8 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
     }
     // A group is not kept with a single member.
     FigureObject *group = object->owner_group;
-    if (group && is_group_member(group, object) && get_group_member_count(group) <= 2)
+    // The count first: the membership test searches the members.
+    if (group && get_group_member_count(group) <= 2 && is_group_member(group, object))
         mark_for_deletion(group, index);
 }
 

@@ -4,6 +4,7 @@
 // of dependants drives evaluation and the saved text).
 #include "core/base/core_memory.h"
 #include "core/document/view_text.h"
+#include "core/geometry/groups.h"
 #include "core/graph/object_graph.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -34,7 +35,15 @@ Figure *make_hub_figure(int groups, std::vector<FigureObject *> *made) {
         create_segment(list, a, p);
     }
     FigureObject *b = create_free_point(list, 1, 1);
-    for (int i = 0; i < 40; ++i) create_segment(list, b, create_free_point(list, i * 0.1, 2));
+    std::vector<FigureObject *> grouped;
+    for (int i = 0; i < 40; ++i) {
+        FigureObject *end = create_free_point(list, i * 0.1, 2);
+        grouped.push_back(create_segment(list, b, end));
+        if (i % 3 == 0) grouped.push_back(end);
+    }
+    // A group of 54 members, made last as a user groups what is drawn.
+    FigureObject *group = create_group(list);
+    for (FigureObject *member : grouped) add_group_member(group, member);
     for (FigureObject *object = list->first; object; object = object->next) {
         init_object_runtime(object, figure);
         made->push_back(object);
@@ -64,6 +73,14 @@ std::vector<std::vector<int>> dependant_ranks(Figure *figure, const std::vector<
         std::vector<int> row = {rank.at(object)};
         for (int i = 0; i < object->dependant_count; ++i) row.push_back(rank.at(object->dependants[i]));
         EXPECT_EQ(0, object->dependant_holes);
+        if (object->kind == KIND_GROUP) {
+            // The members after a separator no rank takes.
+            row.push_back(-1);
+            int count = 0;
+            FigureObject *const *members = get_group_members(object, &count);
+            for (int i = 0; i < count; ++i) row.push_back(rank.at(members[i]));
+            EXPECT_EQ(count, get_group_member_count(object));
+        }
         out.push_back(row);
     }
     return out;
@@ -78,8 +95,10 @@ TEST(BatchDeletion, LeavesTheFigureAsDeletingEachObjectAtOnce) {
         {"every other", [](int rank, int) { return rank % 2; }},
         {"every third", [](int rank, int) { return (int)(rank % 3 == 2); }},
         {"second half", [](int rank, int count) { return (int)(rank >= count / 2); }},
-        {"the segments on B", [](int rank, int count) { return (int)(rank >= count - 80 && rank % 2 == 0); }},
-        {"all but the hubs", [](int rank, int count) { return (int)(rank != 0 && rank != count - 81); }},
+        {"the segments on B", [](int rank, int count) { return (int)(rank >= count - 81 && rank < count - 1 && rank % 2 == 0); }},
+        {"all but the hubs", [](int rank, int count) { return (int)(rank != 0 && rank != count - 82); }},
+        {"all", [](int, int) { return 1; }},
+        {"the group's points", [](int rank, int count) { return (int)(rank >= count - 81 && rank < count - 1 && rank % 2 == 1); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
