@@ -3,6 +3,7 @@
 // selected (0), or all of it after the attributes panel has read the
 // selection into the selection set (1). One iteration times 10,000 and
 // 100,000 objects and prints the ratio (10 when the cost is linear).
+#include "core/geometry/groups.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -59,6 +61,84 @@ void BM_DeleteSelectedPoints(benchmark::State &state) { Deletion(state, false); 
 void BM_DeleteSelectedSegments(benchmark::State &state) { Deletion(state, true); }
 BENCHMARK(BM_DeleteSelectedPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DeleteSelectedSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The fan of the figure growth benchmark (one point A first parent of most
+// objects), every other object selected: each deletion leaves A's dependants.
+Figure *make_fan(int n) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    for (int i = 0; list->count + 7 <= n; ++i) {
+        const double angle = i * 0.001;
+        FigureObject *p = create_free_point(list, 5 * __builtin_cos(angle), 5 * __builtin_sin(angle));
+        FigureObject *middle = create_midpoint(list, a, p);
+        create_circle_by_center_and_point(list, a, p);
+        FigureObject *line = create_line_by_two_points(list, a, p);
+        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
+        create_point_on_object(list, perpendicular);
+        create_segment(list, a, p);
+    }
+    int rank = 0;
+    for (FigureObject *object = list->first; object; object = object->next, ++rank) {
+        init_object_runtime(object, figure);
+        if (rank % 2 == 1) set_object_selected(figure, object, 1);
+    }
+    return figure;
+}
+
+double time_fan_deletion(int n) {
+    Figure *figure = make_fan(n);
+    const auto start = std::chrono::steady_clock::now();
+    delete_selected_objects(figure);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(figure->objects->count);
+    free_figure(&figure);
+    return took;
+}
+
+void BM_DeleteEveryOtherOfFan(benchmark::State &state) {
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += time_fan_deletion(10000);
+        large_s += time_fan_deletion(100000);
+    }
+    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+}
+BENCHMARK(BM_DeleteEveryOtherOfFan)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Free points in one group, all of them and the group selected.
+double time_group_deletion(int n) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    std::vector<FigureObject *> points;
+    for (int i = 0; i < n - 1; ++i) points.push_back(create_free_point(list, (i % 300) * 0.1, (i / 300) * 0.1));
+    FigureObject *group = create_group(list);
+    for (FigureObject *point : points) add_group_member(group, point);
+    for (FigureObject *object = list->first; object; object = object->next) {
+        init_object_runtime(object, figure);
+        set_object_selected(figure, object, 1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    delete_selected_objects(figure);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(figure->objects->count);
+    free_figure(&figure);
+    return took;
+}
+
+void BM_DeleteSelectedGroup(benchmark::State &state) {
+    double small_s = 0, large_s = 0;
+    for (auto _ : state) {
+        small_s += time_group_deletion(10000);
+        large_s += time_group_deletion(100000);
+    }
+    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+}
+BENCHMARK(BM_DeleteSelectedGroup)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -12,6 +12,7 @@ struct EquivalenceIndex;
 struct ObjectIdIndex;
 struct ObjectList;
 struct PickTable;
+struct DeletionBatch;
 struct ObjectRuntimeState;
 struct StoredStyle;
 struct PropertyList;
@@ -39,6 +40,8 @@ struct FigureObject {
     int parent_count;
     FigureObject **parents;          // in the order the kind defines; may repeat
     int dependant_count;
+    int dependant_holes;             // entries among dependants naming objects a
+                                     // deletion batch took (object_graph.h); 0 outside one
     FigureObject **dependants;       // in creation order
     uint32_t flags;                  // ObjectStateFlag bits
     ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
@@ -108,6 +111,7 @@ struct ObjectList {
     ObjectIdIndex *id_index;  // owned; built by the first object_id that needs it
     EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
     PickTable *pick_table;    // owned; an entry for every chained object (pick_table.h)
+    DeletionBatch *deletion_batch;  // owned while a deletion batch runs (object_graph.h)
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;

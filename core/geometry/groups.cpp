@@ -142,7 +142,7 @@ FigureObject *const *get_group_members(FigureObject *group, int *out_count) {
 
 int get_group_member_count(FigureObject *group) {
     const GroupData *data = get_group_data(group);
-    return data ? data->member_count : 0;
+    return data ? data->member_count - data->member_holes : 0;
 }
 
 int add_group_member(FigureObject *group, FigureObject *object) {
@@ -161,6 +161,30 @@ int add_group_member(FigureObject *group, FigureObject *object) {
     return 1;
 }
 
+// Below this many members a leaving member is struck off at once.
+static const int GROUP_HOLES_MIN = 32;
+
+// The members without those deleted (out of any list), in the same order; the
+// array shrinks as remove_from_object_array leaves it.
+static void drop_group_holes(FigureObject *group) {
+    GroupData *data = get_group_data(group);
+    if (!data || data->member_holes == 0) return;
+    data->member_holes = 0;
+    int kept = 0;
+    for (int i = 0; i < data->member_count && data->members; ++i)
+        if (!data->members[i] || data->members[i]->owner) data->members[kept++] = data->members[i];
+    if (kept == data->member_count) return;
+    data->member_count = kept;
+    if (kept == 0) {
+        release_block(data->members);
+        data->members = nullptr;
+        return;
+    }
+    FigureObject **shrunk =
+        static_cast<FigureObject **>(reallocate_block(sizeof(FigureObject *) * (size_t)kept, data->members));
+    if (shrunk) data->members = shrunk;
+}
+
 int remove_group_member(FigureObject *object, FigureObject *group) {
     if (!object) return 0;
     GroupData *data = get_group_data(group);
@@ -168,7 +192,14 @@ int remove_group_member(FigureObject *object, FigureObject *group) {
         object->owner_group = nullptr;
         return 0;
     }
-    remove_from_object_array(&data->member_count, &data->members, object);
+    // A member that a deletion batch takes from a large group stays listed
+    // until the batch ends, when the group drops all of them in one pass.
+    if (!object->owner && group->owner && data->member_count >= GROUP_HOLES_MIN &&
+        (data->member_holes > 0 || compact_at_batch_end(group->owner, group, drop_group_holes))) {
+        ++data->member_holes;
+    } else {
+        remove_from_object_array(&data->member_count, &data->members, object);
+    }
     if (object->owner_group == group) object->owner_group = nullptr;
     return 1;
 }

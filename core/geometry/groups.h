@@ -28,6 +28,8 @@ struct GroupPolygonList {
 struct GroupData {
     int member_count;
     FigureObject **members;       // not owned; each member's owner group is this group
+    int member_holes;             // members deleted by a deletion batch still listed
+                                  // (object_graph.h); 0 outside one
     int outline_count;            // segments of the outline
     Point2D *outline;             // owned: 2 * outline_count points, start and end of each segment
     int outline_capacity;         // segments the outline array can hold

@@ -544,6 +544,14 @@ static void clear_followers(FigureObject *object) {
         FigureObject *current = dequeue_object(&queue);
         FigureObject *const *dependants = current->dependants;
         const int count = current->dependant_count;
+        if (current->dependant_holes > 0) {
+            // The holes of a deletion batch name objects deleted or on their
+            // way: what they show is no longer this object's concern.
+            for (int i = 0; i < count; ++i)
+                if (dependants[i] && dependants[i]->owner) clear_and_queue(&queue, inline_items, dependants[i], groups);
+            if (groups) clear_and_queue(&queue, inline_items, current->owner_group, groups);
+            continue;
+        }
         // Dependants lie apart in memory: ask for the first few at once, and
         // for a point's thousands of dependants for each one whole a few
         // steps ahead (hints only).

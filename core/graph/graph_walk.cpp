@@ -151,7 +151,9 @@ int walk_object_graph(GraphVisitor visitor, void *user_data, Figure *figure,
         FigureObject *child = nullptr;
         while (top->next_index < count && !child) {
             FigureObject *candidate = next[top->next_index++];
-            if (candidate && !was_visited(&visited, candidate)) child = candidate;
+            // The holes of a deletion batch name objects already deleted.
+            if (!candidate || (!direction && object->dependant_holes && !candidate->owner)) continue;
+            if (!was_visited(&visited, candidate)) child = candidate;
         }
         if (!child) {
             --stack_count;

@@ -190,6 +190,105 @@ static int push_deletion(DeletionStack *stack, FigureObject *object) {
 // own ties, whatever the number of its parents' dependants.
 static int is_being_deleted(const FigureObject *object) { return object->owner == nullptr; }
 
+// The parents whose arrays a deletion batch left holes in, and the objects it
+// deleted, freed at its end.
+struct DeferredCompaction {
+    FigureObject *owner;
+    void (*compact)(FigureObject *owner);
+};
+
+struct DeletionBatch {
+    FigureObject *graveyard;
+    FigureObject **holed;
+    int holed_count;
+    int holed_capacity;
+    DeferredCompaction *deferred;
+    int deferred_count;
+    int deferred_capacity;
+};
+
+int compact_at_batch_end(ObjectList *list, FigureObject *owner, void (*compact)(FigureObject *owner)) {
+    DeletionBatch *batch = list ? list->deletion_batch : nullptr;
+    if (!batch || !owner || !compact) return 0;
+    if (batch->deferred_count == batch->deferred_capacity) {
+        const int capacity = batch->deferred_capacity ? batch->deferred_capacity * 2 : 8;
+        DeferredCompaction *grown = static_cast<DeferredCompaction *>(
+            reallocate_block(sizeof(DeferredCompaction) * (size_t)capacity, batch->deferred));
+        if (!grown) return 0;
+        batch->deferred = grown;
+        batch->deferred_capacity = capacity;
+    }
+    batch->deferred[batch->deferred_count].owner = owner;
+    batch->deferred[batch->deferred_count].compact = compact;
+    ++batch->deferred_count;
+    return 1;
+}
+
+// Below this many dependants an entry is removed at once: the shift is short,
+// and most arrays never see a hole.
+static const int HOLED_ARRAY_MIN = 32;
+
+// The object's entry in a surviving parent becomes a hole when a batch runs
+// and the parent's array is long; 0 when it is to be removed now.
+static int leave_hole(ObjectList *list, FigureObject *parent) {
+    DeletionBatch *batch = list ? list->deletion_batch : nullptr;
+    if (!batch || parent->dependant_count < HOLED_ARRAY_MIN) return 0;
+    if (parent->dependant_holes == 0) {
+        if (batch->holed_count == batch->holed_capacity) {
+            const int capacity = batch->holed_capacity ? batch->holed_capacity * 2 : 64;
+            FigureObject **grown = static_cast<FigureObject **>(
+                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, batch->holed));
+            if (!grown) return 0;
+            batch->holed = grown;
+            batch->holed_capacity = capacity;
+        }
+        batch->holed[batch->holed_count++] = parent;
+    }
+    // One entry per parent slot, as create_figure_object and merge_objects
+    // keep them: a parent named twice gets two holes.
+    ++parent->dependant_holes;
+    return 1;
+}
+
+int begin_deletion_batch(ObjectList *list) {
+    if (!list || list->deletion_batch) return 0;
+    list->deletion_batch = static_cast<DeletionBatch *>(alloc_zeroed_block(sizeof(DeletionBatch)));
+    return list->deletion_batch != nullptr;
+}
+
+static void release_graveyard(FigureObject *graveyard);
+
+void end_deletion_batch(ObjectList *list) {
+    DeletionBatch *batch = list ? list->deletion_batch : nullptr;
+    if (!batch) return;
+    list->deletion_batch = nullptr;
+    // A holed parent deleted later in the batch is in the graveyard, its
+    // array gone with its holes.
+    for (int i = 0; i < batch->holed_count; ++i) {
+        FigureObject *parent = batch->holed[i];
+        if (is_being_deleted(parent) || parent->dependant_holes == 0) continue;
+        int kept = 0;
+        for (int j = 0; j < parent->dependant_count; ++j)
+            if (!is_being_deleted(parent->dependants[j])) parent->dependants[kept++] = parent->dependants[j];
+        parent->dependant_count = kept;
+        parent->dependant_holes = 0;
+        if (kept == 0) {
+            release_block(parent->dependants);
+            parent->dependants = nullptr;
+            continue;
+        }
+        FigureObject **shrunk = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * dependant_room(kept), parent->dependants));
+        if (shrunk) parent->dependants = shrunk;
+    }
+    release_block(batch->holed);
+    for (int i = 0; i < batch->deferred_count; ++i)
+        if (!is_being_deleted(batch->deferred[i].owner)) batch->deferred[i].compact(batch->deferred[i].owner);
+    release_block(batch->deferred);
+    release_graveyard(batch->graveyard);
+    release_block(batch);
+}
+
 // The first steps of a deletion: out of the list and out of every parent
 // that survives.
 // When the whole list goes, no parent survives: its arrays are not searched
@@ -202,7 +301,7 @@ static void detach_for_deletion(ObjectList *list, FigureObject *object, int whol
         FigureObject *parent = object->parents[i];
         object->parents[i] = nullptr;
         if (!parent || is_being_deleted(parent) || whole_list) continue;
-        if (parent->dependants) remove_dependant(parent, object);
+        if (parent->dependants && !leave_hole(list, parent)) remove_dependant(parent, object);
         const KindGraphSlots *slots = graph_slots_of(parent);
         if (slots) slots->drop_extent(parent);
     }
@@ -224,6 +323,7 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     release_block(object->dependants);
     object->dependants = nullptr;
     object->dependant_count = 0;
+    object->dependant_holes = 0;
     object->alias = nullptr;
 
     if (object->back_links) remove_all_back_links(object);
@@ -272,6 +372,8 @@ static void finish_deletion(FigureObject *object, ObjectDeletionHandler handler,
     if (is_live_counted_kind(object->kind)) g_live_objects[object->kind].fetch_sub(1, std::memory_order_relaxed);
 
     if (handler) handler(object, user_data);
+    // A hole of a deletion batch may still lead an invalidation here.
+    object->evaluated = 0;
     object->next = *graveyard;
     *graveyard = object;
 }
@@ -320,7 +422,9 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
     FigureObject *object = *object_address;
     FigureObject *graveyard = nullptr;
     detach_for_deletion(list, object, 0);
-    delete_detached_cascade(list, object, handler, user_data, &graveyard, 0);
+    // In a batch the memory stays until its end: the holes name it.
+    DeletionBatch *batch = list->deletion_batch;
+    delete_detached_cascade(list, object, handler, user_data, batch ? &batch->graveyard : &graveyard, 0);
     release_graveyard(graveyard);
     *object_address = nullptr;
     return 1;
@@ -328,6 +432,8 @@ int delete_object_cascade(ObjectList *list, FigureObject **object_address,
 
 int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data) {
     if (!list) return 0;
+    // The holes of a batch name objects freed with it.
+    end_deletion_batch(list);
     // Nothing is left to search: no entry is taken out one by one.
     drop_equivalence_index(list);
     FigureObject *graveyard = nullptr;

@@ -70,6 +70,29 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
 // Clears the caller's pointer.
 int delete_object_cascade(ObjectList *list, FigureObject **object_address,
                           ObjectDeletionHandler handler, void *user_data);
+// A deletion batch: the cascades run between begin and end leave the
+// dependant arrays of the parents that survive untouched, each entry of a
+// deleted object a hole counted in the parent's dependant_holes and naming
+// the deleted object, whose memory stays (out of the list, owner none, its
+// own arrays gone) until the batch ends. The end strikes the holes off each
+// array in one pass, keeping the order, and frees the deleted objects: deleting
+// many dependants of one shared parent costs their number, not its square.
+// Meanwhile readers of dependants meet the holes: the walks skip them, and
+// counts that matter take live_dependant_count. Nothing may be created or
+// evaluated in a batch. Without memory for the batch, begin returns 0 and the
+// cascades remove their entries at once, to the same result.
+int begin_deletion_batch(ObjectList *list);
+void end_deletion_batch(ObjectList *list);
+// Arrays of other kinds (a group's members) may leave holes too: the owner of
+// such an array, when the list runs a batch, is given to compact once the
+// batch's deletions are done, unless it was deleted itself; its holes name
+// deleted objects until then. 1 when noted (compact it then), 0 when no
+// batch runs or memory ran out (remove the entry now).
+int compact_at_batch_end(ObjectList *list, FigureObject *owner, void (*compact)(FigureObject *owner));
+// The dependants that are not holes of a deletion batch.
+inline int live_dependant_count(const FigureObject *object) {
+    return object->dependant_count - object->dependant_holes;
+}
 // Deletes every object of the list as delete_object_cascade does.
 int delete_all_objects(ObjectDeletionHandler handler, ObjectList *list, void *user_data);
 // delete_object_cascade when the pointer holds an object; 1 also when empty.

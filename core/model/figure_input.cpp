@@ -236,7 +236,7 @@ static FigureObject *ghost_circle_of_arc(FigureObject *arc) {
     FigureObject *carrier = nullptr;
     for (int i = 0; i < 3; ++i) {
         FigureObject *point = arc->parents[i];
-        if (!point || point->kind != KIND_POINT_ON || point->dependant_count != 1 ||
+        if (!point || point->kind != KIND_POINT_ON || live_dependant_count(point) != 1 ||
             point->parent_count < 1)
             return nullptr;
         if (i == 0)
@@ -276,7 +276,7 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
             FigureObject *shown = object->links[i].target;
             if (!shown || shown->kind == KIND_SLIDER || shown->kind == KIND_TEXT_FREE_TEXT_ZONE) continue;
             if (kind == KIND_TEXT_GLUE || (shown->back_link_count <= 1 && shown->parent_count == 0 &&
-                                           shown->dependant_count == 0))
+                                           live_dependant_count(shown) == 0))
                 mark_for_deletion(shown, index);
         }
     }
@@ -284,7 +284,7 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
     if (takes_sole_parents(object)) {
         for (int i = 0; i < object->parent_count; ++i) {
             FigureObject *parent = object->parents[i];
-            if (!parent || parent->dependant_count != 1) continue;
+            if (!parent || live_dependant_count(parent) != 1) continue;
             int pk = parent->kind;
             if (pk == KIND_MACRO || pk == KIND_SLIDER || pk == KIND_TEXT_FREE_TEXT_ZONE || pk == KIND_CONTAINER)
                 continue;
@@ -293,7 +293,7 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
     }
     for (int i = 0; i < object->parent_count; ++i) {
         FigureObject *parent = object->parents[i];
-        if (parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && parent->dependant_count == 1)
+        if (parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && live_dependant_count(parent) == 1)
             mark_for_deletion(parent, index);
     }
     for (int i = 0; i < object->back_link_count; ++i) {
@@ -302,7 +302,8 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
     }
     // A group is not kept with a single member.
     FigureObject *group = object->owner_group;
-    if (group && is_group_member(group, object) && get_group_member_count(group) <= 2)
+    // The count first: the membership test searches the members.
+    if (group && get_group_member_count(group) <= 2 && is_group_member(group, object))
         mark_for_deletion(group, index);
 }
 
@@ -508,6 +509,9 @@ int delete_selected_objects(Figure *figure) {
             // The first search after this one starts from the head, so the
             // marks made so far are met.
             if (build_deletion_index(figure, &index)) {
+                // The shared parents of the objects deleted lose their
+                // entries at the end in one pass each (object_graph.h).
+                begin_deletion_batch(figure->objects);
                 indexed = &index;
                 deletion.index = indexed;
                 kept_set = figure->selection;
@@ -524,6 +528,7 @@ int delete_selected_objects(Figure *figure) {
             figure->selection = kept_set;
         }
         drop_gone_from_selection_set(indexed, &figure->selection);
+        end_deletion_batch(figure->objects);
         release_block(index.ranks);
         release_block(index.listed);
     }

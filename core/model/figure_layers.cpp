@@ -2,6 +2,7 @@
 // makes the figure's layer draw order out of date.
 #include "core/model/figure_layers.h"
 
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/model/figure.h"
@@ -126,18 +127,46 @@ int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure) {
 // ---------------------------------------------------------------------------
 // Container tokens.
 
-int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id) {
-    if (!figure || !figure->objects) return 0;
-    int seen = 0, moved = 0;
+// The containers on the layer (of the first container_count containers), in
+// a set; 0 when memory runs out.
+static int collect_layer_containers(Figure *figure, int layer_id, PointerSet *out) {
+    int seen = 0;
     for (FigureObject *container = figure->objects->first; container && seen < figure->container_count;
          container = container->next) {
         if (!is_container_object(container)) continue;
         ++seen;
-        if (!is_object_in_layer(container, layer_id)) continue;
-        for (FigureObject *token = figure->objects->first; token; token = token->next)
-            if (token->owner_container == container && set_dependants_layer(target_layer_id, token, figure) == 1)
-                moved = 1;
+        if (is_object_in_layer(container, layer_id) && pointer_set_insert(out, container) < 0) return 0;
     }
+    return 1;
+}
+
+int move_container_tokens_to_layer(Figure *figure, int layer_id, int target_layer_id) {
+    if (!figure || !figure->objects) return 0;
+    int moved = 0;
+    // Every token goes to the one target layer, so the order of the moves
+    // does not matter: one walk over the list finds the tokens of all the
+    // containers (a walk per container made a page turn cost the containers
+    // times the objects). Without memory for the set, a walk per container.
+    PointerSet containers = {nullptr, 0, 0};
+    if (figure->container_count > 0 && collect_layer_containers(figure, layer_id, &containers)) {
+        if (containers.count > 0)
+            for (FigureObject *token = figure->objects->first; token; token = token->next)
+                if (token->owner_container && pointer_set_contains(&containers, token->owner_container) &&
+                    set_dependants_layer(target_layer_id, token, figure) == 1)
+                    moved = 1;
+    } else {
+        int seen = 0;
+        for (FigureObject *container = figure->objects->first; container && seen < figure->container_count;
+             container = container->next) {
+            if (!is_container_object(container)) continue;
+            ++seen;
+            if (!is_object_in_layer(container, layer_id)) continue;
+            for (FigureObject *token = figure->objects->first; token; token = token->next)
+                if (token->owner_container == container && set_dependants_layer(target_layer_id, token, figure) == 1)
+                    moved = 1;
+        }
+    }
+    free_pointer_set(&containers);
     if (moved) {
         invalidate_layer_draw_order(figure);
         if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);

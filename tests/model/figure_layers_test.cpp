@@ -1,8 +1,14 @@
 // The figure's layer table: flags, the active layer and what an object lies on.
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
+#include "core/graph/object_queries.h"
+#include "core/model/builders.h"
+#include "core/model/object_state.h"
+#include "core/objects/containers.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -102,6 +108,74 @@ TEST(FindLayerIndex, FirstMatchOrZero) {
     EXPECT_EQ(0, find_layer_index(3, entries, 5, &index));
     EXPECT_EQ(0, index);
     EXPECT_EQ(0, find_layer_index(0, nullptr, 4, &index));
+}
+
+}  // namespace
+
+// The tokens of the containers on a layer go to another layer with all that
+// depends on them, one walk over the list for all containers: the layers come
+// out as with a walk per container, each moving its own tokens.
+namespace {
+
+struct TokenFigure {
+    Figure *figure;
+    std::vector<FigureObject *> made;
+};
+
+TokenFigure make_token_figure() {
+    TokenFigure out = {create_figure(), {}};
+    ObjectList *list = out.figure->objects;
+    std::vector<FigureObject *> containers;
+    for (int c = 0; c < 6; ++c) {
+        FigureObject *container = create_container(list);
+        init_object_runtime(container, out.figure);
+        add_object_layer(container, c % 3 == 0 ? 1 : 2);
+        containers.push_back(container);
+        out.made.push_back(container);
+    }
+    FigureObject *previous = nullptr;
+    for (int i = 0; i < 30; ++i) {
+        FigureObject *point = create_free_point(list, i, 0);
+        init_object_runtime(point, out.figure);
+        add_object_layer(point, i % 2 ? 1 : 2);
+        out.made.push_back(point);
+        if (i % 4 != 3) add_container_member(containers[i % 6], point);
+        // Segments join tokens of differing containers, and some tokens to
+        // points of no container.
+        if (previous) {
+            FigureObject *segment = create_segment(list, previous, point);
+            init_object_runtime(segment, out.figure);
+            add_object_layer(segment, 2);
+            out.made.push_back(segment);
+        }
+        previous = point;
+    }
+    return out;
+}
+
+std::vector<std::vector<int>> layers_of(const std::vector<FigureObject *> &made) {
+    std::vector<std::vector<int>> out;
+    for (FigureObject *object : made)
+        out.emplace_back(object->layer_ids, object->layer_ids + object->layer_count);
+    return out;
+}
+
+TEST(ContainerTokens, MoveToLayerAsAWalkPerContainer) {
+    TokenFigure fast = make_token_figure();
+    TokenFigure slow = make_token_figure();
+    ASSERT_EQ(1, move_container_tokens_to_layer(fast.figure, 1, 3));
+    for (FigureObject *container : slow.made) {
+        if (!is_container_object(container) || !is_object_in_layer(container, 1)) continue;
+        for (FigureObject *token = slow.figure->objects->first; token; token = token->next)
+            if (token->owner_container == container) set_dependants_layer(3, token, slow.figure);
+    }
+    const auto moved = layers_of(fast.made);
+    EXPECT_EQ(layers_of(slow.made), moved);
+    TokenFigure before = make_token_figure();
+    EXPECT_NE(layers_of(before.made), moved) << "some token moved";
+    free_figure(&before.figure);
+    free_figure(&fast.figure);
+    free_figure(&slow.figure);
 }
 
 }  // namespace
