@@ -316,6 +316,17 @@ TEST_F(ClickActionsTest, OneShotToolsReturnToThePointer) {
     use_with(TOOL_LOCK_EDIT, 1);
     click(-5, -5);
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+    // A temporary delete tool deletes what it clicks, then returns.
+    for (int tool : {TOOL_DELETE, TOOL_DELETE_UNLOCKED}) {
+        SCOPED_TRACE(tool);
+        FigureObject *corners[] = {point(30, 0), point(32, 0), point(30, 2)};
+        keep(create_polygon(list, corners, 3));
+        const int before = count();
+        use_with(tool, 1);
+        click(30, 0);
+        EXPECT_LT(count(), before) << "the clicked point and what is built on it go";
+        EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+    }
 }
 
 TEST_F(ClickActionsTest, FillToolOnEmptySpaceTakesWhatIsSet) {
