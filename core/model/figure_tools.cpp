@@ -308,10 +308,7 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
     // preselects its own, which would otherwise be wiped at once.
     int previous = figure->current_tool;
     if (is_choose_tool(previous) && previous != tool) set_all_objects_chosen(figure, 0, 0);
-    if (tool == TOOL_DELETE || tool == TOOL_DELETE_UNLOCKED)
-        set_all_objects_selected(figure, 0, 0);
-    else if (is_choose_tool(tool))
-        preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
+    if (tool == TOOL_DELETE || tool == TOOL_DELETE_UNLOCKED) set_all_objects_selected(figure, 0, 0);
 
     if (tool == TOOL_VIRTUAL_CALCULATOR)
         show_tool_calculator(figure);
@@ -319,6 +316,8 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
         delete_object(figure->objects, figure, release_deleted_object_handler, &figure->calculator_object);
 
     figure->current_tool = tool;
+    // The preselection passes the new tool's filter, not the one it replaces.
+    if (is_choose_tool(tool)) preselect_action_arguments(settings ? settings->argument_text : nullptr, figure);
     if (figure->tool_state) {
         ToolCallbacks callbacks = {figure, on_tool_object_created, on_tool_object_deleted,
                                    on_tool_object_preview, on_tool_object_committed,

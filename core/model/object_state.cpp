@@ -196,7 +196,11 @@ int set_object_flags(Figure *figure, FigureObject *object, int on, uint32_t mask
                 set_object_flags(figure, dependant, on, mask & (STATE_HIDDEN | STATE_GHOST));
         }
 
-    if (mask & (STATE_TANGRAM | STATE_BLOCK_PATTERN)) {
+    // Clearing a family's flag undoes the piece only when the object stops
+    // being a piece: a piece of the other family, or no piece at all, keeps
+    // its ghost vertices and its uniform move.
+    const uint32_t families = STATE_TANGRAM | STATE_BLOCK_PATTERN;
+    if ((mask & families) && (on || ((old_flags & families) && !(object->flags & families)))) {
         if (on)
             set_object_flags(figure, object, 0, (mask & STATE_TANGRAM) ? STATE_BLOCK_PATTERN : STATE_TANGRAM);
         // The vertices of a piece become ghosts.

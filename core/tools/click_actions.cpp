@@ -581,7 +581,8 @@ int run_tool_click_action_noting(Figure *figure, int *out_leave_tool, ClickPickN
     if (row) {
         changed = run_flag_tool(figure, row, &pick);
         if (changed) notify(figure, figure->callbacks.notices.states_changed);
-        if (!selects(tool) && figure->tool_parameters.one_shot) *out_leave_tool = 1;
+        // A temporary delete tool too: the release deletes, then leaves it.
+        if (tool != TOOL_POINTER && figure->tool_parameters.one_shot) *out_leave_tool = 1;
     } else if (is_style_tool(figure)) {
         changed = run_style_tool(figure, &pick);
         if (changed) notify(figure, figure->callbacks.notices.states_changed);

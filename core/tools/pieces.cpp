@@ -332,14 +332,15 @@ static int adopt_copy(Figure *figure, FigureObject *copy, FigureObject *source) 
     return ok;
 }
 
+// The objects a copy made so far, room for all of them taken beforehand.
 struct CopyLedger {
     int count;
-    FigureObject *objects[1 + 2 + 64];
+    int capacity;
+    FigureObject **objects;
 };
 
 static FigureObject *note_copy(CopyLedger *ledger, FigureObject *object) {
-    if (object && ledger->count < (int)(sizeof ledger->objects / sizeof ledger->objects[0]))
-        ledger->objects[ledger->count++] = object;
+    if (object && ledger->count < ledger->capacity) ledger->objects[ledger->count++] = object;
     return object;
 }
 
@@ -362,12 +363,12 @@ static FigureObject *copy_point(Figure *figure, CopyLedger *ledger, FigureObject
 }
 
 static int duplicate_polygon(Figure *figure, FigureObject *polygon, CopyLedger *ledger) {
-    enum { MOST_POINTS = 64 };
     int n = polygon->parent_count;
-    if (n < 1 || n > MOST_POINTS || !polygon->parents) return 0;
-    FigureObject *points[MOST_POINTS];
+    if (n < 1 || !polygon->parents) return 0;
+    // The new points are the last n noted.
     for (int i = 0; i < n; ++i)
-        if (!(points[i] = copy_point(figure, ledger, polygon->parents[i]))) return 0;
+        if (!copy_point(figure, ledger, polygon->parents[i])) return 0;
+    FigureObject **points = ledger->objects + ledger->count - n;
     FigureObject *copy = nullptr;
     if (polygon->kind == KIND_POLYGON_REGULAR_BY_CENTER_AND_POINT) {
         int step = 0, count = 0;
@@ -413,10 +414,13 @@ static int duplicate_carried(Figure *figure, FigureObject *object, CopyLedger *l
 int duplicate_template(Figure *figure) {
     if (!figure || !figure->objects || figure->drag.templates.count != 1) return 0;
     FigureObject *source = figure->drag.templates.objects[0];
-    CopyLedger ledger;
-    ledger.count = 0;
+    // A polygon's points and the polygon, or a carrier and what it carries.
+    CopyLedger ledger = {0, (source->parent_count > 0 ? source->parent_count : 0) + 2, nullptr};
+    ledger.objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)ledger.capacity));
     int made = 0;
-    if (is_piece_polygon(source))
+    if (!ledger.objects)
+        made = 0;
+    else if (is_piece_polygon(source))
         made = duplicate_polygon(figure, source, &ledger);
     else if (source->kind == KIND_MEDIA_ATTACHED || source->kind == KIND_MODEL3_ATTACHED)
         made = duplicate_carried(figure, source, &ledger);
@@ -430,8 +434,10 @@ int duplicate_template(Figure *figure) {
                 remove_drag_set_object(&drag->pieces, ledger.objects[i]);
             }
         delete_copies(figure, &ledger);
+        release_block(ledger.objects);
         return 0;
     }
+    release_block(ledger.objects);
     notify(figure, figure->callbacks.notices.objects_changed);
     return 1;
 }

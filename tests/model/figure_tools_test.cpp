@@ -436,6 +436,26 @@ TEST_F(FigureToolsTest, ChooseToolsKeepThePreselectionOfTheNewTool) {
     EXPECT_FALSE(is_object_chosen(figure, c));
 }
 
+// A choose tool started while another is running preselects by its own
+// filter: the timer choose tool's would refuse the number, and confirming
+// the new choice would drop it from the command.
+TEST_F(FigureToolsTest, ChooseToolPreselectsByItsOwnFilter) {
+    FigureObject *number = make(KIND_NUMBER_FREE);
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TIMER_CHOOSE, nullptr));
+    std::string ids = "$" + std::to_string(number->id);
+    ToolSettings s = {};
+    s.argument_text = &ids[0];
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_INCREMENT_CHOOSE, &s));
+    EXPECT_TRUE(is_object_chosen(figure, number));
+    // And the new tool's filter refuses what it cannot act on.
+    FigureObject *point = make(KIND_POINT_FREE);
+    ids = "$" + std::to_string(point->id);
+    s.argument_text = &ids[0];
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_TIMER_CHOOSE, &s));
+    EXPECT_FALSE(is_object_chosen(figure, point));
+}
+
 TEST_F(FigureToolsTest, DeleteToolsStartWithNothingSelected) {
     for (int tool : {2, 3}) {
         SCOPED_TRACE(tool);

@@ -316,6 +316,17 @@ TEST_F(ClickActionsTest, OneShotToolsReturnToThePointer) {
     use_with(TOOL_LOCK_EDIT, 1);
     click(-5, -5);
     EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+    // A temporary delete tool deletes what it clicks, then returns.
+    for (int tool : {TOOL_DELETE, TOOL_DELETE_UNLOCKED}) {
+        SCOPED_TRACE(tool);
+        FigureObject *corners[] = {point(30, 0), point(32, 0), point(30, 2)};
+        keep(create_polygon(list, corners, 3));
+        const int before = count();
+        use_with(tool, 1);
+        click(30, 0);
+        EXPECT_LT(count(), before) << "the clicked point and what is built on it go";
+        EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+    }
 }
 
 TEST_F(ClickActionsTest, FillToolOnEmptySpaceTakesWhatIsSet) {
@@ -678,4 +689,31 @@ TEST_F(ClickActionsTest, TheTextToolKeepsTheLocksOfAnObjectsLabel) {
     ASSERT_NE(nullptr, edited);
     EXPECT_EQ(KIND_TEXT_FREE, edited->kind);
     EXPECT_EQ(before + 1, count());
+}
+
+// Clearing one family of pieces leaves the pieces of the other family as
+// they were: their vertices stay ghosts and they keep moving as one.
+TEST_F(ClickActionsTest, ClearingTangramsLeavesBlockPatternPiecesWhole) {
+    FigureObject *corners[] = {point(20, 0), point(22, 0), point(20, 2)};
+    FigureObject *tangram = keep(create_polygon(list, corners, 3));
+    set_object_tangram(figure, tangram, 1);
+    set_object_blockpattern(figure, triangle, 1);
+    auto whole = [&](FigureObject *piece) {
+        EXPECT_EQ(1, has(piece, STATE_UNIFORM));
+        for (int i = 0; i < piece->parent_count; ++i) EXPECT_EQ(1, has(piece->parents[i], STATE_GHOST)) << i;
+    };
+    whole(triangle);
+    whole(tangram);
+    use(TOOL_TANGRAM_BLOCK);
+    // A Shift-click clears the tangram flag of a block-pattern piece, which has none.
+    click(11, 0.5, POINTER_MODIFIER_SHIFT);
+    EXPECT_EQ(1, has(triangle, STATE_BLOCK_PATTERN));
+    whole(triangle);
+    // A Ctrl-click on empty space clears every tangram flag.
+    click(-5, -5, POINTER_MODIFIER_CTRL);
+    EXPECT_EQ(0, has(tangram, STATE_TANGRAM));
+    EXPECT_EQ(0, has(tangram, STATE_UNIFORM));
+    for (int i = 0; i < tangram->parent_count; ++i) EXPECT_EQ(0, has(tangram->parents[i], STATE_GHOST)) << i;
+    EXPECT_EQ(1, has(triangle, STATE_BLOCK_PATTERN));
+    whole(triangle);
 }

@@ -110,6 +110,25 @@ TEST_F(PiecesTest, TemplateCopyOutOfMemoryLeavesNoHalfMadeCopy) {
     EXPECT_EQ(1, copied);
 }
 
+// A template of many vertices (a traced outline) gives its copy like any other.
+TEST_F(PiecesTest, TemplateOfManyVerticesIsCopied) {
+    std::vector<Point2D> outline;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) outline.push_back({3 * cos(2 * M_PI * i / n), 3 * sin(2 * M_PI * i / n)});
+    FigureObject *t = polygon(outline, STATE_TEMPLATE | STATE_TANGRAM);
+    ASSERT_NE(nullptr, t);
+    ASSERT_EQ(n, t->parent_count);
+    const int before = count();
+    drag({0, 1}, {{0.5, 1}, {10, 1}});
+    ASSERT_EQ(before + n + 1, count());
+    FigureObject *copy = list->last;
+    ASSERT_TRUE(is_polygon_object(copy));
+    ASSERT_EQ(n, copy->parent_count);
+    EXPECT_FALSE(copy->flags & STATE_TEMPLATE);
+    for (int i = 0; i < n; i += 37) EXPECT_LT(distance(vertex(copy, i), {outline[i].x + 10, outline[i].y}), 1e-9) << i;
+    EXPECT_EQ(0.0, distance(vertex(t, 0), outline[0])) << "the template stays";
+}
+
 TEST_F(PiecesTest, RegularTemplateKeepsItsCountAndStep) {
     FigureObject *c = point(0, 0), *p = point(1, 0);
     FigureObject *t = keep(create_regular_polygon(list, c, p, 5, 2));
