@@ -218,8 +218,11 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         if (document->isButtonTool()) {
             document->mouseRelease(modifiers, x, y);
             // A tool that asks for settings opens the new button's script.
+            // Placing a button ends the one-shot button tool; a click that
+            // pressed a button already there placed nothing, and that button
+            // is no new one whose script Cancel would take away with it.
             const int mode = document->buttonToolMode();
-            if (mode > 0) {
+            if (mode > 0 && !document->isButtonTool()) {
                 document->clearSelection();
                 if (document->listObjectsAt(x, y) > 0) {
                     const int type = document->listedObjectActionType(0);

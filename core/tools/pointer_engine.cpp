@@ -416,6 +416,13 @@ static int run_construction_tool(Figure *figure, const Point2D *position) {
     event.picks = picks;
     if (find_widget_under_pointer(figure, &event)) {
         release_block(picks);
+        // What the last run showed at the pointer's former place goes: it
+        // stayed on the page away from the pointer, and a click on a widget
+        // that does not take the press (a selected button) committed it there.
+        clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
+        set_tool_hovered(state, nullptr, 0);
+        clear_tool_hint(state);
+        state->step = TOOL_STEP_IN_PROGRESS;
         figure->pointer.cursor = CURSOR_FINGER;
         return 0;
     }

@@ -4,6 +4,8 @@
 #include "core/base/tool_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/builders.h"
+#include "core/model/object_state.h"
+#include "core/graph/evaluation.h"
 #include "core/base/object_kinds.h"
 #include "core/objects/activity_payloads.h"
 #include "core/tools/pointer_engine.h"
@@ -244,6 +246,34 @@ TEST_F(PointerEngineTest, EnterEscapeAndBackspaceOnAConstruction) {
             EXPECT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, list->last->kind);
             EXPECT_EQ(a, list->last->parents[0]);
         }
+    }
+}
+
+// A button that reacts under the tool takes the click; what the tool showed
+// where the pointer was before reaching it must not be made there at the
+// click (with the button selected the press grabs it instead of pressing it).
+TEST_F(PointerEngineTest, AClickOnAButtonMakesNothingWhereThePointerWasBefore) {
+    enum { POINT_TOOL = 34 };
+    FigureObject *button = keep(create_text_button(list));
+    Point2D at = {0, 0};
+    ASSERT_EQ(1, change_button_position(button, &at));
+    ASSERT_EQ(1, change_button_size(button, 3, 1));
+    evaluate_object(button);
+    for (int selected : {0, 1}) {
+        SCOPED_TRACE(selected ? "selected button" : "button");
+        use(POINT_TOOL);
+        ASSERT_EQ(1, set_object_selected(figure, button, selected));
+        const int before = count();
+        move(6, 4);
+        ASSERT_NE(nullptr, candidate(0)) << "a new point is shown at the pointer";
+        move(1, 0.5);
+        EXPECT_EQ(nullptr, candidate(0)) << "over the button the tool shows nothing";
+        EXPECT_EQ(nullptr, tool()->hovered);
+        ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(0.5), 1, 0));
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        use(TOOL_POINTER);
+        EXPECT_EQ(before, count()) << "no point was made away from the click";
+        EXPECT_EQ(KIND_BUTTON_TEXT, list->last->kind);
     }
 }
 

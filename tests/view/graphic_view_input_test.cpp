@@ -2,6 +2,7 @@
 // the press timers, the orbit, the camera animation, drops and leaving.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QMimeData>
 #include <QTimerEvent>
 
@@ -23,6 +24,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "tests/view/view_fixture.h"
+#include "ui_base/action_parameters.h"
 
 namespace {
 
@@ -400,4 +402,51 @@ TEST(GraphicViewInput, ARightPressInTheTurnedViewFindsThePointDrawnThere) {
         sendMouse(view, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
         sendMouse(view, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
     }
+}
+
+// In edit-buttons mode an action tool that asks for settings opens the
+// script of the button its click placed, and Cancel takes that button away
+// again. A click that lands on a button already on the page presses it and
+// places nothing: that button must not be taken for the new one, which
+// Cancel would then delete.
+TEST(GraphicViewInput, AnActionButtonToolClickOnAButtonOpensNoDialogForIt) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    Document &document = *f.document;
+    auto openDialogs = [] {
+        std::vector<QDialog *> dialogs;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("ActionDialog") && top->isVisible()) dialogs.push_back(static_cast<QDialog *>(top));
+        return dialogs;
+    };
+    document.setEditButtonsMode(true);
+    document.setTool(QStringLiteral("hideshow_action"), false);
+    ASSERT_GT(document.buttonToolMode(), 0);
+    const QPoint first(300, 300);
+    click(f.view.get(), first);
+    std::vector<QDialog *> dialogs = openDialogs();
+    ASSERT_EQ(1u, dialogs.size()) << "the new button's script is opened";
+    dialogs[0]->accept();
+    QApplication::processEvents();
+    std::vector<FigureObject *> buttons = objectsOfKind(document, KIND_BUTTON_ICON);
+    ASSERT_EQ(1u, buttons.size());
+    FigureObject *existing = buttons[0];
+    ASSERT_FALSE(document.isButtonTool());
+
+    document.setTool(QStringLiteral("hideshow_action"), false);
+    ASSERT_TRUE(document.isButtonTool());
+    QTest::mouseMove(f.view.get(), QPoint(600, 500));
+    click(f.view.get(), first);
+    dialogs = openDialogs();
+    for (QDialog *dialog : dialogs) {
+        SCOPED_TRACE("a dialog opened");
+        ActionSet unused;
+        EXPECT_NE(existing->id, document.actionDialogResult(dialog, &unused))
+            << "the button that was there is taken for a new one";
+        dialog->reject();
+    }
+    QApplication::processEvents();
+    buttons = objectsOfKind(document, KIND_BUTTON_ICON);
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(existing, buttons[0]) << "Cancel deleted the button that was there";
 }
