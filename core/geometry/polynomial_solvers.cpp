@@ -195,9 +195,12 @@ static int ferrari_quartic(double a, double b, double c, double d, double e, dou
 // Largest magnitude of the roots sought: a root farther out is "infinite".
 static const double ISOLATION_LIMIT = 1e75;
 // A local extremum whose value lies within this much of zero, relative to the
-// size of the polynomial's terms there (some fifty rounding errors), is a
-// double root: a tangency counts twice, as the closed forms report it.
-static const double DOUBLE_ROOT_VALUE = 1e-14;
+// size of the polynomial's terms there, is a double root: a tangency counts
+// twice, as the closed forms report it. The coefficients of the conic code
+// carry the rounding of the equations they come from (a few times 1e-14 of
+// their terms at a touching point), so fewer rounding errors than that lost
+// touching conics.
+static const double DOUBLE_ROOT_VALUE = 1e-12;
 // The rounding error of a value computed by Horner's rule, relative to the
 // size of its terms.
 static const double ROUNDING_NOISE = 4 * DBL_EPSILON;

@@ -436,6 +436,51 @@ TEST(ConicIntersections, ConicPairRefusalsAndTangency) {
     EXPECT_GT(fabs(params[2]), 1e6);
 }
 
+// A circle centred on an axis of an ellipse through one of its vertices
+// touches the ellipse there, inside or outside. The touch is a double root
+// whose value at the tangency is rounding of the conics' equations, a few
+// times 1e-14 of the polynomial's terms, and was lost (no point) for about
+// one such circle in thirty given as a conic.
+TEST(ConicIntersections, CircleTouchingAnEllipseAtAVertexMeetsIt) {
+    int circles = 0, circle_misses = 0, conic_misses = 0;
+    for (double a : {0.7, 1.3, 2.2, 3.5})
+        for (double b : {0.6, 1.1, 1.9, 2.8})
+            for (double r : {0.3, 0.8, 1.7, 3.1})
+                for (int side = 0; side < 4; ++side)
+                    for (int outside = 0; outside < 2; ++outside) {
+                        const double cx = 1.3, cy = -0.4;
+                        const double angles[5] = {0.3, 1.4, 2.6, 3.9, 5.1};
+                        Point2D ellipse_points[5], circle_points[5];
+                        for (int i = 0; i < 5; ++i)
+                            ellipse_points[i] = {cx + a * cos(angles[i]), cy + b * sin(angles[i])};
+                        ConicRecord ellipse = {}, circle = {};
+                        ASSERT_EQ(1, conic_from_five_points(ellipse_points, &ellipse));
+                        // The vertex and the direction from it towards the centre.
+                        const Point2D vertices[4] = {{cx + a, cy}, {cx - a, cy}, {cx, cy + b}, {cx, cy - b}};
+                        const Point2D inward[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                        Point2D vertex = vertices[side];
+                        double along = outside ? -r : r;
+                        Point2D centre = {vertex.x + along * inward[side].x, vertex.y + along * inward[side].y};
+                        for (int i = 0; i < 5; ++i)
+                            circle_points[i] = {centre.x + r * cos(0.5 + 1.2 * i), centre.y + r * sin(0.5 + 1.2 * i)};
+                        ASSERT_EQ(1, conic_from_five_points(circle_points, &circle));
+                        auto touches = [&](const Point2D *points, int count) {
+                            for (int i = 0; i < count; ++i)
+                                if (hypot(points[i].x - vertex.x, points[i].y - vertex.y) < 1e-5) return true;
+                            return false;
+                        };
+                        Point2D points[4];
+                        double params[4];
+                        ++circles;
+                        if (!touches(points, intersect_circle_conic(&centre, &ellipse, points, params, r)))
+                            ++circle_misses;
+                        if (!touches(points, intersect_conics(&circle, &ellipse, points, params))) ++conic_misses;
+                    }
+    EXPECT_EQ(512, circles);
+    EXPECT_EQ(0, circle_misses);
+    EXPECT_EQ(0, conic_misses);
+}
+
 // Of the parallel pair y = 0, y = 1 a conic through (2, 1) keeps the line y = 1
 // only: no crossing may lie on y = 0, whatever meets the pair.
 TEST(ConicIntersections, OneLineConicIsMetOnlyOnItsLine) {
