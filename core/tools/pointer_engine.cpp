@@ -7,6 +7,7 @@
 // clicked object's onClick last.
 #include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
+#include "core/model/pointer_state.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
@@ -535,6 +536,7 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
         }
     }
     if (is_calculator_tool(figure) && figure->calculator_object) outline_calculator_variables(figure);
+    show_pressed_widget(figure);
     p->in_press = 0;
     p->refresh = 0;
     return 1;
@@ -714,6 +716,7 @@ int pointer_engine_release(Figure *figure) {
     zero_block(sizeof figure->pointer, &figure->pointer);
     figure->pointer.cursor = CURSOR_DEFAULT;
     clear_drag_state(figure);
+    show_pressed_widget(figure);
 
     if (was_pressed && pointer_tool && !moved) {
         const int noted = note.picked && !changed && figure->current_tool == tool_before;
