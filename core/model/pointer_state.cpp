@@ -7,6 +7,7 @@
 #include "core/model/drag_sets.h"
 #include "core/model/hover_description.h"
 #include "core/model/object_state.h"
+#include "core/graph/object_queries.h"
 
 // Highlight defaults the view draws with.
 static const int HIGHLIGHT_POINT_SHAPE = 7;
@@ -61,6 +62,7 @@ int reset_pointer_state(Figure *figure, int keep) {
     figure->pointer.cursor = CURSOR_DEFAULT;
     figure->pointer.calculator_part = 0;
     show_pressed_widget(figure);
+    forget_hovered_widgets(figure);
     return 1;
 }
 
@@ -127,5 +129,29 @@ int show_pressed_widget(Figure *figure) {
     default:
         break;
     }
+    return 1;
+}
+
+int show_hovered_widget(Figure *figure, FigureObject *object, int part_type, int response) {
+    if (!figure) return 0;
+    PointerDisplay *d = &figure->display;
+    if (is_slider_object(object)) {
+        d->hovered_slider = object;
+        d->hovered_slider_part = part_type;
+    } else if (is_mcq_object(object)) {
+        d->hovered_mcq = object;
+        d->hovered_mcq_part = part_type;
+        d->hovered_mcq_response = response;
+    }
+    return 1;
+}
+
+int forget_hovered_widgets(Figure *figure) {
+    if (!figure) return 0;
+    PointerDisplay *d = &figure->display;
+    d->hovered_slider = nullptr;
+    d->hovered_slider_part = 0;
+    d->hovered_mcq = nullptr;
+    d->hovered_mcq_part = d->hovered_mcq_response = 0;
     return 1;
 }

@@ -325,6 +325,7 @@ static int find_widget_under_pointer(Figure *figure, const ToolEvent *event) {
         int answer_box = part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3);
         if (slider_thumb || answer_box) {
             set_object_flags(figure, object, 1, STATE_HOVERED);
+            show_hovered_widget(figure, object, slider_thumb ? 1 : part.index, slider_thumb ? 0 : part.extra);
             return 1;
         }
     }
@@ -504,6 +505,7 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
     clear_hovered_flags(figure);
     clear_hover_info(figure);
     reset_hover_description(figure);
+    forget_hovered_widgets(figure);
     p->has_position = 1;
     p->modifiers = modifiers;
     p->cursor = CURSOR_NONE;

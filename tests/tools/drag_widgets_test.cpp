@@ -625,6 +625,47 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
     }
 }
 
+// The part of a slider or question under the pointer is remembered for the
+// page, which lights the thumb and grows the answer's box; a move elsewhere
+// forgets it.
+TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
+    const PointerDisplay &shown = figure->display;
+    FigureObject *slider = keep(create_slider(list));
+    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
+    ASSERT_EQ(1, change_number_value(slider, 0));
+    Point2D slider_at = {0, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &slider_at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    const McqData *data = get_mcq_data(question);
+    const McqLayoutPart *box = nullptr;
+    for (int i = 0; i < data->part_count && !box; ++i)
+        if (data->parts[i].kind == 3 && data->parts[i].response == 1) box = &data->parts[i];
+    ASSERT_NE(nullptr, box);
+    const Point2D on_box = {(box->left + box->right) / 2, (box->bottom + box->top) / 2};
+    for (int tool : {(int)TOOL_POINTER, 42 /* segment: a construction tool */}) {
+        SCOPED_TRACE(tool);
+        use(tool);
+        move(2.5, 9.83);
+        EXPECT_EQ(slider, shown.hovered_slider);
+        EXPECT_EQ(1, shown.hovered_slider_part) << "the thumb";
+        EXPECT_EQ(nullptr, shown.hovered_mcq);
+        move(on_box.x, on_box.y);
+        EXPECT_EQ(nullptr, shown.hovered_slider);
+        EXPECT_EQ(question, shown.hovered_mcq);
+        EXPECT_EQ(3, shown.hovered_mcq_part) << "the check box";
+        EXPECT_EQ(1, shown.hovered_mcq_response);
+        move(30, -30);
+        EXPECT_EQ(nullptr, shown.hovered_slider);
+        EXPECT_EQ(nullptr, shown.hovered_mcq);
+    }
+}
+
 TEST_F(WidgetDragTest, AHeldCalculatorKeyIsShownPressedUntilTheRelease) {
     use(TOOL_VIRTUAL_CALCULATOR);
     click(0, 0);
