@@ -153,5 +153,6 @@ int forget_hovered_widgets(Figure *figure) {
     d->hovered_slider_part = 0;
     d->hovered_mcq = nullptr;
     d->hovered_mcq_part = d->hovered_mcq_response = 0;
+    d->hovered_calculator_part = 0;
     return 1;
 }

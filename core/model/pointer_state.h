@@ -28,6 +28,6 @@ int reset_hover_description(Figure *figure);
 int show_pressed_widget(Figure *figure);
 // Remembers a slider or question as the one under the pointer with the part
 // type and answer index the page draws hovered; forget_hovered_widgets clears
-// both. 0 without a figure.
+// them and the calculator key under the pointer. 0 without a figure.
 int show_hovered_widget(Figure *figure, FigureObject *object, int part_type, int response);
 int forget_hovered_widgets(Figure *figure);

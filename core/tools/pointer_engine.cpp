@@ -719,6 +719,7 @@ int pointer_engine_release(Figure *figure) {
     figure->pointer.cursor = CURSOR_DEFAULT;
     clear_drag_state(figure);
     show_pressed_widget(figure);
+    forget_hovered_widgets(figure);
 
     if (was_pressed && pointer_tool && !moved) {
         const int noted = note.picked && !changed && figure->current_tool == tool_before;

@@ -666,7 +666,7 @@ TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     }
 }
 
-TEST_F(WidgetDragTest, AHeldCalculatorKeyIsShownPressedUntilTheRelease) {
+TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOnIt) {
     use(TOOL_VIRTUAL_CALCULATOR);
     click(0, 0);
     FigureObject *calculator = figure->calculator_object;
@@ -680,6 +680,10 @@ TEST_F(WidgetDragTest, AHeldCalculatorKeyIsShownPressedUntilTheRelease) {
         if (keys[i].code == CALCULATOR_KEY_DIGIT_0 + 7) key = {(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
     ASSERT_FALSE(std::isnan(key.x));
     const PointerDisplay &shown = figure->display;
+    move(key.x, key.y);
+    EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.hovered_calculator_part);
+    move(30, -30);
+    EXPECT_EQ(0, shown.hovered_calculator_part) << "the pointer left the key";
     press(key);
     EXPECT_EQ(calculator, shown.pressed_calculator);
     EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.pressed_calculator_part);
