@@ -7,6 +7,7 @@
 #include "core/model/drag_sets.h"
 #include "core/model/hover_description.h"
 #include "core/model/object_state.h"
+#include "core/graph/object_queries.h"
 
 // Highlight defaults the view draws with.
 static const int HIGHLIGHT_POINT_SHAPE = 7;
@@ -60,6 +61,8 @@ int reset_pointer_state(Figure *figure, int keep) {
     }
     figure->pointer.cursor = CURSOR_DEFAULT;
     figure->pointer.calculator_part = 0;
+    show_pressed_widget(figure);
+    forget_hovered_widgets(figure);
     return 1;
 }
 
@@ -86,5 +89,70 @@ int reset_hover_description(Figure *figure) {
         d->style.pen_color[i] = HIGHLIGHT_PEN[i];
         d->style.fill_color[i] = HIGHLIGHT_FILL[i];
     }
+    return 1;
+}
+
+int show_pressed_widget(Figure *figure) {
+    if (!figure) return 0;
+    PointerDisplay *d = &figure->display;
+    d->pressed_button = nullptr;
+    d->pressed_calculator = nullptr;
+    d->pressed_calculator_part = d->pressed_calculator_state = 0;
+    d->pressed_slider = nullptr;
+    d->pressed_slider_part = d->pressed_slider_state = 0;
+    d->pressed_mcq = nullptr;
+    d->pressed_mcq_part = d->pressed_mcq_response = d->pressed_mcq_state = 0;
+    const DragState &drag = figure->drag;
+    if (!figure->pointer.pressed || !drag.widget_object) return 1;
+    const int on_part = drag.widget_on_part ? 1 : 0;
+    switch (drag.widget_part) {
+    case WIDGET_BUTTON:
+        if (on_part) d->pressed_button = drag.widget_object;
+        break;
+    case WIDGET_CALCULATOR_KEY:
+        d->pressed_calculator = drag.widget_object;
+        d->pressed_calculator_part = drag.widget_index;
+        d->pressed_calculator_state = on_part;
+        break;
+    case WIDGET_SLIDER_THUMB:
+        d->pressed_slider = drag.widget_object;
+        d->pressed_slider_part = 1;  // the thumb
+        d->pressed_slider_state = on_part;
+        break;
+    case WIDGET_MCQ_ANSWER:
+        // The answer's text area: its check box takes the same look.
+        d->pressed_mcq = drag.widget_object;
+        d->pressed_mcq_part = 2;
+        d->pressed_mcq_response = drag.widget_index;
+        d->pressed_mcq_state = on_part;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int show_hovered_widget(Figure *figure, FigureObject *object, int part_type, int response) {
+    if (!figure) return 0;
+    PointerDisplay *d = &figure->display;
+    if (is_slider_object(object)) {
+        d->hovered_slider = object;
+        d->hovered_slider_part = part_type;
+    } else if (is_mcq_object(object)) {
+        d->hovered_mcq = object;
+        d->hovered_mcq_part = part_type;
+        d->hovered_mcq_response = response;
+    }
+    return 1;
+}
+
+int forget_hovered_widgets(Figure *figure) {
+    if (!figure) return 0;
+    PointerDisplay *d = &figure->display;
+    d->hovered_slider = nullptr;
+    d->hovered_slider_part = 0;
+    d->hovered_mcq = nullptr;
+    d->hovered_mcq_part = d->hovered_mcq_response = 0;
+    d->hovered_calculator_part = 0;
     return 1;
 }

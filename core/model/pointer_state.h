@@ -21,3 +21,13 @@ int clear_drag_state(Figure *figure);
 // and restores its default style; the widget parts of the display stay. 0
 // without a figure.
 int reset_hover_description(Figure *figure);
+// Copies the widget part the current press holds into the display, for the
+// renderer: the button while the pointer stays on it, the calculator key,
+// the slider thumb or the question's answer with their still-on flag.
+// Without a press the pressed widgets are cleared. 0 without a figure.
+int show_pressed_widget(Figure *figure);
+// Remembers a slider or question as the one under the pointer with the part
+// type and answer index the page draws hovered; forget_hovered_widgets clears
+// them and the calculator key under the pointer. 0 without a figure.
+int show_hovered_widget(Figure *figure, FigureObject *object, int part_type, int response);
+int forget_hovered_widgets(Figure *figure);

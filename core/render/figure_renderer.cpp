@@ -254,15 +254,16 @@ static int links_to_tool_object(Figure *figure, const FigureObject *object) {
     return 0;
 }
 
-// The display flags that spread from linked objects to texts.
+// The display flags that spread from linked objects to texts. A slider is
+// no text, but one bound to the calculator tool's calculator shows so too.
 static void spread_to_texts(Figure *figure, FigureObject *object, StyleAttributes *style) {
-    if (!is_text_object(object)) return;
     const int calculator_tool = figure->current_tool == TOOL_VIRTUAL_CALCULATOR;
+    if (calculator_tool && is_slider_or_zone(object) && is_bound_to_calculator(figure, object))
+        style->display_flags |= DISPLAY_TOOL_RELATED;
+    if (!is_text_object(object)) return;
     if (is_tool_in_progress(figure) && links_to_tool_object(figure, object))
         style->display_flags |= DISPLAY_TOOL_RELATED;
-    if (calculator_tool && (links_to_calculator(figure, object) ||
-                            (is_slider_or_zone(object) && is_bound_to_calculator(figure, object))))
-        style->display_flags |= DISPLAY_TOOL_RELATED;
+    if (calculator_tool && links_to_calculator(figure, object)) style->display_flags |= DISPLAY_TOOL_RELATED;
     if (links_to_state(object, STATE_HOVERED, calculator_tool)) style->display_flags |= DISPLAY_HOVERED;
     if (is_choose_tool(figure) && links_to_state(object, STATE_CHOSEN, 0)) style->display_flags |= DISPLAY_CHOSEN;
     if (figure->current_tool == TOOL_SELECT_SCORE && links_to_state(object, STATE_SCORE, 0))

@@ -4,6 +4,7 @@
 // the text a click would edit or the object a new label would go on. The
 // handle parts are one table of rows.
 #include "core/tools/hover_hints.h"
+#include "core/model/pointer_state.h"
 
 #include "core/geometry/facets.h"
 #include "core/geometry/nets.h"
@@ -235,8 +236,10 @@ static int is_pressable_widget(Figure *figure, FigureObject *object, const Box2D
     if (!is_slider_object(object) && !is_mcq_object(object)) return 0;
     PickPart part;
     if (!pick_object_part(box, &part, object)) return 0;
-    return (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) ||
-           (part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3));
+    if (part.code == PART_SLIDER_DRAWN_PART && part.index == 1) return show_hovered_widget(figure, object, 1, 0);
+    if (part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3))
+        return show_hovered_widget(figure, object, part.index, part.extra);
+    return 0;
 }
 
 static int find_pressable_widget(Figure *figure, HoverPick *pick) {

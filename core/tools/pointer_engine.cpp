@@ -7,6 +7,7 @@
 // clicked object's onClick last.
 #include "core/objects/containers.h"
 #include "core/tools/pointer_engine.h"
+#include "core/model/pointer_state.h"
 
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
@@ -324,6 +325,7 @@ static int find_widget_under_pointer(Figure *figure, const ToolEvent *event) {
         int answer_box = part.code == PART_MCQ_RESPONSE_PART && (part.index == 2 || part.index == 3);
         if (slider_thumb || answer_box) {
             set_object_flags(figure, object, 1, STATE_HOVERED);
+            show_hovered_widget(figure, object, slider_thumb ? 1 : part.index, slider_thumb ? 0 : part.extra);
             return 1;
         }
     }
@@ -510,6 +512,7 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
     clear_hovered_flags(figure);
     clear_hover_info(figure);
     reset_hover_description(figure);
+    forget_hovered_widgets(figure);
     p->has_position = 1;
     p->modifiers = modifiers;
     p->cursor = CURSOR_NONE;
@@ -542,6 +545,7 @@ static int move_pointer(Figure *figure, int modifiers, int x, int y, PressPicks 
         }
     }
     if (is_calculator_tool(figure) && figure->calculator_object) outline_calculator_variables(figure);
+    show_pressed_widget(figure);
     p->in_press = 0;
     p->refresh = 0;
     return 1;
@@ -721,6 +725,8 @@ int pointer_engine_release(Figure *figure) {
     zero_block(sizeof figure->pointer, &figure->pointer);
     figure->pointer.cursor = CURSOR_DEFAULT;
     clear_drag_state(figure);
+    show_pressed_widget(figure);
+    forget_hovered_widgets(figure);
 
     if (was_pressed && pointer_tool && !moved) {
         const int noted = note.picked && !changed && figure->current_tool == tool_before;

@@ -359,6 +359,44 @@ TEST_F(RendererTest, StylesSpreadToLinkedTextsAndFollowThePointer) {
     figure()->display.pressed_button = nullptr;
 }
 
+// Under the calculator tool the calculator's own variables show as taken by
+// the tool: a bound slider or text zone itself, and a text that links to one.
+TEST_F(RendererTest, ObjectsBoundToTheToolsCalculatorShowAsToolRelated) {
+    FigureObject *calculator = bare(KIND_CALCULATOR);
+    FigureObject *slider = bare(KIND_SLIDER);
+    FigureObject *zone = bare(KIND_TEXT_FREE_TEXT_ZONE);
+    FigureObject *free_slider = bare(KIND_SLIDER);
+    FigureObject *text = bare(KIND_TEXT_FREE);
+    ASSERT_EQ(LINK_ADDED, add_object_link(text, slider, nullptr));
+    slider->calculator = calculator;
+    zone->calculator = calculator;
+    figure()->calculator_object = calculator;
+    DrawContext context = {};
+    context.figure = figure();
+    struct Case {
+        const char *name;
+        FigureObject *object;
+        int tool;
+        int related;
+    } cases[] = {
+        {"a bound slider", slider, TOOL_VIRTUAL_CALCULATOR, 1},
+        {"a bound text zone", zone, TOOL_VIRTUAL_CALCULATOR, 1},
+        {"a text linking to a bound slider", text, TOOL_VIRTUAL_CALCULATOR, 1},
+        {"a slider not bound", free_slider, TOOL_VIRTUAL_CALCULATOR, 0},
+        {"a bound slider under the pointer tool", slider, TOOL_POINTER, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure()->current_tool = c.tool;
+        StyleAttributes style;
+        ASSERT_EQ(1, get_drawing_style(c.object, &context, &style));
+        EXPECT_EQ(c.related ? DISPLAY_TOOL_RELATED : 0, style.display_flags & DISPLAY_TOOL_RELATED);
+    }
+    figure()->calculator_object = nullptr;
+    slider->calculator = zone->calculator = nullptr;
+    figure()->current_tool = TOOL_POINTER;
+}
+
 // Solids in the 3D view step their depth offset and start again after twenty.
 TEST_F(RendererTest, TheTwentyFirstSolidOfAPassHasDepthOffsetZeroAgain) {
     std::vector<FigureObject *> spheres;

@@ -29,6 +29,7 @@
 #include "support/fake_text_metrics.h"
 #include "support/tool_fixtures.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -549,6 +550,147 @@ TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
     ASSERT_EQ(1, query_text_content(label, 0, &markup));
     EXPECT_NE(nullptr, markup && strstr(markup, "<REF") ? markup : nullptr) << (markup ? markup : "(none)");
     release_block(markup);
+}
+
+// What a press holds is shown while it is held: the page draws a pressed
+// button pushed the other way, a pressed key or answer pressed, and only
+// while the pointer stays on it.
+TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
+    const PointerDisplay &shown = figure->display;
+    FigureObject *button = keep(create_text_button(list));
+    Point2D at = {0, 0};
+    ASSERT_EQ(1, change_button_position(button, &at));
+    ASSERT_EQ(1, change_button_size(button, 3, 1));
+    evaluate_object(button);
+    {
+        SCOPED_TRACE("a button");
+        press({1, 0.5});
+        EXPECT_EQ(button, shown.pressed_button);
+        move(8, 8);
+        EXPECT_EQ(nullptr, shown.pressed_button) << "the pointer left it";
+        move(1.2, 0.6);
+        EXPECT_EQ(button, shown.pressed_button);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(nullptr, shown.pressed_button);
+    }
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    const McqData *data = get_mcq_data(question);
+    const McqLayoutPart *answer = nullptr;
+    for (int i = 0; i < data->part_count && !answer; ++i)
+        if (data->parts[i].kind == 3 && data->parts[i].response == 1) answer = &data->parts[i];
+    ASSERT_NE(nullptr, answer);
+    Point2D on_answer = {(answer->left + answer->right) / 2, (answer->bottom + answer->top) / 2};
+    {
+        SCOPED_TRACE("an answer");
+        press(on_answer);
+        EXPECT_EQ(question, shown.pressed_mcq);
+        EXPECT_EQ(1, shown.pressed_mcq_response);
+        EXPECT_EQ(1, shown.pressed_mcq_state);
+        move(on_answer.x + 30, on_answer.y);
+        EXPECT_EQ(question, shown.pressed_mcq);
+        EXPECT_EQ(0, shown.pressed_mcq_state);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(nullptr, shown.pressed_mcq);
+        EXPECT_EQ(0, shown.pressed_mcq_state);
+    }
+    FigureObject *slider = keep(create_slider(list));
+    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
+    ASSERT_EQ(1, change_slider_constraint(slider, 0));
+    ASSERT_EQ(1, change_number_value(slider, 0));
+    Point2D slider_at = {0, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &slider_at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    {
+        SCOPED_TRACE("a slider thumb");
+        press({2.5, 9.83});
+        EXPECT_EQ(slider, shown.pressed_slider);
+        EXPECT_EQ(1, shown.pressed_slider_part) << "the thumb";
+        EXPECT_EQ(1, shown.pressed_slider_state);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        EXPECT_EQ(nullptr, shown.pressed_slider);
+    }
+    {
+        SCOPED_TRACE("a press on nothing shows nothing pressed");
+        press({30, -30});
+        EXPECT_EQ(nullptr, shown.pressed_button);
+        EXPECT_EQ(nullptr, shown.pressed_mcq);
+        EXPECT_EQ(nullptr, shown.pressed_slider);
+        EXPECT_EQ(nullptr, shown.pressed_calculator);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+    }
+}
+
+// The part of a slider or question under the pointer is remembered for the
+// page, which lights the thumb and grows the answer's box; a move elsewhere
+// forgets it.
+TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
+    const PointerDisplay &shown = figure->display;
+    FigureObject *slider = keep(create_slider(list));
+    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
+    ASSERT_EQ(1, change_number_value(slider, 0));
+    Point2D slider_at = {0, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &slider_at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    const McqData *data = get_mcq_data(question);
+    const McqLayoutPart *box = nullptr;
+    for (int i = 0; i < data->part_count && !box; ++i)
+        if (data->parts[i].kind == 3 && data->parts[i].response == 1) box = &data->parts[i];
+    ASSERT_NE(nullptr, box);
+    const Point2D on_box = {(box->left + box->right) / 2, (box->bottom + box->top) / 2};
+    for (int tool : {(int)TOOL_POINTER, 42 /* segment: a construction tool */}) {
+        SCOPED_TRACE(tool);
+        use(tool);
+        move(2.5, 9.83);
+        EXPECT_EQ(slider, shown.hovered_slider);
+        EXPECT_EQ(1, shown.hovered_slider_part) << "the thumb";
+        EXPECT_EQ(nullptr, shown.hovered_mcq);
+        move(on_box.x, on_box.y);
+        EXPECT_EQ(nullptr, shown.hovered_slider);
+        EXPECT_EQ(question, shown.hovered_mcq);
+        EXPECT_EQ(3, shown.hovered_mcq_part) << "the check box";
+        EXPECT_EQ(1, shown.hovered_mcq_response);
+        move(30, -30);
+        EXPECT_EQ(nullptr, shown.hovered_slider);
+        EXPECT_EQ(nullptr, shown.hovered_mcq);
+    }
+}
+
+TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOnIt) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    evaluate_object(calculator);
+    const CalculatorKey *keys = nullptr;
+    int count = 0;
+    ASSERT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+    Point2D key = {NAN, NAN};
+    for (int i = 0; i < count; ++i)
+        if (keys[i].code == CALCULATOR_KEY_DIGIT_0 + 7) key = {(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+    ASSERT_FALSE(std::isnan(key.x));
+    const PointerDisplay &shown = figure->display;
+    move(key.x, key.y);
+    EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.hovered_calculator_part);
+    move(30, -30);
+    EXPECT_EQ(0, shown.hovered_calculator_part) << "the pointer left the key";
+    press(key);
+    EXPECT_EQ(calculator, shown.pressed_calculator);
+    EXPECT_EQ(CALCULATOR_KEY_DIGIT_0 + 7, shown.pressed_calculator_part);
+    EXPECT_EQ(1, shown.pressed_calculator_state);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(nullptr, shown.pressed_calculator);
+    EXPECT_EQ(0, shown.pressed_calculator_state);
 }
 
 // Images are left out of the press's pick: they move with a selection.
