@@ -14,6 +14,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "bench/fan_figure.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -30,19 +31,7 @@ void free_points(ObjectList *list, int n) {
     for (int i = 0; i < n; ++i) create_free_point(list, (i % 300) * 0.1, (i / 300) * 0.1);
 }
 
-void fan(ObjectList *list, int n) {
-    FigureObject *a = create_free_point(list, 0, 0);
-    for (int i = 0; list->count + 7 <= n; ++i) {
-        double angle = i * 0.001;
-        FigureObject *p = create_free_point(list, 5 * __builtin_cos(angle), 5 * __builtin_sin(angle));
-        FigureObject *middle = create_midpoint(list, a, p);
-        create_circle_by_center_and_point(list, a, p);
-        FigureObject *line = create_line_by_two_points(list, a, p);
-        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
-        create_point_on_object(list, perpendicular);
-        create_segment(list, a, p);
-    }
-}
+void fan(ObjectList *list, int n) { build_fan(list, n); }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,6 +3,7 @@
 // selected (0), or all of it after the attributes panel has read the
 // selection into the selection set (1). One iteration times 10,000 and
 // 100,000 objects and prints the ratio (10 when the cost is linear).
+#include "bench/fan_figure.h"
 #include "core/geometry/groups.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -48,14 +49,7 @@ double time_deletion(int n, bool segments, bool second_half) {
 
 void Deletion(benchmark::State &state, bool segments) {
     const bool second_half = state.range(0) == 0;
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += time_deletion(10000, segments, second_half);
-        large_s += time_deletion(100000, segments, second_half);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, [&](int n) { return time_deletion(n, segments, second_half); });
 }
 void BM_DeleteSelectedPoints(benchmark::State &state) { Deletion(state, false); }
 void BM_DeleteSelectedSegments(benchmark::State &state) { Deletion(state, true); }
@@ -67,17 +61,7 @@ BENCHMARK(BM_DeleteSelectedSegments)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 Figure *make_fan(int n) {
     Figure *figure = create_figure();
     ObjectList *list = figure->objects;
-    FigureObject *a = create_free_point(list, 0, 0);
-    for (int i = 0; list->count + 7 <= n; ++i) {
-        const double angle = i * 0.001;
-        FigureObject *p = create_free_point(list, 5 * __builtin_cos(angle), 5 * __builtin_sin(angle));
-        FigureObject *middle = create_midpoint(list, a, p);
-        create_circle_by_center_and_point(list, a, p);
-        FigureObject *line = create_line_by_two_points(list, a, p);
-        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
-        create_point_on_object(list, perpendicular);
-        create_segment(list, a, p);
-    }
+    build_fan(list, n);
     int rank = 0;
     for (FigureObject *object = list->first; object; object = object->next, ++rank) {
         init_object_runtime(object, figure);
@@ -97,14 +81,7 @@ double time_fan_deletion(int n) {
 }
 
 void BM_DeleteEveryOtherOfFan(benchmark::State &state) {
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += time_fan_deletion(10000);
-        large_s += time_fan_deletion(100000);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, time_fan_deletion);
 }
 BENCHMARK(BM_DeleteEveryOtherOfFan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -129,14 +106,7 @@ double time_group_deletion(int n) {
 }
 
 void BM_DeleteSelectedGroup(benchmark::State &state) {
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += time_group_deletion(10000);
-        large_s += time_group_deletion(100000);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, time_group_deletion);
 }
 BENCHMARK(BM_DeleteSelectedGroup)->Unit(benchmark::kMillisecond)->Iterations(1);
 

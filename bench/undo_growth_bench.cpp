@@ -2,6 +2,7 @@
 // point first parent of most objects, as in the figure growth benchmark)
 // deleted with the Delete command, then undone and redone. One iteration
 // times 10,000 and 100,000 objects and prints the ratio (10 when linear).
+#include "bench/fan_figure.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
@@ -21,17 +22,7 @@ void fill_fan(Figure *figure, int n) {
     int layer = 0;
     get_active_layer(figure, &layer);
     ObjectList *list = figure->objects;
-    FigureObject *a = create_free_point(list, 0, 0);
-    for (int i = 0; list->count + 7 <= n; ++i) {
-        const double angle = i * 0.001;
-        FigureObject *p = create_free_point(list, 5 * __builtin_cos(angle), 5 * __builtin_sin(angle));
-        FigureObject *middle = create_midpoint(list, a, p);
-        create_circle_by_center_and_point(list, a, p);
-        FigureObject *line = create_line_by_two_points(list, a, p);
-        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
-        create_point_on_object(list, perpendicular);
-        create_segment(list, a, p);
-    }
+    build_fan(list, n);
     int rank = 0;
     for (FigureObject *object = list->first; object; object = object->next, ++rank) {
         init_object_runtime(object, figure);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/document.h"
+#include "bench/fan_figure.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/pages.h"
@@ -31,17 +32,7 @@ void fillFan(Figure *figure, int n) {
     int layer = 0;
     get_active_layer(figure, &layer);
     ObjectList *list = figure->objects;
-    FigureObject *a = create_free_point(list, 0, 0);
-    for (int i = 0; list->count + 7 <= n; ++i) {
-        const double angle = i * 0.001;
-        FigureObject *p = create_free_point(list, 5 * std::cos(angle), 5 * std::sin(angle));
-        FigureObject *middle = create_midpoint(list, a, p);
-        create_circle_by_center_and_point(list, a, p);
-        FigureObject *line = create_line_by_two_points(list, a, p);
-        FigureObject *perpendicular = create_perpendicular_line(list, line, middle);
-        create_point_on_object(list, perpendicular);
-        create_segment(list, a, p);
-    }
+    build_fan(list, n);
     for (FigureObject *object = list->first; object; object = object->next) {
         init_object_runtime(object, figure);
         add_object_layer(object, layer);
