@@ -9,6 +9,8 @@
 #include "core/model/object_state.h"
 #include "core/objects/containers.h"
 
+#include "bench/growth.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,14 +41,7 @@ double time_token_move(int n) {
 }
 
 void BM_ContainerTokensToLayer(benchmark::State &state) {
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += time_token_move(10000);
-        large_s += time_token_move(100000);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, time_token_move);
 }
 BENCHMARK(BM_ContainerTokensToLayer)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -11,6 +11,8 @@
 #include "core/model/text_editing.h"
 #include "tests/support/fake_text_metrics.h"
 
+#include "bench/growth.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,14 +54,7 @@ double time_deletion(int n) {
 }
 
 void BM_DeleteSelectionEmptyingTexts(benchmark::State &state) {
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += time_deletion(10000);
-        large_s += time_deletion(100000);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, time_deletion);
 }
 BENCHMARK(BM_DeleteSelectionEmptyingTexts)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -14,7 +14,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
-#include "bench/fan_figure.h"
+#include "bench/growth.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

@@ -8,6 +8,8 @@
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 
+#include "bench/growth.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -46,9 +48,7 @@ void BM_SelectEveryObjectById(benchmark::State &state) {
         small_s += time_lookup(small);
         large_s += time_lookup(large);
     }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    report_growth(state, small_s, large_s);
 }
 BENCHMARK(BM_SelectEveryObjectById)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -10,6 +10,8 @@
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
 
+#include "bench/growth.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,9 +54,7 @@ void BM_ArrangementStates(benchmark::State &state) {
         small_s += time_states(small.document);
         large_s += time_states(large.document);
     }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    report_growth(state, small_s, large_s);
 }
 BENCHMARK(BM_ArrangementStates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

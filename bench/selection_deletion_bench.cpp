@@ -3,7 +3,7 @@
 // selected (0), or all of it after the attributes panel has read the
 // selection into the selection set (1). One iteration times 10,000 and
 // 100,000 objects and prints the ratio (10 when the cost is linear).
-#include "bench/fan_figure.h"
+#include "bench/growth.h"
 #include "core/geometry/groups.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"

@@ -2,7 +2,7 @@
 // point first parent of most objects, as in the figure growth benchmark)
 // deleted with the Delete command, then undone and redone. One iteration
 // times 10,000 and 100,000 objects and prints the ratio (10 when linear).
-#include "bench/fan_figure.h"
+#include "bench/growth.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/document.h"
-#include "bench/fan_figure.h"
+#include "bench/growth.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/pages.h"
@@ -71,14 +71,7 @@ double timeSelectAll(int n, bool menus) {
 }
 
 void BM_SelectAllInAFan(benchmark::State &state) {
-    double small_s = 0, large_s = 0;
-    for (auto _ : state) {
-        small_s += timeSelectAll(10000, state.range(0) == 1);
-        large_s += timeSelectAll(100000, state.range(0) == 1);
-    }
-    state.counters["ms_10k"] = benchmark::Counter(small_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ms_100k"] = benchmark::Counter(large_s * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_100k_to_10k"] = large_s / small_s;
+    run_growth(state, [&](int n) { return timeSelectAll(n, state.range(0) == 1); });
 }
 BENCHMARK(BM_SelectAllInAFan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -1,8 +1,6 @@
-// The fan of the growth benchmarks: one free point A is the first parent of
-// most objects. Per seven objects: a free point P on the circle of radius 5
-// about the origin, the midpoint of A and P, the circle about A through P,
-// the line AP, its perpendicular through the midpoint, a point on that
-// perpendicular and the segment AP.
+// What the benchmarks of work that grows with the figure share: their fan,
+// and the timing of 10,000 and 100,000 objects in one iteration with the
+// ratio between them.
 #pragma once
 
 #include "core/base/object_record.h"
@@ -12,7 +10,11 @@
 
 #include <cmath>
 
-// Adds fans until the list holds n objects (or fewer than seven more fit).
+// The fan: one free point A is the first parent of most objects. Per seven
+// objects: a free point P on the circle of radius 5 about the origin, the
+// midpoint of A and P, the circle about A through P, the line AP, its
+// perpendicular through the midpoint, a point on that perpendicular and the
+// segment AP, until the list holds n objects (or fewer than seven more fit).
 inline void build_fan(ObjectList *list, int n) {
     FigureObject *a = create_free_point(list, 0, 0);
     for (int i = 0; list->count + 7 <= n; ++i) {
