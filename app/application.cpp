@@ -404,17 +404,19 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     auto *document = target->document();
     if (!document)
         return false;
+    // A file that did not load has said why; the caller learns it too (a
+    // document going back to its parent keeps its way back).
     if (reuse) {
         if (!document->confirmClose())
             return false;
-        document->loadFile(fileName, options);
+        const bool loaded = document->loadFile(fileName, options);
         target->raise();
-        return true;
+        return loaded;
     }
     if (isUntouched(document)) {
-        document->loadFile(fileName, options);
+        const bool loaded = document->loadFile(fileName, options);
         target->raise();
-        return true;
+        return loaded;
     }
     return createMainWindow(edition, fileName);
 }

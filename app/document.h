@@ -253,6 +253,8 @@ public Q_SLOTS:
     bool publishFile(QString targetProductID);
     bool revertFile(int openOptions);
     bool revertFile();
+    // Back to the document this one was opened from (false when it did not
+    // open, the way back then stays), or the window closes.
     bool close();
     void insertPage();
     void duplicatePage();

@@ -383,8 +383,13 @@ bool Document::close() {
         return true;
     }
     const ParentDocument entry = parentDocuments.takeLast();
-    if (application_services::openFile(entry.fileName, 0x01, this) && get_current_page_number(core) != entry.page)
-        gotoPage(entry.page);
+    if (!application_services::openFile(entry.fileName, 0x01, this)) {
+        // A parent that did not open (or a close the user cancelled) leaves
+        // the document, its page and its way back as they were.
+        parentDocuments.append(entry);
+        return false;
+    }
+    if (get_current_page_number(core) != entry.page) gotoPage(entry.page);
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <QPrinterInfo>
 #include <QSignalSpy>
 
+#include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "app/main_window.h"
 #include "app/application_services.h"
 #include "app/document.h"
 #include "core/document/document_scripts.h"
@@ -154,6 +156,56 @@ TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
         EXPECT_EQ(0, requests.count());
         EXPECT_EQ(warnings, QStringList{QStringLiteral("invalid_default_printer_error")});
     }
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+}
+
+// Going back to the document this one was opened from, when that file can no
+// longer be opened, keeps the document where it was (page included) and keeps
+// the way back, so that a later try still returns there instead of closing
+// the window.
+TEST(DocumentHostActions, GoingBackToAParentThatCannotOpenKeepsTheWayBack) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    {
+        Document author(0, nullptr);
+        while (get_page_count(author.coreDocument()) < 3) ASSERT_EQ(1, insert_page(author.coreDocument()));
+        ASSERT_TRUE(author.writeFile(&b, nullptr));
+    }
+    QStringList warnings;
+    DocumentPrompts::ask = [&warnings](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+        warnings << key;
+        return QMessageBox::Ok;
+    };
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(CREATOR_EDITION, a));
+    MainWindow *window = application->windows().last();
+    Document *document = window->document();
+    ASSERT_EQ(1, set_current_page(document->coreDocument(), 2, 0));
+    ASSERT_TRUE(document->loadFile(b, 0x01 | OPEN_PUSH_PARENT));
+    ASSERT_EQ(document->parentDocumentList().size(), 1);
+    ASSERT_EQ(1, get_current_page_number(document->coreDocument()));
+
+    const QString aside = a + QLatin1String(".aside");
+    ASSERT_TRUE(QFile::rename(a, aside));
+    run(*document, "onClick(close_document())");
+    EXPECT_EQ(warnings.size(), 1) << "the user is told the file did not open";
+    EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+    EXPECT_EQ(1, get_current_page_number(document->coreDocument())) << "the page of the parent is not turned here";
+    EXPECT_EQ(document->parentDocumentList().size(), 1) << "the way back is kept";
+
+    ASSERT_TRUE(QFile::rename(aside, a));
+    run(*document, "onClick(close_document())");
+    EXPECT_TRUE(application->windows().contains(window));
+    EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("a.rida"));
+    EXPECT_EQ(2, get_current_page_number(document->coreDocument()));
+    EXPECT_TRUE(document->parentDocumentList().isEmpty());
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
 }
