@@ -210,4 +210,31 @@ TEST(DocumentHostActions, GoingBackToAParentThatCannotOpenKeepsTheWayBack) {
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
 }
 
+// reset_document on a pupil's copy that differs from the author's original
+// puts the original back in the window and keeps the stored copy, so that the
+// reset can be done again after a save; the file keeps its name.
+TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/exercise.vuv");
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    Document pupil(WINDOW_PLAYER, nullptr);
+    ASSERT_TRUE(pupil.loadFile(path, 0));
+    const int pages = get_page_count(pupil.coreDocument());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        pupil.processChanges();
+        ASSERT_EQ(pages + 1, get_page_count(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "reset_document", ""));
+        pupil.processChanges();
+        EXPECT_EQ(pages, get_page_count(pupil.coreDocument()));
+        EXPECT_EQ(QFileInfo(pupil.fileName()).fileName(), QStringLiteral("exercise.vuv"));
+        EXPECT_FALSE(pupil.originalCopy().isEmpty()) << "the original is kept for another reset";
+    }
+}
+
 #include "document_host_actions_test.moc"
