@@ -404,19 +404,17 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     auto *document = target->document();
     if (!document)
         return false;
-    // A file that did not load has said why; the caller learns it too (a
-    // document going back to its parent keeps its way back).
     if (reuse) {
         if (!document->confirmClose())
             return false;
-        const bool loaded = document->loadFile(fileName, options);
+        document->loadFile(fileName, options);
         target->raise();
-        return loaded;
+        return true;
     }
     if (isUntouched(document)) {
-        const bool loaded = document->loadFile(fileName, options);
+        document->loadFile(fileName, options);
         target->raise();
-        return loaded;
+        return true;
     }
     return createMainWindow(edition, fileName);
 }

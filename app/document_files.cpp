@@ -383,9 +383,13 @@ bool Document::close() {
         return true;
     }
     const ParentDocument entry = parentDocuments.takeLast();
-    if (!application_services::openFile(entry.fileName, 0x01, this)) {
-        // A parent that did not open (or a close the user cancelled) leaves
-        // the document, its page and its way back as they were.
+    // The application answers true once it tried, loaded or not; only a new
+    // core tells that the parent is back. One that did not open (or a close
+    // the user cancelled) leaves the document, its page and its way back as
+    // they were.
+    const CoreDocument *shown = core;
+    application_services::openFile(entry.fileName, 0x01, this);
+    if (core == shown) {
         parentDocuments.append(entry);
         return false;
     }
