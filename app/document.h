@@ -54,6 +54,8 @@ public:
     };
 
     Document(int flags, QWidget *parentWindow);
+    // The window this document is shown in (its boxes' parent), or none.
+    QWidget *ownerWindow() const { return parentWindow; }
     ~Document() override;
 
     CoreDocument *coreDocument() const override { return core; }

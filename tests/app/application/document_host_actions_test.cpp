@@ -9,6 +9,8 @@
 #include "app/application.h"
 #include "app/application/application_fixture.h"
 #include "app/main_window.h"
+#include "app/menu_handler.h"
+#include <QAction>
 #include "app/application_services.h"
 #include "app/document.h"
 #include "core/document/document_scripts.h"
@@ -235,6 +237,36 @@ TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
         EXPECT_EQ(QFileInfo(pupil.fileName()).fileName(), QStringLiteral("exercise.vuv"));
         EXPECT_FALSE(pupil.originalCopy().isEmpty()) << "the original is kept for another reset";
     }
+}
+
+// A document tried out in the player window of the creator opens the
+// documents its scripts name in that window, and goes back there: the
+// author's own window keeps the document being written.
+TEST(DocumentHostActions, ScriptsOfTheViewInPlayerWindowOpenDocumentsThere) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    ASSERT_TRUE(writeDocumentFile(b));
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(CREATOR_EDITION, a));
+    MainWindow *creator = application->windows().last();
+    creator->menuHandler()->action(QStringLiteral("tools_menu_view_in_player"))->trigger();
+    const QList<MainWindow *> players = creator->findChildren<MainWindow *>();
+    ASSERT_EQ(players.size(), 1);
+    Document *tried = players.first()->document();
+
+    run(*tried, "onClick(open_document(b))");
+    EXPECT_EQ(QFileInfo(creator->document()->fileName()).fileName(), QStringLiteral("a.rida"))
+        << "the author's window keeps its document";
+    EXPECT_EQ(QFileInfo(tried->fileName()).fileName(), QStringLiteral("b.rida"));
+    run(*tried, "onClick(close_document())");
+    EXPECT_EQ(QFileInfo(tried->fileName()).fileName(), QStringLiteral("a.rida"));
+    EXPECT_EQ(QFileInfo(creator->document()->fileName()).fileName(), QStringLiteral("a.rida"));
+
+    players.first()->close();
+    creator->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 #include "document_host_actions_test.moc"
