@@ -42,6 +42,9 @@ bool openFile(const QString &path, int options, Document *document) {
         for (MainWindow *window : application->windows()) {
             if (window->document() == document) requester = window;
         }
+        // A view-in-player window is none of the application's windows, yet
+        // its scripts open their documents into it, not into the author's.
+        if (!requester && document) requester = qobject_cast<MainWindow *>(document->ownerWindow());
         return application->openFile(path, options, requester);
     }
     return document && document->loadFile(path, options);

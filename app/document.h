@@ -54,6 +54,8 @@ public:
     };
 
     Document(int flags, QWidget *parentWindow);
+    // The window this document is shown in (its boxes' parent), or none.
+    QWidget *ownerWindow() const { return parentWindow; }
     ~Document() override;
 
     CoreDocument *coreDocument() const override { return core; }
@@ -253,6 +255,8 @@ public Q_SLOTS:
     bool publishFile(QString targetProductID);
     bool revertFile(int openOptions);
     bool revertFile();
+    // Back to the document this one was opened from (false when it did not
+    // open, the way back then stays), or the window closes.
     bool close();
     void insertPage();
     void duplicatePage();

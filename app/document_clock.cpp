@@ -33,7 +33,9 @@ void Document::pauseAnimation() {
 
 void Document::resumeAnimation() {
     if (animationPaused) {
-        set_figure_animation(core, 1);
+        // The document paused may since have been replaced (a file loaded
+        // behind a box): only one whose setting asks for it is set going.
+        if (get_document_animated(core) == 1) set_figure_animation(core, 1);
         animationPaused = false;
     }
 }

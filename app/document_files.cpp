@@ -383,8 +383,17 @@ bool Document::close() {
         return true;
     }
     const ParentDocument entry = parentDocuments.takeLast();
-    if (application_services::openFile(entry.fileName, 0x01, this) && get_current_page_number(core) != entry.page)
-        gotoPage(entry.page);
+    // The application answers true once it tried, loaded or not; only a new
+    // core tells that the parent is back. One that did not open (or a close
+    // the user cancelled) leaves the document, its page and its way back as
+    // they were.
+    const CoreDocument *shown = core;
+    application_services::openFile(entry.fileName, 0x01, this);
+    if (core == shown) {
+        parentDocuments.append(entry);
+        return false;
+    }
+    if (get_current_page_number(core) != entry.page) gotoPage(entry.page);
     return true;
 }
 

@@ -147,6 +147,35 @@ TEST(Document, DeactivationPausesTheAnimation) {
     }
 }
 
+// A document loaded while the window is inactive (a script's open_document
+// behind the box that asks to save the one it replaces) is not set going when
+// the window comes back: only an animated document resumes, whatever the one
+// that was paused was.
+TEST(Document, ActivationResumesOnlyAnAnimatedDocument) {
+    QTemporaryDir dir;
+    struct Case {
+        int pausedAnimated, loadedAnimated;
+    } cases[] = {{1, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pausedAnimated * 10 + c.loadedAnimated);
+        const QString path = dir.filePath(QStringLiteral("loaded%1.rida").arg(c.loadedAnimated));
+        {
+            Document author(0, nullptr);
+            set_document_animated(author.coreDocument(), c.loadedAnimated);
+            ASSERT_TRUE(author.writeFile(&path, nullptr));
+        }
+        Document document(0, nullptr);
+        set_document_animated(document.coreDocument(), c.pausedAnimated);
+        document.setActive(true);
+        document.setActive(false);
+        ASSERT_TRUE(document.loadFile(path, 0x01));
+        ASSERT_EQ(c.loadedAnimated, get_document_animated(document.coreDocument()));
+        document.setActive(true);
+        EXPECT_EQ(c.loadedAnimated, document.coreDocument()->figure->animation_mode);
+        EXPECT_EQ(c.loadedAnimated, document.coreDocument()->figure->timer_mode);
+    }
+}
+
 // The save-as dialog stops the clock and the animation while it is open and
 // gives both back on every way out, a cancelled dialog too.
 TEST(Document, SaveAsDialogPausesAndResumes) {

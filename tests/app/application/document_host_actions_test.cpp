@@ -6,7 +6,11 @@
 #include <QPrinterInfo>
 #include <QSignalSpy>
 
+#include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "app/main_window.h"
+#include "app/menu_handler.h"
+#include <QAction>
 #include "app/application_services.h"
 #include "app/document.h"
 #include "core/document/document_scripts.h"
@@ -156,6 +160,113 @@ TEST(DocumentHostActions, PrintPageWithoutAPrinterSaysSo) {
     }
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
+}
+
+// Going back to the document this one was opened from, when that file can no
+// longer be opened, keeps the document where it was (page included) and keeps
+// the way back, so that a later try still returns there instead of closing
+// the window.
+TEST(DocumentHostActions, GoingBackToAParentThatCannotOpenKeepsTheWayBack) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    {
+        Document author(0, nullptr);
+        while (get_page_count(author.coreDocument()) < 3) ASSERT_EQ(1, insert_page(author.coreDocument()));
+        ASSERT_TRUE(author.writeFile(&b, nullptr));
+    }
+    QStringList warnings;
+    DocumentPrompts::ask = [&warnings](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+        warnings << key;
+        return QMessageBox::Ok;
+    };
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(CREATOR_EDITION, a));
+    MainWindow *window = application->windows().last();
+    Document *document = window->document();
+    ASSERT_EQ(1, set_current_page(document->coreDocument(), 2, 0));
+    ASSERT_TRUE(document->loadFile(b, 0x01 | OPEN_PUSH_PARENT));
+    ASSERT_EQ(document->parentDocumentList().size(), 1);
+    ASSERT_EQ(1, get_current_page_number(document->coreDocument()));
+
+    const QString aside = a + QLatin1String(".aside");
+    ASSERT_TRUE(QFile::rename(a, aside));
+    run(*document, "onClick(close_document())");
+    EXPECT_EQ(warnings.size(), 1) << "the user is told the file did not open";
+    EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+    EXPECT_EQ(1, get_current_page_number(document->coreDocument())) << "the page of the parent is not turned here";
+    EXPECT_EQ(document->parentDocumentList().size(), 1) << "the way back is kept";
+
+    ASSERT_TRUE(QFile::rename(aside, a));
+    run(*document, "onClick(close_document())");
+    EXPECT_TRUE(application->windows().contains(window));
+    EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("a.rida"));
+    EXPECT_EQ(2, get_current_page_number(document->coreDocument()));
+    EXPECT_TRUE(document->parentDocumentList().isEmpty());
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+}
+
+// reset_document on a pupil's copy that differs from the author's original
+// puts the original back in the window and keeps the stored copy, so that the
+// reset can be done again after a save; the file keeps its name.
+TEST(DocumentHostActions, ResetDocumentGoesBackToTheOriginalAndKeepsIt) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/exercise.vuv");
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    Document pupil(WINDOW_PLAYER, nullptr);
+    ASSERT_TRUE(pupil.loadFile(path, 0));
+    const int pages = get_page_count(pupil.coreDocument());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        pupil.processChanges();
+        ASSERT_EQ(pages + 1, get_page_count(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.saveFile());
+        ASSERT_EQ(1, add_pending_host_action(pupil.coreDocument(), "onClick", "reset_document", ""));
+        pupil.processChanges();
+        EXPECT_EQ(pages, get_page_count(pupil.coreDocument()));
+        EXPECT_EQ(QFileInfo(pupil.fileName()).fileName(), QStringLiteral("exercise.vuv"));
+        EXPECT_FALSE(pupil.originalCopy().isEmpty()) << "the original is kept for another reset";
+    }
+}
+
+// A document tried out in the player window of the creator opens the
+// documents its scripts name in that window, and goes back there: the
+// author's own window keeps the document being written.
+TEST(DocumentHostActions, ScriptsOfTheViewInPlayerWindowOpenDocumentsThere) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    ASSERT_TRUE(writeDocumentFile(b));
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(CREATOR_EDITION, a));
+    MainWindow *creator = application->windows().last();
+    creator->menuHandler()->action(QStringLiteral("tools_menu_view_in_player"))->trigger();
+    const QList<MainWindow *> players = creator->findChildren<MainWindow *>();
+    ASSERT_EQ(players.size(), 1);
+    Document *tried = players.first()->document();
+
+    run(*tried, "onClick(open_document(b))");
+    EXPECT_EQ(QFileInfo(creator->document()->fileName()).fileName(), QStringLiteral("a.rida"))
+        << "the author's window keeps its document";
+    EXPECT_EQ(QFileInfo(tried->fileName()).fileName(), QStringLiteral("b.rida"));
+    run(*tried, "onClick(close_document())");
+    EXPECT_EQ(QFileInfo(tried->fileName()).fileName(), QStringLiteral("a.rida"));
+    EXPECT_EQ(QFileInfo(creator->document()->fileName()).fileName(), QStringLiteral("a.rida"));
+
+    players.first()->close();
+    creator->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 #include "document_host_actions_test.moc"
