@@ -87,6 +87,7 @@ struct ReferencePasteState {
     StyleAttributes label_style;
     char *label_markup;          // owned
     int link_slot;
+    int clipboard_serial;        // the application's copy this was recorded with; 0 none
 };
 
 // The host's services (slots 0..7), installed together by the document. Every

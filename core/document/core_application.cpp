@@ -271,7 +271,18 @@ int copy_selection_to_clipboard(CoreApplication *application, CoreDocument *docu
     application->clip_source.document_uid = uid;
     application->clip_source.layer_id = active_layer_or_none(document->figure);
     application->clip_media = media;
+    // The linked paste of this figure now goes with this clipboard; any other
+    // figure's recorded number is no longer what the clipboard holds.
+    ++application->clip_serial;
+    if (document->figure->reference_paste.source_id)
+        document->figure->reference_paste.clipboard_serial = application->clip_serial;
     return 1;
+}
+
+int holds_linked_paste_source(CoreApplication *application, CoreDocument *document) {
+    if (!application || !application->clip_text || !document || !document->figure) return 0;
+    const ReferencePasteState *state = &document->figure->reference_paste;
+    return state->source_id != 0 && state->clipboard_serial == application->clip_serial ? 1 : 0;
 }
 
 static int same_uid(const char *a, const char *b) {
@@ -307,7 +318,7 @@ int paste_from_clipboard(CoreApplication *application, CoreDocument *document, i
 
     int result = 0;
     if (dynamic) {
-        result = paste_figure_dynamic(options, figure);
+        result = holds_linked_paste_source(application, document) ? paste_figure_dynamic(options, figure) : 0;
     } else {
         result = paste_figure_text(figure, options, application->clip_text_length, application->clip_text) == 1 &&
                  add_clipboard_media(application, document);

@@ -37,6 +37,7 @@ struct CoreApplication {
     char *clip_text;                // owned figure text; none: clipboard empty
     ClipboardSource clip_source;
     PtrArray *clip_media;           // of ClipboardMedia, owned; or none
+    int clip_serial;                // counts the copies that replaced the clipboard
 };
 
 // A new record with empty tables and an empty clipboard; none when memory
@@ -66,12 +67,16 @@ int load_ui_strings(CoreApplication *application, const char *xml, int length);
 int is_clipboard_empty(CoreApplication *application);
 // Copies the document's selected objects as figure text with copies of the
 // media they use; only with the pointer tool. 1 when the clipboard was
-// replaced; 0 leaves it as it was.
+// replaced; 0 leaves it as it was. A number copied with its label is marked
+// with this copy, so that a linked paste pastes only what the clipboard holds.
 int copy_selection_to_clipboard(CoreApplication *application, CoreDocument *document);
 // Pastes the clipboard into the document's active layer (dynamic: as a linked
 // copy); a second paste where the objects came from is offset by 0.5 cm.
 // Media copies join the document's media. 1 on success.
 int paste_from_clipboard(CoreApplication *application, CoreDocument *document, int dynamic);
+// 1 when the clipboard holds the number (or text zone) with its label that the
+// document recorded for a linked paste.
+int holds_linked_paste_source(CoreApplication *application, CoreDocument *document);
 
 // The size of a new icon button in pixels: 48 x 48.
 int get_default_button_icon_size(CoreApplication *application, double *out_width, double *out_height);

@@ -302,7 +302,7 @@ int paste_clipboard_dynamic(CoreDocument *document) { return paste_as(document, 
 int can_paste_dynamic(CoreDocument *document) {
     Figure *figure = figure_of(document);
     if (!figure || !figure->objects || figure->objects->count <= 0) return 0;
-    return figure->reference_paste.source_id != 0;
+    return holds_linked_paste_source(get_core_application(), document);
 }
 
 int delete_selection(CoreDocument *document) {

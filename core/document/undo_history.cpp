@@ -16,6 +16,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
+#include "core/model/text_editing.h"
 #include "core/model/timers.h"
 
 #include <string.h>
@@ -346,14 +347,18 @@ int capture_undo_channel(UndoSnapshot *out, int channel, int mode, UndoContext *
     }
 }
 
-// The figure is read again from its text; its timers and user-change
-// counters keep their current values.
+// The figure is read again from its text; its timers, user-change counters
+// and reference paste state keep their current values.
 static int restore_figure(const UndoSnapshot *snapshot, CoreDocument *document) {
     Figure *figure = document->figure;
     char *timers = nullptr, *counters = nullptr;
     write_timer_state(figure, &timers);
     write_user_change_counters(&counters, figure);
+    // The clipboard does not change with an undo: what a linked paste would
+    // paste stays, unless the number it copies is gone from the restored figure.
+    ReferencePasteState *paste = save_reference_paste_state(figure);
     int result = restore_figure_text(figure, snapshot->data, snapshot->size);
+    restore_reference_paste_state(figure, &paste);
     // A timer deleted since the capture takes the value it had then; the
     // timers that are still there keep their running values below.
     const int timer_mode = figure->timer_mode;

@@ -31,14 +31,22 @@ int set_property_list_text(const char *text, FigureObject *object) {
         free_property_list(object);
         return 1;
     }
-    if (!object->properties) {
-        object->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
-        if (!object->properties) return 0;
-    }
-    if (parse_property_list(object->properties, text) != 1 || object->properties->count <= 0) {
-        free_property_list(object);
+    // Parsed aside: a text that holds no entry, or a memory failure, is
+    // refused and the object keeps the list it had.
+    PropertyList parsed = {};
+    if (parse_property_list(&parsed, text) != 1 || parsed.count <= 0) {
+        clear_property_list(&parsed);
         return 0;
     }
+    if (!object->properties) {
+        object->properties = static_cast<PropertyList *>(allocate_cleared(sizeof(PropertyList)));
+        if (!object->properties) {
+            clear_property_list(&parsed);
+            return 0;
+        }
+    }
+    clear_property_list(object->properties);
+    *object->properties = parsed;
     return 1;
 }
 

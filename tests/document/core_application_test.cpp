@@ -9,6 +9,12 @@
 #include "core/model/figure.h"
 #include "core/model/figure_tools.h"
 #include "core/objects/number_format_texts.h"
+#include "core/document/document_input.h"
+#include "core/document/undo_history.h"
+#include "core/graph/object_graph.h"
+#include "core/graph/object_links.h"
+#include "core/model/builders.h"
+#include "core/model/text_editing.h"
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -258,4 +264,119 @@ TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
         ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
         EXPECT_EQ(c.instances, documents.count_in_target(KIND_MACRO_INSTANCE_POINT));
     }
+}
+
+// A linked paste pastes what the clipboard holds: once another copy, here or
+// in another document, has replaced the number copied with its label, the
+// number is no longer offered nor pasted.
+TEST(CoreApplication, LinkedPasteFollowsTheClipboard) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    SourceAndTarget documents;
+    Figure *figure = documents.source->figure;
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
+    ASSERT_EQ(1, select_figure_tool(documents.target->figure, TOOL_POINTER, nullptr));
+    FigureObject *a = create_free_point(figure->objects, 0, 0);
+    FigureObject *b = create_free_point(figure->objects, 3, 4);
+    FigureObject *number = create_distance_number(figure->objects, a, b);
+    FigureObject *label = create_glued_text(figure->objects, &number, 1);
+    ASSERT_NE(nullptr, label);
+    int slot = 0;
+    ASSERT_EQ(1, add_object_link(label, number, &slot));
+    ASSERT_EQ(1, change_text_content(label, "<FONT face=\"Arial\" size=\"12\"><REF ref=\"1\">-</REF></FONT>"));
+    object_id(figure->objects, number);
+    object_id(figure->objects, label);
+    auto select_number_and_label = [&]() {
+        set_all_objects_selected(figure, 0, 0);
+        set_object_selected(figure, number, 1);
+        set_object_selected(figure, label, 1);
+    };
+    select_number_and_label();
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+    EXPECT_EQ(1, can_paste_dynamic(documents.source));
+    const int count = figure->objects->count;
+    ASSERT_EQ(1, paste_from_clipboard(application, documents.source, 1));
+    EXPECT_EQ(count + 2, figure->objects->count) << "a copy of the number and its label";
+
+    // Another document's copy replaces the clipboard.
+    FigureObject *point = create_free_point(documents.target->figure->objects, 1, 1);
+    set_object_selected(documents.target->figure, point, 1);
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.target));
+    EXPECT_EQ(0, can_paste_dynamic(documents.source));
+    EXPECT_EQ(0, paste_from_clipboard(application, documents.source, 1));
+    EXPECT_EQ(count + 2, figure->objects->count);
+
+    // Copied again here, the number is offered again; a copy that fails
+    // keeps the clipboard, and what it recorded is not offered.
+    select_number_and_label();
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+    EXPECT_EQ(1, can_paste_dynamic(documents.source));
+    set_object_selected(documents.target->figure, point, 1);
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.target));
+    int copied = 0;
+    for (int successes = 0; successes < 400 && !copied; ++successes) {
+        SCOPED_TRACE(successes);
+        select_number_and_label();
+        set_allocation_failure_countdown(successes);
+        copied = copy_selection_to_clipboard(application, documents.source);
+        set_allocation_failure_countdown(-1);
+        if (!copied) {
+            EXPECT_EQ(0, can_paste_dynamic(documents.source));
+            EXPECT_EQ(0, paste_from_clipboard(application, documents.source, 1));
+        }
+    }
+    EXPECT_EQ(1, copied);
+    EXPECT_EQ(1, can_paste_dynamic(documents.source));
+}
+
+// An undo or a redo keeps what a linked paste would paste while its number is
+// still there: undoing the paste leaves it ready to paste again, and only an
+// undo that takes the number away clears it.
+TEST(CoreApplication, LinkedPasteOutlivesUndoWhileItsNumberStays) {
+    EnglishApplication english;
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
+    begin_undo_point(document, 0);
+    FigureObject *a = create_free_point(figure->objects, 0, 0);
+    FigureObject *b = create_free_point(figure->objects, 3, 4);
+    commit_undo_point(document);
+    begin_undo_point(document, 0);
+    FigureObject *number = create_distance_number(figure->objects, a, b);
+    FigureObject *label = create_glued_text(figure->objects, &number, 1);
+    ASSERT_NE(nullptr, label);
+    int slot = 0;
+    ASSERT_EQ(1, add_object_link(label, number, &slot));
+    ASSERT_EQ(1, change_text_content(label, "<FONT face=\"Arial\" size=\"12\"><REF ref=\"1\">-</REF></FONT>"));
+    object_id(figure->objects, number);
+    object_id(figure->objects, label);
+    commit_undo_point(document);
+    set_all_objects_selected(figure, 0, 0);
+    set_object_selected(figure, number, 1);
+    set_object_selected(figure, label, 1);
+    ASSERT_EQ(1, copy_selection(document));
+    ASSERT_EQ(1, can_paste_dynamic(document));
+    const int count = figure->objects->count;
+
+    ASSERT_EQ(1, paste_clipboard_dynamic(document));
+    EXPECT_EQ(count + 2, figure->objects->count);
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(count, figure->objects->count);
+    EXPECT_EQ(1, can_paste_dynamic(document)) << "the paste undone, the number can be pasted again";
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_EQ(count + 2, figure->objects->count);
+    EXPECT_EQ(1, can_paste_dynamic(document));
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_EQ(1, paste_clipboard_dynamic(document));
+    EXPECT_EQ(count + 2, figure->objects->count);
+
+    // Undoing back to before the number was made leaves nothing to paste.
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, can_paste_dynamic(document));
+    EXPECT_EQ(0, figure->reference_paste.source_id);
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_EQ(0, can_paste_dynamic(document)) << "a cleared state does not come back";
+    free_document(document);
 }

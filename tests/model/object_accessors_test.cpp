@@ -448,6 +448,36 @@ TEST_F(AccessorsTest, NamedProperties) {
     EXPECT_EQ(0, get_class_property(o, &text));
 }
 
+// A list text that holds no entry, or one that runs out of memory, is
+// refused and the object keeps the list it had.
+TEST_F(AccessorsTest, RefusedPropertyTextKeepsTheList) {
+    FigureObject *o = free_point(0, 0);
+    ASSERT_EQ(1, set_property_list_text("class=\"red\",mass=\"2\"", o));
+    auto list_text = [o]() {
+        char *text = nullptr;
+        EXPECT_EQ(1, get_property_list_text(o, &text));
+        std::string kept = text ? text : "<none>";
+        release_core_text(text);
+        return kept;
+    };
+    const char *refused[] = {"garbage", "class=\"\"", " , ", "=\"red\"", "class=\"red"};
+    for (const char *text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(0, set_property_list_text(text, o));
+        EXPECT_EQ("class=\"red\",mass=\"2\"", list_text());
+    }
+    int done = 0;
+    for (int successes = 0; successes < 64 && !done; ++successes) {
+        SCOPED_TRACE(successes);
+        set_allocation_failure_countdown(successes);
+        done = set_property_list_text("class=\"blue\"", o);
+        set_allocation_failure_countdown(-1);
+        if (!done) EXPECT_EQ("class=\"red\",mass=\"2\"", list_text());
+    }
+    EXPECT_EQ(1, done);
+    EXPECT_EQ("class=\"blue\"", list_text());
+}
+
 TEST_F(AccessorsTest, ArrayHelpers) {
     int count = 0;
     char **strings = nullptr;
