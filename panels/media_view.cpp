@@ -99,6 +99,10 @@ MediaView::MediaView(QWidget *parent, ViewDocument *document, const QString &pro
     setAcceptDrops(true);
     translateWidgetTree(this);
     if (document) {
+        // A library item armed in the document just replaced was that
+        // document's: the next tool change must not release the same
+        // picture from the document now open.
+        connect(document, &ViewDocument::documentLoaded, this, [this] { selected = MediaSelection(); });
         connect(document, &ViewDocument::documentLoaded, this, &MediaView::updateAllMediaList);
         connect(document, &ViewDocument::mediaListChanged, this, &MediaView::updateAllMediaList);
         connect(document, &ViewDocument::toolsChanged, this, &MediaView::onToolsChanged);
@@ -292,6 +296,7 @@ void MediaView::activateMediaItem(QListWidgetItem *item, int kind, int group, bo
     selected.group = group;
     selected.kind = kind;
     selected.fromLibrary = fromLibrary;
+    selectedIn = document->coreDocument();
     if (kind == MODEL_KIND) document->useModelMedia(key);
     else document->useImageMedia(key);
     QListWidget *shown = fromLibrary ? item->listWidget() : (kind == MODEL_KIND ? media3dView : media2dView);
@@ -319,6 +324,9 @@ void MediaView::selectCurrentMedia(int kind, QListWidget *list) {
 void MediaView::onToolsChanged() {
     if (!document) return;
     const int tool = currentTool();
+    // A tool change that a document load makes may come before the load is
+    // announced: a selection of the replaced document is only forgotten.
+    if (selectedIn != document->coreDocument()) selected = MediaSelection();
     if (selected.kind != 0 && !selected.key.isEmpty()) {
         const int mediaTool = selected.kind == MODEL_KIND ? TOOL_MODEL3 : TOOL_MEDIA;
         if (selected.fromLibrary) {

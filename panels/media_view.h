@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class ViewDocument;
+struct CoreDocument;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
@@ -82,6 +83,8 @@ private:
     QPointer<ViewDocument> document;
     QPoint pressPosition;
     MediaSelection selected;
+    // The core document the remembered selection belongs to.
+    CoreDocument *selectedIn = nullptr;
 
     QTabWidget *tabWidget = nullptr;
     QWidget *tab2d = nullptr;

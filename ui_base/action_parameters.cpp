@@ -273,7 +273,10 @@ void ActionSet::updateLink(int row) {
 
 void ActionSet::updateLinks(int firstRow) {
     if (eventList.size() != 2) return;
-    const int rows = qMin(eventList[0].commands.size(), eventList[1].commands.size());
+    // Rows where only one event has a command are walked too: a command whose
+    // partner was removed must not stay linked to nothing, or its parameters
+    // would stay hidden behind a link that no longer exists.
+    const int rows = qMax(eventList[0].commands.size(), eventList[1].commands.size());
     for (int row = firstRow; row < rows; ++row) updateLink(row);
 }
 

@@ -24,6 +24,8 @@
 #include "app/document.h"
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/document_xml_writer.h"
+#include "core/base/core_arrays.h"
 #include "core/document/pages.h"
 #include "core/document/document_input.h"
 #include "core/document/tool_table.h"
@@ -377,4 +379,33 @@ TEST(MediaView, DeletedImagesMediumRemovedThenUndone) {
     EXPECT_EQ(1, get_media_type(p.core(), a.toLatin1().constData())) << "with its medium";
     ASSERT_EQ(1, list->count());
     EXPECT_EQ(a, list->item(0)->data(Qt::UserRole).toString());
+}
+
+// A library image armed in one document and left armed while another is
+// opened: the other document's own copy of that picture stays in it.
+TEST(MediaView, ArmedLibraryImageLeavesTheNextDocumentsMediaAlone) {
+    Panel p;
+    QListWidget *library = p.view->media2dLibraryList();
+    const QString path = library->item(0)->data(Qt::UserRole + 1).toString();
+    ASSERT_EQ(1, p.view->addMediaFiles({path}));
+    int length = 0;
+    char *text = nullptr;
+    ASSERT_EQ(1, save_document_xml(p.core(), &length, &text, 0, 0, 0));
+    const QByteArray other(text, length);
+    core_free(text);
+    QListWidget *list = p.view->media2dList();
+    p.click(list, 0);
+    ASSERT_TRUE(p.button("removeButton")->isEnabled());
+    p.view->on_removeButton_clicked();
+    ASSERT_EQ(0, p.mediaCount(1));
+
+    p.click(library, 0);
+    ASSERT_EQ(99, p.tool());
+    ASSERT_TRUE(p.view->selection().fromLibrary);
+    ASSERT_TRUE(p.document.finishLoading(other.size(), other.constData(), false));
+    EXPECT_EQ(1, p.mediaCount(1)) << "the opened document keeps its picture";
+    EXPECT_EQ(1, list->count());
+    p.document.setPointerTool();
+    EXPECT_EQ(1, p.mediaCount(1)) << "the opened document keeps its picture";
+    EXPECT_EQ(0, p.view->selection().kind);
 }

@@ -191,6 +191,41 @@ TEST(ActionDialog, AddReplaceRemoveAndLink) {
     EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
 }
 
+// A command whose partner in the other event is removed is linked to
+// nothing: its own parameter editor comes back, with what it holds, and the
+// link toggle goes. Rows below the removed one, paired anew, do the same.
+TEST(ActionDialog, ACommandLeftWithoutItsPartnerShowsItsParameters) {
+    ModelWarnings warnings;
+    Window w("blank_pages.rida");
+    {
+        Opened toggle(w.document(), ACTION_TOGGLE,
+                      QStringLiteral("onDown(hide_objects($4,300));onUp(show_objects($4,300));"), true, w.window);
+        ASSERT_EQ(editorAt<HideShowEditor>(toggle.dialog, 0, 6), nullptr) << "linked at first";
+        QTest::mouseClick(editorAt<AddRemoveEditor>(toggle.dialog, 0, 0)->button(), Qt::LeftButton);
+        EXPECT_EQ(toggle.text(), QStringLiteral("onDown();onUp(show_objects($4,300));"));
+        EXPECT_EQ(toggle.dialog->actionSet().events()[1].commands[0].flags, 0);
+        auto *up = editorAt<HideShowEditor>(toggle.dialog, 0, 6);
+        ASSERT_NE(up, nullptr) << "the onUp command's objects and period can be edited again";
+        EXPECT_EQ(up->periodBox()->value(), 300);
+        EXPECT_EQ(editorAt<IsLinkedEditor>(toggle.dialog, 0, 3), nullptr);
+        EXPECT_TRUE(toggle.model()->flags(toggle.model()->index(0, 6)) & Qt::ItemIsEditable);
+    }
+    {
+        Opened toggle(w.document(), ACTION_TOGGLE,
+                      QStringLiteral("onDown(goto_page(next);hide_objects($4));"
+                                     "onUp(close_document();show_objects($4));"),
+                      true, w.window);
+        ASSERT_EQ(toggle.dialog->actionSet().events()[1].commands[1].flags, 3);
+        QTest::mouseClick(editorAt<AddRemoveEditor>(toggle.dialog, 0, 0)->button(), Qt::LeftButton);
+        EXPECT_EQ(toggle.text(),
+                  QStringLiteral("onDown(hide_objects($4));onUp(close_document();show_objects($4));"));
+        EXPECT_EQ(toggle.dialog->actionSet().events()[0].commands[0].flags, 0);
+        EXPECT_EQ(toggle.dialog->actionSet().events()[1].commands[1].flags, 0);
+        EXPECT_NE(editorAt<HideShowEditor>(toggle.dialog, 1, 6), nullptr);
+    }
+    EXPECT_TRUE(ModelWarnings::list().isEmpty()) << ModelWarnings::list().join(QLatin1Char('\n')).toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Choosing objects on the page.
 

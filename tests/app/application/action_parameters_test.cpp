@@ -175,6 +175,11 @@ TEST(ActionSet, LinksOfInversePairs) {
     set.events()[0].commands[0].params = QStringList{"$1", "$9"};
     set.syncLinkedParameters();
     EXPECT_EQ(set.events()[1].commands[0].params, (QStringList{"$1", "$9"}));
+
+    // A command whose partner is gone is linked to nothing.
+    set.events()[0].commands.removeAt(0);
+    set.updateLinks(0);
+    EXPECT_EQ(set.events()[1].commands[0].flags, 0);
     set.setAutoUp(true);
     EXPECT_EQ(set.type(), 8);
     EXPECT_EQ(set.buttonKind(), 2);
