@@ -122,8 +122,11 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
     pagePoint(event->pos(), &x, &y);
     if (event->buttons() & Qt::RightButton) {
         // The action menu is armed only where there is an object to act on;
-        // elsewhere the right button turns the view.
-        if (creator && document->isPointerTool() && document->listObjectsAt(x, y) > 0)
+        // elsewhere the right button turns the view. Never during a left
+        // press: the modal menu would take the left release, and the core,
+        // never told, would go on dragging with no button held.
+        if (creator && !(event->buttons() & Qt::LeftButton) && document->isPointerTool() &&
+            document->listObjectsAt(x, y) > 0)
             contextMenuTimer = startTimer(CONTEXT_MENU_PERIOD_MS);
         else
             startOrbit();
@@ -207,6 +210,9 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
     pagePoint(event->pos(), &x, &y);
     if (orbiting) {
         endOrbit(event->pos(), event->modifiers());
+        // The left button coming up during a turn still ends the core's
+        // press, or its drag would outlive the button.
+        if (event->button() == Qt::LeftButton) document->mouseRelease(coreModifiers(event->modifiers()), x, y);
     } else {
         const int modifiers = coreModifiers(event->modifiers());
         bool menuDue = false;
