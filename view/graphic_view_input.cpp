@@ -15,11 +15,13 @@
 
 #include "ui_base/action_parameters.h"
 #include "ui_base/document_prompts.h"
+#include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/tools/pointer_engine.h"
 #include "view/page_view_host.h"
@@ -203,7 +205,23 @@ void GraphicView::endOrbit(const QPoint &position, Qt::KeyboardModifiers keys) {
 }
 
 void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
-    if (!takeOrIgnore(event, pointerPrologue(false, false))) return;
+    if (!takeOrIgnore(event, pointerPrologue(false, false))) {
+        // Ignored (the camera turns, the window lost the focus), the left
+        // release still ends a press that reached the core, or the drag
+        // would go on with no button held; a button drag's grid comes back.
+        Figure *figure = get_document_figure(document->coreDocument());
+        if (event->button() == Qt::LeftButton && figure && figure->pointer.pressed) {
+            int x = 0, y = 0;
+            pagePoint(event->pos(), &x, &y);
+            document->mouseRelease(coreModifiers(event->modifiers()), x, y);
+        }
+        if (event->button() == Qt::LeftButton && buttonDrag) {
+            document->setGridStep(savedGridStep);
+            savedGridStep = 0;
+            buttonDrag = false;
+        }
+        return;
+    }
     lastPointer = event->pos();
     setupProjection(false);
     int x = 0, y = 0;

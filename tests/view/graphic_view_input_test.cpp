@@ -447,3 +447,34 @@ TEST(GraphicViewInput, ARightPressDuringADragLeavesNoPressBehind) {
         EXPECT_EQ(before.y, after.y);
     }
 }
+
+// The camera animation ignores pointer events, but a left release whose
+// press reached the core still ends it there: a drag interrupted by the view
+// from the top no longer follows the bare pointer afterwards.
+TEST(GraphicViewInput, ALeftReleaseDuringTheCameraAnimationEndsTheDrag) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint at(300, 300);
+    click(view, at);
+    useTool(*f.document, "pointer_tool");
+    ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
+    FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+    Figure *figure = figureOf(*f.document);
+    sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(1, figure->pointer.pressed);
+    ASSERT_TRUE(f.document->setAzimuth(60));
+    view->animateCamera(0, 90, 500);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(340, 320), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(0, figure->pointer.pressed);
+    while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+    Point2D before = {}, after = {};
+    ASSERT_EQ(1, read_point_position(point, &before));
+    sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(1, read_point_position(point, &after));
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+}
