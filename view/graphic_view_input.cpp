@@ -15,11 +15,13 @@
 
 #include "ui_base/action_parameters.h"
 #include "ui_base/document_prompts.h"
+#include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
+#include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/tools/pointer_engine.h"
 #include "view/page_view_host.h"
@@ -122,8 +124,11 @@ void GraphicView::mousePressEvent(QMouseEvent *event) {
     pagePoint(event->pos(), &x, &y);
     if (event->buttons() & Qt::RightButton) {
         // The action menu is armed only where there is an object to act on;
-        // elsewhere the right button turns the view.
-        if (creator && document->isPointerTool() && document->listObjectsAt(x, y) > 0)
+        // elsewhere the right button turns the view. Never during a left
+        // press: the modal menu would take the left release, and the core,
+        // never told, would go on dragging with no button held.
+        if (creator && !(event->buttons() & Qt::LeftButton) && document->isPointerTool() &&
+            document->listObjectsAt(x, y) > 0)
             contextMenuTimer = startTimer(CONTEXT_MENU_PERIOD_MS);
         else
             startOrbit();
@@ -200,13 +205,32 @@ void GraphicView::endOrbit(const QPoint &position, Qt::KeyboardModifiers keys) {
 }
 
 void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
-    if (!takeOrIgnore(event, pointerPrologue(false, false))) return;
+    if (!takeOrIgnore(event, pointerPrologue(false, false))) {
+        // Ignored (the camera turns, the window lost the focus), the left
+        // release still ends a press that reached the core, or the drag
+        // would go on with no button held; a button drag's grid comes back.
+        Figure *figure = get_document_figure(document->coreDocument());
+        if (event->button() == Qt::LeftButton && figure && figure->pointer.pressed) {
+            int x = 0, y = 0;
+            pagePoint(event->pos(), &x, &y);
+            document->mouseRelease(coreModifiers(event->modifiers()), x, y);
+        }
+        if (event->button() == Qt::LeftButton && buttonDrag) {
+            document->setGridStep(savedGridStep);
+            savedGridStep = 0;
+            buttonDrag = false;
+        }
+        return;
+    }
     lastPointer = event->pos();
     setupProjection(false);
     int x = 0, y = 0;
     pagePoint(event->pos(), &x, &y);
     if (orbiting) {
         endOrbit(event->pos(), event->modifiers());
+        // The left button coming up during a turn still ends the core's
+        // press, or its drag would outlive the button.
+        if (event->button() == Qt::LeftButton) document->mouseRelease(coreModifiers(event->modifiers()), x, y);
     } else {
         const int modifiers = coreModifiers(event->modifiers());
         bool menuDue = false;

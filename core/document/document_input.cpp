@@ -67,10 +67,16 @@ int is_item_placement_pending(CoreDocument *document) {
 // ---------------------------------------------------------------------------
 // Pointer and keys.
 
+// A press still in progress keeps the undo point it opened: the engine
+// refuses the new press, and a new point would drop the drag's own.
+static int opens_press_undo_point(CoreDocument *document) {
+    if (is_text_edited(document) || is_item_placement_pending(document)) return 0;
+    return !(document->figure && document->figure->pointer.pressed && has_open_undo_point(document));
+}
+
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
-    if (!is_text_edited(document) && !is_item_placement_pending(document))
-        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
     return result;
@@ -149,8 +155,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     // The double click stands for a press: it opens the step that the
     // release commits, so that a flip is undone on its own and not together
     // with the step before it.
-    if (!is_text_edited(document) && !is_item_placement_pending(document))
-        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     int listed = 0;
     if (figure->current_tool == TOOL_POINTER && fill_selection_set_at_pixel(figure, x, y)) {
         listed = 1;

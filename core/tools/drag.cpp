@@ -1563,6 +1563,10 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     int refresh = figure->pointer.refresh;
     Point2D d = {pointer->x - drag->last_x, pointer->y - drag->last_y};
     if (d.x == 0.0 && d.y == 0.0 && !refresh) return 0;
+    // A refresh before any step changed anything (the press held still, a
+    // modifier key) starts no drag: a point pressed beside its centre would
+    // jump to the pointer, or onto the grid, with no move of the pointer.
+    if (d.x == 0.0 && d.y == 0.0 && !figure->pointer.changed) return 0;
     if (is_widget_press(drag->widget_part)) return drag_widget_press(figure, pointer);
     if (moved->count == 0 || is_step_locked(figure, moved)) return 0;
     // Handles change their object; a smart line's end goes with the members.

@@ -496,3 +496,35 @@ TEST_F(DocumentInputTest, OnlyAChangeMakesTheDocumentDifferFromItsFile) {
         free_document(opened);
     }
 }
+
+// A press that reaches the document while the last one was never released
+// (the host lost the release) is refused by the engine, and must not take a
+// new undo point either: the drag under way would lose its own, and undo
+// would no longer give back where the point stood before it.
+TEST_F(DocumentInputTest, APressRefusedDuringAPressKeepsTheDragsUndoPoint) {
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+    ASSERT_EQ(1, document_pointer_move(document, 1, 0, 100, 100));
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 100, 100));
+    ASSERT_EQ(1, document_pointer_release(document, 1, 0, 100, 100));
+    FigureObject *point = figure->objects->last;
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(KIND_POINT_FREE, point->kind);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+    Point2D before = {};
+    ASSERT_EQ(1, read_point_position(point, &before));
+
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 100, 100));
+    ASSERT_EQ(1, document_pointer_move(document, 1, 0, 140, 120));
+    Point2D midway = {};
+    ASSERT_EQ(1, read_point_position(point, &midway));
+    ASSERT_NE(before.x, midway.x);
+    EXPECT_EQ(0, document_pointer_press(document, 1, 0, 140, 120)) << "a press is in progress";
+    ASSERT_EQ(1, document_pointer_move(document, 1, 0, 180, 150));
+    ASSERT_EQ(1, document_pointer_release(document, 1, 0, 180, 150));
+    ASSERT_EQ(1, undo_document(document));
+    point = figure->objects->last;
+    Point2D after = {};
+    ASSERT_EQ(1, read_point_position(point, &after));
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+}

@@ -707,3 +707,39 @@ TEST_F(DragTest, PressGrabsTheUniformBlockOnAnyLayers) {
 }
 
 }  // namespace
+
+// A press held still on a point (the host repeats the last move while the
+// button is held, and a modifier key re-runs it) moves nothing: the point
+// stayed where it was when pressed a little beside its centre, and landed on
+// the grid under magnetism, though the pointer never moved. The first real
+// move still takes it to the pointer.
+TEST_F(DragTest, APressHeldStillMovesNothing) {
+    figure->grid_step = 1.0;
+    struct Case {
+        const char *name;
+        int magnetism;
+        void (*refresh)(Figure *);
+    } cases[] = {
+        {"the pointer repeat", 0, [](Figure *f) { repeat_figure_pointer_move(f); }},
+        {"the pointer repeat under magnetism", 1, [](Figure *f) { repeat_figure_pointer_move(f); }},
+        {"a modifier key", 1, [](Figure *f) { update_pointer_modifiers(f, POINTER_MODIFIER_CTRL); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        figure->grid_magnetism = c.magnetism;
+        FigureObject *a = point(0.3, 0.2);
+        const int x = px(0.3) + 2, y = py(0.2) - 1;
+        ASSERT_EQ(1, figure_pointer_move(figure, x, y, 0));
+        ASSERT_EQ(1, figure_pointer_press(figure, x, y, 1, 0));
+        ASSERT_EQ(a, moved_first());
+        c.refresh(figure);
+        EXPECT_EQ(0.3, where(a).x);
+        EXPECT_EQ(0.2, where(a).y);
+        EXPECT_EQ(0, figure->pointer.changed);
+        ASSERT_EQ(1, figure_pointer_move(figure, x + 1, y, 0));
+        EXPECT_NE(0.3, where(a).x);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        ASSERT_EQ(1, place(a, {-40, -40}));
+    }
+    figure->grid_magnetism = 0;
+}

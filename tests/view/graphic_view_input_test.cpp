@@ -450,3 +450,80 @@ TEST(GraphicViewInput, AnActionButtonToolClickOnAButtonOpensNoDialogForIt) {
     ASSERT_FALSE(buttons.empty());
     EXPECT_EQ(existing, buttons[0]) << "Cancel deleted the button that was there";
 }
+
+// A right press while the left button drags a point never arms the modal
+// action menu: the menu would swallow the left release and leave the core
+// pressed, the point then following the bare pointer. The right button turns
+// the view meanwhile, and the left release ends the drag whichever button
+// comes up first.
+TEST(GraphicViewInput, ARightPressDuringADragLeavesNoPressBehind) {
+    for (bool leftUpFirst : {false, true}) {
+        SCOPED_TRACE(leftUpFirst ? "left released first" : "right released first");
+        ViewFixture f;
+        ASSERT_TRUE(f.active);
+        GraphicView *view = f.view.get();
+        useTool(*f.document, "point_tool");
+        const QPoint at(300, 300);
+        click(view, at);
+        useTool(*f.document, "pointer_tool");
+        ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
+        FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+        Figure *figure = figureOf(*f.document);
+        const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(view, QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::LeftButton);
+        sendMouse(view, QEvent::MouseButtonPress, QPoint(340, 320), Qt::RightButton, both);
+        // An armed menu would open modally at the release below.
+        ASSERT_EQ(0, view->timerId(GraphicView::CONTEXT_MENU_TIMER));
+        EXPECT_TRUE(view->isOrbiting());
+        if (leftUpFirst) {
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(340, 320), Qt::LeftButton, Qt::RightButton);
+            sendMouse(view, QEvent::MouseMove, QPoint(345, 320), Qt::NoButton, Qt::RightButton);
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(345, 320), Qt::RightButton, Qt::NoButton);
+        } else {
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(340, 320), Qt::RightButton, Qt::LeftButton);
+            sendMouse(view, QEvent::MouseMove, QPoint(345, 320), Qt::NoButton, Qt::LeftButton);
+            sendMouse(view, QEvent::MouseButtonRelease, QPoint(345, 320), Qt::LeftButton, Qt::NoButton);
+        }
+        EXPECT_FALSE(view->isOrbiting());
+        EXPECT_EQ(0, figure->pointer.pressed);
+        Point2D before = {}, after = {};
+        ASSERT_EQ(1, read_point_position(point, &before));
+        sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(1, read_point_position(point, &after));
+        EXPECT_EQ(before.x, after.x);
+        EXPECT_EQ(before.y, after.y);
+    }
+}
+
+// The camera animation ignores pointer events, but a left release whose
+// press reached the core still ends it there: a drag interrupted by the view
+// from the top no longer follows the bare pointer afterwards.
+TEST(GraphicViewInput, ALeftReleaseDuringTheCameraAnimationEndsTheDrag) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    const QPoint at(300, 300);
+    click(view, at);
+    useTool(*f.document, "pointer_tool");
+    ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
+    FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+    Figure *figure = figureOf(*f.document);
+    sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(1, figure->pointer.pressed);
+    ASSERT_TRUE(f.document->setAzimuth(60));
+    view->animateCamera(0, 90, 500);
+    sendMouse(view, QEvent::MouseButtonRelease, QPoint(340, 320), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(0, figure->pointer.pressed);
+    while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
+    Point2D before = {}, after = {};
+    ASSERT_EQ(1, read_point_position(point, &before));
+    sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(1, read_point_position(point, &after));
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+}
