@@ -522,6 +522,8 @@ int build_code_compares_in_order(int build_code) {
     case BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_TWO_POINTS:
     case BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS:
     case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+    // The numbers of an expression stand for its variables in turn.
+    case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
         return 1;
     default:
         return 0;
@@ -648,6 +650,13 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
     const KindRow *row = get_kind_row(a->kind);
     if (row && !row->graph.key_matches(&pa, &pb.key)) return 0;
     if (a->kind == KIND_POINT_INTERS && pa.intersection_index != pb.intersection_index) return 0;
+    // An angle by three points is measured at its middle point: AOB is BOA,
+    // as its builder finds, but not OAB.
+    if (pa.build_code == BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS && a->parent_count == 3) {
+        FigureObject *const *x = a->parents;
+        FigureObject *const *y = b->parents;
+        return x[1] == y[1] && ((x[0] == y[0] && x[2] == y[2]) || (x[0] == y[2] && x[2] == y[0]));
+    }
     if (compares_parents_in_order(row, &pa))
         return same_parents_in_order(a->parents, b->parents, a->parent_count);
     return same_parents_as_multiset(a->parents, b->parents, a->parent_count);

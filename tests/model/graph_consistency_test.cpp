@@ -96,4 +96,89 @@ TEST(GraphConsistency, MergingADuplicateOfAnEarlierDependantDeletesItOnce) {
     free_figure(&figure);
 }
 
+// Numbers that their builders keep apart stay apart when a redefinition
+// brings them onto the same parents: an angle is measured at its middle
+// point, and an expression takes its numbers as its variables in turn.
+TEST(GraphConsistency, MergingKeepsApartNumbersTheirBuildersKeepApart) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    FigureObject *b = create_free_point(list, 4, 0);
+    FigureObject *c = create_free_point(list, 0, 4);
+    FigureObject *d = create_free_point(list, 9, 9);
+    FigureObject *at_b = create_three_point_angle_number(list, a, b, c);
+    FigureObject *at_a = create_three_point_angle_number(list, b, a, d);
+    // DBA, which becomes CBA: the angle at b read the other way round.
+    FigureObject *mirrored = create_three_point_angle_number(list, d, b, a);
+    FigureObject *n1 = create_free_number(list, 2);
+    FigureObject *n2 = create_free_number(list, 3);
+    FigureObject *n3 = create_free_number(list, 5);
+    FigureObject *expression = create_expression(list, "x-y");
+    FigureObject *forward[2] = {n1, n2};
+    FigureObject *backward[2] = {n2, n3};
+    FigureObject *difference = create_expression_result_number(list, expression, forward, 2);
+    FigureObject *reversed = create_expression_result_number(list, expression, backward, 2);
+    ASSERT_TRUE(at_b && at_a && mirrored && difference && reversed);
+    ASSERT_NE(at_b, mirrored);
+
+    // d becomes c: the angle at a is now BAC, beside ABC.
+    ASSERT_EQ(1, merge_objects(c, d, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, delete_object_cascade(list, &d, nullptr, nullptr));
+    // n3 becomes n1: the second result now takes (n2, n1).
+    ASSERT_EQ(1, merge_objects(n1, n3, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, delete_object_cascade(list, &n3, nullptr, nullptr));
+
+    std::vector<FigureObject *> left;
+    for (FigureObject *object = list->first; object; object = object->next) left.push_back(object);
+    EXPECT_EQ((std::vector<FigureObject *>{a, b, c, at_b, at_a, n1, n2, expression, difference, reversed}), left);
+    const int count = list->count;
+    EXPECT_EQ(at_a, create_three_point_angle_number(list, b, a, c));
+    EXPECT_EQ(at_a, create_three_point_angle_number(list, c, a, b));
+    EXPECT_EQ(at_b, create_three_point_angle_number(list, c, b, a));
+    FigureObject *swapped[2] = {n2, n1};
+    EXPECT_EQ(reversed, create_expression_result_number(list, expression, swapped, 2));
+    EXPECT_EQ(count, list->count);
+    free_figure(&figure);
+}
+
+TEST(GraphConsistency, ObjectsTheBuildersKeepApartAreNotEquivalent) {
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0);
+    FigureObject *b = create_free_point(list, 4, 0);
+    FigureObject *c = create_free_point(list, 0, 4);
+    FigureObject *n1 = create_free_number(list, 2);
+    FigureObject *n2 = create_free_number(list, 3);
+    FigureObject *expression = create_expression(list, "x-y");
+    FigureObject *forward[2] = {n1, n2};
+    FigureObject *backward[2] = {n2, n1};
+    const struct {
+        const char *name;
+        FigureObject *first;
+        FigureObject *second;
+    } cases[] = {
+        {"angle at another point", create_three_point_angle_number(list, a, b, c),
+         create_three_point_angle_number(list, b, a, c)},
+        {"expression with swapped numbers", create_expression_result_number(list, expression, forward, 2),
+         create_expression_result_number(list, expression, backward, 2)},
+        {"calculator with swapped numbers", create_calculator_result_number(list, forward, 2, "1-2"),
+         create_calculator_result_number(list, backward, 2, "1-2")},
+        {"lower than, swapped", create_condition_number(list, n1, n2, "lt"), create_condition_number(list, n2, n1, "lt")},
+        {"ray", create_ray_by_two_points(list, a, b), create_ray_by_two_points(list, b, a)},
+        {"circle", create_circle_by_center_and_point(list, a, b), create_circle_by_center_and_point(list, b, a)},
+        {"point by numbers", create_point_from_numbers(list, n1, n2), create_point_from_numbers(list, n2, n1)},
+        {"central symmetry", create_point_central_symmetry(list, a, b), create_point_central_symmetry(list, b, a)},
+        {"dilation", create_point_dilation(list, a, b, n1), create_point_dilation(list, b, a, n1)},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(nullptr, k.first);
+        ASSERT_NE(nullptr, k.second);
+        ASSERT_NE(k.first, k.second);
+        EXPECT_EQ(0, are_objects_equivalent(k.first, k.second));
+        EXPECT_EQ(0, are_objects_equivalent(k.second, k.first));
+    }
+    free_figure(&figure);
+}
+
 }  // namespace
