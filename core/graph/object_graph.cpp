@@ -522,6 +522,8 @@ int build_code_compares_in_order(int build_code) {
     case BUILD_ANGLEMARK_BUILT_TRANSLATE_BY_TWO_POINTS:
     case BUILD_CIRCLESECTOR_BUILT_TRANSLATE_BY_TWO_POINTS:
     case BUILD_NUMBER_BUILT_CALCULATOR_RESULT:
+    // The numbers of an expression stand for its variables in turn.
+    case BUILD_NUMBER_BUILT_EXPRESSION_RESULT:
         return 1;
     default:
         return 0;
@@ -648,6 +650,13 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
     const KindRow *row = get_kind_row(a->kind);
     if (row && !row->graph.key_matches(&pa, &pb.key)) return 0;
     if (a->kind == KIND_POINT_INTERS && pa.intersection_index != pb.intersection_index) return 0;
+    // An angle by three points is measured at its middle point: AOB is BOA,
+    // as its builder finds, but not OAB.
+    if (pa.build_code == BUILD_NUMBER_BUILT_ANGLE_BY_THREE_POINTS && a->parent_count == 3) {
+        FigureObject *const *x = a->parents;
+        FigureObject *const *y = b->parents;
+        return x[1] == y[1] && ((x[0] == y[0] && x[2] == y[2]) || (x[0] == y[2] && x[2] == y[0]));
+    }
     if (compares_parents_in_order(row, &pa))
         return same_parents_in_order(a->parents, b->parents, a->parent_count);
     return same_parents_as_multiset(a->parents, b->parents, a->parent_count);
@@ -657,12 +666,17 @@ int are_objects_equivalent(const FigureObject *a, const FigureObject *b) {
 // Merging.
 
 // The first pair (earlier r, later s) of the object's dependants with s
-// equivalent to r.
-static int find_equivalent_dependants(FigureObject *object, FigureObject **out_r, FigureObject **out_s) {
+// equivalent to r, neither of them an object the merges under way leave for
+// their callers to delete: kept, it would take with it what was moved onto
+// it; merged away, it would be deleted twice.
+static int find_equivalent_dependants(FigureObject *object, const FigureObject *doomed,
+                                      const FigureObject *outer_doomed, FigureObject **out_r,
+                                      FigureObject **out_s) {
     for (int j = 1; j < object->dependant_count; ++j)
         for (int i = 0; i < j; ++i) {
             FigureObject *r = object->dependants[i];
             FigureObject *s = object->dependants[j];
+            if (r == doomed || s == doomed || r == outer_doomed || s == outer_doomed) continue;
             if (are_objects_equivalent(s, r)) {
                 *out_r = r;
                 *out_s = s;
@@ -672,8 +686,10 @@ static int find_equivalent_dependants(FigureObject *object, FigureObject **out_r
     return 0;
 }
 
-int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallback merge_callback,
-                  ObjectDeletionHandler handler, void *user_data) {
+// merge_objects; outer_doomed is the duplicate of the outermost merge, which
+// its caller deletes.
+static int merge_into(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallback merge_callback,
+                      ObjectDeletionHandler handler, void *user_data, FigureObject *outer_doomed) {
     if (!kept || !duplicate || kept == duplicate) return 0;
     if (!kept->owner || kept->owner != duplicate->owner) return 0;
     if (is_descendant_of(kept, duplicate)) return 0;
@@ -704,13 +720,18 @@ int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallba
     // deletes one object, so the scan ends.
     FigureObject *r = nullptr;
     FigureObject *s = nullptr;
-    while (find_equivalent_dependants(kept, &r, &s)) {
+    while (find_equivalent_dependants(kept, duplicate, outer_doomed, &r, &s)) {
         // A refused inner merge would take s's dependants down with it.
-        if (!merge_objects(r, s, merge_callback, handler, user_data)) return 0;
+        if (!merge_into(r, s, merge_callback, handler, user_data, outer_doomed)) return 0;
         if (merge_callback) merge_callback(r, s, user_data);
         delete_object_cascade(kept->owner, &s, handler, user_data);
     }
     return 1;
+}
+
+int merge_objects(FigureObject *kept, FigureObject *duplicate, ObjectMergeCallback merge_callback,
+                  ObjectDeletionHandler handler, void *user_data) {
+    return merge_into(kept, duplicate, merge_callback, handler, user_data, duplicate);
 }
 
 FigureObject *find_equal_macro(ObjectList *list, FigureObject *macro) {

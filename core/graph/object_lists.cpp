@@ -107,6 +107,8 @@ int move_object_before(FigureObject *anchor, FigureObject *moved, ObjectList *li
     anchor->previous = moved;
     ++list->count;
     note_object_id_joined(list, moved);
+    // The unlink took it out of the equivalence index too.
+    note_equivalence_joined(list, moved);
     join_pick_table(list, moved);
     return 1;
 }

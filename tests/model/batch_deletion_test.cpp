@@ -8,11 +8,13 @@
 #include "core/graph/object_graph.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
+#include "core/graph/object_links.h"
 #include "core/model/object_state.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,116 @@ TEST(BatchDeletion, LeavesTheFigureAsDeletingEachObjectAtOnce) {
         EXPECT_EQ(saved_text(slow), saved_text(fast));
         free_figure(&fast);
         free_figure(&slow);
+    }
+}
+
+// A figure of many kinds around one hub point, with texts that show
+// numbers, labels, polygons with their edges and vertices, and groups large
+// enough to leave holes, nested in one another.
+Figure *make_mixed_figure(unsigned seed, std::vector<FigureObject *> *made) {
+    std::mt19937 rng(seed);
+    Figure *figure = create_figure();
+    ObjectList *list = figure->objects;
+    std::vector<FigureObject *> points, lines, circles, polygons, numbers;
+    FigureObject *hub = create_free_point(list, 0, 0);
+    points.push_back(hub);
+    auto pick = [&](std::vector<FigureObject *> &from) { return from[rng() % from.size()]; };
+    auto place = [&]() { return (int)(rng() % 100) * 0.1; };
+    for (int i = 0; i < 30; ++i) points.push_back(create_free_point(list, place(), place() + 1));
+    FigureObject *group = create_group(list);
+    for (int step = 0; step < 260; ++step) {
+        FigureObject *o = nullptr;
+        FigureObject *p = pick(points);
+        switch (rng() % 16) {
+        case 0: points.push_back(create_free_point(list, place(), place())); break;
+        case 1: lines.push_back(create_segment(list, rng() % 2 ? hub : pick(points), p)); break;
+        case 2: lines.push_back(create_line_by_two_points(list, hub, p)); break;
+        case 3: circles.push_back(create_circle_by_center_and_point(list, hub, p)); break;
+        case 4: if (!lines.empty()) points.push_back(create_point_on_object(list, pick(lines))); break;
+        case 5: points.push_back(create_midpoint(list, hub, p)); break;
+        case 6: {
+            FigureObject *corners[3] = {hub, p, pick(points)};
+            o = create_polygon(list, corners, 3);
+            if (o) {
+                polygons.push_back(o);
+                for (int k = 0; k < 3; ++k) create_polygon_edge(list, o, k);
+            }
+            break;
+        }
+        case 7: if (!polygons.empty()) points.push_back(create_polygon_vertex(list, pick(polygons), (int)(rng() % 3))); break;
+        case 8: create_glued_text(list, &p, 1); break;
+        case 9: if (!circles.empty()) points.push_back(create_point_on_object(list, pick(circles))); break;
+        case 10:
+            o = create_distance_number(list, hub, p);
+            if (o) {
+                numbers.push_back(o);
+                create_glued_text(list, &o, 1);
+            }
+            break;
+        case 11: if (!lines.empty()) lines.push_back(create_perpendicular_line(list, pick(lines), p)); break;
+        case 12: if (p != hub) add_group_member(group, create_segment(list, hub, p)); break;
+        case 13: if (p != hub) add_group_member(group, create_midpoint(list, hub, p)); break;
+        case 14:
+            if (!numbers.empty()) {
+                int slot = 0;
+                add_object_link(create_free_text(list), pick(numbers), &slot);
+            }
+            break;
+        case 15: polygons.push_back(create_regular_polygon(list, hub, p, 4 + (int)(rng() % 3), 1)); break;
+        }
+        for (std::vector<FigureObject *> *v : {&points, &lines, &circles, &polygons})
+            if (!v->empty() && !v->back()) v->pop_back();
+    }
+    FigureObject *big = create_group(list);
+    int rank = 0;
+    for (FigureObject *object = list->first; object; object = object->next, ++rank)
+        // Texts stay out: an emptied text goes only when the whole deletion
+        // is over, so a group it was in keeps one member more at the group
+        // test of later members than when each object is deleted alone.
+        if (object->kind != KIND_GROUP && !is_text_kind(object->kind) && rank % 3 == 0 && !object->owner_group)
+            add_group_member(big, object);
+    FigureObject *outer = create_group(list);
+    add_group_member(outer, big);
+    add_group_member(outer, group);
+    for (int i = 0; i < 40; ++i) add_group_member(outer, create_free_point(list, i, 7));
+    for (FigureObject *object = list->first; object; object = object->next) {
+        init_object_runtime(object, figure);
+        made->push_back(object);
+    }
+    return figure;
+}
+
+// Deleting a selection at once, which runs as a batch, and deleting its
+// objects one selection at a time, in list order, leave the same figure:
+// the auxiliary objects that go with each one are judged alike.
+TEST(BatchDeletion, DeletingASelectionEqualsDeletingItsObjectsOneByOne) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode);
+            std::vector<FigureObject *> made_batch, made_single;
+            Figure *batch = make_mixed_figure(seed, &made_batch);
+            Figure *single = make_mixed_figure(seed, &made_single);
+            ASSERT_EQ(made_batch.size(), made_single.size());
+            std::mt19937 rng(seed * 7 + mode);
+            std::vector<int> chosen;
+            for (size_t i = 0; i < made_batch.size(); ++i)
+                if ((mode == 0 && rng() % 2) || (mode == 1 && rng() % 5 == 0) || (mode == 2 && rng() % 10 < 8))
+                    chosen.push_back((int)i);
+            for (int i : chosen) set_object_selected(batch, made_batch[i], 1);
+            ASSERT_EQ(1, delete_selected_objects(batch));
+            for (int i : chosen) {
+                bool alive = false;
+                for (FigureObject *object = single->objects->first; object && !alive; object = object->next)
+                    alive = object == made_single[i];
+                if (!alive) continue;
+                set_object_selected(single, made_single[i], 1);
+                ASSERT_EQ(1, delete_selected_objects(single));
+            }
+            EXPECT_EQ(single->objects->count, batch->objects->count);
+            EXPECT_EQ(saved_text(single), saved_text(batch));
+            free_figure(&batch);
+            free_figure(&single);
+        }
     }
 }
 
