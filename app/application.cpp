@@ -263,7 +263,12 @@ bool Application::loadRecentFiles() {
     if (edition & EDITION_PLAYER)
         return false;
     QSettings user;
-    const int count = user.value(QStringLiteral("recentFiles/number"), 0).toInt();
+    // A damaged count could name thousands of millions of entries: there are
+    // never more than the keys the group holds.
+    user.beginGroup(QStringLiteral("recentFiles"));
+    const int stored = user.childKeys().size();
+    user.endGroup();
+    const int count = qMin(user.value(QStringLiteral("recentFiles/number"), 0).toInt(), stored);
     for (int i = 0; i < count; ++i)
         addRecentFile(user.value(QStringLiteral("recentFiles/file_%1").arg(i, 2, 10, QLatin1Char('0'))).toString());
     return true;

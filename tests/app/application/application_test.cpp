@@ -264,6 +264,28 @@ TEST(ApplicationRecentFiles, KeepsTheFifteenMostRecentRidaFilesAndDropsDeletedOn
     EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles/number")));
 }
 
+// A damaged or hand-edited count must neither stall the start nor lose the
+// entries that are there.
+TEST(ApplicationRecentFiles, AHugeStoredCountReadsOnlyTheEntriesThatExist) {
+    QTemporaryDir folder;
+    const QString first = folder.path() + QLatin1String("/first.rida");
+    const QString second = folder.path() + QLatin1String("/second.rida");
+    ASSERT_TRUE(writeTextFile(first, "x"));
+    ASSERT_TRUE(writeTextFile(second, "x"));
+    {
+        QSettings user;
+        user.remove(QStringLiteral("recentFiles"));
+        user.setValue(QStringLiteral("recentFiles/number"), 2000000000);
+        user.setValue(QStringLiteral("recentFiles/file_00"), first);
+        user.setValue(QStringLiteral("recentFiles/file_01"), second);
+    }
+    // Reading two thousand million keys one by one would not end in a day.
+    ASSERT_TRUE(app()->loadRecentFiles());
+    EXPECT_EQ(app()->recentFiles(), (QVector<QString>{first, second}));
+    app()->clearRecentFiles();
+    app()->saveRecentFiles();
+}
+
 TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
     closeAllWindows();
     ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
