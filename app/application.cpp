@@ -424,6 +424,8 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     return createMainWindow(edition, fileName);
 }
 
+// A name that fails to open ends the walk; one that is already open was only
+// raised, and the names after it are still opened.
 void Application::openAtStart(const QStringList &paths) {
     // Load options of the default file and of the files named on the command line.
     const int openDefaultFile = 6;
@@ -432,7 +434,7 @@ void Application::openAtStart(const QStringList &paths) {
         openFile(settings.defaultFile, openDefaultFile, nullptr);
     } else {
         for (const QString &path : paths) {
-            if (!openFile(path, openArgument, nullptr))
+            if (!openFile(path, openArgument, nullptr) && !isFileOpen(path, nullptr))
                 break;
         }
     }
@@ -498,7 +500,7 @@ void Application::handleMessage(const QString &message) {
         return;
     }
     for (const QString &part : parts) {
-        if (!openFile(part, OPEN_OPTIONS_DEFAULT, nullptr))
+        if (!openFile(part, OPEN_OPTIONS_DEFAULT, nullptr) && !isFileOpen(part, nullptr))
             break;
     }
 }

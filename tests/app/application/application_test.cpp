@@ -653,6 +653,35 @@ TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) 
     EXPECT_EQ(app()->activationWindow(), nullptr);
 }
 
+// A file that is already open is raised, not opened again; the names after it
+// are still opened, whether they came on the command line or from a later
+// start. A file that fails to open still ends the walk.
+TEST(ApplicationWindows, AFileAlreadyOpenDoesNotStopTheFilesAfterIt) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida"),
+                  c = folder.path() + QLatin1String("/c.rida"), missing = folder.path() + QLatin1String("/none.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(b) && writeDocumentFile(c));
+    const auto names = []() {
+        QStringList open;
+        for (MainWindow *window : app()->windows()) open << QFileInfo(window->document()->fileName()).fileName();
+        return open.join(QLatin1Char(' '));
+    };
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::No; };
+    closeAllWindows();
+    app()->openAtStart({a, a, b});
+    EXPECT_EQ(names(), QStringLiteral("a.rida b.rida"));
+    app()->handleMessage(b + QLatin1Char(';') + c);
+    EXPECT_EQ(names(), QStringLiteral("a.rida b.rida c.rida"));
+    closeAllWindows();
+    app()->openAtStart({a, missing, b});
+    EXPECT_EQ(names(), QStringLiteral("a.rida"));
+    DocumentPrompts::restoreDefaults();
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
+}
+
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
     QLineEdit field;
     field.show();
