@@ -380,6 +380,14 @@ static bool isUntouched(Document *document) {
            is_document_modified(document->coreDocument()) != 1;
 }
 
+// The window that shows the file asked for goes to the front and stays there:
+// as the activation window it is also the one raised once a later start's
+// message was handled, not the window that happened to be active before.
+void Application::showWindow(MainWindow *window) {
+    setActivationWindow(window);
+    activateWindow();
+}
+
 bool Application::openFile(QString fileName, int options, MainWindow *requester) {
     const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
     MainWindow *target = requester;
@@ -393,7 +401,7 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
             for (MainWindow *window : windowList) {
                 auto *document = window->document();
                 if (!document->isUntitled() && isSameFile(document->fileName(), fileName)) {
-                    window->raise();
+                    showWindow(window);
                     document->revertFile(7);
                     return false;
                 }
@@ -413,12 +421,12 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
         if (!document->confirmClose())
             return false;
         document->loadFile(fileName, options);
-        target->raise();
+        showWindow(target);
         return true;
     }
     if (isUntouched(document)) {
         document->loadFile(fileName, options);
-        target->raise();
+        showWindow(target);
         return true;
     }
     return createMainWindow(edition, fileName);

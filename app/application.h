@@ -155,6 +155,7 @@ public Q_SLOTS:
 
 private:
     void buildCursors();
+    void showWindow(MainWindow *window);
 
     int edition;
     QString resourcesDir;

@@ -682,6 +682,34 @@ TEST(ApplicationWindows, AFileAlreadyOpenDoesNotStopTheFilesAfterIt) {
     QDir::setCurrent(startFolder);
 }
 
+// The window that ends up showing the file asked for becomes the activation
+// window, which a later start's message raises last: a file loaded into a new
+// document's window, or one already open, is not left behind the window that
+// was active before.
+TEST(ApplicationWindows, TheWindowShowingTheOpenedFileComesToTheFront) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), e = folder.path() + QLatin1String("/e.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(e));
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::No; };
+    closeAllWindows();
+    ASSERT_TRUE(app()->openFile(a, 6, nullptr));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_EQ(app()->windows().size(), 2);
+    MainWindow *first = app()->windows()[0], *fresh = app()->windows()[1];
+    app()->setActivationWindow(first);
+    app()->handleMessage(e);
+    ASSERT_EQ(app()->windows().size(), 2);
+    EXPECT_EQ(fresh->document()->fileName(), QFileInfo(e).canonicalFilePath());
+    EXPECT_EQ(app()->activationWindow(), fresh);
+    app()->handleMessage(a);
+    EXPECT_EQ(app()->activationWindow(), first);
+    DocumentPrompts::restoreDefaults();
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
+}
+
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
     QLineEdit field;
     field.show();
