@@ -420,14 +420,17 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
     if (reuse) {
         if (!document->confirmClose())
             return false;
-        document->loadFile(fileName, options);
+        // A file that does not load is a failed open, here as in a new
+        // window: the walk of several files stops, a return to a parent
+        // document does not go on to its page.
+        const bool loaded = document->loadFile(fileName, options);
         showWindow(target);
-        return true;
+        return loaded;
     }
     if (isUntouched(document)) {
-        document->loadFile(fileName, options);
+        const bool loaded = document->loadFile(fileName, options);
         showWindow(target);
-        return true;
+        return loaded;
     }
     return createMainWindow(edition, fileName);
 }

@@ -710,6 +710,36 @@ TEST(ApplicationWindows, TheWindowShowingTheOpenedFileComesToTheFront) {
     QDir::setCurrent(startFolder);
 }
 
+// A file that does not load into an existing window is a failed open, as it
+// is when it does not load into a new one: the window keeps its document and
+// the caller learns of the failure.
+TEST(ApplicationWindows, AFileThatDoesNotLoadIntoAnExistingWindowIsAFailure) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString good = folder.path() + QLatin1String("/good.rida");
+    const QString damaged = folder.path() + QLatin1String("/damaged.rida");
+    ASSERT_TRUE(writeDocumentFile(good));
+    ASSERT_TRUE(writeTextFile(damaged, "<vuv_data><cps_document>cut"));
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Ok; };
+    closeAllWindows();
+    // Into the requesting window, as a drop or a return to a parent document does.
+    ASSERT_TRUE(app()->openFile(good, 6, nullptr));
+    MainWindow *window = app()->windows().value(0);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(app()->openFile(damaged, 0x17, window));
+    EXPECT_EQ(window->document()->fileName(), QFileInfo(good).canonicalFilePath());
+    // Into an untouched new document's window.
+    closeAllWindows();
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    EXPECT_FALSE(app()->openFile(damaged, 6, nullptr));
+    ASSERT_EQ(app()->windows().size(), 1);
+    EXPECT_TRUE(app()->windows()[0]->document()->isUntitled());
+    DocumentPrompts::restoreDefaults();
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
+}
+
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
     QLineEdit field;
     field.show();
