@@ -337,6 +337,12 @@ void Application::newFileName(MainWindow *window) {
     const QString pattern = tr("new_file_name");
     if (pattern == QLatin1String("new_file_name"))
         return;
+    // A text without its "%1" gives the same name for every number: no free
+    // one would ever be found.
+    if (pattern.arg(1) == pattern.arg(2)) {
+        window->document()->setFileName(pattern.arg(1));
+        return;
+    }
     for (int n = 1;; ++n) {
         const QString candidate = pattern.arg(n);
         bool taken = false;

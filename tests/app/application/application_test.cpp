@@ -740,6 +740,30 @@ TEST(ApplicationWindows, AFileThatDoesNotLoadIntoAnExistingWindowIsAFailure) {
     QDir::setCurrent(startFolder);
 }
 
+// A string table whose name of new documents has no place for the number
+// (a translation that lost its "%1") names every new document alike instead of
+// looking for a free number for ever.
+TEST(ApplicationWindows, ANewNameWithoutItsNumberIsUsedAsItStands) {
+    QTemporaryDir folder;
+    QFile english(app()->resourcesPath() + QLatin1String("/languages/strings_en_US.xml"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    QByteArray xml = english.readAll();
+    const QByteArray entry = "<id>new_file_name</id>\n    <value>Untitled %1</value>";
+    ASSERT_TRUE(xml.contains(entry));
+    xml.replace(entry, "<id>new_file_name</id>\n    <value>Untitled</value>");
+    const QString table = folder.path() + QLatin1String("/strings_en_US.xml");
+    ASSERT_TRUE(writeTextFile(table, xml));
+    ASSERT_TRUE(app()->loadLanguage(table));
+    closeAllWindows();
+    EXPECT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    EXPECT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_TRUE(app()->loadLanguage(app()->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
+    ASSERT_EQ(app()->windows().size(), 2);
+    for (MainWindow *window : app()->windows())
+        EXPECT_EQ(window->document()->fileName(), QStringLiteral("Untitled"));
+    closeAllWindows();
+}
+
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
     QLineEdit field;
     field.show();
