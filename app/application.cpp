@@ -408,7 +408,10 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
                 auto *document = window->document();
                 if (!document->isUntitled() && isSameFile(document->fileName(), fileName)) {
                     showWindow(window);
-                    document->revertFile(7);
+                    // Only a changed document is offered the saved file back:
+                    // one whose pages were only turned is just shown.
+                    if (is_document_modified(document->coreDocument()) == 1)
+                        document->revertFile(7);
                     return false;
                 }
                 if (!target && isUntouched(document))

@@ -764,6 +764,45 @@ TEST(ApplicationWindows, ANewNameWithoutItsNumberIsUsedAsItStands) {
     closeAllWindows();
 }
 
+// Opening a file again that is open and unchanged only shows its window; the
+// question whether to go back to the saved file is for a changed document,
+// not for one whose pages were only turned.
+TEST(ApplicationWindows, OpeningAnUnchangedOpenFileAgainAsksNothing) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/two.rida");
+    {
+        Document document(0, nullptr);
+        ASSERT_EQ(insert_page(document.coreDocument()), 1);
+        ASSERT_TRUE(document.writeFile(&path, nullptr));
+    }
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::No;
+    };
+    closeAllWindows();
+    ASSERT_TRUE(app()->openFile(path, 6, nullptr));
+    Document *document = app()->windows()[0]->document();
+    document->gotoPage(get_current_page_number(document->coreDocument()) == 1 ? 2 : 1);
+    ASSERT_NE(get_current_page_number(document->coreDocument()), 1);
+    ASSERT_NE(is_document_modified(document->coreDocument()), 1);
+    EXPECT_FALSE(app()->openFile(path, 6, nullptr));
+    EXPECT_EQ(asked, QStringList());
+    ASSERT_EQ(insert_page(document->coreDocument()), 1);
+    document->processChanges();
+    EXPECT_FALSE(app()->openFile(path, 6, nullptr));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("file_revert_text")});
+    DocumentPrompts::restoreDefaults();
+    document = nullptr;
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    closeAllWindows();
+    DocumentPrompts::restoreDefaults();
+    QDir::setCurrent(startFolder);
+}
+
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {
     QLineEdit field;
     field.show();
