@@ -37,11 +37,13 @@ bool isFileOpenElsewhere(const QString &path, const Document *document) {
 bool openFile(const QString &path, int options, Document *document) {
     if (Application *application = Application::instance()) {
         // The application chooses the window; the requester is the one that
-        // owns this document.
+        // owns this document, also when the application does not list it
+        // (the view-in-player window): else the first window would be taken.
         MainWindow *requester = nullptr;
         for (MainWindow *window : application->windows()) {
             if (window->document() == document) requester = window;
         }
+        if (!requester && document) requester = qobject_cast<MainWindow *>(document->ownerWindow());
         return application->openFile(path, options, requester);
     }
     return document && document->loadFile(path, options);

@@ -62,6 +62,8 @@ public:
     bool isPlayerMode() const override { return flags & WINDOW_PLAYER; }
     bool isUntitled() const { return untitled; }
     bool isActive() const { return active; }
+    // The main window the document belongs to (none for a document on its own).
+    QWidget *ownerWindow() const { return parentWindow; }
 
     // Clock and activation.
     void advanceClock() override;

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
 #include "app/collection_prompts.h"
@@ -800,6 +801,29 @@ TEST(ApplicationWindows, OpeningAnUnchangedOpenFileAgainAsksNothing) {
                               QMessageBox::StandardButton) { return QMessageBox::Discard; };
     closeAllWindows();
     DocumentPrompts::restoreDefaults();
+    QDir::setCurrent(startFolder);
+}
+
+// A document script of the view-in-player window opens its document in that
+// window, which the application does not list: never in the first creator
+// window, whose own document it would replace.
+TEST(ApplicationWindows, AScriptOfTheViewInPlayerWindowOpensItsDocumentThere) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(b));
+    closeAllWindows();
+    ASSERT_TRUE(app()->openFile(a, 6, nullptr));
+    MainWindow *creator = app()->windows().value(0);
+    ASSERT_TRUE(creator);
+    auto *player = new MainWindow(0x1F9, QString(), creator);
+    ASSERT_TRUE(player->document()->loadFile(a, 6));
+    // The options of open_document without Shift.
+    EXPECT_TRUE(application_services::openFile(b, 13, player->document()));
+    EXPECT_EQ(player->document()->fileName(), QFileInfo(b).canonicalFilePath());
+    EXPECT_EQ(creator->document()->fileName(), QFileInfo(a).canonicalFilePath());
+    player->close();
+    closeAllWindows();
     QDir::setCurrent(startFolder);
 }
 
