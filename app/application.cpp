@@ -278,8 +278,13 @@ bool Application::addRecentFile(const QString &path) {
     if ((edition & EDITION_PLAYER) || path.isEmpty() || !path.endsWith(QLatin1String(".rida"), Qt::CaseInsensitive) ||
         !QFileInfo::exists(path))
         return false;
-    recent.removeAll(path);
-    recent.append(path);
+    // One file reached by several names (a linked folder, a "..") is one
+    // entry, under the name that leads to it directly.
+    QString name = QFileInfo(path).canonicalFilePath();
+    if (!name.endsWith(QLatin1String(".rida"), Qt::CaseInsensitive))
+        name = path;
+    recent.removeAll(name);
+    recent.append(name);
     while (recent.size() > RECENT_FILES_MAX)
         recent.removeFirst();
     return true;

@@ -265,6 +265,24 @@ TEST(ApplicationRecentFiles, KeepsTheFifteenMostRecentRidaFilesAndDropsDeletedOn
     EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles/number")));
 }
 
+// One file reached by several names (a link to its folder, a "..") is one
+// entry of the list, under the name that leads to it directly.
+TEST(ApplicationRecentFiles, AFileReachedByAnotherNameIsListedOnce) {
+    QTemporaryDir folder;
+    const QString real = QFileInfo(folder.path()).canonicalFilePath() + QLatin1String("/real");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString file = real + QLatin1String("/f.rida");
+    ASSERT_TRUE(writeTextFile(file, "x"));
+    ASSERT_TRUE(QFile::link(real, folder.path() + QLatin1String("/link")));
+    app()->clearRecentFiles();
+    EXPECT_TRUE(app()->addRecentFile(file));
+    EXPECT_TRUE(app()->addRecentFile(folder.path() + QLatin1String("/link/f.rida")));
+    EXPECT_TRUE(app()->addRecentFile(real + QLatin1String("/../real/f.rida")));
+    EXPECT_EQ(app()->recentFiles(), QVector<QString>{file});
+    app()->clearRecentFiles();
+    app()->saveRecentFiles();
+}
+
 // A damaged or hand-edited count must neither stall the start nor lose the
 // entries that are there.
 TEST(ApplicationRecentFiles, AHugeStoredCountReadsOnlyTheEntriesThatExist) {
