@@ -263,7 +263,12 @@ bool Application::loadRecentFiles() {
     if (edition & EDITION_PLAYER)
         return false;
     QSettings user;
-    const int count = user.value(QStringLiteral("recentFiles/number"), 0).toInt();
+    // A damaged count could name thousands of millions of entries: there are
+    // never more than the keys the group holds.
+    user.beginGroup(QStringLiteral("recentFiles"));
+    const int stored = user.childKeys().size();
+    user.endGroup();
+    const int count = qMin(user.value(QStringLiteral("recentFiles/number"), 0).toInt(), stored);
     for (int i = 0; i < count; ++i)
         addRecentFile(user.value(QStringLiteral("recentFiles/file_%1").arg(i, 2, 10, QLatin1Char('0'))).toString());
     return true;
@@ -273,8 +278,13 @@ bool Application::addRecentFile(const QString &path) {
     if ((edition & EDITION_PLAYER) || path.isEmpty() || !path.endsWith(QLatin1String(".rida"), Qt::CaseInsensitive) ||
         !QFileInfo::exists(path))
         return false;
-    recent.removeAll(path);
-    recent.append(path);
+    // One file reached by several names (a linked folder, a "..") is one
+    // entry, under the name that leads to it directly.
+    QString name = QFileInfo(path).canonicalFilePath();
+    if (!name.endsWith(QLatin1String(".rida"), Qt::CaseInsensitive))
+        name = path;
+    recent.removeAll(name);
+    recent.append(name);
     while (recent.size() > RECENT_FILES_MAX)
         recent.removeFirst();
     return true;
@@ -332,6 +342,12 @@ void Application::newFileName(MainWindow *window) {
     const QString pattern = tr("new_file_name");
     if (pattern == QLatin1String("new_file_name"))
         return;
+    // A text without its "%1" gives the same name for every number: no free
+    // one would ever be found.
+    if (pattern.arg(1) == pattern.arg(2)) {
+        window->document()->setFileName(pattern.arg(1));
+        return;
+    }
     for (int n = 1;; ++n) {
         const QString candidate = pattern.arg(n);
         bool taken = false;
@@ -375,6 +391,14 @@ static bool isUntouched(Document *document) {
            is_document_modified(document->coreDocument()) != 1;
 }
 
+// The window that shows the file asked for goes to the front and stays there:
+// as the activation window it is also the one raised once a later start's
+// message was handled, not the window that happened to be active before.
+void Application::showWindow(MainWindow *window) {
+    setActivationWindow(window);
+    activateWindow();
+}
+
 bool Application::openFile(QString fileName, int options, MainWindow *requester) {
     const bool reuse = (options & OPEN_INTO_TARGET) || (edition & EDITION_REUSE_FIRST_WINDOW);
     MainWindow *target = requester;
@@ -388,8 +412,11 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
             for (MainWindow *window : windowList) {
                 auto *document = window->document();
                 if (!document->isUntitled() && isSameFile(document->fileName(), fileName)) {
-                    window->raise();
-                    document->revertFile(7);
+                    showWindow(window);
+                    // Only a changed document is offered the saved file back:
+                    // one whose pages were only turned is just shown.
+                    if (is_document_modified(document->coreDocument()) == 1)
+                        document->revertFile(7);
                     return false;
                 }
                 if (!target && isUntouched(document))
@@ -408,17 +435,19 @@ bool Application::openFile(QString fileName, int options, MainWindow *requester)
         if (!document->confirmClose())
             return false;
         document->loadFile(fileName, options);
-        target->raise();
+        showWindow(target);
         return true;
     }
     if (isUntouched(document)) {
         document->loadFile(fileName, options);
-        target->raise();
+        showWindow(target);
         return true;
     }
     return createMainWindow(edition, fileName);
 }
 
+// A name that fails to open ends the walk; one that is already open was only
+// raised, and the names after it are still opened.
 void Application::openAtStart(const QStringList &paths) {
     // Load options of the default file and of the files named on the command line.
     const int openDefaultFile = 6;
@@ -427,7 +456,7 @@ void Application::openAtStart(const QStringList &paths) {
         openFile(settings.defaultFile, openDefaultFile, nullptr);
     } else {
         for (const QString &path : paths) {
-            if (!openFile(path, openArgument, nullptr))
+            if (!openFile(path, openArgument, nullptr) && !isFileOpen(path, nullptr))
                 break;
         }
     }
@@ -493,7 +522,7 @@ void Application::handleMessage(const QString &message) {
         return;
     }
     for (const QString &part : parts) {
-        if (!openFile(part, OPEN_OPTIONS_DEFAULT, nullptr))
+        if (!openFile(part, OPEN_OPTIONS_DEFAULT, nullptr) && !isFileOpen(part, nullptr))
             break;
     }
 }

@@ -84,7 +84,8 @@ public:
     // (a link, a "..") reaches it.
     bool isFileOpen(const QString &path, const Document *except) const;
     // The first start's documents: the default file without paths, else the
-    // paths in order until one fails to open.
+    // paths in order until one fails to open (one already open is raised and
+    // the walk goes on).
     void openAtStart(const QStringList &paths);
     void openFileDialog(QWidget *parent);
     bool createMainWindow(int windowFlags, const QString &fileName);
@@ -154,6 +155,7 @@ public Q_SLOTS:
 
 private:
     void buildCursors();
+    void showWindow(MainWindow *window);
 
     int edition;
     QString resourcesDir;

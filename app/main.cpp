@@ -23,10 +23,13 @@ int main(int argc, char **argv) {
     const QStringList arguments = application.arguments();
     for (int i = 1; i < arguments.size(); ++i)
         paths << Application::commandLinePath(arguments[i], startFolder);
-    if (application.isRunning()) {
-        application.sendMessage(paths.join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS);
+    // A copy that ends before it handled the message closes the connection
+    // without an answer and is then no longer found: this start goes on as
+    // the first, so its files are not lost. A copy that is only slow (a box
+    // open) is still found and handles the message later.
+    if (application.isRunning() &&
+        (application.sendMessage(paths.join(QLatin1Char(';')), MESSAGE_TIMEOUT_MS) || application.isRunning()))
         return 0;
-    }
     application.initialize(false);
     QObject::connect(&application, &SingleApplication::messageReceived, &application, &Application::handleMessage);
     application.openAtStart(paths);

@@ -358,6 +358,9 @@ void MainWindow::createBottomBar() {
 void MainWindow::updateWindowTitle() {
     QString name = doc->documentName();
     if (name.isEmpty()) name = QStringLiteral("Untitled");
+    // Qt shows a doubled mark place as the text "[*]": a name holding one
+    // stays whole and the mark goes where the title keeps it.
+    name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
     QString title = name + QLatin1String("[*]");
     if (doc->isReadOnly()) title += QStringLiteral(" (%1)").arg(tr("read_only"));
     setWindowTitle(title + QLatin1String(" - ") + QCoreApplication::applicationName());

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "app/application.h"
+#include "app/application_services.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
 #include "app/collection_prompts.h"
@@ -262,6 +263,46 @@ TEST(ApplicationRecentFiles, KeepsTheFifteenMostRecentRidaFilesAndDropsDeletedOn
     app()->clearRecentFiles();
     app()->saveRecentFiles();
     EXPECT_FALSE(QSettings().contains(QStringLiteral("recentFiles/number")));
+}
+
+// One file reached by several names (a link to its folder, a "..") is one
+// entry of the list, under the name that leads to it directly.
+TEST(ApplicationRecentFiles, AFileReachedByAnotherNameIsListedOnce) {
+    QTemporaryDir folder;
+    const QString real = QFileInfo(folder.path()).canonicalFilePath() + QLatin1String("/real");
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString file = real + QLatin1String("/f.rida");
+    ASSERT_TRUE(writeTextFile(file, "x"));
+    ASSERT_TRUE(QFile::link(real, folder.path() + QLatin1String("/link")));
+    app()->clearRecentFiles();
+    EXPECT_TRUE(app()->addRecentFile(file));
+    EXPECT_TRUE(app()->addRecentFile(folder.path() + QLatin1String("/link/f.rida")));
+    EXPECT_TRUE(app()->addRecentFile(real + QLatin1String("/../real/f.rida")));
+    EXPECT_EQ(app()->recentFiles(), QVector<QString>{file});
+    app()->clearRecentFiles();
+    app()->saveRecentFiles();
+}
+
+// A damaged or hand-edited count must neither stall the start nor lose the
+// entries that are there.
+TEST(ApplicationRecentFiles, AHugeStoredCountReadsOnlyTheEntriesThatExist) {
+    QTemporaryDir folder;
+    const QString first = folder.path() + QLatin1String("/first.rida");
+    const QString second = folder.path() + QLatin1String("/second.rida");
+    ASSERT_TRUE(writeTextFile(first, "x"));
+    ASSERT_TRUE(writeTextFile(second, "x"));
+    {
+        QSettings user;
+        user.remove(QStringLiteral("recentFiles"));
+        user.setValue(QStringLiteral("recentFiles/number"), 2000000000);
+        user.setValue(QStringLiteral("recentFiles/file_00"), first);
+        user.setValue(QStringLiteral("recentFiles/file_01"), second);
+    }
+    // Reading two thousand million keys one by one would not end in a day.
+    ASSERT_TRUE(app()->loadRecentFiles());
+    EXPECT_EQ(app()->recentFiles(), (QVector<QString>{first, second}));
+    app()->clearRecentFiles();
+    app()->saveRecentFiles();
 }
 
 TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
@@ -629,6 +670,126 @@ TEST(ApplicationWindows, HandleMessageOpensEachPartAndAnEmptyMessageANewWindow) 
     closeAllWindows();
     EXPECT_TRUE(app()->windows().isEmpty());
     EXPECT_EQ(app()->activationWindow(), nullptr);
+}
+
+// A file that is already open is raised, not opened again; the names after it
+// are still opened, whether they came on the command line or from a later
+// start. A file that fails to open still ends the walk.
+TEST(ApplicationWindows, AFileAlreadyOpenDoesNotStopTheFilesAfterIt) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida"),
+                  c = folder.path() + QLatin1String("/c.rida"), missing = folder.path() + QLatin1String("/none.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(b) && writeDocumentFile(c));
+    const auto names = []() {
+        QStringList open;
+        for (MainWindow *window : app()->windows()) open << QFileInfo(window->document()->fileName()).fileName();
+        return open.join(QLatin1Char(' '));
+    };
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::No; };
+    closeAllWindows();
+    app()->openAtStart({a, a, b});
+    EXPECT_EQ(names(), QStringLiteral("a.rida b.rida"));
+    app()->handleMessage(b + QLatin1Char(';') + c);
+    EXPECT_EQ(names(), QStringLiteral("a.rida b.rida c.rida"));
+    closeAllWindows();
+    app()->openAtStart({a, missing, b});
+    EXPECT_EQ(names(), QStringLiteral("a.rida"));
+    DocumentPrompts::restoreDefaults();
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
+}
+
+// The window that ends up showing the file asked for becomes the activation
+// window, which a later start's message raises last: a file loaded into a new
+// document's window, or one already open, is not left behind the window that
+// was active before.
+TEST(ApplicationWindows, TheWindowShowingTheOpenedFileComesToTheFront) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), e = folder.path() + QLatin1String("/e.rida");
+    ASSERT_TRUE(writeDocumentFile(a) && writeDocumentFile(e));
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::No; };
+    closeAllWindows();
+    ASSERT_TRUE(app()->openFile(a, 6, nullptr));
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_EQ(app()->windows().size(), 2);
+    MainWindow *first = app()->windows()[0], *fresh = app()->windows()[1];
+    app()->setActivationWindow(first);
+    app()->handleMessage(e);
+    ASSERT_EQ(app()->windows().size(), 2);
+    EXPECT_EQ(fresh->document()->fileName(), QFileInfo(e).canonicalFilePath());
+    EXPECT_EQ(app()->activationWindow(), fresh);
+    app()->handleMessage(a);
+    EXPECT_EQ(app()->activationWindow(), first);
+    DocumentPrompts::restoreDefaults();
+    closeAllWindows();
+    QDir::setCurrent(startFolder);
+}
+
+// A string table whose name of new documents has no place for the number
+// (a translation that lost its "%1") names every new document alike instead of
+// looking for a free number for ever.
+TEST(ApplicationWindows, ANewNameWithoutItsNumberIsUsedAsItStands) {
+    QTemporaryDir folder;
+    QFile english(app()->resourcesPath() + QLatin1String("/languages/strings_en_US.xml"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    QByteArray xml = english.readAll();
+    const QByteArray entry = "<id>new_file_name</id>\n    <value>Untitled %1</value>";
+    ASSERT_TRUE(xml.contains(entry));
+    xml.replace(entry, "<id>new_file_name</id>\n    <value>Untitled</value>");
+    const QString table = folder.path() + QLatin1String("/strings_en_US.xml");
+    ASSERT_TRUE(writeTextFile(table, xml));
+    ASSERT_TRUE(app()->loadLanguage(table));
+    closeAllWindows();
+    EXPECT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    EXPECT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    ASSERT_TRUE(app()->loadLanguage(app()->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
+    ASSERT_EQ(app()->windows().size(), 2);
+    for (MainWindow *window : app()->windows())
+        EXPECT_EQ(window->document()->fileName(), QStringLiteral("Untitled"));
+    closeAllWindows();
+}
+
+// Opening a file again that is open and unchanged only shows its window; the
+// question whether to go back to the saved file is for a changed document,
+// not for one whose pages were only turned.
+TEST(ApplicationWindows, OpeningAnUnchangedOpenFileAgainAsksNothing) {
+    const QString startFolder = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.path() + QLatin1String("/two.rida");
+    {
+        Document document(0, nullptr);
+        ASSERT_EQ(insert_page(document.coreDocument()), 1);
+        ASSERT_TRUE(document.writeFile(&path, nullptr));
+    }
+    QStringList asked;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        asked << key;
+        return QMessageBox::No;
+    };
+    closeAllWindows();
+    ASSERT_TRUE(app()->openFile(path, 6, nullptr));
+    Document *document = app()->windows()[0]->document();
+    document->gotoPage(get_current_page_number(document->coreDocument()) == 1 ? 2 : 1);
+    ASSERT_NE(get_current_page_number(document->coreDocument()), 1);
+    ASSERT_NE(is_document_modified(document->coreDocument()), 1);
+    EXPECT_FALSE(app()->openFile(path, 6, nullptr));
+    EXPECT_EQ(asked, QStringList());
+    ASSERT_EQ(insert_page(document->coreDocument()), 1);
+    document->processChanges();
+    EXPECT_FALSE(app()->openFile(path, 6, nullptr));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("file_revert_text")});
+    DocumentPrompts::restoreDefaults();
+    document = nullptr;
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) { return QMessageBox::Discard; };
+    closeAllWindows();
+    DocumentPrompts::restoreDefaults();
+    QDir::setCurrent(startFolder);
 }
 
 TEST(ApplicationShortcuts, FocusedFieldsTakeKeysExceptSaveAndQuit) {

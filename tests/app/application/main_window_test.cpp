@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
@@ -233,6 +234,21 @@ TEST(MainWindow, ModifiedMarkHasItsPlaceInBothTitles) {
         if (flags == PLAYER) EXPECT_EQ(window.windowTitle(), QCoreApplication::applicationName() + QLatin1String("[*]"));
         EXPECT_EQ(QtWarningCounter::count, 0);
     }
+}
+
+// A file whose name holds Qt's mark place "[*]" keeps its whole name in the
+// title, and the modified mark still shows where the title keeps it.
+TEST(MainWindow, ANameHoldingTheMarkPlaceIsShownAsItIs) {
+    MainWindow window(CREATOR, QString());
+    window.show();
+    window.document()->setFileName(QStringLiteral("/tmp/x[*]y.rida"));
+    const QString name = QStringLiteral("x[*]y - ") + QCoreApplication::applicationName();
+    ASSERT_TRUE(window.windowHandle());
+    EXPECT_EQ(window.windowHandle()->title(), name);
+    window.document()->coreDocument()->settings_modified = 1;
+    window.onDocumentChanged();
+    EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("x[*]y* - ") + QCoreApplication::applicationName());
+    window.document()->coreDocument()->settings_modified = 0;
 }
 
 TEST(MainWindow, ZoomAndFrameRateLabels) {

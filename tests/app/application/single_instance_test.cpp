@@ -271,3 +271,31 @@ TEST_F(SingleInstance, LengthsBeyondTheCapOrOfOddBytesCloseTheConnection) {
     ASSERT_TRUE(serveUntilFinished(later, 10000));
     EXPECT_EQ(received, QStringList{QString()});
 }
+
+// The first copy ends between taking a later start's message and handling it:
+// the connection closes without an answer. The later start then goes on as
+// the first copy with its files instead of ending with them unopened.
+TEST_F(SingleInstance, LaterStartWhoseMessageAnEndingFirstCopyDroppedGoesOnAsTheFirst) {
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    app()->initialize(false);
+    ASSERT_TRUE(app()->isListening());
+    receiving = QObject::connect(app(), &SingleApplication::messageReceived, [this](const QString &message) {
+        received << message;
+        app()->stopListening();
+    });
+    QProcess later;
+    start(later, {QStringLiteral("a.rida")});
+    QElapsedTimer clock;
+    clock.start();
+    while (received.isEmpty() && clock.elapsed() < 20000)
+        serveFor(20);
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_FALSE(later.waitForFinished(3000)) << "the later start ended with its file unopened";
+    clock.restart();
+    bool running = false;
+    while (!(running = app()->isRunning()) && clock.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_TRUE(running);
+    later.kill();
+    later.waitForFinished(5000);
+}
