@@ -320,6 +320,35 @@ TEST(ActionMenuByPointer, ARightClickOnAPointOpensItsMenu) {
     EXPECT_EQ(seen, (QStringList{"contextual_menu_new_action", "-", "contextual_menu_properties"}));
 }
 
+// A right click where a segment lies over its end point: the click selects
+// the point, and the menu acts on that point, not on the segment drawn above it.
+TEST(ActionMenuByPointer, TheMenuActsOnTheObjectTheClickSelected) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    CoreDocument *core = f.document->coreDocument();
+    f.document->setTool(QStringLiteral("segment_tool"), true);
+    for (QPoint at : {QPoint(300, 300), QPoint(500, 300)}) {
+        QTest::mouseMove(f.view.get(), at);
+        QTest::mouseClick(f.view.get(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    f.document->setTool(QStringLiteral("pointer_tool"), true);
+    QTest::mouseMove(f.view.get(), QPoint(300, 300));
+    int listedClass = 0, listedSelected = -1;
+    QTimer::singleShot(100, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        listedClass = get_listed_object_type(core, 0);
+        int applicable = 0, values = 0;
+        if (get_listed_object_states(core, 0, &applicable, &values) == 1) listedSelected = (values & LISTED_SELECTED) != 0;
+        menu->close();
+    });
+    sendMouse(f.view.get(), QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_GE(listedClass, 1);
+    EXPECT_LE(listedClass, 9);   // a point
+    EXPECT_EQ(listedSelected, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Printing.
 
