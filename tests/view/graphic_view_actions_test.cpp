@@ -22,7 +22,9 @@
 
 #include "app/application_services.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/listed_objects.h"
+#include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -267,6 +269,34 @@ TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
         EXPECT_EQ(f.document->listedObjectQcmConfig(0).contains(QStringLiteral("Changed?")), accept);
         EXPECT_EQ(undoDepth(), undoBefore + (accept ? 1 : 0));
     }
+}
+
+// A question deleted while its menu was open: the editor entry opens no
+// editor whose OK would store nothing, and the menu's other entries touch
+// no other object.
+TEST_F(ActionMenuTest, EntriesOfAnObjectGoneMeanwhileDoNothing) {
+    FigureObject *question = add(create_mcq(figure()->objects));
+    FigureObject *other = add(create_free_point(figure()->objects, 1, 1));
+    list(other);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, "onClick(hide_objects());", nullptr, -1));
+    list(question);
+    ASSERT_FALSE(f.document->listedObjectQcmConfig(0).isEmpty());
+    clear_selection(core());
+    ASSERT_EQ(1, set_object_selected(figure(), question, 1));
+    ASSERT_EQ(1, delete_selection(core()));
+    f.document->processChanges();
+    bool editorOpened = false;
+    QTimer::singleShot(0, [&editorOpened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            editorOpened = true;
+            dialog->reject();
+        }
+    });
+    f.view->onEditQCM();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editorOpened);
+    f.view->onRemoveAction();
+    EXPECT_EQ(scriptOf(other), QStringLiteral("onClick(hide_objects());"));
 }
 
 // A question the core refuses (too long a text) leaves the stored one as it
