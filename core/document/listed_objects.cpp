@@ -297,9 +297,11 @@ int set_listed_object_mcq_config(CoreDocument *document, int index, const char *
 // is undone in one step like it; a run that changes nothing leaves no step.
 int run_listed_object_event(CoreDocument *document, int index, const char *event) {
     if (!document) return 0;
-    begin_undo_point(document, 0);
+    // A step already open (a text edited in place) takes the run with it.
+    const int bracket = !has_open_undo_point(document);
+    if (bracket) begin_undo_point(document, 0);
     const int result = run_selection_set_object_event(document->figure, index, event);
-    commit_undo_point(document);
+    if (bracket) commit_undo_point(document);
     return result;
 }
 

@@ -248,26 +248,43 @@ TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
 TEST_F(ListedObjectsTest, AnEventRunIsOneUndoStep) {
     FigureObject *target = OnLayer(Point(), OwnLayer(1));
     FigureObject *scripted = OnLayer(Point(), OwnLayer(1));
-    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted->id));
+    // Ids, not pointers: an undo builds the objects anew.
+    int target_id = target->id, scripted_id = scripted->id;
+    auto target_hidden = [&] {
+        FigureObject *now = find_object_by_id(figure->objects, target_id);
+        return now ? is_object_hidden(figure, now) : -1;
+    };
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
     const std::string script = "onClick(hide_objects($" + std::to_string(target->id) + "))";
     ASSERT_EQ(1, set_listed_object_action(document, 0, script.c_str(), nullptr, -1));
     FigureObject *opener = OnLayer(Point(), OwnLayer(1));
-    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener->id));
+    int opener_id = opener->id;
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
     ASSERT_EQ(1, set_listed_object_action(document, 0, "onClick(open_url(t))", nullptr, -1));
     reset_document_undo(document);
     ASSERT_EQ(0, can_undo(document));
 
-    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted->id));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
     ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
-    ASSERT_EQ(1, is_object_hidden(figure, target));
+    ASSERT_EQ(1, target_hidden());
     ASSERT_EQ(1, can_undo(document));
     ASSERT_EQ(1, undo_document(document));
-    EXPECT_EQ(0, is_object_hidden(figure, find_object_by_id(figure->objects, target->id)));
+    EXPECT_EQ(0, target_hidden());
     EXPECT_EQ(0, can_undo(document));
 
-    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener->id));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
     ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
     EXPECT_EQ(0, can_undo(document));
+
+    // A step already open keeps the run: its commit undoes both.
+    ASSERT_EQ(1, begin_undo_point(document, 0));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    EXPECT_EQ(1, has_open_undo_point(document));
+    ASSERT_EQ(1, commit_undo_point(document));
+    ASSERT_EQ(1, target_hidden());
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, target_hidden());
     if (PtrArray *left = take_pending_host_actions(document, 1)) {
         while (get_ptr_array_count(left) > 0)
             free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
