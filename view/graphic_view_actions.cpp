@@ -247,9 +247,11 @@ void GraphicView::onPropertiesAction() {
 void GraphicView::onEditQCM() {
     // The question is found again by its id when the dialog returns: the
     // listed objects may change while it is open.
+    // With no question listed (gone while the menu was open) no editor
+    // opens: its OK could store nothing.
     const QVector<int> ids = document->listedObjectIds(0);
     QcmDefinition definition(document->listedObjectQcmConfig(0));
-    if (document->editQcm(&definition, QApplication::activeWindow()) && !ids.isEmpty()) {
+    if (!ids.isEmpty() && document->editQcm(&definition, QApplication::activeWindow())) {
         int id = ids[0];
         // A question over the limits (answers, text) is refused whole: the
         // teacher is told, rather than seeing the edit vanish.

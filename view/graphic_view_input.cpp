@@ -260,7 +260,9 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         } else if (!menuDue) {
             document->mouseRelease(modifiers, x, y);
         }
-        if (menuDue) showActionMenu(mapToGlobal(event->pos()));
+        // The menu acts on what the click selected (a point before the line
+        // drawn over it), as the selection and the properties show it.
+        if (menuDue && list_selected_objects(document->coreDocument()) > 0) showActionMenu(mapToGlobal(event->pos()));
     }
     if (buttonDrag) {
         document->setGridStep(savedGridStep);

@@ -293,9 +293,16 @@ int set_listed_object_mcq_config(CoreDocument *document, int index, const char *
     return result ? 1 : 0;
 }
 
-// The action object that watches a number, or none.
+// A script run by hand changes the page as a click on the object would, and
+// is undone in one step like it; a run that changes nothing leaves no step.
 int run_listed_object_event(CoreDocument *document, int index, const char *event) {
-    return document ? run_selection_set_object_event(document->figure, index, event) : 0;
+    if (!document) return 0;
+    // A step already open (a text edited in place) takes the run with it.
+    const int bracket = !has_open_undo_point(document);
+    if (bracket) begin_undo_point(document, 0);
+    const int result = run_selection_set_object_event(document->figure, index, event);
+    if (bracket) commit_undo_point(document);
+    return result;
 }
 
 int select_listed_object(CoreDocument *document, int index) {

@@ -3,12 +3,14 @@
 #include "core/document/document_scripts.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
@@ -239,6 +241,55 @@ TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {
     ASSERT_EQ(1, get_ptr_array_count(left));
     free_action_script(static_cast<ActionScript *>(left->items[0]));
     free_ptr_array(left);
+}
+
+// An event run from the object's menu is one undo step, as a click on the
+// object is; a run that changes nothing (a host command only) leaves none.
+TEST_F(ListedObjectsTest, AnEventRunIsOneUndoStep) {
+    FigureObject *target = OnLayer(Point(), OwnLayer(1));
+    FigureObject *scripted = OnLayer(Point(), OwnLayer(1));
+    // Ids, not pointers: an undo builds the objects anew.
+    int target_id = target->id, scripted_id = scripted->id;
+    auto target_hidden = [&] {
+        FigureObject *now = find_object_by_id(figure->objects, target_id);
+        return now ? is_object_hidden(figure, now) : -1;
+    };
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
+    const std::string script = "onClick(hide_objects($" + std::to_string(target->id) + "))";
+    ASSERT_EQ(1, set_listed_object_action(document, 0, script.c_str(), nullptr, -1));
+    FigureObject *opener = OnLayer(Point(), OwnLayer(1));
+    int opener_id = opener->id;
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onClick(open_url(t))", nullptr, -1));
+    reset_document_undo(document);
+    ASSERT_EQ(0, can_undo(document));
+
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    ASSERT_EQ(1, target_hidden());
+    ASSERT_EQ(1, can_undo(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, target_hidden());
+    EXPECT_EQ(0, can_undo(document));
+
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    EXPECT_EQ(0, can_undo(document));
+
+    // A step already open keeps the run: its commit undoes both.
+    ASSERT_EQ(1, begin_undo_point(document, 0));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &scripted_id));
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    EXPECT_EQ(1, has_open_undo_point(document));
+    ASSERT_EQ(1, commit_undo_point(document));
+    ASSERT_EQ(1, target_hidden());
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, target_hidden());
+    if (PtrArray *left = take_pending_host_actions(document, 1)) {
+        while (get_ptr_array_count(left) > 0)
+            free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
+        free_ptr_array(left);
+    }
 }
 
 // The id list of an object names the glued text that shows it: a point's

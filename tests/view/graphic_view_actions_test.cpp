@@ -22,7 +22,9 @@
 
 #include "app/application_services.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/listed_objects.h"
+#include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
@@ -269,6 +271,34 @@ TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
     }
 }
 
+// A question deleted while its menu was open: the editor entry opens no
+// editor whose OK would store nothing, and the menu's other entries touch
+// no other object.
+TEST_F(ActionMenuTest, EntriesOfAnObjectGoneMeanwhileDoNothing) {
+    FigureObject *question = add(create_mcq(figure()->objects));
+    FigureObject *other = add(create_free_point(figure()->objects, 1, 1));
+    list(other);
+    ASSERT_EQ(1, set_listed_object_action(core(), 0, "onClick(hide_objects());", nullptr, -1));
+    list(question);
+    ASSERT_FALSE(f.document->listedObjectQcmConfig(0).isEmpty());
+    clear_selection(core());
+    ASSERT_EQ(1, set_object_selected(figure(), question, 1));
+    ASSERT_EQ(1, delete_selection(core()));
+    f.document->processChanges();
+    bool editorOpened = false;
+    QTimer::singleShot(0, [&editorOpened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            editorOpened = true;
+            dialog->reject();
+        }
+    });
+    f.view->onEditQCM();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editorOpened);
+    f.view->onRemoveAction();
+    EXPECT_EQ(scriptOf(other), QStringLiteral("onClick(hide_objects());"));
+}
+
 // A question the core refuses (too long a text) leaves the stored one as it
 // was, and the teacher is told so.
 TEST_F(ActionMenuTest, AQuestionTooLongToStoreIsReportedAndLeftAsItWas) {
@@ -318,6 +348,35 @@ TEST(ActionMenuByPointer, ARightClickOnAPointOpensItsMenu) {
     sendMouse(f.view.get(), QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
     sendMouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(seen, (QStringList{"contextual_menu_new_action", "-", "contextual_menu_properties"}));
+}
+
+// A right click where a segment lies over its end point: the click selects
+// the point, and the menu acts on that point, not on the segment drawn above it.
+TEST(ActionMenuByPointer, TheMenuActsOnTheObjectTheClickSelected) {
+    ViewFixture f;
+    ASSERT_TRUE(f.active);
+    CoreDocument *core = f.document->coreDocument();
+    f.document->setTool(QStringLiteral("segment_tool"), true);
+    for (QPoint at : {QPoint(300, 300), QPoint(500, 300)}) {
+        QTest::mouseMove(f.view.get(), at);
+        QTest::mouseClick(f.view.get(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    f.document->setTool(QStringLiteral("pointer_tool"), true);
+    QTest::mouseMove(f.view.get(), QPoint(300, 300));
+    int listedClass = 0, listedSelected = -1;
+    QTimer::singleShot(100, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) return;
+        listedClass = get_listed_object_type(core, 0);
+        int applicable = 0, values = 0;
+        if (get_listed_object_states(core, 0, &applicable, &values) == 1) listedSelected = (values & LISTED_SELECTED) != 0;
+        menu->close();
+    });
+    sendMouse(f.view.get(), QEvent::MouseButtonPress, QPoint(300, 300), Qt::RightButton, Qt::RightButton);
+    sendMouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(300, 300), Qt::RightButton, Qt::NoButton);
+    EXPECT_GE(listedClass, 1);
+    EXPECT_LE(listedClass, 9);   // a point
+    EXPECT_EQ(listedSelected, 1);
 }
 
 // ---------------------------------------------------------------------------
