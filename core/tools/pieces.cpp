@@ -251,7 +251,9 @@ int is_on_rotation_handle(Figure *figure, const Point2D *pointer, const Point2D 
     return 0;
 }
 
-// The rotation set: the point parents of the group's leaf members.
+// The rotation set: the point parents of the group's leaf members. The
+// whole group turns or none of it: under active move locks a locked point,
+// or a locked object built on one (another member among them), refuses it.
 static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D *reference) {
     FigureObject **members = nullptr;
     int count = 0;
@@ -262,7 +264,8 @@ static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D
         FigureObject *m = members[i];
         for (int p = 0; p < m->parent_count && ok; ++p)
             if (m->parents[p] && is_point_object(m->parents[p]))
-                ok = append_unique_objects(set, 1, &m->parents[p]) >= 0;
+                ok = !is_move_blocked_by_lock(figure, m->parents[p]) &&
+                     append_unique_objects(set, 1, &m->parents[p]) >= 0;
     }
     release_block(members);
     if (!ok) {

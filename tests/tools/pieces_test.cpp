@@ -482,6 +482,46 @@ TEST_F(PiecesTest, ShiftSnapsTheTotalTurn) {
     EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
 }
 
+// A turn takes the whole group round, so under active move locks a locked
+// member, or a locked point of one, holds the turn back for all of them.
+TEST_F(PiecesTest, AGroupTurnsOnlyWithoutLockedMembers) {
+    struct Case {
+        const char *name;
+        int lock;   // 0 nothing, 1 a point of the other member, 2 the other member
+        int turns;
+    } cases[] = {
+        {"no lock: both members turn", 0, 1},
+        {"a locked point of the other member", 1, 0},
+        {"the other member locked", 2, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        figure->modes.move_lock_active = 1;
+        FigureObject *a = point(0, 0), *b = point(4, 0);
+        FigureObject *segment = keep(create_segment(list, a, b));
+        FigureObject *c = point(0, 5), *d = point(4, 5);
+        FigureObject *other = keep(create_segment(list, c, d));
+        FigureObject *group = keep(create_group(list));
+        ASSERT_EQ(1, add_object_to_group(group, segment));
+        ASSERT_EQ(1, add_object_to_group(group, other));
+        if (k.lock) set_object_move_locked(figure, k.lock == 1 ? d : other, 1);
+        evaluate_all_objects(list, nullptr);
+        ASSERT_EQ(1, can_rotate_piece(figure, segment));
+        clear_drag_state(figure);
+        Point2D press = {4, 0};
+        grab_pieces_at_press(figure, &segment, 1, &press);
+        EXPECT_EQ(k.turns ? 4 : 0, figure->drag.rotation.count);
+        figure->drag.rotation_grab_x = 4;
+        figure->drag.rotation_grab_y = 0;
+        Point2D pointer = {2 + 3 * cos(30 * DEG), 3 * sin(30 * DEG)};
+        rotate_pieces(figure, 0, &pointer);
+        EXPECT_EQ(k.turns, distance(where(b), {4, 0}) > 0.1);
+        EXPECT_EQ(k.turns, distance(where(d), {4, 5}) > 0.1);
+    }
+}
+
 // Ctrl+Shift turns by whole 15 degree steps: a move whose snapped angle is
 // the one already applied turns nothing, and must not drag the segment along
 // with the pointer either.
