@@ -501,7 +501,8 @@ static int build_cache(Figure *figure, FigureObject *piece) {
     int ok = 1;
     for (int i = 0; i < member_count && ok; ++i) {
         FigureObject *m = members[i];
-        if (!all_parents_free_unlocked(figure, m)) ok = 0;
+        // A locked member would move with the others: the group stays.
+        if (!all_parents_free_unlocked(figure, m) || move_locked(figure, m)) ok = 0;
         for (int p = 0; p < m->parent_count && ok; ++p) ok = append_unique_objects(&points, 1, &m->parents[p]) >= 0;
     }
     release_block(members);

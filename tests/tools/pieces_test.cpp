@@ -522,6 +522,27 @@ TEST_F(PiecesTest, AGroupTurnsOnlyWithoutLockedMembers) {
     }
 }
 
+// Nor does a piece drag take a group along when a member is move-locked
+// under active locks: the locked member would move with it.
+TEST_F(PiecesTest, AGroupWithALockedMemberIsNotDraggedAsAPiece) {
+    figure->modes.move_lock_active = 1;
+    FigureObject *dragged = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *locked = square({2, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *group = keep(create_group(list));
+    ASSERT_EQ(1, add_object_to_group(group, dragged));
+    ASSERT_EQ(1, add_object_to_group(group, locked));
+    set_object_move_locked(figure, locked, 1);
+    evaluate_all_objects(list, nullptr);
+    EXPECT_EQ(0, drag_piece(dragged, {10, 10}));
+    EXPECT_DOUBLE_EQ(0, vertex(dragged, 0).x);
+    EXPECT_DOUBLE_EQ(2, vertex(locked, 0).x);
+    // Unlocked, the group goes as one.
+    set_object_move_locked(figure, locked, 0);
+    EXPECT_EQ(1, drag_piece(dragged, {10, 10}));
+    EXPECT_DOUBLE_EQ(10, vertex(dragged, 0).x);
+    EXPECT_DOUBLE_EQ(12, vertex(locked, 0).x);
+}
+
 // Ctrl+Shift turns by whole 15 degree steps: a move whose snapped angle is
 // the one already applied turns nothing, and must not drag the segment along
 // with the pointer either.
