@@ -877,7 +877,9 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
         hover_piece(figure, magnet.partner);
     drag->magnet_partners[0] = piece;
     drag->magnet_partners[1] = magnet.partner;
-    return moved;
+    // A piece held where its snap puts it was dragged too: the object drag
+    // must not take the step and move it off by the pointer's displacement.
+    return moved || magnet.found ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

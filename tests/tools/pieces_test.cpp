@@ -399,6 +399,29 @@ TEST_F(PiecesTest, PressMoveReleaseGroupsBlockPieces) {
     EXPECT_EQ(nullptr, get_outermost_group(a));
 }
 
+// A piece held on its snap stays there while the pointer wanders within
+// reach: the step that finds it in place already is no step for the object
+// drag, which moved it off by the pointer's displacement, and the release
+// then grouped two pieces that did not touch.
+TEST_F(PiecesTest, ASnappedPieceStaysOnItsSnapWithinReach) {
+    FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    move(11, 1);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(11), py(1), 1, 0));
+    for (Point2D step : std::vector<Point2D>{{8, 1}, {3, 1}, {3.05, 0.95}, {3.1, 1}}) {
+        SCOPED_TRACE(step.x);
+        move(step.x, step.y);
+        if (step.x < 4) {
+            EXPECT_NEAR(2, vertex(moved, 0).x, 1e-9);
+            EXPECT_NEAR(0, vertex(moved, 0).y, 1e-9);
+        }
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(2, vertex(moved, 0).x, 1e-9);
+    ASSERT_NE(nullptr, get_outermost_group(moved));
+    EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+}
+
 TEST_F(PiecesTest, ShiftAndTheHeldRepeatDetach) {
     struct Case {
         const char *name;
