@@ -120,6 +120,8 @@ int set_dependants_layer(int layer_id, FigureObject *object, Figure *figure) {
     if (!object) return 0;
     LayerMove move = {layer_id, 0, 0};
     const int walked = walk_object_graph(move_to_single_layer, &move, figure, object, WALK_DEPENDANTS);
+    // The rows of the draw order hold the objects by layer.
+    if (move.changed && figure) invalidate_layer_draw_order(figure);
     if (move.failed || walked != 1) return -1;
     return move.changed;
 }

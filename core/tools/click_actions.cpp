@@ -469,7 +469,9 @@ static void begin_editing(Figure *figure, FigureObject *text, FigureObject *numb
     FigureObject *both[2] = {text, number};
     for (FigureObject *object : both) {
         if (!object) continue;
-        add_object_layer(object, layer);
+        // A text shown from another layer (a page's background) stays there
+        // alone: on the page's own layer too, it would go with the page.
+        if (!is_object_in_drawable_layer(figure, object)) add_object_layer(object, layer);
         set_object_hidden(figure, object, 0);
     }
     if (number) {

@@ -995,7 +995,11 @@ int grab_objects_with_picks(Figure *figure, const Point2D *position, const PickR
         if (!collect_moved_objects(figure, 0, from.count, from.objects, &drag->moved,
                                    use_constraint ? &constraint : nullptr)) {
             release_drag_set(&drag->moved);
-            if (use_constraint) collect_moved_objects(figure, 0, from.count, from.objects, &drag->moved, nullptr);
+            // Without the constraint a lock still forbids the move: what was
+            // collected before the locked object met would move alone.
+            if (use_constraint &&
+                !collect_moved_objects(figure, 0, from.count, from.objects, &drag->moved, nullptr))
+                release_drag_set(&drag->moved);
         }
         clear_drag_marks(figure);
     }

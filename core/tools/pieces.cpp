@@ -251,7 +251,9 @@ int is_on_rotation_handle(Figure *figure, const Point2D *pointer, const Point2D 
     return 0;
 }
 
-// The rotation set: the point parents of the group's leaf members.
+// The rotation set: the point parents of the group's leaf members. The
+// whole group turns or none of it: under active move locks a locked point,
+// or a locked object built on one (another member among them), refuses it.
 static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D *reference) {
     FigureObject **members = nullptr;
     int count = 0;
@@ -262,7 +264,8 @@ static int fill_rotation_set(Figure *figure, FigureObject *object, const Point2D
         FigureObject *m = members[i];
         for (int p = 0; p < m->parent_count && ok; ++p)
             if (m->parents[p] && is_point_object(m->parents[p]))
-                ok = append_unique_objects(set, 1, &m->parents[p]) >= 0;
+                ok = !is_move_blocked_by_lock(figure, m->parents[p]) &&
+                     append_unique_objects(set, 1, &m->parents[p]) >= 0;
     }
     release_block(members);
     if (!ok) {
@@ -498,7 +501,8 @@ static int build_cache(Figure *figure, FigureObject *piece) {
     int ok = 1;
     for (int i = 0; i < member_count && ok; ++i) {
         FigureObject *m = members[i];
-        if (!all_parents_free_unlocked(figure, m)) ok = 0;
+        // A locked member would move with the others: the group stays.
+        if (!all_parents_free_unlocked(figure, m) || move_locked(figure, m)) ok = 0;
         for (int p = 0; p < m->parent_count && ok; ++p) ok = append_unique_objects(&points, 1, &m->parents[p]) >= 0;
     }
     release_block(members);
@@ -873,7 +877,9 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
         hover_piece(figure, magnet.partner);
     drag->magnet_partners[0] = piece;
     drag->magnet_partners[1] = magnet.partner;
-    return moved;
+    // A piece held where its snap puts it was dragged too: the object drag
+    // must not take the step and move it off by the pointer's displacement.
+    return moved || magnet.found ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,8 @@ int grab_pieces_at_press(Figure *figure, FigureObject *const *candidates, int co
 // The first drag step of a held template: a copy is made and dragged, the
 // template stays. 1 when a copy was made; on failure nothing is left of it.
 int duplicate_template(Figure *figure);
-// One drag step of the piece set toward the pointer (cm). 1 when a piece moved.
+// One drag step of the piece set toward the pointer (cm). 1 when a piece moved
+// or is held on a snap.
 int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer);
 // One turn step of the rotation set; Shift snaps the total turn to 15
 // degrees. 1 when a point turned.

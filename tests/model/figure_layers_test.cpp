@@ -4,6 +4,7 @@
 #include "core/graph/object_queries.h"
 #include "core/model/builders.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
 #include "core/objects/containers.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,32 @@ TEST_F(LayersTest, ObjectLiesOnListedLayersOnly) {
     EXPECT_EQ(1, is_object_in_drawable_layer(figure, &object));
     EXPECT_EQ(0, is_object_in_drawable_layer(nullptr, &object));
     EXPECT_EQ(0, is_object_in_pickable_layer(figure, nullptr));
+}
+
+// An object moved to another layer with what is built on it is drawn and
+// picked in that layer's row from then on, not in the row it left.
+TEST_F(LayersTest, MovingObjectsToALayerRefreshesTheDrawOrder) {
+    set_layer_flags(1, figure, LAYER_DRAWABLE | LAYER_PICKABLE);
+    set_layer_flags(2, figure, LAYER_DRAWABLE | LAYER_PICKABLE);
+    FigureObject *a = create_free_point(figure->objects, 0, 0);
+    FigureObject *b = create_free_point(figure->objects, 1, 0);
+    FigureObject *segment = create_segment(figure->objects, a, b);
+    FigureObject *objects[] = {a, b, segment};
+    for (FigureObject *object : objects) {
+        ASSERT_EQ(1, init_object_runtime(object, figure));
+        ASSERT_EQ(1, add_object_layer(object, 1));
+    }
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ(3, order.counts[0]);
+    EXPECT_EQ(0, order.counts[1]);
+    ASSERT_EQ(1, set_dependants_layer(2, a, figure));
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ(1, order.counts[0]) << "b stays on the first layer";
+    ASSERT_EQ(2, order.counts[1]);
+    EXPECT_EQ(a, order.rows[1][0]);
+    EXPECT_EQ(segment, order.rows[1][1]);
+    release_layer_draw_order(&order);
 }
 
 TEST(FindLayerIndex, FirstMatchOrZero) {

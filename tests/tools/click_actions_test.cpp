@@ -582,6 +582,35 @@ TEST_F(ClickActionsTest, ALabelStartsWhereTheObjectWasClicked) {
     EXPECT_NEAR(11, position.x, 1e-9);
 }
 
+// A text of a background layer, edited from a page that shows it, stays on
+// that layer alone: on the page's own layer too it went with the page when
+// the page was deleted, and was copied with it when the page was duplicated.
+TEST_F(ClickActionsTest, EditingATextShownFromAnotherLayerKeepsItsLayers) {
+    ASSERT_EQ(1, set_layer_flags(2, figure, LAYER_DRAWABLE | LAYER_PICKABLE));
+    FigureObject *text = text_at(20, 20);
+    FigureObject *number = keep(create_free_number(list, 3));
+    FigureObject *label = keep(create_glued_text(list, &number, 1));
+    Point2D at = {20, 40};
+    change_text_position(label, &at);
+    change_text_size(label, 2, 1);
+    set_object_flags(figure, label, 0, STATE_MOVE_LOCKED | STATE_EDIT_LOCKED);
+    for (FigureObject *object : {text, number, label}) {
+        ASSERT_EQ(1, clear_object_layers(object));
+        ASSERT_EQ(1, add_object_layer(object, 2));
+    }
+    invalidate_layer_draw_order(figure);
+    use(TOOL_TEXT);
+    for (FigureObject *edited : {text, label}) {
+        click(21, edited == text ? 20.5 : 40.5);
+        ASSERT_EQ(edited, get_edited_text_object(figure));
+        for (FigureObject *object : {edited, edited == label ? number : text}) {
+            ASSERT_EQ(1, object->layer_count) << "kind " << object->kind;
+            EXPECT_EQ(2, object->layer_ids[0]);
+        }
+        end_text_edit(figure);
+    }
+}
+
 TEST_F(ClickActionsTest, EditingMovesOnOrEnds) {
     FigureObject *first = text_at(20, 20);
     FigureObject *second = text_at(20, 30);

@@ -561,6 +561,44 @@ TEST_F(DragTest, LonePointsPointsInAndLocks) {
     }
 }
 
+// A grab that a move lock forbids moves nothing: a polygon does not lose its
+// shape around a locked vertex, nor a group its layout around a locked member.
+TEST_F(DragTest, AGrabThatALockForbidsMovesNothing) {
+    struct Case {
+        const char *name;
+        int grouped;   // the triangle shares a group with a second one
+        int locked;    // 0..2 a vertex of the dragged triangle, 3 the other triangle
+    } cases[] = {
+        {"the first vertex locked", 0, 0},
+        {"the last vertex locked", 0, 2},
+        {"a vertex of the grouped triangle locked", 1, 1},
+        {"the other triangle of the group locked", 1, 3},
+    };
+    figure->modes.move_lock_active = 1;
+    double x = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        x += 30;
+        FigureObject *corners[3] = {point(x, 0), point(x + 4, 0), point(x, 4)};
+        FigureObject *triangle = keep(create_polygon(list, corners, 3));
+        FigureObject *other_corners[3] = {point(x + 10, 0), point(x + 14, 0), point(x + 10, 4)};
+        FigureObject *other = keep(create_polygon(list, other_corners, 3));
+        if (k.grouped) {
+            FigureObject *group = keep(create_group(list));
+            ASSERT_EQ(1, add_object_to_group(group, triangle));
+            ASSERT_EQ(1, add_object_to_group(group, other));
+        }
+        set_object_move_locked(figure, k.locked < 3 ? corners[k.locked] : other, 1);
+        evaluate_all_objects(list, nullptr);
+        drag({x + 1, 1}, {{x + 2, 2}});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(i == 1 ? x + 4 : x, where(corners[i]).x) << "corner " << i;
+            EXPECT_DOUBLE_EQ(i == 2 ? 4 : 0, where(corners[i]).y) << "corner " << i;
+        }
+        EXPECT_DOUBLE_EQ(x + 10, where(other_corners[0]).x);
+    }
+}
+
 TEST_F(DragTest, DeletionMidDragAndLongChains) {
     FigureObject *a = point(0, 0);
     FigureObject *b = point(3, 0);

@@ -399,6 +399,29 @@ TEST_F(PiecesTest, PressMoveReleaseGroupsBlockPieces) {
     EXPECT_EQ(nullptr, get_outermost_group(a));
 }
 
+// A piece held on its snap stays there while the pointer wanders within
+// reach: the step that finds it in place already is no step for the object
+// drag, which moved it off by the pointer's displacement, and the release
+// then grouped two pieces that did not touch.
+TEST_F(PiecesTest, ASnappedPieceStaysOnItsSnapWithinReach) {
+    FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    move(11, 1);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(11), py(1), 1, 0));
+    for (Point2D step : std::vector<Point2D>{{8, 1}, {3, 1}, {3.05, 0.95}, {3.1, 1}}) {
+        SCOPED_TRACE(step.x);
+        move(step.x, step.y);
+        if (step.x < 4) {
+            EXPECT_NEAR(2, vertex(moved, 0).x, 1e-9);
+            EXPECT_NEAR(0, vertex(moved, 0).y, 1e-9);
+        }
+    }
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(2, vertex(moved, 0).x, 1e-9);
+    ASSERT_NE(nullptr, get_outermost_group(moved));
+    EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+}
+
 TEST_F(PiecesTest, ShiftAndTheHeldRepeatDetach) {
     struct Case {
         const char *name;
@@ -480,6 +503,67 @@ TEST_F(PiecesTest, ShiftSnapsTheTotalTurn) {
     }
     ASSERT_NE(nullptr, figure->display.hint_key);
     EXPECT_STREQ("hint_view_object_rotation_axis", figure->display.hint_key);
+}
+
+// A turn takes the whole group round, so under active move locks a locked
+// member, or a locked point of one, holds the turn back for all of them.
+TEST_F(PiecesTest, AGroupTurnsOnlyWithoutLockedMembers) {
+    struct Case {
+        const char *name;
+        int lock;   // 0 nothing, 1 a point of the other member, 2 the other member
+        int turns;
+    } cases[] = {
+        {"no lock: both members turn", 0, 1},
+        {"a locked point of the other member", 1, 0},
+        {"the other member locked", 2, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        figure->modes.move_lock_active = 1;
+        FigureObject *a = point(0, 0), *b = point(4, 0);
+        FigureObject *segment = keep(create_segment(list, a, b));
+        FigureObject *c = point(0, 5), *d = point(4, 5);
+        FigureObject *other = keep(create_segment(list, c, d));
+        FigureObject *group = keep(create_group(list));
+        ASSERT_EQ(1, add_object_to_group(group, segment));
+        ASSERT_EQ(1, add_object_to_group(group, other));
+        if (k.lock) set_object_move_locked(figure, k.lock == 1 ? d : other, 1);
+        evaluate_all_objects(list, nullptr);
+        ASSERT_EQ(1, can_rotate_piece(figure, segment));
+        clear_drag_state(figure);
+        Point2D press = {4, 0};
+        grab_pieces_at_press(figure, &segment, 1, &press);
+        EXPECT_EQ(k.turns ? 4 : 0, figure->drag.rotation.count);
+        figure->drag.rotation_grab_x = 4;
+        figure->drag.rotation_grab_y = 0;
+        Point2D pointer = {2 + 3 * cos(30 * DEG), 3 * sin(30 * DEG)};
+        rotate_pieces(figure, 0, &pointer);
+        EXPECT_EQ(k.turns, distance(where(b), {4, 0}) > 0.1);
+        EXPECT_EQ(k.turns, distance(where(d), {4, 5}) > 0.1);
+    }
+}
+
+// Nor does a piece drag take a group along when a member is move-locked
+// under active locks: the locked member would move with it.
+TEST_F(PiecesTest, AGroupWithALockedMemberIsNotDraggedAsAPiece) {
+    figure->modes.move_lock_active = 1;
+    FigureObject *dragged = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *locked = square({2, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *group = keep(create_group(list));
+    ASSERT_EQ(1, add_object_to_group(group, dragged));
+    ASSERT_EQ(1, add_object_to_group(group, locked));
+    set_object_move_locked(figure, locked, 1);
+    evaluate_all_objects(list, nullptr);
+    EXPECT_EQ(0, drag_piece(dragged, {10, 10}));
+    EXPECT_DOUBLE_EQ(0, vertex(dragged, 0).x);
+    EXPECT_DOUBLE_EQ(2, vertex(locked, 0).x);
+    // Unlocked, the group goes as one.
+    set_object_move_locked(figure, locked, 0);
+    EXPECT_EQ(1, drag_piece(dragged, {10, 10}));
+    EXPECT_DOUBLE_EQ(10, vertex(dragged, 0).x);
+    EXPECT_DOUBLE_EQ(12, vertex(locked, 0).x);
 }
 
 // Ctrl+Shift turns by whole 15 degree steps: a move whose snapped angle is
