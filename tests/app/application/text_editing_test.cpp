@@ -528,3 +528,38 @@ TEST(TextEditing, ATextInItsPenColourIsEditedInThatColour) {
     EXPECT_EQ(QColor(0, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
     w.document->setPointerTool();
 }
+
+// A label edited with the text tool, then a click elsewhere that begins a
+// new text which is left empty: the new text leaves no step, so the next
+// undo takes the label's edit back, not a step that undoes nothing.
+TEST(TextEditing, ALabelEditFollowedByAnEmptyNewTextIsOneUndo) {
+    EditWindow w;
+    w.document->setTool(QStringLiteral("point_tool"), true);
+    clickPage(w.view, 200, 200);
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible()) << "the text tool's click on the point labels it";
+    QTest::keyClicks(w.editor, QStringLiteral("A"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    FigureObject *label = textsOf(w.window)[0];
+    ASSERT_EQ(label->kind, KIND_TEXT_GLUE);
+    const QString first = markupOf(label);
+    // Drawn once, so that the label's box fits "A".
+    w.view->repaint();
+
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible()) << "the click on the point edits its label";
+    w.editor->selectAll();
+    QTest::keyClicks(w.editor, QStringLiteral("A much longer label"));
+    clickPage(w.view, 450, 400);
+    ASSERT_TRUE(w.editor->isVisible()) << "the click elsewhere begins a new text";
+    w.view->repaint();
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u) << "the new text left empty goes";
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("A much longer label")));
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    EXPECT_EQ(markupOf(textsOf(w.window)[0]), first) << "one undo takes the label's edit back";
+}
