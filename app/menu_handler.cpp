@@ -608,8 +608,9 @@ bool MenuHandler::canRedo() {
 void MenuHandler::undo() {
     if (!withDocument()) return;
     if (FigureTextEdit *editor = focusedEditor(window)) {
-        // Undo on an empty text ends the editing.
-        if (editor->document()->isEmpty())
+        // Undo on an empty text with nothing to take back ends the editing;
+        // a text the user emptied comes back first.
+        if (editor->document()->isEmpty() && !editor->document()->isUndoAvailable())
             commit_document_text_edit(document->coreDocument());
         else
             editor->document()->undo();

@@ -288,9 +288,10 @@ void FigureTextEdit::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    // Undo on an empty text ends the edit, as the Edit menu's Undo does:
-    // there is nothing left to take back in the editor.
-    if (event->matches(QKeySequence::Undo) && editing && !noUndo && inner->document()->isEmpty() && owner) {
+    // Undo on an empty text with nothing to take back ends the edit, as the
+    // Edit menu's Undo does; a text the user emptied comes back first.
+    if (event->matches(QKeySequence::Undo) && editing && !noUndo && inner->document()->isEmpty() &&
+        !inner->document()->isUndoAvailable() && owner) {
         event->accept();
         commit_document_text_edit(owner->coreDocument());
         owner->processChanges();

@@ -216,6 +216,10 @@ int commit_text_edit(Figure *figure) {
         release_block(after.text);
     }
     invalidate_text_layout(text, figure);
+    // A label's box is fitted to its new text now, inside the edit's undo
+    // step: fitted at the next drawing, it would change the figure under the
+    // step that follows, which then never counts as one that undoes nothing.
+    refresh_text_layout(figure, text, 0);
     if (changed && figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
     return result;
 }

@@ -433,10 +433,16 @@ int draw_text_object(Figure *figure, FigureObject *text_object, const StyleAttri
     RichText *text = get_cached_rich_text(figure, text_object);
     TextEditorRect rect;
     if (!get_rich_text_string(text) || !text_pixel_rect(figure, text_object, &rect)) return 0;
-    if (!find_rich_text_run(text, RICH_TEXT_RUN_KEYS[RUN_KEY_FORE_COLOR]) && !is_opaque_black(style->pen_color))
-        set_rich_text_color_from_style(text, style);
+    // The pen colour is this drawing's: left in the cached text, it would
+    // pass for the text's own colour, and a later pen colour (another, or
+    // black) would never show.
+    const int pen_coloured =
+        !find_rich_text_run(text, RICH_TEXT_RUN_KEYS[RUN_KEY_FORE_COLOR]) && !is_opaque_black(style->pen_color);
+    if (pen_coloured) set_rich_text_color_from_style(text, style);
     refresh_rich_text_values(text_object, text);
-    return call_draw_slot(figure, text, &rect, style);
+    const int drawn = call_draw_slot(figure, text, &rect, style);
+    if (pen_coloured) remove_runs_by_key(&text->runs, RICH_TEXT_RUN_KEYS[RUN_KEY_FORE_COLOR]);
+    return drawn;
 }
 
 // A new text holding the string in the font, or none (also for a string that

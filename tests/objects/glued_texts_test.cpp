@@ -80,6 +80,43 @@ TEST_F(GluedTextsTest, GluePointOnEachCarrierFamily) {
     }
 }
 
+// A label dropped beside a carrier stays where it was dropped when the
+// figure is evaluated again: the parameter the drop found gives back the
+// same glue point, for arcs turning either way, angle marks, sectors and
+// conics too.
+TEST_F(GluedTextsTest, ADroppedLabelStaysPutOnEveryRoundCarrier) {
+    FigureObject *o = point(0, 0), *b = point(4, 0), *top = point(0, 4), *left = point(-4, 0);
+    FigureObject *circle = create_circle_by_center_and_point(list, o, b);
+    FigureObject *f1 = point(-2, 0), *f2 = point(2, 0), *on = point(0, 3);
+    struct Case {
+        const char *name;
+        FigureObject *carrier;
+        Point2D dropped;
+    };
+    const Case cases[] = {
+        {"arc counter-clockwise", create_arc_by_three_points(list, b, top, left), {-3, 3}},
+        {"arc clockwise", create_arc_by_three_points(list, left, top, b), {-3, 3}},
+        {"arc clockwise near its start", create_arc_by_three_points(list, left, top, b), {-4.2, 0.5}},
+        {"angle mark", create_angle_mark(list, b, o, top), {0.8, 0.9}},
+        {"angle mark the other way", create_angle_mark(list, top, o, b), {0.8, 0.9}},
+        {"sector", create_circle_sector_by_two_points(list, circle, b, top), {3, 3.2}},
+        {"sector the other way", create_circle_sector_by_two_points(list, circle, top, b), {-3, -3.2}},
+        {"ellipse", create_ellipse_by_foci(list, f1, f2, on), {0.2, 3.5}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(nullptr, k.carrier);
+        ASSERT_EQ(1, evaluate_object(k.carrier));
+        FigureObject *text = label({k.carrier});
+        ASSERT_EQ(1, evaluate_object(text));
+        ASSERT_EQ(1, store_text_position(text, &k.dropped));
+        ASSERT_EQ(0, get_glued_text_data(text)->detached);
+        const Point2D placed = position_of(text);
+        ASSERT_EQ(1, evaluate_object(text));
+        expect_near_point(placed, position_of(text));
+    }
+}
+
 // The drag limits: within 1 the offset stays, up to 2 it is shortened to 1,
 // beyond 2 only a text that may detach (more than one parent) detaches.
 TEST_F(GluedTextsTest, NearAndFarLimitsOfASegmentLabel) {

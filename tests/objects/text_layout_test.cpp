@@ -515,6 +515,24 @@ TEST_F(TextLayoutTest, DrawingGivesTheBoxInPixelsAndColoursByThePenOnlyWithoutCo
     }
 }
 
+// The pen colour a text without colour markup is drawn in is the style's of
+// each drawing: a text drawn red, then blue, then black is drawn blue, then
+// in its own colours again, not in the first pen colour for ever.
+TEST_F(TextLayoutTest, ATextWithoutColourMarkupFollowsEachPenColour) {
+    figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
+    FigureObject *text = make_text(KIND_TEXT_FREE, "abc", 1, 2, 3, 0.5);
+    const StyleAttributes red = pen(1, 0, 0, 1), blue = pen(0, 0, 1, 1), black = pen(0, 0, 0, 1);
+    g_drawn.clear();
+    EXPECT_EQ(1, draw_text_object(figure, text, &red));
+    EXPECT_EQ(1, draw_text_object(figure, text, &blue));
+    EXPECT_EQ(1, draw_text_object(figure, text, &black));
+    ASSERT_EQ(3u, g_drawn.size());
+    EXPECT_EQ((std::vector<std::vector<int>>{{255, 0, 0, 255}}), g_drawn[0].fore_colours);
+    EXPECT_EQ((std::vector<std::vector<int>>{{0, 0, 255, 255}}), g_drawn[1].fore_colours);
+    EXPECT_EQ((std::vector<std::vector<int>>{}), g_drawn[2].fore_colours);
+    EXPECT_EQ("abc", markup_of(text)) << "the stored text takes no colour";
+}
+
 TEST_F(TextLayoutTest, DrawingPreparesALinkedTextOnceAndShowsCurrentValues) {
     figure->draw_callbacks.slots[DRAW_SLOT_RICH_TEXT] = reinterpret_cast<FigureDrawSlot>(record_drawn_text);
     const StyleAttributes black = pen(0, 0, 0, 1);

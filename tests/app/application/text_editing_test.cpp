@@ -282,13 +282,35 @@ TEST(TextEditing, EditMenuReachesOnlyTheEditorWhileItHasTheKeyboard) {
     EXPECT_NE(1, is_clipboard_empty(get_core_application())) << "the core's clipboard is kept";
 
     // The attributes panel's colour and text groups stay out of the edit.
-    // Emptied, an Undo ends the edit and the emptied free text goes.
+    // Emptied by the user, an Undo gives the text back in the editor.
+    const QString typed = w.editor->document()->toPlainText();
     selectAll->trigger();
     del->trigger();
     EXPECT_TRUE(w.editor->document()->isEmpty());
+    menus->updateActions();
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(w.editor->isVisible()) << "undo of the deletion stays in the editor";
+    EXPECT_EQ(w.editor->document()->toPlainText(), typed) << "and brings the deleted text back";
+    // Ctrl+Z typed into the editor does the same.
+    selectAll->trigger();
+    del->trigger();
+    QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.editor->isVisible());
+    EXPECT_EQ(w.editor->document()->toPlainText(), typed);
+
+    // Empty with nothing to take back, an Undo ends the edit and the empty
+    // new text goes.
+    w.document->setPointerTool();
+    EXPECT_EQ(int(textsOf(w.window).size()), objectsBefore + 1);
+    w.openNewText(300, 400);
+    ASSERT_TRUE(w.editor->isVisible());
+    EXPECT_TRUE(w.editor->document()->isEmpty());
+    menus->updateActions();
+    EXPECT_TRUE(undo->isEnabled());
     undo->trigger();
     EXPECT_FALSE(w.editor->isVisible()) << "undo on an empty text ends the edit";
-    EXPECT_EQ(int(textsOf(w.window).size()), objectsBefore);
+    EXPECT_EQ(int(textsOf(w.window).size()), objectsBefore + 1);
 }
 
 TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
@@ -311,11 +333,16 @@ TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
     EXPECT_TRUE(xml.contains("line")) << "the typed text is in the file";
     EXPECT_TRUE(xml.contains("two"));
 
-    // Ctrl+Z on the emptied text ends the edit from the keyboard too.
+    // Ctrl+Z on the emptied text brings it back; once the typing is taken
+    // back to an empty text, Ctrl+Z ends the edit from the keyboard too.
+    const QString typed = w.editor->document()->toPlainText();
     QTest::keyClick(w.editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w.editor, Qt::Key_Delete);
     ASSERT_TRUE(w.editor->document()->isEmpty());
     QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(w.editor->isVisible());
+    EXPECT_EQ(w.editor->document()->toPlainText(), typed);
+    for (int i = 0; i < 50 && w.editor->isVisible(); ++i) QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(w.editor->isVisible());
 }
 
@@ -527,4 +554,39 @@ TEST(TextEditing, ATextInItsPenColourIsEditedInThatColour) {
     ASSERT_TRUE(w.editor->isVisible());
     EXPECT_EQ(QColor(0, 0, 0), w.editor->innerEditor()->palette().color(QPalette::Active, QPalette::Text));
     w.document->setPointerTool();
+}
+
+// A label edited with the text tool, then a click elsewhere that begins a
+// new text which is left empty: the new text leaves no step, so the next
+// undo takes the label's edit back, not a step that undoes nothing.
+TEST(TextEditing, ALabelEditFollowedByAnEmptyNewTextIsOneUndo) {
+    EditWindow w;
+    w.document->setTool(QStringLiteral("point_tool"), true);
+    clickPage(w.view, 200, 200);
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible()) << "the text tool's click on the point labels it";
+    QTest::keyClicks(w.editor, QStringLiteral("A"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    FigureObject *label = textsOf(w.window)[0];
+    ASSERT_EQ(label->kind, KIND_TEXT_GLUE);
+    const QString first = markupOf(label);
+    // Drawn once, so that the label's box fits "A".
+    w.view->repaint();
+
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible()) << "the click on the point edits its label";
+    w.editor->selectAll();
+    QTest::keyClicks(w.editor, QStringLiteral("A much longer label"));
+    clickPage(w.view, 450, 400);
+    ASSERT_TRUE(w.editor->isVisible()) << "the click elsewhere begins a new text";
+    w.view->repaint();
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u) << "the new text left empty goes";
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("A much longer label")));
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    EXPECT_EQ(markupOf(textsOf(w.window)[0]), first) << "one undo takes the label's edit back";
 }
