@@ -1560,6 +1560,20 @@ static int is_step_locked(Figure *figure, const DragSet *moved) {
     return 0;
 }
 
+// A member still gliding back from a refused drop stops where it is taken
+// up: the glide would otherwise pull it away from where this drag puts it,
+// even out of the container that takes it at the release.
+static void stop_member_glides(Figure *figure, const DragSet *moved) {
+    int stopped = 0;
+    for (int i = 0; i < figure->effect_count; ++i) {
+        VisualEffect *effect = &figure->effects[i];
+        if (!effect->active || effect->type != EFFECT_GLIDE || !drag_set_contains(moved, effect->object)) continue;
+        stop_visual_effect(effect);
+        stopped = 1;
+    }
+    if (stopped) compact_visual_effects(figure);
+}
+
 int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     if (!figure || !pointer) return 0;
     DragState *drag = &figure->drag;
@@ -1581,6 +1595,7 @@ int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
         return drag_solid_height(figure, moved->objects[0], pointer, modifiers) == 1;
     if (!limit_displacement(moved, &d)) return 0;
     if (d.x == 0.0 && d.y == 0.0 && !refresh) return 0;
+    stop_member_glides(figure, moved);
 
     int points = 0;
     int counts[GRAB_KIND_COUNT] = {0};

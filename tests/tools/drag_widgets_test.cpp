@@ -858,6 +858,33 @@ TEST_F(WidgetDragTest, TokensDroppedOnContainers) {
     }
 }
 
+// A refused token glides back; taken up again on its way and dropped into a
+// container that takes it, it stays there: the old glide does not pull it
+// back out of the box while the container counts it.
+TEST_F(WidgetDragTest, ATokenTakenUpWhileGlidingBackStaysWhereItIsDropped) {
+    FigureObject *taker = container_at(-30, 10, 8, 6, "accept=\"*\"");
+    FigureObject *refuser = container_at(0, 10, 8, 6, "accept=\"circle\"");
+    FigureObject *t = token(-10, -10, "class=\"square\"");
+    FigureObject *count = keep(create_cardinal_number(list, taker));
+    EXPECT_EQ(0, counted(count));
+    drag(Point2D{-10, -10}, {Point2D{-4, -2}, Point2D{3, 6}});
+    EXPECT_EQ(nullptr, t->owner_container);
+    // The glide has started back but is far from its end.
+    double time = 1000;
+    step_visual_effects(figure, time);
+    step_visual_effects(figure, time += 100);
+    Point2D halfway = where(t);
+    ASSERT_GT(halfway.x, -9.0);
+    drag(halfway, {Point2D{-15, 0}, Point2D{-26, 7}});
+    EXPECT_EQ(taker, t->owner_container);
+    for (int i = 0; i < 50; ++i) step_visual_effects(figure, time += 100);
+    EXPECT_EQ(taker, t->owner_container);
+    EXPECT_NEAR(-26, where(t).x, 1e-9);
+    EXPECT_NEAR(7, where(t).y, 1e-9);
+    EXPECT_EQ(1, counted(count));
+    (void)refuser;
+}
+
 // The view's ray through a pixel: straight down through the page point.
 int ray_down(Figure *figure, int x, int y, Point3D *near_point, Point3D *far_point) {
     double cx = (x - figure->origin_x) / (figure->zoom * figure->pixels_per_cm_x);
