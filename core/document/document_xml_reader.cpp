@@ -782,6 +782,17 @@ static void end_text(Stage *stage, const Frame *frame, const char *text) {
     }
 }
 
+// A page that marks no layer as its own owns its first one, as its drawing
+// already does: the page is found by it (its action edited, its layer removed
+// with it). A layer another page owns already stays that page's alone, or the
+// edits meant for this page would go to that one.
+static void adopt_first_layer(Stage *stage) {
+    const int id = static_cast<const DocumentLayer *>(stage->page->layers->items[0])->id;
+    for (int i = 0; i < get_ptr_array_count(stage->pages); ++i)
+        if (static_cast<const Page *>(stage->pages->items[i])->own_layer_id == id) return;
+    stage->page->own_layer_id = id;
+}
+
 void XMLCALL on_end(void *data, const XML_Char *name) {
     Stage *stage = static_cast<Stage *>(data);
     if (stage->error || stage->depth == 0) return;
@@ -794,6 +805,7 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     else if (inner == CTX_SCENE && frame->context == CTX_MODEL_ENTRY) end_scene(stage, stage->input);
     else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
     else if (inner == CTX_PAGE && get_ptr_array_count(stage->page->layers) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
+    else if (inner == CTX_PAGE && stage->page->own_layer_id == 0) adopt_first_layer(stage);
     else if (inner == CTX_LAYOUT && (((stage->size_read & 1) && !(stage->page_width > 0)) ||
                                      ((stage->size_read & 2) && !(stage->page_height > 0))))
         fail(stage, DOC_READ_BAD_NUMBER);

@@ -335,6 +335,24 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
                     static_cast<const DocumentLayer *>(get_ptr_array_item(page->layers, 0))->id == 2 &&
                     static_cast<const DocumentLayer *>(get_ptr_array_item(page->layers, 1))->id == 1 ? 1 : 0;
          }},
+        // An older file marks no layer as the page's own: its first one is,
+        // and the page is found by it when its action is edited.
+        {"a page without a layer marked main owns its first layer",
+         "<layer id=\"2\" main=\"true\"/>\n\t\t\t\t<layer id=\"1\"/>",
+         "<layer id=\"2\"/>\n\t\t\t\t<layer id=\"1\"/>",
+         [](CoreDocument *d) {
+             const Page *page = PageAt(d, 0);
+             return page->own_layer_id == 2 && find_page_by_own_layer(d, 2) == 1 ? 1 : 0;
+         }},
+        // ... unless an earlier page owns it: that page's action is not this one's.
+        {"a page without a layer marked main leaves another page's own layer to it",
+         "<layer id=\"3\" main=\"true\"/>", "<layer id=\"2\"/>",
+         [](CoreDocument *d) {
+             return PageAt(d, 0)->own_layer_id == 2 && PageAt(d, 1)->own_layer_id == 0 &&
+                            find_page_by_own_layer(d, 2) == 1
+                        ? 1
+                        : 0;
+         }},
         {"copy split at line breaks, not at the parser's chunks", "different=\"true\">\n", "different=\"true\">\nAB&#67;D\n",
          [](CoreDocument *d) {
              return get_ptr_array_count(d->stored_copy) == 3 &&
