@@ -60,8 +60,17 @@ static void take_pair_from_point(ToolState *state, ToolEvent *event) {
     clear_tool_list(TOOL_LIST_PICKED, state, 1);
     pop_tool_list(state, TOOL_LIST_HOVERED, 1);
     int created = 0;
-    FigureObject *point = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_NEW_INTERSECTION,
-                                          &created);
+    // A crossing point already standing under the pointer names the pair:
+    // the point tool makes a polygon's crossings on its edges, and the
+    // crossing of the polygons themselves would be a second point there.
+    FigureObject *point = nullptr;
+    for (int i = 0; i < event->pick_count && !point; ++i) {
+        FigureObject *object = event->picks[i];
+        if (object->kind == KIND_POINT_INTERS && !is_tool_made(object) && object->parent_count == 2)
+            point = object;
+    }
+    if (!point)
+        point = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_NEW_INTERSECTION, &created);
     if (!point || point->parent_count != 2) {
         drop_refused_point(state, point, created);
         return;

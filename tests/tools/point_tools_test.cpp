@@ -137,6 +137,37 @@ TEST_F(PointToolsTest, IntersectionToolTakesBothLinesAtTheirCrossing) {
     EXPECT_EQ(0, tool()->intersection_pair);
 }
 
+// The point tool makes the crossing of a polygon's side on the side's edge;
+// the intersection tool over that crossing then takes the point standing
+// there instead of making a second one on the polygons themselves.
+TEST_F(PointToolsTest, IntersectionToolTakesAPointAlreadyOnACrossingOfSides) {
+    FigureObject *other_square[4] = {point(7, 2), point(11, 2), point(11, 6), point(7, 6)};
+    keep(create_polygon(list, other_square, 4));
+    keep(create_line_by_two_points(list, point(3, 1), point(11, 1)));
+    struct Case { const char *name; double x, y; } cases[] = {
+        {"a side and a line", 9, 1},
+        {"the sides of two polygons", 9, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(POINT_TOOL);
+        click(c.x, c.y);
+        FigureObject *made = list->last;
+        ASSERT_EQ(KIND_POINT_INTERS, made->kind);
+        int before = count();
+        use(INTERSECTION_TOOL);
+        move(c.x + 0.05, c.y + 0.05);
+        EXPECT_EQ(1, tool()->intersection_pair);
+        ASSERT_EQ(1, tool()->candidates.count);
+        EXPECT_EQ(made, candidate(0));
+        EXPECT_EQ(made, tool()->hint_object);
+        click(c.x + 0.05, c.y + 0.05);
+        EXPECT_EQ(before, count()) << "no second point on the crossing";
+        use(TOOL_POINTER);
+        EXPECT_EQ(before, count());
+    }
+}
+
 TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
     FigureObject *segment = keep(create_segment(list, point(0, -4), point(4, -4)));
     struct Case { int tool; int kind; const char *hint; } cases[] = {
