@@ -139,7 +139,8 @@ TEST_F(PointToolsTest, IntersectionToolTakesBothLinesAtTheirCrossing) {
 
 // The point tool makes the crossing of a polygon's side on the side's edge;
 // the intersection tool over that crossing then takes the point standing
-// there instead of making a second one on the polygons themselves.
+// there instead of making a second one on the polygons themselves, whether
+// both are taken at the crossing or chosen one after the other.
 TEST_F(PointToolsTest, IntersectionToolTakesAPointAlreadyOnACrossingOfSides) {
     FigureObject *other_square[4] = {point(7, 2), point(11, 2), point(11, 6), point(7, 6)};
     keep(create_polygon(list, other_square, 4));
@@ -166,6 +167,27 @@ TEST_F(PointToolsTest, IntersectionToolTakesAPointAlreadyOnACrossingOfSides) {
         use(TOOL_POINTER);
         EXPECT_EQ(before, count());
     }
+    // The square and the line chosen one after the other: the crossing at
+    // (5, 1) is new, the one at (9, 1) is the point already there.
+    FigureObject *made = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_POINT_INTERS && where(o).x == 9 && where(o).y == 1) made = o;
+    ASSERT_NE(nullptr, made);
+    int before = count();
+    use(INTERSECTION_TOOL);
+    click(7, 0);
+    move(3.5, 1);
+    ASSERT_EQ(2, tool()->candidates.count);
+    int offered = 0, fresh = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (candidate(i) == made) ++offered;
+        if (is_tool_made(candidate(i)) && where(candidate(i)).x == 5) ++fresh;
+    }
+    EXPECT_EQ(1, offered);
+    EXPECT_EQ(1, fresh);
+    click(3.5, 1);
+    use(TOOL_POINTER);
+    EXPECT_EQ(before + 1, count());
 }
 
 TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
