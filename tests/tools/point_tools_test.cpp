@@ -1,6 +1,7 @@
 // The point tools: which point a click at the pointer would give, the
 // intersection of two chosen objects, and the midpoint.
 #include "core/base/object_kinds.h"
+#include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
 #include "support/tool_fixtures.h"
 
@@ -188,6 +189,30 @@ TEST_F(PointToolsTest, IntersectionToolTakesAPointAlreadyOnACrossingOfSides) {
     click(3.5, 1);
     use(TOOL_POINTER);
     EXPECT_EQ(before + 1, count());
+}
+
+// Both lines taken at their crossing are no clicked pick: Escape there
+// leaves the tool, and Backspace or an abort leaves nothing picked.
+TEST_F(PointToolsTest, KeysOverACrossingLeaveTheIntersectionTool) {
+    enum { ESCAPE, BACKSPACE, ABORT };
+    for (int key : {ESCAPE, BACKSPACE, ABORT}) {
+        SCOPED_TRACE(key);
+        use(INTERSECTION_TOOL);
+        move(-5, 0.1);
+        ASSERT_EQ(1, tool()->intersection_pair);
+        int before = count();
+        if (key == ESCAPE) {
+            cancel_figure_tool(figure);
+            EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+        } else {
+            key == BACKSPACE ? figure_backspace_key(figure) : abort_figure_tool(figure);
+            EXPECT_EQ(0, tool()->picked.count);
+            EXPECT_EQ(0, tool()->intersection_pair);
+            EXPECT_EQ(INTERSECTION_TOOL, figure->current_tool);
+        }
+        EXPECT_GE(before, count());
+        use(TOOL_POINTER);
+    }
 }
 
 TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
