@@ -3,6 +3,7 @@
 // a perpendicular bisector.
 #include "core/tools/point_tools.h"
 
+#include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -10,6 +11,8 @@
 #include "core/base/object_record.h"
 #include "core/tools/construction_tools.h"
 #include "core/tools/tool_state.h"
+
+#include <math.h>
 
 // Families 1 to 4: the sources without and with Ctrl, and those tried when
 // the first found nothing (0: none).
@@ -60,8 +63,17 @@ static void take_pair_from_point(ToolState *state, ToolEvent *event) {
     clear_tool_list(TOOL_LIST_PICKED, state, 1);
     pop_tool_list(state, TOOL_LIST_HOVERED, 1);
     int created = 0;
-    FigureObject *point = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_NEW_INTERSECTION,
-                                          &created);
+    // A crossing point already standing under the pointer names the pair:
+    // the point tool makes a polygon's crossings on its edges, and the
+    // crossing of the polygons themselves would be a second point there.
+    FigureObject *point = nullptr;
+    for (int i = 0; i < event->pick_count && !point; ++i) {
+        FigureObject *object = event->picks[i];
+        if (object->kind == KIND_POINT_INTERS && !is_tool_made(object) && object->parent_count == 2)
+            point = object;
+    }
+    if (!point)
+        point = pick_tool_point(state, event, POINT_SOURCE_INTERSECTION | POINT_SOURCE_NEW_INTERSECTION, &created);
     if (!point || point->parent_count != 2) {
         drop_refused_point(state, point, created);
         return;
@@ -79,6 +91,34 @@ static void take_pair_from_point(ToolState *state, ToolEvent *event) {
 
 // Each crossing no point stands for yet, one builder call per crossing.
 enum { MAX_CROSSINGS_PER_PAIR = 16 };
+// Two crossing points closer than this stand on the same place.
+static const double CROSSING_TWIN_TOLERANCE = 1e-9;
+
+// The object itself, or a polygon's edge standing for it.
+static int stands_for(const FigureObject *parent, const FigureObject *object) {
+    if (parent == object) return 1;
+    return parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && parent->parent_count > 0 && parent->parents &&
+           parent->parents[0] == object;
+}
+
+// A crossing point of the figure on the same place as a new one, made on an
+// edge of a polygon of the pair (as the point tool makes them).
+static FigureObject *find_crossing_twin(ObjectList *list, FigureObject *point, FigureObject *a, FigureObject *b) {
+    const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return nullptr;
+    for (FigureObject *other = list->first; other; other = other->next) {
+        if (other == point || other->kind != KIND_POINT_INTERS || is_tool_made(other) || other->parent_count != 2 ||
+            !other->parents)
+            continue;
+        FigureObject *p = other->parents[0];
+        FigureObject *q = other->parents[1];
+        if (!((stands_for(p, a) && stands_for(q, b)) || (stands_for(p, b) && stands_for(q, a)))) continue;
+        const Point2D *there = is_object_defined(other) ? get_point_coords(other) : nullptr;
+        if (there && fabs(there->x - at->x) < CROSSING_TWIN_TOLERANCE && fabs(there->y - at->y) < CROSSING_TWIN_TOLERANCE)
+            return other;
+    }
+    return nullptr;
+}
 
 static void add_all_crossings(ToolState *state, FigureObject *pick, FigureObject *hovered) {
     ObjectList *list = state->objects;
@@ -87,6 +127,18 @@ static void add_all_crossings(ToolState *state, FigureObject *pick, FigureObject
         FigureObject *point = create_intersection_point(list, pick, hovered, nullptr);
         if (!point || list->count == before) break;
         add_built_candidate(state, point, before);
+    }
+    // A new crossing with a point already on it gives way to that point;
+    // the new ones are let go of only now, or the builder would make them
+    // again.
+    for (int i = 0; i < state->candidates.count; ++i) {
+        FigureObject *point = state->candidates.objects[i];
+        if (!is_tool_made(point)) continue;
+        FigureObject *twin = find_crossing_twin(list, point, pick, hovered);
+        if (!twin || tool_list_contains(state, TOOL_LIST_CANDIDATES, twin)) continue;
+        remove_from_tool_list(state, point, TOOL_LIST_CANDIDATES, 1);
+        add_tool_candidate(twin, state, 0);
+        --i;
     }
     if (state->candidates.count > 0) return;
     // All exist already: they are offered as they are.

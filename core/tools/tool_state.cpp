@@ -998,6 +998,13 @@ int undo_last_pick(ObjectList *list, ToolState *state) {
     int before = state->picked.count;
     clear_tool_list(TOOL_LIST_CANDIDATES, state, 1);
     pop_tool_list(state, TOOL_LIST_HOVERED, 1);
+    if (state->intersection_pair) {
+        // The pair was taken at the pointer, not clicked: no pick of the
+        // user's goes, or Escape over a crossing would never leave the tool.
+        state->intersection_pair = 0;
+        clear_tool_list(TOOL_LIST_PICKED, state, 1);
+        before = 0;
+    }
     pop_tool_list(state, TOOL_LIST_PICKED, 1);
     state->step = state->picked.count > 0 ? TOOL_STEP_IN_PROGRESS : TOOL_STEP_IDLE;
     copy_picks_to_saved_list(state);

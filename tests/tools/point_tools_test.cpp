@@ -1,6 +1,7 @@
 // The point tools: which point a click at the pointer would give, the
 // intersection of two chosen objects, and the midpoint.
 #include "core/base/object_kinds.h"
+#include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
 #include "support/tool_fixtures.h"
 
@@ -135,6 +136,83 @@ TEST_F(PointToolsTest, IntersectionToolTakesBothLinesAtTheirCrossing) {
     move(0, -6);
     EXPECT_EQ(0, tool()->picked.count);
     EXPECT_EQ(0, tool()->intersection_pair);
+}
+
+// The point tool makes the crossing of a polygon's side on the side's edge;
+// the intersection tool over that crossing then takes the point standing
+// there instead of making a second one on the polygons themselves, whether
+// both are taken at the crossing or chosen one after the other.
+TEST_F(PointToolsTest, IntersectionToolTakesAPointAlreadyOnACrossingOfSides) {
+    FigureObject *other_square[4] = {point(7, 2), point(11, 2), point(11, 6), point(7, 6)};
+    keep(create_polygon(list, other_square, 4));
+    keep(create_line_by_two_points(list, point(3, 1), point(11, 1)));
+    struct Case { const char *name; double x, y; } cases[] = {
+        {"a side and a line", 9, 1},
+        {"the sides of two polygons", 9, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use(POINT_TOOL);
+        click(c.x, c.y);
+        FigureObject *made = list->last;
+        ASSERT_EQ(KIND_POINT_INTERS, made->kind);
+        int before = count();
+        use(INTERSECTION_TOOL);
+        move(c.x + 0.05, c.y + 0.05);
+        EXPECT_EQ(1, tool()->intersection_pair);
+        ASSERT_EQ(1, tool()->candidates.count);
+        EXPECT_EQ(made, candidate(0));
+        EXPECT_EQ(made, tool()->hint_object);
+        click(c.x + 0.05, c.y + 0.05);
+        EXPECT_EQ(before, count()) << "no second point on the crossing";
+        use(TOOL_POINTER);
+        EXPECT_EQ(before, count());
+    }
+    // The square and the line chosen one after the other: the crossing at
+    // (5, 1) is new, the one at (9, 1) is the point already there.
+    FigureObject *made = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_POINT_INTERS && where(o).x == 9 && where(o).y == 1) made = o;
+    ASSERT_NE(nullptr, made);
+    int before = count();
+    use(INTERSECTION_TOOL);
+    click(7, 0);
+    move(3.5, 1);
+    ASSERT_EQ(2, tool()->candidates.count);
+    int offered = 0, fresh = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (candidate(i) == made) ++offered;
+        if (is_tool_made(candidate(i)) && where(candidate(i)).x == 5) ++fresh;
+    }
+    EXPECT_EQ(1, offered);
+    EXPECT_EQ(1, fresh);
+    click(3.5, 1);
+    use(TOOL_POINTER);
+    EXPECT_EQ(before + 1, count());
+}
+
+// Both lines taken at their crossing are no clicked pick: Escape there
+// leaves the tool, and Backspace or an abort leaves nothing picked.
+TEST_F(PointToolsTest, KeysOverACrossingLeaveTheIntersectionTool) {
+    enum { ESCAPE, BACKSPACE, ABORT };
+    for (int key : {ESCAPE, BACKSPACE, ABORT}) {
+        SCOPED_TRACE(key);
+        use(INTERSECTION_TOOL);
+        move(-5, 0.1);
+        ASSERT_EQ(1, tool()->intersection_pair);
+        int before = count();
+        if (key == ESCAPE) {
+            cancel_figure_tool(figure);
+            EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+        } else {
+            key == BACKSPACE ? figure_backspace_key(figure) : abort_figure_tool(figure);
+            EXPECT_EQ(0, tool()->picked.count);
+            EXPECT_EQ(0, tool()->intersection_pair);
+            EXPECT_EQ(INTERSECTION_TOOL, figure->current_tool);
+        }
+        EXPECT_GE(before, count());
+        use(TOOL_POINTER);
+    }
 }
 
 TEST_F(PointToolsTest, MidpointAndBisectorOfASegmentNeedOneClick) {
