@@ -13,7 +13,6 @@
 #include "core/model/picking.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
-#include "core/base/figure_numbers.h"
 #include "core/objects/calc_expression.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
@@ -315,14 +314,6 @@ static const TextRun *find_value_run(const RichText *text, int link_slot, Number
     return nullptr;
 }
 
-static int format_plain_number(FigureObject *number, char **out_text) {
-    const NumberValue *value = get_number_data(number);
-    char text[FIGURE_NUMBER_SIZE];
-    if (!value || !format_figure_number(value->value, nullptr, text)) return 0;
-    *out_text = duplicate_text(text);
-    return *out_text ? 1 : 0;
-}
-
 int read_number_display_text(FigureObject *number, Figure *figure, int localised, char **out_text) {
     if (!out_text) return 0;
     *out_text = nullptr;
@@ -334,8 +325,10 @@ int read_number_display_text(FigureObject *number, Figure *figure, int localised
         get_link_slot(shown_by, number, &slot))
         text = get_cached_rich_text(figure, shown_by);
     NumberDisplay display;
-    if (!text || !refresh_rich_text_values(shown_by, text) || !find_value_run(text, slot, &display))
-        return format_plain_number(number, out_text);
+    // A number no text shows (a slider, a number without its label) has no
+    // display text: the caller formats its value its own way, where the
+    // figure text's exponent form ("1.5E+002") would show.
+    if (!text || !refresh_rich_text_values(shown_by, text) || !find_value_run(text, slot, &display)) return 0;
     display.localised = localised ? 1 : 0;
     *out_text = format_number_text(&display);
     return *out_text ? 1 : 0;

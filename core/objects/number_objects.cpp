@@ -741,6 +741,18 @@ static int copy_number_of(FigureObject *source, NumberValue *out) {
     return 1;
 }
 
+// A copy of a number keeps what the number shows: an infinite value (the
+// slope of a vertical line) stays infinite rather than being dropped as
+// undefined, which the operators above need.
+static int copy_shown_number(FigureObject *source, NumberValue *out) {
+    if (copy_number_of(source, out)) return 1;
+    if (!source || !is_object_defined(source)) return 0;
+    const NumberValue *value = get_number_data(source);
+    if (!value || value->state != NUMBER_INFINITE || isnan(value->value)) return 0;
+    *out = *value;
+    return 1;
+}
+
 // The facet's comma-separated names, one per number parent after the
 // expression, bound to the parents' values.
 static int compute_expression_result(FigureObject *object, BuiltNumberData *data, NumberValue *result) {
@@ -864,7 +876,7 @@ static int compute_built_value(FigureObject *object, BuiltNumberData *data, Numb
     case BUILD_NUMBER_BUILT_SLIDER_VALUE:
         return is_slider_object(first) && copy_number_of(first, result);
     case BUILD_NUMBER_BUILT_COPY_OF_NUMBER:
-        return copy_number_of(first, result);
+        return copy_shown_number(first, result);
     default:
         return 0;
     }

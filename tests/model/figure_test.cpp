@@ -389,9 +389,10 @@ TEST_F(FigureTest, HooksServeOnlyTheirOwnList) {
     char *text = reinterpret_cast<char *>(1);
     EXPECT_EQ(0, figure_number_text_hook(foreign, number, 0, &text, figure));
     EXPECT_EQ(nullptr, text);
-    ASSERT_EQ(1, figure_number_text_hook(list, number, 0, &text, figure));
-    EXPECT_STREQ("2.5", text);
-    list->hooks.release_string(text);
+    // No text shows the number: no display text, and nothing to release.
+    text = reinterpret_cast<char *>(1);
+    EXPECT_EQ(0, figure_number_text_hook(list, number, 0, &text, figure));
+    EXPECT_EQ(nullptr, text);
 
     double width = 1, height = 1;
     EXPECT_EQ(0, figure_measure_text_hook(list, "", "Arial", 12, &width, &height, figure));

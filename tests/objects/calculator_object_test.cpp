@@ -715,3 +715,35 @@ TEST(CalculatorResultDrop, AResultShownBeforeAPendingOperatorIsTheOneDraggedOut)
     EXPECT_EQ(6, value.value);
     free_figure(&figure);
 }
+
+// A number that no text shows (a slider, a number without its label) is shown
+// and typed in the calculator as the result row shows numbers, not in the
+// exponent form of the figure text: a slider at 150 read "1.5E+002".
+TEST(CalculatorValueText, ANumberNoTextShowsIsFormattedAsAResult) {
+    Figure *figure = create_figure();
+    ASSERT_NE(nullptr, figure);
+    FigureObject *calculator = get_or_create_calculator(figure->objects);
+    ASSERT_NE(nullptr, calculator);
+    FigureObject *slider = create_slider(figure->objects);
+    ASSERT_NE(nullptr, slider);
+    ASSERT_EQ(1, store_slider_range(slider, 0, 1000));
+    ASSERT_EQ(1, store_slider_constraint(slider, 0));
+    NumberValue value = {};
+    value.value = 150;
+    ASSERT_EQ(1, store_slider_number_value(slider, &value));
+    FigureObject *third = create_free_number(figure->objects, 1.0 / 3.0);
+    ASSERT_NE(nullptr, third);
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, slider, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_PLUS, nullptr, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VARIABLE, third, 0));
+    char *markup = nullptr, *shown = nullptr;
+    ASSERT_EQ(1, format_calculator_expression(&markup, calculator, &shown));
+    EXPECT_STREQ("<var_value>150</var_value>+<var_value>0.33</var_value>", markup);
+    release_block(markup);
+    release_block(shown);
+
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_CLEAR, nullptr, 0));
+    ASSERT_EQ(1, apply_calculator_key(calculator, CALCULATOR_KEY_INSERT_VALUE, slider, 0));
+    EXPECT_STREQ("150", get_calculator_data(calculator)->expression.data);
+    free_figure(&figure);
+}

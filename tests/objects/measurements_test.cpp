@@ -215,6 +215,20 @@ TEST_F(MeasurementsTest, DistancesSlopesAndAngles) {
     EXPECT_EQ(UNIT_CLASS_DEGREE, record.unit_class);
 }
 
+// A copy shows what its number shows: the infinite slope of a vertical line
+// stays infinite, with its sign, rather than becoming indeterminate.
+TEST_F(MeasurementsTest, CopyOfAnInfiniteNumberIsInfinite) {
+    for (double dy : {3.0, -3.0}) {
+        SCOPED_TRACE(dy);
+        FigureObject *slope = create_slope_number(list, create_line_by_two_points(list, point(1, 0), point(1, dy)));
+        FigureObject *copy = create_number_copy(list, slope);
+        ASSERT_NE(nullptr, copy);
+        ASSERT_EQ(1, is_object_defined(copy));
+        EXPECT_EQ(NUMBER_INFINITE, get_number_data(copy)->state);
+        EXPECT_EQ(dy > 0 ? 1e100 : -1e100, get_number_data(copy)->value);
+    }
+}
+
 TEST_F(MeasurementsTest, ConditionOperatorsUseTheDeadBand) {
     struct Case {
         const char *op;

@@ -413,11 +413,10 @@ TEST_F(TextLayoutTest, ANumberShowsAsTheTextThatShowsItFormatsIt) {
     release_block(expected);
     release_block(shown);
 
-    // A number no text shows keeps the figure's number format.
+    // A number no text shows has no display text: its caller formats it.
     FigureObject *alone = make_number(0.125);
-    ASSERT_EQ(1, read_number_display_text(alone, figure, 1, &shown));
-    EXPECT_STREQ("0.125", shown);
-    release_block(shown);
+    EXPECT_EQ(0, read_number_display_text(alone, figure, 1, &shown));
+    EXPECT_EQ(nullptr, shown);
     EXPECT_EQ(0, read_number_display_text(nullptr, figure, 0, &shown));
     EXPECT_EQ(nullptr, shown);
 }
