@@ -1387,6 +1387,10 @@ int replace_text(char **holder, const AttributeValue &value) {
 int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     if (id == ATTRIBUTE_COMMAND_GENERIC) return replace_text(&object->generic_command, value);
     if (id == ATTRIBUTE_COMMENTS) return replace_text(&object->comment, value);
+    if (id == ATTRIBUTE_DESCRIPTION) {
+        MacroData *macro = get_macro_data(object);
+        return !macro || replace_text(&macro->second_text, value);
+    }
     char room[RAW_VALUE_ROOM];
     char *text = copy_raw_value(value, room);
     if (!text) return 0;

@@ -671,6 +671,10 @@ int write_attributes_statement(WriteContext *c, FigureObject *object) {
     if (button && button->command && *button->command &&
         !put_quoted_attribute(&w, ATTRIBUTE_COMMAND, button->command))
         return 0;
+    const MacroData *macro = object->kind == KIND_MACRO ? get_macro_data(object) : nullptr;
+    if (macro && macro->second_text && *macro->second_text &&
+        !put_quoted_attribute(&w, ATTRIBUTE_DESCRIPTION, macro->second_text))
+        return 0;
     if (!put_smart_line_attribute(&w, object)) return 0;
     if (!put_angle_mark_attributes(&w, object)) return 0;
     if (!put_number_attributes(&w, object)) return 0;

@@ -22,7 +22,7 @@ struct MacroData {                       // kind 39
     ObjectList *objects;                 // owned private list; never part of a figure
     FigureObject **initial_objects;      // owned array of objects of that list
     FigureObject **final_objects;        // owned array of objects of that list
-    char *second_text;                   // owned, copied with the definition
+    char *second_text;                   // owned description, copied with the definition
 };
 
 // Heads the payload of every macro instance: the payload of the family of

@@ -10,6 +10,7 @@
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/text_zones.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/figure.h"
@@ -661,6 +662,39 @@ TEST(FigureTextReader, EqualMacrosMergeAndSolidInstancesRead) {
     int solid_instances = 0;
     for (FigureObject *o = copy.list()->first; o; o = o->next) solid_instances += o->kind == KIND_MACRO_INSTANCE_PRISM;
     EXPECT_EQ(1, solid_instances);
+}
+
+// A macro's description is its own text: read in either spelling, kept,
+// and written back, so that saving a file does not lose it.
+TEST(FigureTextReader, MacroDescriptionsSurviveARoundTrip) {
+    const std::string definition = "<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>";
+    const struct {
+        const char *attributes;
+        const char *description;
+    } cases[] = {
+        {"set_attributes(1,description=\"Middle \\\"of\\\" two\");", "Middle \"of\" two"},
+        {"kat(1,a24=\"a \\\\ b\");", "a \\ b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attributes);
+        OwnedFigure f;
+        const std::string text = "<de_figure>create_macro(1,2,1,2,1,3," + definition + ");" + c.attributes +
+                                 "</de_figure>";
+        ASSERT_EQ(1, read_text(f.figure, text));
+        FigureObject *macro = f.list()->first;
+        ASSERT_NE(nullptr, macro);
+        ASSERT_EQ(KIND_MACRO, macro->kind);
+        ASSERT_NE(nullptr, get_macro_data(macro)->second_text);
+        EXPECT_STREQ(c.description, get_macro_data(macro)->second_text);
+
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure copy;
+        ASSERT_EQ(1, read_text(copy.figure, written)) << written;
+        ASSERT_NE(nullptr, copy.list()->first);
+        ASSERT_NE(nullptr, get_macro_data(copy.list()->first)->second_text) << written;
+        EXPECT_STREQ(c.description, get_macro_data(copy.list()->first)->second_text);
+        EXPECT_EQ(written, write_buffer(copy.figure));
+    }
 }
 
 TEST(FigureTextReader, PasteMovesEveryObjectWithAPositionOfItsOwn) {
