@@ -21,6 +21,7 @@
 #include "ui_base/resource_provider.h"
 #include "ui_base/translator.h"
 #include "core/document/core_application.h"
+#include "core/document/document_input.h"
 #include "core/document/undo_history.h"
 #include "core/render/gl_frame.h"
 #include "core/base/core_memory.h"
@@ -386,9 +387,12 @@ bool Application::isFileOpen(const QString &path, const Document *except) const 
 
 // A new document that a file may replace without a question. Changes that
 // leave no undo step (its properties, page size, library) still count.
+// A first text still being typed counts too: it is in no undo step yet, and
+// loading a file into the window would drop it without a word.
 static bool isUntouched(Document *document) {
     return document->isUntitled() && !document->canUndo() && !document->canRedo() &&
-           is_document_modified(document->coreDocument()) != 1;
+           is_document_modified(document->coreDocument()) != 1 &&
+           is_document_text_edited(document->coreDocument()) != 1;
 }
 
 // The window that shows the file asked for goes to the front and stays there:

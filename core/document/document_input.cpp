@@ -235,6 +235,8 @@ int clear_hover(CoreDocument *document) {
     return 1;
 }
 
+int is_document_text_edited(CoreDocument *document) { return document && is_text_edited(document) ? 1 : 0; }
+
 int commit_document_text_edit(CoreDocument *document) {
     if (!document || !is_text_edited(document)) return 0;
     commit_text_edit(document->figure);

@@ -39,6 +39,9 @@ int clear_hover(CoreDocument *document);
 // Applies the text edited in place to its object and ends the editing; 0 when
 // no text was being edited.
 int commit_document_text_edit(CoreDocument *document);
+// 1 while a text is being edited in place (its typing is not yet part of the
+// document or of its undo history).
+int is_document_text_edited(CoreDocument *document);
 // 1 while the media or 3D-model tool carries an item to place.
 int is_item_placement_pending(CoreDocument *document);
 

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QTest>
 
 #include "app/application.h"
 #include "app/application_services.h"
@@ -19,6 +20,7 @@
 #include "ui_base/document_prompts.h"
 #include "core/base/c_locale_numbers.h"
 #include "core/document/core_application.h"
+#include "core/document/document_input.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include <clocale>
@@ -329,8 +331,9 @@ TEST(ApplicationWindows, UntitledNamesCountUpAndFilesGoIntoAnUntouchedWindow) {
 }
 
 // A new document whose only changes left no undo step (its properties, its
-// page size) is not an untouched one: a file opened
-// next goes into a window of its own instead of replacing it without a word.
+// page size) is not an untouched one, nor is one whose first text is still
+// being typed (it counts only once its edit ends): a file opened next goes
+// into a window of its own instead of replacing it without a word.
 TEST(ApplicationWindows, AChangedNewDocumentIsNotReplacedByAnOpenedFile) {
     QTemporaryDir folder;
     const QString a = folder.path() + QLatin1String("/a.rida");
@@ -338,14 +341,27 @@ TEST(ApplicationWindows, AChangedNewDocumentIsNotReplacedByAnOpenedFile) {
     struct Case {
         const char *name;
         std::function<void(Document *)> change;
+        bool countedAtOnce;
     };
     const Case cases[] = {
-        {"title", [](Document *d) {
+        {"title",
+         [](Document *d) {
              DocumentInfo info;
              info.title = QStringLiteral("Fractions");
              d->setProperties(info);
-         }},
-        {"page size", [](Document *d) { d->setPageSize(12, 9); }},
+         },
+         true},
+        {"page size", [](Document *d) { d->setPageSize(12, 9); }, true},
+        {"text being typed",
+         [](Document *d) {
+             d->setTool(QStringLiteral("text_tool"), true);
+             d->mouseMove(0, 300, 300);
+             d->mousePress(0, 300, 300);
+             d->mouseRelease(0, 300, 300);
+             if (QWidget *editor = app()->windows()[0]->textEditor())
+                 QTest::keyClicks(editor, QStringLiteral("Lesson"));
+         },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,10 +369,11 @@ TEST(ApplicationWindows, AChangedNewDocumentIsNotReplacedByAnOpenedFile) {
         ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
         Document *fresh = app()->windows()[0]->document();
         c.change(fresh);
-        ASSERT_EQ(is_document_modified(fresh->coreDocument()), 1);
+        if (c.countedAtOnce) ASSERT_EQ(is_document_modified(fresh->coreDocument()), 1);
         EXPECT_TRUE(app()->openFile(a, 6, nullptr));
         ASSERT_EQ(app()->windows().size(), 2);
         EXPECT_TRUE(app()->windows()[0]->document()->isUntitled());
+        if (commit_document_text_edit(fresh->coreDocument()) == 1) fresh->processChanges();
         EXPECT_EQ(is_document_modified(app()->windows()[0]->document()->coreDocument()), 1);
         mark_document_saved(fresh->coreDocument());
     }
