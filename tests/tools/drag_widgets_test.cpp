@@ -130,6 +130,38 @@ protected:
         figure->text_editor = nullptr;
         ToolFigureTest::TearDown();
     }
+    // A slider of -5 to 5 at value 0, free of ticks, 5 cm long at (0, 10):
+    // its thumb sits at (2.5, 9.83).
+    FigureObject *make_slider() {
+        FigureObject *slider = keep(create_slider(list));
+        Point2D at = {0, 10};
+        if (change_slider_range(slider, -5, 5) != 1 || change_slider_constraint(slider, 0) != 1 ||
+            change_number_value(slider, 0) != 1 || change_slider_position(slider, &at) != 1 ||
+            change_slider_size(slider, 5, 0.35) != 1)
+            return nullptr;
+        evaluate_object(slider);
+        return slider;
+    }
+    // A question of the default answers with its top-left corner at (-20, 10).
+    FigureObject *make_question() {
+        FigureObject *question = keep(create_mcq(list));
+        Point2D top_left = {-20, 10};
+        if (change_mcq_position(question, &top_left) != 1) return nullptr;
+        evaluate_object(question);
+        return evaluate_mcq(question) == 1 ? question : nullptr;
+    }
+    // The middle of the box of the question's answer `response`; false when
+    // the layout has none.
+    bool answer_box_centre(FigureObject *question, int response, Point2D *out) {
+        const McqData *data = get_mcq_data(question);
+        for (int i = 0; data && i < data->part_count; ++i)
+            if (data->parts[i].kind == 3 && data->parts[i].response == response) {
+                const McqLayoutPart &box = data->parts[i];
+                *out = {(box.left + box.right) / 2, (box.bottom + box.top) / 2};
+                return true;
+            }
+        return false;
+    }
     void press(Point2D a, int modifiers = 0) {
         move(a.x, a.y, modifiers);
         ASSERT_EQ(1, figure_pointer_press(figure, px(a.x), py(a.y), 1, modifiers));
@@ -415,19 +447,13 @@ TEST_F(WidgetDragTest, ButtonsAndQuestions) {
         EXPECT_NEAR(2, p.x, 1e-9);
         EXPECT_NEAR(2, p.y, 1e-9);
     }
-    FigureObject *question = keep(create_mcq(list));
-    Point2D top_left = {-20, 10};
-    ASSERT_EQ(1, change_mcq_position(question, &top_left));
-    evaluate_object(question);
-    ASSERT_EQ(1, evaluate_mcq(question));
+    FigureObject *question = make_question();
+    ASSERT_NE(nullptr, question);
     const McqData *data = get_mcq_data(question);
     ASSERT_GT(data->width, 0.0);
     ASSERT_GT(data->response_count, 1);
-    const McqLayoutPart *answer = nullptr;
-    for (int i = 0; i < data->part_count && !answer; ++i)
-        if (data->parts[i].kind == 3 && data->parts[i].response == 1) answer = &data->parts[i];
-    ASSERT_NE(nullptr, answer);
-    Point2D on_answer = {(answer->left + answer->right) / 2, (answer->bottom + answer->top) / 2};
+    Point2D on_answer;
+    ASSERT_TRUE(answer_box_centre(question, 1, &on_answer));
     struct Case {
         const char *name;
         Point2D release;
@@ -459,14 +485,8 @@ TEST_F(WidgetDragTest, ButtonsAndQuestions) {
 // A horizontal slider at (0, 10), 5 long, on -5..5 at 0: its thumb spans
 // x 2.35..2.65 and its frame's lower-right corner is (5.15, 9.65).
 TEST_F(WidgetDragTest, SlidersByThumbResizeHandleAndBody) {
-    FigureObject *slider = keep(create_slider(list));
-    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
-    ASSERT_EQ(1, change_slider_constraint(slider, 0));
-    ASSERT_EQ(1, change_number_value(slider, 0));
-    Point2D at = {0, 10};
-    ASSERT_EQ(1, change_slider_position(slider, &at));
-    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
-    evaluate_object(slider);
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
     auto value = [&] { return get_number_data(slider)->value; };
     {
         SCOPED_TRACE("the thumb: the value follows within 1.5, and goes back beyond");
@@ -573,17 +593,10 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
         ASSERT_EQ(1, pointer_engine_release(figure));
         EXPECT_EQ(nullptr, shown.pressed_button);
     }
-    FigureObject *question = keep(create_mcq(list));
-    Point2D top_left = {-20, 10};
-    ASSERT_EQ(1, change_mcq_position(question, &top_left));
-    evaluate_object(question);
-    ASSERT_EQ(1, evaluate_mcq(question));
-    const McqData *data = get_mcq_data(question);
-    const McqLayoutPart *answer = nullptr;
-    for (int i = 0; i < data->part_count && !answer; ++i)
-        if (data->parts[i].kind == 3 && data->parts[i].response == 1) answer = &data->parts[i];
-    ASSERT_NE(nullptr, answer);
-    Point2D on_answer = {(answer->left + answer->right) / 2, (answer->bottom + answer->top) / 2};
+    FigureObject *question = make_question();
+    ASSERT_NE(nullptr, question);
+    Point2D on_answer;
+    ASSERT_TRUE(answer_box_centre(question, 1, &on_answer));
     {
         SCOPED_TRACE("an answer");
         press(on_answer);
@@ -597,14 +610,8 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
         EXPECT_EQ(nullptr, shown.pressed_mcq);
         EXPECT_EQ(0, shown.pressed_mcq_state);
     }
-    FigureObject *slider = keep(create_slider(list));
-    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
-    ASSERT_EQ(1, change_slider_constraint(slider, 0));
-    ASSERT_EQ(1, change_number_value(slider, 0));
-    Point2D slider_at = {0, 10};
-    ASSERT_EQ(1, change_slider_position(slider, &slider_at));
-    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
-    evaluate_object(slider);
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
     {
         SCOPED_TRACE("a slider thumb");
         press({2.5, 9.83});
@@ -630,24 +637,12 @@ TEST_F(WidgetDragTest, AHeldWidgetPartIsShownPressedUntilTheRelease) {
 // forgets it.
 TEST_F(WidgetDragTest, TheWidgetPartUnderThePointerIsShownHovered) {
     const PointerDisplay &shown = figure->display;
-    FigureObject *slider = keep(create_slider(list));
-    ASSERT_EQ(1, change_slider_range(slider, -5, 5));
-    ASSERT_EQ(1, change_number_value(slider, 0));
-    Point2D slider_at = {0, 10};
-    ASSERT_EQ(1, change_slider_position(slider, &slider_at));
-    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
-    evaluate_object(slider);
-    FigureObject *question = keep(create_mcq(list));
-    Point2D top_left = {-20, 10};
-    ASSERT_EQ(1, change_mcq_position(question, &top_left));
-    evaluate_object(question);
-    ASSERT_EQ(1, evaluate_mcq(question));
-    const McqData *data = get_mcq_data(question);
-    const McqLayoutPart *box = nullptr;
-    for (int i = 0; i < data->part_count && !box; ++i)
-        if (data->parts[i].kind == 3 && data->parts[i].response == 1) box = &data->parts[i];
-    ASSERT_NE(nullptr, box);
-    const Point2D on_box = {(box->left + box->right) / 2, (box->bottom + box->top) / 2};
+    FigureObject *slider = make_slider();
+    ASSERT_NE(nullptr, slider);
+    FigureObject *question = make_question();
+    ASSERT_NE(nullptr, question);
+    Point2D on_box;
+    ASSERT_TRUE(answer_box_centre(question, 1, &on_box));
     for (int tool : {(int)TOOL_POINTER, 42 /* segment: a construction tool */}) {
         SCOPED_TRACE(tool);
         use(tool);

@@ -278,7 +278,9 @@ TEST_F(PointToolsTest, ClickSnappedOntoAPointTakesThatPoint) {
         // 0.5 cm from the node: beyond the pick box, within the node's snap.
         for (int i = 0; i < 3; ++i) click(x + 3.3 + 0.01 * i, 2.6);
         EXPECT_EQ(c.picks, tool()->picked.count);
-        if (c.picks) EXPECT_EQ(c.tool == POLYGON_TOOL ? start : node, tool()->picked.objects[0]);
+        if (c.picks) {
+            EXPECT_EQ(c.tool == POLYGON_TOOL ? start : node, tool()->picked.objects[0]);
+        }
         int free_points = 0;
         for (FigureObject *o = last_before->next; o; o = o->next) {
             if (o->kind != KIND_POINT_FREE || o == tool()->hovered) continue;

@@ -81,6 +81,31 @@ double pageElevation(Document &document) {
     return e;
 }
 
+// A free point made by a click at `at`, pressed with the pointer tool there
+// and dragged to `to` with the left button still held.
+FigureObject *pointDraggedTo(ViewFixture &f, QPoint at, QPoint to) {
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    click(view, at);
+    useTool(*f.document, "pointer_tool");
+    const std::vector<FigureObject *> points = objectsOfKind(*f.document, KIND_POINT_FREE);
+    if (points.size() != 1) return nullptr;
+    sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    return points[0];
+}
+
+// After the drag ended, a bare move leaves the point where it is.
+void expectPointStaysAsThePointerMoves(GraphicView *view, FigureObject *point) {
+    Point2D before = {}, after = {};
+    ASSERT_EQ(1, read_point_position(point, &before));
+    sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(1, read_point_position(point, &after));
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.y, after.y);
+}
+
 }  // namespace
 
 TEST(GraphicViewInput, PointToolClicksMakePointsWhereThePageSays) {
@@ -462,17 +487,10 @@ TEST(GraphicViewInput, ARightPressDuringADragLeavesNoPressBehind) {
         ViewFixture f;
         ASSERT_TRUE(f.active);
         GraphicView *view = f.view.get();
-        useTool(*f.document, "point_tool");
-        const QPoint at(300, 300);
-        click(view, at);
-        useTool(*f.document, "pointer_tool");
-        ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
-        FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+        FigureObject *point = pointDraggedTo(f, QPoint(300, 300), QPoint(340, 320));
+        ASSERT_NE(nullptr, point);
         Figure *figure = figureOf(*f.document);
         const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
-        sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-        sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-        sendMouse(view, QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::LeftButton);
         sendMouse(view, QEvent::MouseButtonPress, QPoint(340, 320), Qt::RightButton, both);
         // An armed menu would open modally at the release below.
         ASSERT_EQ(0, view->timerId(GraphicView::CONTEXT_MENU_TIMER));
@@ -488,12 +506,7 @@ TEST(GraphicViewInput, ARightPressDuringADragLeavesNoPressBehind) {
         }
         EXPECT_FALSE(view->isOrbiting());
         EXPECT_EQ(0, figure->pointer.pressed);
-        Point2D before = {}, after = {};
-        ASSERT_EQ(1, read_point_position(point, &before));
-        sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
-        ASSERT_EQ(1, read_point_position(point, &after));
-        EXPECT_EQ(before.x, after.x);
-        EXPECT_EQ(before.y, after.y);
+        expectPointStaysAsThePointerMoves(view, point);
     }
 }
 
@@ -504,26 +517,14 @@ TEST(GraphicViewInput, ALeftReleaseDuringTheCameraAnimationEndsTheDrag) {
     ViewFixture f;
     ASSERT_TRUE(f.active);
     GraphicView *view = f.view.get();
-    useTool(*f.document, "point_tool");
-    const QPoint at(300, 300);
-    click(view, at);
-    useTool(*f.document, "pointer_tool");
-    ASSERT_EQ(1u, objectsOfKind(*f.document, KIND_POINT_FREE).size());
-    FigureObject *point = objectsOfKind(*f.document, KIND_POINT_FREE)[0];
+    FigureObject *point = pointDraggedTo(f, QPoint(300, 300), QPoint(340, 320));
+    ASSERT_NE(nullptr, point);
     Figure *figure = figureOf(*f.document);
-    sendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(view, QEvent::MouseMove, QPoint(340, 320), Qt::NoButton, Qt::LeftButton);
     ASSERT_EQ(1, figure->pointer.pressed);
     ASSERT_TRUE(f.document->setAzimuth(60));
     view->animateCamera(0, 90, 500);
     sendMouse(view, QEvent::MouseButtonRelease, QPoint(340, 320), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(0, figure->pointer.pressed);
     while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
-    Point2D before = {}, after = {};
-    ASSERT_EQ(1, read_point_position(point, &before));
-    sendMouse(view, QEvent::MouseMove, QPoint(420, 380), Qt::NoButton, Qt::NoButton);
-    ASSERT_EQ(1, read_point_position(point, &after));
-    EXPECT_EQ(before.x, after.x);
-    EXPECT_EQ(before.y, after.y);
+    expectPointStaysAsThePointerMoves(view, point);
 }
