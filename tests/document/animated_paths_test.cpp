@@ -5,6 +5,8 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/geometry/family_payloads.h"
@@ -110,3 +112,51 @@ TEST(AnimatedPaths, PointsCoverTheirDistanceAndTurnAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+FigureObject *AnimatedPoint(CoreDocument *document) {
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        if (object->kind == KIND_POINT_ON) return object;
+    return nullptr;
+}
+
+double PointX(FigureObject *point) {
+    Point2D at = {0, 0};
+    evaluate_object(point);
+    query_point_position(point, &at);
+    return at.x;
+}
+
+}  // namespace
+
+// An undo or redo of an edit elsewhere reads the figure back: the point goes
+// on moving at its speed from where it stands.
+TEST(AnimatedPaths, APointMovesOnAfterAnUndoAndARedo) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    const std::string text = Document(c);
+    ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+    set_document_animated(document, 1);
+    reset_document_undo(document);
+    ASSERT_EQ(1, advance_document_clock(document, 1000));
+    ASSERT_EQ(1, advance_document_clock(document, 2000));
+    EXPECT_NEAR(-1, PointX(AnimatedPoint(document)), 1e-9);
+    ASSERT_EQ(1, begin_undo_point(document, 0));
+    ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+    ASSERT_EQ(1, commit_undo_point(document));
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_NE(nullptr, AnimatedPoint(document));
+    const double x = PointX(AnimatedPoint(document));
+    // One tick to take up the clock again, then a second at 1 cm/s.
+    ASSERT_EQ(1, advance_document_clock(document, 3000));
+    ASSERT_EQ(1, advance_document_clock(document, 4000));
+    EXPECT_NEAR(x + 1, PointX(AnimatedPoint(document)), 1e-9) << "after the undo";
+    ASSERT_EQ(1, redo_document(document));
+    const double y = PointX(AnimatedPoint(document));
+    ASSERT_EQ(1, advance_document_clock(document, 5000));
+    ASSERT_EQ(1, advance_document_clock(document, 6000));
+    EXPECT_NEAR(y + 1, PointX(AnimatedPoint(document)), 1e-9) << "after the redo";
+    free_document(document);
+}
