@@ -160,3 +160,53 @@ TEST(AnimatedPaths, APointMovesOnAfterAnUndoAndARedo) {
     EXPECT_NEAR(y + 1, PointX(AnimatedPoint(document)), 1e-9) << "after the redo";
     free_document(document);
 }
+
+// A point on a line or ray turns back 40 cm from the line's first point and
+// travels back, also when it starts out there or a late tick takes it well
+// past the turn: it does not turn at every tick out there, stuck in place.
+TEST(AnimatedPaths, APointOnALineOrRayTurnsOnceFarOut) {
+    const char LINE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1,0);\ncreate_line2pts(3,1,2);\n";
+    const char RAY[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1,0);\ncreate_ray2pts(3,1,2);\n";
+    const struct {
+        const char *name, *support;
+        double start;         // x of the point
+        double late_tick_ms;  // one tick this late at the start, 0 for none
+        double end;           // x after three seconds at 3 cm/s
+    } cases[] = {
+        // 1 cm out to the turn (overshooting it by less than one tick's
+        // 0.099 cm), then 8 cm back.
+        {"line", LINE, 39, 0, 32},
+        {"ray", RAY, 39, 0, 32},
+        // Starting 5 cm beyond the turn: turned by its first step, 9 cm back.
+        {"line, beyond the turn", LINE, 45, 0, 36},
+        {"ray, beyond the turn", RAY, 45, 0, 36},
+        // A tick 500 ms late takes it 1 cm beyond the turn; then 7.5 cm back.
+        {"line, late tick", LINE, 39.5, 500, 33.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char point[128];
+        snprintf(point, sizeof point, "create_pointon(9,3,%g,0,%g);\n", c.start, c.start);
+        const std::string figure = std::string(c.support) + point;
+        const PathCase path = {c.name, figure.c_str(), "animate(9,3,cms,0,1);", {}, true};
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        const std::string text = Document(path);
+        ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+        set_figure_animation(document, 1);
+        FigureObject *animated = AnimatedPoint(document);
+        ASSERT_NE(nullptr, animated);
+        ASSERT_NEAR(c.start, PointX(animated), 1e-9);
+        // Ticks of the host's timer for three seconds.
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        for (double t = 1000 + c.late_tick_ms; t < 4000; t += 33) {
+            ASSERT_EQ(1, advance_document_clock(document, t));
+            PointX(animated);
+        }
+        ASSERT_EQ(1, advance_document_clock(document, 4000));
+        const double x = PointX(animated);
+        EXPECT_GT(x, c.end - 0.1);
+        EXPECT_LT(x, c.end + 0.3);
+        free_document(document);
+    }
+}
