@@ -539,7 +539,10 @@ static int step_point_on_support(FigureObject *object, AnimationStep *step) {
         Point2D target = {data->position.x + step->distance * u.x, data->position.y + step->distance * u.y};
         if (project_point_on_line(&p, &q, LINE_TYPE_LINE, &target, &s, nullptr, nullptr) != 1) return 0;
         double dx = s * (q.x - p.x), dy = s * (q.y - p.y);
-        int far = sqrt(dx * dx + dy * dy) > kLineTravelLimit;
+        // Only a step that takes it further out turns it: one that brings it
+        // back from beyond the limit (where it started, or where a late tick
+        // took it) must not turn it again, or it would turn at every tick.
+        int far = sqrt(dx * dx + dy * dy) > kLineTravelLimit && fabs(s) > fabs(data->parameter);
         if (type == LINE_TYPE_LINE) {
             if (far) step->end_reached = 1;
         } else if (type == LINE_TYPE_RAY) {

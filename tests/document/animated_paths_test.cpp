@@ -1,0 +1,212 @@
+// Points animated along real paths by the document clock: the distances they
+// cover, where they turn, and that ticks without a redraw between them lose
+// no distance.
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/geometry/family_payloads.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_state.h"
+#include "core/model/object_styles.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Tick {
+    double t;
+    double x, y;  // where the point stands after the tick
+};
+
+struct PathCase {
+    const char *name;
+    const char *figure;  // objects; the animated point is the only point on an object
+    const char *animate;  // its animate statement
+    std::vector<Tick> ticks;
+    bool evaluate_each_tick;
+};
+
+std::string Document(const PathCase &c) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+                       "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n") +
+           c.figure + "set_attributes(9,layer=\"1\");\n</de_figure>\n<cg_view version=\"1.0.1\" format=\"1.0\">\n" + c.animate +
+           "\nadd_layer(1,active|pickable|drawable);\n</cg_view>\n]]></cps_document></vuv_data>";
+}
+
+void RunPathCase(const PathCase &c) {
+    SCOPED_TRACE(c.name);
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    const std::string text = Document(c);
+    ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+    set_figure_animation(document, 1);
+    FigureObject *point = nullptr;
+    for (FigureObject *object = document->figure->objects->first; object && !point; object = object->next)
+        if (object->kind == KIND_POINT_ON) point = object;
+    ASSERT_NE(nullptr, point);
+    ASSERT_TRUE(point->flags & STATE_ANIMATED);
+    ASSERT_EQ(1, is_object_in_drawable_layer(document->figure, point));
+    for (const Tick &tick : c.ticks) {
+        SCOPED_TRACE(tick.t);
+        ASSERT_EQ(1, advance_document_clock(document, tick.t));
+        if (!c.evaluate_each_tick && &tick != &c.ticks.back()) continue;
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, evaluate_object(point));
+        ASSERT_EQ(1, query_point_position(point, &at));
+        EXPECT_NEAR(tick.x, at.x, 1e-6);
+        EXPECT_NEAR(tick.y, at.y, 1e-6);
+    }
+    free_document(document);
+}
+
+const char SEGMENT[] = "create_freepoint(1,-6,-3);\ncreate_freepoint(2,2,-3);\ncreate_segment(3,1,2);\n"
+                       "create_pointon(9,3,-2,-3,0.5);\n";
+const char CIRCLE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,2,0);\ncreate_circle2pts(3,1,2);\n"
+                      "create_pointon(9,3,2,0,0);\n";
+const char ARC[] = "create_freepoint(1,2,0);\ncreate_freepoint(2,0,2);\ncreate_freepoint(4,-2,0);\n"
+                   "create_arccircle(3,1,2,4);\ncreate_pointon(9,3,2,0,0);\n";
+const char SQUARE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,2,0);\ncreate_freepoint(4,2,2);\n"
+                      "create_freepoint(5,0,2);\ncreate_polygon(3,1,2,4,5);\ncreate_pointon(9,3,1,0,0.5);\n";
+
+TEST(AnimatedPaths, PointsCoverTheirDistanceAndTurnAtTheEnds) {
+    const std::vector<PathCase> cases = {
+        // 3 cm/s from the middle of an 8 cm segment: 3 cm on, stop at the end
+        // and turn, 3 cm back.
+        {"segment", SEGMENT, "animate(9,3,cms,0,1);",
+         {{1000, -2, -3}, {2000, 1, -3}, {2500, 2, -3}, {3500, -1, -3}}, true},
+        {"segment backward", SEGMENT, "animate(9,3,cms,1,1);",
+         {{1000, -2, -3}, {2000, -5, -3}, {2500, -6, -3}, {3500, -3, -3}}, true},
+        // The same ten steps of 0.3 cm each, drawn only at the end.
+        {"segment, ticks without evaluation", SEGMENT, "animate(9,3,cms,0,1);",
+         {{1000, -2, -3}, {1100, 0, 0}, {1200, 0, 0}, {1300, 0, 0}, {1400, 0, 0}, {1500, 0, 0},
+          {1600, 0, 0}, {1700, 0, 0}, {1800, 0, 0}, {1900, 0, 0}, {2000, 1, -3}}, false},
+        // A quarter of a circle of radius 2 in one second.
+        {"circle", CIRCLE, "animate(9,3.14159265358979323846,cms,0,1);",
+         {{1000, 2, 0}, {2000, 0, 2}, {3000, -2, 0}}, true},
+        {"circle, ticks without evaluation", CIRCLE, "animate(9,3.14159265358979323846,cms,0,1);",
+         {{1000, 2, 0}, {1250, 0, 0}, {1500, 0, 0}, {1750, 0, 0}, {2000, 0, 2}}, false},
+        // A half circle of radius 2 from its first end: turned at the other.
+        {"arc", ARC, "animate(9,3.14159265358979323846,cms,0,1);",
+         {{1000, 2, 0}, {2000, 0, 2}, {3200, -2, 0}, {4200, 0, 2}}, true},
+        // Around a 2 cm square from the middle of its first edge.
+        {"polygon", SQUARE, "animate(9,2,cms,0,1);",
+         {{1000, 1, 0}, {2000, 2, 1}, {3000, 1, 2}, {6000, 2, 1}}, true},
+        {"polygon backward", SQUARE, "animate(9,2,cms,1,1);",
+         {{1000, 1, 0}, {2000, 0, 1}, {3000, 1, 2}}, true},
+        {"polygon, ticks without evaluation", SQUARE, "animate(9,2,cms,0,1);",
+         {{1000, 1, 0}, {1250, 0, 0}, {1500, 0, 0}, {1750, 0, 0}, {2000, 2, 1}}, false},
+    };
+    for (const PathCase &c : cases) RunPathCase(c);
+}
+
+}  // namespace
+
+namespace {
+
+FigureObject *AnimatedPoint(CoreDocument *document) {
+    for (FigureObject *object = document->figure->objects->first; object; object = object->next)
+        if (object->kind == KIND_POINT_ON) return object;
+    return nullptr;
+}
+
+double PointX(FigureObject *point) {
+    Point2D at = {0, 0};
+    evaluate_object(point);
+    query_point_position(point, &at);
+    return at.x;
+}
+
+}  // namespace
+
+// An undo or redo of an edit elsewhere reads the figure back: the point goes
+// on moving at its speed from where it stands.
+TEST(AnimatedPaths, APointMovesOnAfterAnUndoAndARedo) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    const std::string text = Document(c);
+    ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+    set_document_animated(document, 1);
+    reset_document_undo(document);
+    ASSERT_EQ(1, advance_document_clock(document, 1000));
+    ASSERT_EQ(1, advance_document_clock(document, 2000));
+    EXPECT_NEAR(-1, PointX(AnimatedPoint(document)), 1e-9);
+    ASSERT_EQ(1, begin_undo_point(document, 0));
+    ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+    ASSERT_EQ(1, commit_undo_point(document));
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_NE(nullptr, AnimatedPoint(document));
+    const double x = PointX(AnimatedPoint(document));
+    // One tick to take up the clock again, then a second at 1 cm/s.
+    ASSERT_EQ(1, advance_document_clock(document, 3000));
+    ASSERT_EQ(1, advance_document_clock(document, 4000));
+    EXPECT_NEAR(x + 1, PointX(AnimatedPoint(document)), 1e-9) << "after the undo";
+    ASSERT_EQ(1, redo_document(document));
+    const double y = PointX(AnimatedPoint(document));
+    ASSERT_EQ(1, advance_document_clock(document, 5000));
+    ASSERT_EQ(1, advance_document_clock(document, 6000));
+    EXPECT_NEAR(y + 1, PointX(AnimatedPoint(document)), 1e-9) << "after the redo";
+    free_document(document);
+}
+
+// A point on a line or ray turns back 40 cm from the line's first point and
+// travels back, also when it starts out there or a late tick takes it well
+// past the turn: it does not turn at every tick out there, stuck in place.
+TEST(AnimatedPaths, APointOnALineOrRayTurnsOnceFarOut) {
+    const char LINE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1,0);\ncreate_line2pts(3,1,2);\n";
+    const char RAY[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1,0);\ncreate_ray2pts(3,1,2);\n";
+    const struct {
+        const char *name, *support;
+        double start;         // x of the point
+        double late_tick_ms;  // one tick this late at the start, 0 for none
+        double end;           // x after three seconds at 3 cm/s
+    } cases[] = {
+        // 1 cm out to the turn (overshooting it by less than one tick's
+        // 0.099 cm), then 8 cm back.
+        {"line", LINE, 39, 0, 32},
+        {"ray", RAY, 39, 0, 32},
+        // Starting 5 cm beyond the turn: turned by its first step, 9 cm back.
+        {"line, beyond the turn", LINE, 45, 0, 36},
+        {"ray, beyond the turn", RAY, 45, 0, 36},
+        // A tick 500 ms late takes it 1 cm beyond the turn; then 7.5 cm back.
+        {"line, late tick", LINE, 39.5, 500, 33.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        char point[128];
+        snprintf(point, sizeof point, "create_pointon(9,3,%g,0,%g);\n", c.start, c.start);
+        const std::string figure = std::string(c.support) + point;
+        const PathCase path = {c.name, figure.c_str(), "animate(9,3,cms,0,1);", {}, true};
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        const std::string text = Document(path);
+        ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+        set_figure_animation(document, 1);
+        FigureObject *animated = AnimatedPoint(document);
+        ASSERT_NE(nullptr, animated);
+        ASSERT_NEAR(c.start, PointX(animated), 1e-9);
+        // Ticks of the host's timer for three seconds.
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        for (double t = 1000 + c.late_tick_ms; t < 4000; t += 33) {
+            ASSERT_EQ(1, advance_document_clock(document, t));
+            PointX(animated);
+        }
+        ASSERT_EQ(1, advance_document_clock(document, 4000));
+        const double x = PointX(animated);
+        EXPECT_GT(x, c.end - 0.1);
+        EXPECT_LT(x, c.end + 0.3);
+        free_document(document);
+    }
+}

@@ -1,0 +1,107 @@
+// Timers driven by the document clock: whole seconds from the value they had
+// when they (re)started, through freezing, saving and reading back.
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/figure_layers.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_state.h"
+#include "tests/support/saved_document.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const char TIMER_DOCUMENT[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><vuv_data><cps_document version=\"1\"><![CDATA["
+    "<de_figure version=\"1\" format=\"1.0\">\n"
+    "create_freesymbolicnumber(1,\"timer\");\n"
+    "set_attributes(1,identifier=\"7\",layer=\"1\",numbersymbolvalue=\"0,sec[1]\");\n"
+    "</de_figure>\n<cg_view version=\"1.0.1\" format=\"1.0\">\nadd_layer(1,active|pickable|drawable);\n"
+    "</cg_view>\n]]></cps_document></vuv_data>";
+
+double Value(CoreDocument *document) {
+    double v = -1;
+    FigureObject *timer = find_object_by_id(document->figure->objects, 7);
+    return timer && query_number_value(timer, &v) ? v : -1.0;
+}
+
+CoreDocument *Load(const std::string &xml) {
+    CoreDocument *document = create_document();
+    EXPECT_NE(nullptr, document);
+    if (document) EXPECT_GT(load_document_xml(document, (int)xml.size(), xml.c_str()), 0);
+    // Time runs in a document whose animation is on.
+    if (document && get_document_animated(document) != 1) set_document_animated(document, 1);
+    return document;
+}
+
+}  // namespace
+
+TEST(RunningTimers, CountFreezeAndCountOnFromTheirValue) {
+    CoreDocument *document = Load(TIMER_DOCUMENT);
+    ASSERT_NE(nullptr, document);
+    FigureObject *timer = find_object_by_id(document->figure->objects, 7);
+    ASSERT_NE(nullptr, timer);
+    ASSERT_EQ(1, is_object_in_drawable_layer(document->figure, timer));
+    struct Step {
+        double t;
+        int freeze;  // -1 leaves the flag, else sets it before the tick
+        double value;
+    } steps[] = {
+        {1000, -1, 0}, {1999, -1, 0}, {2001, -1, 1}, {3500, -1, 2},
+        // Frozen at 2 for ten seconds, then on from 2 at the unfreezing tick.
+        {3600, 1, 2}, {13600, -1, 2}, {13700, 0, 2}, {14699, -1, 2}, {14701, -1, 3},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.t);
+        if (s.freeze >= 0) ASSERT_EQ(1, set_timer_frozen(document->figure, timer, s.freeze));
+        ASSERT_EQ(1, advance_document_clock(document, s.t));
+        EXPECT_EQ(s.value, Value(document));
+    }
+    free_document(document);
+}
+
+// A document saved while its timer runs is read back with the value shown,
+// and the timer counts on from it.
+TEST(RunningTimers, ASavedRunningTimerCountsOnFromItsValue) {
+    CoreDocument *document = Load(TIMER_DOCUMENT);
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, advance_document_clock(document, 1000));
+    ASSERT_EQ(1, advance_document_clock(document, 6500));
+    ASSERT_EQ(5.0, Value(document));
+    const std::string xml = saved_document_xml(document);
+    free_document(document);
+    document = Load(xml);
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ(5.0, Value(document));
+    ASSERT_EQ(1, advance_document_clock(document, 100000));
+    EXPECT_EQ(5.0, Value(document)) << "the first tick starts the count";
+    ASSERT_EQ(1, advance_document_clock(document, 102000));
+    EXPECT_EQ(7.0, Value(document));
+    free_document(document);
+}
+
+// A timer on a page that is not shown waits, and counts on from its value
+// when the page shows again.
+TEST(RunningTimers, ATimerOnAHiddenPageWaits) {
+    CoreDocument *document = Load(TIMER_DOCUMENT);
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, advance_document_clock(document, 1000));
+    ASSERT_EQ(1, advance_document_clock(document, 4000));
+    ASSERT_EQ(3.0, Value(document));
+    set_layer_flags(1, document->figure, LAYER_PICKABLE);
+    ASSERT_EQ(1, advance_document_clock(document, 9000));
+    EXPECT_EQ(3.0, Value(document));
+    set_layer_flags(1, document->figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE);
+    ASSERT_EQ(1, advance_document_clock(document, 10000));
+    EXPECT_EQ(3.0, Value(document));
+    ASSERT_EQ(1, advance_document_clock(document, 11500));
+    EXPECT_EQ(4.0, Value(document));
+    free_document(document);
+}
