@@ -272,6 +272,9 @@ int locate_point_in_polygon(int n, const Point2D *v, const Point2D *x, double *f
         int code = intersect_lines(&g, x, LINE_TYPE_RAY, &v[i], &v[(i + 1) % n],
                                    LINE_TYPE_SEGMENT, &point, &t, &s);
         if (code == -6) return 1;  // X is the mean: (0, 0)
+        // An edge of no length (two vertices dragged together) bounds no
+        // triangle of the fan; its neighbours meet the ray at that vertex.
+        if (code == -7) continue;
         if (code < 0) return -3;
         if (code == 1) {
             edge = i;

@@ -196,3 +196,19 @@ TEST(PlaneOutline, FanCoordinatesRoundTrip) {
     EXPECT_EQ(-3, point_in_polygon_at(6, 1.5, 1.5, hexagon, &out));
     EXPECT_EQ(0, point_in_polygon_at(2, 0.5, 0.5, hexagon, &out));
 }
+
+// A polygon whose two vertices were dragged onto one another has an edge of
+// no length: it holds no fan triangle, and points inside still find theirs.
+TEST(PlaneOutline, FanCoordinatesWithARepeatedVertex) {
+    const Point2D square[5] = {{0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const Point2D cases[] = {{3, 1}, {1, 3}, {3.5, 0.2}, {4, 0}, {2, 0}, {1, 1}};
+    for (const Point2D &x : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << x.x << ", " << x.y << ")");
+        double first = 9, second = 9;
+        ASSERT_EQ(1, locate_point_in_polygon(5, square, &x, &first, &second));
+        Point2D back;
+        ASSERT_EQ(1, point_in_polygon_at(5, first, second, square, &back));
+        EXPECT_NEAR(x.x, back.x, 1e-12);
+        EXPECT_NEAR(x.y, back.y, 1e-12);
+    }
+}
