@@ -422,6 +422,12 @@ void ContainerView::on_removeClassButton_clicked() {
 void ContainerView::on_addPropertyButton_clicked() {
     const QString name = ui->propertiesComboBox->currentText();
     if (name.isEmpty() || ui->propertyValueEdit->text().isEmpty()) return;
+    // The class entry is written from the class list: a property of that
+    // name would be a second class entry, read back as classes.
+    if (name == QLatin1String("class")) {
+        showRefusal(ui->propertiesComboBox->lineEdit(), tr("panel_tokens_property_class_refused"));
+        return;
+    }
     const QLocale typing =
         ui->propertyValueEdit->validator() ? ui->propertyValueEdit->validator()->locale() : QLocale();
     const QString stored = typedToStored(ui->propertyValueEdit->text(), typing);

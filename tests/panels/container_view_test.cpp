@@ -355,6 +355,21 @@ TEST(ContainerView, RefusedKeysAndLimitsSayWhy) {
     p.click("addAcceptButton");
     EXPECT_EQ("accept=\"a,b\",limit=\"b[4]\"", p.text(box, 13).toStdString());
     QToolTip::hideText();
+
+    // "class" is no property name: it would be a second class entry, its
+    // value read back as a class.
+    const QString classReason = QApplication::translate("ContainerView", "panel_tokens_property_class_refused");
+    EXPECT_FALSE(classReason.startsWith(QLatin1String("panel_")));
+    p.select({t});
+    p.type("propertiesComboBox", "class");
+    p.typeField("propertyValueEdit", "3");
+    p.click("addPropertyButton");
+    EXPECT_EQ("class=\"a\"", p.text(t, 12).toStdString());
+    p.select({t});
+    EXPECT_EQ(QStringList{"a"}, items(p.w<QListWidget>("classesListWidget")));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(classReason.toStdString(), QToolTip::text().toStdString());
+    QToolTip::hideText();
 }
 
 TEST(ContainerView, DifferingTokensShowMixedAndTakeOneText) {
