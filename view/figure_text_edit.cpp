@@ -99,7 +99,9 @@ QMimeData *ScaledTextEdit::createMimeDataFromSelection() const {
     QTextCursor at(document());
     for (int i = 0; i < selected.size(); ++i) {
         const QChar c = selected.at(i);
-        if (c == QChar::ParagraphSeparator) {
+        // A line separator (Shift+Return) ends a line as a paragraph does;
+        // other programs read only the line feed so.
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
             text += QLatin1Char('\n');
         } else if (c == QChar::ObjectReplacementCharacter) {
             at.setPosition(start + i + 1);

@@ -361,14 +361,18 @@ void DocumentReader::appendCharacter(char32_t c, const QTextCharFormat &format) 
 void DocumentReader::read(RichText *text) {
     // The line ends of the current layout become forced breaks: the start of
     // every visual line but the first of its paragraph. Laid out first, so
-    // that the lines exist.
+    // that the lines exist. A line separator (Shift+Return) ends its line
+    // itself, as a paragraph end does: a break there would add a line.
     document->documentLayout()->documentSize();
     std::vector<int> wrapPositions;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
         if (!layout) continue;
+        const QString blockText = block.text();
         for (int i = 1; i < layout->lineCount(); ++i) {
-            const int at = block.position() + layout->lineAt(i).textStart();
+            const int start = layout->lineAt(i).textStart();
+            if (start > 0 && start <= blockText.size() && blockText.at(start - 1) == QChar::LineSeparator) continue;
+            const int at = block.position() + start;
             if (at < block.position() + block.length() - 1) wrapPositions.push_back(at);
         }
     }

@@ -399,6 +399,21 @@ TEST(RichTextDocument, ForcedBreaksBothWays) {
     Rich none;
     documentToRichText(&unbounded, none.rt);
     EXPECT_EQ(nullptr, find_rich_text_run(none.rt, "WR"));
+
+    // A line the user ended with a line separator (Shift+Return in the
+    // editor) is no wrap: marked, it drew as an empty line more.
+    QTextDocument typed;
+    typed.setTextWidth(1000);
+    typed.setDefaultFont(QFont(QStringLiteral("Arial"), 18));
+    QTextCursor cursor(&typed);
+    cursor.insertText(QStringLiteral("ab") + QChar(QChar::LineSeparator) + QStringLiteral("cd"));
+    Rich separated;
+    documentToRichText(&typed, separated.rt);
+    EXPECT_EQ("ab\xe2\x80\xa8" "cd", text(separated.rt));
+    EXPECT_EQ(nullptr, find_rich_text_run(separated.rt, "WR"));
+    QTextDocument drawn;
+    richTextToDocument(&drawn, separated.rt, false);
+    EXPECT_EQ(1, drawn.blockCount());
 }
 
 TEST(RichTextDocument, DefaultFontAndEmptyFonts) {

@@ -479,6 +479,18 @@ TEST(FigureTextEditWidget, CopyingANumberShownInATextCopiesItsDigits) {
     closeTextEditor(slots(w));
 }
 
+// A line ended with Shift+Return is copied as a line feed, as a paragraph end
+// is: other programs do not take the line separator for a line end.
+TEST(FigureTextEditWidget, CopyingALineSeparatorCopiesALineFeed) {
+    Window w;
+    Text text("<FONT face=\"Arial\" size=\"18\">ab\xe2\x80\xa8" "cd<br/>ef</FONT>");
+    beginTextEdit(slots(w), text.text, &kBox, nullptr);
+    w.editor->selectAll();
+    w.editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ab\ncd\nef"));
+    closeTextEditor(slots(w));
+}
+
 // The format tool bar stays in sight: below a text at the top of the view,
 // following it as it grows, and inside the view's width.
 TEST(TextEditorSlots, TheToolBarStaysInSight) {
