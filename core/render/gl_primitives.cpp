@@ -130,7 +130,10 @@ static RibbonJoin compute_join(RibbonPoint previous, RibbonPoint p, RibbonPoint 
     join.inner_in = plain_in;
     join.inner_out = plain_out;
     if (fabs(cross) >= DEGENERATE) {
-        RibbonPoint m = {p.x + h / cross * (b.x - a.x), p.y + h / cross * (b.y - a.y)};
+        // b - a points into the turn on either side, so the distance along it
+        // takes the turn's size and not its sense.
+        double k = h / fabs(cross);
+        RibbonPoint m = {p.x + k * (b.x - a.x), p.y + k * (b.y - a.y)};
         int behind = (m.x - previous.x) * a.x + (m.y - previous.y) * a.y < 0;
         int beyond = (m.x - next.x) * b.x + (m.y - next.y) * b.y > 0;
         if (!behind && !beyond) join.inner_in = join.inner_out = m;

@@ -109,6 +109,33 @@ TEST(RibbonGeometry, ATurnHasARoundOuterJoinAndAMitredInnerCorner) {
     EXPECT_EQ(0, ribbon.count_beyond(10, 10, 0, 1, 1e-9));
 }
 
+// The inner corner lies on the inside of the turn whichever way the path
+// turns, and a near reversal (a locus that runs out and comes back along
+// itself) stays within h of its turning point instead of throwing a spike
+// far ahead of it.
+TEST(RibbonGeometry, LeftAndRightTurnsMitreOnTheirInnerSide) {
+    struct Case {
+        const char *name;
+        std::vector<double> points;
+        double mitre_x, mitre_y;  // 0, 0: no mitre expected
+    } cases[] = {
+        {"left turn", {0, 0, 10, 0, 10, 10}, 8, 2},
+        {"right turn", {0, 0, 10, 0, 10, -10}, 8, -2},
+        {"left near reversal", {0, 0, 10, 0, 0, 0.01}, 0, 0},
+        {"right near reversal", {0, 0, 10, 0, 0, -0.01}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ribbon ribbon;
+        ASSERT_EQ(1, ribbon.compute(c.points, 2));
+        EXPECT_TRUE(ribbon.all_finite());
+        if (c.mitre_x != 0 || c.mitre_y != 0) EXPECT_TRUE(ribbon.has_vertex_near(c.mitre_x, c.mitre_y));
+        // Nothing reaches further than h from the turning point (10, 0).
+        EXPECT_LE(ribbon.reach(10, 0), hypot(10, 10) + 2 + 1e-9);
+        EXPECT_EQ(0, ribbon.count_beyond(10, 0, 1, 0, 2 + 1e-9));
+    }
+}
+
 // Turning straight back: a 180 degree turn rounds its outer side through -a
 // (the bisector of two opposite normals is undefined) and, with no mitre
 // point, keeps every vertex finite; the ribbon stays within h of the path.
