@@ -75,6 +75,16 @@ static int fit_polygon(MediaData *media, const Point2D *v, int count) {
     return 1;
 }
 
+// The container's box starts at its top-left corner and runs down; the image
+// wants its lower-left corner first and runs counter-clockwise, or it would
+// be drawn turned a quarter.
+static int fit_container_box(MediaData *media, FigureObject *container) {
+    Point2D box[4];
+    if (read_container_box(container, box) != 1) return 0;
+    for (int i = 0; i < 4; ++i) media->corners[i] = box[(i + 1) % 4];
+    return 1;
+}
+
 static int place_on_carrier(MediaData *media, FigureObject *carrier) {
     Point2D a, b;
     LineType type;
@@ -84,7 +94,7 @@ static int place_on_carrier(MediaData *media, FigureObject *carrier) {
     if (read_line_points(carrier, &a, &b, &type) == 1)
         return type == LINE_TYPE_SEGMENT && lay_along_segment(media, &a, &b);
     if (read_polygon_outline(carrier, &vertices, &count, nullptr) == 1) return fit_polygon(media, vertices, count);
-    if (is_container_object(carrier)) return read_container_box(carrier, media->corners) == 1;
+    if (is_container_object(carrier)) return fit_container_box(media, carrier);
     return 0;
 }
 

@@ -89,8 +89,8 @@ TEST_F(MediaObjectsTest, CornersOfEachKindAndCarrier) {
          {{0, 0}, {2, 0}, {2, 1}, {0, 1}}},
         {"quadrilateral: its vertices", sized(create_attached_media(list, polygon({{0, 0}, {3, 0}, {4, 2}, {-1, 1}})), 1, 1),
          1, {{0, 0}, {3, 0}, {4, 2}, {-1, 1}}},
-        {"container: its box", sized(create_attached_media(list, container), 1, 1), 1,
-         {box[0], box[1], box[2], box[3]}},
+        {"container: its box, from its lower-left corner", sized(create_attached_media(list, container), 1, 1), 1,
+         {box[1], box[2], box[3], box[0]}},
         {"pentagon (as a file may give it)",
          sized(make_test_object(list, KIND_MEDIA_ATTACHED, {polygon({{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}})},
                                 sizeof(MediaData)),
@@ -119,6 +119,25 @@ TEST_F(MediaObjectsTest, CornersOfEachKindAndCarrier) {
     get_media_object_data(image)->width = NAN;
     invalidate_dependants(image);
     EXPECT_EQ(0, is_object_defined(image));
+}
+
+// A picture in a container stands upright like a free one: corner 0 at the
+// lower left, then counter-clockwise (the box itself starts at its top left).
+TEST_F(MediaObjectsTest, PictureInAContainerIsUpright) {
+    FigureObject *container = create_container(list);
+    ASSERT_NE(nullptr, container);
+    ContainerData *data = get_container_data(container);
+    ASSERT_NE(nullptr, data);
+    data->position = Point2D{1, -2};
+    data->width = 6;
+    data->height = 3;
+    invalidate_dependants(container);
+    FigureObject *image = sized(create_attached_media(list, container), 4, 2);
+    ASSERT_NE(nullptr, image);
+    Point2D corners[4];
+    ASSERT_EQ(1, corners_of(image, corners));
+    const Point2D upright[4] = {{1, -5}, {7, -5}, {7, -2}, {1, -2}};
+    expect_corners(upright, corners);
 }
 
 TEST_F(MediaObjectsTest, SettersRefuseSizesNotFiniteAndAboveZero) {
