@@ -270,12 +270,12 @@ TEST_F(ShapeToolsTest, MovesAloneBuildNothing) {
     }
 }
 
-
-// The conic tools refuse a point they have already picked. When the picks are
-// points the tool made on empty ground, clicking one of them again must not
-// make a second free point on top of it and build a conic through two equal
-// points: nothing is added and the construction stays where it was.
-TEST_F(ShapeToolsTest, ConicToolsRefuseAPickOfTheirOwnClickedAgain) {
+// The conic and regular polygon tools refuse a point they have already
+// picked. When the picks are points the tool made on empty ground, clicking
+// one of them again must not make a second free point on top of it and build
+// a shape through two equal points: nothing is added and the construction
+// stays where it was.
+TEST_F(ShapeToolsTest, ConicAndRegularPolygonToolsRefuseAPickOfTheirOwnClickedAgain) {
     struct Case {
         const char *name;
         int tool;
@@ -285,6 +285,7 @@ TEST_F(ShapeToolsTest, ConicToolsRefuseAPickOfTheirOwnClickedAgain) {
         {"ellipse", ELLIPSE_TOOL, 2},
         {"hyperbola", HYPERBOLA_TOOL, 2},
         {"parabola", PARABOLA_TOOL, 1},
+        {"regular triangle, centre clicked again", REGULAR_TRIANGLE_TOOL, 1},
     };
     const Point2D at[4] = {{0, 0}, {6, 1}, {9, 5}, {4, 8}};
     for (const Case &c : cases) {
