@@ -30,7 +30,12 @@ static const double PREVIEW_OFFSET = 0.2;
 
 // A point picked with every source, refused when already picked.
 static FigureObject *pick_new_point(ToolState *state, const ToolEvent *event, int *created) {
-    return pick_unpicked_tool_point(state, event, 0x1f, created);
+    FigureObject *found = pick_unpicked_tool_point(state, event, 0x0f, created);
+    // A pick the tool made itself is not an existing point, so a free point
+    // would be made on top of it and the shape built through two equal points.
+    if (!found && !is_picked_point_under_pointer(state, event))
+        found = pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, created);
+    return found;
 }
 
 static FigureObject *hovered_point(const ToolState *state) {

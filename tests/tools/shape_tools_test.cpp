@@ -3,6 +3,7 @@
 // constructions, and moves that never build anything by themselves.
 #include "core/base/object_kinds.h"
 #include "core/base/tool_ids.h"
+#include "core/graph/object_queries.h"
 #include "support/tool_fixtures.h"
 
 #include <string>
@@ -265,6 +266,45 @@ TEST_F(ShapeToolsTest, MovesAloneBuildNothing) {
         int before = count();
         for (int i = 0; i < 10000; ++i) move((i % 97) * 0.1 - 3, (i % 89) * 0.1 - 3);
         select_figure_tool(figure, TOOL_POINTER, nullptr);
+        EXPECT_EQ(before, count());
+    }
+}
+
+// The conic and regular polygon tools refuse a point they have already
+// picked. When the picks are points the tool made on empty ground, clicking
+// one of them again must not make a second free point on top of it and build
+// a shape through two equal points: nothing is added and the construction
+// stays where it was.
+TEST_F(ShapeToolsTest, ConicAndRegularPolygonToolsRefuseAPickOfTheirOwnClickedAgain) {
+    struct Case {
+        const char *name;
+        int tool;
+        int picks;
+    } cases[] = {
+        {"five points", CONIC_FIVE_TOOL, 4},
+        {"ellipse", ELLIPSE_TOOL, 2},
+        {"hyperbola", HYPERBOLA_TOOL, 2},
+        {"parabola", PARABOLA_TOOL, 1},
+        {"regular triangle, centre clicked again", REGULAR_TRIANGLE_TOOL, 1},
+    };
+    const Point2D at[4] = {{0, 0}, {6, 1}, {9, 5}, {4, 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = count();
+        use(c.tool);
+        for (int i = 0; i < c.picks; ++i) {
+            click(at[i].x, at[i].y);
+            move(at[i].x, at[i].y);
+        }
+        ASSERT_EQ(c.picks, tool()->picked.count);
+        move(at[0].x, at[0].y);
+        EXPECT_EQ(1, tool()->step);
+        EXPECT_EQ(0, tool()->candidates.count);
+        click(at[0].x, at[0].y);
+        EXPECT_EQ(c.picks, tool()->picked.count);
+        for (FigureObject *o = list->first; o; o = o->next)
+            EXPECT_FALSE(is_conic_object(o)) << "kind " << o->kind;
+        use(TOOL_POINTER);
         EXPECT_EQ(before, count());
     }
 }
