@@ -37,14 +37,18 @@ Figure *make_figure(int n, bool segments, bool second_half) {
     return figure;
 }
 
-double time_deletion(int n, bool segments, bool second_half) {
-    Figure *figure = make_figure(n, segments, second_half);
+// Seconds to delete the figure's selection; the figure is freed.
+double time_deletion_of_selection(Figure *figure) {
     const auto start = std::chrono::steady_clock::now();
     delete_selected_objects(figure);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(figure->objects->count);
     free_figure(&figure);
     return took;
+}
+
+double time_deletion(int n, bool segments, bool second_half) {
+    return time_deletion_of_selection(make_figure(n, segments, second_half));
 }
 
 void Deletion(benchmark::State &state, bool segments) {
@@ -71,13 +75,7 @@ Figure *make_fan(int n) {
 }
 
 double time_fan_deletion(int n) {
-    Figure *figure = make_fan(n);
-    const auto start = std::chrono::steady_clock::now();
-    delete_selected_objects(figure);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(figure->objects->count);
-    free_figure(&figure);
-    return took;
+    return time_deletion_of_selection(make_fan(n));
 }
 
 void BM_DeleteEveryOtherOfFan(benchmark::State &state) {
@@ -97,12 +95,7 @@ double time_group_deletion(int n) {
         init_object_runtime(object, figure);
         set_object_selected(figure, object, 1);
     }
-    const auto start = std::chrono::steady_clock::now();
-    delete_selected_objects(figure);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(figure->objects->count);
-    free_figure(&figure);
-    return took;
+    return time_deletion_of_selection(figure);
 }
 
 void BM_DeleteSelectedGroup(benchmark::State &state) {

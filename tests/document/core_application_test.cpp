@@ -194,6 +194,21 @@ struct SourceAndTarget {
     }
 };
 
+// The distance of a and b with the label that shows it, both with runtime
+// ids (a linked paste names its number by id); the label, or none.
+FigureObject *labelled_distance(Figure *figure, FigureObject *a, FigureObject *b, FigureObject **out_number) {
+    FigureObject *number = create_distance_number(figure->objects, a, b);
+    FigureObject *label = create_glued_text(figure->objects, &number, 1);
+    int slot = 0;
+    if (!label || add_object_link(label, number, &slot) != 1 ||
+        change_text_content(label, "<FONT face=\"Arial\" size=\"12\"><REF ref=\"1\">-</REF></FONT>") != 1)
+        return nullptr;
+    object_id(figure->objects, number);
+    object_id(figure->objects, label);
+    *out_number = number;
+    return label;
+}
+
 }  // namespace
 
 // A copy carries the pictures its figure text shows, also those it holds only
@@ -278,14 +293,9 @@ TEST(CoreApplication, LinkedPasteFollowsTheClipboard) {
     ASSERT_EQ(1, select_figure_tool(documents.target->figure, TOOL_POINTER, nullptr));
     FigureObject *a = create_free_point(figure->objects, 0, 0);
     FigureObject *b = create_free_point(figure->objects, 3, 4);
-    FigureObject *number = create_distance_number(figure->objects, a, b);
-    FigureObject *label = create_glued_text(figure->objects, &number, 1);
+    FigureObject *number = nullptr;
+    FigureObject *label = labelled_distance(figure, a, b, &number);
     ASSERT_NE(nullptr, label);
-    int slot = 0;
-    ASSERT_EQ(1, add_object_link(label, number, &slot));
-    ASSERT_EQ(1, change_text_content(label, "<FONT face=\"Arial\" size=\"12\"><REF ref=\"1\">-</REF></FONT>"));
-    object_id(figure->objects, number);
-    object_id(figure->objects, label);
     auto select_number_and_label = [&]() {
         set_all_objects_selected(figure, 0, 0);
         set_object_selected(figure, number, 1);
@@ -343,14 +353,9 @@ TEST(CoreApplication, LinkedPasteOutlivesUndoWhileItsNumberStays) {
     FigureObject *b = create_free_point(figure->objects, 3, 4);
     commit_undo_point(document);
     begin_undo_point(document, 0);
-    FigureObject *number = create_distance_number(figure->objects, a, b);
-    FigureObject *label = create_glued_text(figure->objects, &number, 1);
+    FigureObject *number = nullptr;
+    FigureObject *label = labelled_distance(figure, a, b, &number);
     ASSERT_NE(nullptr, label);
-    int slot = 0;
-    ASSERT_EQ(1, add_object_link(label, number, &slot));
-    ASSERT_EQ(1, change_text_content(label, "<FONT face=\"Arial\" size=\"12\"><REF ref=\"1\">-</REF></FONT>"));
-    object_id(figure->objects, number);
-    object_id(figure->objects, label);
     commit_undo_point(document);
     set_all_objects_selected(figure, 0, 0);
     set_object_selected(figure, number, 1);
