@@ -61,8 +61,11 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
     int picks = state->picked.count;
     if (picks == 2 && hovered) {
         int before = state->objects->count;
-        add_built_candidate(state, build(state->objects, hovered, get_tool_pick(state, 0), get_tool_pick(state, 1)),
-                            before);
+        // An arc starts at the first click, passes through the second and
+        // ends at the hovered point, as its hints tell the user.
+        FigureObject *curve = circle ? build(state->objects, hovered, get_tool_pick(state, 0), get_tool_pick(state, 1))
+                                     : build(state->objects, get_tool_pick(state, 0), get_tool_pick(state, 1), hovered);
+        add_built_candidate(state, curve, before);
     }
     if (state->step == TOOL_STEP_IN_PROGRESS && !event->ctrl) {
         Point2D a, b;
@@ -82,7 +85,12 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
                 }
                 int before = state->objects->count;
                 FigureObject *point = create_free_point(state->objects, state->preview_point.x, state->preview_point.y);
-                FigureObject *curve = point ? build(state->objects, hovered, get_tool_pick(state, 0), point) : nullptr;
+                // The preview arc starts at the first click and passes
+                // through the pointer, the point the next click will give.
+                FigureObject *curve = nullptr;
+                if (point)
+                    curve = circle ? build(state->objects, hovered, get_tool_pick(state, 0), point)
+                                   : build(state->objects, get_tool_pick(state, 0), hovered, point);
                 if (curve) add_tool_candidate(curve, state, state->objects->count != before);
                 if (point) {
                     add_tool_candidate(point, state, 1);

@@ -2,6 +2,7 @@
 // pointer: the three-point preview, the compass picks, the sector's reach and
 // the hint keys of each step.
 #include "core/base/object_kinds.h"
+#include "core/geometry/circles.h"
 #include "core/tools/construction_tools.h"
 #include "support/tool_fixtures.h"
 
@@ -57,6 +58,38 @@ TEST_F(CircleToolsTest, ThreePointPreviewWaitsForTheFirstSide) {
         click(1, 4);
         EXPECT_EQ(1, built(c.tool == ARC_TOOL ? KIND_CIRCLE_ARC_BY_THREE_POINTS : KIND_CIRCLE_BY_THREE_POINTS));
     }
+}
+
+// The hints promise an arc that starts at the first click, passes through the
+// second and ends at the third; the preview while the second point is sought
+// passes through the pointer.
+TEST_F(CircleToolsTest, ArcStartsAtTheFirstClickAndPassesTheSecond) {
+    use(ARC_TOOL);
+    click(0, 0);
+    move(3, 0);
+    move(3, 1);
+    ASSERT_TRUE(is_object_defined(candidate(0)));
+    const ArcData *preview = get_arc_data(candidate(0));
+    ASSERT_NE(nullptr, preview);
+    EXPECT_NEAR(0.0, preview->first_end.x, 1e-9);
+    EXPECT_NEAR(0.0, preview->first_end.y, 1e-9);
+    click(3, 1);
+    click(1, 4);
+    FigureObject *arc = nullptr;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (o->kind == KIND_CIRCLE_ARC_BY_THREE_POINTS) arc = o;
+    ASSERT_NE(nullptr, arc);
+    evaluate_object(arc);
+    ASSERT_TRUE(is_object_defined(arc));
+    const ArcData *data = get_arc_data(arc);
+    ASSERT_NE(nullptr, data);
+    EXPECT_NEAR(0.0, data->first_end.x, 1e-9);
+    EXPECT_NEAR(0.0, data->first_end.y, 1e-9);
+    EXPECT_NEAR(1.0, data->second_end.x, 1e-9);
+    EXPECT_NEAR(4.0, data->second_end.y, 1e-9);
+    // (3, 1) lies on the drawn part: counter-clockwise from (0, 0) it comes
+    // before (1, 4), so the sweep is positive and reaches past it.
+    EXPECT_GT(data->sweep, 0.0);
 }
 
 TEST_F(CircleToolsTest, RadiusCompassTakesItsFirstPointAgainAsCentre) {
