@@ -563,9 +563,11 @@ static int write_sections(Figure *figure, const ObjectProperties *r, FigureObjec
     if (mask & PROPERTY_BUTTON)
         if (ButtonData *button = get_button_data(object)) {
             // Only a toggle button changes kind of toggle; a push button stays one.
+            // Through the style setter, so a button that springs back rests released.
             if (button->style != BUTTON_PUSH) {
-                if (r->button_record_style == PROPERTY_BUTTON_TOGGLE) button->style = BUTTON_TOGGLE;
-                if (r->button_record_style == PROPERTY_BUTTON_AUTO_UP_TOGGLE) button->style = BUTTON_AUTO_UP_TOGGLE;
+                if (r->button_record_style == PROPERTY_BUTTON_TOGGLE) change_button_style(object, BUTTON_TOGGLE);
+                if (r->button_record_style == PROPERTY_BUTTON_AUTO_UP_TOGGLE)
+                    change_button_style(object, BUTTON_AUTO_UP_TOGGLE);
             }
             *changed = 1;
         }

@@ -205,6 +205,24 @@ TEST_F(ObjectPropertiesTest, StatesAndScoreFollowTheirRules) {
     EXPECT_FALSE(is_object_score(figure, first));
 }
 
+// A pushed toggle button made to spring back rests released, as every other
+// way of giving it that style leaves it: otherwise it shows pushed and a
+// saved file, which keeps no state for it, reopens it released.
+TEST_F(ObjectPropertiesTest, ToggleButtonMadeToSpringBackIsReleased) {
+    FigureObject *b = button(BUTTON_TOGGLE);
+    get_button_data(b)->state = BUTTON_PUSHED;
+    record.request_mask = PROPERTY_BUTTON;
+    record.button_record_style = PROPERTY_BUTTON_AUTO_UP_TOGGLE;
+    ASSERT_EQ(set_object_properties(figure, &record, b), 1);
+    EXPECT_EQ(get_button_data(b)->style, BUTTON_AUTO_UP_TOGGLE);
+    EXPECT_EQ(get_button_data(b)->state, BUTTON_RELEASED);
+    // Back to a plain toggle: it stays released until clicked.
+    record.button_record_style = PROPERTY_BUTTON_TOGGLE;
+    ASSERT_EQ(set_object_properties(figure, &record, b), 1);
+    EXPECT_EQ(get_button_data(b)->style, BUTTON_TOGGLE);
+    EXPECT_EQ(get_button_data(b)->state, BUTTON_RELEASED);
+}
+
 TEST_F(ObjectPropertiesTest, EmptyScriptDeletesTheNumbersAction) {
     FigureObject *watched = joined(make_test_number(figure->objects, 1, UNIT_CLASS_BOOLEAN, 0));
     FigureObject *action = joined(make_test_object(figure->objects, KIND_ACTION, {watched}, sizeof(ActionTable)));
