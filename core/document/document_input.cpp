@@ -25,6 +25,7 @@
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
 #include "core/model/hover_description.h"
+#include "core/model/pointer_state.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 
@@ -230,6 +231,11 @@ int clear_hover(CoreDocument *document) {
     if (document->figure) {
         set_all_objects_hovered(document->figure, 0);
         clear_hover_info(document->figure);
+        // The pointer has left the view: what was drawn at it (handle arrows,
+        // a rotation axis, a hovered slider thumb or calculator key) goes too,
+        // or it stays on the page until the pointer comes back.
+        reset_hover_description(document->figure);
+        forget_hovered_widgets(document->figure);
     }
     document->changes |= CHANGE_CONTENT;
     return 1;

@@ -14,6 +14,8 @@
 #include "core/model/figure_tools.h"
 #include "core/base/object_kinds.h"
 #include "core/tools/pointer_engine.h"
+#include "core/tools/hover_hints.h"
+#include "core/model/hover_description.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/picking.h"
 #include "core/model/selection_sets.h"
@@ -527,4 +529,31 @@ TEST_F(DocumentInputTest, APressRefusedDuringAPressKeepsTheDragsUndoPoint) {
     ASSERT_EQ(1, read_point_position(point, &after));
     EXPECT_EQ(before.x, after.x);
     EXPECT_EQ(before.y, after.y);
+}
+
+// The pointer leaving the view takes every hover mark with it: the hint, the
+// highlight drawn over the page and the hovered look of a widget part, not
+// only the objects' hovered flags.
+TEST_F(DocumentInputTest, ClearHoverDropsTheHighlightAndHoveredWidgets) {
+    FigureObject *point = make_test_point(figure->objects, 1, 1);
+    ASSERT_NE(nullptr, point);
+    set_object_hovered(1, point, figure);
+    set_hover_info_for_object(point, figure, "this_x", 0);
+    Point2D reference = {1.0, 1.0};
+    ASSERT_EQ(1, show_rotation_highlight(figure, &reference));
+    figure->display.hovered_slider = point;
+    figure->display.hovered_slider_part = 1;
+    figure->display.hovered_calculator_part = 22;
+
+    ASSERT_EQ(1, clear_hover(document));
+    EXPECT_EQ(0u, point->flags & STATE_HOVERED);
+    EXPECT_EQ(nullptr, figure->hover.hint_key);
+    const PointerDisplay &d = figure->display;
+    EXPECT_EQ(nullptr, d.hint_key);
+    EXPECT_EQ(0, d.point_count);
+    EXPECT_EQ(0, d.guide_point_count);
+    EXPECT_EQ(0, d.guide_segment_count);
+    EXPECT_EQ(1.0, d.style.pen_size);
+    EXPECT_EQ(nullptr, d.hovered_slider);
+    EXPECT_EQ(0, d.hovered_calculator_part);
 }
