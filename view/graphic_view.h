@@ -293,6 +293,7 @@ private:
     void pagePoint(const QPoint &position, int *x, int *y) const;
     void pointerMove(const QPoint &position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     void orbitStep(const QPoint &position);
+    void endButtonDrag();
     void endOrbit(const QPoint &position, Qt::KeyboardModifiers modifiers);
     void cameraStep();
     void currentAngles(double *azimuth, double *elevation) const;

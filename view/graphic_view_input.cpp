@@ -215,11 +215,7 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
             pagePoint(event->pos(), &x, &y);
             document->mouseRelease(coreModifiers(event->modifiers()), x, y);
         }
-        if (event->button() == Qt::LeftButton && buttonDrag) {
-            document->setGridStep(savedGridStep);
-            savedGridStep = 0;
-            buttonDrag = false;
-        }
+        if (event->button() == Qt::LeftButton) endButtonDrag();
         return;
     }
     lastPointer = event->pos();
@@ -264,12 +260,16 @@ void GraphicView::mouseReleaseEvent(QMouseEvent *event) {
         // drawn over it), as the selection and the properties show it.
         if (menuDue && list_selected_objects(document->coreDocument()) > 0) showActionMenu(mapToGlobal(event->pos()));
     }
-    if (buttonDrag) {
-        document->setGridStep(savedGridStep);
-        savedGridStep = 0;
-        buttonDrag = false;
-    }
+    endButtonDrag();
     event->accept();
+}
+
+// A button drag's 0.1 cm grid gives the document its own step back.
+void GraphicView::endButtonDrag() {
+    if (!buttonDrag) return;
+    document->setGridStep(savedGridStep);
+    savedGridStep = 0;
+    buttonDrag = false;
 }
 
 void GraphicView::mouseDoubleClickEvent(QMouseEvent *event) {

@@ -52,9 +52,6 @@ enum { FLIP_HORIZONTAL_AXIS = 0, FLIP_VERTICAL_AXIS = 1 };
 
 static Figure *figure_of(CoreDocument *document) { return document ? document->figure : nullptr; }
 
-static int is_text_edited(CoreDocument *document) {
-    return document->figure && document->figure->edited_text != nullptr;
-}
 
 int is_item_placement_pending(CoreDocument *document) {
     Figure *figure = figure_of(document);
@@ -71,7 +68,7 @@ int is_item_placement_pending(CoreDocument *document) {
 // A press still in progress keeps the undo point it opened: the engine
 // refuses the new press, and a new point would drop the drag's own.
 static int opens_press_undo_point(CoreDocument *document) {
-    if (is_text_edited(document) || is_item_placement_pending(document)) return 0;
+    if (is_document_text_edited(document) || is_item_placement_pending(document)) return 0;
     return !(document->figure && document->figure->pointer.pressed && has_open_undo_point(document));
 }
 
@@ -87,7 +84,7 @@ int document_pointer_move(CoreDocument *document, int button, int modifiers, int
     if (!document) return 0;
     // The first move of an item dragged in from the media panel opens the
     // step that its placement completes.
-    if (!is_text_edited(document) && is_item_placement_pending(document) && !has_open_undo_point(document))
+    if (!is_document_text_edited(document) && is_item_placement_pending(document) && !has_open_undo_point(document))
         begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     const int result = figure_pointer_move(document->figure, x, y, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
@@ -104,7 +101,7 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
     document->pointer_release_running = 0;
     figure_pointer_move(document->figure, x, y, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
-    if (!is_text_edited(document)) commit_undo_point(document);
+    if (!is_document_text_edited(document)) commit_undo_point(document);
     return result;
 }
 
@@ -241,10 +238,12 @@ int clear_hover(CoreDocument *document) {
     return 1;
 }
 
-int is_document_text_edited(CoreDocument *document) { return document && is_text_edited(document) ? 1 : 0; }
+int is_document_text_edited(CoreDocument *document) {
+    return document && document->figure && document->figure->edited_text != nullptr ? 1 : 0;
+}
 
 int commit_document_text_edit(CoreDocument *document) {
-    if (!document || !is_text_edited(document)) return 0;
+    if (!document || !is_document_text_edited(document)) return 0;
     commit_text_edit(document->figure);
     end_text_edit(document->figure);
     return 1;

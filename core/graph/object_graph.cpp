@@ -72,12 +72,9 @@ static int append_to_dependant_array(int *count, FigureObject ***array, FigureOb
     return 1;
 }
 
-// remove_from_object_array for a dependant array, keeping its room rule.
-static void remove_dependant(FigureObject *parent, FigureObject *object) {
-    int kept = 0;
-    for (int i = 0; i < parent->dependant_count; ++i)
-        if (parent->dependants[i] != object) parent->dependants[kept++] = parent->dependants[i];
-    if (kept == parent->dependant_count) return;
+// The first kept entries of the dependant array stay, in the room its rule
+// gives them.
+static void keep_first_dependants(FigureObject *parent, int kept) {
     parent->dependant_count = kept;
     if (kept == 0) {
         release_block(parent->dependants);
@@ -87,6 +84,14 @@ static void remove_dependant(FigureObject *parent, FigureObject *object) {
     FigureObject **shrunk = static_cast<FigureObject **>(
         reallocate_block(sizeof(FigureObject *) * dependant_room(kept), parent->dependants));
     if (shrunk) parent->dependants = shrunk;
+}
+
+// remove_from_object_array for a dependant array, keeping its room rule.
+static void remove_dependant(FigureObject *parent, FigureObject *object) {
+    int kept = 0;
+    for (int i = 0; i < parent->dependant_count; ++i)
+        if (parent->dependants[i] != object) parent->dependants[kept++] = parent->dependants[i];
+    if (kept != parent->dependant_count) keep_first_dependants(parent, kept);
 }
 
 // The parents array follows the payload in the object's block: it never
@@ -190,8 +195,9 @@ static int push_deletion(DeletionStack *stack, FigureObject *object) {
 // own ties, whatever the number of its parents' dependants.
 static int is_being_deleted(const FigureObject *object) { return object->owner == nullptr; }
 
-// The parents whose arrays a deletion batch left holes in, and the objects it
-// deleted, freed at its end.
+// The arrays a deletion batch left holes in (a parent's dependants, a group's
+// members), each with what compacts it, and the objects it deleted, freed at
+// its end.
 struct DeferredCompaction {
     FigureObject *owner;
     void (*compact)(FigureObject *owner);
@@ -199,9 +205,6 @@ struct DeferredCompaction {
 
 struct DeletionBatch {
     FigureObject *graveyard;
-    FigureObject **holed;
-    int holed_count;
-    int holed_capacity;
     DeferredCompaction *deferred;
     int deferred_count;
     int deferred_capacity;
@@ -228,22 +231,22 @@ int compact_at_batch_end(ObjectList *list, FigureObject *owner, void (*compact)(
 // and most arrays never see a hole.
 static const int HOLED_ARRAY_MIN = 32;
 
+// The dependants of a parent that survived the batch, its holes struck off in
+// one pass that keeps the order.
+static void drop_dependant_holes(FigureObject *parent) {
+    if (parent->dependant_holes == 0) return;
+    int kept = 0;
+    for (int j = 0; j < parent->dependant_count; ++j)
+        if (!is_being_deleted(parent->dependants[j])) parent->dependants[kept++] = parent->dependants[j];
+    parent->dependant_holes = 0;
+    keep_first_dependants(parent, kept);
+}
+
 // The object's entry in a surviving parent becomes a hole when a batch runs
 // and the parent's array is long; 0 when it is to be removed now.
 static int leave_hole(ObjectList *list, FigureObject *parent) {
-    DeletionBatch *batch = list ? list->deletion_batch : nullptr;
-    if (!batch || parent->dependant_count < HOLED_ARRAY_MIN) return 0;
-    if (parent->dependant_holes == 0) {
-        if (batch->holed_count == batch->holed_capacity) {
-            const int capacity = batch->holed_capacity ? batch->holed_capacity * 2 : 64;
-            FigureObject **grown = static_cast<FigureObject **>(
-                reallocate_block(sizeof(FigureObject *) * (size_t)capacity, batch->holed));
-            if (!grown) return 0;
-            batch->holed = grown;
-            batch->holed_capacity = capacity;
-        }
-        batch->holed[batch->holed_count++] = parent;
-    }
+    if (!list || !list->deletion_batch || parent->dependant_count < HOLED_ARRAY_MIN) return 0;
+    if (parent->dependant_holes == 0 && !compact_at_batch_end(list, parent, drop_dependant_holes)) return 0;
     // One entry per parent slot, as create_figure_object and merge_objects
     // keep them: a parent named twice gets two holes.
     ++parent->dependant_holes;
@@ -262,26 +265,8 @@ void end_deletion_batch(ObjectList *list) {
     DeletionBatch *batch = list ? list->deletion_batch : nullptr;
     if (!batch) return;
     list->deletion_batch = nullptr;
-    // A holed parent deleted later in the batch is in the graveyard, its
-    // array gone with its holes.
-    for (int i = 0; i < batch->holed_count; ++i) {
-        FigureObject *parent = batch->holed[i];
-        if (is_being_deleted(parent) || parent->dependant_holes == 0) continue;
-        int kept = 0;
-        for (int j = 0; j < parent->dependant_count; ++j)
-            if (!is_being_deleted(parent->dependants[j])) parent->dependants[kept++] = parent->dependants[j];
-        parent->dependant_count = kept;
-        parent->dependant_holes = 0;
-        if (kept == 0) {
-            release_block(parent->dependants);
-            parent->dependants = nullptr;
-            continue;
-        }
-        FigureObject **shrunk = static_cast<FigureObject **>(
-            reallocate_block(sizeof(FigureObject *) * dependant_room(kept), parent->dependants));
-        if (shrunk) parent->dependants = shrunk;
-    }
-    release_block(batch->holed);
+    // An owner deleted later in the batch is in the graveyard, its array gone
+    // with its holes.
     for (int i = 0; i < batch->deferred_count; ++i)
         if (!is_being_deleted(batch->deferred[i].owner)) batch->deferred[i].compact(batch->deferred[i].owner);
     release_block(batch->deferred);

@@ -101,21 +101,31 @@ static int stands_for(const FigureObject *parent, const FigureObject *object) {
            parent->parents[0] == object;
 }
 
+// other, when it is a crossing point of a and b (or of their edges) at `at`.
+static int is_crossing_twin(FigureObject *other, const FigureObject *point, const Point2D *at, FigureObject *a,
+                            FigureObject *b) {
+    if (other == point || other->kind != KIND_POINT_INTERS || is_tool_made(other) || other->parent_count != 2 ||
+        !other->parents)
+        return 0;
+    FigureObject *p = other->parents[0];
+    FigureObject *q = other->parents[1];
+    if (!((stands_for(p, a) && stands_for(q, b)) || (stands_for(p, b) && stands_for(q, a)))) return 0;
+    const Point2D *there = is_object_defined(other) ? get_point_coords(other) : nullptr;
+    return there && fabs(there->x - at->x) < CROSSING_TWIN_TOLERANCE && fabs(there->y - at->y) < CROSSING_TWIN_TOLERANCE;
+}
+
 // A crossing point of the figure on the same place as a new one, made on an
-// edge of a polygon of the pair (as the point tool makes them).
-static FigureObject *find_crossing_twin(ObjectList *list, FigureObject *point, FigureObject *a, FigureObject *b) {
+// edge of a polygon of the pair (as the point tool makes them). Such a point
+// depends on a or on one of a's edges: those are searched, not the figure.
+static FigureObject *find_crossing_twin(FigureObject *point, FigureObject *a, FigureObject *b) {
     const Point2D *at = is_object_defined(point) ? get_point_coords(point) : nullptr;
     if (!at) return nullptr;
-    for (FigureObject *other = list->first; other; other = other->next) {
-        if (other == point || other->kind != KIND_POINT_INTERS || is_tool_made(other) || other->parent_count != 2 ||
-            !other->parents)
-            continue;
-        FigureObject *p = other->parents[0];
-        FigureObject *q = other->parents[1];
-        if (!((stands_for(p, a) && stands_for(q, b)) || (stands_for(p, b) && stands_for(q, a)))) continue;
-        const Point2D *there = is_object_defined(other) ? get_point_coords(other) : nullptr;
-        if (there && fabs(there->x - at->x) < CROSSING_TWIN_TOLERANCE && fabs(there->y - at->y) < CROSSING_TWIN_TOLERANCE)
-            return other;
+    for (int i = 0; i < a->dependant_count; ++i) {
+        FigureObject *d = a->dependants[i];
+        if (is_crossing_twin(d, point, at, a, b)) return d;
+        if (!stands_for(d, a)) continue;
+        for (int j = 0; j < d->dependant_count; ++j)
+            if (is_crossing_twin(d->dependants[j], point, at, a, b)) return d->dependants[j];
     }
     return nullptr;
 }
@@ -134,7 +144,7 @@ static void add_all_crossings(ToolState *state, FigureObject *pick, FigureObject
     for (int i = 0; i < state->candidates.count; ++i) {
         FigureObject *point = state->candidates.objects[i];
         if (!is_tool_made(point)) continue;
-        FigureObject *twin = find_crossing_twin(list, point, pick, hovered);
+        FigureObject *twin = find_crossing_twin(point, pick, hovered);
         if (!twin || tool_list_contains(state, TOOL_LIST_CANDIDATES, twin)) continue;
         remove_from_tool_list(state, point, TOOL_LIST_CANDIDATES, 1);
         add_tool_candidate(twin, state, 0);

@@ -884,7 +884,7 @@ TEST(ApplicationRecentFiles, PublishingACollectionLeavesTheListAsItWas) {
     ASSERT_TRUE(writeTextFile(mine, "x"));  // only its name matters
     const QString unit = folder.path() + QLatin1String("/unit");
     ASSERT_TRUE(QDir().mkpath(unit + QLatin1String("/sub")));
-    for (const QString name : {QStringLiteral("/a.rida"), QStringLiteral("/sub/b.rida")}) {
+    for (const QString &name : {QStringLiteral("/a.rida"), QStringLiteral("/sub/b.rida")}) {
         Document document(0, nullptr);
         const QString path = unit + name;
         ASSERT_TRUE(document.writeFile(&path, nullptr));
