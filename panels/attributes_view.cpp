@@ -511,6 +511,7 @@ void AttributesView::updateView() {
             break;
         case ATTRIBUTE_SLIDER_RANGE:
             slidersGroupBox->setEnabled(applies);
+            rangeDiffers = applies && !one;
             if (one) {
                 coreMinimum = value.real;
                 coreMaximum = value.real2;
@@ -620,12 +621,16 @@ void AttributesView::applySliderRange() {
     if (!minEdited && !maxEdited) return;
     const double minimum = minEdited ? minSpinBox->value() : coreMinimum;
     const double maximum = maxEdited ? maxSpinBox->value() : coreMaximum;
-    if (maximum < minimum) return;
+    // Over differing ranges a bound not typed is each slider's own, which
+    // only the core can hold the typed one against.
+    if (maximum < minimum && (!rangeDiffers || (minEdited && maxEdited))) return;
     AttributeValue value = {};
     value.id = ATTRIBUTE_SLIDER_RANGE;
     value.type = ATTRIBUTE_TWO_REALS;
     value.real = minimum;
     value.real2 = maximum;
+    value.ints[SLIDER_RANGE_KEEP_MINIMUM] = minEdited ? 0 : 1;
+    value.ints[SLIDER_RANGE_KEEP_MAXIMUM] = maxEdited ? 0 : 1;
     send(value);
 }
 

@@ -101,9 +101,10 @@ private:
     QPalette greyPalette;
     int openGestures = 0;
     // The spin boxes the user changed since the last refresh, and the range
-    // as the core last gave it (untouched bounds are sent as they were).
+    // as the core last gave it (a bound not typed is kept by each slider).
     bool minEdited = false, maxEdited = false, ticksEdited = false;
     double coreMinimum = 0, coreMaximum = 10;
+    bool rangeDiffers = false;
 
     QGroupBox *colorsGroupBox, *styleGroupBox, *animGroupBox, *textsGroupBox, *slidersGroupBox;
     QFrame *penColorFrame, *fillColorFrame, *pointStyleFrame, *strokeStyleFrame, *animFrame, *animSpeedFrame,

@@ -331,8 +331,8 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
     case ATTRIBUTE_ANIMATED: p->animated = value->int_value ? 1 : 0; return 1;
     case ATTRIBUTE_ANIMATION_SPEED: p->animation_speed = value->real; return 1;
     case ATTRIBUTE_SLIDER_RANGE:
-        p->slider_minimum = value->real;
-        p->slider_maximum = value->real2;
+        if (!value->ints[SLIDER_RANGE_KEEP_MINIMUM]) p->slider_minimum = value->real;
+        if (!value->ints[SLIDER_RANGE_KEEP_MAXIMUM]) p->slider_maximum = value->real2;
         return 1;
     case ATTRIBUTE_SLIDER_CONSTRAINT: p->slider_constraint = value->int_value; return 1;
     case ATTRIBUTE_SLIDER_TICKS: p->slider_tick_count = value->int_value; return 1;

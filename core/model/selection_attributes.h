@@ -55,12 +55,18 @@ struct AttributeValue {
     int type;            // AttributeValueType
     int state;
     int int_value;
-    int ints[2];
+    int ints[2];         // grid (columns, rows); for the slider range see below
     double real;
     double real2;
     double color[4];     // red, green, blue, alpha in 0..1
     char *text;          // owned by the slot (a caller's record owns its own)
 };
+
+// A slider-range request whose ints[SLIDER_RANGE_KEEP_MINIMUM] (or
+// [SLIDER_RANGE_KEEP_MAXIMUM]) is not 0 leaves each object its own minimum
+// (maximum): a bound the user did not change is not one range's bound forced
+// on every selected slider. Zero, as a cleared record has, applies both.
+enum { SLIDER_RANGE_KEEP_MINIMUM = 0, SLIDER_RANGE_KEEP_MAXIMUM = 1 };
 
 struct SelectionAttributes {
     Figure *figure;

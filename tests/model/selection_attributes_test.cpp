@@ -213,6 +213,53 @@ TEST_F(SelectionAttributesTest, SliderRangeAppliesToSlidersOnly) {
     EXPECT_DOUBLE_EQ(get_slider_data(slider)->maximum, 10);
 }
 
+// Sliders of different ranges given one bound keep their own other bound; a
+// slider the new bound would leave without a range keeps the one it had.
+TEST_F(SelectionAttributesTest, AKeptSliderBoundStaysEachSlidersOwn) {
+    struct Range {
+        double minimum, maximum;
+    };
+    struct Case {
+        const char *name;
+        int keep_minimum, keep_maximum;
+        double minimum, maximum;
+        int result;
+        Range first, second;
+    };
+    const Case cases[] = {
+        {"maximum only", 1, 0, 0, 30, 1, {2, 30}, {-5, 30}},
+        {"minimum only", 0, 1, -10, 0, 1, {-10, 20}, {-10, 5}},
+        {"minimum above one maximum", 0, 1, 10, 0, 0, {10, 20}, {-5, 5}},
+        {"maximum below one minimum", 1, 0, 0, 1, 0, {2, 20}, {-5, 1}},
+        {"both bounds", 0, 0, 0, 1, 1, {0, 1}, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_figure(figure);
+        FigureObject *sliders[2];
+        const Range before[2] = {{2, 20}, {-5, 5}};
+        for (int i = 0; i < 2; ++i) {
+            sliders[i] = joined(make_test_object(figure->objects, KIND_SLIDER, {}, sizeof(SliderData)));
+            ASSERT_EQ(init_slider_data(sliders[i]), 1);
+            ASSERT_EQ(store_slider_range(sliders[i], before[i].minimum, before[i].maximum), 1);
+        }
+        ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+        AttributeValue range = slot(ATTRIBUTE_SLIDER_RANGE);
+        EXPECT_EQ(range.state, MIXED);
+        range.ints[SLIDER_RANGE_KEEP_MINIMUM] = c.keep_minimum;
+        range.ints[SLIDER_RANGE_KEEP_MAXIMUM] = c.keep_maximum;
+        range.real = c.minimum;
+        range.real2 = c.maximum;
+        EXPECT_EQ(apply_selection_attribute(table, &range), c.result);
+        const Range expected[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(get_slider_data(sliders[i])->minimum, expected[i].minimum);
+            EXPECT_DOUBLE_EQ(get_slider_data(sliders[i])->maximum, expected[i].maximum);
+        }
+    }
+}
+
 TEST_F(SelectionAttributesTest, ContainerRulesAndGridsChangeOnlyWhileEmpty) {
     struct Case {
         const char *name;

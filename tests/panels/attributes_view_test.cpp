@@ -42,6 +42,7 @@
 #include "core/model/object_styles.h"
 #include "core/model/selection_attributes.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/sliders.h"
 #include "core/model/text_editing.h"
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
@@ -450,6 +451,48 @@ TEST(AttributesView, RequestsAsTheCoreSeesThemAndTheirUndoSteps) {
     QTest::keyClick(ticks, Qt::Key_Return);
     EXPECT_EQ(5, p.read({s1}, 11).int_value);
     EXPECT_EQ(2, p.undoSteps());
+}
+
+// Over sliders of differing ranges (the boxes show a grey 0 and 10) a typed
+// bound reaches every slider, and the other bound stays each slider's own;
+// a slider the typed bound would leave without a range keeps its range.
+TEST(AttributesView, ATypedBoundLeavesEachSliderItsOtherBound) {
+    struct Range {
+        double minimum, maximum;
+    };
+    struct Case {
+        const char *name;
+        const char *box;
+        const char *typed;
+        Range first, second;
+    } cases[] = {
+        {"maximum", "maxSpinBox", "30", {2, 30}, {-5, 30}},
+        {"minimum", "minSpinBox", "-10", {-10, 20}, {-10, 5}},
+        {"minimum above one maximum", "minSpinBox", "8", {8, 20}, {-5, 5}},
+        {"maximum below one minimum", "maxSpinBox", "1", {2, 20}, {-5, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        FigureObject *first = p.slider(), *second = p.slider();
+        p.give({first}, realValue(9, 2, 20));
+        p.give({second}, realValue(9, -5, 5));
+        p.select({first, second});
+        reset_document_undo(p.core());
+        QSpinBox *box = p.w<QSpinBox>(c.box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        double minimum = 0, maximum = 0;
+        read_slider_range(first, &minimum, &maximum);
+        EXPECT_DOUBLE_EQ(c.first.minimum, minimum);
+        EXPECT_DOUBLE_EQ(c.first.maximum, maximum);
+        read_slider_range(second, &minimum, &maximum);
+        EXPECT_DOUBLE_EQ(c.second.minimum, minimum);
+        EXPECT_DOUBLE_EQ(c.second.maximum, maximum);
+        EXPECT_EQ(1, p.undoSteps());
+    }
 }
 
 // A fill colour picked fills every object it reaches, also when only some of
