@@ -495,6 +495,53 @@ TEST(AttributesView, ATypedBoundLeavesEachSliderItsOtherBound) {
     }
 }
 
+// Typing the very number a box already shows is still an edit: the shown
+// bound may be a truncation (0 for 0.5), or the grey stand-in of differing
+// values, and the user means the number typed.
+TEST(AttributesView, TypingTheShownNumberStillSendsIt) {
+    struct Case {
+        const char *name;
+        std::vector<AttributeValue> ranges;
+        const char *box;
+        const char *typed;
+        int id;
+        double expectedMinimum, expectedMaximum;
+        int expectedTicks;
+    } cases[] = {
+        {"truncated minimum", {realValue(9, 0.5, 2.7)}, "minSpinBox", "0", 9, 0, 2.7, 0},
+        {"grey minimum", {realValue(9, 2, 20), realValue(9, -5, 5)}, "minSpinBox", "0", 9, 0, 0, 0},
+        {"grey tick count", {realValue(9, 0, 10), realValue(9, 0, 10)}, "ticksSpinBox", "11", 11, 0, 0, 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        std::vector<FigureObject *> sliders;
+        for (const AttributeValue &range : c.ranges) {
+            sliders.push_back(p.slider());
+            p.give({sliders.back()}, range);
+        }
+        if (c.id == 11) p.give({sliders.back()}, intValue(11, 5));
+        p.select(sliders);
+        reset_document_undo(p.core());
+        QSpinBox *box = p.w<QSpinBox>(c.box);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        for (FigureObject *slider : sliders) {
+            if (c.id == 9) {
+                double minimum = 0, maximum = 0;
+                read_slider_range(slider, &minimum, &maximum);
+                EXPECT_DOUBLE_EQ(c.expectedMinimum, minimum);
+                if (sliders.size() == 1) EXPECT_DOUBLE_EQ(c.expectedMaximum, maximum);
+            } else {
+                EXPECT_EQ(c.expectedTicks, get_slider_data(slider)->tick_count);
+            }
+        }
+        EXPECT_EQ(1, p.undoSteps());
+    }
+}
+
 // A fill colour picked fills every object it reaches, also when only some of
 // them were filled (the check box partly checked): one step, undone at once.
 TEST(AttributesView, AFillColourPickedFillsEveryObjectItColours) {
