@@ -1,6 +1,7 @@
 // The pages browser (see pages_browser.h).
 #include "app/pages_browser.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 
 #include "app/document.h"
@@ -10,6 +11,11 @@
 PagesBrowser::PagesBrowser(Document *document, QWidget *parent)
     : QFrame(parent), ui(new Ui_PagesBrowserClass), document(document) {
     ui->setupUi(this);
+    // A style that pops the list up over the whole screen would ignore the
+    // form's limit of visible items: a long document's numbers scroll in a
+    // list of that many instead.
+    ui->comboBox->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    ui->comboBox->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(document, &Document::documentLoaded, this, &PagesBrowser::onPagesChanged);
     connect(document, &Document::documentPagesChanged, this, &PagesBrowser::onPagesChanged);
     nextAction = new QAction(QIcon(QStringLiteral(":/resources/bitmaps/page_next.png")), QString(), this);

@@ -405,7 +405,11 @@ static int restore_page_view(const UndoSnapshot *snapshot, CoreDocument *documen
         number = numbers[0] > count ? count : numbers[0] < 1 ? 1 : numbers[0];
     }
     int result = set_current_page(document, number, 0);
-    if (numbers[1] != document->background_editing) set_background_editing(document, numbers[1]);
+    // The live view that a redo keeps may be editing a background that the
+    // redone structure takes from its page: editing stops, or what is drawn
+    // next would go on no layer of any page.
+    const int editing = numbers[1] && page_has_background(document) == 1 ? 1 : 0;
+    if (editing != document->background_editing) set_background_editing(document, editing);
     if (same_page) {
         set_page_elevation(document, angles[1]);
         set_page_azimuth(document, angles[0]);

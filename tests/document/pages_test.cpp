@@ -1,11 +1,13 @@
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_scripts.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/media_store.h"
 #include "core/base/tool_settings.h"
 #include "core/document/pages.h"
+#include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -639,6 +641,56 @@ TEST(PageLayers, WhileEditingTheBackgroundNewObjectsGoToIt) {
         int active = 0;
         get_active_layer(document->figure, &active);
         EXPECT_EQ(background, active);
+        free_document(document);
+    }
+}
+
+// A redo keeps the page being viewed and how it is viewed, background
+// editing included, but only while the redone structure leaves that page a
+// background: otherwise editing stops and the next object goes to the page's
+// own layer (it went on no layer of any page, unseen, and the menus said the
+// page had no background while the view edited one).
+TEST(PageLayers, ARedoThatTakesTheBackgroundAwayEndsItsEditing) {
+    enum Step { HIDE_BACKGROUND, REMOVE_PAGE, STYLE_PALETTE };
+    const struct Case {
+        const char *name;
+        Step step;
+        int editing_after;
+    } cases[] = {
+        {"background hidden", HIDE_BACKGROUND, 0},
+        {"page removed, the next has none", REMOVE_PAGE, 0},
+        {"a switch, the background stays", STYLE_PALETTE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnglishApplication app;
+        CoreDocument *document = create_document();
+        ASSERT_EQ(3, get_page_count(document));
+        ASSERT_EQ(1, set_current_page(document, 3, 0));
+        ASSERT_EQ(1, remove_page_background_layer(document)) << "page 3 shows no background";
+        ASSERT_EQ(1, set_current_page(document, 2, 0));
+        clear_undo_history(document->undo_history);
+        switch (c.step) {
+        case HIDE_BACKGROUND: ASSERT_EQ(1, set_page_background_layer(document, 0)); break;
+        case REMOVE_PAGE: ASSERT_EQ(1, remove_current_page(document)); break;
+        case STYLE_PALETTE: ASSERT_EQ(1, set_page_style_palette(document, 1)); break;
+        }
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(2, get_current_page_number(document));
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        ASSERT_EQ(1, redo_document(document));
+
+        EXPECT_EQ(2, get_current_page_number(document));
+        EXPECT_EQ(c.editing_after, is_background_editing(document));
+        EXPECT_EQ(c.editing_after, page_has_background(document));
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 100, 100));
+        document_pointer_release(document, 1, 0, 100, 100);
+        FigureObject *point = document->figure->objects->last;
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(1, point->layer_count);
+        EXPECT_EQ(get_page_layer_id(document, c.editing_after ? 2 : 1), point->layer_ids[0])
+            << "on the layer shown";
         free_document(document);
     }
 }

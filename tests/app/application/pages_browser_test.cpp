@@ -3,7 +3,9 @@
 // run once when the combo box turns to it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QStatusBar>
@@ -160,3 +162,28 @@ TEST(PagesBrowser, ThePlayerHidesItWhenTheDocumentSaysSo) {
 }
 
 #include "pages_browser_test.moc"
+
+// The list of a long document's page numbers shows at most 20 of them and
+// scrolls, whatever the style would do with a combo box's list.
+TEST(PagesBrowser, TheListOfManyPagesShowsTwentyAndScrolls) {
+    MainWindow window(CREATOR, QString());
+    Document *document = window.document();
+    while (get_page_count(document->coreDocument()) < 60) document->insertPage();
+    document->gotoPage(30);
+    window.show();
+    focus(&window);
+    QComboBox *combo = window.pagesBrowser()->comboBox();
+    ASSERT_EQ(combo->count(), 60);
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_LE(list->viewport()->height(), 20 * row) << "at most 20 page numbers at once";
+    EXPECT_GE(list->viewport()->height(), 10 * row);
+    EXPECT_TRUE(list->verticalScrollBar()->maximum() > 0) << "the others by scrolling";
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << list->verticalScrollBarPolicy();
+    combo->hidePopup();
+    EXPECT_EQ(get_current_page_number(document->coreDocument()), 30) << "looking turns no page";
+}

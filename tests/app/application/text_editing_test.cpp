@@ -590,3 +590,52 @@ TEST(TextEditing, ALabelEditFollowedByAnEmptyNewTextIsOneUndo) {
     ASSERT_EQ(textsOf(w.window).size(), 1u);
     EXPECT_EQ(markupOf(textsOf(w.window)[0]), first) << "one undo takes the label's edit back";
 }
+
+// A page operation chosen while a new text is still being typed: the typing
+// ends as its own step, so undoing the operation gives the page back with
+// the text as typed, and the next undo takes the text back.
+TEST(TextEditing, APageOperationDuringAnEditLeavesTheTypingItsOwnStep) {
+    struct Case {
+        const char *name;
+        void (*operation)(Document *);
+        size_t textsAfter;
+    };
+    const Case cases[] = {
+        {"insert", [](Document *d) { d->insertPage(); }, 1},
+        {"duplicate", [](Document *d) { d->duplicatePage(); }, 2},
+        {"remove", [](Document *d) { d->removePage(); }, 0},
+        {"move right", [](Document *d) { d->movePageRight(); }, 1},
+        {"page action", [](Document *d) { d->setPageAction(QStringLiteral("onEnter(goto_page(2))")); }, 1},
+        {"style palette",
+         [](Document *d) {
+             set_page_style_palette(d->coreDocument(), 1);
+             d->processChanges();
+         },
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindow w;
+        CoreDocument *core = w.document->coreDocument();
+        w.openNewText(200, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("Kept"));
+        c.operation(w.document);
+        EXPECT_FALSE(w.editor->isVisible()) << "the operation ends the edit";
+        ASSERT_EQ(textsOf(w.window).size(), c.textsAfter);
+        for (FigureObject *text : textsOf(w.window)) EXPECT_TRUE(markupOf(text).contains(QStringLiteral("Kept")));
+
+        focus(w.window);
+        QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(3, get_page_count(core));
+        EXPECT_EQ(1, get_current_page_number(core));
+        ASSERT_EQ(textsOf(w.window).size(), 1u) << "the operation's undo keeps the text";
+        EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Kept")));
+        EXPECT_EQ(0, get_page_style_palette(core));
+        EXPECT_EQ(0, has_page_action(core));
+
+        QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(textsOf(w.window).empty()) << "the next undo takes the typing back";
+        EXPECT_EQ(0, can_undo(core));
+    }
+}
