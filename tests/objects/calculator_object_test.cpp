@@ -3,6 +3,7 @@
 // (letters kept in step with the expression, a 27th refused, an object moved
 // between calculators, deletions), refreshes while a bound measure moves,
 // and the calculator-result number.
+#include "core/base/c_locale_numbers.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -335,7 +336,7 @@ TEST_F(CalculatorTest, ABoundMeasureRefreshesTheResultWhileItsPointMoves) {
         ASSERT_EQ(1, change_point_position(q, &to));
         ASSERT_EQ(1, evaluate_object(distance));
         std::string shown = result();
-        EXPECT_NEAR(2 * hypot(3, 4.0 + step), atof(shown.c_str()), 0.006) << shown;
+        EXPECT_NEAR(2 * hypot(3, 4.0 + step), parse_c_locale_double(shown.c_str(), nullptr), 0.006) << shown;
     }
     // Without automatic evaluation the result stays as it was.
     set_auto(0);
