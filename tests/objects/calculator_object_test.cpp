@@ -109,6 +109,10 @@ TEST_F(CalculatorTest, KeySequencesShowTheirExpressionAndResult) {
         {"1D", 1, "0", "0", 0},
         {"0.001*0.001*0.1", 1, "0.001*0.001*0.1", "0", 0},
         {"0-0.001", 1, "-0.001", "0", 0},     // "-0.00" shows as 0
+        {"1/8", 1, "1/8", "0.13", 0},         // exactly halfway: away from zero
+        {"2.5*3.25", 1, "2.5*3.25", "8.13", 0},
+        {"0-1/8", 1, "-1/8", "-0.13", 0},
+        {"2.675", 1, "2.675", "2.67", 0},     // below halfway in binary
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
