@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <locale.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +37,17 @@ int format_c_locale(char *out, size_t size, const char *format, ...) {
     int n = vsnprintf(out, size, format, args);
     va_end(args);
     return n;
+}
+
+int format_fixed_c_locale(char *out, size_t size, int decimals, double value) {
+    if (decimals < 0) decimals = 0;
+    // Exactly halfway at `decimals` decimals means an odd multiple of
+    // 2^-(decimals + 1): such a value ends in that 5 and nothing after it.
+    // One step outward makes printf round it away from zero.
+    const double scaled = ldexp(value, decimals + 1);
+    if (isfinite(scaled) && scaled == floor(scaled) && fabs(fmod(scaled, 2.0)) == 1.0)
+        value = nextafter(value, value > 0 ? INFINITY : -INFINITY);
+    return format_c_locale(out, size, "%.*f", decimals, value);
 }
 
 // The plain decimal form ([sign] digits [. digits] [e [sign] digits]) that

@@ -10,6 +10,12 @@
 // negative value on a format error.
 int format_c_locale(char *out, size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+// "%.*f" under the C locale, except that a value lying exactly halfway
+// between two numbers of that many decimals goes away from zero, as pupils
+// round (2.25 to one decimal is 2.3, 0.125 to two is 0.13), where printf
+// takes the even digit. A value only near halfway in binary (2.675 is
+// 2.67499...) rounds as printf does. Returns as format_c_locale.
+int format_fixed_c_locale(char *out, size_t size, int decimals, double value);
 // strtod under the C locale: "." is the decimal point, never ",".
 double parse_c_locale_double(const char *text, char **end);
 // sscanf under the C locale: the number of fields read, or EOF.

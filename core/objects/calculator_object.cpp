@@ -282,7 +282,7 @@ int evaluate_calculator_text(const char *text, FigureObject *const *objects, int
 // a bare point cut; "-0" is 0.
 static int format_plain(double value, char *out, size_t size) {
     if (fabs(value) <= CALCULATOR_ZERO_BAND) value = 0;
-    int n = format_c_locale(out, size, "%.2f", value);
+    int n = format_fixed_c_locale(out, size, 2, value);
     if (n < 0 || (size_t)n >= size) return 0;
     char *point = strchr(out, '.');
     if (point) {

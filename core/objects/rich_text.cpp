@@ -905,7 +905,7 @@ static const char *text_or(int which, const char *fallback) {
 static void print_plain_number(double value, int decimals, char *out, size_t size) {
     if (fabs(value) <= DISPLAY_ZERO) value = 0;
     decimals = decimals < 0 ? 0 : decimals > RICH_TEXT_MAX_DECIMALS ? RICH_TEXT_MAX_DECIMALS : decimals;
-    format_c_locale(out, size, "%.*f", decimals, value);
+    format_fixed_c_locale(out, size, decimals, value);
     char *point = strchr(out, '.');
     if (point) {
         char *last = out + strlen(out) - 1;

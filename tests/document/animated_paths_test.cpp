@@ -1,6 +1,7 @@
 // Points animated along real paths by the document clock: the distances they
 // cover, where they turn, and that ticks without a redraw between them lose
 // no distance.
+#include "core/base/c_locale_numbers.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
@@ -186,7 +187,7 @@ TEST(AnimatedPaths, APointOnALineOrRayTurnsOnceFarOut) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         char point[128];
-        snprintf(point, sizeof point, "create_pointon(9,3,%g,0,%g);\n", c.start, c.start);
+        format_c_locale(point, sizeof point, "create_pointon(9,3,%g,0,%g);\n", c.start, c.start);
         const std::string figure = std::string(c.support) + point;
         const PathCase path = {c.name, figure.c_str(), "animate(9,3,cms,0,1);", {}, true};
         CoreDocument *document = create_document();

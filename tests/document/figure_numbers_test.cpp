@@ -227,6 +227,45 @@ TEST_F(CommaLocale, FormatAndParseKeepThePoint) {
     EXPECT_STREQ("0,5", text);
 }
 
+// Fixed decimals round a value exactly halfway away from zero, as taught,
+// not to the even digit; a value only near halfway in binary is not moved.
+TEST(CLocaleNumbers, FixedDecimalsRoundExactHalvesAwayFromZero) {
+    const struct {
+        double value;
+        int decimals;
+        const char *text;
+    } cases[] = {
+        {2.25, 1, "2.3"},    // 1.5 cm squared, shown to one decimal
+        {-2.25, 1, "-2.3"},
+        {0.125, 2, "0.13"},  // 1/8
+        {0.375, 2, "0.38"},  // already up under the even rule
+        {0.5, 0, "1"},
+        {2.5, 0, "3"},
+        {-0.5, 0, "-1"},
+        {4503599627370494.5, 0, "4503599627370495"},  // a half near the last one doubles hold
+        {0.0009765625, 9, "0.000976563"},  // 2^-10
+        {2.675, 2, "2.67"},  // 2.67499999999999982...
+        {0.015, 2, "0.01"},  // 0.01499999999999999944...
+        {2.35, 1, "2.4"},    // 2.35000000000000008...: printf's own rounding
+        {1.0 / 3, 2, "0.33"},
+        {0.25, 3, "0.250"},  // more decimals than the value has: nothing to round
+        {0.25, -1, "0"},     // no decimals below 0: 0.25 is not halfway
+        {1e300, 0, nullptr},  // beyond any halfway: printed as it is
+    };
+    char text[400];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        char expected[400];
+        if (c.text) {
+            snprintf(expected, sizeof expected, "%s", c.text);
+        } else {
+            format_c_locale(expected, sizeof expected, "%.0f", c.value);
+        }
+        EXPECT_EQ((int)strlen(expected), format_fixed_c_locale(text, sizeof text, c.decimals, c.value));
+        EXPECT_STREQ(expected, text);
+    }
+}
+
 TEST(CLocaleNumbers, RefuseMissingTexts) {
     char *end = reinterpret_cast<char *>(1);
     EXPECT_EQ(0.0, parse_c_locale_double(nullptr, &end));

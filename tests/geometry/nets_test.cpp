@@ -1,6 +1,7 @@
 // Nets: adding polygon faces, folding the cube cross closed, turning a face,
 // moving, re-gluing, the 3D pick, drawing data, area, deep copy, and memory
 // running out at every step of the editing operations.
+#include "core/base/c_locale_numbers.h"
 #include "core/geometry/net_text.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/plane_outline.h"
@@ -509,7 +510,7 @@ std::string strip_text(int count, double angle) {
         snprintf(buffer, sizeof buffer, "node(%d,4,(%d,0),(%d,0),(%d,1),(%d,1));", i, i - 1, i, i, i - 1);
         text += buffer;
         if (i > 1) {
-            snprintf(buffer, sizeof buffer, "link(%d,%d,%.17g,(%d,0),(%d,1));", i, i - 1, angle, i - 1, i - 1);
+            format_c_locale(buffer, sizeof buffer, "link(%d,%d,%.17g,(%d,0),(%d,1));", i, i - 1, angle, i - 1, i - 1);
             text += buffer;
         }
     }

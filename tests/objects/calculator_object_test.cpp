@@ -3,6 +3,7 @@
 // (letters kept in step with the expression, a 27th refused, an object moved
 // between calculators, deletions), refreshes while a bound measure moves,
 // and the calculator-result number.
+#include "core/base/c_locale_numbers.h"
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -108,6 +109,10 @@ TEST_F(CalculatorTest, KeySequencesShowTheirExpressionAndResult) {
         {"1D", 1, "0", "0", 0},
         {"0.001*0.001*0.1", 1, "0.001*0.001*0.1", "0", 0},
         {"0-0.001", 1, "-0.001", "0", 0},     // "-0.00" shows as 0
+        {"1/8", 1, "1/8", "0.13", 0},         // exactly halfway: away from zero
+        {"2.5*3.25", 1, "2.5*3.25", "8.13", 0},
+        {"0-1/8", 1, "-1/8", "-0.13", 0},
+        {"2.675", 1, "2.675", "2.67", 0},     // below halfway in binary
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -335,7 +340,7 @@ TEST_F(CalculatorTest, ABoundMeasureRefreshesTheResultWhileItsPointMoves) {
         ASSERT_EQ(1, change_point_position(q, &to));
         ASSERT_EQ(1, evaluate_object(distance));
         std::string shown = result();
-        EXPECT_NEAR(2 * hypot(3, 4.0 + step), atof(shown.c_str()), 0.006) << shown;
+        EXPECT_NEAR(2 * hypot(3, 4.0 + step), parse_c_locale_double(shown.c_str(), nullptr), 0.006) << shown;
     }
     // Without automatic evaluation the result stays as it was.
     set_auto(0);
