@@ -20,6 +20,9 @@
 #include <cmath>
 #include <limits>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "app/application_services.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -474,6 +477,47 @@ TEST_F(PrintFixture, FailuresSayPrintErrorAndLeaveNoFile) {
     EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A write that fails part way (a full disk; here a file size limit on this
+// process) is a failed print: the old file stays whole and no cut file or
+// temporary file is left, whether a file was there before or not.
+TEST_F(PrintFixture, AFileThatCannotBeWrittenWholeIsLeftAsItWas) {
+    const QByteArray old = "an earlier print, kept";
+    const QString kept = folder.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString fresh = folder.filePath(QStringLiteral("fresh.pdf"));
+    struct rlimit saved = {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    for (const QString &path : {kept, fresh}) {
+        SCOPED_TRACE(path.toStdString());
+        // Far less than a page's picture needs, more than the old file.
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const bool printed = print(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
+    }
+    signal(SIGXFSZ, handler);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // With room again the same print replaces the file whole.
+    ASSERT_TRUE(print(kept)) << asked.join(QLatin1Char(',')).toStdString();
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(16).toStdString();
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
 }
 
 }  // namespace
