@@ -4,11 +4,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QToolButton>
 
@@ -61,6 +66,44 @@ PrintLayout printLayout(double wcm, double hcm, int dpi, const QRect &pageRect, 
     layout.pixmapSize = QSize(int(pixmapWidth), int(pixmapHeight));
     layout.ok = true;
     return layout;
+}
+
+// A printer's PDF output writes its file as it goes and says nothing of a
+// write that fails (a full disk): the file would be cut short, the old one
+// lost, and the print taken for done. The PDF is made in memory with the
+// printer's settings instead, then replaces the file whole, or not at all.
+bool printToPdfFile(const QPrinter &printer, const QRect &target, const QPixmap &picture) {
+    QBuffer pdf;
+    if (!pdf.open(QIODevice::WriteOnly)) return false;
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        writer.setResolution(printer.resolution());
+        if (!writer.setPageLayout(printer.pageLayout())) return false;
+        QPainter painter;
+        if (!painter.begin(&writer)) return false;
+        if (printer.colorMode() == QPrinter::GrayScale)
+            painter.drawImage(target, picture.toImage().convertToFormat(QImage::Format_Grayscale8));
+        else
+            painter.drawPixmap(target, picture);
+        if (!painter.end()) return false;
+    }
+    const QString path = printer.outputFileName();
+    // A file that may not be written stays as it is, even where its folder
+    // would let a new file take its place.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isWritable()) return false;
+    QSaveFile file(path);
+    // Unbuffered, so that a short write is seen here and not at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (existing.exists()) file.setPermissions(existing.permissions());
+    if (file.write(pdf.data()) != pdf.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -298,13 +341,17 @@ void GraphicView::onPrintRequest(QPrinter *printer) {
             // The picture is made before the printer opens, so that a failed
             // picture leaves no page behind.
             if (!picture.isNull() && picture.size() == layout.pixmapSize) {
-                QPainter painter;
-                if (painter.begin(printer)) {
-                    painter.drawPixmap(layout.target, picture);
-                    failed = !painter.end();
-                    if (failed) {
-                        printer->abort();
-                        if (!printer->outputFileName().isEmpty()) QFile::remove(printer->outputFileName());
+                if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+                    failed = !printToPdfFile(*printer, layout.target, picture);
+                } else {
+                    QPainter painter;
+                    if (painter.begin(printer)) {
+                        painter.drawPixmap(layout.target, picture);
+                        failed = !painter.end();
+                        if (failed) {
+                            printer->abort();
+                            if (!printer->outputFileName().isEmpty()) QFile::remove(printer->outputFileName());
+                        }
                     }
                 }
             }

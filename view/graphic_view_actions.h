@@ -3,11 +3,13 @@
 // objects are chosen for a command.
 #pragma once
 
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 
+class QPrinter;
 class ViewDocument;
 
 // A popup of the given size at the pointer, moved to the left of or above the
@@ -28,6 +30,12 @@ struct PrintLayout {
 };
 enum { MAX_PRINT_PIXELS = 1 << 26 };
 PrintLayout printLayout(double wcm, double hcm, int dpi, const QRect &pageRect, bool landscape);
+
+// The picture drawn into target on one page of the PDF file that printer
+// writes to, with its page layout, resolution and colour mode; the file is
+// replaced whole or left as it was. False when the page or the file could
+// not be written.
+bool printToPdfFile(const QPrinter &printer, const QRect &target, const QPixmap &picture);
 
 // The small window shown while the objects of a command are chosen on the
 // page: OK ends the choice, cancel returns to the pointer; it closes (and

@@ -20,6 +20,9 @@
 #include <cmath>
 #include <limits>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "app/application_services.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -474,6 +477,89 @@ TEST_F(PrintFixture, FailuresSayPrintErrorAndLeaveNoFile) {
     EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The printer's colour choice holds for a PDF file: a red page prints red in
+// colour and as an even grey in greyscale, in the picture's place.
+TEST_F(PrintFixture, APdfFileKeepsThePrintersColourMode) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    GraphicView::printRenderer = [](GraphicView *, int width, int height) {
+        QPixmap red(width, height);
+        red.fill(QColor(230, 40, 40));
+        return red;
+    };
+    const struct {
+        QPrinter::ColorMode mode;
+        bool grey;
+    } cases[] = {{QPrinter::Color, false}, {QPrinter::GrayScale, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grey ? "greyscale" : "colour");
+        const QString pdf = folder.filePath(c.grey ? QStringLiteral("grey.pdf") : QStringLiteral("colour.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setColorMode(c.mode);
+        asked.clear();
+        Q_EMIT f.document->printRequest(&printer);
+        ASSERT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char(',')).toStdString();
+        const QString prefix = pdf.left(pdf.size() - 4);
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, prefix});
+        const QImage page(prefix + QStringLiteral("-1.png"));
+        ASSERT_FALSE(page.isNull());
+        // The middle of the sheet is inside the page's picture.
+        const QRgb middle = page.pixel(page.width() / 2, page.height() / 2);
+        if (c.grey) {
+            EXPECT_LE(std::abs(qRed(middle) - qBlue(middle)), 8) << std::hex << middle;
+            EXPECT_LT(qGray(middle), 200) << std::hex << middle;
+        } else {
+            EXPECT_GT(qRed(middle), qBlue(middle) + 100) << std::hex << middle;
+        }
+    }
+}
+
+// A write that fails part way (a full disk; here a file size limit on this
+// process) is a failed print: the old file stays whole and no cut file or
+// temporary file is left, whether a file was there before or not.
+TEST_F(PrintFixture, AFileThatCannotBeWrittenWholeIsLeftAsItWas) {
+    const QByteArray old = "an earlier print, kept";
+    const QString kept = folder.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString fresh = folder.filePath(QStringLiteral("fresh.pdf"));
+    struct rlimit saved = {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    for (const QString &path : {kept, fresh}) {
+        SCOPED_TRACE(path.toStdString());
+        // Far less than a page's picture needs, more than the old file.
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const bool printed = print(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE(printed);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("print_error")});
+    }
+    signal(SIGXFSZ, handler);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.pdf")});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // With room again the same print replaces the file whole.
+    ASSERT_TRUE(print(kept)) << asked.join(QLatin1Char(',')).toStdString();
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(16).toStdString();
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
 }
 
 }  // namespace
