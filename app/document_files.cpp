@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/application_services.h"
@@ -127,7 +128,21 @@ struct LoadingFileName {
     ~LoadingFileName() { name.clear(); }
 };
 
+// A load under way; when the last ends, the scripts held meanwhile run from
+// the event loop, once the caller has also named the document.
+struct Document::LoadScope {
+    Document &document;
+    explicit LoadScope(Document &document) : document(document) { ++document.loadDepth; }
+    ~LoadScope() {
+        if (--document.loadDepth == 0 && (document.carriedChanges & CHANGE_HOST_ACTIONS)) {
+            Document *target = &document;
+            QTimer::singleShot(0, target, [target] { target->processChanges(); });
+        }
+    }
+};
+
 bool Document::loadFile(const QString &path, int options) {
+    LoadScope loading(*this);
     LoadingFileName naming(loadingFileName, path);
     activateWindowOf(parentWindow);
     if (!QFileInfo::exists(path)) {
@@ -191,6 +206,7 @@ bool Document::loadFile(const QString &path, int options) {
 }
 
 bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
+    LoadScope loading(*this);
     setWaitCursor();
     if (!parseDocument(size, xml, keepCopy)) {
         restoreCursor();

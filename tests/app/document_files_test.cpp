@@ -474,6 +474,58 @@ TEST(DocumentFiles, AWriteBackDuringALoadLeavesTheShownFile) {
     EXPECT_TRUE(work == fileBytes(pupil)) << "the pupil's file holds the pupil's work";
 }
 
+// The scripts a document runs as it opens (its page's onEnter) run once it is
+// in place under its own name. Run inside the load, they looked for their
+// documents beside the document being replaced, and a document they opened
+// was then named after the one still loading, so that saving wrote it over
+// that file.
+TEST(DocumentFiles, ScriptsOfAnOpenedDocumentRunOnceItIsInPlace) {
+    QTemporaryDir dir, elsewhere;
+    const QString a = dir.filePath(QStringLiteral("a.vuv")), b = dir.filePath(QStringLiteral("b.vuv"));
+    const QString shown = elsewhere.filePath(QStringLiteral("shown.vuv"));
+    {
+        // Saved by a pupil on its second page, which opens b as it is entered.
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.setPageAction(QStringLiteral("onEnter(open_document(\"b\"))")));
+        ASSERT_EQ(2, get_current_page_number(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.writeFile(&a, nullptr));
+    }
+    for (const QString &path : {b, shown}) {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    struct Case {
+        const char *name;
+        int flags;
+        bool fromShown;
+    } cases[] = {
+        {"player, new window", WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, false},
+        {"player, replacing a document", WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, true},
+        {"creator, replacing a document", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(c.flags, QString());
+        Document *document = window.document();
+        Prompts prompts;
+        if (c.fromShown) ASSERT_TRUE(document->loadFile(shown, 0));
+        // As the panels do when a document comes in.
+        QObject::connect(document, &Document::documentLoaded, document, [document] { document->processChanges(); });
+        ASSERT_TRUE(document->loadFile(a, 0));
+        EXPECT_EQ(a, document->fileName());
+        EXPECT_FALSE(document->pageAction().isEmpty()) << "a.rida is shown under its own name";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b, document->fileName()) << "its script opened b.rida from its own folder";
+        EXPECT_TRUE(document->pageAction().isEmpty());
+        QStringList parents;
+        for (const Document::ParentDocument &p : document->parentDocumentList()) parents << p.fileName;
+        EXPECT_EQ(QStringList{a}, parents);
+        EXPECT_EQ(std::vector<std::string>{}, prompts.keys);
+    }
+}
+
 // The real box shows the detail and is wide enough for its title.
 TEST(DocumentFiles, ErrorBoxShowsTheDetailAndItsWholeTitle) {
     DocumentPrompts::restoreDefaults();
