@@ -173,9 +173,11 @@ bool Document::loadFile(const QString &path, int options) {
             warning(FILE_FORMAT_ERROR, vuvContentReason(xml, facts));
             return false;
         }
+        // No is the default: Return must not drop the pupil's work, which the
+        // next write-back would replace with the original.
         if ((options & OPEN_OFFER_RESET) && facts.copyCount == 1 && facts.copyDifferent == QLatin1String("true") &&
             DocumentPrompts::ask(parentWindow, QMessageBox::Question, QStringLiteral("file_reset"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
             setWaitCursor();
             const VuvFacts copy = inspectVuvXml(xml, true);
             int length = 0;

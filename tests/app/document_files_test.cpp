@@ -348,6 +348,33 @@ TEST(DocumentFiles, ResetOfferOfAChangedCopy) {
     }
 }
 
+// The offer to start again from the author's version is declined by Return:
+// a pupil answering by reflex keeps the work (which the next write-back would
+// otherwise replace with the original for good).
+TEST(DocumentFiles, ReturnOnTheResetOfferKeepsThePupilsWork) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.writeFile(nullptr, nullptr));
+    }
+    std::vector<std::string> keys;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton defaultButton) {
+        keys.push_back(key.toStdString());
+        return defaultButton;   // Return
+    };
+    Document document(WINDOW_PLAYER, nullptr);
+    ASSERT_TRUE(document.loadFile(path, 0x05));
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(std::vector<std::string>{"file_reset"}, keys);
+    EXPECT_EQ(4, get_page_count(document.coreDocument())) << "the pupil's page is still there";
+}
+
 // Each refused file is named under the message, with why it was refused:
 // not compressed, damaged compression, the wrong encoding, or the part of the
 // document that is damaged.
