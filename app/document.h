@@ -308,6 +308,9 @@ private:
     // they open would be saved under once the load ends.
     int loadDepth = 0;
     struct LoadScope;
+    // Counts the core documents a load put in place: a load whose box let
+    // another load in (a later start's file) sees its document replaced.
+    int coresLoaded = 0;
     int damagedImagesRead = 0; // pictures of the last parse that did not decode
     bool readOnly = false;
     QPrinter *printer = nullptr;

@@ -195,7 +195,13 @@ bool Document::loadFile(const QString &path, int options) {
     }
 
     const int previousPage = get_current_page_number(core);
+    const int loadedBefore = coresLoaded;
     if (!finishLoading(xml.size(), xml.constData(), false)) return false;
+    // Another file opened while a box of this load was up is what the window
+    // now shows, under its own name: naming it after this file would let the
+    // next write-back put it there. The window has a document loaded all the
+    // same, which is what the caller asks.
+    if (coresLoaded != loadedBefore + 1) return true;
     if (options & OPEN_PUSH_PARENT)
         parentDocuments.append(ParentDocument{currentFileName, previousPage});
     else if (options & OPEN_CLEAR_PARENTS)
@@ -246,6 +252,7 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
     commit_document_text_edit(core);
     free_document(core);
     core = fresh;
+    ++coresLoaded;
     configureCore(true);
     int width = 0, height = 0;
     get_document_page_pixel_size(core, &width, &height);

@@ -553,6 +553,34 @@ TEST(DocumentFiles, ScriptsOfAnOpenedDocumentRunOnceItIsInPlace) {
     }
 }
 
+// Another file opened into the window while a box of a load is open (a later
+// start's file, handled by the box's event loop) stays shown under its own
+// name: the load that showed the box must not name the window after its file,
+// or the next write-back would replace that file with the other document.
+TEST(DocumentFiles, AFileOpenedDuringALoadsBoxKeepsItsName) {
+    QTemporaryDir dir;
+    const QString damaged = QStringLiteral(SOURCE_DIR "/tests/data/documents/good_with_damaged_picture.rida");
+    const QString other = dir.filePath(QStringLiteral("other.rida"));
+    {
+        Document author(0, nullptr);
+        while (get_page_count(author.coreDocument()) < 5) ASSERT_EQ(1, insert_page(author.coreDocument()));
+        ASSERT_TRUE(author.writeFile(&other, nullptr));
+    }
+    Document document(0, nullptr);
+    std::vector<std::string> keys;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        keys.push_back(key.toStdString());
+        if (keys.size() == 1) EXPECT_TRUE(document.loadFile(other, 0));
+        return QMessageBox::Ok;
+    };
+    EXPECT_TRUE(document.loadFile(damaged, 0)) << "the window has a document loaded";
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(std::vector<std::string>{"file_damaged_pictures"}, keys);
+    EXPECT_EQ(other, document.fileName());
+    EXPECT_EQ(5, get_page_count(document.coreDocument())) << "the window shows other.rida";
+}
+
 // The real box shows the detail and is wide enough for its title.
 TEST(DocumentFiles, ErrorBoxShowsTheDetailAndItsWholeTitle) {
     DocumentPrompts::restoreDefaults();
