@@ -413,8 +413,15 @@ bool Document::close() {
     // the user cancelled) leaves the document, its page and its way back as
     // they were.
     const CoreDocument *shown = core;
-    application_services::openFile(entry.fileName, 0x01, this);
+    const bool tried = application_services::openFile(entry.fileName, 0x01, this);
     if (core == shown) {
+        // In the player the close button is the only way out: a parent that
+        // was tried and did not open (the user was told) must not make every
+        // later close fail too. A close the user refused keeps the way back.
+        if (isPlayerMode() && tried) {
+            Q_EMIT parentDocumentsChanged();
+            return false;
+        }
         parentDocuments.append(entry);
         return false;
     }
