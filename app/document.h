@@ -302,6 +302,15 @@ private:
     QList<ParentDocument> parentDocuments;
     QString currentFileName;
     QString loadingFileName;   // the file a load reads, named in its messages
+    // Loads under way (a load, its parse and signals). Meanwhile the scripts
+    // the new document queues wait: it is not yet in place under its name,
+    // which their relative names are resolved against and which a document
+    // they open would be saved under once the load ends.
+    int loadDepth = 0;
+    struct LoadScope;
+    // Counts the core documents a load put in place: a load whose box let
+    // another load in (a later start's file) sees its document replaced.
+    int coresLoaded = 0;
     int damagedImagesRead = 0; // pictures of the last parse that did not decode
     bool readOnly = false;
     QPrinter *printer = nullptr;

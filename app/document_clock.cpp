@@ -51,6 +51,12 @@ void Document::processChanges() {
     if (c & CHANGE_PAGES) stopAllSounds();
     c |= carriedChanges;
     carriedChanges = 0;
+    // Scripts queued while a load is under way wait for its end.
+    uint32_t held = 0;
+    if (loadDepth > 0) {
+        held = c & CHANGE_HOST_ACTIONS;
+        c &= ~uint32_t(CHANGE_HOST_ACTIONS);
+    }
     if (c & CHANGE_HOST_ACTIONS) {
         if (PtrArray *list = take_pending_host_actions(core, 1)) {
             // A page the scripts turned (their goto_page has just run) stops
@@ -73,6 +79,7 @@ void Document::processChanges() {
         // Scripts queued meanwhile (the new page's own) run at the next pass.
         carriedChanges = later & CHANGE_HOST_ACTIONS;
     }
+    carriedChanges |= held;
     if (c & CHANGE_NEXT_PAGE) Q_EMIT documentNextPage();
     if (c & CHANGE_PREVIOUS_PAGE) Q_EMIT documentPreviousPage();
     if (c & (CHANGE_CONTENT | CHANGE_PAGE_STRUCTURE | CHANGE_SELECTION | CHANGE_SELECTION_VALUES)) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/application_services.h"
@@ -127,7 +128,21 @@ struct LoadingFileName {
     ~LoadingFileName() { name.clear(); }
 };
 
+// A load under way; when the last ends, the scripts held meanwhile run from
+// the event loop, once the caller has also named the document.
+struct Document::LoadScope {
+    Document &document;
+    explicit LoadScope(Document &document) : document(document) { ++document.loadDepth; }
+    ~LoadScope() {
+        if (--document.loadDepth == 0 && (document.carriedChanges & CHANGE_HOST_ACTIONS)) {
+            Document *target = &document;
+            QTimer::singleShot(0, target, [target] { target->processChanges(); });
+        }
+    }
+};
+
 bool Document::loadFile(const QString &path, int options) {
+    LoadScope loading(*this);
     LoadingFileName naming(loadingFileName, path);
     activateWindowOf(parentWindow);
     if (!QFileInfo::exists(path)) {
@@ -158,9 +173,11 @@ bool Document::loadFile(const QString &path, int options) {
             warning(FILE_FORMAT_ERROR, vuvContentReason(xml, facts));
             return false;
         }
+        // No is the default: Return must not drop the pupil's work, which the
+        // next write-back would replace with the original.
         if ((options & OPEN_OFFER_RESET) && facts.copyCount == 1 && facts.copyDifferent == QLatin1String("true") &&
             DocumentPrompts::ask(parentWindow, QMessageBox::Question, QStringLiteral("file_reset"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
             setWaitCursor();
             const VuvFacts copy = inspectVuvXml(xml, true);
             int length = 0;
@@ -178,7 +195,13 @@ bool Document::loadFile(const QString &path, int options) {
     }
 
     const int previousPage = get_current_page_number(core);
+    const int loadedBefore = coresLoaded;
     if (!finishLoading(xml.size(), xml.constData(), false)) return false;
+    // Another file opened while a box of this load was up is what the window
+    // now shows, under its own name: naming it after this file would let the
+    // next write-back put it there. The window has a document loaded all the
+    // same, which is what the caller asks.
+    if (coresLoaded != loadedBefore + 1) return true;
     if (options & OPEN_PUSH_PARENT)
         parentDocuments.append(ParentDocument{currentFileName, previousPage});
     else if (options & OPEN_CLEAR_PARENTS)
@@ -191,6 +214,7 @@ bool Document::loadFile(const QString &path, int options) {
 }
 
 bool Document::finishLoading(int size, const char *xml, bool keepCopy) {
+    LoadScope loading(*this);
     setWaitCursor();
     if (!parseDocument(size, xml, keepCopy)) {
         restoreCursor();
@@ -228,6 +252,7 @@ bool Document::parseDocument(int size, const char *xml, bool keepCopy) {
     commit_document_text_edit(core);
     free_document(core);
     core = fresh;
+    ++coresLoaded;
     configureCore(true);
     int width = 0, height = 0;
     get_document_page_pixel_size(core, &width, &height);
@@ -388,8 +413,15 @@ bool Document::close() {
     // the user cancelled) leaves the document, its page and its way back as
     // they were.
     const CoreDocument *shown = core;
-    application_services::openFile(entry.fileName, 0x01, this);
+    const bool tried = application_services::openFile(entry.fileName, 0x01, this);
     if (core == shown) {
+        // In the player the close button is the only way out: a parent that
+        // was tried and did not open (the user was told) must not make every
+        // later close fail too. A close the user refused keeps the way back.
+        if (isPlayerMode() && tried) {
+            Q_EMIT parentDocumentsChanged();
+            return false;
+        }
         parentDocuments.append(entry);
         return false;
     }

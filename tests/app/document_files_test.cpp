@@ -348,6 +348,33 @@ TEST(DocumentFiles, ResetOfferOfAChangedCopy) {
     }
 }
 
+// The offer to start again from the author's version is declined by Return:
+// a pupil answering by reflex keeps the work (which the next write-back would
+// otherwise replace with the original for good).
+TEST(DocumentFiles, ReturnOnTheResetOfferKeepsThePupilsWork) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
+    {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.writeFile(nullptr, nullptr));
+    }
+    std::vector<std::string> keys;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton defaultButton) {
+        keys.push_back(key.toStdString());
+        return defaultButton;   // Return
+    };
+    Document document(WINDOW_PLAYER, nullptr);
+    ASSERT_TRUE(document.loadFile(path, 0x05));
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(std::vector<std::string>{"file_reset"}, keys);
+    EXPECT_EQ(4, get_page_count(document.coreDocument())) << "the pupil's page is still there";
+}
+
 // Each refused file is named under the message, with why it was refused:
 // not compressed, damaged compression, the wrong encoding, or the part of the
 // document that is damaged.
@@ -472,6 +499,86 @@ TEST(DocumentFiles, AWriteBackDuringALoadLeavesTheShownFile) {
     EXPECT_EQ((std::vector<std::string>{"file_damaged_pictures"}), prompts.keys);
     EXPECT_EQ(damaged, document->fileName());
     EXPECT_TRUE(work == fileBytes(pupil)) << "the pupil's file holds the pupil's work";
+}
+
+// The scripts a document runs as it opens (its page's onEnter) run once it is
+// in place under its own name. Run inside the load, they looked for their
+// documents beside the document being replaced, and a document they opened
+// was then named after the one still loading, so that saving wrote it over
+// that file.
+TEST(DocumentFiles, ScriptsOfAnOpenedDocumentRunOnceItIsInPlace) {
+    QTemporaryDir dir, elsewhere;
+    const QString a = dir.filePath(QStringLiteral("a.vuv")), b = dir.filePath(QStringLiteral("b.vuv"));
+    const QString shown = elsewhere.filePath(QStringLiteral("shown.vuv"));
+    {
+        // Saved by a pupil on its second page, which opens b as it is entered.
+        Document pupil(WINDOW_PLAYER, nullptr);
+        ASSERT_EQ(1, insert_page(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.setPageAction(QStringLiteral("onEnter(open_document(\"b\"))")));
+        ASSERT_EQ(2, get_current_page_number(pupil.coreDocument()));
+        ASSERT_TRUE(pupil.writeFile(&a, nullptr));
+    }
+    for (const QString &path : {b, shown}) {
+        Document author(0, nullptr);
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    struct Case {
+        const char *name;
+        int flags;
+        bool fromShown;
+    } cases[] = {
+        {"player, new window", WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, false},
+        {"player, replacing a document", WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK, true},
+        {"creator, replacing a document", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow window(c.flags, QString());
+        Document *document = window.document();
+        Prompts prompts;
+        if (c.fromShown) ASSERT_TRUE(document->loadFile(shown, 0));
+        // As the panels do when a document comes in.
+        QObject::connect(document, &Document::documentLoaded, document, [document] { document->processChanges(); });
+        ASSERT_TRUE(document->loadFile(a, 0));
+        EXPECT_EQ(a, document->fileName());
+        EXPECT_FALSE(document->pageAction().isEmpty()) << "a.rida is shown under its own name";
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b, document->fileName()) << "its script opened b.rida from its own folder";
+        EXPECT_TRUE(document->pageAction().isEmpty());
+        QStringList parents;
+        for (const Document::ParentDocument &p : document->parentDocumentList()) parents << p.fileName;
+        EXPECT_EQ(QStringList{a}, parents);
+        EXPECT_EQ(std::vector<std::string>{}, prompts.keys);
+    }
+}
+
+// Another file opened into the window while a box of a load is open (a later
+// start's file, handled by the box's event loop) stays shown under its own
+// name: the load that showed the box must not name the window after its file,
+// or the next write-back would replace that file with the other document.
+TEST(DocumentFiles, AFileOpenedDuringALoadsBoxKeepsItsName) {
+    QTemporaryDir dir;
+    const QString damaged = QStringLiteral(SOURCE_DIR "/tests/data/documents/good_with_damaged_picture.rida");
+    const QString other = dir.filePath(QStringLiteral("other.rida"));
+    {
+        Document author(0, nullptr);
+        while (get_page_count(author.coreDocument()) < 5) ASSERT_EQ(1, insert_page(author.coreDocument()));
+        ASSERT_TRUE(author.writeFile(&other, nullptr));
+    }
+    Document document(0, nullptr);
+    std::vector<std::string> keys;
+    DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                               QMessageBox::StandardButton) {
+        keys.push_back(key.toStdString());
+        if (keys.size() == 1) EXPECT_TRUE(document.loadFile(other, 0));
+        return QMessageBox::Ok;
+    };
+    EXPECT_TRUE(document.loadFile(damaged, 0)) << "the window has a document loaded";
+    DocumentPrompts::restoreDefaults();
+    EXPECT_EQ(std::vector<std::string>{"file_damaged_pictures"}, keys);
+    EXPECT_EQ(other, document.fileName());
+    EXPECT_EQ(5, get_page_count(document.coreDocument())) << "the window shows other.rida";
 }
 
 // The real box shows the detail and is wide enough for its title.

@@ -1,6 +1,7 @@
 #include "app/application_services.h"
 #include "app/document.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,4 +71,43 @@ TEST(DocumentRoundTrip, SavedAndReopenedGivesTheSameXml) {
     }
     setlocale(LC_ALL, "C");
     DocumentPrompts::restoreDefaults();
+}
+
+// A pupil's work written back by the player and opened there again is the
+// same work, and writing it back once more changes no byte: the pages, the
+// objects, the page shown and the author's copy all survive.
+TEST(DocumentRoundTrip, PlayerWriteBackReopensToTheSameWork) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
+    {
+        Document author(0, nullptr);
+        BuildDocument(author.coreDocument());
+        ASSERT_TRUE(author.writeFile(&path, nullptr));
+    }
+    const int playerFlags = WINDOW_PLAYER | WINDOW_WRITE_BACK | WINDOW_NEVER_ASK;
+    std::string firstXml;
+    int objects = 0;
+    {
+        Document pupil(playerFlags, nullptr);
+        ASSERT_TRUE(pupil.loadFile(path, 0));
+        create_free_point(pupil.coreDocument()->figure->objects, 2.5, -0.5);
+        ASSERT_EQ(1, set_current_page(pupil.coreDocument(), 3, 0));
+        objects = pupil.coreDocument()->figure->objects->count;
+        ASSERT_TRUE(pupil.confirmClose());
+        firstXml = saved_document_xml(pupil.coreDocument());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    Document again(playerFlags, nullptr);
+    ASSERT_TRUE(again.loadFile(path, 0));
+    EXPECT_EQ(3, get_current_page_number(again.coreDocument()));
+    EXPECT_EQ(4, get_page_count(again.coreDocument()));
+    EXPECT_EQ(objects, again.coreDocument()->figure->objects->count);
+    EXPECT_EQ(firstXml, saved_document_xml(again.coreDocument()));
+    EXPECT_FALSE(again.originalCopy().isEmpty()) << "the author's copy is kept";
+    ASSERT_TRUE(again.confirmClose());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written == file.readAll()) << "a second write-back changes nothing";
 }

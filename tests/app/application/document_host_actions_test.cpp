@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSignalSpy>
@@ -207,6 +208,47 @@ TEST(DocumentHostActions, GoingBackToAParentThatCannotOpenKeepsTheWayBack) {
     EXPECT_TRUE(document->parentDocumentList().isEmpty());
 
     window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+}
+
+// In the player the close button is the only way out of a document opened by
+// a script: when the document it came from can no longer be opened, the way
+// back to it is dropped after the message, so that the next close goes on
+// (here it closes the window) instead of failing for good.
+TEST(DocumentHostActions, PlayerGoingBackToAParentThatCannotOpenDropsTheWayBack) {
+    QTemporaryDir folder;
+    const QString a = folder.path() + QLatin1String("/a.rida"), b = folder.path() + QLatin1String("/b.rida");
+    ASSERT_TRUE(writeDocumentFile(a));
+    ASSERT_TRUE(writeDocumentFile(b));
+    QStringList warnings;
+    DocumentPrompts::ask = [&warnings](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+        warnings << key;
+        return QMessageBox::Ok;
+    };
+    Application *application = Application::instance();
+    ASSERT_NE(application, nullptr);
+    ASSERT_TRUE(application->createMainWindow(PLAYER_EDITION, a));
+    MainWindow *window = application->windows().last();
+    QPointer<MainWindow> alive(window);
+    Document *document = window->document();
+    run(*document, "onClick(open_document(b))");
+    ASSERT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+    ASSERT_EQ(document->parentDocumentList().size(), 1);
+
+    ASSERT_TRUE(QFile::remove(a));
+    run(*document, "onClick(close_document())");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("file_open_error")});
+    EXPECT_EQ(QFileInfo(document->fileName()).fileName(), QStringLiteral("b.rida"));
+    EXPECT_TRUE(document->parentDocumentList().isEmpty()) << "the way back is dropped";
+
+    run(*document, "onClick(close_document())");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "the next close closes the window";
+    EXPECT_FALSE(application->windows().contains(window));
+    if (alive) alive->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                               QMessageBox::StandardButton defaultButton) { return defaultButton; };
