@@ -250,14 +250,15 @@ static int locked_setting(const CoreDocument *document) {
 // taken with it at the refused place. The glide ends now, so that the state
 // left for redo is where the token comes to rest, and the drop's step, which
 // no longer changes anything, goes.
-static void finish_returning_tokens(CoreDocument *document) {
-    if (!finish_glides(document->figure)) return;
+int finish_returning_tokens(CoreDocument *document) {
+    if (!document || !finish_glides(document->figure)) return 0;
     document->changes |= CHANGE_CONTENT;
     drop_idle_undo_step(document);
+    return 1;
 }
 
 static int step_document(CoreDocument *document, int redo) {
-    if (document) finish_returning_tokens(document);
+    finish_returning_tokens(document);
     UndoHistory *history = history_of(document);
     if (!history || !(redo ? history->redo_stack : history->undo_stack)) return 0;
     abort_figure_tool(document->figure);

@@ -27,11 +27,14 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
-#include <gtest/gtest.h>
-#include "core/model/figure_settings.h"
-#include <math.h>
 #include "core/base/property_list.h"
 #include "core/graph/evaluation.h"
+#include "core/model/figure_settings.h"
+#include "tests/support/token_drop_scene.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
 
 namespace {
 
@@ -562,6 +565,7 @@ TEST_F(DocumentInputTest, ClearHoverDropsTheHighlightAndHoveredWidgets) {
     EXPECT_EQ(0, d.hovered_calculator_part);
 }
 
+
 // A token that a container refuses glides back to where its drag began; the
 // drop's undo step was taken with it at the refused place. Undo then goes to
 // the edit before, and redo never puts the token at the refused place,
@@ -572,72 +576,28 @@ TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
         free_document(document);
         document = create_document();
         figure = document->figure;
-        ObjectList *list = figure->objects;
-        figure->view_3d = 0;
-        figure->width = figure->height = 1000;
-        figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
-        set_figure_scale(figure, 1.0);
-        set_figure_origin(figure, 500, 500);
-        select_figure_tool(figure, TOOL_POINTER, nullptr);
-        figure->modes.move_lock_active = figure->modes.edit_lock_active = 0;
-        FigureObject *box = create_container(list);
-        ContainerData *data = get_container_data(box);
-        ASSERT_NE(nullptr, data);
-        data->position = Point2D{0, 10};
-        data->width = 8;
-        data->height = 6;
-        FigureObject *token = create_free_point(list, -10, -10);
-        FigureObject *other = create_free_point(list, 10, -10);
-        ASSERT_NE(nullptr, token);
-        ASSERT_NE(nullptr, other);
-        token->properties = static_cast<PropertyList *>(alloc_zeroed_block(sizeof(PropertyList)));
-        ASSERT_EQ(1, parse_property_list(token->properties, "class=\"triangle\""));
-        for (FigureObject *o : {box, token, other}) {
-            on_tool_object_created(o, figure);
-            on_tool_object_committed(o, figure);
-            object_id(list, o);
-            evaluate_object(o);
-        }
-        ASSERT_EQ(1, store_container_properties(box, "accept=\"square\""));
-        const int token_id = token->id, other_id = other->id;
-        ASSERT_NE(0, token_id);
-        ASSERT_NE(0, other_id);
-        auto px = [&](double x) { return (int)lround(figure->origin_x + x * figure->pixels_per_cm_x * figure->zoom); };
-        auto py = [&](double y) { return (int)lround(figure->origin_y - y * figure->pixels_per_cm_y * figure->zoom); };
-        ASSERT_TRUE(figure->y_flip);
-        auto where = [&](int id) {
-            FigureObject *o = find_object_by_id(list, id);
-            const Point2D *at = o && is_object_defined(o) ? get_point_coords(o) : nullptr;
-            return at ? *at : Point2D{NAN, NAN};
-        };
-        auto drag = [&](Point2D from, Point2D to) {
-            document_pointer_move(document, 1, 0, px(from.x), py(from.y));
-            ASSERT_EQ(1, document_pointer_press(document, 1, 0, px(from.x), py(from.y)));
-            document_pointer_move(document, 1, 0, px((from.x + to.x) / 2), py((from.y + to.y) / 2));
-            document_pointer_move(document, 1, 0, px(to.x), py(to.y));
-            document_pointer_release(document, 1, 0, px(to.x), py(to.y));
-        };
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
         // An edit before the drop, which undo is to take back.
-        drag({10, -10}, {12, -10});
-        ASSERT_NEAR(12, where(other_id).x, 1e-9);
-        drag({-10, -10}, {3, 6});
-        ASSERT_EQ(nullptr, find_object_by_id(list, token_id)->owner_container);
+        scene.drag({10, -10}, {12, -10});
+        ASSERT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+        scene.drop_refused();
         double time = 1000;
         for (int i = 0; i < (glide_ended ? 200 : 3); ++i) advance_document_clock(document, time += 50);
         if (glide_ended) {
-            EXPECT_NEAR(-10, where(token_id).x, 1e-6);
-            EXPECT_NEAR(-10, where(token_id).y, 1e-6);
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
         } else {
-            ASSERT_GT(where(token_id).x, -9.0) << "the glide is under way";
+            ASSERT_GT(scene.where(scene.token_id).x, -9.0) << "the glide is under way";
         }
         ASSERT_EQ(1, undo_document(document));
-        EXPECT_NEAR(10, where(other_id).x, 1e-9) << "undo takes back the edit before the drop";
-        EXPECT_NEAR(-10, where(token_id).x, 1e-6);
-        EXPECT_NEAR(-10, where(token_id).y, 1e-6);
+        EXPECT_NEAR(10, scene.where(scene.other_id).x, 1e-9) << "undo takes back the edit before the drop";
+        EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
+        EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
         ASSERT_EQ(1, redo_document(document));
-        EXPECT_NEAR(12, where(other_id).x, 1e-9);
-        EXPECT_NEAR(-10, where(token_id).x, 1e-6) << "not at the refused place";
-        EXPECT_NEAR(-10, where(token_id).y, 1e-6);
+        EXPECT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+        EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "not at the refused place";
+        EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
         EXPECT_EQ(0, can_redo(document));
     }
 }
