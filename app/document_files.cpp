@@ -275,6 +275,8 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
     if (!loadingFileName.isEmpty()) return false;
     setWaitCursor();
     const bool vuv = isVuvName(target);
+    // A token gliding back from a refused drop is kept where it comes to rest.
+    finish_returning_tokens(core);
     int length = 0;
     char *text = nullptr;
     if (save_document_xml(core, &length, &text, vuv && !isPlayerMode(), vuv, publishing) != 1 || !text) {

@@ -17,6 +17,7 @@
 #include "core/document/core_application.h"
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/undo_history.h"
 #include "core/document/document_input.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
@@ -770,6 +771,8 @@ void MenuHandler::deletePageAction() {
 
 void MenuHandler::viewInPlayer() {
     if (!withDocument()) return;
+    // A token gliding back from a refused drop opens where it comes to rest.
+    finish_returning_tokens(document->coreDocument());
     int length = 0;
     char *text = nullptr;
     if (save_document_xml(document->coreDocument(), &length, &text, 1, 0, 1) != 1) return;

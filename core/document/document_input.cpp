@@ -24,6 +24,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
+#include "core/model/visual_effects.h"
 #include "core/model/hover_description.h"
 #include "core/model/pointer_state.h"
 #include "core/tools/pieces.h"
@@ -266,8 +267,13 @@ int advance_document_clock(CoreDocument *document, double t) {
         moved = 1;
     if (figure->timer_mode && has_drawable_timers(figure) == 1 && advance_figure_timers(t, figure) == 1)
         moved = 1;
+    const int glides = figure->effect_count > 0 ? count_active_glides(figure) : 0;
     if ((figure->effect_count > 0 && advance_figure_effects(t, figure) == 1) || moved)
         document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
+    // A refused token back where its drag began: the drop's step, taken
+    // with the token at the refused place, now undoes nothing.
+    if (glides > 0 && count_active_glides(figure) < glides && drop_idle_undo_step(document) == 1)
+        document->changes |= CHANGE_TOOLS;
     // A running document is redrawn at least every redraw interval.
     if (t - document->last_redraw > document->redraw_interval) document->changes |= CHANGE_CONTENT;
     return 1;

@@ -701,16 +701,18 @@ int write_properties_statement(WriteContext *c, FigureObject *object) {
     return ok;
 }
 
-// The pictures and 3D models attached to the points among a container's
-// members go with the container; in a write of chosen objects those left out
-// by the filter would otherwise stay behind (context none: all of them).
+// The pictures, 3D models and labels attached to the points among a
+// container's members go with the container; in a write of chosen objects
+// those left out by the filter would otherwise stay behind (context none: all
+// of them). A label is a glued text on the point alone.
 FigureObject *attached_to_member(const WriteContext *c, const ContainerData *container, int index) {
     for (int m = 0; m < container->member_count; ++m) {
         FigureObject *member = container->members[m];
         if (!is_point_kind(member->kind)) continue;
         for (int d = 0; d < member->dependant_count; ++d) {
             FigureObject *attached = member->dependants[d];
-            if (attached->kind != KIND_MEDIA_ATTACHED && attached->kind != KIND_MODEL3_ATTACHED) continue;
+            const int label = attached->kind == KIND_TEXT_GLUE && attached->parent_count == 1;
+            if (!label && attached->kind != KIND_MEDIA_ATTACHED && attached->kind != KIND_MODEL3_ATTACHED) continue;
             if (c && accepts(c, attached)) continue;
             if (index-- == 0) return attached;
         }

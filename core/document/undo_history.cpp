@@ -18,6 +18,7 @@
 #include "core/model/figure_tools.h"
 #include "core/model/text_editing.h"
 #include "core/model/timers.h"
+#include "core/model/visual_effects.h"
 
 #include <string.h>
 
@@ -245,7 +246,19 @@ static int locked_setting(const CoreDocument *document) {
     return figure && figure->modes.move_lock_active && figure->modes.edit_lock_active;
 }
 
+// A token that a container refused glides back after its drop's step was
+// taken with it at the refused place. The glide ends now, so that the state
+// left for redo is where the token comes to rest, and the drop's step, which
+// no longer changes anything, goes.
+int finish_returning_tokens(CoreDocument *document) {
+    if (!document || !finish_glides(document->figure)) return 0;
+    document->changes |= CHANGE_CONTENT;
+    drop_idle_undo_step(document);
+    return 1;
+}
+
 static int step_document(CoreDocument *document, int redo) {
+    finish_returning_tokens(document);
     UndoHistory *history = history_of(document);
     if (!history || !(redo ? history->redo_stack : history->undo_stack)) return 0;
     abort_figure_tool(document->figure);

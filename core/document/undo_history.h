@@ -93,6 +93,10 @@ int has_open_undo_point(CoreDocument *document);
 // edit whose emptied new text was deleted after the step was taken); not the
 // step the saved file matches. 1 when a step was dropped.
 int drop_idle_undo_step(CoreDocument *document);
+// Puts the tokens gliding back from a refused drop where they come to rest
+// and drops the drop's step when it now undoes nothing; undo, redo and saving
+// do this first. 1 when a token was gliding.
+int finish_returning_tokens(CoreDocument *document);
 int can_undo(CoreDocument *document);
 int can_redo(CoreDocument *document);
 // Undo and redo abort the tool in progress, keep the animated and locked

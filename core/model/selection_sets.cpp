@@ -34,6 +34,88 @@ int compare_draw_order(const void *a, const void *b) {
     return 0;
 }
 
+// The container an object is drawn above: the one holding it, or for a
+// picture or 3D model attached to a token, the token's. None otherwise.
+static FigureObject *draw_anchor(const FigureObject *object) {
+    if (object->owner_container) return object->owner_container;
+    if ((object->kind == KIND_MEDIA_ATTACHED || object->kind == KIND_MODEL3_ATTACHED) &&
+        object->parent_count == 1 && object->parents && object->parents[0])
+        return object->parents[0]->owner_container;
+    return nullptr;
+}
+
+// Stored documents list every token before its container, so list order
+// alone would draw the tokens under the box, where an opaque fill hides them.
+// A member (and what is attached to it) that comes before its container in
+// the row, within one draw class, moves to just after the container, members
+// keeping their order; the rest of the row keeps its order. Rows without such
+// members are left alone. 0 when memory runs out, the row then unchanged.
+static int raise_members_above_containers(FigureObject **row, int n) {
+    int riders = 0;
+    for (int j = 0; j < n && !riders; ++j) riders = draw_anchor(row[j]) != nullptr;
+    if (!riders) return 1;
+    // rank_to_index maps a rank in the list (draw_position) to the row index.
+    int *scratch = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n * 6));
+    if (!scratch) return 0;
+    int *rank_to_index = scratch, *first = scratch + n, *last = scratch + 2 * n, *next = scratch + 3 * n,
+        *state = scratch + 4 * n, *out = scratch + 5 * n;
+    FigureObject **sorted = static_cast<FigureObject **>(allocate_copy(row, sizeof *row * (size_t)n));
+    if (!sorted) {
+        release_block(scratch);
+        return 0;
+    }
+    for (int j = 0; j < n; ++j) rank_to_index[j] = -1;
+    for (int j = 0; j < n; ++j) {
+        int rank = row[j]->runtime->draw_position;
+        if (rank >= 0 && rank < n) rank_to_index[rank] = j;
+        first[j] = last[j] = next[j] = -1;
+        state[j] = 0;  // 0 waiting, 1 hung on its container, 2 placed
+    }
+    int placed = 0;
+    for (int j = 0; j < n; ++j) {
+        if (state[j] != 0) continue;
+        const FigureObject *anchor = draw_anchor(row[j]);
+        int a = -1;
+        if (anchor && anchor->runtime) {
+            int rank = anchor->runtime->draw_position;
+            if (rank >= 0 && rank < n && rank_to_index[rank] >= 0 && row[rank_to_index[rank]] == anchor)
+                a = rank_to_index[rank];
+        }
+        if (a >= 0 && a != j && state[a] != 2 && row[a]->runtime->draw_class == row[j]->runtime->draw_class) {
+            // The container is still to come: the member waits for it.
+            state[j] = 1;
+            if (last[a] < 0) first[a] = j;
+            else next[last[a]] = j;
+            last[a] = j;
+            continue;
+        }
+        // Place j, then what waits on it, depth first. The stack lives in
+        // the tail of out: it holds distinct unplaced entries, so it never
+        // meets the placed head.
+        int top = n;
+        out[--top] = j;
+        while (top < n) {
+            int k = out[top++];
+            if (state[k] == 2) continue;
+            state[k] = 2;
+            int pushed = 0;
+            for (int m = first[k]; m >= 0; m = next[m]) ++pushed;
+            int at = top - pushed;
+            for (int m = first[k]; m >= 0; m = next[m]) out[at++] = m;
+            top -= pushed;
+            out[placed++] = k;
+        }
+    }
+    // Members of containers that hold each other (which membership refuses)
+    // would wait for ever: they go last rather than vanish.
+    for (int j = 0; j < n; ++j)
+        if (state[j] != 2 && placed < n) out[placed++] = j;
+    for (int j = 0; j < n; ++j) row[j] = sorted[out[j]];
+    release_block(sorted);
+    release_block(scratch);
+    return 1;
+}
+
 // The figure that owns the object, through its list.
 static Figure *owning_figure(const FigureObject *object) {
     return object->owner ? object->owner->owner : nullptr;
@@ -63,6 +145,8 @@ int sort_layer_draw_order(LayerDrawOrder *order) {
         // Ties go by position, so a row whose classes already ascend is sorted;
         // most rows are, and the order is rebuilt on every preview a tool makes.
         if (n > 1 && !in_order) qsort(row, (size_t)n, sizeof *row, compare_draw_order);
+        // Without the memory the tokens stay in list order: drawn, if under their box.
+        if (n > 1) raise_members_above_containers(row, n);
     }
     return 1;
 }

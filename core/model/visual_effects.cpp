@@ -214,6 +214,29 @@ int has_active_effects(Figure *figure) {
     return 0;
 }
 
+int count_active_glides(Figure *figure) {
+    int count = 0;
+    for (int i = 0; figure && i < figure->effect_count; ++i)
+        if (figure->effects[i].active && figure->effects[i].type == EFFECT_GLIDE && figure->effects[i].object) ++count;
+    return count;
+}
+
+int finish_glides(Figure *figure) {
+    if (!figure) return 0;
+    int finished = 0;
+    for (int i = 0; i < figure->effect_count; ++i) {
+        VisualEffect *effect = &figure->effects[i];
+        if (!effect->active || effect->type != EFFECT_GLIDE || !effect->object) continue;
+        // A step of unbounded length ends on the target.
+        effect->fresh = 0;
+        step_glide(effect, HUGE_VAL);
+        stop_visual_effect(effect);
+        finished = 1;
+    }
+    if (finished) compact_visual_effects(figure);
+    return finished;
+}
+
 int clear_visual_effects(Figure *figure) {
     if (!figure) return 0;
     for (int i = 0; i < figure->effect_count; ++i) stop_visual_effect(&figure->effects[i]);

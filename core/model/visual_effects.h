@@ -45,6 +45,11 @@ int remove_object_effects(Figure *figure, FigureObject *object);
 int stop_visual_effect(VisualEffect *entry);
 // 1 when an entry is active.
 int has_active_effects(Figure *figure);
+// The glides still under way.
+int count_active_glides(Figure *figure);
+// Puts every object that is gliding on its target at once and stops the
+// glides; 1 when there was one.
+int finish_glides(Figure *figure);
 // Stops every entry and frees the array.
 int clear_visual_effects(Figure *figure);
 // Drops the inactive entries, keeping the order of the others; the objects of

@@ -108,8 +108,16 @@ int compute_container_distance(FigureObject *container, double *out_distance, co
 // ---------------------------------------------------------------------------
 // Membership.
 
+// Members are drawn above their container: a change of membership changes
+// the figure's draw order.
+static void membership_changed(FigureObject *object) {
+    Figure *figure = object->owner ? object->owner->owner : nullptr;
+    if (figure) figure->draw_order.valid = 0;
+}
+
 int remove_container_member(FigureObject *object, FigureObject *container) {
     if (!object) return 0;
+    if (object->owner_container) membership_changed(object);
     if (object->owner_container == container) object->owner_container = nullptr;
     ContainerData *data = get_container_data(container);
     if (!data) return 0;
@@ -139,6 +147,7 @@ int add_container_member(FigureObject *container, FigureObject *object) {
     }
     data->members[data->member_count++] = object;
     object->owner_container = container;
+    membership_changed(object);
     // What counts or sums the container's members has to look again.
     invalidate_dependants(container);
     return 1;

@@ -19,6 +19,7 @@
 #include "core/document/core_document.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "tests/support/token_drop_scene.h"
 
 namespace {
 
@@ -602,4 +603,26 @@ TEST(DocumentFiles, ErrorBoxShowsTheDetailAndItsWholeTitle) {
     EXPECT_TRUE(informative.contains(QLatin1String("empty.vuv"))) << informative.toStdString();
     QCoreApplication::setApplicationName(name);
     EXPECT_GE(width, titleWidth + 100);
+}
+
+// Saved while a refused token glides back, the file holds the token where it
+// comes to rest, and the drop leaves nothing to undo.
+TEST(DocumentFiles, ARefusedTokenIsSavedWhereItComesToRest) {
+    QTemporaryDir dir;
+    Document document(0, nullptr);
+    Prompts prompts;
+    prompts.choice = dir.filePath(QStringLiteral("tokens.rida"));
+    CoreDocument *core = document.coreDocument();
+    RefusedDropScene scene(core);
+    ASSERT_TRUE(scene.ready());
+    scene.drop_refused();
+    double time = 1000;
+    for (int i = 0; i < 3; ++i) advance_document_clock(core, time += 50);
+    ASSERT_GT(scene.where(scene.token_id).x, -9.0) << "the glide is under way";
+    ASSERT_TRUE(document.saveasFile());
+    const QByteArray saved = fileBytes(prompts.choice);
+    EXPECT_TRUE(saved.contains("create_freepoint(2,-10,-10);")) << saved.left(600).toStdString();
+    EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
+    EXPECT_EQ(0, can_undo(core));
+    EXPECT_EQ(0, is_document_modified(core));
 }

@@ -251,6 +251,41 @@ TEST(CoreApplication, ACopyCarriesEveryPictureItsTextShows) {
     }
 }
 
+// A container copied alone brings its tokens with their labels, as it brings
+// the pictures stuck on them; a token copied alone brings neither.
+TEST(CoreApplication, ACopiedContainerKeepsTheLabelsOfItsTokens) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        int selected_kind;
+        int points, labels;
+    } cases[] = {
+        {"the container alone", KIND_CONTAINER, 2, 2},
+        {"a point token alone", KIND_POINT_FREE, 2, 0},
+        {"the labels alone: their points come as their parents", KIND_TEXT_GLUE, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        ASSERT_TRUE(documents.source && documents.target);
+        const std::string text =
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,1,1);"
+            "create_gluetext(3,1,0.5,0.5,2.5,0.5,0,\"<p>one</p>\");create_gluetext(4,2,0.5,0.5,2.5,0.5,0,"
+            "\"<p>two</p>\");create_container(5,-3,3,6,6,1,2);</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, [&](const FigureObject *o) { return o->kind == c.selected_kind; }));
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+        ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
+        EXPECT_EQ(c.points, documents.count_in_target(KIND_POINT_FREE));
+        EXPECT_EQ(c.labels, documents.count_in_target(KIND_TEXT_GLUE));
+        for (FigureObject *o = documents.target->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_TEXT_GLUE) {
+                ASSERT_EQ(1, o->parent_count);
+                EXPECT_EQ(KIND_POINT_FREE, o->parents[0]->kind);
+            }
+    }
+}
+
 // A construction copied whole keeps what macros build in it: the macro, which
 // the user cannot pick, goes along with its instances, where they were pasted
 // as free points that no longer follow their inputs. An instance copied

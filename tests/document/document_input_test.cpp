@@ -27,7 +27,14 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
+#include "core/base/property_list.h"
+#include "core/graph/evaluation.h"
+#include "core/model/figure_settings.h"
+#include "tests/support/token_drop_scene.h"
+
 #include <gtest/gtest.h>
+#include <math.h>
+
 
 namespace {
 
@@ -556,4 +563,41 @@ TEST_F(DocumentInputTest, ClearHoverDropsTheHighlightAndHoveredWidgets) {
     EXPECT_EQ(1.0, d.style.pen_size);
     EXPECT_EQ(nullptr, d.hovered_slider);
     EXPECT_EQ(0, d.hovered_calculator_part);
+}
+
+
+// A token that a container refuses glides back to where its drag began; the
+// drop's undo step was taken with it at the refused place. Undo then goes to
+// the edit before, and redo never puts the token at the refused place,
+// whether the glide has ended or is still under way.
+TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
+    for (int glide_ended : {1, 0}) {
+        SCOPED_TRACE(glide_ended ? "after the glide" : "during the glide");
+        free_document(document);
+        document = create_document();
+        figure = document->figure;
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
+        // An edit before the drop, which undo is to take back.
+        scene.drag({10, -10}, {12, -10});
+        ASSERT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+        scene.drop_refused();
+        double time = 1000;
+        for (int i = 0; i < (glide_ended ? 200 : 3); ++i) advance_document_clock(document, time += 50);
+        if (glide_ended) {
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
+        } else {
+            ASSERT_GT(scene.where(scene.token_id).x, -9.0) << "the glide is under way";
+        }
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_NEAR(10, scene.where(scene.other_id).x, 1e-9) << "undo takes back the edit before the drop";
+        EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
+        EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_NEAR(12, scene.where(scene.other_id).x, 1e-9);
+        EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "not at the refused place";
+        EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
+        EXPECT_EQ(0, can_redo(document));
+    }
 }

@@ -14,12 +14,14 @@
 #include "core/geometry/groups.h"
 #include "core/geometry/model3_objects.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/containers.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/sliders.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -158,6 +160,52 @@ TEST_F(ArrangementTest, SendToBackKeepsTheBlockInParentObjectChildOrder) {
     dry = {0, 0};
     ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &dry));
     EXPECT_EQ(0, dry.would_change);
+}
+
+// Bring to front and send to back change the list; the draw order keeps a
+// container's token above the container whatever the list says, so the
+// token goes with its container and is never sent under it.
+TEST_F(ArrangementTest, ReorderingKeepsTokensAboveTheirContainer) {
+    FigureObject *token = point(0, 0);
+    FigureObject *box = create_container(figure->objects);
+    ASSERT_NE(nullptr, box);
+    init_object_runtime(box, figure);
+    box->layer_ids = static_cast<int *>(alloc_zeroed_block(sizeof(int)));
+    box->layer_ids[0] = 1;
+    box->layer_count = 1;
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+    ASSERT_EQ(1, add_container_member(box, token));
+    auto drawn = [&] {
+        LayerDrawOrder order = {};
+        std::string out;
+        EXPECT_EQ(1, get_layer_draw_order(figure, &order));
+        for (int j = 0; order.counts && j < order.counts[0]; ++j)
+            out += order.rows[0][j] == token ? "t" : order.rows[0][j] == box ? "C" : "P";
+        release_layer_draw_order(&order);
+        return out;
+    };
+    EXPECT_EQ("CtP", drawn()) << "as read back: the token before its container in the list";
+    struct Step {
+        const char *name;
+        FigureObject *selected;
+        int mode;
+        const char *expected;
+    } steps[] = {
+        {"the polygon to the back", polygon, REORDER_TO_BACK, "PCt"},
+        {"the polygon to the front", polygon, REORDER_TO_FRONT, "CtP"},
+        {"the container to the front, its token with it", box, REORDER_TO_FRONT, "PCt"},
+        {"the container to the back, its token with it", box, REORDER_TO_BACK, "CtP"},
+        {"the token to the back: still on its container", token, REORDER_TO_BACK, "CtP"},
+        {"the token to the front", token, REORDER_TO_FRONT, "CPt"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (FigureObject *o : {token, box, polygon}) set_object_selected(figure, o, 0);
+        select({step.selected});
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        EXPECT_EQ(step.expected, drawn());
+    }
 }
 
 int forget_object(FigureObject *object, void *figure) {

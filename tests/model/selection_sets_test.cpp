@@ -1,6 +1,7 @@
 // The selection set fills and the per-layer draw order of the figure.
 #include "core/model/behaviour_predicates.h"
 #include "core/model/builders.h"
+#include "core/objects/containers.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <map>
+#include <string>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -112,6 +116,81 @@ TEST_F(SelectionSetsTest, ObjectOnTwoDrawableLayersIsInBothRows) {
     EXPECT_EQ(0, order.counts[1]);
     EXPECT_EQ(nullptr, order.rows[1]);
     EXPECT_EQ((std::vector<FigureObject *>{shared, text}), row(order, 2));
+    release_layer_draw_order(&order);
+}
+
+// A stored document lists every token before its container; an opaque box
+// drawn after its tokens would hide them. Letters name the objects in list
+// order: A to E containers, i and j pictures attached to a point, x a text,
+// other letters free points. members: pairs (member, container); attached:
+// pairs (picture, point).
+TEST_F(SelectionSetsTest, ContainerMembersAreDrawnAboveTheirContainer) {
+    struct Case {
+        const char *name, *list, *members, *attached, *expected;
+    } cases[] = {
+        {"as read back: token and its picture before the box", "tiAq", "tA", "it", "Atiq"},
+        {"as made: tokens already after the box", "Atuq", "tAuA", "", "Atuq"},
+        {"other objects keep their places", "ptAuq", "tAuA", "", "pAtuq"},
+        {"tokens keep their order", "utAv", "tAuAvA", "", "Autv"},
+        {"nested boxes, inner box first", "tBA", "tBBA", "", "ABt"},
+        {"nested boxes, inner box between", "BtA", "tBBA", "", "ABt"},
+        {"two boxes", "stAB", "sAtB", "", "AsBt"},
+        {"a text member keeps its draw class", "xAq", "xA", "", "Aqx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        free_figure(&figure);
+        figure = create_figure();
+        ASSERT_NE(nullptr, figure);
+        ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_ACTIVE | LAYER_PICKABLE | LAYER_DRAWABLE));
+        std::map<char, FigureObject *> named;
+        std::map<FigureObject *, char> names;
+        for (const char *p = c.list; *p; ++p) {
+            FigureObject *object = nullptr;
+            if (*p >= 'A' && *p <= 'E') {
+                object = create_container(figure->objects);
+                ASSERT_NE(nullptr, object);
+                init_object_runtime(object, figure);
+            } else if (*p == 'i' || *p == 'j') {
+                const char *pair = strchr(c.attached, *p);
+                ASSERT_NE(nullptr, pair);
+                object = make(KIND_MEDIA_ATTACHED, {named.at(pair[1])});
+            } else {
+                object = make(*p == 'x' ? KIND_TEXT_FREE : KIND_POINT_FREE);
+            }
+            put_on_layer(object, 1);
+            named[*p] = object;
+            names[object] = *p;
+        }
+        LayerDrawOrder order = {};
+        // Joining after the order was built makes it out of date.
+        ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+        for (const char *p = c.members; p[0] && p[1]; p += 2)
+            ASSERT_EQ(1, add_container_member(named.at(p[1]), named.at(p[0])));
+        ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+        std::string drawn;
+        for (FigureObject *object : row(order, 0)) drawn += names[object];
+        EXPECT_EQ(c.expected, drawn);
+        release_layer_draw_order(&order);
+    }
+}
+
+// A token taken out of its container is drawn in list order again.
+TEST_F(SelectionSetsTest, TokenLeavingItsContainerFollowsTheListAgain) {
+    ASSERT_EQ(1, set_layer_flags(1, figure, LAYER_DRAWABLE));
+    FigureObject *token = make(KIND_POINT_FREE);
+    FigureObject *container = create_container(figure->objects);
+    ASSERT_NE(nullptr, container);
+    init_object_runtime(container, figure);
+    put_on_layer(token, 1);
+    put_on_layer(container, 1);
+    ASSERT_EQ(1, add_container_member(container, token));
+    LayerDrawOrder order = {};
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ((std::vector<FigureObject *>{container, token}), row(order, 0));
+    ASSERT_EQ(1, remove_container_member(token, container));
+    ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+    EXPECT_EQ((std::vector<FigureObject *>{token, container}), row(order, 0));
     release_layer_draw_order(&order);
 }
 

@@ -23,6 +23,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/objects/containers.h"
 #include "core/render/gl_frame.h"
 #include "core/render/gl_lights.h"
 #include "support/document_fixtures.h"
@@ -213,6 +214,35 @@ TEST(GraphicViewDrawing, EveryFamilyAndSomeSolids) {
     }
     // The sheet between them stays white.
     EXPECT_TRUE(near(image.pixelColor(s.shown(0, -4)), QColor(255, 255, 255), 3));
+}
+
+// A read-back document lists the token before its container; the token is
+// still drawn on the container's opaque fill, where a pupil looks for it.
+TEST(GraphicViewDrawing, TokensShowOnAnOpaqueContainerAsReadBack) {
+    FigureScene s;
+    ASSERT_TRUE(s.fixture.view->isValid());
+    const char text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                        "create_container(2,-3,3,6,6,1);</de_figure>";
+    PasteOptions options;
+    ASSERT_EQ(1, make_paste_options(s.figure, nullptr, &options));
+    ASSERT_EQ(1, paste_figure_text(s.figure, &options, (int)sizeof text - 1, text));
+    free_paste_options(&options);
+    FigureObject *token = nullptr, *container = nullptr;
+    for (FigureObject *o = s.figure->objects->first; o; o = o->next) {
+        if (o->kind == KIND_POINT_FREE) token = o;
+        if (o->kind == KIND_CONTAINER) container = o;
+    }
+    ASSERT_TRUE(token && container);
+    ASSERT_EQ(container, token->owner_container);
+    const QColor red(220, 30, 30), yellow(240, 220, 40);
+    s.style(token, red.redF(), red.greenF(), red.blueF());
+    s.style(container, yellow.redF(), yellow.greenF(), yellow.blueF(), 1, 1);
+    evaluate_object(token);
+    evaluate_object(container);
+    QImage image = s.frame();
+    snapshot(image, "view_container_token");
+    EXPECT_TRUE(found_near(image, s.at(2, -2), yellow, 1));
+    EXPECT_TRUE(found_near(image, s.at(0, 0), red, 1, 30));
 }
 
 }  // namespace
