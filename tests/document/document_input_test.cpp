@@ -227,6 +227,40 @@ TEST_F(DocumentInputTest, APointDraggedOverTheSkyWaitsOnThePage) {
     EXPECT_NEAR(start.y, back.y, 1e-9);
 }
 
+// Over the sky of a view turned low, the page under the pointer lies behind
+// the viewer: the point tool makes nothing there (it used to leave a point
+// out of sight behind the eye), while over the page it makes its point, and
+// a text zone, which stands upright where it is drawn, is still made there.
+TEST_F(DocumentInputTest, NoPointIsMadeOverTheSky) {
+    set_figure_size(figure, 800, 600);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 5, 0, 1, 1);
+    ASSERT_EQ(1, figure->view_3d);
+    auto click = [&](int x, int y) {
+        document_pointer_move(document, 0, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+    };
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+    int before = figure->objects->count;
+    click(400, 20);
+    ASSERT_EQ(1, is_pointer_page_point_unseen(figure));
+    EXPECT_EQ(before, figure->objects->count);
+    click(400, 400);
+    ASSERT_EQ(0, is_pointer_page_point_unseen(figure));
+    EXPECT_EQ(before + 1, figure->objects->count);
+
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("text_zone_tool"), 0, nullptr));
+    before = figure->objects->count;
+    document_pointer_move(document, 0, 0, 300, 20);
+    document_pointer_press(document, 1, 0, 300, 20);
+    for (int i = 1; i <= 5; ++i) document_pointer_move(document, 1, 0, 300 + 20 * i, 20 + 8 * i);
+    document_pointer_release(document, 1, 0, 400, 60);
+    bool zone = false;
+    for (FigureObject *o = figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_TEXT_FREE_TEXT_ZONE) zone = true;
+    EXPECT_TRUE(zone);
+}
+
 // Clicks as the page view sends them: the release moves the pointer over the
 // vertex just placed. A concave pentagon drawn with the polygon tool keeps all
 // five of its vertices and closes on the first; the construction is one undo
