@@ -134,6 +134,28 @@ int screen_to_figure_pixel(int *out_x, Figure *figure, int *out_y, int pixel_x, 
     return 1;
 }
 
+int is_pointer_page_point_unseen(Figure *figure) {
+    if (!figure || !figure->view_3d || !figure->callbacks.services.screen_to_space) return 0;
+    const Point3D &near_point = figure->last_ray_near;
+    const Point3D &far_point = figure->last_ray_far;
+    double dz = far_point.z - near_point.z;
+    if (!(fabs(dz) >= 1e-8)) return 0;
+    // The page point lies at this part of the way from the near to the far end.
+    double t = -near_point.z / dz;
+    if (t > 1) return 1;
+    if (t >= 0) return 0;
+    // Before the near end it may still lie ahead of the eye: seen from above
+    // the page (the ray through the view's centre going down to it), a ray
+    // going up meets the page only behind the eye, and seen from below the
+    // reverse.
+    Point3D centre_near = {0, 0, 0};
+    Point3D centre_far = {0, 0, 0};
+    if (figure->callbacks.services.screen_to_space(figure, figure->width / 2, figure->height / 2, &centre_near,
+                                                   &centre_far) != 1)
+        return 0;
+    return dz * (centre_far.z - centre_near.z) < 0 ? 1 : 0;
+}
+
 int project_figure_point(Point2D *point, Figure *figure) {
     if (!point || !figure) return 0;
     if (!figure->view_3d) return 1;

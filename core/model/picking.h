@@ -52,6 +52,10 @@ int figure_coord_to_pixel(Figure *figure, double *out_value, int axis, double cm
 // ray is stored). Either way the pointer position in cm is stored from the
 // pixel given. 0 when the 3D conversion fails or the ray runs along the page.
 int screen_to_figure_pixel(int *out_x, Figure *figure, int *out_y, int pixel_x, int pixel_y);
+// 1 in the 3D view when the stored pick ray meets the page out of sight:
+// behind the viewer (the pointer above the horizon) or past the far end of
+// the view; 0 otherwise.
+int is_pointer_page_point_unseen(Figure *figure);
 // In the 3D view, replaces a page point by the page point shown at the same
 // screen position; 1 and nothing changes outside it.
 int project_figure_point(Point2D *point, Figure *figure);

@@ -1574,6 +1574,25 @@ static void stop_member_glides(Figure *figure, const DragSet *moved) {
     if (stopped) compact_visual_effects(figure);
 }
 
+// A member placed on the page rather than upright on the screen.
+static int has_page_member(const DragSet *set) {
+    for (int i = 0; i < set->count; ++i)
+        if (set->objects[i] && !is_screen_aligned_object(set->objects[i])) return 1;
+    return 0;
+}
+
+int drag_waits_off_page(Figure *figure) {
+    if (!figure || !is_pointer_page_point_unseen(figure)) return 0;
+    const DragState *drag = &figure->drag;
+    // Pressed widgets, handles and a solid's height follow the screen or the
+    // pointer's ray, which the sky does not stop.
+    if (is_widget_press(drag->widget_part)) return 0;
+    int line_end = drag->widget_part == WIDGET_HANDLE && drag->widget_index == PART_LINE_HANDLE;
+    if (drag->widget_part != WIDGET_NONE && !line_end) return 0;
+    if (drag->solid_height && drag->moved.count == 1) return 0;
+    return drag->pieces.count > 0 || has_page_member(&drag->moved);
+}
+
 int drag_objects(Figure *figure, int modifiers, const Point2D *pointer) {
     if (!figure || !pointer) return 0;
     DragState *drag = &figure->drag;

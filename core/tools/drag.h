@@ -47,6 +47,10 @@ int finish_drag_sets(Figure *figure);
 // One drag step toward the pointer (cm) with the current modifiers; 1 when
 // something moved or changed.
 int drag_objects(Figure *figure, int modifiers, const Point2D *pointer);
+// 1 when the pointer's page point lies out of sight in the 3D view (over the
+// sky, or past the far end of the view) and the drag would move what lies on
+// the page: the step then waits, from where the pointer was last over the page.
+int drag_waits_off_page(Figure *figure);
 // Remembers each point's position as its drag start; 1 when all could be.
 int store_drag_start_points(Figure *figure, int count, FigureObject *const *objects);
 // Clears the mark 0x10000 on every object of the figure.

@@ -188,6 +188,7 @@ static void run_drag_step(Figure *figure, const Point2D *position) {
     int pointer_tool = is_pointer_tool(figure);
     if (drag->templates.count > 0 && pointer_tool && p->moved) duplicate_template(figure);
     int applied = 0;
+    if (drag_waits_off_page(figure)) return;
     if (pointer_tool || p->moved) {
         // A rotation drag only turns: a step whose snapped angle is the one
         // already applied turns nothing, and must not move the pieces along.

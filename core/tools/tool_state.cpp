@@ -22,6 +22,7 @@
 #include "core/objects/media_objects.h"
 #include "core/model/picking.h"
 #include "core/tools/construction_tools.h"
+#include "core/base/tool_ids.h"
 #include "core/base/figure_records.h"
 #include "core/base/pointer_records.h"
 
@@ -797,6 +798,15 @@ static FigureObject *point_at_snapped_position(ToolState *state, const ToolEvent
     return found;
 }
 
+// Over the sky of the 3D view, or past the far end of the view, the page
+// point under the pointer lies behind the viewer or out of sight: no point is
+// made there. A text zone, drawn upright where the pointer is, keeps its
+// corners.
+static int is_free_point_out_of_sight(const ToolState *state) {
+    Figure *figure = state->callbacks.figure;
+    return figure && figure->current_tool != TOOL_TEXT_ZONE && is_pointer_page_point_unseen(figure);
+}
+
 FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sources, int *out_created) {
     if (out_created) *out_created = 0;
     if (!state || !event || !state->objects) return nullptr;
@@ -823,6 +833,7 @@ FigureObject *pick_tool_point(ToolState *state, const ToolEvent *event, int sour
             point = pick_placed_point(list, event, object, create_point_in_region, place_point_in_region, &created);
         }
     }
+    if ((sources & POINT_SOURCE_FREE) && is_free_point_out_of_sight(state)) sources &= ~POINT_SOURCE_FREE;
     if (!point && (sources & POINT_SOURCE_FREE)) {
         point = point_at_snapped_position(state, event);
         // A pick the tool made, shown once more, holds a count of its own in

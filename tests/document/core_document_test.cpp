@@ -14,6 +14,7 @@
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,59 @@ TEST(CoreDocument, PointerPixelsReachTheFigureInThe3DView) {
                 EXPECT_NEAR(figure->last_pointer_cm.y, point.y, 1.0 / (view.zoom * 37.8));
             }
     }
+    free_document(document);
+}
+
+// Turned down toward the horizon, the pointer going up the view reaches page
+// points ever farther ahead while they are in sight; over the sky, whose rays
+// meet the page only behind the viewer, and past the far end of the view the
+// page point is out of sight. The conversion itself still answers, so that
+// what stands upright on the screen there stays within reach.
+TEST(CoreDocument, PagePointsOverTheSkyAreOutOfSight) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    set_figure_size(figure, 800, 600);
+    struct View {
+        double elevation, azimuth;
+    } views[] = {{5, 0}, {5, 90}, {5, -135}, {20, 30}, {40, 0}, {90, 0}};
+    for (const View &view : views) {
+        SCOPED_TRACE("elevation " + std::to_string(view.elevation) + " azimuth " + std::to_string(view.azimuth));
+        compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, view.elevation, view.azimuth, 1, 1);
+        int fx = 0, fy = 0;
+        ASSERT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, 400, 300));
+        EXPECT_EQ(0, is_pointer_page_point_unseen(figure));
+        const Point3D ahead = {figure->last_ray_far.x - figure->last_ray_near.x,
+                               figure->last_ray_far.y - figure->last_ray_near.y, 0};
+        bool sky_seen = false, first = true;
+        Point2D previous = {0, 0};
+        for (int y = 599; y >= 0; y -= 3) {
+            SCOPED_TRACE(y);
+            ASSERT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, 400, y));
+            const int unseen = is_pointer_page_point_unseen(figure);
+            if (figure->last_ray_far.z > figure->last_ray_near.z) {
+                sky_seen = true;
+                EXPECT_EQ(1, unseen) << "a ray going up from above the page";
+            }
+            if (y == 599) EXPECT_EQ(0, unseen);
+            if (unseen) continue;
+            Point2D page = {0, 0};
+            ASSERT_EQ(1, pixel_to_figure_coord(figure, &page.x, 'x', fx));
+            ASSERT_EQ(1, pixel_to_figure_coord(figure, &page.y, 'y', fy));
+            EXPECT_LT(fabs(page.x) + fabs(page.y), 200.0);
+            if (!first) {
+                const double step = (page.x - previous.x) * ahead.x + (page.y - previous.y) * ahead.y;
+                EXPECT_GE(step, -1e-9 - 2 / 37.8 * sqrt(ahead.x * ahead.x + ahead.y * ahead.y));
+            }
+            first = false;
+            previous = page;
+        }
+        // Only the low views show the sky.
+        EXPECT_EQ(view.elevation < 10, sky_seen);
+    }
+    figure->view_3d = 0;
+    EXPECT_EQ(0, is_pointer_page_point_unseen(figure));
+    EXPECT_EQ(0, is_pointer_page_point_unseen(nullptr));
     free_document(document);
 }
 

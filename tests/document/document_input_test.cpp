@@ -18,6 +18,8 @@
 #include "core/model/hover_description.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/picking.h"
+#include "core/render/gl_frame.h"
+#include "core/model/figure_settings.h"
 #include "core/model/selection_sets.h"
 #include "core/model/figure_layers.h"
 #include "core/graph/object_queries.h"
@@ -159,6 +161,112 @@ TEST_F(DocumentInputTest, ReleaseWithoutAPagePositionEndsThePress) {
     document_pointer_release(document, 1, 0, 30, 30);
 }
 
+
+// The view turned low over the page: a point dragged up past the horizon,
+// where the page under the pointer lies behind the viewer, and past the far
+// end of the view waits where the pointer last was over the page, then
+// follows it again when it comes back; its move is one undo step.
+TEST_F(DocumentInputTest, APointDraggedOverTheSkyWaitsOnThePage) {
+    set_figure_size(figure, 800, 600);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 5, 0, 1, 1);
+    ASSERT_EQ(1, figure->view_3d);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+    document_pointer_move(document, 1, 0, 400, 400);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 400));
+    document_pointer_release(document, 1, 0, 400, 400);
+    FigureObject *point = figure->objects->last;
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(KIND_POINT_FREE, point->kind);
+    Point2D start = {0, 0};
+    ASSERT_EQ(1, read_point_position(point, &start));
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+
+    auto position_at = [&](int y) {
+        int fx = 0, fy = 0;
+        EXPECT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, 400, y));
+        Point2D at = {0, 0};
+        pixel_to_figure_coord(figure, &at.x, 'x', fx);
+        pixel_to_figure_coord(figure, &at.y, 'y', fy);
+        return at;
+    };
+    document_pointer_move(document, 0, 0, 400, 400);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 400));
+    // Up the view: over the page, then past its far end (the page point
+    // hundreds of metres ahead), then over the sky (the page point behind
+    // the viewer).
+    Point2D last_seen = {0, 0};
+    for (int y = 390; y >= 0; y -= 10) {
+        SCOPED_TRACE(y);
+        document_pointer_move(document, 1, 0, 400, y);
+        const Point2D under = position_at(y);
+        const int unseen = is_pointer_page_point_unseen(figure);
+        Point2D now = {0, 0};
+        ASSERT_EQ(1, read_point_position(point, &now));
+        if (!unseen) {
+            last_seen = under;
+            EXPECT_NEAR(under.x, now.x, 1e-9);
+            EXPECT_NEAR(under.y, now.y, 1e-9);
+        } else {
+            EXPECT_NEAR(last_seen.x, now.x, 1e-9);
+            EXPECT_NEAR(last_seen.y, now.y, 1e-9);
+        }
+    }
+    ASSERT_EQ(1, is_pointer_page_point_unseen(figure)) << "the top of the view shows the sky";
+    EXPECT_LT(last_seen.y, 30.0);
+    // Back over the page, the point is under the pointer again.
+    document_pointer_move(document, 1, 0, 400, 350);
+    Point2D back = {0, 0};
+    ASSERT_EQ(1, read_point_position(point, &back));
+    const Point2D under = position_at(350);
+    EXPECT_NEAR(under.x, back.x, 1e-9);
+    EXPECT_NEAR(under.y, back.y, 1e-9);
+    document_pointer_move(document, 1, 0, 400, 20);
+    document_pointer_release(document, 1, 0, 400, 20);
+    Point2D released = {0, 0};
+    ASSERT_EQ(1, read_point_position(point, &released));
+    EXPECT_NEAR(under.x, released.x, 1e-9);
+    EXPECT_NEAR(under.y, released.y, 1e-9);
+    ASSERT_EQ(1, undo_document(document));
+    point = figure->objects->last;
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(1, read_point_position(point, &back));
+    EXPECT_NEAR(start.x, back.x, 1e-9);
+    EXPECT_NEAR(start.y, back.y, 1e-9);
+}
+
+// Over the sky of a view turned low, the page under the pointer lies behind
+// the viewer: the point tool makes nothing there (it used to leave a point
+// out of sight behind the eye), while over the page it makes its point, and
+// a text zone, which stands upright where it is drawn, is still made there.
+TEST_F(DocumentInputTest, NoPointIsMadeOverTheSky) {
+    set_figure_size(figure, 800, 600);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 5, 0, 1, 1);
+    ASSERT_EQ(1, figure->view_3d);
+    auto click = [&](int x, int y) {
+        document_pointer_move(document, 0, 0, x, y);
+        document_pointer_press(document, 1, 0, x, y);
+        document_pointer_release(document, 1, 0, x, y);
+    };
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+    int before = figure->objects->count;
+    click(400, 20);
+    ASSERT_EQ(1, is_pointer_page_point_unseen(figure));
+    EXPECT_EQ(before, figure->objects->count);
+    click(400, 400);
+    ASSERT_EQ(0, is_pointer_page_point_unseen(figure));
+    EXPECT_EQ(before + 1, figure->objects->count);
+
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("text_zone_tool"), 0, nullptr));
+    before = figure->objects->count;
+    document_pointer_move(document, 0, 0, 300, 20);
+    document_pointer_press(document, 1, 0, 300, 20);
+    for (int i = 1; i <= 5; ++i) document_pointer_move(document, 1, 0, 300 + 20 * i, 20 + 8 * i);
+    document_pointer_release(document, 1, 0, 400, 60);
+    bool zone = false;
+    for (FigureObject *o = figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_TEXT_FREE_TEXT_ZONE) zone = true;
+    EXPECT_TRUE(zone);
+}
 
 // Clicks as the page view sends them: the release moves the pointer over the
 // vertex just placed. A concave pentagon drawn with the polygon tool keeps all
