@@ -563,10 +563,10 @@ static int finish(XmlWriter *w, int *out_length, char **out_text) {
 static void end_text_edit_step(CoreDocument *document) {
     if (!is_text_editing(document->figure)) return;
     const int was_open = has_open_undo_point(document);
-    begin_undo_point(document, 0);
+    open_text_edit_undo_point(document, 0);
     commit_text_edit(document->figure);
     commit_undo_point(document);
-    if (was_open && !has_open_undo_point(document)) begin_undo_point(document, 0);
+    if (was_open && !has_open_undo_point(document)) open_text_edit_undo_point(document, 0);
 }
 
 int save_document_xml(CoreDocument *document, int *out_length, char **out_text, int make_copy, int keep_copy,
