@@ -719,3 +719,31 @@ TEST(TextEditing, AnEntryWithItsOwnStepDuringAnEditLeavesTheTypingItsOwnStep) {
         EXPECT_EQ(1, can_undo(core)) << "with its own step";
     }
 }
+
+// A save while a new text is being typed stores the typing so far as a step
+// and the edit goes on: undone once the edit ends, the text comes back as
+// saved, then goes whole, with no empty text left behind.
+TEST(TextEditing, ASaveDuringAnEditKeepsTheNewTextInTheTypingsStep) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("Saved"));
+    ASSERT_TRUE(w.document->saveFile());
+    EXPECT_TRUE(w.editor->isVisible()) << "the edit goes on";
+    QTest::keyClicks(w.editor, QStringLiteral(" later"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Saved later")));
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(textsOf(w.window).size(), 1u) << "the first undo takes back what was typed after the save";
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Saved")));
+    EXPECT_FALSE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("later")));
+    EXPECT_EQ(0, is_document_modified(core)) << "back to the state saved";
+
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(0, get_document_figure(core)->objects->count) << "the next undo takes the whole text back";
+    EXPECT_EQ(0, can_undo(core));
+}
