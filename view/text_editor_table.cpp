@@ -172,7 +172,7 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     QTextDocument *document = table->editorDocument;
     // The click that made a new text has its step open already: the text
     // and what is typed into it are undone together.
-    if (!editor->noUndo && !has_open_undo_point(coreOf(table))) begin_undo_point(coreOf(table), 0);
+    if (!editor->noUndo && !has_open_undo_point(coreOf(table))) open_text_edit_undo_point(coreOf(table), 0);
 
     const RichTextContext *context = text->context;
     const bool zone = context && context->text_zone;

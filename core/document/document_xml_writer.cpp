@@ -558,15 +558,17 @@ static int finish(XmlWriter *w, int *out_length, char **out_text) {
 // ---------------------------------------------------------------------------
 // Entries.
 
-// Ends an in-place text edit as an undo step of its own, keeping an undo
-// point that was open before.
+// Stores the typing of an in-place text edit so far as an undo step of its
+// own; the edit goes on, and what is typed next is the next step, which the
+// edit's end commits. The step is the one the edit's own point opened (at the
+// click that began it): a new point would leave out what that click made, and
+// undoing would bring a new text back empty.
 static void end_text_edit_step(CoreDocument *document) {
     if (!is_text_editing(document->figure)) return;
-    const int was_open = has_open_undo_point(document);
-    begin_undo_point(document, 0);
+    if (!has_open_undo_point(document)) open_text_edit_undo_point(document, 0);
     commit_text_edit(document->figure);
     commit_undo_point(document);
-    if (was_open && !has_open_undo_point(document)) begin_undo_point(document, 0);
+    open_text_edit_undo_point(document, 0);
 }
 
 int save_document_xml(CoreDocument *document, int *out_length, char **out_text, int make_copy, int keep_copy,

@@ -7,7 +7,6 @@
 
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
-#include "core/document/document_input.h"
 #include "core/document/document_scripts.h"
 #include "core/document/media_store.h"
 #include "core/document/string_tables.h"
@@ -402,21 +401,6 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
 }
 
 // ---------------------------------------------------------------------------
-// Undo steps.
-
-// Opens the undo point of a page entry. A text still being edited in place
-// ends first, as the step its typing makes: a point opened over the edit
-// would drop that step, be committed by the edit's end halfway through the
-// entry, and take the typing back with the entry's undo.
-static void begin_page_step(CoreDocument *document) {
-    if (is_document_text_edited(document)) {
-        commit_document_text_edit(document);
-        commit_undo_point(document);
-    }
-    begin_undo_point(document, 0);
-}
-
-// ---------------------------------------------------------------------------
 // Records.
 
 static int copy_text_field(const char *source, char **target) {
@@ -588,7 +572,7 @@ int set_background_editing(CoreDocument *document, int on) {
 int set_page_background_layer(CoreDocument *document, int n) {
     Page *page = get_current_page_record(document);
     if (!page || n < 0 || n > get_document_layer_count(document)) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     remove_page_background_layer(document);
     if (n > 0) insert_page_layer(document, 2, n);
     if (n == 0 && document->background_editing) {
@@ -730,7 +714,7 @@ static void finish_page_operation(CoreDocument *document, unsigned changes) {
 int insert_page(CoreDocument *document) {
     Page *current = get_current_page_record(document);
     if (!current || !document->figure) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     DocumentLayer *background = page_layer(current, 1);
     const int c = document->current_page;
     char *name = make_unique_page_name(document, lookup_string(document->string_table, "page_new_name"));
@@ -797,7 +781,7 @@ int duplicate_page(CoreDocument *document) {
     if (!source || !document->figure) return 0;
     Figure *figure = document->figure;
     const int source_number = document->current_page;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     // The page's own objects are copied, not those of the background it shares.
     if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
@@ -863,7 +847,7 @@ int remove_current_page(CoreDocument *document) {
     Page *page = get_current_page_record(document);
     // A document always keeps one page.
     if (!page || !document->figure || get_page_count(document) < 2) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     const int own_id = page->own_layer_id;
     const int was_last = document->current_page == get_page_count(document);
     // The page's own objects go, not those of the background other pages show.
@@ -897,7 +881,7 @@ int move_current_page(CoreDocument *document, int n) {
     // Checked before anything is renumbered: a position outside the pages
     // changes nothing.
     if (!document || c < 1 || n == c || n < 1 || n > get_page_count(document)) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     if (c < n)
         renumber_goto_page_targets(document, c + 1, n, -1, c, n);
     else
@@ -957,7 +941,7 @@ int set_appearance_colour(PageAppearance *appearance, double r, double g, double
 int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, const PageAppearance *background,
                          int all) {
     if (!get_current_page_record(document)) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     int changed = 0;
     for (int i = 0; i < get_page_count(document); ++i) {
         if (!all && i != document->current_page - 1) continue;
@@ -1088,7 +1072,7 @@ static int set_page_switch(CoreDocument *document, int Page::*field, int on, uns
     if (!page) return 0;
     on = on ? 1 : 0;
     if (page->*field == on) return 1;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     page->*field = on;
     commit_undo_point(document);
     document->modified = 1;
@@ -1207,7 +1191,7 @@ int set_numbered_page_action(CoreDocument *document, int n, const char *text) {
     if (!page) return 0;
     char *copy = nullptr;
     if (text && !(copy = duplicate_text(text))) return 0;
-    begin_page_step(document);
+    begin_undo_point(document, 0);
     const int changed = !page->action || !copy ? page->action != copy : strcmp(page->action, copy) != 0;
     release_block(page->action);
     page->action = copy;

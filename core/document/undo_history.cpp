@@ -6,6 +6,7 @@
 
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -192,7 +193,7 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
 
 static UndoHistory *history_of(CoreDocument *document) { return document ? document->undo_history : nullptr; }
 
-int begin_undo_point(CoreDocument *document, int mode) {
+int open_text_edit_undo_point(CoreDocument *document, int mode) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;
     drop_pending(history);
@@ -200,6 +201,21 @@ int begin_undo_point(CoreDocument *document, int mode) {
     history->pending = capture_undo_step(history, mode, &context);
     history->point_open = history->pending != nullptr;
     return history->pending ? 1 : 0;
+}
+
+// A text still being edited in place ends first, as the step its typing
+// makes: a point opened over the edit would drop that step (the edit's own
+// point, open since the click that began it), be committed by the edit's end
+// halfway through the entry, and take the typing back with the entry's undo.
+int begin_undo_point(CoreDocument *document, int mode) {
+    if (!history_of(document)) return 0;
+    if (is_document_text_edited(document)) {
+        // The host's editor commits the edit's point as it closes; without
+        // one, the point is committed here.
+        commit_document_text_edit(document);
+        commit_undo_point(document);
+    }
+    return open_text_edit_undo_point(document, mode);
 }
 
 int commit_undo_point(CoreDocument *document) {

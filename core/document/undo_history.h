@@ -84,7 +84,11 @@ void free_undo_steps(UndoHistory *history, UndoStep **stack);
 
 // Document entries.
 // Frees any pending step and captures a new "before" step; 1 when captured.
+// A text being edited in place ends first, as an undo step of its own.
 int begin_undo_point(CoreDocument *document, int mode);
+// The same over a text being edited in place, which goes on: for the edit's
+// own point (its beginning, and a save that stores the typing so far).
+int open_text_edit_undo_point(CoreDocument *document, int mode);
 // 1, or 0 without a history.
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.

@@ -133,12 +133,12 @@ TEST_F(DocumentInputTest, PressMoveAndReleaseBracketOneUndoPoint) {
     EXPECT_EQ(0, is_item_placement_pending(document));
 
     // A text edited in place: the press opens nothing, the release commits
-    // nothing (a point opened elsewhere stays open).
+    // nothing (the edit's own point stays open).
     FigureObject *text = make_test_point(figure->objects, 0, 0);
     figure->edited_text = text;
     document_pointer_press(document, 1, 0, 10, 10);
     EXPECT_EQ(0, has_open_undo_point(document));
-    begin_undo_point(document, 0);
+    open_text_edit_undo_point(document, 0);
     document_pointer_release(document, 1, 0, 10, 10);
     EXPECT_EQ(1, has_open_undo_point(document));
     figure->edited_text = nullptr;

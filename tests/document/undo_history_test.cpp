@@ -754,6 +754,69 @@ TEST(UndoHistory, UndoAndRedoKeepThePageSizeChosenSince) {
     free_document(document);
 }
 
+// The other settings of the document settings and properties dialogs take no
+// undo step either: chosen after an edit, each one stays through undoing and
+// redoing that edit.
+TEST(UndoHistory, UndoAndRedoKeepTheOtherSettingsChosenSince) {
+    struct Case {
+        const char *name;
+        void (*set)(CoreDocument *);
+        bool (*kept)(CoreDocument *);
+    };
+    const Case cases[] = {
+        {"bevelled blocks", [](CoreDocument *d) { set_document_bevel_blocks(d, 0); },
+         [](CoreDocument *d) { return get_document_bevel_blocks(d) == 0; }},
+        {"tool tips", [](CoreDocument *d) { set_document_tooltips(d, 0); },
+         [](CoreDocument *d) { return get_document_tooltips(d) == 0; }},
+        {"undo in the player", [](CoreDocument *d) { set_document_undo_enabled(d, 0); },
+         [](CoreDocument *d) { return get_document_undo_enabled(d) == 0; }},
+        {"pages browser", [](CoreDocument *d) { set_document_pages_browser(d, 1); },
+         [](CoreDocument *d) { return get_document_pages_browser(d) == 1; }},
+        {"score maximum", [](CoreDocument *d) { set_document_score_max(d, 7); },
+         [](CoreDocument *d) { return get_document_score_max(d) == 7; }},
+        {"title",
+         [](CoreDocument *d) {
+             const DocumentProperties properties = {"Chosen", nullptr, nullptr};
+             set_document_properties(d, &properties);
+         },
+         [](CoreDocument *d) {
+             DocumentProperties properties = {};
+             return get_document_properties(d, &properties) == 1 && properties.title &&
+                    strcmp(properties.title, "Chosen") == 0;
+         }},
+        {"locked", [](CoreDocument *d) { set_document_locked(d, 1); },
+         [](CoreDocument *d) {
+             int locked = 0;
+             return get_document_locked(d, &locked) == 1 && locked == 1;
+         }},
+        {"animated", [](CoreDocument *d) { set_document_animated(d, 1); },
+         [](CoreDocument *d) { return get_document_animated(d) == 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        // Each setting starts from the other value, and unmodified.
+        set_document_bevel_blocks(document, 1);
+        set_document_tooltips(document, 1);
+        set_document_undo_enabled(document, 1);
+        set_document_pages_browser(document, 0);
+        set_document_locked(document, 0);
+        set_document_animated(document, 0);
+        create_free_point(document->figure->objects, 1, 1);
+        reset_document_undo(document);
+        ASSERT_EQ(1, MovePoint(document));
+        c.set(document);
+        ASSERT_TRUE(c.kept(document));
+        for (int (*step)(CoreDocument *) : {undo_document, redo_document, undo_document}) {
+            ASSERT_EQ(1, step(document));
+            EXPECT_TRUE(c.kept(document));
+            EXPECT_EQ(1, is_document_modified(document));
+        }
+        free_document(document);
+    }
+}
+
 // A step whose change was taken back behind the history's back (a new text
 // left empty is deleted after its edit's step) undoes nothing: it goes. A step
 // that still undoes something, or the one the saved file matches, stays.

@@ -30,6 +30,11 @@
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "panels/style_palette.h"
+#include "core/model/text_editing.h"
+#include "core/base/object_kinds.h"
+#include "core/objects/text_payloads.h"
+#include "view/figure_text_edit.h"
+#include "view/graphic_view.h"
 
 namespace {
 
@@ -230,4 +235,43 @@ TEST(StylePalette, NoContextMenuAndLeavingShowsTheFrame) {
     set_page_style_palette(s.core(), 0);
     s.window.showStylePalette(true);
     EXPECT_FALSE(s.palette->isVisible());
+}
+
+// A colour given to the selection while a text is being typed: the typing
+// ends first as its own step, so the first undo takes the colour back and
+// the next one the typing.
+TEST(StylePalette, AColourWhileATextIsTypedLeavesTheTypingItsOwnStep) {
+    Strip s;
+    set_current_tool(s.core(), 1, -1, nullptr);
+    FigureObject *disk = s.circle(0);
+    FigureObject *text = s.add(create_free_text(s.figure()->objects));
+    s.select({disk});
+    const int steps = s.undoSteps();
+    ASSERT_EQ(1, begin_text_edit(s.figure(), text));
+    FigureTextEdit *editor = s.window.pageView()->textEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("New"));
+    s.select({disk});
+    QTest::mouseClick(s.colour(8), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible()) << "the colour ends the edit";
+    EXPECT_EQ(steps + 2, s.undoSteps()) << "the typing and the colour";
+    auto typed = [&s] {
+        for (FigureObject *o = s.figure()->objects->first; o; o = o->next) {
+            const TextData *data = get_text_data(o);
+            if (data && data->markup && strstr(data->markup, "New")) return true;
+        }
+        return false;
+    };
+    auto filled = [&s] {
+        for (FigureObject *o = s.figure()->objects->first; o; o = o->next)
+            if (o->kind == KIND_CIRCLE_BY_CENTER_AND_POINT && s.style(o).filled) return true;
+        return false;
+    };
+    EXPECT_TRUE(typed());
+    EXPECT_TRUE(filled());
+    ASSERT_EQ(1, undo_document(s.core()));
+    EXPECT_TRUE(typed()) << "the first undo keeps the typing";
+    EXPECT_FALSE(filled()) << "and takes the colour back";
+    ASSERT_EQ(1, undo_document(s.core()));
+    EXPECT_FALSE(typed()) << "the next undo takes the typing back";
 }

@@ -48,6 +48,8 @@
 #include "core/model/object_accessors.h"
 #include "core/base/number_value.h"
 #include "core/document/document_settings.h"
+#include "core/document/listed_objects.h"
+#include "core/model/object_state.h"
 #include "core/model/selection_attributes.h"
 #include "core/objects/text_payloads.h"
 #include "panels/attributes_view.h"
@@ -638,4 +640,110 @@ TEST(TextEditing, APageOperationDuringAnEditLeavesTheTypingItsOwnStep) {
         EXPECT_TRUE(textsOf(w.window).empty()) << "the next undo takes the typing back";
         EXPECT_EQ(0, can_undo(core));
     }
+}
+
+// Entries of other kinds that take an undo step of their own (the score of
+// the document properties, the object panel's comment, a paste),
+// used on the text still being typed: the typing ends first as its own step,
+// so the first undo takes back the entry alone, the next one the text, and
+// the point placed before stays.
+TEST(TextEditing, AnEntryWithItsOwnStepDuringAnEditLeavesTheTypingItsOwnStep) {
+    struct Case {
+        const char *name;
+        void (*entry)(Document *, int textId);
+        bool (*shows)(Document *, FigureObject *text);   // the entry's change is there
+    };
+    static const char note[] = "A note";
+    const Case cases[] = {
+        {"score object",
+         [](Document *d, int id) {
+             ASSERT_EQ(1, set_document_score_object(d->coreDocument(), id));
+             d->processChanges();
+         },
+         [](Document *d, FigureObject *text) {
+             return is_object_score(get_document_figure(d->coreDocument()), text) == 1;
+         }},
+        {"comment",
+         [](Document *d, int id) {
+             ASSERT_EQ(1, list_objects_by_id(d->coreDocument(), 1, &id));
+             ASSERT_TRUE(d->setListedObjectComment(0, QLatin1String(note)));
+         },
+         [](Document *d, FigureObject *text) {
+             int has = 0;
+             char *comment = nullptr;
+             const bool listed = list_objects_by_id(d->coreDocument(), 1, &text->id) == 1 &&
+                                 get_listed_object_comment(d->coreDocument(), 0, &has, &comment) == 1;
+             const bool shows = listed && has && comment && std::strstr(comment, note);
+             release_block(comment);
+             return shows;
+         }},
+        {"paste",
+         [](Document *d, int) {
+             ASSERT_EQ(1, paste_clipboard(d->coreDocument()));
+             d->processChanges();
+         },
+         [](Document *d, FigureObject *) { return get_document_figure(d->coreDocument())->objects->count > 2; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditWindow w;
+        CoreDocument *core = w.document->coreDocument();
+        w.document->setTool(QStringLiteral("point_tool"), true);
+        clickPage(w.view, 400, 300);
+        w.document->setPointerTool();
+        ASSERT_EQ(1, get_document_figure(core)->objects->count);
+        select_all(core);
+        ASSERT_EQ(1, copy_selection(core));
+        clear_selection(core);
+
+        w.openNewText(200, 200);
+        ASSERT_TRUE(w.editor->isVisible());
+        QTest::keyClicks(w.editor, QStringLiteral("Kept"));
+        ASSERT_EQ(textsOf(w.window).size(), 1u);
+        ASSERT_NE(0, textsOf(w.window)[0]->id);
+        c.entry(w.document, textsOf(w.window)[0]->id);
+        EXPECT_FALSE(w.editor->isVisible()) << "the entry ends the edit";
+        ASSERT_EQ(textsOf(w.window).size(), 1u);
+        EXPECT_TRUE(c.shows(w.document, textsOf(w.window)[0]));
+        EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Kept")));
+
+        focus(w.window);
+        QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(textsOf(w.window).size(), 1u) << "the first undo keeps the text";
+        EXPECT_FALSE(c.shows(w.document, textsOf(w.window)[0])) << "and takes the entry back";
+        EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Kept")));
+
+        QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(textsOf(w.window).empty()) << "the next undo takes the typing back";
+        EXPECT_EQ(1, get_document_figure(core)->objects->count) << "the point stays";
+        EXPECT_EQ(1, can_undo(core)) << "with its own step";
+    }
+}
+
+// A save while a new text is being typed stores the typing so far as a step
+// and the edit goes on: undone once the edit ends, the text comes back as
+// saved, then goes whole, with no empty text left behind.
+TEST(TextEditing, ASaveDuringAnEditKeepsTheNewTextInTheTypingsStep) {
+    EditWindow w;
+    CoreDocument *core = w.document->coreDocument();
+    w.openNewText(200, 200);
+    ASSERT_TRUE(w.editor->isVisible());
+    QTest::keyClicks(w.editor, QStringLiteral("Saved"));
+    ASSERT_TRUE(w.document->saveFile());
+    EXPECT_TRUE(w.editor->isVisible()) << "the edit goes on";
+    QTest::keyClicks(w.editor, QStringLiteral(" later"));
+    w.document->setPointerTool();
+    ASSERT_EQ(textsOf(w.window).size(), 1u);
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Saved later")));
+
+    focus(w.window);
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(textsOf(w.window).size(), 1u) << "the first undo takes back what was typed after the save";
+    EXPECT_TRUE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("Saved")));
+    EXPECT_FALSE(markupOf(textsOf(w.window)[0]).contains(QStringLiteral("later")));
+    EXPECT_EQ(0, is_document_modified(core)) << "back to the state saved";
+
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(0, get_document_figure(core)->objects->count) << "the next undo takes the whole text back";
+    EXPECT_EQ(0, can_undo(core));
 }
