@@ -105,45 +105,61 @@ static const double GRAZING_SINE = 1e-8;
 // its terms, against which rounding in the value is judged.
 static double equation_with_gradient(const ConicRecord *k, double x, double y, double *gx,
                                      double *gy, double *terms) {
-    double ax = k->a * x, hy = k->h * y, gw = k->g, hx = k->h * x, by = k->b * y, fw = k->f;
-    *gx = 2 * (ax + hy + gw);
-    *gy = 2 * (hx + by + fw);
-    *terms = fabs(ax * x) + 2 * fabs(hy * x) + fabs(by * y) + 2 * fabs(gw * x) + 2 * fabs(fw * y) +
-             fabs(k->c);
+    double ax = k->a * x, hy = k->h * y, hx = k->h * x, by = k->b * y;
+    *gx = 2 * (ax + hy + k->g);
+    *gy = 2 * (hx + by + k->f);
+    *terms = fabs(ax * x) + 2 * fabs(hy * x) + fabs(by * y) + 2 * fabs(k->g * x) +
+             2 * fabs(k->f * y) + fabs(k->c);
     return equation_at(k, x, y);
 }
 
 // Crossings of two conics settled by Newton steps on both equations in the
-// plane, in place.
+// plane, in place; settled[i] tells whether crossing i reached rounding level
+// (then it lies on both curves).
 static void polish_conic_crossings(const ConicRecord *first, const ConicRecord *second,
-                                   Point2D *points, int count) {
-    Point2D settled[4];
+                                   Point2D *points, int count, int *settled) {
+    Point2D polished[4];
     for (int i = 0; i < count; ++i) {
-        settled[i] = points[i];
+        polished[i] = points[i];
+        settled[i] = 0;
+        // Squared distances throughout.
         double reach = INFINITY;
-        for (int j = 0; j < count; ++j)
-            if (j != i)
-                reach = fmin(reach, POLISH_REACH * hypot(points[j].x - points[i].x,
-                                                         points[j].y - points[i].y));
-        if (!(reach < INFINITY))
-            reach = LONE_POLISH_REACH * (1 + hypot(points[i].x, points[i].y));
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            double dx = points[j].x - points[i].x, dy = points[j].y - points[i].y;
+            reach = fmin(reach, POLISH_REACH * POLISH_REACH * (dx * dx + dy * dy));
+        }
+        if (!(reach < INFINITY)) {
+            double size = 1 + fabs(points[i].x) + fabs(points[i].y);
+            reach = LONE_POLISH_REACH * LONE_POLISH_REACH * size * size;
+        }
         double x = points[i].x, y = points[i].y;
         for (int step = 0; step < POLISH_STEPS; ++step) {
             double ax, ay, at, bx, by, bt;
             double u = equation_with_gradient(first, x, y, &ax, &ay, &at);
             double v = equation_with_gradient(second, x, y, &bx, &by, &bt);
             if (fabs(u) <= ROUNDING_LEVEL * at && fabs(v) <= ROUNDING_LEVEL * bt) {
-                settled[i] = {x, y};
+                polished[i] = {x, y};
+                settled[i] = 1;
                 break;
             }
             double det = ax * by - ay * bx;
-            if (!(fabs(det) > GRAZING_SINE * hypot(ax, ay) * hypot(bx, by))) break;
-            x -= (u * by - ay * v) / det;
-            y -= (ax * v - u * bx) / det;
-            if (!(hypot(x - points[i].x, y - points[i].y) <= reach)) break;
+            if (!(det * det > GRAZING_SINE * GRAZING_SINE * (ax * ax + ay * ay) * (bx * bx + by * by)))
+                break;
+            double step_x = (u * by - ay * v) / det, step_y = (ax * v - u * bx) / det;
+            x -= step_x;
+            y -= step_y;
+            double mx = x - points[i].x, my = y - points[i].y;
+            if (!(mx * mx + my * my <= reach)) break;
+            // A step within rounding of the point: no further step does better.
+            if (fabs(step_x) + fabs(step_y) <= 4 * DBL_EPSILON * (fabs(x) + fabs(y))) {
+                polished[i] = {x, y};
+                settled[i] = 1;
+                break;
+            }
         }
     }
-    for (int i = 0; i < count; ++i) points[i] = settled[i];
+    for (int i = 0; i < count; ++i) points[i] = polished[i];
 }
 
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
@@ -398,10 +414,11 @@ static int crossings_along_first(const ConicRecord *first, const ConicRecord *se
             continue;
         if (candidates[i] == CONIC_FAR_PARAMETER && first->type <= CONIC_HYPERBOLA)
             p = {first->Q.x / first->Q.w, first->Q.y / first->Q.w};
-        if (!on_conic_line(first, p)) continue;
+        if (!on_conic_line(first, p) || !on_conic_line(second, p)) continue;
         points[found++] = p;
     }
-    polish_conic_crossings(first, second, points, found);
+    int settled[4];
+    polish_conic_crossings(first, second, points, found, settled);
     return found;
 }
 
@@ -427,9 +444,10 @@ static int crossing_off_curves(const ConicRecord *first, const ConicRecord *seco
 // first conic, and each one off the curves takes, in its slot, the nearest of
 // them that lies on both and is not already there (count and order stay).
 static void recover_misplaced_crossings(const ConicRecord *first, const ConicRecord *second,
-                                        Point2D *points, int count) {
+                                        Point2D *points, int count, const int *settled) {
     int off[4], any_off = 0;
-    for (int i = 0; i < count; ++i) any_off |= off[i] = crossing_off_curves(first, second, points[i]);
+    for (int i = 0; i < count; ++i)
+        any_off |= off[i] = !settled[i] && crossing_off_curves(first, second, points[i]);
     if (!any_off) return;
     Point2D others[4];
     int other_count = crossings_along_first(first, second, others);
@@ -486,7 +504,8 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
         parameters[found] = candidates[i];
         ++found;
     }
-    polish_conic_crossings(first, second, points, found);
-    recover_misplaced_crossings(first, second, points, found);
+    int settled[4];
+    polish_conic_crossings(first, second, points, found, settled);
+    recover_misplaced_crossings(first, second, points, found, settled);
     return found;
 }
