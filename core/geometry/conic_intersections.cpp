@@ -2,6 +2,7 @@
 // one parameter and solved by the root solvers in their fixed root order.
 #include "core/geometry/conic_intersections.h"
 
+#include <float.h>
 #include <math.h>
 
 #include "core/geometry/plane_circles.h"
@@ -73,6 +74,92 @@ static int touches_by_rounding(const double *q) {
     double half = 0.25 * q[1] * q[1], product = q[0] * q[2];
     double discriminant = half - product;
     return discriminant < 0 && -discriminant <= NEGLIGIBLE_COEFFICIENT * fmax(half, fabs(product));
+}
+
+// Polishing of the crossings of two conics. The quartic along the second
+// conic carries the rounding of its coefficients, which near-degenerate
+// conics (a hyperbola close to its asymptotes, a very eccentric one) magnify.
+// Each crossing is settled by Newton steps on both equations in the plane,
+// from where the solver put it. Count and order stay as the solver gave them:
+// a crossing whose steps do not settle, or would take it farther than a small
+// part of its distance to the other crossings (so never a double root or its
+// twin), is kept as it was.
+
+// Newton steps for one crossing: from a crossing worth polishing, rounding
+// level is reached in two or three.
+static const int POLISH_STEPS = 8;
+// The farthest a polished crossing may move, as a part of its distance to the
+// nearest other crossing (so that no two trade places or merge).
+static const double POLISH_REACH = 0.1;
+// The same for a crossing without others, relative to its distance from the
+// origin plus one.
+static const double LONE_POLISH_REACH = 1e-3;
+// A value this small against the size of its terms is rounding: no step can
+// do better.
+static const double ROUNDING_LEVEL = 16 * DBL_EPSILON;
+// Two curves crossing at a sine of angle below this (relative to their
+// gradients) touch there as far as a step can tell: such a crossing is left.
+static const double GRAZING_SINE = 1e-8;
+
+// The conic's equation at (x, y): its value, its gradient and the size of
+// its terms, against which rounding in the value is judged.
+static double equation_with_gradient(const ConicRecord *k, double x, double y, double *gx,
+                                     double *gy, double *terms) {
+    double ax = k->a * x, hy = k->h * y, hx = k->h * x, by = k->b * y;
+    *gx = 2 * (ax + hy + k->g);
+    *gy = 2 * (hx + by + k->f);
+    *terms = fabs(ax * x) + 2 * fabs(hy * x) + fabs(by * y) + 2 * fabs(k->g * x) +
+             2 * fabs(k->f * y) + fabs(k->c);
+    return equation_at(k, x, y);
+}
+
+// Crossings of two conics settled by Newton steps on both equations in the
+// plane, in place; settled[i] tells whether crossing i reached rounding level
+// (then it lies on both curves).
+static void polish_conic_crossings(const ConicRecord *first, const ConicRecord *second,
+                                   Point2D *points, int count, int *settled) {
+    Point2D polished[4];
+    for (int i = 0; i < count; ++i) {
+        polished[i] = points[i];
+        settled[i] = 0;
+        // Squared distances throughout.
+        double reach = INFINITY;
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            double dx = points[j].x - points[i].x, dy = points[j].y - points[i].y;
+            reach = fmin(reach, POLISH_REACH * POLISH_REACH * (dx * dx + dy * dy));
+        }
+        if (!(reach < INFINITY)) {
+            double size = 1 + fabs(points[i].x) + fabs(points[i].y);
+            reach = LONE_POLISH_REACH * LONE_POLISH_REACH * size * size;
+        }
+        double x = points[i].x, y = points[i].y;
+        for (int step = 0; step < POLISH_STEPS; ++step) {
+            double ax, ay, at, bx, by, bt;
+            double u = equation_with_gradient(first, x, y, &ax, &ay, &at);
+            double v = equation_with_gradient(second, x, y, &bx, &by, &bt);
+            if (fabs(u) <= ROUNDING_LEVEL * at && fabs(v) <= ROUNDING_LEVEL * bt) {
+                polished[i] = {x, y};
+                settled[i] = 1;
+                break;
+            }
+            double det = ax * by - ay * bx;
+            if (!(det * det > GRAZING_SINE * GRAZING_SINE * (ax * ax + ay * ay) * (bx * bx + by * by)))
+                break;
+            double step_x = (u * by - ay * v) / det, step_y = (ax * v - u * bx) / det;
+            x -= step_x;
+            y -= step_y;
+            double mx = x - points[i].x, my = y - points[i].y;
+            if (!(mx * mx + my * my <= reach)) break;
+            // A step within rounding of the point: no further step does better.
+            if (fabs(step_x) + fabs(step_y) <= 4 * DBL_EPSILON * (fabs(x) + fabs(y))) {
+                polished[i] = {x, y};
+                settled[i] = 1;
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) points[i] = polished[i];
 }
 
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
@@ -304,6 +391,91 @@ static int at_infinity_by_rounding(const ConicRecord *k, double t) {
     return fabs(w) <= NEGLIGIBLE_COEFFICIENT * terms;
 }
 
+// Distance of p from the conic to first order (the equation over its gradient).
+static double off_curve(const ConicRecord *k, Point2D p) {
+    double gx, gy, terms;
+    double value = equation_with_gradient(k, p.x, p.y, &gx, &gy, &terms);
+    double slope = hypot(gx, gy);
+    return slope > 0 ? fabs(value) / slope : INFINITY;
+}
+
+// Crossings of the two conics found along the first conic instead of the
+// second; 0 to 4.
+static int crossings_along_first(const ConicRecord *first, const ConicRecord *second,
+                                 Point2D *points) {
+    double candidates[4];
+    int count = crossing_parameters(second, first, candidates);
+    if (count < 0 || count > 4) return 0;
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        Point2D p;
+        if (conic_point_at_parameter(first, &p, candidates[i]) != 1) continue;
+        if (first->type == CONIC_HYPERBOLA && at_infinity_by_rounding(first, candidates[i]))
+            continue;
+        if (candidates[i] == CONIC_FAR_PARAMETER && first->type <= CONIC_HYPERBOLA)
+            p = {first->Q.x / first->Q.w, first->Q.y / first->Q.w};
+        if (!on_conic_line(first, p) || !on_conic_line(second, p)) continue;
+        points[found++] = p;
+    }
+    int settled[4];
+    polish_conic_crossings(first, second, points, found, settled);
+    return found;
+}
+
+// A crossing farther than this from either curve (to first order, relative
+// to its distance from the origin plus one) was misplaced by the polynomial.
+static const double OFF_CURVE = 1e-6;
+// A crossing found again this close (likewise relative) to one already on
+// both curves is that crossing.
+static const double SAME_CROSSING = 1e-6;
+
+static int crossing_off_curves(const ConicRecord *first, const ConicRecord *second, Point2D p) {
+    double allowed = OFF_CURVE * (1 + hypot(p.x, p.y));
+    return !(off_curve(first, p) <= allowed && off_curve(second, p) <= allowed);
+}
+
+// The polynomial along the second conic can misplace crossings beyond what
+// polishing mends: a hyperbola close to its asymptotes runs through nearly
+// all of its curve for t close to ±1, where X(t) almost vanishes, and a very
+// elongated one spreads its coefficients over many orders of magnitude. Two
+// crossings then merged into a false double one units away from both curves,
+// or a vanished coefficient added P though it lies off the first conic. When
+// a crossing lies off the curves, the crossings are found again along the
+// first conic, and each one off the curves takes, in its slot, the nearest of
+// them that lies on both and is not already there (count and order stay).
+static void recover_misplaced_crossings(const ConicRecord *first, const ConicRecord *second,
+                                        Point2D *points, int count, const int *settled) {
+    int off[4], any_off = 0;
+    for (int i = 0; i < count; ++i)
+        any_off |= off[i] = !settled[i] && crossing_off_curves(first, second, points[i]);
+    if (!any_off) return;
+    Point2D others[4];
+    int other_count = crossings_along_first(first, second, others);
+    int used[4] = {0, 0, 0, 0};
+    for (int j = 0; j < other_count; ++j) {
+        used[j] = crossing_off_curves(first, second, others[j]);
+        for (int i = 0; i < count && !used[j]; ++i)
+            used[j] = !off[i] && hypot(others[j].x - points[i].x, others[j].y - points[i].y) <=
+                                     SAME_CROSSING * (1 + hypot(points[i].x, points[i].y));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!off[i]) continue;
+        int best = -1;
+        double nearest = INFINITY;
+        for (int j = 0; j < other_count; ++j) {
+            if (used[j]) continue;
+            double apart = hypot(others[j].x - points[i].x, others[j].y - points[i].y);
+            if (apart < nearest) {
+                nearest = apart;
+                best = j;
+            }
+        }
+        if (best < 0) continue;
+        used[best] = 1;
+        points[i] = others[best];
+    }
+}
+
 int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2D *points,
                      double *parameters) {
     clear_slots(points, parameters, 0, 4);
@@ -332,5 +504,8 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
         parameters[found] = candidates[i];
         ++found;
     }
+    int settled[4];
+    polish_conic_crossings(first, second, points, found, settled);
+    recover_misplaced_crossings(first, second, points, found, settled);
     return found;
 }

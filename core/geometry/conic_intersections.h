@@ -20,7 +20,9 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
 // cannot be placed on the circle.
 int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Point2D *points,
                            double *angles, double radius);
-// Two conics: points[4] and their parameters[4] on the second conic. Returns
+// Two conics: points[4] and their parameters[4] on the second conic, which
+// give the order (a crossing the quartic misplaced and that was found again
+// along the first conic keeps its slot's parameter). Returns
 // 0 to 4; -1 a record missing, -2 the same record twice, -3 outputs missing,
 // -4/-5 the first/second type outside 1..5, -6 bad solver count, -7 a point
 // of the second conic cannot be formed.
