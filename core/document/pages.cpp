@@ -202,7 +202,10 @@ int rebuild_figure_layers(CoreDocument *document) {
     const Page *page = get_current_page_record(document);
     if (!page || !document->figure) return 0;
     Figure *figure = document->figure;
-    clear_figure_layers(figure);
+    // The room is made first: out of memory the table stays as it was.
+    if (!reserve_figure_layers(figure, document->background_editing ? 1 : get_ptr_array_count(page->layers)))
+        return 0;
+    empty_figure_layers(figure);
     if (document->background_editing) {
         DocumentLayer *background = page_layer(page, 1);
         return !background || set_layer_flags(background->id, figure, LAYER_PICKABLE | LAYER_DRAWABLE);

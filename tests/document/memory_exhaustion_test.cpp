@@ -1,0 +1,297 @@
+// Operations on a document that run out of memory at every allocation in
+// turn: each failure must be reported, crash nothing, leak nothing, and leave
+// the document as it was or at least whole (every tie of the object graph
+// held from both ends, no cycle), so that it still saves and opens alike.
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/tool_ids.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/geometry/groups.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/model/picking.h"
+#include "core/model/object_state.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/fuzz_worked_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Points, lines, a circle, an intersection, a polygon, a measure with its
+// label, a slider, a macro and its instance, and a group.
+const char FIGURE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,0,0);\n"
+    "create_freepoint(2,4,0);\n"
+    "create_freepoint(3,1,3);\n"
+    "create_freepoint(4,-2,-1);\n"
+    "create_segment(5,1,2);\n"
+    "create_line2pts(6,3,4);\n"
+    "create_circle2pts(7,1,3);\n"
+    "create_pointinter(8,5,7,3.16,0,1);\n"
+    "create_pt_mid2pts(9,2,3);\n"
+    "create_polygon(10,1,2,3);\n"
+    "create_nb_length(11,5);\n"
+    "create_gluetext(12,5,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
+    "create_freeslider(13,-4,-3,5,0.35,-2,8,3,\"ind\");\n"
+    "create_nb_slider_value(14,13);\n"
+    "create_macro(15,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+    "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
+    "create_macroinst(16,15,3,4,0);\n"
+    "create_freepoint(17,-3,2);\n"
+    "create_group(18,17,9);\n"
+    "</de_figure>\n";
+
+const char PASTED[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,2,2);\n"
+    "create_freepoint(2,3,-2);\n"
+    "create_segment(3,1,2);\n"
+    "create_pt_mid2pts(4,1,2);\n"
+    "create_circle2pts(5,4,1);\n"
+    "</de_figure>\n";
+
+// What is wrong with the object graph of the list, or "".
+std::string graph_fault(const ObjectList *list) {
+    std::set<const FigureObject *> chained;
+    int count = 0;
+    const FigureObject *previous = nullptr;
+    for (const FigureObject *o = list->first; o; o = o->next) {
+        if (o->owner != list) return "an object of another list is chained";
+        if (o->previous != previous) return "a broken back chain";
+        if (!chained.insert(o).second || ++count > list->count) return "the chain loops or is longer than its count";
+        previous = o;
+    }
+    if (count != list->count || list->last != previous) return "count or last do not match the chain";
+    auto listed = [&](const FigureObject *o) { return o && chained.count(o) > 0; };
+    auto holds = [](FigureObject *const *array, int n, const FigureObject *o) {
+        int times = 0;
+        for (int i = 0; array && i < n; ++i) times += array[i] == o;
+        return times;
+    };
+    for (const FigureObject *o : chained) {
+        const std::string at = " (object of kind " + std::to_string(o->kind) + ")";
+        if (o->dependant_holes != 0) return "holes left in a dependant array" + at;
+        for (int i = 0; i < o->parent_count; ++i) {
+            const FigureObject *parent = o->parents ? o->parents[i] : nullptr;
+            if (!listed(parent)) return "a parent outside the list" + at;
+            if (holds(parent->dependants, parent->dependant_count, o) == 0) return "a parent that does not list it" + at;
+        }
+        for (int i = 0; i < o->dependant_count; ++i) {
+            const FigureObject *dependant = o->dependants ? o->dependants[i] : nullptr;
+            if (!listed(dependant)) return "a dependant outside the list" + at;
+            if (holds(dependant->parents, dependant->parent_count, o) == 0) return "a dependant that lacks it" + at;
+        }
+        for (int i = 0; i < o->link_count; ++i) {
+            const FigureObject *target = o->links ? o->links[i].target : nullptr;
+            if (!listed(target)) return "a link outside the list" + at;
+            if (holds(target->back_links, target->back_link_count, o) != 1) return "a link without its back-link" + at;
+        }
+        for (int i = 0; i < o->back_link_count; ++i)
+            if (!listed(o->back_links ? o->back_links[i] : nullptr)) return "a back-link outside the list" + at;
+        if (o->owner_group) {
+            int members = 0;
+            FigureObject *const *array = get_group_members(o->owner_group, &members);
+            if (!listed(o->owner_group) || holds(array, members, o) == 0) return "a group that does not hold it" + at;
+        }
+        if (o->owner_container && !listed(o->owner_container)) return "a container outside the list" + at;
+        if (o->alias && !listed(o->alias)) return "an alias outside the list" + at;
+    }
+    // No object is its own ancestor.
+    std::map<const FigureObject *, int> state;  // 1 on the path, 2 done
+    std::function<bool(const FigureObject *)> acyclic = [&](const FigureObject *o) {
+        int &s = state[o];
+        if (s == 2) return true;
+        if (s == 1) return false;
+        s = 1;
+        for (int i = 0; i < o->parent_count; ++i)
+            if (!acyclic(o->parents[i])) return false;
+        state[o] = 2;
+        return true;
+    };
+    for (const FigureObject *o : chained)
+        if (!acyclic(o)) return "a cycle through parents";
+    return "";
+}
+
+class MemoryExhaustion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreDocument *document = fresh(false);
+        ASSERT_NE(nullptr, document);
+        ASSERT_TRUE(worked_documents::saved_document(document, &base));
+        free_document(document);
+    }
+    void TearDown() override { set_allocation_failure_countdown(-1); }
+
+    // The document with the figure, as the view shows it; from the saved
+    // text once there is one, so that every run starts alike.
+    CoreDocument *fresh(bool from_text = true) {
+        CoreDocument *document = create_document();
+        if (!document) return nullptr;
+        if (from_text) {
+            int reason = 0;
+            EXPECT_EQ(1, load_document_xml_reason(document, (int)base.size(), base.data(), &reason)) << reason;
+        } else {
+            // Pasted, the objects lie on the page's own layer.
+            EXPECT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE));
+        }
+        Figure *figure = document->figure;
+        figure->width = figure->height = 1000;
+        set_figure_origin(figure, 500, 500);
+        figure->view_3d = 0;
+        evaluate_all_objects(figure->objects, nullptr);
+        reset_document_undo(document);
+        return document;
+    }
+
+    static int pixel(CoreDocument *document, int axis, double cm) {
+        double value = 0;
+        figure_coord_to_pixel(document->figure, &value, axis, cm);
+        return (int)lround(value);
+    }
+    static int click(CoreDocument *document, double x, double y, int modifiers = 0) {
+        const int px = pixel(document, 'x', x), py = pixel(document, 'y', y);
+        document_pointer_move(document, 1, modifiers, px, py);
+        const int pressed = document_pointer_press(document, 1, modifiers, px, py);
+        const int released = document_pointer_release(document, 1, modifiers, px, py);
+        return pressed == 1 && released == 1 ? 1 : 0;
+    }
+
+    struct Operation {
+        const char *name;
+        std::function<void(CoreDocument *)> prepare;  // with memory enough
+        std::function<int(CoreDocument *)> run;
+        bool unchanged_on_failure;                   // else: whole on failure
+    };
+
+    // Runs the operation with memory running out after 0, 1, 2 ...
+    // allocations until it succeeds, checking the document after each run.
+    void sweep(const Operation &op, long limit = 20000) {
+        SCOPED_TRACE(op.name);
+        std::string expected;
+        {
+            CoreDocument *document = fresh();
+            ASSERT_NE(nullptr, document);
+            if (op.prepare) op.prepare(document);
+            ASSERT_EQ(1, op.run(document)) << "with memory enough";
+            ASSERT_EQ("", graph_fault(document->figure->objects));
+            ASSERT_TRUE(worked_documents::saved_document(document, &expected));
+            free_document(document);
+        }
+        int failures = 0;
+        bool succeeded = false;
+        for (long successes = 0; successes < limit && !succeeded && !HasFatalFailure(); ++successes) {
+            SCOPED_TRACE(successes);
+            CoreDocument *document = fresh();
+            ASSERT_NE(nullptr, document);
+            if (op.prepare) op.prepare(document);
+            std::string before, after;
+            ASSERT_TRUE(worked_documents::saved_document(document, &before));
+            set_allocation_failure_countdown(successes);
+            const int result = op.run(document);
+            set_allocation_failure_countdown(-1);
+            commit_document_text_edit(document);
+            const std::string fault = graph_fault(document->figure->objects);
+            EXPECT_EQ("", fault);
+            EXPECT_TRUE(worked_documents::saved_document(document, &after));
+            if (result == 1) {
+                succeeded = true;
+                if (!worked_documents::same_but_rounding(expected, after)) {
+                    ADD_FAILURE() << "reported success but did not do it all";
+                    worked_documents::show_difference("expected", expected, after);
+                }
+            } else {
+                ++failures;
+                if (op.unchanged_on_failure && !worked_documents::same_but_rounding(before, after)) {
+                    ADD_FAILURE() << "changed by a failed run";
+                    worked_documents::show_difference("before", before, after);
+                }
+                if (fault.empty()) EXPECT_TRUE(worked_documents::reopens_alike(document));
+            }
+            free_document(document);
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(succeeded);
+        EXPECT_GT(failures, 0);
+    }
+
+    std::string base;
+    EnglishApplication english;
+};
+
+TEST_F(MemoryExhaustion, TheFixtureIsSound) {
+    CoreDocument *document = fresh();
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    EXPECT_GT(document->figure->objects->count, 17);
+    free_document(document);
+}
+
+TEST_F(MemoryExhaustion, Saving) {
+    sweep({"save", nullptr,
+           [](CoreDocument *document) {
+               char *text = nullptr;
+               int length = 0;
+               const int result = save_document_xml(document, &length, &text, 0, 1, 0);
+               release_block(text);
+               return result;
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, LoadingADocumentText) {
+    sweep({"load", nullptr,
+           [this](CoreDocument *document) {
+               // Another document's text over this one.
+               std::string other = base;
+               const size_t at = other.find("create_freepoint(4,-2,-1)");
+               if (at != std::string::npos) other.replace(at, 25, "create_freepoint(4,-2,-5)");
+               int reason = 0;
+               return load_document_xml_reason(document, (int)other.size(), other.data(), &reason);
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, PastingFigureText) {
+    sweep({"paste", nullptr,
+           [](CoreDocument *document) {
+               return paste_figure_text(document->figure, nullptr, (int)sizeof PASTED - 1, PASTED);
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, DuplicatingAPage) {
+    sweep({"duplicate page", nullptr, [](CoreDocument *document) { return duplicate_page(document); }, true});
+}
+
+TEST_F(MemoryExhaustion, Grouping) {
+    sweep({"group", nullptr,
+           [](CoreDocument *document) {
+               FigureObject *group = nullptr, *point = nullptr;
+               for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+                   if (is_group_object(o)) group = o;
+                   if (!point && o->kind == KIND_POINT_FREE) point = o;
+               }
+               return group && point ? add_object_to_group(group, point) : 0;
+           },
+           true});
+}
+
+}  // namespace
