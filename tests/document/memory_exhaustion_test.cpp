@@ -281,6 +281,20 @@ TEST_F(MemoryExhaustion, DuplicatingAPage) {
     sweep({"duplicate page", nullptr, [](CoreDocument *document) { return duplicate_page(document); }, true});
 }
 
+TEST_F(MemoryExhaustion, UndoingAndRedoing) {
+    auto deleted = [](CoreDocument *document) {
+        ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+        ASSERT_EQ(1, delete_selection(document));
+    };
+    sweep({"undo", deleted, [](CoreDocument *document) { return undo_document(document); }, true});
+    sweep({"redo",
+           [deleted](CoreDocument *document) {
+               deleted(document);
+               ASSERT_EQ(1, undo_document(document));
+           },
+           [](CoreDocument *document) { return redo_document(document); }, true});
+}
+
 TEST_F(MemoryExhaustion, Grouping) {
     sweep({"group", nullptr,
            [](CoreDocument *document) {
