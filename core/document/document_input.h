@@ -65,6 +65,7 @@ int copy_selection(CoreDocument *document);
 int paste_clipboard(CoreDocument *document);
 int can_paste_dynamic(CoreDocument *document);
 int paste_clipboard_dynamic(CoreDocument *document);
+// 0, deleting nothing, when memory runs out for the deletion's undo point.
 int delete_selection(CoreDocument *document);
 // Deletes the selection without an undo step of its own, for objects taken
 // back at once (a new button whose script was cancelled); the step that made

@@ -122,7 +122,9 @@ int undo_steps_equal(const UndoHistory *history, const UndoStep *a, const UndoSt
 int push_undo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->pending) return 0;
     UndoStep *after = capture_undo_step(history, history->pending->mode, context);
-    if (after && !undo_steps_equal(history, history->pending, after)) {
+    // Without memory for the state after, the edit cannot be compared: its
+    // step is kept, which at worst undoes nothing, rather than lost.
+    if (!after || !undo_steps_equal(history, history->pending, after)) {
         history->pending->next = history->undo_stack;
         history->undo_stack = history->pending;
         history->pending = nullptr;

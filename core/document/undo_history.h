@@ -5,7 +5,7 @@
 // Invariants: (1) only "before" states are stacked: the state after the top
 // step of the undo stack is the live document; (2) a step is registered only
 // when its snapshots differ from the state after the edit, channel by
-// channel, in size or in bytes; (3) after an undo or a redo the pending step
+// channel, in size or in bytes, or when that state cannot be captured; (3) after an undo or a redo the pending step
 // holds the current state; (4) a failed capture changes nothing; (5) redo
 // restores content and structure from the redone step and the page view from
 // the live state, so that the user stays on the page and view where they are;

@@ -281,6 +281,16 @@ TEST_F(MemoryExhaustion, DuplicatingAPage) {
     sweep({"duplicate page", nullptr, [](CoreDocument *document) { return duplicate_page(document); }, true});
 }
 
+TEST_F(MemoryExhaustion, DeletingAPointWithItsDependants) {
+    sweep({"delete",
+           [](CoreDocument *document) { ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1)); },
+           [](CoreDocument *document) {
+               // Done, it can be taken back.
+               return delete_selection(document) == 1 && can_undo(document) ? 1 : 0;
+           },
+           true});
+}
+
 TEST_F(MemoryExhaustion, UndoingAndRedoing) {
     auto deleted = [](CoreDocument *document) {
         ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
