@@ -305,6 +305,18 @@ TEST_F(MemoryExhaustion, UndoingAndRedoing) {
            [](CoreDocument *document) { return redo_document(document); }, true});
 }
 
+TEST_F(MemoryExhaustion, BuildingWithATool) {
+    sweep({"segment tool",
+           [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr)); },
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 1, 3);
+               click(document, -2, -1);
+               return document->figure->objects->count == before + 1 ? 1 : 0;
+           },
+           false});
+}
+
 TEST_F(MemoryExhaustion, Grouping) {
     sweep({"group", nullptr,
            [](CoreDocument *document) {
