@@ -314,7 +314,21 @@ TEST_F(MemoryExhaustion, BuildingWithATool) {
                click(document, -2, -1);
                return document->figure->objects->count == before + 1 ? 1 : 0;
            },
-           false});
+           true});
+}
+
+TEST_F(MemoryExhaustion, Redefining) {
+    // The free point in the group becomes the first point.
+    sweep({"redefinition",
+           [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr)); },
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, -3, 2);
+               document_pointer_move(document, 1, 0, 900, 900);
+               click(document, 0, 0);
+               return document->figure->objects->count < before ? 1 : 0;
+           },
+           true});
 }
 
 TEST_F(MemoryExhaustion, Grouping) {
