@@ -9,6 +9,9 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/model/selection_attributes.h"
+#include "core/base/tool_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
@@ -327,6 +330,48 @@ TEST_F(MemoryExhaustion, Redefining) {
                document_pointer_move(document, 1, 0, 900, 900);
                click(document, 0, 0);
                return document->figure->objects->count < before ? 1 : 0;
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, ChangingAnAttributeOfTheSelection) {
+    sweep({"pen size",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+               ASSERT_EQ(1, collect_selection_attributes(document, 1, 0));
+           },
+           [](CoreDocument *document) {
+               AttributeValue value = {};
+               value.id = ATTRIBUTE_PEN_SIZE;
+               if (get_current_attribute(document, &value) != 1) return 0;
+               value.int_value = 5;
+               return set_current_attribute(document, &value, 1) == 1 && can_undo(document) ? 1 : 0;
+           },
+           false});
+}
+
+TEST_F(MemoryExhaustion, PastingTheClipboard) {
+    sweep({"copy and paste",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+               ASSERT_EQ(1, copy_selection(document));
+           },
+           [](CoreDocument *document) { return paste_clipboard(document); }, true});
+}
+
+TEST_F(MemoryExhaustion, ApplyingAMacro) {
+    // The figure's macro takes two points.
+    sweep({"macro",
+           [](CoreDocument *document) {
+               ToolSettings settings = {};
+               settings.macro_ordinal = 0;
+               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INSTANCIATION, -1, &settings));
+           },
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 4, 0);
+               click(document, -3, 2);
+               return document->figure->objects->count > before ? 1 : 0;
            },
            true});
 }
