@@ -315,7 +315,7 @@ TEST_F(MemoryExhaustion, BuildingWithATool) {
                const int before = document->figure->objects->count;
                click(document, 1, 3);
                click(document, -2, -1);
-               return document->figure->objects->count == before + 1 ? 1 : 0;
+               return document->figure->objects->count == before + 1 && can_undo(document) ? 1 : 0;
            },
            true});
 }
@@ -329,7 +329,7 @@ TEST_F(MemoryExhaustion, Redefining) {
                click(document, -3, 2);
                document_pointer_move(document, 1, 0, 900, 900);
                click(document, 0, 0);
-               return document->figure->objects->count < before ? 1 : 0;
+               return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
            },
            true});
 }
