@@ -182,6 +182,7 @@ protected:
         std::function<void(CoreDocument *)> prepare;  // with memory enough
         std::function<int(CoreDocument *)> run;
         bool unchanged_on_failure;                   // else: whole on failure
+        std::function<void(CoreDocument *)> begin_again = nullptr;  // before a run after a failed one
     };
 
     // Runs the operation with memory running out after 0, 1, 2 ...
@@ -227,6 +228,15 @@ protected:
                     worked_documents::show_difference("before", before, after);
                 }
                 if (fault.empty()) EXPECT_TRUE(worked_documents::reopens_alike(document));
+                // With memory back, the same operation, begun afresh (a tool
+                // chosen again), does it all.
+                if (op.unchanged_on_failure) {
+                    if (op.begin_again) op.begin_again(document);
+                    std::string again;
+                    EXPECT_EQ(1, op.run(document)) << "again with memory enough";
+                    EXPECT_TRUE(worked_documents::saved_document(document, &again));
+                    EXPECT_TRUE(worked_documents::same_but_rounding(expected, again)) << "again with memory enough";
+                }
             }
             free_document(document);
             if (::testing::Test::HasFailure()) break;
@@ -309,21 +319,23 @@ TEST_F(MemoryExhaustion, UndoingAndRedoing) {
 }
 
 TEST_F(MemoryExhaustion, BuildingWithATool) {
-    sweep({"segment tool",
-           [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr)); },
+    auto choose = [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr)); };
+    sweep({"segment tool", choose,
            [](CoreDocument *document) {
                const int before = document->figure->objects->count;
                click(document, 1, 3);
                click(document, -2, -1);
                return document->figure->objects->count == before + 1 && can_undo(document) ? 1 : 0;
            },
-           true});
+           true, choose});
 }
 
 TEST_F(MemoryExhaustion, Redefining) {
     // The free point in the group becomes the first point.
-    sweep({"redefinition",
-           [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr)); },
+    auto choose = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    };
+    sweep({"redefinition", choose,
            [](CoreDocument *document) {
                const int before = document->figure->objects->count;
                click(document, -3, 2);
@@ -331,7 +343,7 @@ TEST_F(MemoryExhaustion, Redefining) {
                click(document, 0, 0);
                return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
            },
-           true});
+           true, choose});
 }
 
 TEST_F(MemoryExhaustion, ChangingAnAttributeOfTheSelection) {
@@ -361,19 +373,19 @@ TEST_F(MemoryExhaustion, PastingTheClipboard) {
 
 TEST_F(MemoryExhaustion, ApplyingAMacro) {
     // The figure's macro takes two points.
-    sweep({"macro",
-           [](CoreDocument *document) {
-               ToolSettings settings = {};
-               settings.macro_ordinal = 0;
-               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INSTANCIATION, -1, &settings));
-           },
+    auto choose = [](CoreDocument *document) {
+        ToolSettings settings = {};
+        settings.macro_ordinal = 0;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INSTANCIATION, -1, &settings));
+    };
+    sweep({"macro", choose,
            [](CoreDocument *document) {
                const int before = document->figure->objects->count;
                click(document, 4, 0);
                click(document, -3, 2);
                return document->figure->objects->count > before ? 1 : 0;
            },
-           true});
+           true, choose});
 }
 
 TEST_F(MemoryExhaustion, Grouping) {
