@@ -37,7 +37,8 @@
 namespace {
 
 // Points, lines, a circle, an intersection, a polygon, a measure with its
-// label, a slider, a macro and its instance, and a group.
+// label, a slider, a macro and its instance, a group, and a midpoint that
+// a redefinition makes the same as another.
 const char FIGURE[] =
     "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
     "create_freepoint(1,0,0);\n"
@@ -59,6 +60,8 @@ const char FIGURE[] =
     "create_macroinst(16,15,3,4,0);\n"
     "create_freepoint(17,-3,2);\n"
     "create_group(18,17,9);\n"
+    "create_freepoint(19,5,2);\n"
+    "create_pt_mid2pts(20,3,19);\n"
     "</de_figure>\n";
 
 const char PASTED[] =
@@ -342,6 +345,17 @@ TEST_F(MemoryExhaustion, Redefining) {
                document_pointer_move(document, 1, 0, 900, 900);
                click(document, 0, 0);
                return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+    // The point of the second midpoint becomes a point of the first: the
+    // midpoints merge.
+    sweep({"redefinition that merges", choose,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 5, 2);
+               document_pointer_move(document, 1, 0, 900, 900);
+               click(document, 4, 0);
+               return document->figure->objects->count == before - 2 && can_undo(document) ? 1 : 0;
            },
            true, choose});
 }
