@@ -321,7 +321,7 @@ int delete_selection(CoreDocument *document) {
     if (!document) return 0;
     // Without its undo point (memory ran out) the deletion could not be
     // taken back: nothing goes.
-    if (document->undo_history && !begin_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
     delete_selected_objects(document->figure);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;

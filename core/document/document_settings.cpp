@@ -441,7 +441,7 @@ int set_current_attribute(CoreDocument *document, const AttributeValue *value, i
     if (uses_selection(document)) {
         // Without its undo point (memory ran out) the change could not be
         // taken back: nothing changes.
-        if (bracket && document->undo_history && !begin_undo_point(document, 1)) return 0;
+        if (bracket && !open_edit_undo_point(document, 1)) return 0;
         int failed = 0;
         apply_selection_attribute_counted(document->selection_attributes, value, &failed);
         if (bracket) commit_undo_point(document);

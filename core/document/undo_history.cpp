@@ -244,6 +244,11 @@ int begin_undo_point(CoreDocument *document, int mode) {
     return history->pending ? 1 : 0;
 }
 
+int open_edit_undo_point(CoreDocument *document, int mode) {
+    if (!document) return 0;
+    return !document->undo_history || begin_undo_point(document, mode) == 1 ? 1 : 0;
+}
+
 int commit_undo_point(CoreDocument *document) {
     UndoHistory *history = history_of(document);
     if (!history) return 0;

@@ -85,6 +85,10 @@ void free_undo_steps(UndoHistory *history, UndoStep **stack);
 // Document entries.
 // Frees any pending step and captures a new "before" step; 1 when captured.
 int begin_undo_point(CoreDocument *document, int mode);
+// The undo point of an edit that must not be made without one: 1 when it is
+// open (or the document keeps no history), 0 when memory ran out, the edit
+// then to be refused so that nothing changes that could not be undone.
+int open_edit_undo_point(CoreDocument *document, int mode);
 // 1, or 0 without a history.
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.

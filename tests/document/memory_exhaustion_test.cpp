@@ -10,6 +10,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
+#include "core/document/listed_objects.h"
 #include "core/model/selection_attributes.h"
 #include "core/base/tool_settings.h"
 #include "core/document/document_xml_reader.h"
@@ -400,6 +401,49 @@ TEST_F(MemoryExhaustion, ApplyingAMacro) {
                return document->figure->objects->count > before ? 1 : 0;
            },
            true, choose});
+}
+
+TEST_F(MemoryExhaustion, PageOperations) {
+    const Operation operations[] = {
+        {"insert", nullptr, [](CoreDocument *document) { return insert_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"remove",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return remove_current_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"move",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return move_current_page(document, 1) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"undo an insertion",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return undo_document(document); }, true},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+TEST_F(MemoryExhaustion, EditingAListedObject) {
+    auto listed = [](CoreDocument *document) {
+        ASSERT_GE(list_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0)), 1);
+    };
+    const Operation operations[] = {
+        {"comment", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_comment(document, 0, "a comment") == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"states", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_states(document, 0, 0x1, 0x1) == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"script", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_action(document, 0, "onClick(hide_objects($1))", nullptr, -1) == 1 &&
+                            can_undo(document)
+                        ? 1
+                        : 0;
+         },
+         true},
+    };
+    for (const Operation &op : operations) sweep(op);
 }
 
 TEST_F(MemoryExhaustion, Grouping) {
