@@ -74,7 +74,9 @@ static int opens_press_undo_point(CoreDocument *document) {
 
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
-    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    // A press whose step cannot be opened (memory ran out) is refused: what
+    // it did could not be undone.
+    if (opens_press_undo_point(document) && !open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
     const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
     return result;
@@ -153,7 +155,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     // The double click stands for a press: it opens the step that the
     // release commits, so that a flip is undone on its own and not together
     // with the step before it.
-    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    if (opens_press_undo_point(document) && !open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
     int listed = 0;
     if (figure->current_tool == TOOL_POINTER && fill_selection_set_at_pixel(figure, x, y)) {
         listed = 1;
@@ -169,7 +171,7 @@ int document_key_press(CoreDocument *document, int key) {
     document->key_undo_open = 0;
     // Modifier keys only change what the pointer would do: never a step.
     if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
-        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+        if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
         document->key_undo_open = 1;
     }
     const int result = figure_key_press(document->figure, key);
@@ -299,7 +301,7 @@ int copy_selection(CoreDocument *document) {
 
 static int paste_as(CoreDocument *document, int dynamic) {
     if (!document) return 0;
-    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
     const int pasted = paste_from_clipboard(get_core_application(), document, dynamic) == 1;
     commit_undo_point(document);
     // Even a failed paste may have deselected: the host hears of it either way.
@@ -377,11 +379,13 @@ int can_reorder_selection(CoreDocument *document, int mode) {
 int reorder_selection(CoreDocument *document, int mode) {
     if (!document) return 0;
     ArrangeOperation run = {1, 0};
-    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
-    reorder_selected_objects(document->figure, mode, &run);
+    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    const int reordered = reorder_selected_objects(document->figure, mode, &run);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;
-    return 1;
+    // Nothing moved by a reorder that failed (memory ran out for the
+    // selection's list) is a failure; a part moved is shown like a whole.
+    return reordered || run.would_change ? 1 : 0;
 }
 
 int can_align_selection(CoreDocument *document, int mode) {
@@ -394,7 +398,7 @@ int can_align_selection(CoreDocument *document, int mode) {
 int align_selection(CoreDocument *document, int mode) {
     if (!document) return 0;
     ArrangeOperation run = {1, 0};
-    begin_undo_point(document, UNDO_WITH_SELECTION);
+    if (!open_edit_undo_point(document, UNDO_WITH_SELECTION)) return 0;
     align_selected_objects(document->figure, mode, &run);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;

@@ -7,7 +7,9 @@
 // item is carried for placing) that its release commits, so one press to
 // release is one step; a key press opens a point that only its own release
 // commits (Ctrl and Shift never open one); the menu commands open and commit
-// their own. A step is kept only when the document differs afterwards.
+// their own. A step is kept only when the document differs afterwards. A
+// press, key press or command whose point cannot be opened (memory ran out)
+// is refused with 0 and changes nothing.
 #pragma once
 
 struct CoreDocument;
@@ -77,6 +79,8 @@ int withdraw_selection(CoreDocument *document);
 int pick_objects_at_point(CoreDocument *document, int x, int y, int stop_at_first);
 int clear_highlight_marks(CoreDocument *document);
 // ReorderMode 1 front, 2 back; AlignMode 1..8. The can_ entries are dry runs.
+// A command refuses (0, nothing changed) when memory runs out for its undo
+// point; a reorder that moved nothing for memory gives 0 too.
 int can_reorder_selection(CoreDocument *document, int mode);
 int reorder_selection(CoreDocument *document, int mode);
 int can_align_selection(CoreDocument *document, int mode);

@@ -384,6 +384,30 @@ TEST_F(MemoryExhaustion, EditingAListedObject) {
     for (const Operation &op : operations) sweep(op);
 }
 
+TEST_F(MemoryExhaustion, KeysAndSelectionCommands) {
+    auto point_selected = [](CoreDocument *document) {
+        ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+    };
+    const Operation operations[] = {
+        {"delete key", point_selected,
+         [](CoreDocument *document) {
+             const int before = document->figure->objects->count;
+             document_key_press(document, FIGURE_KEY_DELETE);
+             document_key_release(document, FIGURE_KEY_DELETE);
+             return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"to the front",
+         [](CoreDocument *document) {
+             ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+             ASSERT_EQ(1, can_reorder_selection(document, 1));
+         },
+         [](CoreDocument *document) { return reorder_selection(document, 1) == 1 && can_undo(document) ? 1 : 0; },
+         true},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
 TEST_F(MemoryExhaustion, Grouping) {
     sweep({"group", nullptr,
            [](CoreDocument *document) {
