@@ -12,6 +12,7 @@
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/model/selection_attributes.h"
+#include "core/tools/tool_state.h"
 #include "core/base/tool_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -406,6 +407,31 @@ TEST_F(MemoryExhaustion, KeysAndSelectionCommands) {
          true},
     };
     for (const Operation &op : operations) sweep(op);
+}
+
+// An undo while a construction is under way: the tool lets go of what it
+// made, and a failed undo leaves none of it behind.
+TEST_F(MemoryExhaustion, UndoingDuringAConstruction) {
+    sweep({"undo while building",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+               ASSERT_EQ(1, delete_selection(document));
+               ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr));
+               click(document, 3, -2);
+               document_pointer_move(document, 1, 0, pixel(document, 'x', 5), pixel(document, 'y', -3));
+           },
+           [](CoreDocument *document) {
+               const int result = undo_document(document);
+               ToolState *tool = document->figure->tool_state;
+               for (FigureObject *o = document->figure->objects->first; o && result != 1; o = o->next) {
+                   bool held = false;
+                   for (int list = TOOL_LIST_HOVERED; list <= TOOL_LIST_CANDIDATES; ++list)
+                       held = held || tool_list_contains(tool, list, o);
+                   if (o->tool_use_count > 0 && !held) ADD_FAILURE() << "a temporary the tool let go of is left";
+               }
+               return result;
+           },
+           true});
 }
 
 TEST_F(MemoryExhaustion, Grouping) {
