@@ -121,7 +121,7 @@ int set_document_score_object(CoreDocument *document, int id) {
     Figure *figure = document->figure;
     FigureObject *object = id > 0 ? find_object_by_id(figure->objects, id) : nullptr;
     if (id > 0 && !object) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     if (object) set_object_score(figure, object, 1);
     else clear_all_objects_score(figure, 0, 0);
     commit_undo_point(document);

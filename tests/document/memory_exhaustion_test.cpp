@@ -76,6 +76,17 @@ const char PASTED[] =
     "create_circle2pts(5,4,1);\n"
     "</de_figure>\n";
 
+// The text without the values of the identifiers given to new objects: they
+// come from a counter that a failed run has advanced too.
+std::string without_new_identifiers(std::string text) {
+    static const std::string key = "identifier=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t from = at + key.size(), to = text.find('"', from);
+        if (to != std::string::npos) text.erase(from, to - from);
+    }
+    return text;
+}
+
 class MemoryExhaustion : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,7 +171,8 @@ protected:
             EXPECT_TRUE(worked_documents::saved_document(document, &after));
             if (result == 1) {
                 succeeded = true;
-                if (!worked_documents::same_but_rounding(expected, after)) {
+                if (!worked_documents::same_but_rounding(without_new_identifiers(expected),
+                                                         without_new_identifiers(after))) {
                     ADD_FAILURE() << "reported success but did not do it all";
                     worked_documents::show_difference("expected", expected, after);
                 }
@@ -178,7 +190,11 @@ protected:
                     std::string again;
                     EXPECT_EQ(1, op.run(document)) << "again with memory enough";
                     EXPECT_TRUE(worked_documents::saved_document(document, &again));
-                    EXPECT_TRUE(worked_documents::same_but_rounding(expected, again)) << "again with memory enough";
+                    if (!worked_documents::same_but_rounding(without_new_identifiers(expected),
+                                                             without_new_identifiers(again))) {
+                        ADD_FAILURE() << "again with memory enough, not the same";
+                        worked_documents::show_difference("expected", expected, again);
+                    }
                 }
             }
             free_document(document);
