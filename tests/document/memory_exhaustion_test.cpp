@@ -255,7 +255,9 @@ TEST_F(MemoryExhaustion, DuplicatingAPage) {
 
 TEST_F(MemoryExhaustion, DeletingAPointWithItsDependants) {
     sweep({"delete",
-           [](CoreDocument *document) { ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1)); },
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+           },
            [](CoreDocument *document) {
                // Done, it can be taken back.
                return delete_selection(document) == 1 && can_undo(document) ? 1 : 0;
@@ -360,13 +362,15 @@ TEST_F(MemoryExhaustion, ApplyingAMacro) {
 
 TEST_F(MemoryExhaustion, PageOperations) {
     const Operation operations[] = {
-        {"insert", nullptr, [](CoreDocument *document) { return insert_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"insert", nullptr,
+         [](CoreDocument *document) { return insert_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
         {"remove",
          [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
          [](CoreDocument *document) { return remove_current_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
         {"move",
          [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
-         [](CoreDocument *document) { return move_current_page(document, 1) == 1 && can_undo(document) ? 1 : 0; }, true},
+         [](CoreDocument *document) { return move_current_page(document, 1) == 1 && can_undo(document) ? 1 : 0; },
+         true},
         {"undo an insertion",
          [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
          [](CoreDocument *document) { return undo_document(document); }, true},

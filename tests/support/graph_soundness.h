@@ -35,7 +35,8 @@ inline std::string graph_fault(const ObjectList *list) {
         for (int i = 0; i < o->parent_count; ++i) {
             const FigureObject *parent = o->parents ? o->parents[i] : nullptr;
             if (!listed(parent)) return "a parent outside the list" + at;
-            if (holds(parent->dependants, parent->dependant_count, o) == 0) return "a parent that does not list it" + at;
+            if (holds(parent->dependants, parent->dependant_count, o) == 0)
+                return "a parent that does not list it" + at;
         }
         for (int i = 0; i < o->dependant_count; ++i) {
             const FigureObject *dependant = o->dependants ? o->dependants[i] : nullptr;
