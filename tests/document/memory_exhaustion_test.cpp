@@ -454,6 +454,26 @@ TEST_F(MemoryExhaustion, UndoingDuringAConstruction) {
            true});
 }
 
+// The calculator tool shows a calculator of its own, made again when the
+// figure is read again: a failed undo keeps the one it had, in the figure.
+TEST_F(MemoryExhaustion, UndoingWithTheCalculatorShown) {
+    sweep({"undo with the calculator",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+               ASSERT_EQ(1, delete_selection(document));
+               ASSERT_EQ(1, set_current_tool(document, TOOL_VIRTUAL_CALCULATOR, -1, nullptr));
+               ASSERT_NE(nullptr, document->figure->calculator_object);
+           },
+           [](CoreDocument *document) {
+               const int result = undo_document(document);
+               const FigureObject *calculator = document->figure->calculator_object;
+               if (!calculator || calculator->owner != document->figure->objects)
+                   ADD_FAILURE() << "the tool's calculator is not in the figure";
+               return result;
+           },
+           true});
+}
+
 TEST_F(MemoryExhaustion, Grouping) {
     sweep({"group", nullptr,
            [](CoreDocument *document) {
