@@ -40,8 +40,8 @@
 namespace {
 
 // Points, lines, a circle, an intersection, a polygon, a measure with its
-// label, a slider, a macro and its instance, a group, and a midpoint that
-// a redefinition makes the same as another.
+// label, a slider, a macro and its instance, a group, a midpoint that a
+// redefinition makes the same as another, and a timer.
 const char FIGURE[] =
     "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
     "create_freepoint(1,0,0);\n"
@@ -65,6 +65,8 @@ const char FIGURE[] =
     "create_group(18,17,9);\n"
     "create_freepoint(19,5,2);\n"
     "create_pt_mid2pts(20,3,19);\n"
+    "create_freesymbolicnumber(21,\"timer\");\n"
+    "set_attributes(21,numbersymbolvalue=\"12.5,sec[1]\");\n"
     "</de_figure>\n";
 
 const char PASTED[] =
