@@ -69,8 +69,9 @@ int update_timer_list(Figure *figure) {
     if (!figure) return 0;
     if (!figure->timers_built) {
         figure->timers_built = 1;
+        // A timer left out for memory is looked for again by the next update.
         for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next)
-            if (is_timer_object(object)) register_timer(object, figure);
+            if (is_timer_object(object) && !register_timer(object, figure)) figure->timers_built = 0;
     }
     if (figure->timers_need_compaction) {
         int kept = 0;
