@@ -284,7 +284,7 @@ int set_current_tool(CoreDocument *document, int id, int one_shot, const ToolSet
     // that is a step of its own (a script that chooses it from a press
     // already holds one).
     const int bracket = id == TOOL_MACRO_CREATION && !has_open_undo_point(document);
-    if (bracket && !open_edit_undo_point(document, 0)) return 0;
+    if (bracket) begin_undo_point(document, 0);
     int accepted = select_figure_tool(document->figure, id, &chosen);
     if (bracket) commit_undo_point(document);
     set_all_objects_hovered(document->figure, 0);

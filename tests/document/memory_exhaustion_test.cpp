@@ -395,6 +395,15 @@ TEST_F(MemoryExhaustion, EditingAListedObject) {
              return set_listed_object_states(document, 0, 0x1, 0x1) == 1 && can_undo(document) ? 1 : 0;
          },
          true},
+        {"score object",
+         [](CoreDocument *document) {
+             ASSERT_NE(0, object_id(document->figure->objects, document->figure->objects->first));
+         },
+         [](CoreDocument *document) {
+             FigureObject *point = document->figure->objects->first;
+             return point && set_document_score_object(document, point->id) == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
         {"script", listed,
          [](CoreDocument *document) {
              return set_listed_object_action(document, 0, "onClick(hide_objects($1))", nullptr, -1) == 1 &&
