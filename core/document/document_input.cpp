@@ -74,9 +74,7 @@ static int opens_press_undo_point(CoreDocument *document) {
 
 int document_pointer_press(CoreDocument *document, int button, int modifiers, int x, int y) {
     if (!document) return 0;
-    // A press whose step cannot be opened (memory ran out) is refused: what
-    // it did could not be undone.
-    if (opens_press_undo_point(document) && !open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     const int result = figure_pointer_press(document->figure, x, y, button, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_CURSOR;
     return result;
@@ -155,7 +153,7 @@ int document_pointer_double_click(CoreDocument *document, int button, int modifi
     // The double click stands for a press: it opens the step that the
     // release commits, so that a flip is undone on its own and not together
     // with the step before it.
-    if (opens_press_undo_point(document) && !open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    if (opens_press_undo_point(document)) begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     int listed = 0;
     if (figure->current_tool == TOOL_POINTER && fill_selection_set_at_pixel(figure, x, y)) {
         listed = 1;
@@ -301,7 +299,7 @@ int copy_selection(CoreDocument *document) {
 
 static int paste_as(CoreDocument *document, int dynamic) {
     if (!document) return 0;
-    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
     const int pasted = paste_from_clipboard(get_core_application(), document, dynamic) == 1;
     commit_undo_point(document);
     // Even a failed paste may have deselected: the host hears of it either way.
@@ -398,7 +396,7 @@ int can_align_selection(CoreDocument *document, int mode) {
 int align_selection(CoreDocument *document, int mode) {
     if (!document) return 0;
     ArrangeOperation run = {1, 0};
-    if (!open_edit_undo_point(document, UNDO_WITH_SELECTION)) return 0;
+    begin_undo_point(document, UNDO_WITH_SELECTION);
     align_selected_objects(document->figure, mode, &run);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;
