@@ -248,6 +248,7 @@ struct Figure {
     SelectionSet selection;              // owned array
     int layer_count;
     LayerEntry *layers;                  // owned
+    int layer_room;                      // entries the layers block has room for
     LayerDrawOrder draw_order;           // owned rows
     LayerDrawOrder render_order;         // owned rows: the renderer's copy, taken by a pass that
                                          // rebuilds the order, released by one that ends the frame

@@ -170,7 +170,7 @@ int document_key_press(CoreDocument *document, int key) {
     document->key_undo_open = 0;
     // Modifier keys only change what the pointer would do: never a step.
     if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
-        begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+        if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
         document->key_undo_open = 1;
     }
     const int result = figure_key_press(document->figure, key);
@@ -325,7 +325,9 @@ int can_paste_dynamic(CoreDocument *document) {
 
 int delete_selection(CoreDocument *document) {
     if (!document) return 0;
-    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
+    // Without its undo point (memory ran out) the deletion could not be
+    // taken back: nothing goes.
+    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
     delete_selected_objects(document->figure);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT | CHANGE_SELECTION;
@@ -381,11 +383,13 @@ int can_reorder_selection(CoreDocument *document, int mode) {
 int reorder_selection(CoreDocument *document, int mode) {
     if (!document) return 0;
     ArrangeOperation run = {1, 0};
-    begin_undo_point(document, UNDO_WITHOUT_SELECTION);
-    reorder_selected_objects(document->figure, mode, &run);
+    if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
+    const int reordered = reorder_selected_objects(document->figure, mode, &run);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;
-    return 1;
+    // Nothing moved by a reorder that failed (memory ran out for the
+    // selection's list) is a failure; a part moved is shown like a whole.
+    return reordered || run.would_change ? 1 : 0;
 }
 
 int can_align_selection(CoreDocument *document, int mode) {

@@ -7,7 +7,9 @@
 // item is carried for placing) that its release commits, so one press to
 // release is one step; a key press opens a point that only its own release
 // commits (Ctrl and Shift never open one); the menu commands open and commit
-// their own. A step is kept only when the document differs afterwards.
+// their own. A step is kept only when the document differs afterwards. A key
+// press, a deletion or a reorder whose point cannot be opened (memory ran out)
+// is refused with 0 and changes nothing.
 #pragma once
 
 struct CoreDocument;
@@ -65,6 +67,7 @@ int copy_selection(CoreDocument *document);
 int paste_clipboard(CoreDocument *document);
 int can_paste_dynamic(CoreDocument *document);
 int paste_clipboard_dynamic(CoreDocument *document);
+// 0, deleting nothing, when memory runs out for the deletion's undo point.
 int delete_selection(CoreDocument *document);
 // Deletes the selection without an undo step of its own, for objects taken
 // back at once (a new button whose script was cancelled); the step that made
@@ -76,6 +79,8 @@ int withdraw_selection(CoreDocument *document);
 int pick_objects_at_point(CoreDocument *document, int x, int y, int stop_at_first);
 int clear_highlight_marks(CoreDocument *document);
 // ReorderMode 1 front, 2 back; AlignMode 1..8. The can_ entries are dry runs.
+// A reorder refuses (0, nothing changed) when memory runs out for its undo
+// point, and gives 0 too when it moved nothing for memory.
 int can_reorder_selection(CoreDocument *document, int mode);
 int reorder_selection(CoreDocument *document, int mode);
 int can_align_selection(CoreDocument *document, int mode);

@@ -121,7 +121,7 @@ int set_document_score_object(CoreDocument *document, int id) {
     Figure *figure = document->figure;
     FigureObject *object = id > 0 ? find_object_by_id(figure->objects, id) : nullptr;
     if (id > 0 && !object) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     if (object) set_object_score(figure, object, 1);
     else clear_all_objects_score(figure, 0, 0);
     commit_undo_point(document);
@@ -439,11 +439,16 @@ int get_current_attribute(CoreDocument *document, AttributeValue *value) {
 int set_current_attribute(CoreDocument *document, const AttributeValue *value, int bracket) {
     if (!document || !value) return 0;
     if (uses_selection(document)) {
-        if (bracket) begin_undo_point(document, 1);
-        apply_selection_attribute(document->selection_attributes, value);
+        // Without its undo point (memory ran out) the change could not be
+        // taken back: nothing changes.
+        if (bracket && !open_edit_undo_point(document, 1)) return 0;
+        int failed = 0;
+        apply_selection_attribute_counted(document->selection_attributes, value, &failed);
         if (bracket) commit_undo_point(document);
         document->changes |= CHANGE_SELECTION_VALUES;
-        return 1;
+        // Objects left as they were for memory make it a failure, also when
+        // others took the value (that part stays, and undoes as one step).
+        return failed ? 0 : 1;
     }
     const int kind = current_style_kind(document);
     if (kind < 0) return 0;

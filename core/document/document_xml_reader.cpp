@@ -18,6 +18,7 @@
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
 
 #include <errno.h>
@@ -1020,6 +1021,18 @@ static int prepare_commit(Stage *stage) {
             stage->error = DOC_READ_NO_MEMORY;
             return 0;
         }
+    // The page made current after the commit rebuilds the figure's layer
+    // table, which then needs no memory: a page's layers at most.
+    PtrArray *pages = stage->pages ? stage->pages : stage->document->pages;
+    int room = 1;
+    for (int i = 0; i < get_ptr_array_count(pages); ++i) {
+        const Page *page = static_cast<const Page *>(pages->items[i]);
+        if (page && get_ptr_array_count(page->layers) > room) room = get_ptr_array_count(page->layers);
+    }
+    if (!reserve_figure_layers(stage->document->figure, room)) {
+        stage->error = DOC_READ_NO_MEMORY;
+        return 0;
+    }
     return 1;
 }
 

@@ -93,7 +93,7 @@ int set_listed_object_states(CoreDocument *document, int index, int mask, int va
     Figure *figure = document->figure;
     mask &= applicable_states(figure, object);
     const int bracket = (mask & SAVED_STATES) != 0;
-    if (bracket) begin_undo_point(document, 1);
+    if (bracket && !open_edit_undo_point(document, 1)) return 0;
     if (mask & LISTED_HIDDEN) set_object_hidden(figure, object, values & LISTED_HIDDEN ? 1 : 0);
     if (mask & LISTED_ANIMATED) set_object_animated(figure, object, values & LISTED_ANIMATED ? 1 : 0);
     if (mask & LISTED_EDIT_LOCKED) set_object_edit_locked(figure, object, values & LISTED_EDIT_LOCKED ? 1 : 0);
@@ -122,7 +122,7 @@ int get_listed_object_comment(CoreDocument *document, int index, int *out_has, c
 int set_listed_object_comment(CoreDocument *document, int index, const char *text) {
     FigureObject *object = listed(document, index);
     if (!object) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     const int result = set_object_comment(object, text);
     commit_undo_point(document);
     return result ? 1 : 0;
@@ -261,9 +261,10 @@ int set_listed_object_action(CoreDocument *document, int index, const char *text
             }
         }
         record.request_mask = write;
-        begin_undo_point(document, 1);
-        result = set_selection_set_object_properties(document->figure, index, &record);
-        commit_undo_point(document);
+        if (open_edit_undo_point(document, 1)) {
+            result = set_selection_set_object_properties(document->figure, index, &record);
+            commit_undo_point(document);
+        }
     }
     free_object_properties_strings(&record);
     return result ? 1 : 0;
@@ -285,9 +286,10 @@ int set_listed_object_mcq_config(CoreDocument *document, int index, const char *
     int result = 0;
     if (record.object_class == QUESTION_CLASS && replace_record_string(&record.question_config, text)) {
         record.request_mask = PROPERTY_QUESTION;
-        begin_undo_point(document, 0);
-        result = set_selection_set_object_properties(document->figure, index, &record);
-        commit_undo_point(document);
+        if (open_edit_undo_point(document, 0)) {
+            result = set_selection_set_object_properties(document->figure, index, &record);
+            commit_undo_point(document);
+        }
     }
     free_object_properties_strings(&record);
     return result ? 1 : 0;
@@ -299,7 +301,7 @@ int run_listed_object_event(CoreDocument *document, int index, const char *event
     if (!document) return 0;
     // A step already open (a text edited in place) takes the run with it.
     const int bracket = !has_open_undo_point(document);
-    if (bracket) begin_undo_point(document, 0);
+    if (bracket && !open_edit_undo_point(document, 0)) return 0;
     const int result = run_selection_set_object_event(document->figure, index, event);
     if (bracket) commit_undo_point(document);
     return result;

@@ -202,7 +202,10 @@ int rebuild_figure_layers(CoreDocument *document) {
     const Page *page = get_current_page_record(document);
     if (!page || !document->figure) return 0;
     Figure *figure = document->figure;
-    clear_figure_layers(figure);
+    // The room is made first: out of memory the table stays as it was.
+    if (!reserve_figure_layers(figure, document->background_editing ? 1 : get_ptr_array_count(page->layers)))
+        return 0;
+    empty_figure_layers(figure);
     if (document->background_editing) {
         DocumentLayer *background = page_layer(page, 1);
         return !background || set_layer_flags(background->id, figure, LAYER_PICKABLE | LAYER_DRAWABLE);
@@ -572,7 +575,7 @@ int set_background_editing(CoreDocument *document, int on) {
 int set_page_background_layer(CoreDocument *document, int n) {
     Page *page = get_current_page_record(document);
     if (!page || n < 0 || n > get_document_layer_count(document)) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     remove_page_background_layer(document);
     if (n > 0) insert_page_layer(document, 2, n);
     if (n == 0 && document->background_editing) {
@@ -714,7 +717,7 @@ static void finish_page_operation(CoreDocument *document, unsigned changes) {
 int insert_page(CoreDocument *document) {
     Page *current = get_current_page_record(document);
     if (!current || !document->figure) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     DocumentLayer *background = page_layer(current, 1);
     const int c = document->current_page;
     char *name = make_unique_page_name(document, lookup_string(document->string_table, "page_new_name"));
@@ -781,7 +784,7 @@ int duplicate_page(CoreDocument *document) {
     if (!source || !document->figure) return 0;
     Figure *figure = document->figure;
     const int source_number = document->current_page;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     // The page's own objects are copied, not those of the background it shares.
     if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
@@ -847,7 +850,7 @@ int remove_current_page(CoreDocument *document) {
     Page *page = get_current_page_record(document);
     // A document always keeps one page.
     if (!page || !document->figure || get_page_count(document) < 2) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     const int own_id = page->own_layer_id;
     const int was_last = document->current_page == get_page_count(document);
     // The page's own objects go, not those of the background other pages show.
@@ -881,7 +884,7 @@ int move_current_page(CoreDocument *document, int n) {
     // Checked before anything is renumbered: a position outside the pages
     // changes nothing.
     if (!document || c < 1 || n == c || n < 1 || n > get_page_count(document)) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     if (c < n)
         renumber_goto_page_targets(document, c + 1, n, -1, c, n);
     else
@@ -941,7 +944,7 @@ int set_appearance_colour(PageAppearance *appearance, double r, double g, double
 int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, const PageAppearance *background,
                          int all) {
     if (!get_current_page_record(document)) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     int changed = 0;
     for (int i = 0; i < get_page_count(document); ++i) {
         if (!all && i != document->current_page - 1) continue;
@@ -1072,7 +1075,7 @@ static int set_page_switch(CoreDocument *document, int Page::*field, int on, uns
     if (!page) return 0;
     on = on ? 1 : 0;
     if (page->*field == on) return 1;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) return 0;
     page->*field = on;
     commit_undo_point(document);
     document->modified = 1;
@@ -1191,7 +1194,10 @@ int set_numbered_page_action(CoreDocument *document, int n, const char *text) {
     if (!page) return 0;
     char *copy = nullptr;
     if (text && !(copy = duplicate_text(text))) return 0;
-    begin_undo_point(document, 0);
+    if (!open_edit_undo_point(document, 0)) {
+        release_block(copy);
+        return 0;
+    }
     const int changed = !page->action || !copy ? page->action != copy : strcmp(page->action, copy) != 0;
     release_block(page->action);
     page->action = copy;

@@ -120,7 +120,8 @@ int get_page_own_layer(CoreDocument *document);
 int set_page_own_layer(CoreDocument *document);
 int page_has_background(CoreDocument *document);
 // The figure's layer table from the current page's layers (only its
-// background while that is edited), the last cell first.
+// background while that is edited), the last cell first; 0, with the table
+// as it was, when memory runs out.
 int rebuild_figure_layers(CoreDocument *document);
 // The layer becomes the figure's active layer and the tokens of the
 // containers on the current page's background layer move onto it.

@@ -124,7 +124,9 @@ int undo_steps_equal(const UndoHistory *history, const UndoStep *a, const UndoSt
 int push_undo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->pending) return 0;
     UndoStep *after = capture_undo_step(history, history->pending->mode, context);
-    if (after && !undo_steps_equal(history, history->pending, after)) {
+    // Without memory for the state after, the edit cannot be compared: its
+    // step is kept, which at worst undoes nothing, rather than lost.
+    if (!after || !undo_steps_equal(history, history->pending, after)) {
         history->pending->next = history->undo_stack;
         history->undo_stack = history->pending;
         history->pending = nullptr;
@@ -154,14 +156,51 @@ static UndoStep *current_state(UndoHistory *history, int reuse_pending, int mode
     return current;
 }
 
+// Restores the channels of the step (from_current < 0: all of them, else
+// those whose flag is from_current). A channel whose snapshot cannot be
+// restored (memory ran out) ends it with 0, once the channels restored before
+// it have the current state back.
+static int restore_step_channels(UndoHistory *history, const UndoStep *step, int from_current,
+                                 const UndoStep *current, UndoContext *context) {
+    for (int channel = 0; channel < history->channel_count; ++channel) {
+        const UndoSnapshot *snapshot = &step->snapshots[channel];
+        if (from_current >= 0 && snapshot->restore_from_current != from_current) continue;
+        // A structure equal to the current one is not read again: that would
+        // change nothing, and it could run out of memory after the figure
+        // came back.
+        const UndoSnapshot *now = &current->snapshots[channel];
+        if (channel == UNDO_CHANNEL_STRUCTURE && !snapshot->restore_from_current && snapshot->size == now->size &&
+            (snapshot->size == 0 || memcmp(snapshot->data, now->data, (size_t)snapshot->size) == 0))
+            continue;
+        if (history->restore(snapshot, channel, context) == 1 || !snapshot->data) continue;
+        for (int back = 0; back < channel; ++back)
+            if (from_current < 0 || step->snapshots[back].restore_from_current == from_current)
+                history->restore(&current->snapshots[back], back, context);
+        return 0;
+    }
+    return 1;
+}
+
+// After a step that could not be restored: the current state stays the
+// pending step when it was, else it goes.
+static void give_back_current(UndoHistory *history, UndoStep *current, UndoStep *pending_before) {
+    if (current == pending_before && !history->pending)
+        history->pending = current;
+    else
+        free_undo_step(history, current);
+}
+
 int pop_undo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->undo_stack) return 0;
+    UndoStep *pending_before = history->pending;
     UndoStep *current = current_state(history, history->redo_stack != nullptr, 1, context);
     if (!current) return 0;
     UndoStep *before = history->undo_stack;
+    if (!restore_step_channels(history, before, -1, current, context)) {
+        give_back_current(history, current, pending_before);
+        return 0;
+    }
     history->undo_stack = before->next;
-    for (int channel = 0; channel < history->channel_count; ++channel)
-        history->restore(&before->snapshots[channel], channel, context);
     current->next = history->redo_stack;
     history->redo_stack = current;
     if (history->saved_position == before) history->saved_position = current;
@@ -174,11 +213,15 @@ int pop_redo_step(UndoHistory *history, UndoContext *context) {
     if (!history || !history->redo_stack) return 0;
     // Always the live state: the page and view may have moved since the last
     // undo, and redo must leave them where they are now.
+    UndoStep *pending_before = history->pending;
     UndoStep *current = current_state(history, 0, 0, context);
     if (!current) return 0;
     UndoStep *redo = history->redo_stack;
+    if (!restore_step_channels(history, redo, 0, current, context)) {
+        give_back_current(history, current, pending_before);
+        return 0;
+    }
     history->redo_stack = redo->next;
-    restore_step(history, redo, 0, context);
     restore_step(history, current, 1, context);
     current->next = history->undo_stack;
     history->undo_stack = current;
@@ -216,6 +259,11 @@ int begin_undo_point(CoreDocument *document, int mode) {
         commit_undo_point(document);
     }
     return open_text_edit_undo_point(document, mode);
+}
+
+int open_edit_undo_point(CoreDocument *document, int mode) {
+    if (!document) return 0;
+    return !document->undo_history || begin_undo_point(document, mode) == 1 ? 1 : 0;
 }
 
 int commit_undo_point(CoreDocument *document) {

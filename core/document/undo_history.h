@@ -5,7 +5,7 @@
 // Invariants: (1) only "before" states are stacked: the state after the top
 // step of the undo stack is the live document; (2) a step is registered only
 // when its snapshots differ from the state after the edit, channel by
-// channel, in size or in bytes; (3) after an undo or a redo the pending step
+// channel, in size or in bytes, or when that state cannot be captured; (3) after an undo or a redo the pending step
 // holds the current state; (4) a failed capture changes nothing; (5) redo
 // restores content and structure from the redone step and the page view from
 // the live state, so that the user stays on the page and view where they are;
@@ -89,6 +89,10 @@ int begin_undo_point(CoreDocument *document, int mode);
 // The same over a text being edited in place, which goes on: for the edit's
 // own point (its beginning, and a save that stores the typing so far).
 int open_text_edit_undo_point(CoreDocument *document, int mode);
+// The undo point of an edit that must not be made without one: 1 when it is
+// open (or the document keeps no history), 0 when memory ran out, the edit
+// then to be refused so that nothing changes that could not be undone.
+int open_edit_undo_point(CoreDocument *document, int mode);
 // 1, or 0 without a history.
 int commit_undo_point(CoreDocument *document);
 // 1 between begin_undo_point and the next commit.

@@ -14,6 +14,8 @@
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
+#include "core/model/figure_tools.h"
+#include "core/model/selection_sets.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
 #include "core/graph/kind_rows.h"
@@ -868,35 +870,79 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
         free_object_list(&fresh, nullptr, nullptr);
         return 0;
     }
-    clear(figure);
-    // A tool chosen again may have made its own object at once (the
-    // calculator tool shows the calculator): it waits aside while the objects
-    // read fill the emptied list, and comes back after them.
-    ObjectList *held = nullptr;
-    if (figure->objects->first) {
-        held = create_object_list();
-        if (!held || !move_all_objects(figure->objects, held)) {
-            free_object_list(&held, nullptr, nullptr);
-            free_object_list(&fresh, nullptr, nullptr);
-            return 0;
-        }
+    // Only memory can fail from here on. The old objects, the layer table and
+    // the animation list wait aside until the new ones are in, so that a
+    // failure gives them back instead of leaving the figure empty; a tool
+    // chosen again may make its own object at once (the calculator tool shows
+    // the calculator), which waits aside while the objects read fill the
+    // emptied list, and comes back after them.
+    ObjectList *kept = create_object_list();
+    ObjectList *held = create_object_list();
+    if (!kept || !held) {
+        free_object_list(&kept, nullptr, nullptr);
+        free_object_list(&held, nullptr, nullptr);
+        free_object_list(&fresh, nullptr, nullptr);
+        return 0;
     }
+    kept->owner = figure;
+    kept->hooks = figure->objects->hooks;
+    // The tool lets go of its objects (and deletes those it made) while
+    // they are still the figure's.
+    abort_figure_tool(figure);
+    if (figure->objects->first) move_all_objects(figure->objects, kept);
+    LayerEntry *old_layers = figure->layers;
+    const int old_layer_count = figure->layer_count, old_layer_room = figure->layer_room;
+    figure->layers = nullptr;
+    figure->layer_count = figure->layer_room = 0;
+    FigureObject **old_animated = figure->animated_objects;
+    const int old_animated_count = figure->animated_count, old_animation_mode = figure->animation_mode;
+    figure->animated_objects = nullptr;
+    figure->animated_count = 0;
+    // Emptying the figure would delete the calculator tool's calculator from
+    // the figure's list, where it no longer is: it goes with the others.
+    FigureObject *old_calculator = figure->calculator_object;
+    figure->calculator_object = nullptr;
+    clear(figure);
+    if (figure->objects->first) move_all_objects(figure->objects, held);
     // The objects take the figure's list as their owner in the view text's
     // walk (read_view_text_of with init_runtime), not in a walk of their own.
     move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
-    // Checked above: only memory can fail here, which leaves the figure empty.
     const int read = read_view_text_of(figure, buffer, length, &source.position, 1, 1) == 1;
     if (!read) {
         adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);
+        move_all_objects(kept, figure->objects);
+        release_block(figure->layers);
+        figure->layers = old_layers;
+        figure->layer_count = old_layer_count;
+        figure->layer_room = old_layer_room;
+        release_block(figure->animated_objects);
+        figure->animated_objects = old_animated;
+        figure->animated_count = old_animated_count;
+        figure->animation_mode = old_animation_mode;
+        invalidate_layer_draw_order(figure);
+        // What the tool chosen again made is there among the old objects.
+        delete_all_objects(release_deleted_object_handler_for_read, held, figure);
+        figure->calculator_object = old_calculator;
+    } else {
+        delete_all_objects(release_deleted_object_handler_for_read, kept, figure);
+        if (!figure->layers) {
+            // The room stays for the layers the page sets next.
+            figure->layers = old_layers;
+            figure->layer_room = old_layer_room;
+        } else {
+            release_block(old_layers);
+        }
+        release_block(old_animated);
     }
-    while (held && held->first) {
+    while (held->first) {
         FigureObject *object = held->first;
         unlink_object_from_list(object, held);
         append_object_to_list(figure->objects, object);
     }
     free_object_list(&held, nullptr, nullptr);
+    free_object_list(&kept, release_deleted_object_handler_for_read, figure);
     return read ? 1 : 0;
 }
 

@@ -352,7 +352,7 @@ int check_locus_parents(FigureObject *const *parents, int count, int kind, int b
     if (!has_all_parents(parents, count)) return 0;
     if (kind == KIND_LOCUS)
         return count == 2 && parents[0] != parents[1] && is_point_object(parents[0]) &&
-               parents[1]->kind == KIND_POINT_ON && is_descendant_of(parents[0], parents[1]);
+               parents[1]->kind == KIND_POINT_ON && is_descendant_of(parents[0], parents[1]) == 1;
     if (kind != KIND_LOCUS_BUILT || !is_locus_object(parents[0])) return 0;
     switch (build_code) {
     case BUILD_LOCUS_BUILT_CENTRAL_SYMETRY: return count == 2 && is_point_object(parents[1]);

@@ -693,7 +693,9 @@ int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *obje
     PointerSet seen = {nullptr, 0, 0};
     int found = collect_ancestors(object, ancestor, &seen);
     free_pointer_set(&seen);
-    return found == 1 ? 1 : 0;
+    // A walk cut short proves nothing: "no" would let a guard against cycles
+    // pass, so the caller hears -1, which reads as "yes" where it guards.
+    return found < 0 ? -1 : found == 1 ? 1 : 0;
 }
 
 int is_descendant_of(const FigureObject *object, const FigureObject *ancestor) {

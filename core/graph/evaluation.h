@@ -42,9 +42,12 @@ int invalidate_path_to_driver(FigureObject *object, FigureObject *driver);
 // needs no memory. 1, or 0 when memory ran out.
 int collect_path_to_driver(FigureObject *object, FigureObject *driver, int *out_count, FigureObject ***out_objects);
 // 1 when the object is the ancestor (with include_self) or one of its parents
-// is, recursively; 0 when the ancestor has no dependants.
+// is, recursively; 0 when the ancestor has no dependants; -1 when memory ran
+// out before the walk could tell, which a guard against cycles takes as 1
+// (it is true as a condition) and a test that needs the link as 0.
 int is_descendant_or_self(const FigureObject *ancestor, const FigureObject *object, int include_self);
-// 1 when some parent of the object is, or depends on, the ancestor.
+// 1 when some parent of the object is, or depends on, the ancestor; -1 as
+// above when memory ran out.
 int is_descendant_of(const FigureObject *object, const FigureObject *ancestor);
 // Evaluates every object in list order, or those the filter accepts.
 int evaluate_all_objects(ObjectList *list, const ObjectFilter *filter);

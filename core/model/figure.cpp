@@ -118,6 +118,7 @@ static void drop_working_state(Figure *figure) {
     release_block(figure->layers);
     figure->layers = nullptr;
     figure->layer_count = 0;
+    figure->layer_room = 0;
     clear_hover_info(figure);
 
     release_block(figure->timers);

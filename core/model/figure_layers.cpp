@@ -31,13 +31,28 @@ int set_layer_flags(int layer_id, Figure *figure, int flags) {
         entry->flags = flags | (entry->flags & LAYER_ACTIVE);
         return 1;
     }
-    LayerEntry *grown = static_cast<LayerEntry *>(
-        reallocate_block(sizeof(LayerEntry) * (size_t)(figure->layer_count + 1), figure->layers));
-    if (!grown) return 0;
-    figure->layers = grown;
+    if (figure->layer_count >= figure->layer_room && !reserve_figure_layers(figure, figure->layer_count + 1))
+        return 0;
     figure->layers[figure->layer_count].id = layer_id;
     figure->layers[figure->layer_count].flags = flags;
     ++figure->layer_count;
+    return 1;
+}
+
+int reserve_figure_layers(Figure *figure, int count) {
+    if (!figure) return 0;
+    if (count <= figure->layer_room && (figure->layers || count <= 0)) return 1;
+    LayerEntry *grown = static_cast<LayerEntry *>(reallocate_block(sizeof(LayerEntry) * (size_t)count, figure->layers));
+    if (!grown) return 0;
+    figure->layers = grown;
+    figure->layer_room = count;
+    return 1;
+}
+
+int empty_figure_layers(Figure *figure) {
+    if (!figure) return 0;
+    invalidate_layer_draw_order(figure);
+    figure->layer_count = 0;
     return 1;
 }
 

@@ -12,6 +12,12 @@ struct FigureObject;
 // A known id takes the flags, keeping its active bit when it was set; a new id
 // is appended with exactly the flags. 0 for a null figure or a failed allocation.
 int set_layer_flags(int layer_id, Figure *figure, int flags);
+// Makes room for count entries in the table without changing it, so that
+// entries up to that many are then set without allocating; 0 when memory
+// runs out.
+int reserve_figure_layers(Figure *figure, int count);
+// Empties the table, keeping its room.
+int empty_figure_layers(Figure *figure);
 // 1 with the id of the first active entry in table order; 0 with id 0 when none.
 int get_active_layer(Figure *figure, int *out_id);
 // Clears the active bit of the layer get_active_layer finds and sets that of

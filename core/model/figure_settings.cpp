@@ -267,6 +267,7 @@ int clear_figure_layers(Figure *figure) {
     release_block(figure->layers);
     figure->layers = nullptr;
     figure->layer_count = 0;
+    figure->layer_room = 0;
     return 1;
 }
 

@@ -370,11 +370,19 @@ int store_attribute_in_properties(const AttributeValue *value, ObjectProperties 
 }
 
 int apply_selection_attribute(SelectionAttributes *table, const AttributeValue *value) {
+    return apply_selection_attribute_counted(table, value, nullptr);
+}
+
+int apply_selection_attribute_counted(SelectionAttributes *table, const AttributeValue *value, int *out_failed) {
+    if (out_failed) *out_failed = 0;
     if (!table || !value || value->id < 0 || value->id >= ATTRIBUTE_SLOT_COUNT || !table->figure) return 0;
     Figure *figure = table->figure;
     // Other entries refill the selection set (objects at a pixel for a
     // context menu): the panel's value is for the selection.
-    select_objects_by_filter(figure, filter_selected_visible);
+    if (!select_objects_by_filter(figure, filter_selected_visible)) {
+        if (out_failed) *out_failed = 1;
+        return 0;
+    }
     if (figure->selection.count == 0) return 0;
     const int mask = get_attribute_property_mask(value->id) | PROPERTY_GENERAL;
     int result = 1;
@@ -385,6 +393,7 @@ int apply_selection_attribute(SelectionAttributes *table, const AttributeValue *
         record.request_mask = mask;
         if (!get_object_properties(figure, object, &record)) {
             result = 0;
+            if (out_failed) ++*out_failed;
             free_object_properties_strings(&record);
             continue;
         }
@@ -393,13 +402,17 @@ int apply_selection_attribute(SelectionAttributes *table, const AttributeValue *
             result = 0;
         } else if (!store_attribute_in_properties(value, &record)) {
             result = 0;
+            if (out_failed) ++*out_failed;
         } else {
             int write_mask = mask & ~PROPERTY_GENERAL;
             if (!record.animation_present) write_mask &= ~PROPERTY_ANIMATION;
             if (!record.slider_editable) write_mask &= ~PROPERTY_SLIDER;
             if (value->id == ATTRIBUTE_PEN_COLOR && !is_text_class(record.object_class)) write_mask &= ~PROPERTY_TEXT;
             record.request_mask = write_mask;
-            if (!set_object_properties(figure, &record, object)) result = 0;
+            if (!set_object_properties(figure, &record, object)) {
+                result = 0;
+                if (out_failed) ++*out_failed;
+            }
         }
         free_object_properties_strings(&record);
     }

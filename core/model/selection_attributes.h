@@ -87,6 +87,9 @@ int get_selection_attribute(AttributeValue *value, SelectionAttributes *table);
 // Fills the selection set with the selection, then gives the attribute to
 // each of its objects; 1 when every one took it.
 int apply_selection_attribute(SelectionAttributes *table, const AttributeValue *value);
+// The same; *out_failed counts the objects that could not take it for want
+// of memory (not those it does not apply to).
+int apply_selection_attribute_counted(SelectionAttributes *table, const AttributeValue *value, int *out_failed);
 
 // The ObjectProperties sections an attribute needs (0 for other ids).
 int get_attribute_property_mask(int id);

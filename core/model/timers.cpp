@@ -69,8 +69,9 @@ int update_timer_list(Figure *figure) {
     if (!figure) return 0;
     if (!figure->timers_built) {
         figure->timers_built = 1;
+        // A timer left out for memory is looked for again by the next update.
         for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next)
-            if (is_timer_object(object)) register_timer(object, figure);
+            if (is_timer_object(object) && !register_timer(object, figure)) figure->timers_built = 0;
     }
     if (figure->timers_need_compaction) {
         int kept = 0;
@@ -220,12 +221,6 @@ int write_timer_state(Figure *figure, char **out_text) {
     return 1;
 }
 
-// One (id,value) pair of a timer state text.
-struct TimerPair {
-    int id;
-    double value;
-};
-
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Reads a whole integer that fills [start, end), blanks allowed around it.
@@ -256,14 +251,14 @@ static const char *skip_separators(const char *cursor) {
     return cursor;
 }
 
-// The whole text is read before anything is applied, so that a text cut short
-// or garbled changes nothing: an optional "timerMode=" with its word, then
+// Walks a timer state text: an optional "timerMode=" with its word, then
 // "(id,value)" pairs separated by commas. *out_mode is -1 when the text names
-// no mode. The caller frees *out_pairs.
-static int parse_timer_state(const char *text, int *out_mode, TimerPair **out_pairs, int *out_count) {
+// no mode. With a figure, each pair's value goes to the timer of that id as it
+// is read; without one the text is only checked. 0 for a text cut short or
+// garbled. Nothing is allocated, so that a value read back after an undo
+// cannot be lost for memory.
+static int walk_timer_state(const char *text, int *out_mode, Figure *figure) {
     *out_mode = -1;
-    *out_pairs = nullptr;
-    *out_count = 0;
     const char *cursor = skip_separators(text);
     static const char key[] = "timerMode";
     if (strncmp(cursor, key, sizeof key - 1) == 0) {
@@ -281,42 +276,30 @@ static int parse_timer_state(const char *text, int *out_mode, TimerPair **out_pa
     for (cursor = skip_separators(cursor); *cursor; cursor = skip_separators(cursor)) {
         const char *comma = *cursor == '(' ? strchr(cursor + 1, ',') : nullptr;
         const char *close = comma ? strchr(comma + 1, ')') : nullptr;
-        TimerPair pair = {0, 0.0};
-        if (!close || !read_whole_id(cursor + 1, comma, &pair.id) || !read_whole_real(comma + 1, close, &pair.value))
-            break;
-        TimerPair *grown = static_cast<TimerPair *>(
-            reallocate_block(sizeof(TimerPair) * (size_t)(*out_count + 1), *out_pairs));
-        if (!grown) break;
-        grown[(*out_count)++] = pair;
-        *out_pairs = grown;
+        int id = 0;
+        double value = 0.0;
+        if (!close || !read_whole_id(cursor + 1, comma, &id) || !read_whole_real(comma + 1, close, &value))
+            return 0;
         cursor = close + 1;
+        if (!figure || id == 0 || !figure->objects) continue;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            if (object->id != id || !is_timer_object(object)) continue;
+            store_timer_value(object, value);
+            // A timer not yet listed counts afresh once it is.
+            if (TimerEntry *entry = find_timer_entry(figure, object)) entry->restart = 1;
+            break;
+        }
     }
-    if (!*cursor) return 1;
-    release_block(*out_pairs);
-    *out_pairs = nullptr;
-    *out_count = 0;
-    return 0;
+    return 1;
 }
 
 int read_timer_state(const char *text, Figure *figure) {
     if (!figure) return 0;
     if (!text) return 1;
     int mode = -1;
-    TimerPair *pairs = nullptr;
-    int pair_count = 0;
-    if (!parse_timer_state(text, &mode, &pairs, &pair_count)) return 0;
+    if (!walk_timer_state(text, &mode, nullptr)) return 0;
     if (mode >= 0) figure->timer_mode = mode;
     update_timer_list(figure);
-    for (int i = 0; i < pair_count; ++i) {
-        if (pairs[i].id == 0) continue;
-        for (int j = 0; j < figure->timer_count; ++j) {
-            TimerEntry *entry = &figure->timers[j];
-            if (!entry->timer || entry->timer->id != pairs[i].id) continue;
-            store_timer_value(entry->timer, pairs[i].value);
-            entry->restart = 1;
-            break;
-        }
-    }
-    release_block(pairs);
+    walk_timer_state(text, &mode, figure);
     return 1;
 }

@@ -281,7 +281,14 @@ int set_tool_hovered(ToolState *state, FigureObject *object, int with_count) {
 
 int add_tool_candidate(FigureObject *object, ToolState *state, int with_count) {
     if (!object || !state) return 0;
-    if (!append_entry(&state->candidates, object)) return 0;
+    if (!append_entry(&state->candidates, object)) {
+        // A new object (the last of the list) that the list of candidates
+        // cannot take for memory would stay in the figure with no layer, no
+        // style and no undo: it goes.
+        if (with_count && object->tool_use_count <= 0 && object == state->objects->last)
+            delete_tool_object(state, object);
+        return 0;
+    }
     count_entry(object, with_count);
     announce_created(state, object, with_count);
     return 1;

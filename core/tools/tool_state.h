@@ -111,6 +111,8 @@ int get_object_count(ObjectList *list);
 
 // List operations.
 int set_tool_hovered(ToolState *state, FigureObject *object, int with_count);
+// 0 when memory runs out; a new object (with_count, the last of the list) is
+// then deleted.
 int add_tool_candidate(FigureObject *object, ToolState *state, int with_count);
 int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count);
 int pop_tool_list(ToolState *state, int list, int release);

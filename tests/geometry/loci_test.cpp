@@ -365,6 +365,12 @@ TEST_F(LociTest, ImagesOfALocus) {
         SCOPED_TRACE(check.name);
         EXPECT_EQ(check.ok, check_locus_parents(check.parents.data(), (int)check.parents.size(), check.kind, check.code));
     }
+    // Out of memory the dependence of the traced point on the driver cannot
+    // be shown, and a locus needs it.
+    FigureObject *accepted[2] = {source->parents[0], driver};
+    set_allocation_failure_countdown(0);
+    EXPECT_EQ(0, check_locus_parents(accepted, 2, KIND_LOCUS, 0));
+    set_allocation_failure_countdown(-1);
     EXPECT_EQ(nullptr, create_locus(list, free_point, driver));
     EXPECT_EQ(source, create_locus(list, source->parents[0], driver));
 }

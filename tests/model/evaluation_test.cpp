@@ -5,6 +5,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
+#include "core/base/core_memory.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/object_lists.h"
 #include "support/played_kinds.h"
@@ -59,6 +60,7 @@ protected:
         ASSERT_NE(nullptr, list);
     }
     void TearDown() override {
+        set_allocation_failure_countdown(-1);
         free_object_list(&list, nullptr, nullptr);
         play_kinds(nullptr);
     }
@@ -273,6 +275,43 @@ TEST_F(EvaluationTest, DescendantTests) {
     }
     EXPECT_EQ(1, is_descendant_of(c, a));
     EXPECT_EQ(0, is_descendant_of(a, c));
+}
+
+// Out of memory the walk cannot tell; "no" would let a redefinition or a
+// merge make an object the parent of its own ancestor, so the answer must
+// never be 0 then, and it reads as true in a guard.
+TEST_F(EvaluationTest, DescendantTestThatRunsOutOfMemoryNeverAnswersNo) {
+    FigureObject *root = make(KIND_POINT_FREE);
+    FigureObject *left = make(KIND_POINT_BUILT, {root});
+    FigureObject *right = make(KIND_POINT_BUILT, {root});
+    FigureObject *top = make(KIND_LINE_BY_TWO_POINTS, {left, right});
+    FigureObject *lone = make(KIND_POINT_FREE);
+    FigureObject *beside = make(KIND_POINT_BUILT, {lone});
+    struct Case {
+        const char *name;
+        FigureObject *ancestor;
+        FigureObject *object;
+        int answer;  // with memory enough
+    } cases[] = {
+        {"grandchild", root, top, 1}, {"child", left, top, 1}, {"unrelated", lone, top, 0}, {"upwards", beside, lone, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int cut_short = 0;
+        for (long successes = 0; successes < 64; ++successes) {
+            set_allocation_failure_countdown(successes);
+            int answers[2] = {is_descendant_or_self(c.ancestor, c.object, 0), is_descendant_of(c.object, c.ancestor)};
+            set_allocation_failure_countdown(-1);
+            SCOPED_TRACE(successes);
+            for (int answer : answers) {
+                if (answer == -1) ++cut_short;
+                else EXPECT_EQ(c.answer, answer);
+            }
+            if (answers[0] == c.answer && answers[1] == c.answer) break;
+        }
+        // Only a walk that needs memory can be cut short.
+        if (c.ancestor->dependant_count > 0) EXPECT_GT(cut_short, 0);
+    }
 }
 
 // A lattice in which every object depends on both objects of the level

@@ -10,6 +10,7 @@
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/object_state.h"
+#include "tests/support/graph_soundness.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,41 @@ TEST(GraphConsistency, ObjectsTheBuildersKeepApartAreNotEquivalent) {
         EXPECT_EQ(0, are_objects_equivalent(k.second, k.first));
     }
     free_figure(&figure);
+}
+
+}  // namespace
+
+namespace {
+
+// A merge that runs out of memory at any allocation reports it and leaves a
+// whole graph; once memory suffices it gives the same figure as ever.
+TEST(GraphConsistency, AMergeOutOfMemoryLeavesAWholeGraph) {
+    int failures = 0;
+    for (long successes = 0; successes < 1000; ++successes) {
+        SCOPED_TRACE(successes);
+        Figure *figure = create_figure();
+        ObjectList *list = figure->objects;
+        FigureObject *q = create_free_point(list, 0, 0);
+        FigureObject *b = create_free_point(list, 4, 0);
+        FigureObject *p = create_midpoint(list, q, b);
+        FigureObject *m = create_midpoint(list, p, b);
+        FigureObject *c = create_free_point(list, 9, 9);
+        ASSERT_NE(nullptr, create_segment(list, m, c));
+        set_allocation_failure_countdown(successes);
+        const int merged = merge_objects(q, p, nullptr, nullptr, nullptr);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ("", graph_fault(list));
+        if (merged == 1) {
+            ASSERT_EQ(1, delete_object_cascade(list, &p, nullptr, nullptr));
+            EXPECT_EQ("", graph_fault(list));
+            EXPECT_EQ(5, list->count);
+            free_figure(&figure);
+            break;
+        }
+        ++failures;
+        free_figure(&figure);
+    }
+    EXPECT_GT(failures, 0);
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ TEST_F(TimerTest, ListRegistersOnceAndDropsDeletedTimers) {
     EXPECT_EQ(nullptr, figure->timers);
 }
 
+// A timer that memory did not suffice to list is listed by the next update,
+// or it would never count.
+TEST_F(TimerTest, ATimerNotListedForMemoryIsListedLater) {
+    FigureObject *early = make_raw(KIND_NUMBER_FREE_SYMBOLIC, "timer");  // listed by the first update
+    early->id = 5;
+    set_allocation_failure_countdown(0);
+    update_timer_list(figure);
+    set_allocation_failure_countdown(-1);
+    EXPECT_EQ(0, figure->timer_count);
+    ASSERT_EQ(1, update_timer_list(figure));
+    ASSERT_EQ(1, figure->timer_count);
+    EXPECT_EQ(early, figure->timers[0].timer);
+}
+
 TEST_F(TimerTest, SettersRestartTheTimersTheyReach) {
     FigureObject *shown = make_timer(5);
     FigureObject *hidden = make_timer(5);

@@ -1,0 +1,501 @@
+// Operations on a document that run out of memory at every allocation in
+// turn: each failure must be reported, crash nothing, leak nothing, and leave
+// the document as it was or at least whole (every tie of the object graph
+// held from both ends, no cycle), so that it still saves and opens alike.
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/tool_ids.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_settings.h"
+#include "core/document/listed_objects.h"
+#include "core/model/selection_attributes.h"
+#include "core/tools/tool_state.h"
+#include "core/base/tool_settings.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
+#include "core/document/pages.h"
+#include "core/document/tool_table.h"
+#include "core/document/undo_history.h"
+#include "core/geometry/groups.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/figure_settings.h"
+#include "core/model/picking.h"
+#include "core/model/object_state.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/graph_soundness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Points, lines, a circle, an intersection, a polygon, a measure with its
+// label, a slider, a macro and its instance, a group, a midpoint that a
+// redefinition makes the same as another, and a timer.
+const char FIGURE[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,0,0);\n"
+    "create_freepoint(2,4,0);\n"
+    "create_freepoint(3,1,3);\n"
+    "create_freepoint(4,-2,-1);\n"
+    "create_segment(5,1,2);\n"
+    "create_line2pts(6,3,4);\n"
+    "create_circle2pts(7,1,3);\n"
+    "create_pointinter(8,5,7,3.16,0,1);\n"
+    "create_pt_mid2pts(9,2,3);\n"
+    "create_polygon(10,1,2,3);\n"
+    "create_nb_length(11,5);\n"
+    "create_gluetext(12,5,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
+    "create_freeslider(13,-4,-3,5,0.35,-2,8,3,\"ind\");\n"
+    "create_nb_slider_value(14,13);\n"
+    "create_macro(15,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+    "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
+    "create_macroinst(16,15,3,4,0);\n"
+    "create_freepoint(17,-3,2);\n"
+    "create_group(18,17,9);\n"
+    "create_freepoint(19,5,2);\n"
+    "create_pt_mid2pts(20,3,19);\n"
+    "create_freesymbolicnumber(21,\"timer\");\n"
+    "set_attributes(21,numbersymbolvalue=\"12.5,sec[1]\");\n"
+    "</de_figure>\n";
+
+const char PASTED[] =
+    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+    "create_freepoint(1,2,2);\n"
+    "create_freepoint(2,3,-2);\n"
+    "create_segment(3,1,2);\n"
+    "create_pt_mid2pts(4,1,2);\n"
+    "create_circle2pts(5,4,1);\n"
+    "</de_figure>\n";
+
+// The text without the values of the identifiers given to new objects: they
+// come from a counter that a failed run has advanced too.
+std::string without_new_identifiers(std::string text) {
+    static const std::string key = "identifier=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t from = at + key.size(), to = text.find('"', from);
+        if (to != std::string::npos) text.erase(from, to - from);
+    }
+    return text;
+}
+
+class MemoryExhaustion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreDocument *document = fresh(false);
+        ASSERT_NE(nullptr, document);
+        ASSERT_TRUE(worked_documents::saved_document(document, &base));
+        free_document(document);
+    }
+    void TearDown() override { set_allocation_failure_countdown(-1); }
+
+    // The document with the figure, as the view shows it; from the saved
+    // text once there is one, so that every run starts alike.
+    CoreDocument *fresh(bool from_text = true) {
+        CoreDocument *document = create_document();
+        if (!document) return nullptr;
+        if (from_text) {
+            int reason = 0;
+            EXPECT_EQ(1, load_document_xml_reason(document, (int)base.size(), base.data(), &reason)) << reason;
+        } else {
+            // Pasted, the objects lie on the page's own layer.
+            EXPECT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE));
+        }
+        Figure *figure = document->figure;
+        figure->width = figure->height = 1000;
+        set_figure_origin(figure, 500, 500);
+        figure->view_3d = 0;
+        evaluate_all_objects(figure->objects, nullptr);
+        reset_document_undo(document);
+        return document;
+    }
+
+    static int pixel(CoreDocument *document, int axis, double cm) {
+        double value = 0;
+        figure_coord_to_pixel(document->figure, &value, axis, cm);
+        return (int)lround(value);
+    }
+    static int click(CoreDocument *document, double x, double y, int modifiers = 0) {
+        const int px = pixel(document, 'x', x), py = pixel(document, 'y', y);
+        document_pointer_move(document, 1, modifiers, px, py);
+        const int pressed = document_pointer_press(document, 1, modifiers, px, py);
+        const int released = document_pointer_release(document, 1, modifiers, px, py);
+        return pressed == 1 && released == 1 ? 1 : 0;
+    }
+
+    struct Operation {
+        const char *name;
+        std::function<void(CoreDocument *)> prepare;  // with memory enough
+        std::function<int(CoreDocument *)> run;
+        bool unchanged_on_failure;                   // else: whole on failure
+        std::function<void(CoreDocument *)> begin_again = nullptr;  // before a run after a failed one
+    };
+
+    // Runs the operation with memory running out after 0, 1, 2 ...
+    // allocations until it succeeds, checking the document after each run.
+    void sweep(const Operation &op, long limit = 20000) {
+        SCOPED_TRACE(op.name);
+        std::string expected;
+        {
+            CoreDocument *document = fresh();
+            ASSERT_NE(nullptr, document);
+            if (op.prepare) op.prepare(document);
+            ASSERT_EQ(1, op.run(document)) << "with memory enough";
+            ASSERT_EQ("", graph_fault(document->figure->objects));
+            ASSERT_TRUE(worked_documents::saved_document(document, &expected));
+            free_document(document);
+        }
+        int failures = 0;
+        bool succeeded = false;
+        for (long successes = 0; successes < limit && !succeeded && !HasFatalFailure(); ++successes) {
+            SCOPED_TRACE(successes);
+            CoreDocument *document = fresh();
+            ASSERT_NE(nullptr, document);
+            if (op.prepare) op.prepare(document);
+            std::string before, after;
+            ASSERT_TRUE(worked_documents::saved_document(document, &before));
+            set_allocation_failure_countdown(successes);
+            const int result = op.run(document);
+            set_allocation_failure_countdown(-1);
+            commit_document_text_edit(document);
+            const std::string fault = graph_fault(document->figure->objects);
+            EXPECT_EQ("", fault);
+            EXPECT_TRUE(worked_documents::saved_document(document, &after));
+            if (result == 1) {
+                succeeded = true;
+                if (!worked_documents::same_but_rounding(without_new_identifiers(expected),
+                                                         without_new_identifiers(after))) {
+                    ADD_FAILURE() << "reported success but did not do it all";
+                    worked_documents::show_difference("expected", expected, after);
+                }
+            } else {
+                ++failures;
+                if (op.unchanged_on_failure && !worked_documents::same_but_rounding(before, after)) {
+                    ADD_FAILURE() << "changed by a failed run";
+                    worked_documents::show_difference("before", before, after);
+                }
+                if (fault.empty()) EXPECT_TRUE(worked_documents::reopens_alike(document));
+                // With memory back, the same operation, begun afresh (a tool
+                // chosen again), does it all.
+                if (op.unchanged_on_failure) {
+                    if (op.begin_again) op.begin_again(document);
+                    std::string again;
+                    EXPECT_EQ(1, op.run(document)) << "again with memory enough";
+                    EXPECT_TRUE(worked_documents::saved_document(document, &again));
+                    if (!worked_documents::same_but_rounding(without_new_identifiers(expected),
+                                                             without_new_identifiers(again))) {
+                        ADD_FAILURE() << "again with memory enough, not the same";
+                        worked_documents::show_difference("expected", expected, again);
+                    }
+                }
+            }
+            free_document(document);
+            if (::testing::Test::HasFailure()) break;
+        }
+        EXPECT_TRUE(succeeded);
+        EXPECT_GT(failures, 0);
+    }
+
+    std::string base;
+    EnglishApplication english;
+};
+
+TEST_F(MemoryExhaustion, TheFixtureIsSound) {
+    CoreDocument *document = fresh();
+    ASSERT_NE(nullptr, document);
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    EXPECT_GT(document->figure->objects->count, 17);
+    free_document(document);
+}
+
+TEST_F(MemoryExhaustion, Saving) {
+    sweep({"save", nullptr,
+           [](CoreDocument *document) {
+               char *text = nullptr;
+               int length = 0;
+               const int result = save_document_xml(document, &length, &text, 0, 1, 0);
+               release_block(text);
+               return result;
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, LoadingADocumentText) {
+    sweep({"load", nullptr,
+           [this](CoreDocument *document) {
+               // Another document's text over this one.
+               std::string other = base;
+               const size_t at = other.find("create_freepoint(4,-2,-1)");
+               if (at != std::string::npos) other.replace(at, 25, "create_freepoint(4,-2,-5)");
+               int reason = 0;
+               return load_document_xml_reason(document, (int)other.size(), other.data(), &reason);
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, PastingFigureText) {
+    sweep({"paste", nullptr,
+           [](CoreDocument *document) {
+               return paste_figure_text(document->figure, nullptr, (int)sizeof PASTED - 1, PASTED);
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, DuplicatingAPage) {
+    sweep({"duplicate page", nullptr, [](CoreDocument *document) { return duplicate_page(document); }, true});
+}
+
+TEST_F(MemoryExhaustion, DeletingAPointWithItsDependants) {
+    sweep({"delete",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+           },
+           [](CoreDocument *document) {
+               // Done, it can be taken back.
+               return delete_selection(document) == 1 && can_undo(document) ? 1 : 0;
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, UndoingAndRedoing) {
+    auto deleted = [](CoreDocument *document) {
+        ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+        ASSERT_EQ(1, delete_selection(document));
+    };
+    sweep({"undo", deleted, [](CoreDocument *document) { return undo_document(document); }, true});
+    sweep({"redo",
+           [deleted](CoreDocument *document) {
+               deleted(document);
+               ASSERT_EQ(1, undo_document(document));
+           },
+           [](CoreDocument *document) { return redo_document(document); }, true});
+}
+
+TEST_F(MemoryExhaustion, BuildingWithATool) {
+    auto choose = [](CoreDocument *document) { ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr)); };
+    sweep({"segment tool", choose,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 1, 3);
+               click(document, -2, -1);
+               return document->figure->objects->count == before + 1 && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+}
+
+TEST_F(MemoryExhaustion, Redefining) {
+    // The free point in the group becomes the first point.
+    auto choose = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    };
+    sweep({"redefinition", choose,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, -3, 2);
+               document_pointer_move(document, 1, 0, 900, 900);
+               click(document, 0, 0);
+               return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+    // The point of the second midpoint becomes a point of the first: the
+    // midpoints merge.
+    sweep({"redefinition that merges", choose,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 5, 2);
+               document_pointer_move(document, 1, 0, 900, 900);
+               click(document, 4, 0);
+               return document->figure->objects->count == before - 2 && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+}
+
+TEST_F(MemoryExhaustion, ChangingAnAttributeOfTheSelection) {
+    sweep({"pen size",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+               ASSERT_EQ(1, collect_selection_attributes(document, 1, 0));
+           },
+           [](CoreDocument *document) {
+               AttributeValue value = {};
+               value.id = ATTRIBUTE_PEN_SIZE;
+               if (get_current_attribute(document, &value) != 1) return 0;
+               value.int_value = 5;
+               return set_current_attribute(document, &value, 1) == 1 && can_undo(document) ? 1 : 0;
+           },
+           false});
+}
+
+TEST_F(MemoryExhaustion, PastingTheClipboard) {
+    sweep({"copy and paste",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+               ASSERT_EQ(1, copy_selection(document));
+           },
+           [](CoreDocument *document) { return paste_clipboard(document); }, true});
+}
+
+TEST_F(MemoryExhaustion, ApplyingAMacro) {
+    // The figure's macro takes two points.
+    auto choose = [](CoreDocument *document) {
+        ToolSettings settings = {};
+        settings.macro_ordinal = 0;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INSTANCIATION, -1, &settings));
+    };
+    sweep({"macro", choose,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               click(document, 4, 0);
+               click(document, -3, 2);
+               return document->figure->objects->count > before ? 1 : 0;
+           },
+           true, choose});
+}
+
+TEST_F(MemoryExhaustion, PageOperations) {
+    const Operation operations[] = {
+        {"insert", nullptr,
+         [](CoreDocument *document) { return insert_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"remove",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return remove_current_page(document) == 1 && can_undo(document) ? 1 : 0; }, true},
+        {"move",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return move_current_page(document, 1) == 1 && can_undo(document) ? 1 : 0; },
+         true},
+        {"undo an insertion",
+         [](CoreDocument *document) { ASSERT_EQ(1, insert_page(document)); },
+         [](CoreDocument *document) { return undo_document(document); }, true},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+TEST_F(MemoryExhaustion, EditingAListedObject) {
+    auto listed = [](CoreDocument *document) {
+        ASSERT_GE(list_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0)), 1);
+    };
+    const Operation operations[] = {
+        {"comment", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_comment(document, 0, "a comment") == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"states", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_states(document, 0, 0x1, 0x1) == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"score object",
+         [](CoreDocument *document) {
+             ASSERT_NE(0, object_id(document->figure->objects, document->figure->objects->first));
+         },
+         [](CoreDocument *document) {
+             FigureObject *point = document->figure->objects->first;
+             return point && set_document_score_object(document, point->id) == 1 && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"script", listed,
+         [](CoreDocument *document) {
+             return set_listed_object_action(document, 0, "onClick(hide_objects($1))", nullptr, -1) == 1 &&
+                            can_undo(document)
+                        ? 1
+                        : 0;
+         },
+         true},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+TEST_F(MemoryExhaustion, KeysAndSelectionCommands) {
+    auto point_selected = [](CoreDocument *document) {
+        ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+    };
+    const Operation operations[] = {
+        {"delete key", point_selected,
+         [](CoreDocument *document) {
+             const int before = document->figure->objects->count;
+             document_key_press(document, FIGURE_KEY_DELETE);
+             document_key_release(document, FIGURE_KEY_DELETE);
+             return document->figure->objects->count < before && can_undo(document) ? 1 : 0;
+         },
+         true},
+        {"to the front",
+         [](CoreDocument *document) {
+             ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 2), pixel(document, 'y', 0), 0));
+             ASSERT_EQ(1, can_reorder_selection(document, 1));
+         },
+         [](CoreDocument *document) { return reorder_selection(document, 1) == 1 && can_undo(document) ? 1 : 0; },
+         true},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+// An undo while a construction is under way: the tool lets go of what it
+// made, and a failed undo leaves none of it behind.
+TEST_F(MemoryExhaustion, UndoingDuringAConstruction) {
+    sweep({"undo while building",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+               ASSERT_EQ(1, delete_selection(document));
+               ASSERT_EQ(1, set_current_tool(document, TOOL_SEGMENT, -1, nullptr));
+               click(document, 3, -2);
+               document_pointer_move(document, 1, 0, pixel(document, 'x', 5), pixel(document, 'y', -3));
+           },
+           [](CoreDocument *document) {
+               const int result = undo_document(document);
+               ToolState *tool = document->figure->tool_state;
+               for (FigureObject *o = document->figure->objects->first; o && result != 1; o = o->next) {
+                   bool held = false;
+                   for (int list = TOOL_LIST_HOVERED; list <= TOOL_LIST_CANDIDATES; ++list)
+                       held = held || tool_list_contains(tool, list, o);
+                   if (o->tool_use_count > 0 && !held) ADD_FAILURE() << "a temporary the tool let go of is left";
+               }
+               return result;
+           },
+           true});
+}
+
+// The calculator tool shows a calculator of its own, made again when the
+// figure is read again: a failed undo keeps the one it had, in the figure.
+TEST_F(MemoryExhaustion, UndoingWithTheCalculatorShown) {
+    sweep({"undo with the calculator",
+           [](CoreDocument *document) {
+               ASSERT_EQ(1, pick_objects_at_point(document, pixel(document, 'x', 0), pixel(document, 'y', 0), 1));
+               ASSERT_EQ(1, delete_selection(document));
+               ASSERT_EQ(1, set_current_tool(document, TOOL_VIRTUAL_CALCULATOR, -1, nullptr));
+               ASSERT_NE(nullptr, document->figure->calculator_object);
+           },
+           [](CoreDocument *document) {
+               const int result = undo_document(document);
+               const FigureObject *calculator = document->figure->calculator_object;
+               if (!calculator || calculator->owner != document->figure->objects)
+                   ADD_FAILURE() << "the tool's calculator is not in the figure";
+               return result;
+           },
+           true});
+}
+
+TEST_F(MemoryExhaustion, Grouping) {
+    sweep({"group", nullptr,
+           [](CoreDocument *document) {
+               FigureObject *group = nullptr, *point = nullptr;
+               for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+                   if (is_group_object(o)) group = o;
+                   if (!point && o->kind == KIND_POINT_FREE) point = o;
+               }
+               return group && point ? add_object_to_group(group, point) : 0;
+           },
+           true});
+}
+
+}  // namespace
