@@ -209,8 +209,8 @@ TEST(ArrangementRoundTrip, ReopenAndUndoKeepTheArrangedDrawOrder) {
             ASSERT_EQ(1, copy_selection_to_clipboard(english.application, page.document));
             for (FigureObject *o = page.list->first; o; o = o->next) set_object_selected(page.document->figure, o, 0);
             ASSERT_EQ(1, paste_from_clipboard(english.application, target, 0));
-            // The paste keeps the order of what it holds; texts and containers
-            // made without a host to size them are left out of the copy.
+            // The copy made here holds neither the texts nor the container:
+            // the paste keeps the order of what it holds.
             const std::vector<std::string> pasted = drawn_kinds(target);
             ASSERT_EQ(1u, pasted.size());
             std::string held;
