@@ -315,6 +315,57 @@ TEST_F(ArrangementTest, TokensAreOfferedOnlyTheMovesTheirContainerAllows) {
     EXPECT_EQ("C1m2P", drawn());
 }
 
+// Each move is offered only within its draw class, and whatever moves, the
+// classes keep their order: groups, then figures and pictures, then texts
+// and activity objects.
+TEST_F(ArrangementTest, MovesStayWithinTheDrawClasses) {
+    FigureObject *group = make(KIND_GROUP);
+    FigureObject *lone = point(0, 0);
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+    FigureObject *picture = make(KIND_MEDIA_FREE);
+    FigureObject *text = make(KIND_TEXT_FREE);
+    FigureObject *button = make(KIND_BUTTON_TEXT);
+    FigureObject *slider = make(KIND_SLIDER);
+    FigureObject *question = make(KIND_MCQ);
+    const std::vector<FigureObject *> all = {group, lone, polygon, picture, text, button, slider, question};
+    struct Step {
+        const char *name;
+        FigureObject *selected;
+        int mode;
+        int offered;
+    } steps[] = {
+        {"a group alone in its class", group, REORDER_TO_FRONT, 0},
+        {"a point over a polygon", lone, REORDER_TO_FRONT, 1},
+        {"a picture under the point and the polygon", picture, REORDER_TO_BACK, 1},
+        {"a text under the picture: texts stay above", text, REORDER_TO_BACK, 0},
+        {"a text over the activity objects", text, REORDER_TO_FRONT, 1},
+        {"a question under the button", question, REORDER_TO_BACK, 1},
+        {"the picture, now at the back of its class", picture, REORDER_TO_BACK, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (FigureObject *o : all) set_object_selected(figure, o, 0);
+        select({step.selected});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &dry));
+        EXPECT_EQ(step.offered, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        LayerDrawOrder order = {};
+        ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+        ASSERT_EQ(8, order.counts[0]);
+        for (int j = 1; j < order.counts[0]; ++j)
+            EXPECT_LE(get_draw_class(order.rows[0][j - 1]), get_draw_class(order.rows[0][j]));
+        // Moved to an end of its class, unless nothing was offered.
+        int at = 0;
+        while (order.rows[0][at] != step.selected) ++at;
+        const int beside = step.mode == REORDER_TO_FRONT ? at + 1 : at - 1;
+        if (step.offered && beside >= 0 && beside < 8)
+            EXPECT_NE(get_draw_class(step.selected), get_draw_class(order.rows[0][beside]));
+        release_layer_draw_order(&order);
+    }
+}
+
 TEST_F(ArrangementTest, NeighbourOfAnotherDrawClassMeansNoChange) {
     FigureObject *a = point(0, 0);
     FigureObject *b = point(1, 0);
