@@ -315,7 +315,16 @@ static int would_reorder_change(const LayerDrawOrder *order, const EntryIndex *r
             int p = object->parent_count;
             if (j > p) neighbour = row[j - p - 1];
         }
-        if (neighbour && get_object_draw_group(neighbour) == get_object_draw_group(object)) return 1;
+        if (!neighbour || get_object_draw_group(neighbour) != get_object_draw_group(object)) continue;
+        // A token is drawn just above its container, and above the tokens
+        // before it: alone it cannot pass its container nor leave its
+        // container's tokens. What hangs on it can.
+        const FigureObject *anchor = get_draw_anchor(object);
+        if (anchor && object->dependant_count == 0) {
+            if (neighbour == anchor) continue;
+            if (mode == REORDER_TO_FRONT && get_draw_anchor(neighbour) != anchor) continue;
+        }
+        return 1;
     }
     return 0;
 }
@@ -347,9 +356,8 @@ static int move_to_head(ObjectList *list, FigureObject *object) {
 }
 
 // The block reads parents, object, children in the list afterwards. A parent
-// shared with an object outside the block may then follow that object: the
-// list is not kept parents first. Values, the draw order and deletion follow
-// the graph, and a writer of the list must put parents first by itself.
+// shared with an object outside the block may then follow that object, which
+// restore_written_order mends once every block has moved.
 static int move_block(ObjectList *list, FigureObject *object, int mode) {
     if (mode == REORDER_TO_FRONT) {
         for (int i = 0; i < object->parent_count; ++i)
@@ -365,6 +373,123 @@ static int move_block(ObjectList *list, FigureObject *object, int mode) {
     for (int i = object->parent_count - 1; i >= 0; --i)
         if (!move_to_head(list, object->parents[i])) return 0;
     return 1;
+}
+
+// What the figure text writes before an object: its parents, the objects it
+// links to, a group's members and a container's members. Entries may be null.
+static int prerequisite_count(FigureObject *object) {
+    int count = object->parent_count + object->link_count;
+    if (object->kind == KIND_GROUP) {
+        int members = 0;
+        get_group_members(object, &members);
+        count += members;
+    }
+    const ContainerData *container = get_container_data(object);
+    return container ? count + container->member_count : count;
+}
+
+static FigureObject *prerequisite_at(FigureObject *object, int index) {
+    if (index < object->parent_count) return object->parents ? object->parents[index] : nullptr;
+    index -= object->parent_count;
+    if (index < object->link_count) return object->links ? object->links[index].target : nullptr;
+    index -= object->link_count;
+    if (object->kind == KIND_GROUP) {
+        int count = 0;
+        FigureObject *const *members = get_group_members(object, &count);
+        if (index < count) return members ? members[index] : nullptr;
+        index -= count;
+    }
+    const ContainerData *container = get_container_data(object);
+    return container && index < container->member_count && container->members ? container->members[index]
+                                                                               : nullptr;
+}
+
+// The entry of the first prerequisite of entry k not placed yet; -1 when all are.
+static int first_unplaced_prerequisite(const EntryIndex *index, FigureObject *const *objects, const char *state,
+                                       int k) {
+    FigureObject *object = objects[k];
+    const int count = prerequisite_count(object);
+    for (int i = 0; i < count; ++i) {
+        FigureObject *needed = prerequisite_at(object, i);
+        const int e = needed && needed != object ? first_entry(index, objects, needed) : -1;
+        if (e >= 0 && state[e] != 2) return e;
+    }
+    return -1;
+}
+
+// A block moved to one end can leave an object before something it needs:
+// a parent shared with an object left behind, a link from a text, a token
+// after its container. The file is written needs first and read back in
+// the order written, so the page would reopen, and come back from an undo
+// step, drawn otherwise than shown. The list is put back in an order the
+// file keeps: a token goes just before its container, as the reader puts
+// it, and any other object that comes before something it needs goes just
+// after the last of those, so that what was brought forward stays in front.
+// 0 when memory runs out, the list then only having its tokens placed.
+static int restore_written_order(ObjectList *list) {
+    // Tokens keep their list order among themselves: it is the order they are drawn in.
+    for (FigureObject *object = list->first; object; object = object->next) {
+        if (!get_container_data(object)) continue;
+        for (FigureObject *later = object->next, *next = nullptr; later; later = next) {
+            next = later->next;
+            if (later->owner_container == object) move_object_before(object, later, list);
+        }
+    }
+    const int n = list->count;
+    if (n < 2) return 1;
+    FigureObject **objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)n));
+    int *scratch = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n * 5));
+    char *state = static_cast<char *>(alloc_zeroed_block((size_t)n));  // 0 untried, 1 waiting, 2 placed
+    EntryIndex index = {};
+    int ok = objects && scratch && state;
+    int m = 0;
+    for (FigureObject *object = list->first; ok && object && m < n; object = object->next) objects[m++] = object;
+    ok = ok && m == n && open_entry_index(&index, n, objects, 0);
+    if (ok) {
+        int *out = scratch, *wait_first = scratch + n, *wait_last = scratch + 2 * n, *wait_next = scratch + 3 * n,
+            *queue = scratch + 4 * n;
+        for (int i = 0; i < n; ++i) wait_first[i] = wait_last[i] = wait_next[i] = -1;
+        int placed = 0;
+        for (int i = 0; i < n; ++i) {
+            if (state[i] != 0) continue;
+            // A ring: an entry is queued at most once at a time.
+            int head = 0, queued = 1;
+            queue[0] = i;
+            state[i] = 1;
+            while (queued > 0) {
+                const int k = queue[head];
+                head = (head + 1) % n;
+                --queued;
+                const int blocker = first_unplaced_prerequisite(&index, objects, state, k);
+                if (blocker >= 0) {
+                    // k waits for the blocker; untried, the blocker comes later in the list.
+                    if (wait_last[blocker] < 0) wait_first[blocker] = k;
+                    else wait_next[wait_last[blocker]] = k;
+                    wait_last[blocker] = k;
+                    wait_next[k] = -1;
+                    continue;
+                }
+                state[k] = 2;
+                out[placed++] = k;
+                for (int w = wait_first[k]; w >= 0; w = wait_next[w]) {
+                    queue[(head + queued) % n] = w;
+                    ++queued;
+                }
+                wait_first[k] = wait_last[k] = -1;
+            }
+        }
+        // Objects that need each other (links are kept free of cycles) keep their order at the end.
+        for (int i = 0; i < n; ++i)
+            if (state[i] != 2) out[placed++] = i;
+        int from = 0;
+        while (from < n && out[from] == from) ++from;
+        for (int k = from; k < n && ok; ++k) ok = move_to_end(list, objects[out[k]]);
+    }
+    if (index.keys) close_entry_index(&index);
+    release_block(objects);
+    release_block(scratch);
+    release_block(state);
+    return ok;
 }
 
 int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
@@ -397,6 +522,7 @@ int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operati
             operation->would_change = 1;
         }
         if (operation->would_change) {
+            if (result) restore_written_order(figure->objects);
             invalidate_layer_draw_order(figure);
             if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
         }

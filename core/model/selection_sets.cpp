@@ -34,9 +34,8 @@ int compare_draw_order(const void *a, const void *b) {
     return 0;
 }
 
-// The container an object is drawn above: the one holding it, or for a
-// picture or 3D model attached to a token, the token's. None otherwise.
-static FigureObject *draw_anchor(const FigureObject *object) {
+FigureObject *get_draw_anchor(const FigureObject *object) {
+    if (!object) return nullptr;
     if (object->owner_container) return object->owner_container;
     if ((object->kind == KIND_MEDIA_ATTACHED || object->kind == KIND_MODEL3_ATTACHED) &&
         object->parent_count == 1 && object->parents && object->parents[0])
@@ -52,7 +51,7 @@ static FigureObject *draw_anchor(const FigureObject *object) {
 // members are left alone. 0 when memory runs out, the row then unchanged.
 static int raise_members_above_containers(FigureObject **row, int n) {
     int riders = 0;
-    for (int j = 0; j < n && !riders; ++j) riders = draw_anchor(row[j]) != nullptr;
+    for (int j = 0; j < n && !riders; ++j) riders = get_draw_anchor(row[j]) != nullptr;
     if (!riders) return 1;
     // rank_to_index maps a rank in the list (draw_position) to the row index.
     int *scratch = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n * 6));
@@ -74,7 +73,7 @@ static int raise_members_above_containers(FigureObject **row, int n) {
     int placed = 0;
     for (int j = 0; j < n; ++j) {
         if (state[j] != 0) continue;
-        const FigureObject *anchor = draw_anchor(row[j]);
+        const FigureObject *anchor = get_draw_anchor(row[j]);
         int a = -1;
         if (anchor && anchor->runtime) {
             int rank = anchor->runtime->draw_position;

@@ -37,6 +37,10 @@ int clear_layer_draw_order(LayerDrawOrder *order);
 int sort_layer_draw_order(LayerDrawOrder *order);
 // The draw class of the object's kind; -1 for none.
 int get_draw_class(const FigureObject *object);
+// The container an object is drawn just above whatever the list says: the
+// one holding it, or for a picture or 3D model attached to a token, the
+// token's. None otherwise.
+FigureObject *get_draw_anchor(const FigureObject *object);
 // qsort comparison of two entries of a row (FigureObject *const *), reading
 // the keys sort_layer_draw_order cached.
 int compare_draw_order(const void *a, const void *b);

@@ -196,7 +196,9 @@ TEST_F(ArrangementTest, ReorderingKeepsTokensAboveTheirContainer) {
         {"the container to the front, its token with it", box, REORDER_TO_FRONT, "PCt"},
         {"the container to the back, its token with it", box, REORDER_TO_BACK, "CtP"},
         {"the token to the back: still on its container", token, REORDER_TO_BACK, "CtP"},
-        {"the token to the front", token, REORDER_TO_FRONT, "CPt"},
+        // A file lists a token before its container, so a token above what
+        // lies above its container would reopen just above the container.
+        {"the token to the front: it stays on its container", token, REORDER_TO_FRONT, "CtP"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -212,9 +214,9 @@ int forget_object(FigureObject *object, void *figure) {
     return release_deleted_object(object, static_cast<Figure *>(figure));
 }
 
-// Bringing a block to the front may leave a shared point behind another
-// object built on it in the list. Nothing in the figure reads the list as
-// parents first: values, drawing order and deletion still follow the graph.
+// Bringing a block to the front past another object built on one of its
+// points: the shared point stays before that object, where a saved file puts
+// it, and values, drawing order and deletion follow the graph.
 TEST_F(ArrangementTest, SharedPointMovedPastAnotherOfItsDependants) {
     play_kinds(nullptr);
     auto placed = [&](FigureObject *object) {
@@ -231,7 +233,9 @@ TEST_F(ArrangementTest, SharedPointMovedPastAnotherOfItsDependants) {
     select({first});
     ArrangeOperation run = {1, 0};
     ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_FRONT, &run));
-    ASSERT_EQ((std::vector<FigureObject *>{c, second, a, b, first}), list_order());
+    // The shared point goes back before the other segment, which the file
+    // writes after it; the moved segment stays in front.
+    ASSERT_EQ((std::vector<FigureObject *>{c, a, second, b, first}), list_order());
 
     Point2D to = {2, 3};
     ASSERT_EQ(1, change_point_position(a, &to));
@@ -246,6 +250,120 @@ TEST_F(ArrangementTest, SharedPointMovedPastAnotherOfItsDependants) {
 
     ASSERT_EQ(1, delete_object_cascade(figure->objects, &a, forget_object, figure));
     EXPECT_EQ((std::vector<FigureObject *>{c, b}), list_order());
+}
+
+// A token is drawn just above its container and the tokens before it, so
+// alone it can only pass the container's other tokens: the menu offers a
+// move exactly when the move changes the drawing. A picture attached to a
+// token goes with it, wherever the picture stands.
+TEST_F(ArrangementTest, TokensAreOfferedOnlyTheMovesTheirContainerAllows) {
+    FigureObject *first = point(0, 0);
+    FigureObject *second = point(1, 0);
+    FigureObject *box = make(KIND_CONTAINER);
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+    ASSERT_EQ(1, add_container_member(box, first));
+    ASSERT_EQ(1, add_container_member(box, second));
+    auto drawn = [&] {
+        LayerDrawOrder order = {};
+        std::string out;
+        EXPECT_EQ(1, get_layer_draw_order(figure, &order));
+        for (int j = 0; order.counts && j < order.counts[0]; ++j) {
+            FigureObject *o = order.rows[0][j];
+            out += o == first ? "1" : o == second ? "2" : o == box ? "C" : o == polygon ? "P" : "m";
+        }
+        release_layer_draw_order(&order);
+        return out;
+    };
+    ASSERT_EQ("C12P", drawn());
+    struct Step {
+        const char *name;
+        FigureObject *selected;
+        int mode;
+        int offered;
+        const char *expected;
+    } steps[] = {
+        {"the first token to the back: it is on its container already", first, REORDER_TO_BACK, 0, "C12P"},
+        {"the last token to the front: it cannot leave its container", second, REORDER_TO_FRONT, 0, "C12P"},
+        {"the last token to the back, under the first", second, REORDER_TO_BACK, 1, "C21P"},
+        {"the bottom token to the back again", second, REORDER_TO_BACK, 0, "C21P"},
+        {"the bottom token to the front, over the other", second, REORDER_TO_FRONT, 1, "C12P"},
+        {"a container to the front takes its tokens", box, REORDER_TO_FRONT, 1, "PC12"},
+        {"the container to the back again", box, REORDER_TO_BACK, 1, "C12P"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (FigureObject *o : {first, second, box, polygon}) set_object_selected(figure, o, 0);
+        select({step.selected});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &dry));
+        EXPECT_EQ(step.offered, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        EXPECT_EQ(step.expected, drawn());
+    }
+    // A picture attached to the bottom token, last in the list, is drawn on
+    // top: sending the token to the back brings the picture down with it.
+    make(KIND_MEDIA_ATTACHED, {first});
+    ASSERT_EQ("C12Pm", drawn());
+    for (FigureObject *o : {first, second, box, polygon}) set_object_selected(figure, o, 0);
+    select({first});
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &dry));
+    EXPECT_EQ(1, dry.would_change);
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, reorder_selected_objects(figure, REORDER_TO_BACK, &run));
+    EXPECT_EQ("C1m2P", drawn());
+}
+
+// Each move is offered only within its draw class, and whatever moves, the
+// classes keep their order: groups, then figures and pictures, then texts
+// and activity objects.
+TEST_F(ArrangementTest, MovesStayWithinTheDrawClasses) {
+    FigureObject *group = make(KIND_GROUP);
+    FigureObject *lone = point(0, 0);
+    FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS);
+    FigureObject *picture = make(KIND_MEDIA_FREE);
+    FigureObject *text = make(KIND_TEXT_FREE);
+    FigureObject *button = make(KIND_BUTTON_TEXT);
+    FigureObject *slider = make(KIND_SLIDER);
+    FigureObject *question = make(KIND_MCQ);
+    const std::vector<FigureObject *> all = {group, lone, polygon, picture, text, button, slider, question};
+    struct Step {
+        const char *name;
+        FigureObject *selected;
+        int mode;
+        int offered;
+    } steps[] = {
+        {"a group alone in its class", group, REORDER_TO_FRONT, 0},
+        {"a point over a polygon", lone, REORDER_TO_FRONT, 1},
+        {"a picture under the point and the polygon", picture, REORDER_TO_BACK, 1},
+        {"a text under the picture: texts stay above", text, REORDER_TO_BACK, 0},
+        {"a text over the activity objects", text, REORDER_TO_FRONT, 1},
+        {"a question under the button", question, REORDER_TO_BACK, 1},
+        {"the picture, now at the back of its class", picture, REORDER_TO_BACK, 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        for (FigureObject *o : all) set_object_selected(figure, o, 0);
+        select({step.selected});
+        ArrangeOperation dry = {0, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &dry));
+        EXPECT_EQ(step.offered, dry.would_change);
+        ArrangeOperation run = {1, 0};
+        ASSERT_EQ(1, reorder_selected_objects(figure, step.mode, &run));
+        LayerDrawOrder order = {};
+        ASSERT_EQ(1, get_layer_draw_order(figure, &order));
+        ASSERT_EQ(8, order.counts[0]);
+        for (int j = 1; j < order.counts[0]; ++j)
+            EXPECT_LE(get_draw_class(order.rows[0][j - 1]), get_draw_class(order.rows[0][j]));
+        // Moved to an end of its class, unless nothing was offered.
+        int at = 0;
+        while (order.rows[0][at] != step.selected) ++at;
+        const int beside = step.mode == REORDER_TO_FRONT ? at + 1 : at - 1;
+        if (step.offered && beside >= 0 && beside < 8)
+            EXPECT_NE(get_draw_class(step.selected), get_draw_class(order.rows[0][beside]));
+        release_layer_draw_order(&order);
+    }
 }
 
 TEST_F(ArrangementTest, NeighbourOfAnotherDrawClassMeansNoChange) {
