@@ -434,7 +434,8 @@ TEST(GraphicViewWidgets, ImageMediaShareTexturesAndFallBack) {
     char key[33] = {};
     ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "red.png", png.size(),
                            png.constData(), key));
-    const QByteArray damaged("\x89PNG\r\n\x1a\n not a picture", 24);
+    static const char damagedBytes[] = "\x89PNG\r\n\x1a\n not a picture";
+    const QByteArray damaged(damagedBytes, sizeof damagedBytes - 1);
     char broken[33] = {};
     ASSERT_EQ(1, add_media(core, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS, nullptr, "broken.png", damaged.size(),
                            damaged.constData(), broken));
