@@ -121,24 +121,6 @@ static double largest_extent(const Model3D *model) {
     return dx > dy ? (dx > dz ? dx : dz) : (dy > dz ? dy : dz);
 }
 
-// Whether some triangle of the model spans an area: a model without one is
-// never drawn and no click picks it.
-static int has_drawable_triangle(const Model3D *model) {
-    for (unsigned i = 0; i < model->mesh_count; ++i) {
-        const ModelMesh *mesh = &model->meshes[i];
-        for (unsigned t = 0; t < mesh->triangle_count; ++t) {
-            const int *corner = &mesh->triangles[3 * t];
-            const double *a = &mesh->vertices[3 * corner[0]], *b = &mesh->vertices[3 * corner[1]],
-                         *c = &mesh->vertices[3 * corner[2]];
-            const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-            const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-            if (n[0] != 0 || n[1] != 0 || n[2] != 0) return 1;
-        }
-    }
-    return 0;
-}
-
 int add_imported_model_media(CoreDocument *document, ModelImporter importer, const char *file_name, int groups,
                              int size, const void *bytes, char *out_key, int preview_size, const void *preview) {
     if (out_key) out_key[0] = '\0';
@@ -165,7 +147,7 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     // holds the same bytes as its key's.
     while (text.length > 0 && (text.data[text.length - 1] == '\n' || text.data[text.length - 1] == '\r'))
         text.data[--text.length] = '\0';
-    if (kept && !has_drawable_triangle(kept)) {
+    if (kept && !model3d_has_area(kept)) {
         free_model3d(kept);
         kept = nullptr;
     }
