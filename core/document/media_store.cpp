@@ -126,6 +126,12 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     if (out_key) out_key[0] = '\0';
     if (!document || !importer || !bytes || size < 1) return 0;
     Model3D *model = importer(preview_size, size, bytes, preview);
+    // Refused before its text is written: a file of empty objects costs the
+    // import about twenty times its size, and the text and its reading more.
+    if (model && !model3d_has_area(model)) {
+        free_model3d(model);
+        model = nullptr;
+    }
     if (!model) return 0;
     if (!model->preview && preview && preview_size > 0) {
         model->preview = static_cast<unsigned char *>(allocate_copy(preview, (size_t)preview_size));
