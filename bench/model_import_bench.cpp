@@ -49,4 +49,25 @@ static void BM_AddTexturedGridToMedia(benchmark::State &state) {
 }
 BENCHMARK(BM_AddTexturedGridToMedia)->Unit(benchmark::kMillisecond);
 
+// A file of nothing but empty objects (a million of them, 7 MB) has nothing
+// to draw and is refused: the refusal comes before its scene text is written
+// and read back, which took about three quarters of the time.
+static void BM_RefuseAMillionEmptyObjects(benchmark::State &state) {
+    static const std::string bytes = [] {
+        std::string objects;
+        for (int i = 0; i < 1000000; ++i) objects += f3ds::object("", "");
+        return f3ds::file(objects);
+    }();
+    for (auto _ : state) {
+        CoreDocument *document = create_document();
+        char key[MEDIA_KEY_MAX_LENGTH + 1];
+        if (add_model_media(document, "empty.3ds", MEDIA_GROUP_OBJECTS, (int)bytes.size(), bytes.data(), key, 0,
+                            nullptr) != 0)
+            state.SkipWithError("a file with nothing to draw was stored");
+        free_document(document);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)bytes.size());
+}
+BENCHMARK(BM_RefuseAMillionEmptyObjects)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

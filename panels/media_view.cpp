@@ -49,10 +49,13 @@ QHash<QString, QIcon> &iconCache() {
     return cache;
 }
 
+// A picture that does not decode shows as the page shows it: an icon left
+// empty would make an item of no size, which could be neither seen nor clicked.
 QIcon iconOf(const QString &cacheKey, const std::function<QImage()> &decode) {
     auto found = iconCache().constFind(cacheKey);
     if (found != iconCache().constEnd()) return found.value();
-    const QImage image = decode();
+    QImage image = decode();
+    if (image.isNull()) image = QImage(QStringLiteral(":/resources/bitmaps/image-not-found.png"));
     QIcon icon;
     if (!image.isNull()) {
         QPixmap square(ICON_SIDE, ICON_SIDE);
@@ -197,7 +200,13 @@ void MediaView::scanLibrary(const QString &programDir) {
         for (const QFileInfo &entry : sub.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
             if (!entry.absoluteFilePath().toLower().endsWith(QLatin1String(".3ds"))) continue;
             auto *item = new QListWidgetItem(
-                iconOf(QStringLiteral("f:") + preview, [preview] { return decodeFile(preview); }), QString(),
+                iconOf(QStringLiteral("f:") + preview,
+                       [preview] {
+                           // A model without its preview shows as the document list shows it.
+                           const QImage image = decodeFile(preview);
+                           return image.isNull() ? QImage(QStringLiteral(":/resources/bitmaps/3ds.png")) : image;
+                       }),
+                QString(),
                 media3dLibraryView);
             item->setData(Qt::UserRole, QString(QLatin1String("")));
             item->setData(PATH_ROLE, entry.absoluteFilePath());

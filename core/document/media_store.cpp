@@ -126,6 +126,12 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     if (out_key) out_key[0] = '\0';
     if (!document || !importer || !bytes || size < 1) return 0;
     Model3D *model = importer(preview_size, size, bytes, preview);
+    // Refused before its text is written: a file of empty objects costs the
+    // import about twenty times its size, and the text and its reading more.
+    if (model && !model3d_has_area(model)) {
+        free_model3d(model);
+        model = nullptr;
+    }
     if (!model) return 0;
     if (!model->preview && preview && preview_size > 0) {
         model->preview = static_cast<unsigned char *>(allocate_copy(preview, (size_t)preview_size));
@@ -142,6 +148,15 @@ int add_imported_model_media(CoreDocument *document, ModelImporter importer, con
     // that the page does not change on reopening. A model too small for the
     // text to hold its shape is refused rather than kept as a point.
     Model3D *kept = write_scene_model(&text, model) == 1 ? read_scene_model(text.data, text.length) : nullptr;
+    // A saved document gives the scene back from its start tag through its
+    // end tag: the line break after it is not kept, so that a reopened entry
+    // holds the same bytes as its key's.
+    while (text.length > 0 && (text.data[text.length - 1] == '\n' || text.data[text.length - 1] == '\r'))
+        text.data[--text.length] = '\0';
+    if (kept && !model3d_has_area(kept)) {
+        free_model3d(kept);
+        kept = nullptr;
+    }
     if (kept && largest_extent(model) > 0 && !(largest_extent(kept) > 0)) {
         free_model3d(kept);
         kept = nullptr;

@@ -44,7 +44,8 @@ typedef Model3D *(*ModelImporter)(int preview_size, int size, const void *data, 
 // Imports the file with import_3ds_model, stores the model's <scene> text as
 // a model entry (its key the MD5 of the text) and keeps the model with an
 // entry that has none. The result of store_media; 0 when the import or the
-// writing fails, the list then unchanged.
+// writing fails, or when no triangle of the model spans an area (nothing
+// would be drawn), the list then unchanged.
 int add_model_media(CoreDocument *document, const char *file_name, int groups, int size, const void *bytes,
                     char *out_key, int preview_size, const void *preview);
 // add_model_media through the given importer.

@@ -102,6 +102,27 @@ void get_model3d_extent(const Model3D *model, double *dx, double *dy, double *dz
     if (dz) *dz = sizes[2];
 }
 
+int model3d_has_area(const Model3D *model) {
+    if (!model) return 0;
+    for (unsigned i = 0; i < model->mesh_count; ++i) {
+        const ModelMesh *mesh = &model->meshes[i];
+        if (!mesh->vertices || !mesh->triangles) continue;
+        for (unsigned t = 0; t < mesh->triangle_count; ++t) {
+            const int *corner = &mesh->triangles[3 * t];
+            if (corner[0] < 0 || corner[1] < 0 || corner[2] < 0 || (unsigned)corner[0] >= mesh->vertex_count ||
+                (unsigned)corner[1] >= mesh->vertex_count || (unsigned)corner[2] >= mesh->vertex_count)
+                continue;
+            const double *a = &mesh->vertices[3 * corner[0]], *b = &mesh->vertices[3 * corner[1]],
+                         *c = &mesh->vertices[3 * corner[2]];
+            const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+            if (n[0] != 0 || n[1] != 0 || n[2] != 0) return 1;
+        }
+    }
+    return 0;
+}
+
 void free_model3d(Model3D *model) {
     if (!model) return;
     for (unsigned int m = 0; m < model->mesh_count && model->meshes; ++m) {

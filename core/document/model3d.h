@@ -76,6 +76,10 @@ void find_model3d_windings(Model3D *model);
 // Sizes of the model's box along x, y and z: 0 on an axis where the box is
 // empty, and all 0 for no model.
 void get_model3d_extent(const Model3D *model, double *dx, double *dy, double *dz);
+// 1 when some triangle of the model, its corners inside its vertices, spans
+// an area; 0 for none (no model, no triangle, or only degenerate ones): such
+// a model draws nothing and no click meets it.
+int model3d_has_area(const Model3D *model);
 // Frees the model and everything it owns; none is harmless. GL textures are
 // the page view's and are left alone.
 void free_model3d(Model3D *model);

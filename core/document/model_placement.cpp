@@ -92,7 +92,8 @@ int hit_test_model3d(const Model3D *model, const Point3D *a, double *out_t, doub
                      const Point2D corners[4]) {
     if (out_t) *out_t = 0;
     if (!a || !b || !out_t || !corners) return 0;
-    if (!model) model = get_not_found_model();
+    // A model that draws nothing is shown, and so met, as the placeholder.
+    if (!model3d_has_area(model)) model = get_not_found_model();
     if (!model) return 0;
     Point3D origin, u, v, w;
     if (!compute_model_placement(corners, &origin, height, &u, &v, &w, model)) return 0;

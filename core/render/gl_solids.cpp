@@ -966,7 +966,8 @@ int draw_gl_placed_model(const Model3D *model, const double *corners, const doub
 int gl_draw_model(const Model3D *model, int corner_count, const double *corners, double scale,
                   const DrawStyle *style) {
     if (!style || !corners || corner_count < 8) return 0;
-    if (!model) model = get_gl_resource_model(GL_MODEL_NOT_FOUND);
+    // A model with no face to show (a damaged file) stands as a missing one.
+    if (!model3d_has_area(model)) model = get_gl_resource_model(GL_MODEL_NOT_FOUND);
     if (!model) return 0;
     int step = begin_solid(style);
     if (step == SOLID_SKIP) return 0;

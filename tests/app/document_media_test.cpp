@@ -73,6 +73,25 @@ std::string modelOfExtent(float extent) {
     return file(object("t", trimesh(vertices({0, 0, 0, extent, 0, 0, 0, extent / 2, 0}) + faces({0, 1, 2}))));
 }
 
+// The 3D Studio file of a model with nothing to draw is refused; a document
+// may still hold such a model, as scene text with the given vertices and no
+// triangle: its key, stored as the document reader stores it.
+QString storedModelWithoutTriangles(Document &document, const QString &path, const std::vector<float> &xyz) {
+    using namespace f3ds;
+    if (!writeBytes(path, QByteArray::fromStdString(file(object("p", trimesh(vertices(xyz)))))) ||
+        document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, false))
+        return QString();
+    std::string scene = "<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"" +
+                        std::to_string(xyz.size() / 3) + "\">";
+    for (float v : xyz) scene += std::to_string(v) + " ";
+    scene += "</vertices></object></objects></scene>";
+    char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+    if (add_media(document.coreDocument(), MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, nullptr, int(scene.size()),
+                  scene.data(), key) != 1)
+        return QString();
+    return QString::fromLatin1(key);
+}
+
 }  // namespace
 
 TEST(DocumentMedia, ImagesListTurnsPureWhiteTransparentAndBackgroundsKeepTheirBytes) {
@@ -209,7 +228,15 @@ TEST(DocumentMedia, ModelToolSizesPutTheLargestSideBetweenOneAndFifteen) {
         ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(modelOfExtent(c.extent))));
         Document document(0, nullptr);
         char key[MEDIA_KEY_MAX_LENGTH + 1];
-        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, false));
+        if (c.extent == 0) {
+            // A single vertex: the file is refused; held by a document, the
+            // model is placed as a unit cube.
+            const QString stored = storedModelWithoutTriangles(document, path, {3, 3, 3});
+            ASSERT_FALSE(stored.isEmpty());
+            qstrncpy(key, stored.toLatin1().constData(), sizeof key);
+        } else {
+            ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, false));
+        }
         ToolSettings settings;
         document.modelToolSettings(&settings, QString::fromLatin1(key));
         EXPECT_STREQ(key, settings.model_key);
@@ -247,10 +274,18 @@ TEST(DocumentMedia, ModelToolGivesAFlatModelASideOnThePage) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QStringLiteral("wall.3ds"));
-        ASSERT_TRUE(writeBytes(path, QByteArray::fromStdString(file(object("w", trimesh(vertices(c.vertices)))))));
         Document document(0, nullptr);
         char key[MEDIA_KEY_MAX_LENGTH + 1];
-        ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, false));
+        if (c.vertices.size() < 9) {
+            // A line has no face to draw: only a document can hold it.
+            const QString stored = storedModelWithoutTriangles(document, path, c.vertices);
+            ASSERT_FALSE(stored.isEmpty());
+            qstrncpy(key, stored.toLatin1().constData(), sizeof key);
+        } else {
+            ASSERT_TRUE(writeBytes(
+                path, QByteArray::fromStdString(file(object("w", trimesh(vertices(c.vertices) + faces({0, 1, 2})))))));
+            ASSERT_TRUE(document.addMedia(path, MEDIA_MODEL, MEDIA_GROUP_OBJECTS, key, false));
+        }
         ToolSettings settings;
         document.modelToolSettings(&settings, QString::fromLatin1(key));
         for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(c.extent[axis], settings.model_extent[axis], 1e-6) << axis;

@@ -12,6 +12,8 @@
 #include "core/model/object_state.h"
 #include "core/document/model3d.h"
 #include "core/document/document_input.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/base/tool_ids.h"
@@ -315,7 +317,8 @@ Model3D *import_scene_text(int, int size, const void *data, const void *) {
 const char kModelFile[] =
     "<scene><textures count=\"1\"><texture id=\"0\" size=\"3\">AQID</texture></textures>"
     "<materials count=\"1\"><material id=\"0\"><texture_id>0</texture_id><ambiant>1 1 1</ambiant></material>"
-    "</materials></scene>";
+    "</materials><objects count=\"1\"><object id=\"0\"><vertices count=\"3\">0 0 0 1 0 0 0 1 0</vertices>"
+    "<triangles count=\"1\">0 1 2</triangles></object></objects></scene>";
 
 int add_model(CoreDocument *document, char *key, int preview_size = 0, const void *preview = nullptr) {
     return add_imported_model_media(document, import_scene_text, "cube.3ds", MEDIA_GROUP_OBJECTS,
@@ -399,6 +402,79 @@ TEST(MediaStore, ImportedModelIsTheOneTheDocumentReopensWith) {
         } else {
             EXPECT_STREQ("", key);
         }
+        free_document(document);
+    }
+}
+
+// A model is stored as the text a saved document gives back: reopened, its
+// entry holds the same bytes under the same key, the digest of those bytes.
+TEST(MediaStore, AnImportedModelReopensByteForByte) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    char key[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_EQ(1, add_model(document, key));
+    const MediaEntry *imported = find_media(document, key);
+    ASSERT_NE(nullptr, imported);
+    char digest[MD5_KEY_LENGTH + 1];
+    ASSERT_EQ(1, compute_md5_key(imported->data, imported->size, digest));
+    EXPECT_STREQ(digest, key);
+    int length = 0;
+    char *text = nullptr;
+    ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+    CoreDocument *reopened = create_document();
+    ASSERT_NE(nullptr, reopened);
+    ASSERT_EQ(1, load_document_xml(reopened, length, text));
+    const MediaEntry *read = find_media(reopened, key);
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(std::string(imported->data, imported->size), std::string(read->data, read->size));
+    // Saved again, the document is written as it was the first time.
+    int again_length = 0;
+    char *again = nullptr;
+    ASSERT_EQ(1, save_document_xml(reopened, &again_length, &again, 0, 0, 0));
+    const std::string first(text, length), second(again, again_length);
+    const size_t list = first.find("<cps_medialist"), list_again = second.find("<cps_medialist");
+    ASSERT_NE(std::string::npos, list);
+    ASSERT_NE(std::string::npos, list_again);
+    EXPECT_EQ(first.substr(list, first.find("</cps_medialist>") - list),
+              second.substr(list_again, second.find("</cps_medialist>") - list_again));
+    release_block(text);
+    release_block(again);
+    free_document(reopened);
+    free_document(document);
+}
+
+// A model that would place an object nothing draws and no click can pick is
+// refused: such an object would also keep the model in the list for good.
+TEST(MediaStore, AModelWithNothingToDrawIsRefused) {
+    const char *head = "<scene><objects count=\"1\"><object id=\"0\">";
+    const char *tail = "</object></objects></scene>";
+    struct Case {
+        const char *name;
+        std::string scene;
+        int added;
+    } cases[] = {
+        {"no object at all", "<scene></scene>", 0},
+        {"an object without triangles",
+         std::string(head) + "<vertices count=\"3\">0 0 0 1 0 0 0 1 0</vertices>" + tail, 0},
+        {"triangles on one point", std::string(head) +
+             "<vertices count=\"3\">0 0 0 0 0 0 0 0 0</vertices><triangles count=\"2\">0 1 2 0 0 0</triangles>" + tail, 0},
+        {"triangles on one line", std::string(head) +
+             "<vertices count=\"3\">0 0 0 1 1 1 2 2 2</vertices><triangles count=\"1\">0 1 2</triangles>" + tail, 0},
+        {"one flat triangle beside empty ones", std::string(head) +
+             "<vertices count=\"3\">0 0 0 1 0 0 0 1 0</vertices><triangles count=\"2\">0 0 0 0 1 2</triangles>" + tail, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Model3D *read = import_scene_text(0, (int)c.scene.size(), c.scene.data(), nullptr);
+        ASSERT_NE(nullptr, read) << "a sound scene";
+        free_model3d(read);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "x";
+        EXPECT_EQ(c.added, add_imported_model_media(document, import_scene_text, "m.3ds", MEDIA_GROUP_OBJECTS,
+                                                    (int)c.scene.size(), c.scene.data(), key, 0, nullptr));
+        EXPECT_EQ(c.added, count_media(document, 0, 0));
+        if (!c.added) EXPECT_STREQ("", key);
         free_document(document);
     }
 }

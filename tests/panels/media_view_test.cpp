@@ -179,6 +179,41 @@ TEST(MediaView, LibraryScan) {
     EXPECT_EQ(p.view->tabs()->widget(0), p.view->tabs()->currentWidget());
 }
 
+// An item without a picture would be drawn as nothing, with a name or not
+// at all: a library file or a document image that does not decode shows the
+// missing-image picture the page shows, so that it can be seen and clicked.
+TEST(MediaView, PicturesThatDoNotDecodeShowAsMissing) {
+    Panel p;
+    char named[MEDIA_KEY_MAX_LENGTH + 1], unnamed[MEDIA_KEY_MAX_LENGTH + 1], shown[MEDIA_KEY_MAX_LENGTH + 1];
+    ASSERT_EQ(1, add_media(p.core(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "torn.png", 3, "abc", named));
+    ASSERT_EQ(1, add_media(p.core(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, 3, "xyz", unnamed));
+    const QByteArray png = pngBytes(Qt::red);
+    ASSERT_EQ(1, add_media(p.core(), MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, nullptr, png.size(), png.constData(),
+                           shown));
+    p.view->updateAllMediaList();
+    const QImage missing(QStringLiteral(":/resources/bitmaps/image-not-found.png"));
+    ASSERT_FALSE(missing.isNull());
+    const QPixmap missingIcon = p.view->media2dLibraryList()->item(2)->icon().pixmap(48, 48);
+    ASSERT_FALSE(missingIcon.isNull()) << "broken.png in the library";
+    QListWidget *list = p.view->media2dList();
+    ASSERT_EQ(3, list->count());
+    for (int row = 0; row < list->count(); ++row) {
+        SCOPED_TRACE(row);
+        const QPixmap icon = list->item(row)->icon().pixmap(48, 48);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(row < 2, icon.toImage() == missingIcon.toImage());
+        EXPECT_GT(list->visualItemRect(list->item(row)).width(), 0);
+    }
+    // A library model without its preview shows the placeholder of models.
+    QTemporaryDir bare;
+    ASSERT_TRUE(write(bare.path() + QStringLiteral("/resources/library/objects/bare/bare.3ds"), triangleModel()));
+    MediaView view(nullptr, &p.document, bare.path());
+    ASSERT_EQ(1, view.media3dLibraryList()->count());
+    const QPixmap modelIcon = view.media3dLibraryList()->item(0)->icon().pixmap(48, 48);
+    ASSERT_FALSE(modelIcon.isNull());
+    EXPECT_NE(missingIcon.toImage(), modelIcon.toImage());
+}
+
 // A library image armed and abandoned leaves the document again; clicked
 // twice it is stored once; placed, it stays and shows in the document list.
 // A library file that cannot be added arms nothing.

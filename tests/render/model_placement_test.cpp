@@ -196,6 +196,23 @@ TEST(ModelPick, AMissingModelIsTheModelNotFound) {
     // The ray down meets the box's bottom face (the faces it leaves through).
     ASSERT_EQ(1, hit_test_model3d(nullptr, &a, &t, 1, &b, kUnitCorners));
     EXPECT_NEAR(2.0 / 3, t, 1e-9);
+    // A model that draws nothing (a damaged file kept by a document) is met
+    // as the placeholder it is drawn as, not missed for ever.
+    Model3D empty = {};
+    empty.xmax = empty.ymax = empty.zmax = 1;
+    TriangleModel degenerate({{0.5, true}});
+    degenerate.vertices[3] = degenerate.vertices[6] = 0;
+    degenerate.vertices[4] = degenerate.vertices[7] = 0;
+    TriangleModel outside({{0.5, true}});
+    outside.triangles[2] = 3;
+    for (const Model3D *model : {&empty, &degenerate.model, &outside.model}) {
+        t = -1;
+        ASSERT_EQ(1, hit_test_model3d(model, &a, &t, 1, &b, kUnitCorners));
+        EXPECT_NEAR(2.0 / 3, t, 1e-9);
+    }
+    TriangleModel whole({{0.5, true}});
+    ASSERT_EQ(1, hit_test_model3d(&whole.model, &a, &t, 1, &b, kUnitCorners));
+    EXPECT_NEAR(0.5, t, 1e-9) << "a model with a face is met at its face";
     free_gl_resource_models();
 }
 

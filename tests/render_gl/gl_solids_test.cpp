@@ -245,5 +245,29 @@ TEST_F(GlSolids, PlacedModelsDrawAndGlow) {
     free_gl_resource_models();
 }
 
+// A model with no face to show (a damaged file a document kept) is drawn
+// as the placeholder of a missing model, where it drew nothing at all.
+TEST_F(GlSolids, AModelWithoutFacesShowsAsMissing) {
+    const std::string placeholder = read_source_file("resources/opengl/model-not-found.xml");
+    const std::string lights = read_source_file("resources/opengl/lights.xml");
+    GlResourceTexts texts = {};
+    texts.lights = lights.data();
+    texts.lights_length = (int)lights.size();
+    texts.not_found = placeholder.data();
+    texts.not_found_length = (int)placeholder.size();
+    free_gl_resource_models();
+    ASSERT_EQ(1, load_gl_resource_models(&texts));
+    const double corners[8] = {100, 100, 300, 100, 300, 300, 100, 300};
+    DrawStyle plain = solid(1, 1, 1, 1);
+    Model3D empty = {};
+    empty.xmax = empty.ymax = empty.zmax = 1;
+    const QImage missing = passes([&] { gl_draw_model(nullptr, 8, corners, 50, &plain); }, 60);
+    const QImage faceless = passes([&] { gl_draw_model(&empty, 8, corners, 50, &plain); }, 60);
+    const QImage blank = passes([] {}, 60);
+    EXPECT_NE(blank, missing);
+    EXPECT_EQ(missing, faceless);
+    free_gl_resource_models();
+}
+
 }  // namespace
 }  // namespace gl_workers

@@ -155,3 +155,30 @@ TEST_F(SoundFixture, StopSilencesAtOnceAndVolumeIsKeptInRange) {
         EXPECT_EQ(clip.volume(), v.kept) << v.set;
     }
 }
+
+// A sound file that holds no sound (empty, text, noise) or that has gone
+// since the script named it ends on its own, as a sound that played: the
+// script's page goes on, and nothing waits for it.
+TEST_F(SoundFixture, FilesThatHoldNoSoundEnd) {
+    QByteArray noise(4000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char *name;
+        QByteArray bytes;   // none: no file
+    } cases[] = {
+        {"/empty.wav", QByteArray("")},
+        {"/text.wav", QByteArray("not a sound at all\n")},
+        {"/noise.mp3", noise},
+        {"/cut.wav", shortWave().left(30)},
+        {"/gone.wav", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.path() + QLatin1String(c.name);
+        if (!c.bytes.isNull()) ASSERT_TRUE(writeTextFile(path, c.bytes));
+        SoundClip clip(path);
+        clip.setRepeatCount(3);
+        clip.play();
+        EXPECT_TRUE(waitForEnd(clip));
+    }
+}
