@@ -105,7 +105,9 @@ int get_document_score(CoreDocument *document, double *out_value, FigureObject *
     FigureScore score;
     get_figure_score(document->figure, &found, &score);
     if (!found) return 0;
-    if (out_value) *out_value = score.value;
+    // A score not worked out yet (a question nobody answered) is no number:
+    // callers show it as indeterminate, not as 0.
+    if (out_value) *out_value = score.defined ? score.value : NAN;
     for (FigureObject *object = document->figure->objects->first; object && out_object; object = object->next)
         if (is_object_score(document->figure, object)) {
             *out_object = object;

@@ -33,8 +33,8 @@ int get_document_uid(CoreDocument *document, char **out_text);
 int get_document_properties(CoreDocument *document, DocumentProperties *out);
 // When any text differs (none and empty differ), all three are replaced.
 int set_document_properties(CoreDocument *document, const DocumentProperties *properties);
-// The value and object of the first object carrying the score state; 0 when
-// there is none.
+// The value and object of the first object carrying the score state, the
+// value NaN while that object has none; 0 when there is none.
 int get_document_score(CoreDocument *document, double *out_value, FigureObject **out_object);
 int get_document_score_max(CoreDocument *document);
 // Makes the object of this runtime id the score (0: none), as one undo step;

@@ -584,7 +584,8 @@ static void start_effect(Stage *stage, const StartRow *row, const XML_Char **att
     }
     case START_SCORE: {
         int max = 0;
-        if (parse_int(attribute(attributes, "max"), &max)) stage->score_max = max;
+        // A maximum below 0 is none, as the writer and the properties take it.
+        if (parse_int(attribute(attributes, "max"), &max)) stage->score_max = max < 0 ? -1 : max;
         break;
     }
     case START_LAYER_LIST: start_layer_list(stage); break;

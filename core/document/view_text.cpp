@@ -950,6 +950,11 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     if (!buffer || length <= 0 || !figure || !figure->objects) return 0;
     ObjectList *list = figure->objects;
     FigureObject *last_before = list->last;
+    // A pasted copy of the score object does not take the document's score
+    // from an object that has it: the pupil's answers there still count.
+    FigureObject *kept_score = nullptr;
+    for (FigureObject *object = list->first; options && object && !kept_score; object = object->next)
+        if (object->flags & STATE_SCORE) kept_score = object;
     FigureMemorySource source = {0, length, buffer};
     FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr};
     if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
@@ -963,6 +968,7 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
         for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
         return 0;
     }
+    if (kept_score && !(kept_score->flags & STATE_SCORE)) set_object_score(figure, kept_score, 1);
     // The caller's command comes back renumbered with the objects read.
     if (options && read_options.remapped_command) {
         release_block(options->result_text);

@@ -25,8 +25,9 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
 int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
                                char **out_buffer, FigureObject ***out_listed, int *out_count);
 // Reads a figure text with its view text into the figure; with options, puts
-// the objects read on the active layer and shifts them as a paste does.
-// Nothing changes unless the result is 1.
+// the objects read on the active layer and shifts them as a paste does, and
+// an object of the figure that carries the score keeps it. Nothing changes
+// unless the result is 1.
 int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOptions *options);
 // Replaces the figure's objects with those of a figure text and its view
 // text, reading the text once: the objects are read into a list of their own

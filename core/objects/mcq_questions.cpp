@@ -10,6 +10,7 @@
 #include "core/objects/widget_boxes.h"
 
 #include <math.h>
+#include <string.h>
 
 // The layout copies each response's check for drawing and picking: it
 // follows the responses at once, not only at the next layout.
@@ -80,6 +81,36 @@ static Figure *figure_of(FigureObject *object) {
     return object && object->owner ? object->owner->owner : nullptr;
 }
 
+// The page draws the texts as markup, in which the editor writes &, <, >
+// (and a file may write ") as entities: the text is measured as it shows.
+static const struct {
+    const char *entity;
+    char character;
+} kShownEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}};
+
+// A copy of the text with those entities replaced by their characters (the
+// caller frees it); none when memory runs out.
+static char *shown_text(const char *text) {
+    char *shown = static_cast<char *>(allocate_block(strlen(text) + 1));
+    if (!shown) return nullptr;
+    char *out = shown;
+    while (*text) {
+        int replaced = 0;
+        for (const auto &e : kShownEntities) {
+            const size_t length = strlen(e.entity);
+            if (*text == '&' && strncmp(text, e.entity, length) == 0) {
+                *out++ = e.character;
+                text += length;
+                replaced = 1;
+                break;
+            }
+        }
+        if (!replaced) *out++ = *text++;
+    }
+    *out = '\0';
+    return shown;
+}
+
 int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
                      const char *font_name, double *out_height) {
     if (out_width) *out_width = 0;
@@ -87,8 +118,12 @@ int measure_mcq_text(FigureObject *question, double *out_width, int size, const 
     Figure *figure = figure_of(question);
     if (!figure || !out_width || !out_height) return 0;
     if (!text || !*text) return 1;
-    return measure_string_in_font(font_name && *font_name ? font_name : "Arial", figure, text, size, out_width,
-                                  out_height);
+    char *shown = shown_text(text);
+    if (!shown) return 0;
+    int measured = measure_string_in_font(font_name && *font_name ? font_name : "Arial", figure, shown, size,
+                                          out_width, out_height);
+    release_block(shown);
+    return measured;
 }
 
 static const char *text_or_empty(const StringBuffer &buffer) { return buffer.data ? buffer.data : ""; }

@@ -22,8 +22,10 @@ int has_checked_mcq_response(const McqData *question);
 // only once the pupil answered.
 int compute_mcq_result(FigureObject *question, NumberValue *out_value);
 
-// The size in cm of a text in a font through the figure's text engine; an
-// empty text takes no room. 0 for an object outside a figure.
+// The size in cm of a text in a font through the figure's text engine, as the
+// page shows it: the entities &amp; &lt; &gt; &quot; as their characters. An
+// empty text takes no room. 0 for an object outside a figure or when memory
+// runs out.
 int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
                      const char *font_name, double *out_height);
 // Lays the question out from its position: its parts, width, height and box.

@@ -709,3 +709,68 @@ TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
         EXPECT_EQ(0, can_redo(document));
     }
 }
+
+// A question and its result, the document's score, copied elsewhere: the
+// original keeps the score (a copy or a duplicated page must not take it from
+// the question the pupil answers), unless the original went with a cut.
+TEST_F(DocumentInputTest, APastedCopyOfTheScoreLeavesTheScoreWhereItWas) {
+    EnglishApplication english;
+    enum Route { COPY_PASTE, CUT_PASTE, DUPLICATE_PAGE };
+    const struct {
+        const char *name;
+        Route route;
+        int scored;  // which result in list order is the score (pasted ones come last)
+    } cases[] = {
+        {"copy and paste", COPY_PASTE, 0},
+        {"cut and paste", CUT_PASTE, 0},
+        {"duplicated page", DUPLICATE_PAGE, 0},
+    };
+    // The results in list order; -1 when the score object is none of them.
+    const auto scored = [this](int *out_count) {
+        int index = -1, count = 0, scores = 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            if (object->kind != KIND_NUMBER_BUILT) continue;
+            if (is_object_score(figure, object)) {
+                index = count;
+                ++scores;
+            }
+            ++count;
+        }
+        *out_count = count;
+        EXPECT_GE(1, scores) << "one score object at most";
+        return index;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        free_document(document);
+        document = create_document();
+        ASSERT_NE(nullptr, document);
+        figure = document->figure;
+        FigureObject *question = create_mcq(figure->objects);
+        FigureObject *result = question ? create_mcq_result_number(figure->objects, question) : nullptr;
+        ASSERT_TRUE(question && result);
+        // On the page's own layer, which a duplicate copies.
+        int layer = 0;
+        ASSERT_EQ(1, get_active_layer(figure, &layer));
+        for (FigureObject *object : {question, result}) add_object_layer(object, layer);
+        ASSERT_EQ(1, set_object_score(figure, result, 1));
+        reset_document_undo(document);
+        if (c.route == DUPLICATE_PAGE) {
+            ASSERT_EQ(1, duplicate_page(document));
+        } else {
+            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
+            set_object_selected(figure, question, 1);
+            set_object_selected(figure, result, 1);
+            ASSERT_EQ(1, copy_selection(document));
+            if (c.route == CUT_PASTE) ASSERT_EQ(1, delete_selection(document));
+            ASSERT_EQ(1, paste_clipboard(document));
+        }
+        int count = 0;
+        EXPECT_EQ(c.scored, scored(&count));
+        EXPECT_EQ(c.route == CUT_PASTE ? 1 : 2, count);
+        // Undone, the paste leaves the score as it was.
+        ASSERT_EQ(1, undo_document(document));
+        const int after_undo = scored(&count);
+        EXPECT_EQ(c.route == CUT_PASTE ? -1 : 0, after_undo);
+    }
+}

@@ -8,6 +8,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
@@ -370,6 +371,37 @@ TEST(DocumentSettings, TheScoreObjectIsSetByIdAsOneUndoStep) {
         EXPECT_EQ(steps[i].expected, score()) << "step " << i;
     }
     EXPECT_EQ(0, set_document_score_object(nullptr, a));
+    free_document(document);
+}
+
+// A question's result as the score: no number until the pupil answers (the
+// properties dialog then says indeterminate, not 0), then the result, and
+// again no number once the answers are cleared.
+TEST(DocumentSettings, TheScoreOfAnUnansweredQuestionIsNoNumber) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ObjectList *objects = document->figure->objects;
+    FigureObject *question = create_mcq(objects);
+    ASSERT_NE(nullptr, question);
+    FigureObject *result = create_mcq_result_number(objects, question);
+    ASSERT_NE(nullptr, result);
+    ASSERT_EQ(1, set_object_score(document->figure, result, 1));
+    const auto score = [document, result](const char *when) {
+        SCOPED_TRACE(when);
+        double value = 0;
+        FigureObject *object = nullptr;
+        EXPECT_EQ(1, get_document_score(document, &value, &object));
+        EXPECT_EQ(result, object);
+        return value;
+    };
+    EXPECT_TRUE(isnan(score("nothing checked")));
+    int changed = 0;
+    ASSERT_EQ(1, toggle_mcq_response(question, 0, &changed));  // the correct one
+    EXPECT_EQ(1.0, score("the correct answer checked"));
+    ASSERT_EQ(1, toggle_mcq_response(question, 1, &changed));
+    EXPECT_EQ(0.0, score("a wrong answer checked"));
+    ASSERT_EQ(1, clear_mcq_responses(question));
+    EXPECT_TRUE(isnan(score("answers cleared")));
     free_document(document);
 }
 

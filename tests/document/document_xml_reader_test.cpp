@@ -309,6 +309,8 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
     const Case cases[] = {
         {"document at the top", "<vuv_data>\n<cps_document", "<cps_document",
          [](CoreDocument *d) { return d->score_max == 5 ? 1 : 0; }},
+        {"a negative maximum score is no maximum", "<score min=\"0\" max=\"5\"/>", "<score min=\"0\" max=\"-7\"/>",
+         [](CoreDocument *d) { return d->score_max == -1 ? 1 : 0; }},
         {"azimuth without current", "<azimuth value=\"30\" current=\"45\"/>", "<azimuth value=\"30\"/>",
          [](CoreDocument *d) { return PageAt(d, 0)->azimuth == 30 && PageAt(d, 0)->initial_azimuth == 30 ? 1 : 0; }},
         {"point shape as a number", "<pointshape>sqt</pointshape>", "<pointshape>3</pointshape>",

@@ -276,6 +276,43 @@ TEST_F(McqQuestionsTest, AQuestionOutsideAFigureHasNoLayout) {
     EXPECT_EQ(evaluate_mcq, get_kind_row(KIND_MCQ)->evaluate);
 }
 
+// The page draws question and response texts as markup, where the editor
+// writes &, < and > as entities: they are measured as the characters shown,
+// so the box fits what is drawn. Other texts are measured as they stand.
+TEST_F(McqQuestionsTest, EntitiesAreMeasuredAsTheCharactersTheyShow) {
+    FigureObject *question = new_question();
+    const struct {
+        const char *text;
+        int shown;  // characters drawn
+    } cases[] = {
+        {"a&lt;b", 3},
+        {"x &amp; y", 5},
+        {"&quot;q&quot; &gt; 1", 7},
+        {"&amp;lt;", 4},        // a typed "&lt;" shows as itself
+        {"\xc3\xa9&lt;", 2},   // after a non-ASCII character
+        {"&lt", 3},             // not an entity
+        {"&nbsp;&", 7},         // not one the editor writes
+        {"&", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        double width = -1, height = -1;
+        ASSERT_EQ(1, measure_mcq_text(question, &width, 18, c.text, "Arial", &height));
+        EXPECT_NEAR(c.shown * FAKE_CHAR_WIDTH / PX, width, 1e-9);
+        EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
+    }
+    // The laid-out response is as wide as its shown text; the part keeps the
+    // text to draw as it stands.
+    McqData *q = get_mcq_data(question);
+    q->position = Point2D{0, 0};
+    ASSERT_EQ(1, apply_mcq_config_text(question, "config(type=\"unique\",button=\"radio\");"
+                                                 "response(text=\"1 &lt; 2 &amp;&amp; 3 &gt; 2\");"));
+    ASSERT_EQ(1, evaluate_mcq(question));
+    ASSERT_EQ(2, q->part_count);
+    EXPECT_NEAR(14 * FAKE_CHAR_WIDTH / PX, q->parts[1].right - q->parts[1].left, 1e-9);
+    EXPECT_STREQ("1 &lt; 2 &amp;&amp; 3 &gt; 2", q->parts[1].text);
+}
+
 // A label of a question is glued to the outline of its laid-out box, here
 // (1, 5) to (4.4, 2.2), and follows the question when it moves.
 TEST_F(McqQuestionsTest, ALabelIsGluedToTheBoxAndFollowsTheQuestion) {

@@ -30,7 +30,10 @@
 #include "core/document/document_settings.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
+#include "core/model/object_accessors.h"
+#include "core/model/object_state.h"
 
 using namespace ui_test;
 
@@ -665,4 +668,28 @@ TEST(DocumentProperties, AStoredMaximumTheFieldWouldRefuseIsKeptAsShown) {
     settle();
     EXPECT_EQ(document->properties().title, QStringLiteral("Kept"));
     EXPECT_EQ(get_document_score_max(core), 20000);
+}
+
+// A question's result as the score: indeterminate until the pupil answers,
+// never a made-up 0.00.
+TEST(DocumentProperties, AnUnansweredQuestionsScoreIsIndeterminate) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    Figure *figure = get_document_figure(core);
+    FigureObject *question = create_mcq(figure->objects);
+    ASSERT_NE(question, nullptr);
+    FigureObject *result = create_mcq_result_number(figure->objects, question);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(set_object_score(figure, result, 1), 1);
+    const auto shownScore = [&] {
+        DocumentPropertiesDialog dialog(document, shown.window);
+        return dialog.scoreValue()->text();
+    };
+    EXPECT_EQ(shownScore(), DocumentPropertiesDialog::tr("number_value_indeterminate"));
+    EXPECT_NE(shownScore(), QStringLiteral("0.00"));
+    int changed = 0;
+    ASSERT_EQ(toggle_mcq_response(question, 0, &changed), 1);  // the correct answer
+    EXPECT_EQ(shownScore(), QStringLiteral("1.00"));
+    mark_document_saved(core);
 }
