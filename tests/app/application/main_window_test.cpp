@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -1046,4 +1047,62 @@ TEST(MenuHandler, MenuKeysWaitForTheDragOnThePage) {
         SCOPED_TRACE(c.name);
         dragWithAKeyPressed(c.key, c.modifiers);
     }
+}
+
+// Page keys typed into the fields of the properties window and the
+// attributes panel stay in the field: the page under them does not turn and
+// the pages keep their order.
+TEST(MainWindow, PageKeysInAFieldStayInTheField) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Document *document = window->document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_GE(get_page_count(core), 3);
+    ASSERT_EQ(set_current_page(core, 2, 0), 1);
+    buildPoint(document, 200, 200);
+    document->setPointerTool();
+    select_all(core);
+    document->processChanges();
+
+    QWidget *properties = window->pageView()->propertiesWindow();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(document->updatePropertiesPopup(properties));
+    properties->show();
+    auto *comment = properties->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    ASSERT_NE(comment, nullptr);
+    window->toggleAttributesView();
+    auto *ticks = window->attributesDock()->findChild<QSpinBox *>(QStringLiteral("ticksSpinBox"));
+    ASSERT_NE(ticks, nullptr);
+    // As a selected slider would leave it.
+    ticks->parentWidget()->setEnabled(true);
+    ticks->setEnabled(true);
+    ticks->setValue(50);
+
+    const int pageId = get_current_page_number(core);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{Qt::Key_PageDown, Qt::NoModifier},
+                 {Qt::Key_PageUp, Qt::NoModifier},
+                 {Qt::Key_PageDown, Qt::ControlModifier},
+                 {Qt::Key_PageUp, Qt::ControlModifier}};
+    for (QWidget *field : {static_cast<QWidget *>(comment), static_cast<QWidget *>(ticks)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        // No window manager here: the window is made active by hand.
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+        ASSERT_TRUE(field->hasFocus());
+        for (const Case &c : cases) {
+            QTest::keyClick(field, Qt::Key(c.key), c.modifiers);
+            EXPECT_EQ(get_current_page_number(core), pageId) << c.key;
+            EXPECT_EQ(get_document_figure(core)->objects->count, 1) << "the page with the point is still current";
+        }
+    }
+    EXPECT_EQ(ticks->value(), 50) << "page down and page up in the box step it back where it was";
+    mark_document_saved(core);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
