@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -311,6 +312,10 @@ void AttributesView::buildForm() {
     ticksSpinBox->setToolTip(tr("panel_attributes_slider_ticks_number_tooltip"));
     ticksSpinBox->setRange(2, SPIN_LIMIT);
     ticksSpinBox->setValue(11);
+    // While a number is typed, keys go to its box rather than to the
+    // window's shortcuts (Page Up and Page Down would turn the page, the
+    // arrow keys with Ctrl align the selection).
+    for (QSpinBox *box : {minSpinBox, maxSpinBox, ticksSpinBox}) box->installEventFilter(QCoreApplication::instance());
     discreteSliderCheckBox = new QCheckBox(tr("panel_attributes_slider_discrete"), slidersGroupBox);
     discreteSliderCheckBox->setObjectName(QStringLiteral("discreteSliderCheckBox"));
     sliders->addWidget(sliderMinMaxLabel, 0, 0);

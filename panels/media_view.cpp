@@ -455,12 +455,28 @@ void MediaView::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
+namespace {
+// The keys that remove (Backspace, Delete, "-") or add ("+") media.
+bool isPanelKey(int key) {
+    return key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Minus || key == Qt::Key_Plus;
+}
+}  // namespace
+
 bool MediaView::eventFilter(QObject *watched, QEvent *event) {
     QListWidget *list = nullptr;
     for (QListWidget *l : {media2dView, media3dView, media2dLibraryView, media3dLibraryView}) {
+        // The panel's own keys are taken before the window's shortcuts see
+        // them: Delete would otherwise delete the objects selected on the
+        // page instead of the media chosen in the list.
+        if (watched == l && event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (isPanelKey(key->key()) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+                event->accept();
+                return true;
+            }
+        }
         if (watched == l && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Minus || key == Qt::Key_Plus) {
+            if (isPanelKey(static_cast<QKeyEvent *>(event)->key())) {
                 keyPressEvent(static_cast<QKeyEvent *>(event));
                 return true;
             }

@@ -82,6 +82,10 @@ PropertiesView::PropertiesView(ViewDocument *document, QWidget *parent)
     tree->setPalette(palette);
     tree->installEventFilter(this);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &PropertiesView::onItemDoubleClicked);
+    // While the comment has the focus, keys edit it rather than trigger the
+    // main window's shortcuts: this window counts as part of it, and Page Up
+    // or Page Down would turn the page under the comment being typed.
+    ui->textEdit->installEventFilter(QCoreApplication::instance());
     if (document) connect(document, &ViewDocument::documentLoaded, this, &PropertiesView::onDocumentLoaded);
     // Empty until a selection is shown; nothing is asked of the document yet,
     // as the view that makes this window may not be laid out.

@@ -339,6 +339,21 @@ void GraphicView::onRejectedAction() {
     document->processChanges();
 }
 
+bool GraphicView::event(QEvent *event) {
+    // While a press on the page is held, no shortcut runs: undo, cut, paste,
+    // alignment or a page change would act on a drag half made and take its
+    // step apart. The key comes as a plain key press, which the core knows
+    // how to take during a press.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const Figure *figure = get_document_figure(document->coreDocument());
+        if (figure && figure->pointer.pressed) {
+            event->accept();
+            return true;
+        }
+    }
+    return QGLWidget::event(event);
+}
+
 void GraphicView::keyPressEvent(QKeyEvent *event) {
     if (!takeOrIgnore(event, isWindowActiveForInput())) return;
     if (!document->keyPress(event->key())) QGLWidget::keyPressEvent(event);

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -282,6 +283,34 @@ TEST(MediaView, RemovalAsksAboutTheItemItRemoves) {
     EXPECT_EQ(1, p.mediaCount(1));
     EXPECT_EQ(QStringList{a}, removed);
     EXPECT_EQ(1, list->count());
+}
+
+// The window around the panel has its own Delete (the page's): while a list
+// has the focus, Delete removes the chosen media, or does nothing when none
+// is chosen, and the window's Delete does not run.
+TEST(MediaView, DeleteInAListIsThePanelsNotTheWindows) {
+    Panel p;
+    QAction windowDelete(&p.host);
+    windowDelete.setShortcut(QKeySequence::Delete);
+    p.host.addAction(&windowDelete);
+    int windowDeletes = 0;
+    QObject::connect(&windowDelete, &QAction::triggered, [&windowDeletes] { ++windowDeletes; });
+    ASSERT_EQ(1, p.view->addMediaFiles({p.file("a.png", pngBytes(Qt::red))}));
+    QListWidget *list = p.view->media2dList();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(1, p.mediaCount(1)) << "nothing chosen: nothing removed";
+    p.click(list, 0);
+    ASSERT_TRUE(p.button("removeButton")->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(0, p.mediaCount(1));
+    EXPECT_EQ(0, windowDeletes);
+    // Keys with Ctrl are still the window's.
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);
+    windowDelete.setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Delete));
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(1, windowDeletes);
 }
 
 // One batch: good files added and counted, the refused ones named in one

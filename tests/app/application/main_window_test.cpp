@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+
+#include <cmath>
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
@@ -38,6 +41,7 @@
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
+#include "core/geometry/point_objects.h"
 #include "core/model/figure.h"
 #include "core/model/selection_arrangement.h"
 #include "core/base/object_kinds.h"
@@ -957,4 +961,148 @@ TEST(MainWindow, ClickAfterAPressWhoseReleaseWasLostIsHandled) {
     EXPECT_EQ(0, get_document_figure(document->coreDocument())->pointer.pressed);
     ScriptedAnswers discard(QMessageBox::Discard);
     window.close();
+}
+
+namespace {
+void sendViewMouse(QWidget *view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+Point2D pointPosition(FigureObject *point) {
+    Point2D p = {};
+    read_point_position(point, &p);
+    return p;
+}
+
+// Drags the first of two points built on the page, with the key pressed halfway.
+void dragWithAKeyPressed(int key, Qt::KeyboardModifiers modifiers) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Document *document = window->document();
+    CoreDocument *core = document->coreDocument();
+    Figure *figure = get_document_figure(core);
+    QWidget *view = window->pageView();
+    const QPoint first(200, 200), second(320, 260), to(260, 300);
+    document->setTool(QStringLiteral("point_tool"), true);
+    for (QPoint at : {first, second}) {
+        QTest::mouseMove(view, at);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    document->setPointerTool();
+    ASSERT_EQ(objectCount(document), 2);
+    FigureObject *dragged = figure->objects->first;
+    const Point2D start = pointPosition(dragged);
+    select_all(core);
+    document->processChanges();
+    ASSERT_EQ(copy_selection(core), 1);
+    document->processChanges();
+    const int page = get_current_page_number(core);
+
+    sendViewMouse(view, QEvent::MouseMove, first, Qt::NoButton, Qt::NoButton);
+    sendViewMouse(view, QEvent::MouseButtonPress, first, Qt::LeftButton, Qt::LeftButton);
+    sendViewMouse(view, QEvent::MouseMove, (first + to) / 2, Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(1, figure->pointer.pressed);
+    QTest::keyClick(view, Qt::Key(key), modifiers);
+    EXPECT_EQ(get_current_page_number(core), page);
+    EXPECT_EQ(objectCount(document), 2);
+    sendViewMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendViewMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    document->processChanges();
+    ASSERT_EQ(objectCount(document), 2);
+    ASSERT_EQ(figure->objects->first, dragged);
+    const Point2D moved = pointPosition(dragged);
+    EXPECT_GT(std::hypot(moved.x - start.x, moved.y - start.y), 0.5) << "the drag went on to its end";
+    document->undo();
+    ASSERT_EQ(objectCount(document), 2) << "one undo takes back the drag alone";
+    const Point2D back = pointPosition(figure->objects->first);
+    EXPECT_NEAR(back.x, start.x, 1e-9);
+    EXPECT_NEAR(back.y, start.y, 1e-9);
+    mark_document_saved(core);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+// A key pressed while a point is dragged on the page acts on no half-made
+// drag: the menu keys wait for the release (the drag stays one step that one
+// undo takes back whole), and a page key leaves the page where the drag is.
+TEST(MenuHandler, MenuKeysWaitForTheDragOnThePage) {
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"undo", Qt::Key_Z, Qt::ControlModifier},
+        {"cut", Qt::Key_X, Qt::ControlModifier},
+        {"paste", Qt::Key_V, Qt::ControlModifier},
+        {"select all", Qt::Key_A, Qt::ControlModifier},
+        {"align left", Qt::Key_Left, Qt::ControlModifier},
+        {"next page", Qt::Key_PageDown, Qt::NoModifier},
+        {"move page", Qt::Key_PageDown, Qt::ControlModifier},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dragWithAKeyPressed(c.key, c.modifiers);
+    }
+}
+
+// Page keys typed into the fields of the properties window and the
+// attributes panel stay in the field: the page under them does not turn and
+// the pages keep their order.
+TEST(MainWindow, PageKeysInAFieldStayInTheField) {
+    auto *window = new MainWindow(CREATOR, QString());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Document *document = window->document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_GE(get_page_count(core), 3);
+    ASSERT_EQ(set_current_page(core, 2, 0), 1);
+    buildPoint(document, 200, 200);
+    document->setPointerTool();
+    select_all(core);
+    document->processChanges();
+
+    QWidget *properties = window->pageView()->propertiesWindow();
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(document->updatePropertiesPopup(properties));
+    properties->show();
+    auto *comment = properties->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    ASSERT_NE(comment, nullptr);
+    window->toggleAttributesView();
+    auto *ticks = window->attributesDock()->findChild<QSpinBox *>(QStringLiteral("ticksSpinBox"));
+    ASSERT_NE(ticks, nullptr);
+    // As a selected slider would leave it.
+    ticks->parentWidget()->setEnabled(true);
+    ticks->setEnabled(true);
+    ticks->setValue(50);
+
+    const int pageId = get_current_page_number(core);
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{Qt::Key_PageDown, Qt::NoModifier},
+                 {Qt::Key_PageUp, Qt::NoModifier},
+                 {Qt::Key_PageDown, Qt::ControlModifier},
+                 {Qt::Key_PageUp, Qt::ControlModifier}};
+    for (QWidget *field : {static_cast<QWidget *>(comment), static_cast<QWidget *>(ticks)}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        // No window manager here: the window is made active by hand.
+        QApplication::setActiveWindow(field->window());
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+        ASSERT_TRUE(field->hasFocus());
+        for (const Case &c : cases) {
+            QTest::keyClick(field, Qt::Key(c.key), c.modifiers);
+            EXPECT_EQ(get_current_page_number(core), pageId) << c.key;
+            EXPECT_EQ(get_document_figure(core)->objects->count, 1) << "the page with the point is still current";
+        }
+    }
+    EXPECT_EQ(ticks->value(), 50) << "page down and page up in the box step it back where it was";
+    mark_document_saved(core);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
