@@ -417,6 +417,40 @@ static int first_unplaced_prerequisite(const EntryIndex *index, FigureObject *co
     return -1;
 }
 
+// The memory restore_written_order works in, taken before any block moves
+// so that running out of it leaves the list as it was.
+struct WrittenOrderWork {
+    int n;
+    FigureObject **objects;
+    int *scratch;
+    char *state;  // 0 untried, 1 waiting, 2 placed
+    EntryIndex index;
+};
+
+static void release_written_order_work(WrittenOrderWork *work) {
+    if (work->index.keys) close_entry_index(&work->index);
+    release_block(work->objects);
+    release_block(work->scratch);
+    release_block(work->state);
+    *work = WrittenOrderWork{};
+}
+
+// 0 when memory runs out (nothing is held then). Moves keep the count of
+// objects, so room for the list as it is now is room enough.
+static int take_written_order_work(WrittenOrderWork *work, int n) {
+    *work = WrittenOrderWork{};
+    work->n = n;
+    if (n < 2) return 1;
+    work->objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)n));
+    work->scratch = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n * 5));
+    work->state = static_cast<char *>(allocate_block((size_t)n));
+    if (!work->objects || !work->scratch || !work->state || !open_entry_index(&work->index, 0, nullptr, n)) {
+        release_written_order_work(work);
+        return 0;
+    }
+    return 1;
+}
+
 // A block moved to one end can leave an object before something it needs:
 // a parent shared with an object left behind, a link from a text, a token
 // after its container. The file is written needs first and read back in
@@ -425,8 +459,8 @@ static int first_unplaced_prerequisite(const EntryIndex *index, FigureObject *co
 // file keeps: a token goes just before its container, as the reader puts
 // it, and any other object that comes before something it needs goes just
 // after the last of those, so that what was brought forward stays in front.
-// 0 when memory runs out, the list then only having its tokens placed.
-static int restore_written_order(ObjectList *list) {
+// It takes no memory of its own: its work space is taken before the blocks move.
+static void restore_written_order(ObjectList *list, WrittenOrderWork *work) {
     // Tokens keep their list order among themselves: it is the order they are drawn in.
     for (FigureObject *object = list->first; object; object = object->next) {
         if (!get_container_data(object)) continue;
@@ -436,60 +470,55 @@ static int restore_written_order(ObjectList *list) {
         }
     }
     const int n = list->count;
-    if (n < 2) return 1;
-    FigureObject **objects = static_cast<FigureObject **>(allocate_block(sizeof(FigureObject *) * (size_t)n));
-    int *scratch = static_cast<int *>(allocate_block(sizeof(int) * (size_t)n * 5));
-    char *state = static_cast<char *>(alloc_zeroed_block((size_t)n));  // 0 untried, 1 waiting, 2 placed
-    EntryIndex index = {};
-    int ok = objects && scratch && state;
+    if (n < 2 || n != work->n) return;
+    FigureObject **objects = work->objects;
+    char *state = work->state;
+    EntryIndex *index = &work->index;
     int m = 0;
-    for (FigureObject *object = list->first; ok && object && m < n; object = object->next) objects[m++] = object;
-    ok = ok && m == n && open_entry_index(&index, n, objects, 0);
-    if (ok) {
-        int *out = scratch, *wait_first = scratch + n, *wait_last = scratch + 2 * n, *wait_next = scratch + 3 * n,
-            *queue = scratch + 4 * n;
-        for (int i = 0; i < n; ++i) wait_first[i] = wait_last[i] = wait_next[i] = -1;
-        int placed = 0;
-        for (int i = 0; i < n; ++i) {
-            if (state[i] != 0) continue;
-            // A ring: an entry is queued at most once at a time.
-            int head = 0, queued = 1;
-            queue[0] = i;
-            state[i] = 1;
-            while (queued > 0) {
-                const int k = queue[head];
-                head = (head + 1) % n;
-                --queued;
-                const int blocker = first_unplaced_prerequisite(&index, objects, state, k);
-                if (blocker >= 0) {
-                    // k waits for the blocker; untried, the blocker comes later in the list.
-                    if (wait_last[blocker] < 0) wait_first[blocker] = k;
-                    else wait_next[wait_last[blocker]] = k;
-                    wait_last[blocker] = k;
-                    wait_next[k] = -1;
-                    continue;
-                }
-                state[k] = 2;
-                out[placed++] = k;
-                for (int w = wait_first[k]; w >= 0; w = wait_next[w]) {
-                    queue[(head + queued) % n] = w;
-                    ++queued;
-                }
-                wait_first[k] = wait_last[k] = -1;
+    for (FigureObject *object = list->first; object && m < n; object = object->next) objects[m++] = object;
+    if (m != n) return;
+    zero_block((size_t)n, state);
+    // From the last entry back, each put before its chain: chains run in array order.
+    for (int i = n - 1; i >= 0; --i) add_entry(index, objects[i], i);
+    int *scratch = work->scratch;
+    int *out = scratch, *wait_first = scratch + n, *wait_last = scratch + 2 * n, *wait_next = scratch + 3 * n,
+        *queue = scratch + 4 * n;
+    for (int i = 0; i < n; ++i) wait_first[i] = wait_last[i] = wait_next[i] = -1;
+    int placed = 0;
+    for (int i = 0; i < n; ++i) {
+        if (state[i] != 0) continue;
+        // A ring: an entry is queued at most once at a time.
+        int head = 0, queued = 1;
+        queue[0] = i;
+        state[i] = 1;
+        while (queued > 0) {
+            const int k = queue[head];
+            head = (head + 1) % n;
+            --queued;
+            const int blocker = first_unplaced_prerequisite(index, objects, state, k);
+            if (blocker >= 0) {
+                // k waits for the blocker; untried, the blocker comes later in the list.
+                if (wait_last[blocker] < 0) wait_first[blocker] = k;
+                else wait_next[wait_last[blocker]] = k;
+                wait_last[blocker] = k;
+                wait_next[k] = -1;
+                continue;
             }
+            state[k] = 2;
+            out[placed++] = k;
+            for (int w = wait_first[k]; w >= 0; w = wait_next[w]) {
+                queue[(head + queued) % n] = w;
+                ++queued;
+            }
+            wait_first[k] = wait_last[k] = -1;
         }
-        // Objects that need each other (links are kept free of cycles) keep their order at the end.
-        for (int i = 0; i < n; ++i)
-            if (state[i] != 2) out[placed++] = i;
-        int from = 0;
-        while (from < n && out[from] == from) ++from;
-        for (int k = from; k < n && ok; ++k) ok = move_to_end(list, objects[out[k]]);
     }
-    if (index.keys) close_entry_index(&index);
-    release_block(objects);
-    release_block(scratch);
-    release_block(state);
-    return ok;
+    // Objects that need each other (links are kept free of cycles) keep their order at the end.
+    for (int i = 0; i < n; ++i)
+        if (state[i] != 2) out[placed++] = i;
+    int from = 0;
+    while (from < n && out[from] == from) ++from;
+    for (int k = from; k < n; ++k) move_to_end(list, objects[out[k]]);
 }
 
 int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
@@ -514,6 +543,11 @@ int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operati
         }
         release_layer_draw_order(&order);
     } else {
+        WrittenOrderWork work;
+        if (!take_written_order_work(&work, figure->objects->count)) {
+            release_block(list);
+            return 0;
+        }
         for (int i = 0; i < count; ++i) {
             if (!move_block(figure->objects, list[i], mode)) {
                 result = 0;
@@ -522,10 +556,11 @@ int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operati
             operation->would_change = 1;
         }
         if (operation->would_change) {
-            if (result) restore_written_order(figure->objects);
+            if (result) restore_written_order(figure->objects, &work);
             invalidate_layer_draw_order(figure);
             if (figure->callbacks.notices.states_changed) figure->callbacks.notices.states_changed(figure);
         }
+        release_written_order_work(&work);
     }
     release_block(list);
     return result;
