@@ -288,6 +288,41 @@ static double form(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &
            u.w * (e->g * v.x + e->f * v.y + e->c * v.w);
 }
 
+// Distance of p from the conic to first order (the equation over its gradient).
+static double off_curve(const ConicRecord *k, Point2D p) {
+    double gx, gy, terms;
+    double value = equation_with_gradient(k, p.x, p.y, &gx, &gy, &terms);
+    double slope = hypot(gx, gy);
+    return slope > 0 ? fabs(value) / slope : INFINITY;
+}
+
+// A crossing farther than this from either curve (to first order, relative
+// to its distance from the origin plus one) was misplaced by the polynomial.
+static const double OFF_CURVE = 1e-6;
+
+// A coefficient of the quartic that vanishes against the largest one says
+// that P (t = 0) or Q (t = ±∞) lies on the first conic, or that the second
+// conic touches it there. A parametrisation that spreads its coefficients
+// over many orders of magnitude (T and Q millions of times P, as a very flat
+// parabola or a hyperbola close to its asymptotes has) makes a coefficient
+// vanish although the point lies units away from the first conic, or crosses
+// it at a wide angle; the point itself has the last word.
+static const double TOUCH_SINE = 1e-6;
+
+// Whether the finite point X (w ≠ 0) lies on the conic.
+static int lies_on(const ConicRecord *k, const HomPoint2D &X) {
+    Point2D p = {X.x / X.w, X.y / X.w};
+    return off_curve(k, p) <= OFF_CURVE * (1 + hypot(p.x, p.y));
+}
+
+// Whether a curve through the finite point X along direction d (w = 0)
+// touches the conic there.
+static int runs_along(const ConicRecord *k, const HomPoint2D &X, const HomPoint2D &d) {
+    double gx, gy, terms;
+    equation_with_gradient(k, X.x / X.w, X.y / X.w, &gx, &gy, &terms);
+    return fabs(gx * d.x + gy * d.y) <= TOUCH_SINE * hypot(gx, gy) * hypot(d.x, d.y);
+}
+
 static int is_ellipse_and_parabola(const ConicRecord *one, const ConicRecord *two) {
     return (one->type == CONIC_ELLIPSE && two->type == CONIC_PARABOLA) ||
            (one->type == CONIC_PARABOLA && two->type == CONIC_ELLIPSE);
@@ -320,10 +355,11 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
     // the first conic the t⁴ coefficient vanishes, and Q is added after the
     // finite crossings (once also for a tangency there, when t³ vanishes too).
     int through_q = 0;
-    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5)) {
+    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5) &&
+        lies_on(first, k->Q)) {
         through_q = 1;
         c[0] = 0;
-        if (negligible(c[1], c, 5)) c[1] = 0;
+        if (negligible(c[1], c, 5) && runs_along(first, k->Q, k->T)) c[1] = 0;
     }
     // Q of a parabola is its axis's point at infinity: when the first conic's
     // square terms vanish along that axis (a hyperbola with an asymptote
@@ -362,9 +398,9 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         // t is factored out and P added after the other crossings, once also
         // when the conics touch there: left to the solver, the double root
         // of a touch is lost to rounding.
-        through_p = negligible(c[4], c, 5);
+        through_p = negligible(c[4], c, 5) && lies_on(first, k->P);
         if (through_p) {
-            if (negligible(c[3], c, 5))
+            if (negligible(c[3], c, 5) && runs_along(first, k->P, k->T))
                 count = solve_quartic(0, 0, c[0], c[1], c[2], roots);
             else
                 count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
@@ -391,14 +427,6 @@ static int at_infinity_by_rounding(const ConicRecord *k, double t) {
     return fabs(w) <= NEGLIGIBLE_COEFFICIENT * terms;
 }
 
-// Distance of p from the conic to first order (the equation over its gradient).
-static double off_curve(const ConicRecord *k, Point2D p) {
-    double gx, gy, terms;
-    double value = equation_with_gradient(k, p.x, p.y, &gx, &gy, &terms);
-    double slope = hypot(gx, gy);
-    return slope > 0 ? fabs(value) / slope : INFINITY;
-}
-
 // Crossings of the two conics found along the first conic instead of the
 // second; 0 to 4.
 static int crossings_along_first(const ConicRecord *first, const ConicRecord *second,
@@ -422,9 +450,6 @@ static int crossings_along_first(const ConicRecord *first, const ConicRecord *se
     return found;
 }
 
-// A crossing farther than this from either curve (to first order, relative
-// to its distance from the origin plus one) was misplaced by the polynomial.
-static const double OFF_CURVE = 1e-6;
 // A crossing found again this close (likewise relative) to one already on
 // both curves is that crossing.
 static const double SAME_CROSSING = 1e-6;

@@ -670,3 +670,68 @@ TEST(ConicIntersections, NearlyDegenerateHyperbolaCrossingsLieOnBothConics) {
         }
     }
 }
+
+// Conics whose parametrisation spreads the quartic's coefficients over many
+// orders of magnitude (a nearly parabolic ellipse or hyperbola) must give as
+// many crossings as there are: no point P taken as a crossing (or as a
+// touching point) because a coefficient looked negligible against a huge one.
+// Crossings computed in quadruple precision from the two equations.
+TEST(ConicIntersections, BadlyScaledConicsGiveTheTrueNumberOfCrossings) {
+    struct Row {
+        const char *name;
+        Point2D first[5], second[5];
+        int count;
+        Point2D crossings[4];
+    };
+    const Row rows[] = {
+        {"ellipse, nearly parabolic hyperbola: P added though units off the ellipse",
+         {{-2.2666720484950886, -1.8270342312000216}, {-1.0148128095219571, -0.12481147677527449},
+          {-1.2761865342751717, 0.915925080289961}, {-3.6604360040688961, 1.1816740082490989},
+          {-4.3136134890414448, -1.1496803730565999}},
+         {{4.7721288280179834, -3.461866733678415}, {0.91712913708870747, 0.42265876974579691},
+          {6.8859533629969603, -5.6850619225319061}, {7.2756454045619199, -6.1024714998474954},
+          {6.8217367958639006, -5.6165071071552433}},
+         0,
+         {}},
+        {"hyperbola, nearly parabolic hyperbola through P: crossing there taken for a touch",
+         {{2.3552903242890668, 2.3999341388736464}, {1.556544501685359, -0.52159641513961708},
+          {1.0602226662444361, -0.23197317593746913}, {4.7328471259195659, -3.9379198661379791},
+          {7.9048752762746499, -4.8625514853541842}},
+         {{11.784708047474588, -21.602594136551087}, {11.762754006221888, -21.552067550856478},
+          {13.764527823658455, -26.188720509725467}, {3.0943411936173204, -2.6074593012469292},
+          {14.307441505214268, -27.455675973482908}},
+         4,
+         {{2.189459404366306, -0.86307754061567254}, {6.2096003963254738, -9.0992260313788158},
+          {98.311681098240896, -294.24163947345318}, {-0.61937795002717844, 0.79761435461534258}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ConicRecord first = {}, second = {};
+        ASSERT_EQ(1, conic_from_five_points(row.first, &first));
+        ASSERT_EQ(1, conic_from_five_points(row.second, &second));
+        Point2D points[4];
+        double params[4];
+        int count = intersect_conics(&first, &second, points, params);
+        EXPECT_EQ(row.count, count);
+        if (count != row.count) continue;
+        // Each crossing once, each on its own reported point; free slots zero.
+        bool taken[4] = {false, false, false, false};
+        for (int i = 0; i < row.count; ++i) {
+            const Point2D &want = row.crossings[i];
+            int nearest = -1;
+            for (int j = 0; j < row.count; ++j)
+                if (!taken[j] && (nearest < 0 || hypot(points[j].x - want.x, points[j].y - want.y) <
+                                                     hypot(points[nearest].x - want.x, points[nearest].y - want.y)))
+                    nearest = j;
+            taken[nearest] = true;
+            EXPECT_NEAR(0, hypot(points[nearest].x - want.x, points[nearest].y - want.y),
+                        1e-9 * (1 + hypot(want.x, want.y)))
+                << "crossing (" << want.x << ", " << want.y << ")";
+        }
+        for (int i = row.count; i < 4; ++i) {
+            EXPECT_EQ(0, points[i].x);
+            EXPECT_EQ(0, points[i].y);
+            EXPECT_EQ(0, params[i]);
+        }
+    }
+}
