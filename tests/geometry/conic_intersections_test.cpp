@@ -672,10 +672,12 @@ TEST(ConicIntersections, NearlyDegenerateHyperbolaCrossingsLieOnBothConics) {
 }
 
 // Conics whose parametrisation spreads the quartic's coefficients over many
-// orders of magnitude (a nearly parabolic ellipse or hyperbola) must give as
-// many crossings as there are: no point P taken as a crossing (or as a
-// touching point) because a coefficient looked negligible against a huge one.
-// Crossings computed in quadruple precision from the two equations.
+// orders of magnitude (a hyperbola close to its asymptotes, a nearly
+// parabolic ellipse or hyperbola) must give as many crossings as there are:
+// no false double root where the hyperbola's point X(t) nearly vanishes, no
+// point P taken as a crossing (or as a touching point) because a coefficient
+// looked negligible against a huge one, and two crossings close in t kept
+// apart. Crossings computed in quadruple precision from the two equations.
 TEST(ConicIntersections, BadlyScaledConicsGiveTheTrueNumberOfCrossings) {
     struct Row {
         const char *name;
@@ -684,6 +686,44 @@ TEST(ConicIntersections, BadlyScaledConicsGiveTheTrueNumberOfCrossings) {
         Point2D crossings[4];
     };
     const Row rows[] = {
+        {"ellipse, hyperbola close to its asymptotes: a false double, no crossing",
+         {{2.2242935511719595, -0.31059618895167584}, {2.3490656873468674, 2.6504073826733627},
+          {1.6703333716129813, 3.5639864825494412}, {1.3572300734851539, 2.33665596144944},
+          {1.9992951061033573, -0.26021140877289411}},
+         {{-2.3240436649628515, 6.0517848193738395}, {-14.753478664706092, -7.4506509726159624},
+          {7.6331989726288718, 16.868577339194943}, {-6.0539147540524585, 1.9998939701097658},
+          {-5.017439719546914, 5.1145609776071437}},
+         0,
+         {}},
+        {"ellipse, hyperbola close to its asymptotes: a false double besides two crossings",
+         {{-2.1266290775225336, 2.7256496988833008}, {-5.4937505260262549, 4.8446539107423039},
+          {-6.6794211243779964, 4.4949009627414798}, {-4.8413902931278452, 2.5477806249382819},
+          {-3.7542380924262169, 2.0581997957484277}},
+         {{1.3552625941886252, 0.89842494897981051}, {-8.5403479076359901, 4.4301447262699813},
+          {-9.0312696653485087, 4.6053535254840092}, {0.28301895710217195, 6.6897494787770233},
+          {0.28822493081401968, 6.7009476878001202}},
+         2,
+         {{-2.0346314560745609, 2.1082709662022778}, {-6.2347448915957333, 3.6072805379112287}}},
+        {"two hyperbolas close to their asymptotes: two crossings near t = -1 lost",
+         {{-11.844838572001313, -1.5116091607842872}, {-6.9517937248964881, 2.6724034074887704},
+          {-8.2507412232368136, 12.583683151996173}, {-3.5580218715128265, 5.5743968549970546},
+          {-7.4157878866265063, 10.912049148282494}},
+         {{10.46766521479346, -0.3939178693882095}, {2.0907478485803876, -0.59058576792231654},
+          {14.790855692182756, 0.29832971084402526}, {7.0183026039487446, -7.8793755905922342},
+          {1.1968724546514204, -1.8783964942879603}},
+         4,
+         {{-12.310494088394158, 20.711587596985009}, {-0.8624685332614388, -2.2081469004306222},
+          {-15.377484201991056, -4.5323527216319173}, {-2.6195665262815147, 6.3768642517088816}}},
+        {"ellipse, hyperbola close to its asymptotes: two crossings 1e-13 from t = 1",
+         {{-0.97170622775459947, 7.5114172331002917}, {-3.6854881705832931, 0.55074701788192282},
+          {-4.136225773712793, -0.65237390842433185}, {-2.3560680737105621, 3.9094570256999339},
+          {-0.95851392214580244, 7.5256129450126519}},
+         {{-8.7861433570197267, 8.9899881448366159}, {-0.74763415488727514, 6.9428429960174851},
+          {0.14798325340549168, 0.47881890372217828}, {-1.5781042579936491, 5.358311760309693},
+          {-0.97942547216569009, 6.5005867594356781}},
+         4,
+         {{-2.4093780872221586, 3.7722470206993557}, {-2.6525464632962894, 3.1467665860034235},
+          {-2.6712737025127726, 3.1646072445564517}, {-2.5083081257875168, 3.5834891886363502}}},
         {"ellipse, nearly parabolic hyperbola: P added though units off the ellipse",
          {{-2.2666720484950886, -1.8270342312000216}, {-1.0148128095219571, -0.12481147677527449},
           {-1.2761865342751717, 0.915925080289961}, {-3.6604360040688961, 1.1816740082490989},
