@@ -606,5 +606,17 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     int settled[4];
     polish_conic_crossings(first, second, points, found, settled);
     recover_misplaced_crossings(first, second, points, found, settled);
-    return found;
+    // What still lies off the curves, with no crossing found near it along
+    // either conic, is no crossing: for a hyperbola so close to its
+    // asymptotes that X(±1) vanishes to rounding, its parametrisation and
+    // its equation part by more than the quartic can tell, and roots about
+    // t = ±1 can put points on the first conic far from the second.
+    int kept = 0;
+    for (int i = 0; i < found; ++i) {
+        if (!settled[i] && crossing_off_curves(first, second, points[i])) continue;
+        points[kept] = points[i];
+        parameters[kept++] = parameters[i];
+    }
+    clear_slots(points, parameters, kept, 4);
+    return kept;
 }
