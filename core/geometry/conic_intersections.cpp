@@ -288,15 +288,106 @@ static double form(const ConicRecord *e, const HomPoint2D &u, const HomPoint2D &
            u.w * (e->g * v.x + e->f * v.y + e->c * v.w);
 }
 
+// Distance of p from the conic to first order (the equation over its gradient).
+static double off_curve(const ConicRecord *k, Point2D p) {
+    double gx, gy, terms;
+    double value = equation_with_gradient(k, p.x, p.y, &gx, &gy, &terms);
+    double slope = hypot(gx, gy);
+    return slope > 0 ? fabs(value) / slope : INFINITY;
+}
+
+// A crossing farther than this from either curve (to first order, relative
+// to its distance from the origin plus one) was misplaced by the polynomial.
+static const double OFF_CURVE = 1e-6;
+
+// A coefficient of the quartic that vanishes against the largest one says
+// that P (t = 0) or Q (t = ±∞) lies on the first conic, or that the second
+// conic touches it there. A parametrisation that spreads its coefficients
+// over many orders of magnitude (T and Q millions of times P, as a very flat
+// parabola or a hyperbola close to its asymptotes has) makes a coefficient
+// vanish although the point lies units away from the first conic, or crosses
+// it at a wide angle; the point itself has the last word.
+static const double TOUCH_SINE = 1e-6;
+
+// Whether the finite point X (w ≠ 0) lies on the conic.
+static int lies_on(const ConicRecord *k, const HomPoint2D &X) {
+    Point2D p = {X.x / X.w, X.y / X.w};
+    return off_curve(k, p) <= OFF_CURVE * (1 + hypot(p.x, p.y));
+}
+
+// Whether a curve through the finite point X along direction d (w = 0)
+// touches the conic there.
+static int runs_along(const ConicRecord *k, const HomPoint2D &X, const HomPoint2D &d) {
+    double gx, gy, terms;
+    equation_with_gradient(k, X.x / X.w, X.y / X.w, &gx, &gy, &terms);
+    return fabs(gx * d.x + gy * d.y) <= TOUCH_SINE * hypot(gx, gy) * hypot(d.x, d.y);
+}
+
 static int is_ellipse_and_parabola(const ConicRecord *one, const ConicRecord *two) {
     return (one->type == CONIC_ELLIPSE && two->type == CONIC_PARABOLA) ||
            (one->type == CONIC_PARABOLA && two->type == CONIC_ELLIPSE);
 }
 
-// Parameters of the second conic on the first; 0 to 4, or -6.
-static int crossing_parameters(const ConicRecord *first, const ConicRecord *second, double *out) {
+// A hyperbola close to its asymptotes runs through nearly all of its visible
+// curve for t close to ±1, where its points at infinity X(±1) (w = 0) nearly
+// vanish. There the quartic's coefficients, rounded against the size of P, T
+// and Q, no longer tell a crossing from a near miss (a dip taken for a double
+// root while the curves pass units apart) nor two crossings from one. Around
+// each such t0 the quartic is formed again in τ = t − t0 from X(t0) itself,
+// whose size it then carries, and its roots replace those near t0. Their
+// offsets τ are kept: t = t0 + τ, rounded, no longer says where its point lies.
+static const double NEAR_ASYMPTOTES = 1e-3;
+// The roots within this of t0 are taken from the quartic in τ.
+static const double NEAR_INFINITY_WINDOW = 0.5;
+
+static double hom_size(const HomPoint2D &X) { return fabs(X.x) + fabs(X.y) + fabs(X.w); }
+
+static int settle_near_infinity(const ConicRecord *first, const ConicRecord *k, double *roots,
+                                double *offsets, int count) {
+    const HomPoint2D &P = k->P, &T = k->T, &Q = k->Q;
+    double size = hom_size(P) + 2 * hom_size(T) + hom_size(Q);
+    for (int side = -1; side <= 1; side += 2) {
+        double t0 = side;
+        HomPoint2D X0 = {P.x + 2 * t0 * T.x + Q.x, P.y + 2 * t0 * T.y + Q.y,
+                         P.w + 2 * t0 * T.w + Q.w};
+        if (!(hom_size(X0) <= NEAR_ASYMPTOTES * size)) continue;
+        // X(t0 + τ) = X0 + 2τ·T0 + τ²·Q.
+        HomPoint2D T0 = {T.x + t0 * Q.x, T.y + t0 * Q.y, T.w + t0 * Q.w};
+        double local[4];
+        int local_count = solve_quartic(form(first, Q, Q), 4 * form(first, T0, Q),
+                                        2 * form(first, X0, Q) + 4 * form(first, T0, T0),
+                                        4 * form(first, X0, T0), form(first, X0, X0), local);
+        if (local_count < 0 || local_count > 4) continue;
+        double merged[8], merged_offsets[8];
+        int merged_count = 0;
+        for (int i = 0; i < count; ++i) {
+            if (fabs(roots[i] - t0) < NEAR_INFINITY_WINDOW) continue;
+            merged_offsets[merged_count] = offsets[i];
+            merged[merged_count++] = roots[i];
+        }
+        for (int i = 0; i < local_count; ++i) {
+            if (!(fabs(local[i]) < NEAR_INFINITY_WINDOW)) continue;
+            merged_offsets[merged_count] = local[i];
+            merged[merged_count++] = t0 + local[i];
+        }
+        if (merged_count > 4) continue;
+        for (int i = 0; i < merged_count; ++i) {
+            roots[i] = merged[i];
+            offsets[i] = merged_offsets[i];
+        }
+        count = merged_count;
+    }
+    return count;
+}
+
+// Parameters of the second conic on the first; 0 to 4, or -6. offsets[i] is
+// the offset τ of a parameter from t0 = ±1 when it was found as such (see
+// settle_near_infinity), else NAN.
+static int crossing_parameters(const ConicRecord *first, const ConicRecord *second, double *out,
+                               double *offsets) {
     const ConicRecord *k = second;
-    double q[3], roots[4];
+    double q[3], roots[4], local[4] = {NAN, NAN, NAN, NAN};
+    for (int i = 0; i < 4; ++i) offsets[i] = NAN;
     if (k->type == CONIC_ONE_LINE || k->type == CONIC_TWO_LINES) {
         line_quadratic(first, k->P.x / k->P.w, k->P.y / k->P.w, k->T.x, k->T.y, q);
         int count = solve_quadratic(q[0], q[1], q[2], roots);
@@ -320,10 +411,11 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
     // the first conic the t⁴ coefficient vanishes, and Q is added after the
     // finite crossings (once also for a tangency there, when t³ vanishes too).
     int through_q = 0;
-    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5)) {
+    if ((k->type == CONIC_ELLIPSE || k->type == CONIC_HYPERBOLA) && negligible(c[0], c, 5) &&
+        lies_on(first, k->Q)) {
         through_q = 1;
         c[0] = 0;
-        if (negligible(c[1], c, 5)) c[1] = 0;
+        if (negligible(c[1], c, 5) && runs_along(first, k->Q, k->T)) c[1] = 0;
     }
     // Q of a parabola is its axis's point at infinity: when the first conic's
     // square terms vanish along that axis (a hyperbola with an asymptote
@@ -362,9 +454,9 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
         // t is factored out and P added after the other crossings, once also
         // when the conics touch there: left to the solver, the double root
         // of a touch is lost to rounding.
-        through_p = negligible(c[4], c, 5);
+        through_p = negligible(c[4], c, 5) && lies_on(first, k->P);
         if (through_p) {
-            if (negligible(c[3], c, 5))
+            if (negligible(c[3], c, 5) && runs_along(first, k->P, k->T))
                 count = solve_quartic(0, 0, c[0], c[1], c[2], roots);
             else
                 count = solve_quartic(0, c[0], c[1], c[2], c[3], roots);
@@ -372,9 +464,13 @@ static int crossing_parameters(const ConicRecord *first, const ConicRecord *seco
             count = solve_quartic(c[0], c[1], c[2], c[3], c[4], roots);
         }
         if (count < 0 || count > 4) return -6;
+        if (k->type == CONIC_HYPERBOLA) count = settle_near_infinity(first, k, roots, local, count);
     }
     if (count > 4 - through_q - through_p) return -6;
-    for (int i = 0; i < count; ++i) out[i] = roots[i];
+    for (int i = 0; i < count; ++i) {
+        out[i] = roots[i];
+        offsets[i] = local[i];
+    }
     if (through_p) out[count++] = 0;
     if (through_q) out[count++] = CONIC_FAR_PARAMETER;
     return count;
@@ -391,29 +487,38 @@ static int at_infinity_by_rounding(const ConicRecord *k, double t) {
     return fabs(w) <= NEGLIGIBLE_COEFFICIENT * terms;
 }
 
-// Distance of p from the conic to first order (the equation over its gradient).
-static double off_curve(const ConicRecord *k, Point2D p) {
-    double gx, gy, terms;
-    double value = equation_with_gradient(k, p.x, p.y, &gx, &gy, &terms);
-    double slope = hypot(gx, gy);
-    return slope > 0 ? fabs(value) / slope : INFINITY;
+// The point of conic k at parameter t (offset τ from t0 = ±1, or NAN), as
+// conic_point_at_parameter answers: 1, 0 at infinity, negative on failure.
+static int crossing_point(const ConicRecord *k, double t, double offset, Point2D *p) {
+    if (!isnan(offset)) {
+        // X(t0 + τ) = X(t0) + 2τ·(T + t0·Q) + τ²·Q, with X(t0) small.
+        double t0 = t > 0 ? 1 : -1;
+        const HomPoint2D &P = k->P, &T = k->T, &Q = k->Q;
+        double x = P.x + 2 * t0 * T.x + Q.x + 2 * offset * (T.x + t0 * Q.x) + offset * offset * Q.x;
+        double y = P.y + 2 * t0 * T.y + Q.y + 2 * offset * (T.y + t0 * Q.y) + offset * offset * Q.y;
+        double w = P.w + 2 * t0 * T.w + Q.w + 2 * offset * (T.w + t0 * Q.w) + offset * offset * Q.w;
+        if (w == 0) return 0;
+        *p = {x / w, y / w};
+        return 1;
+    }
+    int code = conic_point_at_parameter(k, p, t);
+    if (code == 1 && at_infinity_by_rounding(k, t)) code = 0;
+    if (code == 1 && t == CONIC_FAR_PARAMETER && k->type <= CONIC_HYPERBOLA)
+        *p = {k->Q.x / k->Q.w, k->Q.y / k->Q.w};
+    return code;
 }
 
 // Crossings of the two conics found along the first conic instead of the
 // second; 0 to 4.
 static int crossings_along_first(const ConicRecord *first, const ConicRecord *second,
                                  Point2D *points) {
-    double candidates[4];
-    int count = crossing_parameters(second, first, candidates);
+    double candidates[4], offsets[4];
+    int count = crossing_parameters(second, first, candidates, offsets);
     if (count < 0 || count > 4) return 0;
     int found = 0;
     for (int i = 0; i < count; ++i) {
         Point2D p;
-        if (conic_point_at_parameter(first, &p, candidates[i]) != 1) continue;
-        if (first->type == CONIC_HYPERBOLA && at_infinity_by_rounding(first, candidates[i]))
-            continue;
-        if (candidates[i] == CONIC_FAR_PARAMETER && first->type <= CONIC_HYPERBOLA)
-            p = {first->Q.x / first->Q.w, first->Q.y / first->Q.w};
+        if (crossing_point(first, candidates[i], offsets[i], &p) != 1) continue;
         if (!on_conic_line(first, p) || !on_conic_line(second, p)) continue;
         points[found++] = p;
     }
@@ -422,9 +527,6 @@ static int crossings_along_first(const ConicRecord *first, const ConicRecord *se
     return found;
 }
 
-// A crossing farther than this from either curve (to first order, relative
-// to its distance from the origin plus one) was misplaced by the polynomial.
-static const double OFF_CURVE = 1e-6;
 // A crossing found again this close (likewise relative) to one already on
 // both curves is that crossing.
 static const double SAME_CROSSING = 1e-6;
@@ -485,16 +587,13 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     if (first->type == CONIC_UNDEFINED || second->type == CONIC_UNDEFINED) return 0;
     if (first->type < CONIC_ELLIPSE || first->type > CONIC_TWO_LINES) return -4;
     if (second->type < CONIC_ELLIPSE || second->type > CONIC_TWO_LINES) return -5;
-    double candidates[4];
-    int count = crossing_parameters(first, second, candidates);
+    double candidates[4], offsets[4];
+    int count = crossing_parameters(first, second, candidates, offsets);
     if (count < 0 || count > 4) return -6;
     int found = 0;
     for (int i = 0; i < count; ++i) {
         Point2D p;
-        int code = conic_point_at_parameter(second, &p, candidates[i]);
-        if (code == 1 && at_infinity_by_rounding(second, candidates[i])) code = 0;
-        if (code == 1 && candidates[i] == CONIC_FAR_PARAMETER && second->type <= CONIC_HYPERBOLA)
-            p = {second->Q.x / second->Q.w, second->Q.y / second->Q.w};
+        int code = crossing_point(second, candidates[i], offsets[i], &p);
         if (code < 0) {
             clear_slots(points, parameters, 0, 4);
             return -7;
@@ -507,5 +606,17 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     int settled[4];
     polish_conic_crossings(first, second, points, found, settled);
     recover_misplaced_crossings(first, second, points, found, settled);
-    return found;
+    // What still lies off the curves, with no crossing found near it along
+    // either conic, is no crossing: for a hyperbola so close to its
+    // asymptotes that X(±1) vanishes to rounding, its parametrisation and
+    // its equation part by more than the quartic can tell, and roots about
+    // t = ±1 can put points on the first conic far from the second.
+    int kept = 0;
+    for (int i = 0; i < found; ++i) {
+        if (!settled[i] && crossing_off_curves(first, second, points[i])) continue;
+        points[kept] = points[i];
+        parameters[kept++] = parameters[i];
+    }
+    clear_slots(points, parameters, kept, 4);
+    return kept;
 }
