@@ -43,21 +43,24 @@ inline std::vector<FigureObject *> objectsOf(Document *document) {
     return objects;
 }
 
-// A creator window over a copy of a file of tests/data/app, active and shown.
+// A window (the creator's unless told) over a copy of a file of
+// tests/data/app, active and shown. A test that closes the window itself
+// clears `window`.
 struct Window {
     QTemporaryDir folder;
     QString path;
     MainWindow *window = nullptr;
-    explicit Window(const char *dataFile) {
+    explicit Window(const char *dataFile, int edition = CREATOR_EDITION) {
         path = folder.filePath(QLatin1String(dataFile));
         EXPECT_TRUE(QFile::copy(QLatin1String(APP_SOURCE_DIR "/tests/data/app/") + QLatin1String(dataFile), path));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_TRUE(Application::instance()->createMainWindow(CREATOR_EDITION, path));
+        EXPECT_TRUE(Application::instance()->createMainWindow(edition, path));
         window = Application::instance()->windows().last();
         focus(window);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->pageView()));
     }
     ~Window() {
+        if (!window) return;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != window && top->isVisible() && top->inherits("QDialog")) top->close();
         // The test's changes are dropped: closing asks nothing and the window

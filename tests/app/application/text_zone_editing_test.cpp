@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "app/application.h"
+#include "app/application/action_fixture.h"
 #include "app/application/application_fixture.h"
 #include "app/document.h"
 #include "app/main_window.h"
@@ -34,7 +35,6 @@
 #include "view/graphic_view.h"
 
 namespace {
-Application *app() { return Application::instance(); }
 
 Figure *figureOf(Document *document) { return get_document_figure(document->coreDocument()); }
 
@@ -76,28 +76,14 @@ QPointF middleOf(Document *document, FigureObject *object) {
 // A window on a copy of a page with two zones, a point, a free text and a
 // text button (a third zone is on the second page).
 struct ZoneWindow {
-    explicit ZoneWindow(int edition) {
-        path = folder.filePath(QStringLiteral("zones.rida"));
-        EXPECT_TRUE(QFile::copy(QLatin1String(APP_SOURCE_DIR "/tests/data/app/text_zones.rida"), path));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_TRUE(app()->createMainWindow(edition, path));
-        window = app()->windows().last();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        view = window->pageView();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
-        document = window->document();
-        editor = view->textEditor();
-    }
+    explicit ZoneWindow(int edition)
+        : base("text_zones.rida", edition), path(base.path), window(base.window), view(base.view()),
+          document(base.document()), editor(view->textEditor()) {}
+    // An edit still open when the window closes ends then: its text is
+    // dropped with the test's other changes.
     ~ZoneWindow() {
-        if (!window) return;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        mark_document_saved(document->coreDocument());
         DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
                                   QMessageBox::StandardButton) { return QMessageBox::Discard; };
-        window->close();
-        DocumentPrompts::restoreDefaults();
-        QCoreApplication::processEvents();
     }
     bool player() const { return document->isPlayerMode(); }
     void click(FigureObject *object) { click(middleOf(document, object)); }
@@ -110,12 +96,16 @@ struct ZoneWindow {
     }
     void type(const QString &keys) { QTest::keyClicks(editor, keys); }
     QString edited() const { return editor->document()->toPlainText(); }
-    QTemporaryDir folder;
-    QString path;
-    MainWindow *window = nullptr;
-    GraphicView *view = nullptr;
-    Document *document = nullptr;
-    FigureTextEdit *editor = nullptr;
+    // The prompts come back after the window has gone.
+    struct PromptsRestored {
+        ~PromptsRestored() { DocumentPrompts::restoreDefaults(); }
+    } prompts;
+    action_fixture::Window base;
+    const QString &path;
+    MainWindow *&window;  // cleared by a test that closes the window
+    GraphicView *view;
+    Document *document;
+    FigureTextEdit *editor;
 };
 
 // The ways an edit ends with what was typed kept; a click on the edited text
