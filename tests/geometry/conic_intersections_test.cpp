@@ -534,6 +534,23 @@ TEST(ConicIntersections, OneLineConicIsMetOnlyOnItsLine) {
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(1, points[i].y, 1e-9);
 }
 
+// Each expected crossing matched to its own nearest reported point, within
+// 1e-9 relative.
+static void expect_each_crossing_once(const Point2D *crossings, const Point2D *points, int count) {
+    bool taken[4] = {false, false, false, false};
+    for (int i = 0; i < count; ++i) {
+        const Point2D &want = crossings[i];
+        int nearest = -1;
+        for (int j = 0; j < count; ++j)
+            if (!taken[j] && (nearest < 0 || hypot(points[j].x - want.x, points[j].y - want.y) <
+                                                 hypot(points[nearest].x - want.x, points[nearest].y - want.y)))
+                nearest = j;
+        taken[nearest] = true;
+        EXPECT_NEAR(0, hypot(points[nearest].x - want.x, points[nearest].y - want.y), 1e-9 * (1 + hypot(want.x, want.y)))
+            << "crossing (" << want.x << ", " << want.y << ")";
+    }
+}
+
 // Conics drawn through five points each, the second a hyperbola close to its
 // asymptotes or a very elongated one, whose quartic misplaced crossings: two
 // crossings merged into a false double one units away from both curves, P
@@ -655,19 +672,7 @@ TEST(ConicIntersections, NearlyDegenerateHyperbolaCrossingsLieOnBothConics) {
         Point2D points[4];
         double params[4];
         ASSERT_EQ(row.count, intersect_conics(&first, &second, points, params));
-        bool taken[4] = {false, false, false, false};
-        for (int i = 0; i < row.count; ++i) {
-            const Point2D &want = row.crossings[i];
-            int nearest = -1;
-            for (int j = 0; j < row.count; ++j)
-                if (!taken[j] && (nearest < 0 || hypot(points[j].x - want.x, points[j].y - want.y) <
-                                                     hypot(points[nearest].x - want.x, points[nearest].y - want.y)))
-                    nearest = j;
-            taken[nearest] = true;
-            EXPECT_NEAR(0, hypot(points[nearest].x - want.x, points[nearest].y - want.y),
-                        1e-9 * (1 + hypot(want.x, want.y)))
-                << "crossing (" << want.x << ", " << want.y << ")";
-        }
+        expect_each_crossing_once(row.crossings, points, row.count);
     }
 }
 
@@ -764,19 +769,7 @@ TEST(ConicIntersections, BadlyScaledConicsGiveTheTrueNumberOfCrossings) {
         EXPECT_EQ(row.count, count);
         if (count != row.count) continue;
         // Each crossing once, each on its own reported point; free slots zero.
-        bool taken[4] = {false, false, false, false};
-        for (int i = 0; i < row.count; ++i) {
-            const Point2D &want = row.crossings[i];
-            int nearest = -1;
-            for (int j = 0; j < row.count; ++j)
-                if (!taken[j] && (nearest < 0 || hypot(points[j].x - want.x, points[j].y - want.y) <
-                                                     hypot(points[nearest].x - want.x, points[nearest].y - want.y)))
-                    nearest = j;
-            taken[nearest] = true;
-            EXPECT_NEAR(0, hypot(points[nearest].x - want.x, points[nearest].y - want.y),
-                        1e-9 * (1 + hypot(want.x, want.y)))
-                << "crossing (" << want.x << ", " << want.y << ")";
-        }
+        expect_each_crossing_once(row.crossings, points, row.count);
         for (int i = row.count; i < 4; ++i) {
             EXPECT_EQ(0, points[i].x);
             EXPECT_EQ(0, points[i].y);
