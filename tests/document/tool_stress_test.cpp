@@ -621,3 +621,22 @@ TEST(ToolStress, RandomRunsKeepTheFigureWholeAndUndoable) {
         }
     }
 }
+
+// The perpendicular tool dragged along a triangle's side makes that edge to
+// show it, keeps it as the parent of the crossing with a circle when the
+// pointer passes there, and finds the same edge again after it: the edge
+// shown must be the live one (the run checks the tool's lists at every move
+// of a drag).
+TEST(ToolStressCases, AnEdgeFoundAgainAfterItsCrossingStaysShown) {
+    EnglishApplication application;
+    const char *run =
+        "tool 59\nclick 445 736 2\nclick 482 318 0\nclick 704 391 0\nclick 621 329 0\n"
+        "tool 49\ndrag 612 589 788 977 0 2\ndrag 658 706 605 728 0 2\nclick 972 1309 0\nclick 704 391 0\n"
+        "drag 508 648 421 644 0 4\ndrag 685 573 707 531 0 4\ndrag 299 714 296 725 0 4\n"
+        "tool 65\ndrag 413 702 414 746 0 4\ndrag 538 737 431 590 0 3\nclick 548 660 0\nclick 431 590 0\n"
+        "drag 568 604 605 565 0 2\ndrag 717 735 755 764 0 2\n"
+        "tool 1\ndrag 637 400 618 372 0 4\ndrag 615 375 605 565 0 2\nclick 651 595 1\ncopy-paste\n"
+        "drag 549 1368 497 1373 0 4\ndrag 614 730 647 672 0 3\ndrag 1029 1853 1056 1892 0 4\n"
+        "tool 45\ndrag 632 691 606 653 0 3\n";
+    EXPECT_EQ("", replay_run(run));
+}
