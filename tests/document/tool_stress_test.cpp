@@ -640,3 +640,44 @@ TEST(ToolStressCases, AnEdgeFoundAgainAfterItsCrossingStaysShown) {
         "tool 45\ndrag 632 691 606 653 0 3\n";
     EXPECT_EQ("", replay_run(run));
 }
+
+// A prism and a pyramid built on a polygon that is undefined when the
+// figure is saved (the crossing its translation starts from gone after a
+// drag) are read back, undefined, and come back with their base.
+TEST(ToolStressCases, SolidsOnAnUndefinedPolygonReadBack) {
+    const std::string text =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,0,0);\n"
+        "create_freepoint(2,1,0);\n"
+        "create_freepoint(3,5,0);\n"
+        "create_freepoint(4,2.5,0);\n"
+        "create_circle2pts(5,1,2);\n"
+        "create_circle2pts(6,3,4);\n"
+        "create_pointinter(7,5,6,2.5,0,0);\n"
+        "create_regular_polygon(8,1,2,4,1);\n"
+        "create_pg_transl_2p(9,8,7,2);\n"
+        "create_freenumber(10,2);\n"
+        "create_prism_pg_nb(11,9,10);\n"
+        "create_pyramid_pg_nb(12,9,10);\n"
+        "</de_figure>\n";
+    Figure *figure = create_figure();
+    ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), figure, nullptr));
+    ObjectList *list = figure->objects;
+    ASSERT_EQ(12, list->count);
+    evaluate_all_objects(list, nullptr);
+    FigureObject *prism = list->last->previous, *pyramid = list->last;
+    ASSERT_EQ(KIND_POLYHEDRON_PRISM_BY_POLYGON_AND_A_NUMBER, prism->kind);
+    ASSERT_EQ(KIND_POLYHEDRON_PYRAMID_BY_POLYGON_AND_A_NUMBER, pyramid->kind);
+    EXPECT_FALSE(prism->defined);
+    EXPECT_FALSE(pyramid->defined);
+    // The circles meet again: the polygon, and the solids on it, are back.
+    FigureObject *far_centre = list->first->next->next;
+    ASSERT_EQ(1, place_free_point(far_centre, &(const Point2D &)Point2D{1.5, 0}));
+    invalidate_dependants(far_centre);
+    evaluate_all_objects(list, nullptr);
+    EXPECT_TRUE(prism->defined);
+    EXPECT_TRUE(pyramid->defined);
+    std::string written;
+    EXPECT_TRUE(written_figure(figure, &written));
+    free_figure(&figure);
+}
