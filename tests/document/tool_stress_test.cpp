@@ -1,13 +1,18 @@
 // Seeded random runs of the construction and activity tools through the
-// document's input entries, as the page view drives them: each step picks a
-// tool and clicks or drags where earlier objects lie (their points, the
-// middles of their sides, the far sides of circles), sometimes leaves the
-// tool half-way, drags, deletes, undoes and redoes. After each step the
-// object graph must be whole, no defined point may sit at a NaN, the saved
-// document must reopen to the same text; at the end of a run, undoing
-// everything and redoing everything must give the text back. 60 runs by
-// default; TOOL_STRESS_RUNS asks for more, TOOL_STRESS_FIRST_SEED starts
-// elsewhere and TOOL_STRESS_VERBOSE prints each step.
+// document's input entries, as the page view drives them (a third of them
+// in the page view turned): each step picks a tool and clicks or drags
+// where earlier objects lie (their points, the middles of their sides, the
+// far sides of circles), sometimes leaves the tool half-way, drags,
+// deletes, undoes and redoes. After each step (and each move of a drag)
+// the object graph and the tool's lists must be whole, the pick table
+// fresh, no defined point at a NaN; the saved document must reopen to the
+// same text and a step made must undo and redo to the documents around it;
+// at the end of a run, undoing everything and redoing it must give the
+// text back. 60 runs of 30 steps by default; TOOL_STRESS_RUNS,
+// TOOL_STRESS_STEPS and TOOL_STRESS_FIRST_SEED ask for others,
+// TOOL_STRESS_VERBOSE prints each action and the figure after each step,
+// TOOL_STRESS_PROGRESS each seed, and TOOL_STRESS_REPLAY=file replays the
+// log a failed run printed.
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/document_fixtures.h"
 
