@@ -163,7 +163,10 @@ static int has_two_parents(const FigureObject *object, int kind) {
 static int init_solid_base(FigureObject *object, SolidBase *base, PolyhedronData *solid, int solid_kind) {
     const Point2D *vertices;
     int count, convex;
-    if (!read_base_outline(object->parents[0], &vertices, &count, &convex) ||
+    // A base that has no outline now (a polygon undefined since the solid
+    // was built on it, as a saved figure may hold) leaves the base empty:
+    // each evaluation reads it again.
+    if (read_base_outline(object->parents[0], &vertices, &count, &convex) &&
         !store_solid_base(base, vertices, count, convex))
         return 0;
     solid->kind = solid_kind;
