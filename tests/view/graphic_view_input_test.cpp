@@ -619,3 +619,25 @@ TEST(GraphicViewInput, ClearDuringAnEditLeavesTheSelectedObjects) {
         EXPECT_EQ(1, is_text_editing(figure)) << key;
     }
 }
+
+// A key pressed on the page and released once an edit has begun there: its
+// release still reaches the core, which closes what the press opened.
+TEST(GraphicViewInput, AKeyPressedBeforeAnEditIsReleasedInTheCore) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    useTool(document, "text_tool");
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(0, has_open_undo_point(document.coreDocument()));
+    QTest::keyPress(view, Qt::Key_Delete);
+    click(view, QPoint(300, 300));
+    FigureTextEdit *editor = view->textEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(1, is_text_editing(figureOf(document)));
+    QTest::keyRelease(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(0, has_open_undo_point(document.coreDocument()));
+}
