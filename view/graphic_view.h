@@ -299,6 +299,8 @@ private:
     void cameraStep();
     void currentAngles(double *azimuth, double *elevation) const;
     bool isWindowActiveForInput() const;
+    // A key the in-place editor has the keyboard for: never the core's.
+    bool isKeyLeftToTextEditor(const QKeyEvent *event) const;
     void turnPage(bool forwards);
     void runPendingPageTurn(const SceneRecord &scene);
     void playCurl(const SceneRecord &scene, bool backwards);

@@ -24,6 +24,7 @@
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/tools/pointer_engine.h"
+#include "view/figure_text_edit.h"
 #include "view/page_view_host.h"
 #include "view/view_document.h"
 
@@ -354,13 +355,22 @@ bool GraphicView::event(QEvent *event) {
     return QGLWidget::event(event);
 }
 
+bool GraphicView::isKeyLeftToTextEditor(const QKeyEvent *event) const {
+    // The in-place editor passes on the keys it has no use for (lone
+    // modifiers, Clear, function keys...); in the core they would delete the
+    // selection or change the pointer's modifiers under the text being typed.
+    // Escape alone goes on: the core ends the edit with it.
+    const FigureTextEdit *editor = textEditor();
+    return editor && editor->hasFocus() && event->key() != Qt::Key_Escape;
+}
+
 void GraphicView::keyPressEvent(QKeyEvent *event) {
-    if (!takeOrIgnore(event, isWindowActiveForInput())) return;
+    if (!takeOrIgnore(event, isWindowActiveForInput() && !isKeyLeftToTextEditor(event))) return;
     if (!document->keyPress(event->key())) QGLWidget::keyPressEvent(event);
 }
 
 void GraphicView::keyReleaseEvent(QKeyEvent *event) {
-    if (!takeOrIgnore(event, isWindowActiveForInput())) return;
+    if (!takeOrIgnore(event, isWindowActiveForInput() && !isKeyLeftToTextEditor(event))) return;
     if (!document->keyRelease(event->key())) QGLWidget::keyReleaseEvent(event);
 }
 

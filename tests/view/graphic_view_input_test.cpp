@@ -25,6 +25,11 @@
 #include "core/model/object_state.h"
 #include "tests/view/view_fixture.h"
 #include "ui_base/action_parameters.h"
+#include "view/figure_text_edit.h"
+#include "core/model/text_editing.h"
+#include "core/objects/text_payloads.h"
+#include "core/base/pointer_records.h"
+#include "core/document/undo_history.h"
 
 namespace {
 
@@ -527,4 +532,112 @@ TEST(GraphicViewInput, ALeftReleaseDuringTheCameraAnimationEndsTheDrag) {
     EXPECT_EQ(0, figure->pointer.pressed);
     while (view->timerId(GraphicView::CAMERA_TIMER)) sendTimer(view, view->timerId(GraphicView::CAMERA_TIMER));
     expectPointStaysAsThePointerMoves(view, point);
+}
+
+// While a text is edited in place, the keys the editor does not use (lone
+// modifiers, Clear, function and paging keys, Delete with nothing to delete)
+// stay with it: none reaches the core, neither as a press nor as a release.
+// Escape alone goes on and ends the edit.
+TEST(GraphicViewInput, DuringAnInPlaceEditOnlyEscapeReachesTheCore) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    Figure *figure = figureOf(document);
+    useTool(document, "point_tool");
+    click(view, QPoint(500, 400));
+    select_all(document.coreDocument());
+    useTool(document, "text_tool");
+    click(view, QPoint(300, 300));
+    FigureTextEdit *editor = view->textEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->hasFocus());
+    ASSERT_EQ(1, is_text_editing(figure));
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    const int objects = figure->objects->count;
+    const int openUndo = has_open_undo_point(document.coreDocument());
+
+    for (Qt::Key modifier : {Qt::Key_Control, Qt::Key_Shift}) {
+        QTest::keyPress(editor, modifier);
+        EXPECT_EQ(0, figure->pointer.modifiers & (POINTER_MODIFIER_CTRL | POINTER_MODIFIER_SHIFT)) << modifier;
+        QTest::keyRelease(editor, modifier);
+    }
+    // Shift held in the core, then released in the editor: the release stays there too.
+    update_pointer_modifiers(figure, POINTER_MODIFIER_SHIFT);
+    QTest::keyRelease(editor, Qt::Key_Shift);
+    EXPECT_EQ(POINTER_MODIFIER_SHIFT, figure->pointer.modifiers);
+    update_pointer_modifiers(figure, 0);
+
+    for (Qt::Key key : {Qt::Key_Clear, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_F5, Qt::Key_PageDown,
+                        Qt::Key_PageUp, Qt::Key_Plus, Qt::Key_5}) {
+        QTest::keyClick(editor, key, Qt::ControlModifier);
+        QTest::keyClick(editor, key);
+        EXPECT_EQ(objects, figure->objects->count) << key;
+        EXPECT_EQ(1, is_text_editing(figure)) << key;
+        EXPECT_EQ(openUndo, has_open_undo_point(document.coreDocument())) << key;
+    }
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(0, is_text_editing(figure)) << "Escape goes on to the core and ends the edit";
+}
+
+// A text edited again under the pointer tool while other objects stay
+// selected: Clear (and Delete, Backspace) belong to the text, never delete
+// the selection.
+TEST(GraphicViewInput, ClearDuringAnEditLeavesTheSelectedObjects) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    Figure *figure = figureOf(document);
+    useTool(document, "point_tool");
+    click(view, QPoint(500, 400));
+    useTool(document, "text_tool");
+    click(view, QPoint(300, 300));
+    FigureTextEdit *editor = view->textEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_EQ(0, is_text_editing(figure));
+    const int objects = figure->objects->count;
+    FigureObject *text = nullptr;
+    for (FigureObject *o = figure->objects->first; o; o = o->next)
+        if (get_text_data(o)) text = o;
+    ASSERT_NE(nullptr, text);
+
+    useTool(document, "pointer_tool");
+    select_all(document.coreDocument());
+    ASSERT_EQ(1, begin_text_edit(figure, text));
+    document.processChanges();
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->hasFocus());
+    for (Qt::Key key : {Qt::Key_Clear, Qt::Key_Delete, Qt::Key_Backspace}) {
+        QTest::keyClick(editor, key);
+        EXPECT_EQ(objects, figure->objects->count) << key;
+        EXPECT_EQ(1, is_text_editing(figure)) << key;
+    }
+}
+
+// A key pressed on the page and released once an edit has begun there: its
+// release still reaches the core, which closes what the press opened.
+TEST(GraphicViewInput, AKeyPressedBeforeAnEditIsReleasedInTheCore) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    Document &document = *f.document;
+    useTool(document, "text_tool");
+    view->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(0, has_open_undo_point(document.coreDocument()));
+    QTest::keyPress(view, Qt::Key_Delete);
+    click(view, QPoint(300, 300));
+    FigureTextEdit *editor = view->textEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(1, is_text_editing(figureOf(document)));
+    QTest::keyRelease(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(0, has_open_undo_point(document.coreDocument()));
 }
