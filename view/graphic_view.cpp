@@ -13,9 +13,11 @@
 #include <cstring>
 
 #include "core/base/core_arrays.h"
+#include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/pages.h"
+#include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/render/drawing_bridge.h"
 #include "core/render/gl_frame.h"
@@ -364,6 +366,16 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     deleteTextures();
     doneCurrent();
     marginLeft = marginRight = marginTop = marginBottom = 0;
+    // The picture is the page as it stands, without what the pointer shows
+    // over it (hover frames, a hovered key or thumb). While it is drawn the
+    // pointer has no place: the resizes below would otherwise find the hover
+    // again at the pointer's figure position.
+    Figure *figure = get_document_figure(document->coreDocument());
+    const int pointerPlaced = figure ? figure->pointer.has_position : 0;
+    if (figure) {
+        clear_hover(document->coreDocument());
+        figure->pointer.has_position = 0;
+    }
     // Qt draws the pixmap in this view's own context (into a frame buffer
     // object), starting it afresh and resizing it to the widget's size: the
     // pixmap's size is put in its place.
@@ -380,6 +392,13 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     clearCache(true);
     initializeGL();
     doneCurrent();
+    // The hover comes back where the pointer still is; a pointer that has
+    // left the view leaves none.
+    if (figure && get_document_figure(document->coreDocument()) == figure) {
+        figure->pointer.has_position = pointerPlaced;
+        if (pointerPlaced && underMouse()) update_pointer_modifiers(figure, -1);
+    }
+    update();
     return opaquePicture(pixmap);
 }
 

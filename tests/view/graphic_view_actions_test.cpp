@@ -562,4 +562,56 @@ TEST_F(PrintFixture, AFileThatCannotBeWrittenWholeIsLeftAsItWas) {
     EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
 }
 
+// What the pointer rests on is shown hovered on screen, not on paper: the
+// print is the page as it stands, and the hover is there again after it
+// while the pointer is still over the view, and not once the pointer left.
+TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *corners[4] = {create_free_point(figure->objects, -4, -3), create_free_point(figure->objects, 4, -3),
+                                create_free_point(figure->objects, 4, 3), create_free_point(figure->objects, -4, 3)};
+    FigureObject *polygon = create_polygon(figure->objects, corners, 4);
+    ASSERT_NE(polygon, nullptr);
+    int layer = 0;
+    get_active_layer(figure, &layer);
+    for (FigureObject *o = figure->objects->first; o; o = o->next) {
+        init_object_runtime(o, figure);
+        add_object_layer(o, layer);
+        apply_default_style(o, figure);
+    }
+    invalidate_layer_draw_order(figure);
+    QImage printed;
+    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
+        const QPixmap picture = view->renderToPixmap(width, height);
+        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        return picture;
+    };
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    // The pointer has not been over the page yet: nothing is hovered.
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage plain = printed;
+    ASSERT_FALSE(plain.isNull());
+
+    // The pointer inside the polygon, away from its corners.
+    const QPoint inside = f.view->rect().center() + QPoint(20, 10);
+    f.view->setAttribute(Qt::WA_UnderMouse, true);
+    sendMouse(f.view.get(), QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+    f.document->processChanges();
+    ASSERT_EQ(1, is_object_hovered(figure, polygon));
+
+    printed = QImage();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(printed == plain) << "the hovered polygon printed differently";
+    EXPECT_EQ(1, is_object_hovered(figure, polygon));
+
+    // Once the pointer has left, the print brings no hover back.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.view.get(), &leave);
+    f.view->setAttribute(Qt::WA_UnderMouse, false);
+    ASSERT_EQ(0, is_object_hovered(figure, polygon));
+    printed = QImage();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(printed == plain) << "the print after the pointer left differs";
+    EXPECT_EQ(0, is_object_hovered(figure, polygon));
+}
+
 }  // namespace
