@@ -292,7 +292,7 @@ TEST(ActionEndToEnd, ObjectPickedWithTheDialogsChooseButtonAtTheFirstClick) {
         ASSERT_NE(hide, nullptr);
         QTest::mouseClick(hide->chooseButton(), Qt::LeftButton);
         ASSERT_TRUE(document->isChooseTool());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window, 2000)) << "the page's window takes the next click";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window, 10000)) << "the page's window takes the next click";
         const QPoint at = widgetPoint(w.view(), 200, 150);
         QTest::mouseMove(w.view(), at);
         QTest::mousePress(w.view(), Qt::LeftButton, Qt::NoModifier, at);

@@ -34,12 +34,13 @@ inline bool writeTextFile(const QString &path, const QByteArray &text) {
 }
 
 // The view takes input only while its window is active; another test's
-// window may have taken the activation since the last step.
+// window may have taken the activation since the last step. A loaded
+// machine may take seconds to pass the activation on.
 inline void focus(QWidget *window) {
     if (window->isActiveWindow()) return;
     window->raise();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, 10000));
 }
 
 // The widget pixel that shows a page pixel, through the view's own conversion.

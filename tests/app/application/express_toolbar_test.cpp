@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -295,6 +297,20 @@ TEST(ExpressToolbar, PupilTurnsPagesAndLeavesTheViewInPlayerWindow) {
 
     ASSERT_TRUE(Application::instance()->createMainWindow(CREATOR, path));
     MainWindow *creator = Application::instance()->windows().last();
+    // A failed step leaves neither the creator nor its view open for the
+    // tests after, which count the windows.
+    const QPointer<MainWindow> guarded(creator);
+    const auto closeCreator = qScopeGuard([guarded] {
+        if (!guarded || !Application::instance()->windows().contains(guarded.data())) return;
+        const DocumentPrompts::AskFunction before = DocumentPrompts::ask;
+        DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                  QMessageBox::StandardButton) { return QMessageBox::Discard; };
+        for (MainWindow *view : guarded->findChildren<MainWindow *>()) view->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (guarded) guarded->close();
+        DocumentPrompts::ask = before;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
     focus(creator);
     saveWidget(creator->expressToolbar(), QStringLiteral("express_creator.png"), true);
     for (int round = 0; round < 2; ++round) {
@@ -306,7 +322,7 @@ TEST(ExpressToolbar, PupilTurnsPagesAndLeavesTheViewInPlayerWindow) {
         QList<MainWindow *> views = creator->findChildren<MainWindow *>();
         ASSERT_EQ(views.size(), 1);
         MainWindow *view = views.first();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, 10000));
         focus(view);
         PagesBrowser *browser = view->pagesBrowser();
         ASSERT_FALSE(browser->isHidden());
@@ -319,6 +335,11 @@ TEST(ExpressToolbar, PupilTurnsPagesAndLeavesTheViewInPlayerWindow) {
             QTest::mouseClick(view->expressToolbar()->widgetForAction(view->expressToolbar()->closeAction()),
                               Qt::LeftButton);
         } else {
+            // F5 reaches only the active window's shortcuts, and a late
+            // activation event may have moved the activation since the view
+            // was focused: the key would then miss the view's close action.
+            focus(view);
+            ASSERT_TRUE(view->isActiveWindow());
             QTest::keyClick(view, Qt::Key_F5);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
@@ -44,6 +45,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/model/figure.h"
 #include "core/model/selection_arrangement.h"
+#include "core/base/core_clock.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
@@ -548,10 +550,28 @@ TEST(MenuHandler, ThePageActionDialogGoesWhenTheDocumentIsReplaced) {
 // (which removes the new button) or OK cannot reach the object that now has
 // the button's id.
 TEST(MenuHandler, TheNewButtonsScriptDialogGoesWithAnUndo) {
+    // Ids start from the clock's second: a slow machine may cross a second
+    // between the button and the point, which then take different ids. A
+    // clock that stands still gives the point the button's id every time.
+    set_core_clock([]() -> long long { return 86400LL * 20000 + 3600; });
+    struct ClockBack {
+        ~ClockBack() { set_core_clock(nullptr); }
+    } clockBack;
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "OK" : "Cancel");
         ASSERT_TRUE(app()->createMainWindow(0x00, QString()));
         MainWindow *window = app()->windows().last();
+        // A failed step leaves no window or dialog behind for the tests after.
+        const QPointer<MainWindow> guarded(window);
+        const auto closeAll = qScopeGuard([guarded] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (qobject_cast<ActionDialog *>(top)) top->close();
+            if (guarded) {
+                mark_document_saved(guarded->document()->coreDocument());
+                guarded->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         GraphicView *view = window->pageView();
@@ -583,9 +603,6 @@ TEST(MenuHandler, TheNewButtonsScriptDialogGoesWithAnUndo) {
         EXPECT_EQ(objects, objectCount(document)) << "the point stays";
         ASSERT_GT(document->listObjectsAt(400, 300), 0);
         EXPECT_EQ(script, document->listedObjectAction(0)) << "the point keeps its script";
-        mark_document_saved(document->coreDocument());
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

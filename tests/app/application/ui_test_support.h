@@ -23,8 +23,9 @@
 
 namespace ui_test {
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()> &condition, int ms = 3000) {
+// Runs the event loop until the condition holds or the time is up; the time
+// is a loaded machine's, and only a failing wait uses it up.
+inline bool waitFor(const std::function<bool()> &condition, int ms = 10000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
