@@ -113,6 +113,20 @@ static char *shown_text(const char *text) {
 
 int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
                      const char *font_name, double *out_height) {
+    return measure_styled_mcq_text(question, out_width, size, text, font_name, nullptr, out_height);
+}
+
+// The emphasis the page draws for a font style: each of its words "bold",
+// "italic" and "underline" found in it.
+static int style_emphasis(const char *font_style) {
+    if (!font_style) return 0;
+    return (strstr(font_style, "bold") ? TEXT_EMPHASIS_BOLD : 0) |
+           (strstr(font_style, "italic") ? TEXT_EMPHASIS_ITALIC : 0) |
+           (strstr(font_style, "underline") ? TEXT_EMPHASIS_UNDERLINE : 0);
+}
+
+int measure_styled_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
+                            const char *font_name, const char *font_style, double *out_height) {
     if (out_width) *out_width = 0;
     if (out_height) *out_height = 0;
     Figure *figure = figure_of(question);
@@ -120,8 +134,8 @@ int measure_mcq_text(FigureObject *question, double *out_width, int size, const 
     if (!text || !*text) return 1;
     char *shown = shown_text(text);
     if (!shown) return 0;
-    int measured = measure_string_in_font(font_name && *font_name ? font_name : "Arial", figure, shown, size,
-                                          out_width, out_height);
+    int measured = measure_emphasized_string_in_font(font_name && *font_name ? font_name : "Arial", figure, shown,
+                                                     size, style_emphasis(font_style), out_width, out_height);
     release_block(shown);
     return measured;
 }
@@ -163,7 +177,8 @@ int evaluate_mcq(FigureObject *object) {
     if (has_question) {
         McqLayoutPart *part = &parts[n++];
         double width = 0, height = 0;
-        measure_mcq_text(object, &width, question->font_size, question_text, question->font_name.data, &height);
+        measure_styled_mcq_text(object, &width, question->font_size, question_text, question->font_name.data,
+                                text_or_empty(question->font_style), &height);
         *part = McqLayoutPart{1, -1, 0, radio, question_text, text_or_empty(question->font_name),
                               text_or_empty(question->font_style), question->font_size, 0, 0, 0, 0};
         place_part(part, x0 + mx, y0 - my, width, height);
@@ -174,7 +189,8 @@ int evaluate_mcq(FigureObject *object) {
         const McqResponse &response = question->responses[i];
         const char *font = text_or_empty(response.font_name);
         double sample_width = 0, line_height = 0;
-        measure_mcq_text(object, &sample_width, response.font_size, "p,P", font, &line_height);
+        const char *style = text_or_empty(response.font_style);
+        measure_styled_mcq_text(object, &sample_width, response.font_size, "p,P", font, style, &line_height);
         McqLayoutPart *button = &parts[n++];
         *button = McqLayoutPart{3, i, response.checked, radio, nullptr, font, text_or_empty(response.font_style),
                                 response.font_size, 0, 0, 0, 0};
@@ -182,7 +198,8 @@ int evaluate_mcq(FigureObject *object) {
         place_part(button, x0 + mx, y - lowered, question->button_width, question->button_height);
         McqLayoutPart *text = &parts[n++];
         double width = 0, height = 0;
-        measure_mcq_text(object, &width, response.font_size, text_or_empty(response.text), font, &height);
+        measure_styled_mcq_text(object, &width, response.font_size, text_or_empty(response.text), font, style,
+                                &height);
         *text = McqLayoutPart{2, i, response.checked, radio, text_or_empty(response.text), font,
                               text_or_empty(response.font_style), response.font_size, 0, 0, 0, 0};
         place_part(text, button->right + mx, y, width, height);

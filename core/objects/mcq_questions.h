@@ -28,6 +28,10 @@ int compute_mcq_result(FigureObject *question, NumberValue *out_value);
 // runs out.
 int measure_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
                      const char *font_name, double *out_height);
+// The same in a font style ("bold", "italic", "underline" words, as the
+// page draws it; none or empty: exactly measure_mcq_text).
+int measure_styled_mcq_text(FigureObject *question, double *out_width, int size, const char *text,
+                            const char *font_name, const char *font_style, double *out_height);
 // Lays the question out from its position: its parts, width, height and box.
 // 0, without a layout, for a question outside a figure or when memory runs
 // out.

@@ -124,6 +124,25 @@ static char *escape_plain_text(const char *string) {
 
 int measure_string_in_font(const char *face, Figure *figure, const char *text, double size, double *out_width,
                            double *out_height) {
+    return measure_emphasized_string_in_font(face, figure, text, size, 0, out_width, out_height);
+}
+
+// The escaped text inside the emphasis tags, in the order the line sample
+// takes them; the text alone without emphasis.
+static char *emphasized_markup(const char *escaped, int emphasis) {
+    const int bold = emphasis & TEXT_EMPHASIS_BOLD, italic = emphasis & TEXT_EMPHASIS_ITALIC,
+              underline = emphasis & TEXT_EMPHASIS_UNDERLINE;
+    if (!bold && !italic && !underline) return duplicate_text(escaped);
+    const size_t length = strlen(escaped) + sizeof "<B><I><U></U></I></B>";
+    char *markup = static_cast<char *>(allocate_block(length));
+    if (!markup) return nullptr;
+    snprintf(markup, length, "%s%s%s%s%s%s%s", bold ? "<B>" : "", italic ? "<I>" : "", underline ? "<U>" : "",
+             escaped, underline ? "</U>" : "", italic ? "</I>" : "", bold ? "</B>" : "");
+    return markup;
+}
+
+int measure_emphasized_string_in_font(const char *face, Figure *figure, const char *text, double size, int emphasis,
+                                      double *out_width, double *out_height) {
     if (out_width) *out_width = 0;
     if (out_height) *out_height = 0;
     if (!figure || !out_width || !out_height) return 0;
@@ -136,9 +155,11 @@ int measure_string_in_font(const char *face, Figure *figure, const char *text, d
     }
     int empty = !text || !*text;
     char *escaped = escape_plain_text(empty ? "1" : text);
-    char *markup = escaped ? wrap_in_font_markup(face, (int)size, escaped) : nullptr;
+    char *emphasized = escaped ? emphasized_markup(escaped, emphasis) : nullptr;
+    char *markup = emphasized ? wrap_in_font_markup(face, (int)size, emphasized) : nullptr;
     int done = markup && measure_markup(figure, markup, out_width, out_height);
     release_block(escaped);
+    release_block(emphasized);
     release_block(markup);
     if (!done) *out_width = *out_height = 0;
     if (empty) *out_width = 0;

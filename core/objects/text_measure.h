@@ -53,6 +53,12 @@ int wrap_text_in_default_font(Figure *figure, char **out_text, const char *marku
 // font); an empty text is as high as "1" and 0 wide.
 int measure_string_in_font(const char *face, Figure *figure, const char *text, double size, double *out_width,
                            double *out_height);
+// The same with emphasis: a bold or italic text is wider than the plain one,
+// so it is measured as it is drawn. emphasis: TEXT_EMPHASIS_* flags, 0 for
+// the plain text (exactly measure_string_in_font).
+enum { TEXT_EMPHASIS_BOLD = 1, TEXT_EMPHASIS_ITALIC = 2, TEXT_EMPHASIS_UNDERLINE = 4 };
+int measure_emphasized_string_in_font(const char *face, Figure *figure, const char *text, double size, int emphasis,
+                                      double *out_width, double *out_height);
 // The size in cm of "p,P" in the first font of the markup, with its emphasis:
 // the line height of a style.
 int measure_markup_in_first_font(const char *markup, Figure *figure, double *out_width, double *out_height);

@@ -313,6 +313,81 @@ TEST_F(McqQuestionsTest, EntitiesAreMeasuredAsTheCharactersTheyShow) {
     EXPECT_STREQ("1 &lt; 2 &amp;&amp; 3 &gt; 2", q->parts[1].text);
 }
 
+// A host where emphasis widens the glyphs, as real fonts do: bold 14 px and
+// italic 12 px per character, both 16 px; underline changes nothing. The
+// heights stay. Records the emphasis of each line sample "p,P".
+std::vector<int> emphasized_samples;
+void emphasis_measure(TextEditorCallbacks *table, const RichText *text, int a, int b, double width, double scale,
+                      double out[2]) {
+    fake_measure(table, text, a, b, width, scale, out);
+    const int bold = find_rich_text_run(text, RICH_TEXT_RUN_KEYS[RUN_KEY_BOLD]) != nullptr;
+    const int italic = find_rich_text_run(text, RICH_TEXT_RUN_KEYS[RUN_KEY_ITALIC]) != nullptr;
+    const int underline = find_rich_text_run(text, RICH_TEXT_RUN_KEYS[RUN_KEY_UNDERLINE]) != nullptr;
+    out[0] *= (FAKE_CHAR_WIDTH + 4 * bold + 2 * italic) / FAKE_CHAR_WIDTH;
+    if (text && text->text && strcmp(text->text, "p,P") == 0)
+        emphasized_samples.push_back(bold | italic << 1 | underline << 2);
+}
+
+// The page draws a question or response in a bold or italic style wider than
+// the plain text: it is measured in that style, so the box and the click
+// area of a response cover what is drawn. A plain text measures as before.
+TEST_F(McqQuestionsTest, StyledTextsAreMeasuredAsWideAsTheyAreDrawn) {
+    host.table.measure = emphasis_measure;
+    emphasized_samples.clear();
+    FigureObject *question = new_question();
+    McqData *q = get_mcq_data(question);
+    q->position = Point2D{0, 0};
+    ASSERT_EQ(1, apply_mcq_config_text(
+                     question, "config(type=\"unique\",button=\"radio\");"
+                               "question(text=\"Which?\",font_name=\"Arial\",font_style=\"bold\",font_size=\"18\");"
+                               "response(text=\"plain\",font_style=\"\");"
+                               "response(text=\"slant\",font_style=\"italic\");"
+                               "response(text=\"strong\",font_style=\"bold italic\");"
+                               "response(text=\"lined\",font_style=\"underline\");"));
+    ASSERT_EQ(1, evaluate_mcq(question));
+    // Character widths in cm: plain 0.25, italic 0.3, bold 0.35, both 0.4.
+    expect_parts(q, {
+                        {1, -1, 0.1, -0.6, 0.1 + 6 * 0.35, -0.1},  // bold "Which?"
+                        {3, 0, 0.1, -1.3, 0.7, -0.7},
+                        {2, 0, 0.8, -1.2, 0.8 + 5 * 0.25, -0.7},
+                        {3, 1, 0.1, -2.0, 0.7, -1.4},
+                        {2, 1, 0.8, -1.9, 0.8 + 5 * 0.3, -1.4},
+                        {3, 2, 0.1, -2.7, 0.7, -2.1},
+                        {2, 2, 0.8, -2.6, 0.8 + 6 * 0.4, -2.1},
+                        {3, 3, 0.1, -3.4, 0.7, -2.8},
+                        {2, 3, 0.8, -3.3, 0.8 + 5 * 0.25, -2.8},
+                    });
+    expect_box(q, 0, 0, 0.8 + 6 * 0.4 + 0.1, 3.5);
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 4}), emphasized_samples) << "line samples in each response's style";
+    EXPECT_STREQ("bold italic", q->parts[6].font_style);
+
+    // A click near the right end of the drawn "strong" picks that response.
+    Box2D near_end{3.0, -2.4, 3.1, -2.3};
+    PickPart part{};
+    ASSERT_EQ(1, pick_mcq_part(question, &near_end, &part));
+    EXPECT_EQ(PART_MCQ_RESPONSE_PART, part.code);
+    EXPECT_EQ(2, part.index);
+    EXPECT_EQ(2, part.extra);
+
+    // Measured directly: a style without emphasis words, or none, is the plain size.
+    const struct {
+        const char *style;
+        double char_width;
+    } cases[] = {{nullptr, 0.25}, {"", 0.25}, {"normal", 0.25}, {"underline", 0.25},
+                 {"italic", 0.3}, {"bold", 0.35}, {"italic underline bold", 0.4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style ? c.style : "(none)");
+        double width = -1, height = -1;
+        ASSERT_EQ(1, measure_styled_mcq_text(question, &width, 18, "a&lt;b", "Arial", c.style, &height));
+        EXPECT_NEAR(3 * c.char_width, width, 1e-9);
+        EXPECT_NEAR(FAKE_LINE_HEIGHT / PX, height, 1e-9);
+    }
+    double width = -1, height = -1;
+    EXPECT_EQ(1, measure_styled_mcq_text(question, &width, 18, "", "Arial", "bold", &height));
+    EXPECT_EQ(0, width);
+    EXPECT_EQ(0, height);
+}
+
 // A label of a question is glued to the outline of its laid-out box, here
 // (1, 5) to (4.4, 2.2), and follows the question when it moves.
 TEST_F(McqQuestionsTest, ALabelIsGluedToTheBoxAndFollowsTheQuestion) {

@@ -31,7 +31,12 @@
 #include "core/document/core_document.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/model/builders.h"
 #include "core/model/text_editing.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_config.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/text_measure.h"
 #include "core/objects/rich_text.h"
 #include "ui_base/palette.h"
 #include "view/figure_text_edit.h"
@@ -127,6 +132,34 @@ TEST(TextEditorSlots, MeasureAtWidthZeroAndUnboundedAndEmpty) {
     EXPECT_EQ(none[1], 0);
     Point2D at = {1, 1};
     EXPECT_EQ(0, hitTestRichText(slots(w), &kBox, empty.text, &at)) << "an empty text hit-tests 0";
+}
+
+// A multiple-choice response drawn bold and italic is laid out from its text
+// measured in that style: as wide as the styled markup, wider than the same
+// text without style, so the box and the click area cover what is drawn.
+TEST(TextEditorSlots, AStyledResponseIsLaidOutAsWideAsItIsDrawn) {
+    Window w;
+    Figure *figure = get_document_figure(w.core);
+    ASSERT_NE(nullptr, figure);
+    FigureObject *question = create_mcq(figure->objects);
+    ASSERT_NE(nullptr, question);
+    ASSERT_EQ(1, apply_mcq_config_text(question,
+                                       "config(type=\"unique\",button=\"radio\");"
+                                       "response(text=\"Wide answers measure wider\",font_name=\"Arial\","
+                                       "font_style=\"\",font_size=\"18\");"
+                                       "response(text=\"Wide answers measure wider\",font_name=\"Arial\","
+                                       "font_style=\"bold italic\",font_size=\"18\");"));
+    ASSERT_EQ(1, evaluate_mcq(question));
+    const McqData *q = get_mcq_data(question);
+    ASSERT_EQ(4, q->part_count);
+    const double plain = q->parts[1].right - q->parts[1].left, styled = q->parts[3].right - q->parts[3].left;
+    Text drawn("<FONT face=\"Arial\" size=\"18\"><B><I>Wide answers measure wider</I></B></FONT>");
+    double size[2] = {};
+    measureRichText(slots(w), drawn.text, 0, 0, 0, 1, size);
+    double drawnWidth = 0;
+    ASSERT_EQ(1, pixels_to_figure_length(&drawnWidth, figure, size[0]));
+    EXPECT_NEAR(drawnWidth, styled, 1e-9);
+    EXPECT_GT(styled, plain * 1.02);
 }
 
 TEST(TextEditorSlots, HitTestsMapForcedBreaksBack) {
