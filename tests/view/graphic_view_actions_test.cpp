@@ -412,6 +412,27 @@ struct PrintFixture : ::testing::Test {
         Q_EMIT f.document->printRequest(&printer);
         return asked.isEmpty();
     }
+    // A filled 8 x 6 cm polygon about the origin on the page's layer, styled
+    // as the polygon tool leaves it, so that a print has more to show than
+    // the page's border; null when it could not be made.
+    FigureObject *addStyledPolygon() {
+        Figure *figure = get_document_figure(f.document->coreDocument());
+        FigureObject *corners[4] = {create_free_point(figure->objects, -4, -3),
+                                    create_free_point(figure->objects, 4, -3),
+                                    create_free_point(figure->objects, 4, 3),
+                                    create_free_point(figure->objects, -4, 3)};
+        FigureObject *polygon = create_polygon(figure->objects, corners, 4);
+        if (!polygon) return nullptr;
+        int layer = 0;
+        get_active_layer(figure, &layer);
+        for (FigureObject *o = figure->objects->first; o; o = o->next) {
+            init_object_runtime(o, figure);
+            add_object_layer(o, layer);
+            apply_default_style(o, figure);
+        }
+        invalidate_layer_draw_order(figure);
+        return polygon;
+    }
 };
 
 QString run(const QString &program, const QStringList &arguments) {
@@ -424,21 +445,8 @@ QString run(const QString &program, const QStringList &arguments) {
 TEST_F(PrintFixture, APageGoesToAPdfAsOneImageInItsPlace) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    Figure *figure = get_document_figure(f.document->coreDocument());
-    FigureObject *corners[4] = {create_free_point(figure->objects, -4, -3), create_free_point(figure->objects, 4, -3),
-                                create_free_point(figure->objects, 4, 3), create_free_point(figure->objects, -4, 3)};
-    FigureObject *polygon = create_polygon(figure->objects, corners, 4);
+    FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
-    // On the page's layer, styled as the polygon tool leaves it, so that the
-    // print has the filled polygon to show besides the page's border.
-    int layer = 0;
-    get_active_layer(figure, &layer);
-    for (FigureObject *o = figure->objects->first; o; o = o->next) {
-        init_object_runtime(o, figure);
-        add_object_layer(o, layer);
-        apply_default_style(o, figure);
-    }
-    invalidate_layer_draw_order(figure);
     const int modified = f.document->coreDocument()->modified;
     const int settingsModified = f.document->coreDocument()->settings_modified;
     const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
@@ -567,18 +575,8 @@ TEST_F(PrintFixture, AFileThatCannotBeWrittenWholeIsLeftAsItWas) {
 // while the pointer is still over the view, and not once the pointer left.
 TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     Figure *figure = get_document_figure(f.document->coreDocument());
-    FigureObject *corners[4] = {create_free_point(figure->objects, -4, -3), create_free_point(figure->objects, 4, -3),
-                                create_free_point(figure->objects, 4, 3), create_free_point(figure->objects, -4, 3)};
-    FigureObject *polygon = create_polygon(figure->objects, corners, 4);
+    FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
-    int layer = 0;
-    get_active_layer(figure, &layer);
-    for (FigureObject *o = figure->objects->first; o; o = o->next) {
-        init_object_runtime(o, figure);
-        add_object_layer(o, layer);
-        apply_default_style(o, figure);
-    }
-    invalidate_layer_draw_order(figure);
     QImage printed;
     GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
         const QPixmap picture = view->renderToPixmap(width, height);
