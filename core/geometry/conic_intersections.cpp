@@ -309,11 +309,13 @@ static const double OFF_CURVE = 1e-6;
 // it at a wide angle; the point itself has the last word.
 static const double TOUCH_SINE = 1e-6;
 
-// Whether the finite point X (w ≠ 0) lies on the conic.
-static int lies_on(const ConicRecord *k, const HomPoint2D &X) {
-    Point2D p = {X.x / X.w, X.y / X.w};
+// Whether p lies on the conic, within OFF_CURVE.
+static int near_curve(const ConicRecord *k, Point2D p) {
     return off_curve(k, p) <= OFF_CURVE * (1 + hypot(p.x, p.y));
 }
+
+// Whether the finite point X (w ≠ 0) lies on the conic.
+static int lies_on(const ConicRecord *k, const HomPoint2D &X) { return near_curve(k, {X.x / X.w, X.y / X.w}); }
 
 // Whether a curve through the finite point X along direction d (w = 0)
 // touches the conic there.
@@ -532,8 +534,7 @@ static int crossings_along_first(const ConicRecord *first, const ConicRecord *se
 static const double SAME_CROSSING = 1e-6;
 
 static int crossing_off_curves(const ConicRecord *first, const ConicRecord *second, Point2D p) {
-    double allowed = OFF_CURVE * (1 + hypot(p.x, p.y));
-    return !(off_curve(first, p) <= allowed && off_curve(second, p) <= allowed);
+    return !(near_curve(first, p) && near_curve(second, p));
 }
 
 // The polynomial along the second conic can misplace crossings beyond what

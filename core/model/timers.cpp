@@ -281,12 +281,20 @@ static int walk_timer_state(const char *text, int *out_mode, Figure *figure) {
         if (!close || !read_whole_id(cursor + 1, comma, &id) || !read_whole_real(comma + 1, close, &value))
             return 0;
         cursor = close + 1;
-        if (!figure || id == 0 || !figure->objects) continue;
-        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (!figure || id == 0) continue;
+        TimerEntry *listed = nullptr;
+        for (int j = 0; j < figure->timer_count && !listed; ++j)
+            if (figure->timers[j].timer && figure->timers[j].timer->id == id) listed = &figure->timers[j];
+        if (listed) {
+            store_timer_value(listed->timer, value);
+            listed->restart = 1;
+            continue;
+        }
+        // A timer that memory kept out of the list is found in the figure; it
+        // counts afresh once it is listed.
+        for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next) {
             if (object->id != id || !is_timer_object(object)) continue;
             store_timer_value(object, value);
-            // A timer not yet listed counts afresh once it is.
-            if (TimerEntry *entry = find_timer_entry(figure, object)) entry->restart = 1;
             break;
         }
     }

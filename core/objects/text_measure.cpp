@@ -128,11 +128,10 @@ int measure_string_in_font(const char *face, Figure *figure, const char *text, d
 }
 
 // The escaped text inside the emphasis tags, in the order the line sample
-// takes them; the text alone without emphasis.
+// takes them (some emphasis asked).
 static char *emphasized_markup(const char *escaped, int emphasis) {
     const int bold = emphasis & TEXT_EMPHASIS_BOLD, italic = emphasis & TEXT_EMPHASIS_ITALIC,
               underline = emphasis & TEXT_EMPHASIS_UNDERLINE;
-    if (!bold && !italic && !underline) return duplicate_text(escaped);
     const size_t length = strlen(escaped) + sizeof "<B><I><U></U></I></B>";
     char *markup = static_cast<char *>(allocate_block(length));
     if (!markup) return nullptr;
@@ -155,8 +154,11 @@ int measure_emphasized_string_in_font(const char *face, Figure *figure, const ch
     }
     int empty = !text || !*text;
     char *escaped = escape_plain_text(empty ? "1" : text);
-    char *emphasized = escaped ? emphasized_markup(escaped, emphasis) : nullptr;
-    char *markup = emphasized ? wrap_in_font_markup(face, (int)size, emphasized) : nullptr;
+    // Plain text, the common case, is wrapped as it stands.
+    emphasis &= TEXT_EMPHASIS_BOLD | TEXT_EMPHASIS_ITALIC | TEXT_EMPHASIS_UNDERLINE;
+    char *emphasized = escaped && emphasis ? emphasized_markup(escaped, emphasis) : nullptr;
+    const char *inner = emphasis ? emphasized : escaped;
+    char *markup = inner ? wrap_in_font_markup(face, (int)size, inner) : nullptr;
     int done = markup && measure_markup(figure, markup, out_width, out_height);
     release_block(escaped);
     release_block(emphasized);
