@@ -730,8 +730,10 @@ FigureObject *build_object(ReadContext *c, const Arguments *args, CreateArgument
             release_block(unit);
             break;
         }
+        // A slider without length or thickness could be neither drawn nor
+        // dragged, and a negative one would be drawn turned inside out.
         double range[3];
-        if (!read_values_at(args, 5, 3, range) || !(range[0] < range[1])) {
+        if (!(v[2] > 0) || !(v[3] > 0) || !read_values_at(args, 5, 3, range) || !(range[0] < range[1])) {
             release_block(unit);
             break;
         }

@@ -528,6 +528,12 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>k00(1,0,0);k57(2,1,1,\"\");</de_figure>",                          // question without a definition
         "<de_figure>k00(1,0,0);k57(2,1,1);</de_figure>",
         "<de_figure>k00(1,0,0);k57(2,nan,1,\"config(type=\\\"unique\\\");\");</de_figure>",
+        // A slider needs a length and a thickness to be drawn and dragged.
+        "<de_figure>k56(1,0,0,0,0.35,-5,5,0);</de_figure>",
+        "<de_figure>k56(1,0,0,5,0,-5,5,0);</de_figure>",
+        "<de_figure>k56(1,0,0,-5,0.35,-5,5,0);</de_figure>",
+        "<de_figure>k56(1,0,0,5,-0.35,-5,5,0,\"cm\");</de_figure>",
+        "<de_figure>k56(1,0,0,-0,0.35,-5,5,0);</de_figure>",
         // A net without faces could never be written again.
         "<de_figure>create_freenet(9,\"\");</de_figure>",
         "<de_figure>k42(1,\" \");</de_figure>",
