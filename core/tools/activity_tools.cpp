@@ -659,8 +659,10 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
     if (!given) return state->step;
     for (int i = 0; i < index; ++i) given[i] = get_tool_pick(state, i);
     given[index] = hovered;
-    if (instantiate_macro(state->objects, macro, given, inputs, state) == 1 && state->candidates.count > 0)
-        state->step = TOOL_STEP_COMPLETE;
+    // Inputs that already have every output complete the construction all
+    // the same: nothing new is shown, and the click lets go of the picks, as
+    // for any other construction that exists already.
+    if (instantiate_macro(state->objects, macro, given, inputs, state) == 1) state->step = TOOL_STEP_COMPLETE;
     release_block(given);
     return state->step;
 }

@@ -789,3 +789,44 @@ TEST_F(ActivityToolsTest, HeldImageOnAnExistingAttachedImageGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Applying a macro again to inputs that already have its outputs builds
+// nothing new, but the click ends the construction all the same: the tool
+// then applies the macro to other inputs.
+TEST_F(ActivityToolsTest, AMacroAppliedAgainToTheSameInputsLetsGoOfThem) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    ASSERT_NE(nullptr, keep(create_midpoint(list, a, b)));
+    use_set(MACRO_INPUTS_TOOL);
+    click(0, 0);
+    click(4, 0);
+    use_set(MACRO_OUTPUTS_TOOL);
+    click(2, 0);
+    ASSERT_EQ(1, select_figure_tool(figure, MACRO_CREATION_TOOL_ID, &settings));
+    point(10, 0);
+    point(14, 0);
+    use_set(MACRO_INSTANTIATION_TOOL_ID);
+    click(10, 0);
+    click(14, 0);
+    const int once = kept();
+    click(10, 0);
+    move(14, 0);
+    EXPECT_STREQ("macro_instanciation_and_with_x", hint());
+    EXPECT_EQ(2, tool()->step);
+    click(14, 0);
+    EXPECT_EQ(once, kept());
+    EXPECT_EQ(0, tool()->picked.count);
+    EXPECT_EQ(0, tool_made_count());
+
+    point(20, 0);
+    point(24, 0);
+    const int before = kept();
+    click(20, 0);
+    click(24, 0);
+    ASSERT_EQ(before + 1, kept());
+    ASSERT_EQ(KIND_MACRO_INSTANCE_POINT, list->last->kind);
+    EXPECT_NEAR(22, where(list->last).x, 1e-9);
+}
+
+}  // namespace
