@@ -6,6 +6,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/geometry/family_payloads.h"
+#include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calc_expression.h"
@@ -496,10 +497,12 @@ static int count_inside(FigureObject *object, double *out) {
         FigureObject *point = object->parents[i];
         Point2D p;
         if (!defined_point(point, &p)) continue;
-        // Placed in the region or on it by construction.
-        int by_construction = point->parent_count > 0 && point->parents && point->parents[0] == region &&
-                              (point->kind == KIND_POINT_IN || point->kind == KIND_POINT_ON ||
-                               point->kind == KIND_POINT_VERTEX_OF_POLYGON || point->kind == KIND_POINT_VERTEX_OF_CIRCLE);
+        // Placed in the region, or on its outline by construction (its own
+        // corners, a crossing with it): rounding would put such a point on
+        // either side of the outline.
+        int placed_in = point->kind == KIND_POINT_IN && point->parent_count > 0 && point->parents &&
+                        point->parents[0] == region;
+        int by_construction = placed_in || is_incident_by_construction(point, region);
         if (by_construction ||
             (is_polygon ? inside_outline(p, v, n)
                         : distance_between(p, circle.centre) - circle.radius <= NUMBER_SIGN_BAND))

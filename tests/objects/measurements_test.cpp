@@ -298,6 +298,42 @@ TEST_F(MeasurementsTest, InsideCounterCountsPointsInTheRegion) {
     }
 }
 
+// A point that lies on the outline because of how it or the region was built
+// counts, wherever rounding puts it: the even-odd test alone takes some
+// corners of a triangle and leaves the others.
+TEST_F(MeasurementsTest, InsideCounterCountsPointsOnTheOutlineByConstruction) {
+    FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(0, 3);
+    FigureObject *corners[3] = {a, b, c};
+    FigureObject *triangle = create_polygon(list, corners, 3);
+    ASSERT_NE(nullptr, triangle);
+    // The line x = 2 crosses the hypotenuse at (2, 1.5).
+    FigureObject *across = create_line_by_two_points(list, point(2, -1), point(2, 5));
+    Point2D near_hypotenuse = {2, 1.5};
+    FigureObject *crossing = create_intersection_point(list, across, triangle, &near_hypotenuse);
+    ASSERT_NE(nullptr, crossing);
+    Point2D at;
+    ASSERT_EQ(1, query_point_position(crossing, &at));
+    ASSERT_NEAR(1.5, at.y, 1e-12);
+    FigureObject *inside = point(1, 1), *outside = point(3, 3);
+    struct Case {
+        const char *name;
+        std::vector<FigureObject *> points;
+        double expected;
+    } cases[] = {
+        {"its corners", {a, b, c}, 3},
+        {"the crossing on the hypotenuse", {crossing}, 1},
+        {"corners, crossing and points off the outline", {b, c, crossing, inside, outside}, 4},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<FigureObject *> points = k.points;
+        double value = -1;
+        ASSERT_EQ(1, query_number_value(
+                         create_inside_counter_number(list, triangle, points.data(), (int)points.size()), &value));
+        EXPECT_EQ(k.expected, value);
+    }
+}
+
 TEST_F(MeasurementsTest, CardinalCountsNestedSetsOnce) {
     FigureObject *group = create_group(list);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(1, add_group_member(group, point(i, 0)));
