@@ -300,6 +300,10 @@ int run_trace_tool(ToolState *state, ToolEvent *event) {
     int need_object = !first || is_number_object(first);
     FigureObject *found = nullptr;
     int created = 0;
+    // A point under the pointer is what the user aims at, though it lies on
+    // a line, circle or locus that the pick list may give first: the
+    // midpoint of a segment is traced, not the segment.
+    if (need_object) found = pick_unpicked_tool_point(state, event, 0x01, &created);
     for (int i = 0; i < event->pick_count && !found; ++i) {
         FigureObject *object = event->picks[i];
         if (is_tool_made(object) || is_picked(state, object)) continue;

@@ -166,6 +166,8 @@ TEST_F(ActivityToolsTest, WhatAClickWouldDoAndTheHint) {
         {"trace: no free point without Ctrl", TRACE_TOOL, {}, {9, 9}, {}, 0, nullptr, 0, 1, ""},
         {"trace: a free point with Ctrl", TRACE_TOOL, {}, {9, 9}, {}, 1, NEW, 0, 1, "trace_of_object_trace_of_x"},
         {"trace of a circle by n", TRACE_TOOL, {n}, {4, 0}, {circle}, 0, circle, 1, 2, "trace_of_object_of_x"},
+        {"trace of a point lying on a circle", TRACE_TOOL, {}, {4, 0}, {circle, b}, 0, b, 0, 1, "trace_of_object_trace_of_x"},
+        {"trace of a point lying on a circle by n", TRACE_TOOL, {n}, {4, 0}, {circle, b}, 0, b, 1, 2, "trace_of_object_of_x"},
         {"trace: a second number refused", TRACE_TOOL, {n}, {9, 9}, {number(3)}, 0, nullptr, 0, 1, ""},
         {"tetrahedron", TETRAHEDRON_TOOL, {}, {0, 0}, {a}, 0, a, 0, 1, "polyhedron_regular_tetrahedron_centered_at_x"},
         {"cube", CUBE_TOOL, {}, {0, 0}, {a}, 0, a, 0, 1, "polyhedron_regular_cube_centered_at_x"},
