@@ -162,6 +162,8 @@ static int copy_sampling(LocusSampling **target, const LocusSampling *source) {
     copy->step = source->step;
     copy->fine_step = source->fine_step;
     copy->closed = source->closed;
+    copy->carrier = source->carrier;
+    copy->carrier_id = source->carrier_id;
     return 1;
 }
 
@@ -469,6 +471,8 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
     sampling->step = step;
     sampling->fine_step = step * 0.01;
     sampling->closed = closed;
+    sampling->carrier = carrier;
+    sampling->carrier_id = carrier->id;
     return sampling;
 }
 
@@ -820,7 +824,13 @@ int evaluate_locus(FigureObject *object) {
         release_locus_payload(payload);
         return 0;
     }
-    if (!payload->sampling) payload->sampling = create_sampling(driver->parents[0]);
+    FigureObject *carrier = driver->parents[0];
+    LocusSampling *kept = payload->sampling;
+    if (kept && (kept->carrier != carrier || !carrier || kept->carrier_id != carrier->id)) {
+        free_sampling(kept);
+        payload->sampling = nullptr;
+    }
+    if (!payload->sampling && carrier) payload->sampling = create_sampling(carrier);
     if (!payload->sampling) {
         release_locus_payload(payload);
         return 0;

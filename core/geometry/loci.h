@@ -29,7 +29,8 @@ struct LocusSample {
 };
 
 // How the driver's carrier is sampled; computed the first time a locus is
-// evaluated and kept while it stays defined.
+// evaluated and kept while it stays defined and its driver stays on the same
+// carrier (a redefined driver may lie on another one).
 struct LocusSampling {
     double *breakpoints;   // ascending; owned
     int count;
@@ -37,6 +38,10 @@ struct LocusSampling {
     double step;
     double fine_step;      // step * 0.01
     int closed;            // the last breakpoint is the place of the first
+    // The carrier the record was made for, with its id: compared, never
+    // followed (the carrier may since have been deleted).
+    const FigureObject *carrier;
+    int carrier_id;
 };
 
 // The payload of kinds 32 and 33 (and of kind 47 after the output index).

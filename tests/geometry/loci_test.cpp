@@ -585,3 +585,32 @@ TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
 }
 
 }  // namespace
+
+// A driver redefined as a point on another carrier (the redefinition tool
+// merges the old driver into the new one): the locus is sampled over the
+// new carrier's range, not the old one's.
+TEST_F(LociTest, DriverRedefinedOnAnotherCarrier) {
+    FigureObject *old_driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *traced = create_midpoint(list, old_driver, point(0, 4));
+    FigureObject *locus = create_locus(list, traced, old_driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    ASSERT_EQ(1, get_locus_data(locus)->sampling->closed);
+    FigureObject *new_driver = on(create_segment(list, point(0, 0), point(10, 0)), 0.45);
+    ASSERT_EQ(1, merge_objects(new_driver, old_driver, nullptr, nullptr, nullptr));
+    ASSERT_EQ(new_driver, locus->parents[1]);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // The midpoints of the segment's points and (0, 4): from (0, 2) to (5, 2).
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(0, all.front().parameter);
+    EXPECT_EQ(1, all.back().parameter);
+    EXPECT_NEAR(5, all.back().x, 1e-12);
+    for (const LocusSample &s : all) {
+        EXPECT_FALSE(s.undefined);
+        EXPECT_NEAR(2, s.y, 1e-12);
+    }
+    const LocusSampling *s = get_locus_data(locus)->sampling;
+    EXPECT_EQ(0, s->closed);
+    EXPECT_EQ(2, s->count);
+    EXPECT_EQ(1, s->breakpoints[1]);
+}
