@@ -77,6 +77,12 @@ int evaluate_locus_built(FigureObject *object);
 // Kind 32: the traced point, then its driver (a point on an object) on which
 // it depends. Kind 33: a locus, then the operands of the build code.
 int check_locus_parents(FigureObject *const *parents, int count, int kind, int build_code);
+// Whether merging `duplicate` into `kept` (a redefinition) leaves every locus
+// that depends on `duplicate` with parents that suit it: a driver that is a
+// point on an object and a traced point that still depends on it. A locus
+// that lost them could not be read back from the saved figure. 1 yes, 0 no,
+// -1 when memory ran out (read as no).
+int merge_keeps_loci(FigureObject *kept, FigureObject *duplicate);
 
 // A sample from the spares (or a new record) at t, flags cleared, at the
 // position or undefined (none); after the given sample, or first. None when

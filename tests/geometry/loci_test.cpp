@@ -614,3 +614,34 @@ TEST_F(LociTest, DriverRedefinedOnAnotherCarrier) {
     EXPECT_EQ(2, s->count);
     EXPECT_EQ(1, s->breakpoints[1]);
 }
+
+// Whether a merge (a redefinition) leaves each locus depending on the merged
+// point a driver on an object and a traced point that depends on it.
+TEST_F(LociTest, MergeKeepsLociOnlyWhileTheTracedPointFollowsTheDriver) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *other = point(6, 0);
+    FigureObject *between = create_midpoint(list, driver, point(0, 6));  // on the path
+    FigureObject *traced = create_midpoint(list, between, other);
+    FigureObject *locus = create_locus(list, traced, driver);
+    ASSERT_NE(nullptr, locus);
+    FigureObject *free_point = point(9, 9);
+    FigureObject *on_segment = on(create_segment(list, point(-9, -9), point(9, -9)), 0.5);
+    FigureObject *after_driver = create_midpoint(list, driver, point(5, 5));  // depends on the driver
+    struct Case {
+        const char *name;
+        FigureObject *kept, *duplicate;
+        int keeps;
+    } cases[] = {
+        {"traced point as a free point", free_point, traced, 0},
+        {"a point on the path as a free point", free_point, between, 0},
+        {"driver as a free point", free_point, driver, 0},
+        {"driver as a point on a segment", on_segment, driver, 1},
+        {"a point off the path as a free point", free_point, other, 1},
+        {"a point on the path as another point on the driver", after_driver, between, 1},
+        {"traced point as another point on the driver", after_driver, traced, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.keeps, merge_keeps_loci(c.kept, c.duplicate));
+    }
+}
