@@ -535,6 +535,19 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
     return sampling;
 }
 
+// The record was made for another carrier (the driver was redefined), or
+// along a locus whose own record has since been made anew.
+static int is_sampling_stale(const LocusSampling *kept, FigureObject *carrier) {
+    if (!carrier || kept->carrier != carrier || kept->carrier_id != carrier->id) return 1;
+    const LocusPayload *along = get_locus_data(carrier);
+    if (!along) return 0;
+    const LocusSampling *own = along->sampling;
+    if (!own || own->count != kept->count || own->step != kept->step || own->closed != kept->closed) return 1;
+    for (int i = 0; i < own->count; ++i)
+        if (own->breakpoints[i] != kept->breakpoints[i]) return 1;
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Sampling the traced point.
 
@@ -884,9 +897,8 @@ int evaluate_locus(FigureObject *object) {
         return 0;
     }
     FigureObject *carrier = driver->parents[0];
-    LocusSampling *kept = payload->sampling;
-    if (kept && (kept->carrier != carrier || !carrier || kept->carrier_id != carrier->id)) {
-        free_sampling(kept);
+    if (payload->sampling && is_sampling_stale(payload->sampling, carrier)) {
+        free_sampling(payload->sampling);
         payload->sampling = nullptr;
     }
     if (!payload->sampling && carrier) payload->sampling = create_sampling(carrier);

@@ -645,3 +645,32 @@ TEST_F(LociTest, MergeKeepsLociOnlyWhileTheTracedPointFollowsTheDriver) {
         EXPECT_EQ(c.keeps, merge_keeps_loci(c.kept, c.duplicate));
     }
 }
+
+// A locus along a locus follows its carrier's breakpoints when the carrier
+// is sampled anew over another carrier of its own.
+TEST_F(LociTest, LocusAlongALocusFollowsItsCarrierRedefined) {
+    FigureObject *old_driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *carrier = create_locus(list, create_midpoint(list, old_driver, point(0, 4)), old_driver);
+    ASSERT_EQ(1, is_object_defined(carrier));
+    FigureObject *driver = on(carrier, 1.0);
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 0)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    ASSERT_EQ(1, get_locus_data(locus)->sampling->closed);
+    FigureObject *new_driver = on(create_segment(list, point(0, 0), point(10, 0)), 0.45);
+    ASSERT_EQ(1, merge_objects(new_driver, old_driver, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, is_object_defined(carrier));
+    ASSERT_EQ(1, is_object_defined(locus));
+    // The carrier runs from (0, 2) to (5, 2); the locus of the midpoints of
+    // its points and the origin from (0, 1) to (2.5, 1), open.
+    const LocusSampling *s = get_locus_data(locus)->sampling;
+    EXPECT_EQ(0, s->closed);
+    ASSERT_EQ(2, s->count);
+    EXPECT_EQ(1, s->breakpoints[1]);
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(1, all.back().parameter);
+    for (const LocusSample &sample : all) {
+        EXPECT_FALSE(sample.undefined);
+        EXPECT_NEAR(1, sample.y, 1e-12);
+    }
+}
