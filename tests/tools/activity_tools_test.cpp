@@ -735,7 +735,7 @@ TEST_F(ActivityToolsTest, RedefinitionKeepsWhatALocusNeeds) {
     FigureObject *traced = keep(create_midpoint(list, driver, point(6, 0)));  // at (3, 1)
     FigureObject *locus = keep(create_locus(list, traced, driver));
     ASSERT_NE(nullptr, locus);
-    FigureObject *free_point = point(9, 9);
+    point(9, 9);  // an existing free point; (-9, 9) is empty
     FigureObject *segment = keep(create_segment(list, point(-9, -9), point(9, -9)));
     FigureObject *on_segment = keep(create_point_on_object(list, segment));
     ASSERT_EQ(1, store_point_on_parameter(on_segment, 0.5));  // at (0, -9)
@@ -759,7 +759,6 @@ TEST_F(ActivityToolsTest, RedefinitionKeepsWhatALocusNeeds) {
         EXPECT_EQ(c.hovered, tool()->hovered);
         use(1);
     }
-    (void)free_point;
     // Refused: a click leaves the locus as it was.
     use_set(REDEFINITION_TOOL);
     click(3, 1);
