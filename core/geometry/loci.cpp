@@ -11,6 +11,7 @@
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/point_objects.h"
 #include "core/geometry/point_transforms.h"
+#include "core/base/core_arrays.h"
 #include "core/base/core_memory.h"
 #include "core/base/pick_table.h"
 #include "core/graph/object_graph.h"
@@ -162,6 +163,8 @@ static int copy_sampling(LocusSampling **target, const LocusSampling *source) {
     copy->step = source->step;
     copy->fine_step = source->fine_step;
     copy->closed = source->closed;
+    copy->carrier = source->carrier;
+    copy->carrier_id = source->carrier_id;
     return 1;
 }
 
@@ -367,6 +370,64 @@ int check_locus_parents(FigureObject *const *parents, int count, int kind, int b
     }
 }
 
+// The merged graph: `duplicate` stands nowhere, `kept` in its place.
+static FigureObject *merged(FigureObject *object, FigureObject *kept, FigureObject *duplicate) {
+    return object == duplicate ? kept : object;
+}
+
+// Whether `ancestor` is met going up from `object` through the parents of
+// the merged graph; -1 when memory ran out.
+static int depends_after_merge(FigureObject *object, FigureObject *ancestor, FigureObject *kept,
+                               FigureObject *duplicate) {
+    PointerSet seen = {nullptr, 0, 0};
+    PtrArray *stack = create_ptr_array(16);
+    int found = stack && pointer_set_insert(&seen, object) > 0 && append_ptr_array(stack, object) == 0 ? 0 : -1;
+    while (found == 0 && get_ptr_array_count(stack) > 0) {
+        FigureObject *current = static_cast<FigureObject *>(pop_back_ptr_array(stack));
+        for (int i = 0; found == 0 && current->parents && i < current->parent_count; ++i) {
+            FigureObject *parent = merged(current->parents[i], kept, duplicate);
+            if (!parent) continue;
+            if (parent == ancestor) {
+                found = 1;
+                break;
+            }
+            int added = pointer_set_insert(&seen, parent);
+            if (added < 0 || (added > 0 && append_ptr_array(stack, parent) != 0)) found = -1;
+        }
+    }
+    free_ptr_array(stack);
+    free_pointer_set(&seen);
+    return found;
+}
+
+static int locus_survives_merge(FigureObject *locus, FigureObject *kept, FigureObject *duplicate) {
+    if (locus->kind != KIND_LOCUS || locus->parent_count != 2 || !locus->parents) return 1;
+    FigureObject *traced = merged(locus->parents[0], kept, duplicate);
+    FigureObject *driver = merged(locus->parents[1], kept, duplicate);
+    if (!traced || !driver || traced == driver || !is_point_object(traced) || driver->kind != KIND_POINT_ON) return 0;
+    return depends_after_merge(traced, driver, kept, duplicate);
+}
+
+int merge_keeps_loci(FigureObject *kept, FigureObject *duplicate) {
+    if (!kept || !duplicate) return 0;
+    PointerSet seen = {nullptr, 0, 0};
+    PtrArray *stack = create_ptr_array(16);
+    int result = stack && append_ptr_array(stack, duplicate) == 0 ? 1 : -1;
+    while (result == 1 && get_ptr_array_count(stack) > 0) {
+        FigureObject *current = static_cast<FigureObject *>(pop_back_ptr_array(stack));
+        for (int i = 0; result == 1 && current->dependants && i < current->dependant_count; ++i) {
+            FigureObject *dependant = current->dependants[i];
+            int added = pointer_set_insert(&seen, dependant);
+            if (added == 0) continue;
+            if (added < 0 || append_ptr_array(stack, dependant) != 0) result = -1;
+            else if (dependant->kind == KIND_LOCUS) result = locus_survives_merge(dependant, kept, duplicate);
+        }
+    }
+    free_ptr_array(stack);
+    free_pointer_set(&seen);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // The sampling record of a driver's carrier.
 
@@ -469,7 +530,22 @@ static LocusSampling *create_sampling(FigureObject *carrier) {
     sampling->step = step;
     sampling->fine_step = step * 0.01;
     sampling->closed = closed;
+    sampling->carrier = carrier;
+    sampling->carrier_id = carrier->id;
     return sampling;
+}
+
+// The record was made for another carrier (the driver was redefined), or
+// along a locus whose own record has since been made anew.
+static int is_sampling_stale(const LocusSampling *kept, FigureObject *carrier) {
+    if (!carrier || kept->carrier != carrier || kept->carrier_id != carrier->id) return 1;
+    const LocusPayload *along = get_locus_data(carrier);
+    if (!along) return 0;
+    const LocusSampling *own = along->sampling;
+    if (!own || own->count != kept->count || own->step != kept->step || own->closed != kept->closed) return 1;
+    for (int i = 0; i < own->count; ++i)
+        if (own->breakpoints[i] != kept->breakpoints[i]) return 1;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -820,7 +896,12 @@ int evaluate_locus(FigureObject *object) {
         release_locus_payload(payload);
         return 0;
     }
-    if (!payload->sampling) payload->sampling = create_sampling(driver->parents[0]);
+    FigureObject *carrier = driver->parents[0];
+    if (payload->sampling && is_sampling_stale(payload->sampling, carrier)) {
+        free_sampling(payload->sampling);
+        payload->sampling = nullptr;
+    }
+    if (!payload->sampling && carrier) payload->sampling = create_sampling(carrier);
     if (!payload->sampling) {
         release_locus_payload(payload);
         return 0;

@@ -29,7 +29,8 @@ struct LocusSample {
 };
 
 // How the driver's carrier is sampled; computed the first time a locus is
-// evaluated and kept while it stays defined.
+// evaluated and kept while it stays defined and its driver stays on the same
+// carrier (a redefined driver may lie on another one).
 struct LocusSampling {
     double *breakpoints;   // ascending; owned
     int count;
@@ -37,6 +38,10 @@ struct LocusSampling {
     double step;
     double fine_step;      // step * 0.01
     int closed;            // the last breakpoint is the place of the first
+    // The carrier the record was made for, with its id: compared, never
+    // followed (the carrier may since have been deleted).
+    const FigureObject *carrier;
+    int carrier_id;
 };
 
 // The payload of kinds 32 and 33 (and of kind 47 after the output index).
@@ -72,6 +77,12 @@ int evaluate_locus_built(FigureObject *object);
 // Kind 32: the traced point, then its driver (a point on an object) on which
 // it depends. Kind 33: a locus, then the operands of the build code.
 int check_locus_parents(FigureObject *const *parents, int count, int kind, int build_code);
+// Whether merging `duplicate` into `kept` (a redefinition) leaves every locus
+// that depends on `duplicate` with parents that suit it: a driver that is a
+// point on an object and a traced point that still depends on it. A locus
+// that lost them could not be read back from the saved figure. 1 yes, 0 no,
+// -1 when memory ran out (read as no).
+int merge_keeps_loci(FigureObject *kept, FigureObject *duplicate);
 
 // A sample from the spares (or a new record) at t, flags cleared, at the
 // position or undefined (none); after the given sample, or first. None when

@@ -2,6 +2,7 @@
 // tools (see activity_tools.h).
 #include "core/tools/activity_tools.h"
 
+#include "core/geometry/loci.h"
 #include "core/geometry/model3_objects.h"
 #include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
@@ -300,6 +301,10 @@ int run_trace_tool(ToolState *state, ToolEvent *event) {
     int need_object = !first || is_number_object(first);
     FigureObject *found = nullptr;
     int created = 0;
+    // A point under the pointer is what the user aims at, though it lies on
+    // a line, circle or locus that the pick list may give first: the
+    // midpoint of a segment is traced, not the segment.
+    if (need_object) found = pick_unpicked_tool_point(state, event, 0x01, &created);
     for (int i = 0; i < event->pick_count && !found; ++i) {
         FigureObject *object = event->picks[i];
         if (is_tool_made(object) || is_picked(state, object)) continue;
@@ -671,11 +676,13 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
 // Family 76.
 
 // Q may not take P's place when Q stands on P, when one of Q's dependants is
-// built on P (the merge would make a cycle), or when Q is held by a
-// container.
+// built on P (the merge would make a cycle), when Q is held by a container,
+// or when a locus would lose its driver or its traced point's dependence on
+// it (the saved figure could not be read back).
 static int refuses_redefinition(FigureObject *old_object, FigureObject *candidate) {
     if (is_descendant_of(candidate, old_object)) return 1;
     if (get_object_container(candidate)) return 1;
+    if (merge_keeps_loci(candidate, old_object) != 1) return 1;
     for (int i = 0; i < candidate->dependant_count; ++i) {
         FigureObject *dependant = candidate->dependants[i];
         for (int j = 0; j < dependant->parent_count; ++j)
@@ -699,7 +706,12 @@ int run_redefinition_tool(ToolState *state, ToolEvent *event) {
     FigureObject *found = pick_tool_point(state, event, sources, &created);
     if (found && found != old_object && refuses_redefinition(old_object, found))
         refuse_tool_pick(state, &found, &created);
-    if (!found && is_point_object(old_object)) found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
+    if (!found && is_point_object(old_object)) {
+        found = pick_tool_point(state, event, POINT_SOURCE_FREE, &created);
+        // A free point cannot drive a locus, nor carry its traced point's
+        // dependence on the driver.
+        if (found && merge_keeps_loci(found, old_object) != 1) refuse_tool_pick(state, &found, &created);
+    }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;
     set_redefinition_alias(state, old_object, hovered && hovered != old_object && is_point_object(hovered) ? hovered : nullptr);

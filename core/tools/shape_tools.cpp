@@ -4,6 +4,7 @@
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
+#include "core/graph/evaluation.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -269,8 +270,13 @@ int run_locus_tool(ToolState *state, ToolEvent *event) {
     for (int i = 0; i < event->pick_count && !found; ++i) {
         FigureObject *object = event->picks[i];
         if (!is_point_object(object) || is_tool_made(object)) continue;
-        // The traced point is never free; the driver is a point on an object.
-        if (picks == 0 ? object->kind != KIND_POINT_FREE : object->kind == KIND_POINT_ON) found = object;
+        // The traced point is never free; the driver is a point on an object
+        // that the traced point depends on: another one would make no locus,
+        // and a click on it would take it as a further pick after which no
+        // driver completes the locus.
+        if (picks == 0 ? object->kind != KIND_POINT_FREE
+                       : object->kind == KIND_POINT_ON && is_descendant_of(get_tool_pick(state, 0), object) == 1)
+            found = object;
     }
     if (!found && picks == 0) found = pick_tool_point(state, event, 0x0e, &created);
     if (found && tool_list_contains(state, TOOL_LIST_PICKED, found)) refuse_tool_pick(state, &found, &created);

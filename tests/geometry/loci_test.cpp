@@ -585,3 +585,92 @@ TEST_F(LociTest, CopiesRecycleRecordsAndFailOnMemory) {
 }
 
 }  // namespace
+
+// A driver redefined as a point on another carrier (the redefinition tool
+// merges the old driver into the new one): the locus is sampled over the
+// new carrier's range, not the old one's.
+TEST_F(LociTest, DriverRedefinedOnAnotherCarrier) {
+    FigureObject *old_driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *traced = create_midpoint(list, old_driver, point(0, 4));
+    FigureObject *locus = create_locus(list, traced, old_driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    ASSERT_EQ(1, get_locus_data(locus)->sampling->closed);
+    FigureObject *new_driver = on(create_segment(list, point(0, 0), point(10, 0)), 0.45);
+    ASSERT_EQ(1, merge_objects(new_driver, old_driver, nullptr, nullptr, nullptr));
+    ASSERT_EQ(new_driver, locus->parents[1]);
+    ASSERT_EQ(1, is_object_defined(locus));
+    // The midpoints of the segment's points and (0, 4): from (0, 2) to (5, 2).
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(0, all.front().parameter);
+    EXPECT_EQ(1, all.back().parameter);
+    EXPECT_NEAR(5, all.back().x, 1e-12);
+    for (const LocusSample &s : all) {
+        EXPECT_FALSE(s.undefined);
+        EXPECT_NEAR(2, s.y, 1e-12);
+    }
+    const LocusSampling *s = get_locus_data(locus)->sampling;
+    EXPECT_EQ(0, s->closed);
+    EXPECT_EQ(2, s->count);
+    EXPECT_EQ(1, s->breakpoints[1]);
+}
+
+// Whether a merge (a redefinition) leaves each locus depending on the merged
+// point a driver on an object and a traced point that depends on it.
+TEST_F(LociTest, MergeKeepsLociOnlyWhileTheTracedPointFollowsTheDriver) {
+    FigureObject *driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *other = point(6, 0);
+    FigureObject *between = create_midpoint(list, driver, point(0, 6));  // on the path
+    FigureObject *traced = create_midpoint(list, between, other);
+    FigureObject *locus = create_locus(list, traced, driver);
+    ASSERT_NE(nullptr, locus);
+    FigureObject *free_point = point(9, 9);
+    FigureObject *on_segment = on(create_segment(list, point(-9, -9), point(9, -9)), 0.5);
+    FigureObject *after_driver = create_midpoint(list, driver, point(5, 5));  // depends on the driver
+    struct Case {
+        const char *name;
+        FigureObject *kept, *duplicate;
+        int keeps;
+    } cases[] = {
+        {"traced point as a free point", free_point, traced, 0},
+        {"a point on the path as a free point", free_point, between, 0},
+        {"driver as a free point", free_point, driver, 0},
+        {"driver as a point on a segment", on_segment, driver, 1},
+        {"a point off the path as a free point", free_point, other, 1},
+        {"a point on the path as another point on the driver", after_driver, between, 1},
+        {"traced point as another point on the driver", after_driver, traced, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.keeps, merge_keeps_loci(c.kept, c.duplicate));
+    }
+}
+
+// A locus along a locus follows its carrier's breakpoints when the carrier
+// is sampled anew over another carrier of its own.
+TEST_F(LociTest, LocusAlongALocusFollowsItsCarrierRedefined) {
+    FigureObject *old_driver = on(create_circle_by_center_and_point(list, point(0, 0), point(2, 0)), 1.0);
+    FigureObject *carrier = create_locus(list, create_midpoint(list, old_driver, point(0, 4)), old_driver);
+    ASSERT_EQ(1, is_object_defined(carrier));
+    FigureObject *driver = on(carrier, 1.0);
+    FigureObject *locus = create_locus(list, create_midpoint(list, driver, point(0, 0)), driver);
+    ASSERT_EQ(1, is_object_defined(locus));
+    ASSERT_EQ(1, get_locus_data(locus)->sampling->closed);
+    FigureObject *new_driver = on(create_segment(list, point(0, 0), point(10, 0)), 0.45);
+    ASSERT_EQ(1, merge_objects(new_driver, old_driver, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, is_object_defined(carrier));
+    ASSERT_EQ(1, is_object_defined(locus));
+    // The carrier runs from (0, 2) to (5, 2); the locus of the midpoints of
+    // its points and the origin from (0, 1) to (2.5, 1), open.
+    const LocusSampling *s = get_locus_data(locus)->sampling;
+    EXPECT_EQ(0, s->closed);
+    ASSERT_EQ(2, s->count);
+    EXPECT_EQ(1, s->breakpoints[1]);
+    std::vector<LocusSample> all = samples(locus);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(1, all.back().parameter);
+    for (const LocusSample &sample : all) {
+        EXPECT_FALSE(sample.undefined);
+        EXPECT_NEAR(1, sample.y, 1e-12);
+    }
+}

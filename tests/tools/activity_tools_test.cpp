@@ -166,6 +166,8 @@ TEST_F(ActivityToolsTest, WhatAClickWouldDoAndTheHint) {
         {"trace: no free point without Ctrl", TRACE_TOOL, {}, {9, 9}, {}, 0, nullptr, 0, 1, ""},
         {"trace: a free point with Ctrl", TRACE_TOOL, {}, {9, 9}, {}, 1, NEW, 0, 1, "trace_of_object_trace_of_x"},
         {"trace of a circle by n", TRACE_TOOL, {n}, {4, 0}, {circle}, 0, circle, 1, 2, "trace_of_object_of_x"},
+        {"trace of a point lying on a circle", TRACE_TOOL, {}, {4, 0}, {circle, b}, 0, b, 0, 1, "trace_of_object_trace_of_x"},
+        {"trace of a point lying on a circle by n", TRACE_TOOL, {n}, {4, 0}, {circle, b}, 0, b, 1, 2, "trace_of_object_of_x"},
         {"trace: a second number refused", TRACE_TOOL, {n}, {9, 9}, {number(3)}, 0, nullptr, 0, 1, ""},
         {"tetrahedron", TETRAHEDRON_TOOL, {}, {0, 0}, {a}, 0, a, 0, 1, "polyhedron_regular_tetrahedron_centered_at_x"},
         {"cube", CUBE_TOOL, {}, {0, 0}, {a}, 0, a, 0, 1, "polyhedron_regular_cube_centered_at_x"},
@@ -721,6 +723,57 @@ TEST_F(ActivityToolsTest, RedefinitionRefusalsAndThePointBack) {
 }  // namespace
 
 namespace {
+
+// A locus needs a driver on an object and a traced point that depends on
+// it: a redefinition that would take either away is refused, as the saved
+// figure could not be read back; one that keeps them is taken.
+TEST_F(ActivityToolsTest, RedefinitionKeepsWhatALocusNeeds) {
+    FigureObject *centre = point(0, 0);
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, centre, point(2, 0)));
+    FigureObject *driver = keep(create_point_on_object(list, circle));
+    ASSERT_EQ(1, store_point_on_parameter(driver, 1.5707963267948966));  // at (0, 2)
+    FigureObject *traced = keep(create_midpoint(list, driver, point(6, 0)));  // at (3, 1)
+    FigureObject *locus = keep(create_locus(list, traced, driver));
+    ASSERT_NE(nullptr, locus);
+    point(9, 9);  // an existing free point; (-9, 9) is empty
+    FigureObject *segment = keep(create_segment(list, point(-9, -9), point(9, -9)));
+    FigureObject *on_segment = keep(create_point_on_object(list, segment));
+    ASSERT_EQ(1, store_point_on_parameter(on_segment, 0.5));  // at (0, -9)
+    struct Case {
+        const char *name;
+        Point2D from, to;
+        const FigureObject *hovered;  // null: refused
+    } cases[] = {
+        {"traced point as an existing free point", {3, 1}, {9, 9}, nullptr},
+        {"traced point as a new free point", {3, 1}, {-9, 9}, nullptr},
+        {"driver as an existing free point", {0, 2}, {9, 9}, nullptr},
+        {"driver as a new free point", {0, 2}, {-9, 9}, nullptr},
+        {"driver as a point on a segment", {0, 2}, {0, -9}, on_segment},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        use_set(REDEFINITION_TOOL);
+        click(c.from.x, c.from.y);
+        ASSERT_EQ(1, tool()->picked.count);
+        move(c.to.x, c.to.y);
+        EXPECT_EQ(c.hovered, tool()->hovered);
+        use(1);
+    }
+    // Refused: a click leaves the locus as it was.
+    use_set(REDEFINITION_TOOL);
+    click(3, 1);
+    click(9, 9);
+    use(1);
+    EXPECT_EQ(traced, locus->parents[0]);
+    EXPECT_EQ(driver, locus->parents[1]);
+    // Taken: the locus runs along the segment.
+    use_set(REDEFINITION_TOOL);
+    click(0, 2);
+    click(0, -9);
+    use(1);
+    EXPECT_EQ(on_segment, locus->parents[1]);
+    EXPECT_EQ(1, is_object_defined(locus));
+}
 
 TEST_F(ActivityToolsTest, RedefinitionRefusedIntoAContainerMember) {
     FigureObject *a = point(0, 0);

@@ -310,3 +310,33 @@ TEST_F(ShapeToolsTest, ConicAndRegularPolygonToolsRefuseAPickOfTheirOwnClickedAg
 }
 
 }  // namespace
+
+// A point on an object that the traced point does not depend on drives no
+// locus: it is not offered, and a click on it leaves the traced point picked,
+// so that the real driver still completes the locus.
+TEST_F(ShapeToolsTest, LocusDriverIsAPointTheTracedPointDependsOn) {
+    FigureObject *a = point(0, 0), *c = point(6, 0);
+    FigureObject *circle = keep(create_circle_by_center_and_point(list, a, point(2, 0)));
+    FigureObject *driver = keep(create_point_on_object(list, circle));
+    FigureObject *traced = keep(create_midpoint(list, driver, c));
+    FigureObject *other_circle = keep(create_circle_by_center_and_point(list, point(0, -8), point(2, -8)));
+    FigureObject *unrelated = keep(create_point_on_object(list, other_circle));
+    use(LOCUS_TOOL);
+    Point2D m = where(traced);
+    click(m.x, m.y);
+    ASSERT_EQ(1, tool()->picked.count);
+    Point2D u = where(unrelated);
+    move(u.x, u.y);
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_STREQ("", hint());
+    click(u.x, u.y);
+    EXPECT_EQ(1, tool()->picked.count);
+    Point2D d = where(driver);
+    move(d.x, d.y);
+    EXPECT_EQ(driver, tool()->hovered);
+    EXPECT_STREQ("locus_controlled_by_x", hint());
+    click(d.x, d.y);
+    ASSERT_EQ(KIND_LOCUS, list->last->kind);
+    EXPECT_EQ(traced, list->last->parents[0]);
+    EXPECT_EQ(driver, list->last->parents[1]);
+}
