@@ -11,6 +11,7 @@
 #include "core/objects/number_format_texts.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/graph/object_links.h"
 #include "core/model/builders.h"
@@ -313,6 +314,51 @@ TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
         ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
         ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
         EXPECT_EQ(c.instances, documents.count_in_target(KIND_MACRO_INSTANCE_POINT));
+    }
+}
+
+// A locus exists only over its construction: the point it traces must follow
+// the point on an object that drives it. Copied without the whole of that
+// construction (alone, with the two points only, or as the dependant of a
+// chosen point) it still pastes, built as it was, and follows its driver.
+TEST(CoreApplication, ACopiedLocusKeepsItsConstruction) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        int loci, built_loci;
+        bool (*chosen)(const FigureObject *o);
+    } cases[] = {
+        {"the locus alone", 1, 0, [](const FigureObject *o) { return o->kind == KIND_LOCUS; }},
+        {"the locus with its traced and driving points", 1, 0,
+         [](const FigureObject *o) {
+             return o->kind == KIND_LOCUS || o->kind == KIND_POINT_ON || o->kind == KIND_POINT_BUILT;
+         }},
+        {"the driving point with what depends on it", 1, 1,
+         [](const FigureObject *o) { return o->kind != KIND_POINT_FREE && o->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS; }},
+        {"its image alone", 1, 1, [](const FigureObject *o) { return o->kind == KIND_LOCUS_BUILT; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        ASSERT_TRUE(documents.source && documents.target);
+        const std::string text =
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,4,0);"
+            "create_segment(3,1,2);create_pointon(4,3,0,0,0.25);create_freepoint(5,1,3);create_pt_mid2pts(6,4,5);"
+            "create_locus(7,6,4);create_lc_ctrsym(8,7,5);</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, c.chosen));
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+        ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
+        EXPECT_EQ(c.loci, documents.count_in_target(KIND_LOCUS));
+        EXPECT_EQ(c.built_loci, documents.count_in_target(KIND_LOCUS_BUILT));
+        for (FigureObject *o = documents.target->figure->objects->first; o; o = o->next) {
+            if (o->kind != KIND_LOCUS) continue;
+            ASSERT_EQ(2, o->parent_count);
+            EXPECT_EQ(KIND_POINT_BUILT, o->parents[0]->kind) << "the traced point still follows";
+            EXPECT_EQ(KIND_POINT_ON, o->parents[1]->kind) << "the driver still runs on its segment";
+            EXPECT_EQ(1, evaluate_object(o));
+            EXPECT_EQ(1, o->defined);
+        }
     }
 }
 
