@@ -16,7 +16,12 @@
 #include "core/graph/object_links.h"
 #include "core/model/builders.h"
 #include "core/model/text_editing.h"
+#include "core/document/pages.h"
+#include "core/graph/object_queries.h"
+#include "core/model/picking.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -418,6 +423,52 @@ TEST(CoreApplication, LinkedPasteFollowsTheClipboard) {
     }
     EXPECT_EQ(1, copied);
     EXPECT_EQ(1, can_paste_dynamic(documents.source));
+}
+
+// A linked paste puts the new label where the copied one stands, shifted by
+// the paste offset: laid out only once placed, it must not drop by its own
+// height.
+TEST(CoreApplication, ALinkedPasteLandsBesideTheCopiedLabel) {
+    EnglishApplication english;
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    store_string_copy("here", &document->uid);
+    Figure *figure = document->figure;
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
+    FigureObject *a = create_free_point(figure->objects, 0, 0);
+    FigureObject *b = create_free_point(figure->objects, 3, 4);
+    FigureObject *number = nullptr;
+    FigureObject *label = labelled_distance(figure, a, b, &number);
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, add_object_layer(number, get_page_own_layer(document)));
+    ASSERT_EQ(1, add_object_layer(label, get_page_own_layer(document)));
+    ASSERT_EQ(1, refresh_text_layout(figure, label, 1));
+    evaluate_object(label);
+    const TextData before = *get_text_data(label);
+    ASSERT_GT(before.height, 0);
+
+    set_all_objects_selected(figure, 0, 0);
+    set_object_selected(figure, label, 1);
+    ASSERT_EQ(1, copy_selection(document));
+    ASSERT_EQ(1, paste_clipboard_dynamic(document));
+    FigureObject *pasted = figure->objects->last;
+    ASSERT_EQ(KIND_TEXT_GLUE, pasted->kind);
+    ASSERT_NE(label, pasted);
+    // As the next drawing does.
+    ASSERT_EQ(1, refresh_text_layout(figure, pasted, 0));
+    evaluate_object(pasted);
+    const TextData *after = get_text_data(pasted);
+    // The copied label's place as the page shows it, then the offset.
+    Point2D expected = before.position;
+    ASSERT_EQ(1, project_figure_point(&expected, figure));
+    EXPECT_NEAR(before.height, after->height, 1e-9);
+    EXPECT_NEAR(expected.x + 0.5, after->position.x, 1e-9);
+    EXPECT_NEAR(expected.y + (figure->y_flip ? -0.5 : 0.5), after->position.y, 1e-9);
+    figure->text_editor = nullptr;
+    free_document(document);
 }
 
 // An undo or a redo keeps what a linked paste would paste while its number is
