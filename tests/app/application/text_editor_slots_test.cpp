@@ -521,11 +521,11 @@ TEST(FigureTextEditWidget, PastedTextKeepsOnlyWhatATextHolds) {
     beginTextEdit(slots(w), empty.text, &kBox, nullptr);
     auto *data = new QMimeData;
     data->setText(QStringLiteral("a\x01" "b\x07" "c\td\r\ne\x0b" "f") + QChar(0xFFFF) + QStringLiteral("g") +
-                  QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("h"));
+                  QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("h") + QChar(0) + QStringLiteral("i"));
     QApplication::clipboard()->setMimeData(data);
     EXPECT_TRUE(w.editor->canPaste());
     w.editor->paste();
-    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc\td\nefgh"));
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc\td\nefghi"));
 
     auto *html = new QMimeData;
     html->setHtml(QStringLiteral("<b>bold</b>"));
