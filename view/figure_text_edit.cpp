@@ -81,11 +81,30 @@ void ScaledTextEdit::mouseDoubleClickEvent(QMouseEvent *event) {
     QTextEdit::mouseDoubleClickEvent(scaled.get());
 }
 
+bool ScaledTextEdit::canInsertFromMimeData(const QMimeData *source) const { return source && source->hasText(); }
+
 void ScaledTextEdit::insertFromMimeData(const QMimeData *source) {
     if (!source || !source->hasText()) return;
     // An object character without its value would stand for nothing, unseen.
-    QString text = source->text();
-    text.remove(QChar::ObjectReplacementCharacter);
+    // Control characters other than tabs and line ends, the non-characters
+    // and halves of pairs that another program may hand over show as boxes
+    // that no saved document holds: they are left out too.
+    const QString given = source->text();
+    QString text;
+    text.reserve(given.size());
+    for (int i = 0; i < given.size(); ++i) {
+        const QChar c = given.at(i);
+        if (c.isHighSurrogate() && i + 1 < given.size() && given.at(i + 1).isLowSurrogate()) {
+            text += c;
+            text += given.at(++i);
+            continue;
+        }
+        const ushort u = c.unicode();
+        const bool control = u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+        if (control || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || c == QChar::ObjectReplacementCharacter)
+            continue;
+        text += c;
+    }
     textCursor().insertText(text);
     ensureCursorVisible();
 }

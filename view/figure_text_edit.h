@@ -55,7 +55,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    // Pasted data gives its characters only, in the format at the cursor.
+    // Pasted data gives its characters only, in the format at the cursor;
+    // data without plain text gives nothing, so it is not offered.
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     // Copied text shows each embedded value as its number.
     QMimeData *createMimeDataFromSelection() const override;

@@ -3,6 +3,7 @@
 // statements of each object.
 #include "core/document/figure_text_writer.h"
 #include "core/base/pick_table.h"
+#include "core/base/core_arrays.h"
 
 #include "core/base/c_locale_numbers.h"
 #include "core/document/figure_keywords.h"
@@ -63,6 +64,9 @@ struct WriteContext {
     int timer_values;
     int user_change_values;
     int selection_copy;
+    // In a copy of chosen objects, those that a written locus is built on:
+    // they are written with their construction, never free.
+    const PointerSet *locus_constructions;
     int next_file_id;
     StringBuffer statement;
     // The attribute keys, found once per write rather than searched per
@@ -98,6 +102,7 @@ int is_number_kind(int kind) {
 
 int decide_written_free(const WriteContext *context, FigureObject *object) {
     if (!free_kind_of(object)) return 0;
+    if (pointer_set_contains(context->locus_constructions, object)) return 0;
     if (!accepts(context, object)) return 1;
     // A number, or in a copy of chosen objects a point, taken without what it
     // is built on keeps only its value or position.
@@ -812,6 +817,69 @@ int write_figure_object(WriteContext *c, WriteStack *stack, FigureObject *root) 
     return 1;
 }
 
+// Adds every object the locus is built on, parents of parents included, to
+// the set; 1 when one was new, 0 when none, -1 when memory ran out.
+int add_locus_construction(PointerSet *set, PtrArray *pending, FigureObject *locus) {
+    int added = 0;
+    clear_ptr_array(pending);
+    if (append_ptr_array(pending, locus) != 0) return -1;
+    while (FigureObject *object = static_cast<FigureObject *>(pop_back_ptr_array(pending))) {
+        for (int i = 0; i < object->parent_count; ++i) {
+            const int inserted = pointer_set_insert(set, object->parents[i]);
+            if (inserted < 0 || (inserted > 0 && append_ptr_array(pending, object->parents[i]) != 0)) return -1;
+            if (inserted > 0) added = 1;
+        }
+    }
+    return added;
+}
+
+// A locus is defined only while the point it traces follows the point on an
+// object that drives it: written over free points, it could not be read
+// back. In a copy of chosen objects, every locus the write reaches keeps the
+// construction it is built on. The walk follows the write's own
+// prerequisites, and again once that construction brings more objects in.
+// 0 when memory ran out.
+int find_locus_constructions(WriteContext *c, FigureObject **listed, int listed_count, PointerSet *out) {
+    PointerSet reached = {nullptr, 0, 0};
+    PtrArray *pending = create_ptr_array(64);
+    PtrArray *ancestors = create_ptr_array(64);
+    int ok = pending && ancestors;
+    for (int changed = 1; ok && changed;) {
+        changed = 0;
+        free_pointer_set(&reached);
+        clear_ptr_array(pending);
+        FigureObject *next_listed = c->list->first;
+        for (int i = 0; ok; ++i) {
+            FigureObject *start = listed ? (i < listed_count ? listed[i] : nullptr) : next_listed;
+            if (!start) break;
+            if (!listed) next_listed = start->next;
+            if (!accepts(c, start)) continue;
+            const int inserted = pointer_set_insert(&reached, start);
+            if (inserted < 0 || (inserted > 0 && append_ptr_array(pending, start) != 0)) ok = 0;
+            while (ok) {
+                FigureObject *object = static_cast<FigureObject *>(pop_back_ptr_array(pending));
+                if (!object) break;
+                if (object->kind == KIND_LOCUS) {
+                    const int added = add_locus_construction(out, ancestors, object);
+                    if (added < 0) ok = 0;
+                    if (added > 0) changed = 1;
+                }
+                const int written_free = decide_written_free(c, object);
+                int may_cycle = 0;
+                FigureObject *needed = nullptr;
+                for (int k = 0; ok && (needed = prerequisite(c, object, written_free, k, &may_cycle)) != nullptr; ++k) {
+                    const int met = pointer_set_insert(&reached, needed);
+                    if (met < 0 || (met > 0 && append_ptr_array(pending, needed) != 0)) ok = 0;
+                }
+            }
+        }
+    }
+    free_pointer_set(&reached);
+    free_ptr_array(pending);
+    free_ptr_array(ancestors);
+    return ok;
+}
+
 // While the redefinition tool shows a point as another one, the point holds
 // the other's coordinates and whatever hangs on it (a label, an angle's
 // label, a crossing) is laid out from them. A save or an undo step keeps the
@@ -915,7 +983,12 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     }
     WriteStack stack = {nullptr, 0, 0};
     const ShownPoint shown = set_aside_shown_point(list, shown_point);
+    PointerSet locus_constructions = {nullptr, 0, 0};
     int ok = init_string_buffer(&context.statement, 256) && context.statement.data;
+    if (ok && context.selection_copy) {
+        ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
+        context.locus_constructions = &locus_constructions;
+    }
     if (listed) {
         for (int i = 0; ok && i < listed_count; ++i) {
             if (i + 8 < listed_count) __builtin_prefetch(listed[i + 8]);
@@ -929,6 +1002,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     restore_shown_point(shown);
     release_block(stack.frames);
     free_string_buffer(&context.statement);
+    free_pointer_set(&locus_constructions);
     if (!ok) {
         release_block(listed);
         // Objects left in progress by the failure get no file id.

@@ -473,6 +473,11 @@ int paste_dynamic_reference(Figure *figure, const PasteOptions *placement) {
     set_object_selected(figure, copy, 1);
     set_object_selected(figure, label, 1);
     invalidate_text_layout(label, figure);
+    // Fitting a text to its content keeps its upper edge, while the copied
+    // label's position is its lower-left corner: laid out now (where the host
+    // measures texts), the label is put there again, so that it lands where
+    // the copied one stands shifted by the offset, not lower by its height.
+    if (refresh_text_layout(figure, label, 1) == 1) change_text_position(label, &position);
     return 1;
 }
 

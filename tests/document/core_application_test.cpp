@@ -11,11 +11,17 @@
 #include "core/objects/number_format_texts.h"
 #include "core/document/document_input.h"
 #include "core/document/undo_history.h"
+#include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/graph/object_links.h"
 #include "core/model/builders.h"
 #include "core/model/text_editing.h"
+#include "core/document/pages.h"
+#include "core/graph/object_queries.h"
+#include "core/model/picking.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/fake_text_metrics.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -316,6 +322,51 @@ TEST(CoreApplication, ACopiedMacroInstanceStaysBuiltWithItsInputs) {
     }
 }
 
+// A locus exists only over its construction: the point it traces must follow
+// the point on an object that drives it. Copied without the whole of that
+// construction (alone, with the two points only, or as the dependant of a
+// chosen point) it still pastes, built as it was, and follows its driver.
+TEST(CoreApplication, ACopiedLocusKeepsItsConstruction) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        int loci, built_loci;
+        bool (*chosen)(const FigureObject *o);
+    } cases[] = {
+        {"the locus alone", 1, 0, [](const FigureObject *o) { return o->kind == KIND_LOCUS; }},
+        {"the locus with its traced and driving points", 1, 0,
+         [](const FigureObject *o) {
+             return o->kind == KIND_LOCUS || o->kind == KIND_POINT_ON || o->kind == KIND_POINT_BUILT;
+         }},
+        {"the driving point with what depends on it", 1, 1,
+         [](const FigureObject *o) { return o->kind != KIND_POINT_FREE && o->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS; }},
+        {"its image alone", 1, 1, [](const FigureObject *o) { return o->kind == KIND_LOCUS_BUILT; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        ASSERT_TRUE(documents.source && documents.target);
+        const std::string text =
+            "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,4,0);"
+            "create_segment(3,1,2);create_pointon(4,3,0,0,0.25);create_freepoint(5,1,3);create_pt_mid2pts(6,4,5);"
+            "create_locus(7,6,4);create_lc_ctrsym(8,7,5);</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, c.chosen));
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, documents.source));
+        ASSERT_EQ(1, paste_from_clipboard(application, documents.target, 0));
+        EXPECT_EQ(c.loci, documents.count_in_target(KIND_LOCUS));
+        EXPECT_EQ(c.built_loci, documents.count_in_target(KIND_LOCUS_BUILT));
+        for (FigureObject *o = documents.target->figure->objects->first; o; o = o->next) {
+            if (o->kind != KIND_LOCUS) continue;
+            ASSERT_EQ(2, o->parent_count);
+            EXPECT_EQ(KIND_POINT_BUILT, o->parents[0]->kind) << "the traced point still follows";
+            EXPECT_EQ(KIND_POINT_ON, o->parents[1]->kind) << "the driver still runs on its segment";
+            EXPECT_EQ(1, evaluate_object(o));
+            EXPECT_EQ(1, o->defined);
+        }
+    }
+}
+
 // A linked paste pastes what the clipboard holds: once another copy, here or
 // in another document, has replaced the number copied with its label, the
 // number is no longer offered nor pasted.
@@ -372,6 +423,52 @@ TEST(CoreApplication, LinkedPasteFollowsTheClipboard) {
     }
     EXPECT_EQ(1, copied);
     EXPECT_EQ(1, can_paste_dynamic(documents.source));
+}
+
+// A linked paste puts the new label where the copied one stands, shifted by
+// the paste offset: laid out only once placed, it must not drop by its own
+// height.
+TEST(CoreApplication, ALinkedPasteLandsBesideTheCopiedLabel) {
+    EnglishApplication english;
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    store_string_copy("here", &document->uid);
+    Figure *figure = document->figure;
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    ASSERT_EQ(1, select_figure_tool(figure, TOOL_POINTER, nullptr));
+    FigureObject *a = create_free_point(figure->objects, 0, 0);
+    FigureObject *b = create_free_point(figure->objects, 3, 4);
+    FigureObject *number = nullptr;
+    FigureObject *label = labelled_distance(figure, a, b, &number);
+    ASSERT_NE(nullptr, label);
+    ASSERT_EQ(1, add_object_layer(number, get_page_own_layer(document)));
+    ASSERT_EQ(1, add_object_layer(label, get_page_own_layer(document)));
+    ASSERT_EQ(1, refresh_text_layout(figure, label, 1));
+    evaluate_object(label);
+    const TextData before = *get_text_data(label);
+    ASSERT_GT(before.height, 0);
+
+    set_all_objects_selected(figure, 0, 0);
+    set_object_selected(figure, label, 1);
+    ASSERT_EQ(1, copy_selection(document));
+    ASSERT_EQ(1, paste_clipboard_dynamic(document));
+    FigureObject *pasted = figure->objects->last;
+    ASSERT_EQ(KIND_TEXT_GLUE, pasted->kind);
+    ASSERT_NE(label, pasted);
+    // As the next drawing does.
+    ASSERT_EQ(1, refresh_text_layout(figure, pasted, 0));
+    evaluate_object(pasted);
+    const TextData *after = get_text_data(pasted);
+    // The copied label's place as the page shows it, then the offset.
+    Point2D expected = before.position;
+    ASSERT_EQ(1, project_figure_point(&expected, figure));
+    EXPECT_NEAR(before.height, after->height, 1e-9);
+    EXPECT_NEAR(expected.x + 0.5, after->position.x, 1e-9);
+    EXPECT_NEAR(expected.y + (figure->y_flip ? -0.5 : 0.5), after->position.y, 1e-9);
+    figure->text_editor = nullptr;
+    free_document(document);
 }
 
 // An undo or a redo keeps what a linked paste would paste while its number is

@@ -512,6 +512,28 @@ TEST(FigureTextEditWidget, CopyingANumberShownInATextCopiesItsDigits) {
     closeTextEditor(slots(w));
 }
 
+// Text pasted from another program keeps only the characters a saved text
+// holds: control characters and non-characters would show as boxes that the
+// saved document no longer has. Data without plain text offers nothing.
+TEST(FigureTextEditWidget, PastedTextKeepsOnlyWhatATextHolds) {
+    Window w;
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("a\x01" "b\x07" "c\td\r\ne\x0b" "f") + QChar(0xFFFF) + QStringLiteral("g") +
+                  QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("h") + QChar(0) + QStringLiteral("i"));
+    QApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(w.editor->canPaste());
+    w.editor->paste();
+    EXPECT_EQ(w.editor->document()->toPlainText(), QStringLiteral("abc\td\nefghi"));
+
+    auto *html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>bold</b>"));
+    QApplication::clipboard()->setMimeData(html);
+    EXPECT_FALSE(w.editor->canPaste()) << "formatted data alone has no plain text to paste";
+    closeTextEditor(slots(w));
+}
+
 // A line ended with Shift+Return is copied as a line feed, as a paragraph end
 // is: other programs do not take the line separator for a line end.
 TEST(FigureTextEditWidget, CopyingALineSeparatorCopiesALineFeed) {
