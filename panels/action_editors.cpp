@@ -67,6 +67,10 @@ int decimalOr(const QString &text, int fallback) {
     return ok ? value : fallback;
 }
 
+// A number parameter as the script runs it: a quoted value counts without
+// its quotes there, so the editor must not show (and store back) another.
+int numberParameterOr(const QString &text, int fallback) { return decimalOr(unquoteActionParameter(text), fallback); }
+
 // Copies source to target whole or not at all: the bytes go to a temporary
 // file beside the target, which takes the target's name only once complete.
 bool copyWhole(const QString &source, const QString &target) {
@@ -279,7 +283,7 @@ PlaySoundEditor::PlaySoundEditor(ViewDocument *document, QWidget *parent)
 void PlaySoundEditor::setCommand(CommandType command) {
     StringEditor::setCommand(command);
     const QSignalBlocker quiet(repeat);
-    repeat->setValue(command.params.size() > 1 ? decimalOr(command.params[1], 1) : 1);
+    repeat->setValue(command.params.size() > 1 ? numberParameterOr(command.params[1], 1) : 1);
 }
 
 CommandType PlaySoundEditor::command() {
@@ -603,8 +607,8 @@ void PulseEditor::setCommand(CommandType command) {
     for (const QString &parameter : command.params)
         if (!parameter.startsWith(QLatin1Char('$'))) others << parameter;
     const QSignalBlocker quietPeriod(period), quietCount(count);
-    period->setValue(others.size() > 0 ? decimalOr(others[0], 1000) : 1000);
-    count->setValue(others.size() > 1 ? decimalOr(others[1], 998) : 998);
+    period->setValue(others.size() > 0 ? numberParameterOr(others[0], 1000) : 1000);
+    count->setValue(others.size() > 1 ? numberParameterOr(others[1], 998) : 998);
 }
 
 CommandType PulseEditor::command() {
@@ -639,7 +643,7 @@ void HideShowEditor::setCommand(CommandType command) {
         }
     }
     const QSignalBlocker quiet(period);
-    period->setValue(decimalOr(first, 0));
+    period->setValue(numberParameterOr(first, 0));
 }
 
 CommandType HideShowEditor::command() {

@@ -2,6 +2,7 @@
 // document_input.h): thin rules over the figure's own entries, the undo
 // history and the change word.
 #include "core/document/document_input.h"
+#include "core/document/document_scripts.h"
 
 #include <time.h>
 
@@ -102,6 +103,10 @@ int document_pointer_release(CoreDocument *document, int button, int modifiers, 
     document->pointer_release_running = 0;
     figure_pointer_move(document->figure, x, y, modifiers);
     if (result == 1) document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;
+    // A page the click's script turns to (and what that page's own script
+    // does on entry) belongs to the click's step: taken later by the host,
+    // the turn made no step and could not be undone.
+    run_queued_document_commands(document);
     if (!is_document_text_edited(document)) commit_undo_point(document);
     return result;
 }

@@ -398,6 +398,33 @@ int add_pending_host_action(CoreDocument *document, const char *event, const cha
     return 1;
 }
 
+void run_queued_document_commands(CoreDocument *document) {
+    if (!document || !document->pending_host_actions) return;
+    PtrArray *queue = document->pending_host_actions;
+    document->pending_host_actions = nullptr;
+    int kept = 0;
+    for (int i = 0; i < queue->count; ++i) {
+        ActionScript *script = static_cast<ActionScript *>(queue->items[i]);
+        if (run_document_commands(script, document) != 0)
+            queue->items[kept++] = script;
+        else
+            free_action_script(script);
+    }
+    queue->count = kept;
+    // What the run queued comes after what was queued before it.
+    PtrArray *later = document->pending_host_actions;
+    document->pending_host_actions = queue;
+    for (int i = 0; later && i < later->count; ++i)
+        if (append_ptr_array(queue, later->items[i]) != 0) free_action_script(static_cast<ActionScript *>(later->items[i]));
+    free_ptr_array(later);
+    if (queue->count == 0) {
+        free_ptr_array(queue);
+        document->pending_host_actions = nullptr;
+    } else {
+        document->changes |= CHANGE_HOST_ACTIONS;
+    }
+}
+
 PtrArray *take_pending_host_actions(CoreDocument *document, int run) {
     if (!document || !document->pending_host_actions) return nullptr;
     PtrArray *queue = document->pending_host_actions;

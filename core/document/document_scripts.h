@@ -88,3 +88,9 @@ int add_pending_host_action(CoreDocument *document, const char *event, const cha
 // run or that did not parse) come back in a new array that the caller frees
 // with every script; none when nothing is left. With run 0 all are freed.
 PtrArray *take_pending_host_actions(CoreDocument *document, int run);
+// Carries out the queued goto_page and select_tool scripts now, in their
+// order, and keeps the others queued for the host, followed by whatever the
+// run queued (an entered page's own scripts). The pointer release and an
+// event run by hand call it before they commit, so that the page turn of a
+// click is part of its undo step.
+void run_queued_document_commands(CoreDocument *document);

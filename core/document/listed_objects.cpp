@@ -1,6 +1,7 @@
 // The listed-object entries (see listed_objects.h): thin checks over the
 // figure's selection set, the object's flags and its action script.
 #include "core/document/listed_objects.h"
+#include "core/document/document_scripts.h"
 
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
@@ -303,6 +304,8 @@ int run_listed_object_event(CoreDocument *document, int index, const char *event
     const int bracket = !has_open_undo_point(document);
     if (bracket && !open_edit_undo_point(document, 0)) return 0;
     const int result = run_selection_set_object_event(document->figure, index, event);
+    // Its page turn too, as a click's.
+    run_queued_document_commands(document);
     if (bracket) commit_undo_point(document);
     return result;
 }

@@ -278,8 +278,10 @@ static Point2D *box_position_of(FigureObject *object) {
 
 static int locate_object(FigureObject *object, const Point2D *position) {
     if (is_point_object(object)) return change_point_position(object, position);
-    if (get_button_data(object) || get_slider_data(object) || get_mcq_data(object) ||
-        get_container_data(object) || object->kind == KIND_MEDIA_FREE) {
+    // A text button's box is its label's, which must move with it.
+    if (get_button_data(object)) return change_button_position(object, position);
+    if (get_slider_data(object) || get_mcq_data(object) || get_container_data(object) ||
+        object->kind == KIND_MEDIA_FREE) {
         *box_position_of(object) = *position;
         invalidate_dependants(object);
         return 1;

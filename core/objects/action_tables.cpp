@@ -248,11 +248,14 @@ int write_action_table(ActionTable *table) {
 
 int run_action_rows(FigureObject *object, ActionTable *table, const char *event) {
     if (!object || !table || !event) return 0;
-    if (!object->owner) return 1;
+    // A command may delete the object whose script runs (a token that
+    // empties its own container): the list is taken while it is there.
+    ObjectList *list = object->owner;
+    if (!list) return 1;
     for (int i = 0; i < table->row_count; ++i) {
         const ActionRow *row = &table->rows[i];
         if (strcmp(row->event, event) != 0 || !*row->command) continue;
-        if (!request_action_command(object->owner, row->command, event, row->arguments)) return 0;
+        if (!request_action_command(list, row->command, event, row->arguments)) return 0;
     }
     return 1;
 }
@@ -342,7 +345,22 @@ int run_object_event_script(const char *event, FigureObject *object) {
         ActionTable *table = get_action_data(object);
         if (!event) event = table->reason;
         if (!event || !*event) return 0;
-        return run_action_rows(object, table, event);
+        // Run outside an evaluation, a command may delete the action with its
+        // table (it goes with the tokens its number reads): the rows and the
+        // event run from copies.
+        ActionTable rows;
+        zero_block(sizeof rows, &rows);
+        char *fired = duplicate_text(event);
+        int result = fired != nullptr;
+        for (int i = 0; result && i < table->row_count; ++i) {
+            const ActionRow *row = &table->rows[i];
+            if (strcmp(row->event, fired) == 0 && *row->command)
+                result = add_action_row(row->event, &rows, row->command, row->arguments);
+        }
+        if (result) result = run_action_rows(object, &rows, fired);
+        clear_action_table(&rows);
+        release_block(fired);
+        return result;
     }
     char *text = nullptr;
     if (is_button_kind(object->kind)) {

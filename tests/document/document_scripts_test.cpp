@@ -5,9 +5,21 @@
 #include "core/base/tool_settings.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/base/object_record.h"
+#include "core/document/document_input.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/model/figure_settings.h"
+#include "core/model/figure_tools.h"
+#include "core/model/object_state.h"
+#include "core/document/tool_table.h"
+#include "core/objects/buttons.h"
+#include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -312,4 +324,94 @@ TEST(DocumentScripts, FirstCommandIsFoundWithoutCopying) {
         EXPECT_EQ(c.name, name ? std::string(name, (size_t)name_length) : std::string());
         EXPECT_EQ(c.argument, argument ? std::string(argument, (size_t)argument_length) : std::string());
     }
+}
+
+namespace {
+
+// Two pages: on the first a locked push button whose script turns to the second, on
+// the second a point that the page's own script hides when it is entered.
+const char CLICKED_PAGE_TURN_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_button_icon(1,-2,1,4,2,"next_page_action");
+set_attributes(1,layer="2",command="onClick(goto_page(2))",buttonstylestate="push_button|released");
+create_freepoint(2,3,3);
+set_attributes(2,identifier="500",layer="3");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+movelock(1);
+editlock(1);
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="21cm" height="14.85cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/><layer id="3"/></layerlist>
+	<pagelist>
+		<page><name>One</name><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+		<page><name>Two</name><action>onEnter(hide_objects($500))</action>
+			<layers><layer id="3" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+}  // namespace
+
+// A click whose script turns the page is a step of its own: undoing it goes
+// back to the page the click was made on, and takes back what the entered
+// page's script did there.
+TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(1, load_document_xml(document, (int)strlen(CLICKED_PAGE_TURN_XML), CLICKED_PAGE_TURN_XML));
+    reset_document_undo(document);
+    Figure *figure = document->figure;
+    figure->view_3d = 0;
+    figure->width = figure->height = 1000;
+    figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
+    set_figure_scale(figure, 1.0);
+    set_figure_origin(figure, 500, 500);
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    FigureObject *point = find_object_by_id(figure->objects, 500);
+    ASSERT_NE(nullptr, point);
+    ASSERT_EQ(1, get_current_page_number(document));
+
+    // The middle of the button, whose position is its lower-left corner.
+    const ButtonData *button = get_button_data(figure->objects->first);
+    ASSERT_NE(nullptr, button);
+    const double x = button->position.x + button->width / 2;
+    const double y = button->position.y + button->height / 2;
+    const int px = (int)lround(figure->origin_x + x * figure->pixels_per_cm_x * figure->zoom);
+    const int py = (int)lround(figure->origin_y - y * figure->pixels_per_cm_y * figure->zoom);
+    document_pointer_move(document, 1, 0, px, py);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+    document_pointer_release(document, 1, 0, px, py);
+    // The host takes the queue after the click, as its change dispatch does.
+    if (PtrArray *left = take_pending_host_actions(document, 1)) {
+        while (get_ptr_array_count(left) > 0) free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
+        free_ptr_array(left);
+    }
+    ASSERT_EQ(2, get_current_page_number(document));
+    ASSERT_EQ(1, is_object_hidden(figure, point));
+
+    EXPECT_EQ(1, can_undo(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(1, get_current_page_number(document));
+    point = find_object_by_id(figure->objects, 500);
+    ASSERT_NE(nullptr, point);
+    EXPECT_EQ(0, is_object_hidden(figure, point));
+
+    // Redo brings the page's work back and leaves the pupil where they are.
+    ASSERT_EQ(1, redo_document(document));
+    EXPECT_EQ(1, get_current_page_number(document));
+    point = find_object_by_id(figure->objects, 500);
+    ASSERT_NE(nullptr, point);
+    EXPECT_EQ(1, is_object_hidden(figure, point));
+    free_document(document);
 }

@@ -290,6 +290,19 @@ TEST_F(ListedObjectsTest, AnEventRunIsOneUndoStep) {
             free_action_script(static_cast<ActionScript *>(pop_front_ptr_array(left)));
         free_ptr_array(left);
     }
+
+    // A page the run turns to is part of its step.
+    ASSERT_EQ(1, get_current_page_number(document));
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
+    ASSERT_EQ(1, set_listed_object_action(document, 0, "onClick(goto_page(2))", nullptr, -1));
+    reset_document_undo(document);
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &opener_id));
+    ASSERT_EQ(1, run_listed_object_event(document, 0, "onClick"));
+    EXPECT_EQ(nullptr, take_pending_host_actions(document, 1));
+    ASSERT_EQ(2, get_current_page_number(document));
+    ASSERT_EQ(1, can_undo(document));
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(1, get_current_page_number(document));
 }
 
 // The id list of an object names the glued text that shows it: a point's

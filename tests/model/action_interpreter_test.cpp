@@ -16,6 +16,7 @@
 #include "core/objects/activity_payloads.h"
 #include "core/objects/containers.h"
 #include "core/objects/number_objects.h"
+#include "core/objects/sliders.h"
 #include "core/objects/text_payloads.h"
 #include "tests/support/object_fixtures.h"
 
@@ -240,6 +241,38 @@ TEST_F(ActionFigure, CommandsHonourTheirValueGroups) {
     ASSERT_TRUE(query_point_position(q, &at));
     EXPECT_DOUBLE_EQ(at.x, 3);
     EXPECT_EQ(notices.moved, 1);
+}
+
+// Each box-like kind that locate_objects moves stays where it was put once
+// it is evaluated again: a text button's box follows its label, which must
+// move with it.
+TEST_F(ActionFigure, LocatedBoxesStayWhereTheyWerePut) {
+    struct Case {
+        int kind;
+        size_t payload;
+    } cases[] = {
+        {KIND_BUTTON_TEXT, sizeof(ButtonData)},
+        {KIND_BUTTON_ICON, sizeof(ButtonData)},
+        {KIND_SLIDER, sizeof(SliderData)},
+    };
+    int id = 70;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        FigureObject *box = with_id(make_test_object(figure->objects, c.kind, {}, c.payload), ++id);
+        if (c.kind == KIND_SLIDER) init_slider_data(box);
+        ASSERT_EQ(1, evaluate_object(box));
+        const std::string arguments = "$" + std::to_string(id) + ",\"3,-4\"";
+        run("locate_objects", arguments.c_str());
+        ASSERT_EQ(1, evaluate_object(box));
+        Point2D at = {0, 0};
+        if (c.kind == KIND_SLIDER) {
+            ASSERT_EQ(1, read_slider_position(box, &at));
+        } else {
+            ASSERT_EQ(1, query_button_position(box, &at));
+        }
+        EXPECT_DOUBLE_EQ(3, at.x);
+        EXPECT_DOUBLE_EQ(-4, at.y);
+    }
 }
 
 TEST_F(ActionFigure, NumbersTakeValuesUnitsAndSteps) {

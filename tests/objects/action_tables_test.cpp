@@ -13,6 +13,9 @@
 #include "core/model/object_state.h"
 #include "core/model/figure.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/containers.h"
+#include "core/model/builders.h"
+#include "core/base/object_record.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "core/graph/object_lists.h"
@@ -665,4 +668,40 @@ TEST(ActionTableCommands, PagesRunTheirEnterScriptAndPastedScriptsNameThePastedO
     ASSERT_EQ(1, run_object_event_script(nullptr, button));
     EXPECT_EQ(1, is_object_hidden(figure, pasted));
     EXPECT_EQ(0, is_object_hidden(figure, existing));
+}
+
+// A token whose own click empties its container is deleted by the first of
+// its commands: the others still run, on the figure it was in.
+TEST(ActionTableCommands, ATokenThatEmptiesItsContainerRunsItsOtherCommands) {
+    CommandDocument doc;
+    Figure *figure = doc.figure;
+    FigureObject *target = doc.Point(1);
+    FigureObject *box = create_container(figure->objects);
+    ASSERT_NE(nullptr, box);
+    object_id(figure->objects, box);
+    FigureObject *token = doc.Point(1);
+    ASSERT_EQ(1, add_container_member(box, token));
+    const std::string script = "onClick(delete_container_tokens($" + std::to_string(box->id) + ");hide_objects($" +
+                               std::to_string(target->id) + "))";
+    ASSERT_EQ(1, store_object_action_text(token, script.c_str()));
+    const int token_id = token->id;
+
+    EXPECT_EQ(1, run_object_event_script("onClick", token));
+    EXPECT_EQ(nullptr, find_object_by_id(figure->objects, token_id));
+    EXPECT_EQ(1, is_object_hidden(figure, target));
+
+    // An action object run from outside an evaluation that goes with the
+    // tokens its number reads.
+    ASSERT_EQ(1, is_object_hidden(figure, target));
+    FigureObject *other = doc.Point(1);
+    ASSERT_EQ(1, add_container_member(box, other));
+    FigureObject *x = create_x_coordinate_number(figure->objects, other);
+    ASSERT_NE(nullptr, x);
+    FigureObject *action = make_test_object(figure->objects, KIND_ACTION, {x}, sizeof(ActionTable));
+    ASSERT_EQ(1, store_action_object_script(action, ("onPositive(delete_container_tokens($" + std::to_string(box->id) +
+                                                     ");show_objects($" + std::to_string(target->id) + "))")
+                                                        .c_str()));
+    EXPECT_EQ(1, run_object_event_script("onPositive", action));
+    EXPECT_EQ(0, get_container_data(box)->member_count);
+    EXPECT_EQ(0, is_object_hidden(figure, target));
 }

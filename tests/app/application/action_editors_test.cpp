@@ -196,6 +196,24 @@ TEST(ActionEditors, ShowAndReturnCommands) {
          commandOf(QStringLiteral("hide_objects"), {QStringLiteral("$3")}),
          [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<HideShowEditor *>(e)->periodBox()->value(), 0); },
          "hide_objects($3,0)"},
+        // Values written in quotes, which the scripts run as the numbers inside.
+        {"hide_objects: a quoted period is read", [](Harness &h) { return new HideShowEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("show_objects"), {QStringLiteral("$3"), QStringLiteral("\"500\"")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<HideShowEditor *>(e)->periodBox()->value(), 500); },
+         "show_objects($3,500)"},
+        {"pulse_objects: a quoted period and count are read",
+         [](Harness &h) { return new PulseEditor(&h.document, 1, &h.host); },
+         commandOf(QStringLiteral("pulse_objects"),
+                   {QStringLiteral("$3"), QStringLiteral("\"200\""), QStringLiteral("\"4\"")}),
+         [](Harness &, ActionItemEditor *e) {
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->periodBox()->value(), 200);
+             EXPECT_EQ(static_cast<PulseEditor *>(e)->countBox()->value(), 4);
+         },
+         "pulse_objects($3,200,4)"},
+        {"play_sound: a quoted count is read", [](Harness &h) { return new PlaySoundEditor(&h.document, &h.host); },
+         commandOf(QStringLiteral("play_sound"), {QStringLiteral("\"a.wav\""), QStringLiteral("\"2\"")}),
+         [](Harness &, ActionItemEditor *e) { EXPECT_EQ(static_cast<PlaySoundEditor *>(e)->repeatBox()->value(), 2); },
+         "play_sound(\"a.wav\",2)"},
         {"an object list is kept whole", [](Harness &h) { return new ObjectListEditor(&h.document, 1, &h.host); },
          commandOf(QStringLiteral("increment_objects"), {QStringLiteral("$3"), QStringLiteral("2")}),
          [](Harness &, ActionItemEditor *e) {
