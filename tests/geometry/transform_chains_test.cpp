@@ -678,3 +678,69 @@ TEST_F(TransformChainsTest, MarksSectorsAndLociThroughDegeneratePlaces) {
     EXPECT_AT((Exact{-2, 0}), get_anglemark_data(mirrored[0])->vertex);
     EXPECT_AT((Exact{-3, 1}), get_circlesector_data(mirrored[1])->centre);
 }
+
+// Random arcs under every transformation, chained: the image's ends are the
+// source's ends transformed, its circle passes through the image of the
+// source's middle, and it sweeps the same angle, the other way round after a
+// reflection.
+TEST_F(TransformChainsTest, ArcChainsKeepTheirEndsAndSweep) {
+    std::mt19937 random(5);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        FigureObject *a = point(uniform(random, -5, 5), uniform(random, -5, 5));
+        FigureObject *b = point(uniform(random, -5, 5), uniform(random, -5, 5));
+        FigureObject *c = point(uniform(random, -5, 5), uniform(random, -5, 5));
+        FigureObject *arc = create_arc_by_three_points(list, a, b, c);
+        if (!is_object_defined(arc)) continue;
+        FigureObject *current = arc;
+        for (int link = 0; link < 5; ++link) {
+            ASSERT_EQ(1, is_object_defined(current));
+            const ArcData source = *get_arc_data(current);
+            int t = random() % 6;
+            FigureObject *o = point(uniform(random, -5, 5), uniform(random, -5, 5));
+            FigureObject *q = point(uniform(random, -5, 5), uniform(random, -5, 5));
+            Real value = 0;
+            FigureObject *image = nullptr;
+            switch (t) {
+            case 0: image = create_arc_central_symmetry(list, current, o); break;
+            case 1: image = create_arc_axial_symmetry(list, current, create_line_by_two_points(list, o, q)); break;
+            case 2: image = create_arc_vector_translation(list, current, create_vector_by_two_points(list, o, q)); break;
+            case 3: image = create_arc_two_point_translation(list, current, o, q); break;
+            case 4:
+                value = uniform(random, -400, 400);
+                image = create_arc_rotation(list, current, o, number((double)value, UNIT_CLASS_DEGREE));
+                break;
+            default:
+                value = uniform(random, -2, 2);
+                if (fabsl(value) < 0.2) value = 0.5;
+                image = create_arc_dilation(list, current, o, number((double)value));
+                break;
+            }
+            ASSERT_NE(nullptr, image);
+            ASSERT_EQ(1, is_object_defined(image));
+            auto map = [&](Point2D p) {
+                Exact x = exact(p);
+                switch (t) {
+                case 0: return reflect_in_point(x, where(o));
+                case 1: return reflect_in_line(x, where(o), where(q));
+                case 2:
+                case 3: return moved(x, where(o), where(q));
+                case 4: return rotate_about(x, where(o), value * 3.14159265358979323846L / 180);
+                default: return dilate_about(x, where(o), value);
+                }
+            };
+            const ArcData &got = *get_arc_data(image);
+            EXPECT_AT(map(source.first_end), got.first_end);
+            EXPECT_AT(map(source.second_end), got.second_end);
+            Real middle_angle = source.circle.phase + source.sweep / 2;
+            Point2D middle = {source.circle.centre.x + source.circle.radius * (double)cosl(middle_angle),
+                              source.circle.centre.y + source.circle.radius * (double)sinl(middle_angle)};
+            Exact m = map(middle);
+            Real d = sqrtl((m.x - got.circle.centre.x) * (m.x - got.circle.centre.x) +
+                           (m.y - got.circle.centre.y) * (m.y - got.circle.centre.y));
+            EXPECT_NEAR((double)d, got.circle.radius, 1e-8);
+            EXPECT_NEAR(t == 1 ? -source.sweep : source.sweep, got.sweep, 1e-8);
+            current = image;
+        }
+    }
+}
