@@ -744,3 +744,59 @@ TEST_F(TransformChainsTest, ArcChainsKeepTheirEndsAndSweep) {
         }
     }
 }
+
+// A point on an image at some parameter is the image of the point on the
+// source at that parameter, for segments, rays, arcs and polygons, whatever
+// the transformation (a reflection included).
+TEST_F(TransformChainsTest, PointsOnImagesAreImagesOfPointsOnSources) {
+    std::mt19937 random(17);
+    FigureObject *a = point(1, 0), *b = point(3, 1), *c = point(2, 4), *d = point(-1, 2);
+    FigureObject *corners[4] = {a, b, c, d};
+    const std::vector<FigureObject *> sources = {create_segment(list, a, b), create_ray_by_two_points(list, c, d),
+                                                 create_arc_by_three_points(list, a, c, d),
+                                                 create_polygon(list, corners, 4)};
+    const std::vector<double> parameters = {0.3, 2.5, 0.7, 2.4};
+    for (int trial = 0; trial < 30; ++trial) {
+        SCOPED_TRACE(trial);
+        FigureObject *o = point(uniform(random, -5, 5), uniform(random, -5, 5));
+        FigureObject *q = point(uniform(random, -5, 5), uniform(random, -5, 5));
+        FigureObject *k = number(uniform(random, -3, 3));
+        FigureObject *angle = number(uniform(random, -360, 360), UNIT_CLASS_DEGREE);
+        FigureObject *axis = create_line_by_two_points(list, o, q);
+        for (size_t s = 0; s < sources.size(); ++s) {
+            FigureObject *source = sources[s];
+            FigureObject *image = nullptr;
+            int t = trial % 4;
+            if (s == 0 || s == 1) {
+                image = t == 0 ? create_line_axial_symmetry(list, source, axis)
+                        : t == 1 ? create_line_rotation(list, source, o, angle)
+                        : t == 2 ? create_line_dilation(list, source, o, k)
+                                 : create_line_central_symmetry(list, source, o);
+            } else if (s == 2) {
+                image = t == 0 ? create_arc_axial_symmetry(list, source, axis)
+                        : t == 1 ? create_arc_rotation(list, source, o, angle)
+                        : t == 2 ? create_arc_dilation(list, source, o, k)
+                                 : create_arc_central_symmetry(list, source, o);
+            } else {
+                image = t == 0 ? create_polygon_axial_symmetry(list, source, axis)
+                        : t == 1 ? create_polygon_rotation(list, source, o, angle)
+                        : t == 2 ? create_polygon_dilation(list, source, o, k)
+                                 : create_polygon_central_symmetry(list, source, o);
+            }
+            ASSERT_NE(nullptr, image);
+            FigureObject *on_source = create_point_on_object(list, source);
+            FigureObject *on_image = create_point_on_object(list, image);
+            ASSERT_EQ(1, store_point_on_parameter(on_source, parameters[s]));
+            ASSERT_EQ(1, store_point_on_parameter(on_image, parameters[s]));
+            invalidate_dependants(on_source);
+            invalidate_dependants(on_image);
+            Exact p = where(on_source);
+            Exact expected = t == 0   ? reflect_in_line(p, where(o), where(q))
+                             : t == 1 ? rotate_about(p, where(o), get_number_data(angle)->value * 3.14159265358979323846L / 180)
+                             : t == 2 ? dilate_about(p, where(o), get_number_data(k)->value)
+                                      : reflect_in_point(p, where(o));
+            SCOPED_TRACE(s);
+            EXPECT_AT(expected, at(on_image));
+        }
+    }
+}
