@@ -389,6 +389,15 @@ TEST_F(TransformChainsTest, TangentCirclesAndLines) {
     move(r2, 3, 0.5);
     EXPECT_EQ(0, is_object_defined(left));
     EXPECT_EQ(0, is_object_defined(right));
+    // Tangent from inside: radius 1 at (1, 0) touches at (2, 0); then the
+    // small circle inside without touching.
+    move(o2, 1, 0);
+    move(r2, 1, 1);
+    EXPECT_AT((Exact{2, 0}), at(left));
+    EXPECT_AT((Exact{2, 0}), at(right));
+    move(r2, 1, 0.5);
+    EXPECT_EQ(0, is_object_defined(left));
+    move(o2, 3, 0);
     move(r2, 3, 2);
     EXPECT_AT((Exact{1.5, sqrtl(4 - 2.25L)}), at(left));
     EXPECT_AT((Exact{1.5, -sqrtl(4 - 2.25L)}), at(right));
@@ -799,4 +808,39 @@ TEST_F(TransformChainsTest, PointsOnImagesAreImagesOfPointsOnSources) {
             EXPECT_AT(expected, at(on_image));
         }
     }
+}
+
+// Images that leave the range of the numbers (a ratio of 1e200 applied
+// twice) are undefined rather than defined at infinity: a circle of infinite
+// radius took every pick on the page, a line through a point at infinity was
+// drawn nowhere and crossed others at NaN. A ratio back in range brings them
+// back.
+TEST_F(TransformChainsTest, ImagesBeyondTheNumbersAreUndefined) {
+    FigureObject *o = point(0, 0), *p = point(1, 1), *q = point(2, -1), *r = point(-1, 2);
+    FigureObject *k = number(1e200);
+    FigureObject *corners[3] = {p, q, r};
+    FigureObject *far_point = create_point_dilation(list, create_point_dilation(list, p, o, k), o, k);
+    FigureObject *far_segment = create_line_dilation(list, create_line_dilation(list, create_segment(list, p, q), o, k), o, k);
+    FigureObject *far_vector =
+        create_vector_dilation(list, create_vector_dilation(list, create_vector_by_two_points(list, p, q), o, k), o, k);
+    FigureObject *far_polygon =
+        create_polygon_dilation(list, create_polygon_dilation(list, create_polygon(list, corners, 3), o, k), o, k);
+    FigureObject *far_circle = create_circle_dilation(
+        list, create_circle_dilation(list, create_circle_by_center_and_point(list, o, p), o, k), o, k);
+    FigureObject *far_arc =
+        create_arc_dilation(list, create_arc_dilation(list, create_arc_by_three_points(list, p, q, r), o, k), o, k);
+    FigureObject *driver = create_point_on_object(list, create_segment(list, q, r));
+    FigureObject *far_locus = create_locus_dilation(
+        list, create_locus_dilation(list, create_locus(list, create_midpoint(list, driver, p), driver), o, k), o, k);
+    FigureObject *through = create_line_by_two_points(list, q, far_point);
+    FigureObject *other = create_line_by_two_points(list, point(0, 5), point(1, 6));
+    FigureObject *crossing = create_intersection_point_at_index(list, through, other, 0);
+    const std::vector<FigureObject *> far = {far_point, far_segment, far_vector, far_polygon,
+                                             far_circle, far_arc, far_locus, through, crossing};
+    for (FigureObject *object : far) ASSERT_NE(nullptr, object);
+    for (FigureObject *object : far) EXPECT_EQ(0, is_object_defined(object)) << object->kind;
+    set(k, 2);
+    for (FigureObject *object : far) EXPECT_EQ(1, is_object_defined(object)) << object->kind;
+    EXPECT_AT((Exact{4, 4}), at(far_point));
+    EXPECT_NEAR(4 * sqrt(2.0), get_circle_data(far_circle)->radius, kTolerance);
 }
