@@ -844,3 +844,64 @@ TEST_F(TransformChainsTest, ImagesBeyondTheNumbersAreUndefined) {
     EXPECT_AT((Exact{4, 4}), at(far_point));
     EXPECT_NEAR(4 * sqrt(2.0), get_circle_data(far_circle)->radius, kTolerance);
 }
+
+// Crossings of random lines, segments, rays, circles and arcs, and their
+// images, dragged along a random walk (through parted, tangent and
+// coincident places) and back: each crossing point comes back defined
+// exactly where it stood.
+TEST_F(TransformChainsTest, CrossingsComeBackWhereTheyStood) {
+    std::mt19937 random(99);
+    for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE(trial);
+        std::vector<FigureObject *> free_points;
+        auto free = [&]() {
+            FigureObject *p = point(uniform(random, -4, 4), uniform(random, -4, 4));
+            free_points.push_back(p);
+            return p;
+        };
+        FigureObject *curves[2];
+        for (int i = 0; i < 2; ++i) {
+            switch (random() % 6) {
+            case 0: curves[i] = create_line_by_two_points(list, free(), free()); break;
+            case 1: curves[i] = create_ray_by_two_points(list, free(), free()); break;
+            case 2: curves[i] = create_segment(list, free(), free()); break;
+            case 3: curves[i] = create_circle_by_center_and_point(list, free(), free()); break;
+            case 4: curves[i] = create_arc_by_three_points(list, free(), free(), free()); break;
+            default:
+                curves[i] = create_circle_rotation(list, create_circle_by_center_and_point(list, free(), free()), free(),
+                                                   number(uniform(random, -180, 180), UNIT_CLASS_DEGREE));
+                break;
+            }
+            ASSERT_NE(nullptr, curves[i]);
+        }
+        if (curves[0] == curves[1]) continue;
+        std::vector<FigureObject *> crossings;
+        std::vector<Point2D> stood;
+        int maximum = is_line_object(curves[0]) && is_line_object(curves[1]) ? 1 : 2;
+        for (int index = 0; index < maximum; ++index) {
+            FigureObject *x = create_intersection_point_at_index(list, curves[0], curves[1], index);
+            ASSERT_NE(nullptr, x);
+            if (!is_object_defined(x)) continue;
+            crossings.push_back(x);
+            stood.push_back(*get_point_coords(x));
+        }
+        std::vector<Point2D> home;
+        for (FigureObject *p : free_points) home.push_back(*get_point_coords(p));
+        for (int step = 0; step < 6; ++step) {
+            FigureObject *p = free_points[random() % free_points.size()];
+            if (random() % 3 == 0) {
+                FigureObject *other = free_points[random() % free_points.size()];
+                move(p, get_point_coords(other)->x, get_point_coords(other)->y);
+            } else {
+                move(p, uniform(random, -4, 4), uniform(random, -4, 4));
+            }
+            for (FigureObject *x : crossings) is_object_defined(x);
+        }
+        for (size_t i = 0; i < free_points.size(); ++i) move(free_points[i], home[i].x, home[i].y);
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            ASSERT_EQ(1, is_object_defined(crossings[i]));
+            EXPECT_EQ(stood[i].x, get_point_coords(crossings[i])->x);
+            EXPECT_EQ(stood[i].y, get_point_coords(crossings[i])->y);
+        }
+    }
+}
