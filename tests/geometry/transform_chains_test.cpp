@@ -686,6 +686,12 @@ TEST_F(TransformChainsTest, MarksSectorsAndLociThroughDegeneratePlaces) {
     for (FigureObject *object : mirrored) EXPECT_EQ(1, is_object_defined(object)) << object->kind;
     EXPECT_AT((Exact{-2, 0}), get_anglemark_data(mirrored[0])->vertex);
     EXPECT_AT((Exact{-3, 1}), get_circlesector_data(mirrored[1])->centre);
+    // A mirror image marks the same angle and covers the same sector, not
+    // their complements.
+    EXPECT_NEAR(get_anglemark_data(mark)->arc.sweep, get_anglemark_data(mirrored[0])->arc.sweep, kTolerance);
+    EXPECT_NEAR(get_circlesector_data(sector)->arc.sweep, get_circlesector_data(mirrored[1])->arc.sweep, kTolerance);
+    EXPECT_AT((Exact{-5, 1}), get_circlesector_data(mirrored[1])->second);
+    EXPECT_AT((Exact{-3, 3}), get_circlesector_data(mirrored[1])->first);
 }
 
 // Random arcs under every transformation, chained: the image's ends are the
