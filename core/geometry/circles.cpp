@@ -257,6 +257,7 @@ int evaluate_circle_built(FigureObject *object) {
         double factor = 1;
         if (!transform_points(object, code, 1, &result.centre, &factor)) return 0;
         if (code == BUILD_CIRCLE_BUILT_DILATE) result.radius = fabs(source_circle->radius * factor);
+        if (!isfinite(result.radius)) return 0;
         break;
     }
     }

@@ -1001,7 +1001,8 @@ int evaluate_locus_built(FigureObject *object) {
     for (LocusSample *sample = built->locus.samples; sample; sample = sample->next) {
         if (sample->undefined) continue;
         Point2D point = {sample->x, sample->y};
-        if (!apply_locus_map(&map, &point)) return 0;
+        // A sample beyond the range of the numbers leaves no locus.
+        if (!apply_locus_map(&map, &point) || !isfinite(point.x) || !isfinite(point.y)) return 0;
         sample->x = point.x;
         sample->y = point.y;
     }

@@ -401,6 +401,9 @@ int evaluate_point_built(FigureObject *object) {
         break;
     default: return 0;
     }
+    // A position beyond the range of the numbers (a huge ratio applied
+    // again) is no position on the page.
+    if (!isfinite(result.x) || !isfinite(result.y)) return 0;
     data->position = result;
     return 1;
 }

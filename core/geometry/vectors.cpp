@@ -14,6 +14,8 @@
 #include "core/graph/object_graph.h"
 #include "core/graph/object_queries.h"
 
+#include <math.h>
+
 int get_vector_payload_size(int kind) {
     switch (kind) {
     case KIND_LINE_VECTOR_BY_TWO_POINTS:
@@ -94,8 +96,8 @@ int evaluate_line_vector_by_point_and_two_vectors(FigureObject *object) {
     return store_vector(object, &m, &end);
 }
 
-int transform_points_by_operands(int transformation, FigureObject *const *operands, int n, Point2D *points,
-                                 double *out_factor) {
+static int apply_transformation(int transformation, FigureObject *const *operands, int n, Point2D *points,
+                                double *out_factor) {
     if (out_factor) *out_factor = 1;
     if (!operands || !points) return 0;
     Point2D a, b;
@@ -119,6 +121,16 @@ int transform_points_by_operands(int transformation, FigureObject *const *operan
         return dilate_points(number.value, n, &a, points) == 1;
     default: return 0;
     }
+}
+
+int transform_points_by_operands(int transformation, FigureObject *const *operands, int n, Point2D *points,
+                                 double *out_factor) {
+    if (!apply_transformation(transformation, operands, n, points, out_factor)) return 0;
+    // An image beyond the range of the numbers (a huge ratio applied again)
+    // has no place on the page: it is no image.
+    for (int i = 0; i < n; ++i)
+        if (!isfinite(points[i].x) || !isfinite(points[i].y)) return 0;
+    return 1;
 }
 
 // Parent count of each transformation: the source and its operands.

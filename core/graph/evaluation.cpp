@@ -32,9 +32,12 @@ static int run_kind_evaluator(const KindRow *row, FigureObject *object) {
 // Kind predicates of evaluation.
 
 // Parents whose undefinedness the object tolerates: the traced point of a
-// locus, and the counted objects of an inside counter.
+// locus, the counted objects of an inside counter, and the operands of a
+// transformed trace, which stays defined but must drop the stamps of its
+// last transformation rather than keep showing them.
 static int tolerates_undefined_parent(const FigureObject *object, int index) {
     if (object->kind == KIND_LOCUS && index == 0) return 1;
+    if (object->kind == KIND_TRACE_BUILT && index >= 1) return 1;
     if (object->kind == KIND_NUMBER_BUILT && index >= 1) {
         ObjectKindParameters parameters;
         read_object_kind_parameters(object, &parameters);

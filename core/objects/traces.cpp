@@ -358,8 +358,16 @@ int evaluate_trace_built(FigureObject *object) {
     if (!is_trace_build_code(code) || !image || !image->parents || !source) return 0;
     int count = kTransformationParentCounts[code - BUILD_TRACE_BUILT_CENTRAL_SYMETRY];
     if (image->parent_count != count || object->parent_count != count) return 0;
-    for (int i = 1; i < count; ++i)
-        if (!load_template_operand(object->parents[i], image->parents[i])) return 0;
+    // An operand that is undefined (a mirror whose points met, a centre at a
+    // crossing that has gone) leaves no transformation: the stamps of the
+    // last one would stand frozen where the image no longer is.
+    for (int i = 1; i < count; ++i) {
+        if (!object->parents[i] || !object->parents[i]->defined ||
+            !load_template_operand(object->parents[i], image->parents[i])) {
+            free_trace_stamps(data);
+            return 0;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         image->parents[i]->evaluated = 1;
         image->parents[i]->defined = 1;

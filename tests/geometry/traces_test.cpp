@@ -3,6 +3,7 @@
 // source, every traced type recorded, drawn, resized and deleted, the
 // template kept out of the figure's list, parent checks and style masks.
 #include "core/objects/traces.h"
+#include "core/model/trace_templates.h"
 
 #include "core/geometry/angle_marks.h"
 #include "core/geometry/circle_sectors.h"
@@ -307,6 +308,71 @@ TEST_F(TracesTest, BuiltTracesTransformEveryStamp) {
     change_point_position(o, &moved_centre);
     ASSERT_EQ(1, is_object_defined(rotated));
     EXPECT_TRUE(point_stamps(rotated).empty());
+}
+
+// An image whose mirror, centre or vector is itself undefined (a line
+// through two points dragged together, a crossing of lines made parallel)
+// shows no stamp, as one whose transformation fails does: it showed the
+// stamps of its last transformation, frozen, and did not follow the source.
+// Brought back, it shows every stamp of the source transformed again.
+TEST_F(TracesTest, BuiltTraceOfAnUndefinedOperandShowsNoStamp) {
+    FigureObject *p = point(1, 0);
+    FigureObject *source = create_trace(list, p, nullptr);
+    ASSERT_EQ(1, change_trace_length(source, 4));
+    for (int i = 1; i <= 3; ++i) move(p, i, 0, source);
+    FigureObject *m1 = point(0, 0), *m2 = point(0, 1);
+    FigureObject *mirror = create_line_by_two_points(list, m1, m2);
+    FigureObject *l1 = create_line_by_two_points(list, point(-1, 0), point(1, 0));
+    FigureObject *l2_end = point(1, 1);
+    FigureObject *l2 = create_line_by_two_points(list, point(-1, 1), l2_end);
+    FigureObject *l3 = create_line_by_two_points(list, point(0, -1), point(0, 1));
+    FigureObject *centre = create_intersection_point(list, l1, l3, nullptr);
+    FigureObject *other = create_intersection_point(list, l2, l3, nullptr);
+    ASSERT_NE(nullptr, centre);
+    ASSERT_NE(nullptr, other);
+    FigureObject *reflected = create_trace_axial_symmetry(list, source, mirror);
+    FigureObject *turned = create_trace_rotation(list, source, centre, number(180, UNIT_CLASS_DEGREE));
+    FigureObject *moved = create_trace_vector_translation(list, source, create_vector_by_two_points(list, centre, other));
+    const std::vector<FigureObject *> images = {reflected, turned, moved};
+    for (FigureObject *image : images) {
+        ASSERT_NE(nullptr, image);
+        ASSERT_EQ(1, is_object_defined(image));
+        EXPECT_EQ(3u, point_stamps(image).size());
+    }
+    // The mirror's points meet and l1 turns parallel to l3: the mirror and
+    // the centre are undefined.
+    Point2D at = {0, 0};
+    ASSERT_EQ(1, change_point_position(m2, &at));
+    at = {-1, 1};
+    ASSERT_EQ(1, change_point_position(l2_end, &at));
+    FigureObject *l1_end = l1->parents[1];
+    at = {-1, 5};
+    ASSERT_EQ(1, change_point_position(l1_end, &at));
+    ASSERT_EQ(0, is_object_defined(mirror));
+    ASSERT_EQ(0, is_object_defined(centre));
+    for (FigureObject *image : images) {
+        SCOPED_TRACE(image == reflected ? "reflected" : image == turned ? "turned" : "moved");
+        evaluate_object(image);
+        EXPECT_TRUE(point_stamps(image).empty());
+        Box2D everywhere = {-100, -100, 100, 100};
+        EXPECT_EQ(0, clip_trace_to_rect(image, &everywhere));
+    }
+    // A new stamp of the source meanwhile, then the operands come back.
+    move(p, 4, 0, source);
+    at = {0, 1};
+    ASSERT_EQ(1, change_point_position(m2, &at));
+    at = {1, 0};
+    ASSERT_EQ(1, change_point_position(l1_end, &at));
+    at = {1, 1};
+    ASSERT_EQ(1, change_point_position(l2_end, &at));
+    for (FigureObject *image : images) {
+        ASSERT_EQ(1, is_object_defined(image));
+        ASSERT_EQ(4u, point_stamps(image).size());
+    }
+    EXPECT_NEAR(-4, point_stamps(reflected).back().x, 1e-12);
+    EXPECT_NEAR(-4, point_stamps(turned).back().x, 1e-12);
+    EXPECT_NEAR(4, point_stamps(moved).back().x, 1e-12);
+    EXPECT_NEAR(1, point_stamps(moved).back().y, 1e-12);
 }
 
 TEST_F(TracesTest, EveryTracedTypeRecordsDrawsResizesAndIsDeleted) {
