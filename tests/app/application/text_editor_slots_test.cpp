@@ -310,6 +310,58 @@ TEST(TextEditorSlots, AnEmptiedZoneKeepsItsFontAndEmphasis) {
     closeTextEditor(slots(w));
 }
 
+// What is typed right after the editor opens takes the format of the
+// character before the caret; an empty text types in the font and emphasis
+// it keeps over no characters.
+TEST(TextEditorSlots, TypingAtOnceContinuesTheFormatBeforeTheCaret) {
+    Window w;
+    struct Case {
+        const char *name;
+        const char *markup;
+        const char *face;
+        double size;
+        bool bold, italic, underline;
+    } cases[] = {
+        {"emphasised start, plain end in another font",
+         "<FONT face=\"Verdana\" size=\"24\"><B><I><U>one</U></I></B> </FONT>"
+         "<FONT face=\"Courier New\" size=\"12\">two</FONT>",
+         "Courier New", 12, false, false, false},
+        {"plain start, emphasised end",
+         "<FONT face=\"Arial\" size=\"18\">one </FONT><FONT face=\"Verdana\" size=\"36\"><B><I>two</I></B></FONT>",
+         "Verdana", 36, true, true, false},
+        {"empty text with its font and emphasis", "<FONT face=\"Verdana\" size=\"24\"><B><U></U></B></FONT>",
+         "Verdana", 24, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Text text(c.markup, true);
+        beginTextEdit(slots(w), text.text, &kBox, nullptr);
+        QTest::keyClicks(w.editor, QStringLiteral("x"));
+        RichText *stored = create_rich_text();
+        storeRichText(slots(w), stored);
+        closeTextEditor(slots(w));
+        const char *s = get_rich_text_string(stored);
+        ASSERT_NE(nullptr, s);
+        const int at = count_utf8_chars(s) - 1;
+        ASSERT_EQ('x', s[std::strlen(s) - 1]);
+        // The runs that cover the typed character.
+        auto covering = [&](const char *key) {
+            for (const TextRun *run = stored->runs; run; run = run->next)
+                if (std::strcmp(run->key, key) == 0 && run->start <= at && at < run->start + run->length) return run;
+            return static_cast<const TextRun *>(nullptr);
+        };
+        double size = 0;
+        const char *face = nullptr;
+        ASSERT_EQ(1, read_font_run(covering("Font"), &size, &face));
+        EXPECT_STREQ(c.face, face);
+        EXPECT_EQ(c.size, size);
+        EXPECT_EQ(c.bold, covering("Bold") != nullptr);
+        EXPECT_EQ(c.italic, covering("Italic") != nullptr);
+        EXPECT_EQ(c.underline, covering("Underline") != nullptr);
+        free_rich_text(stored);
+    }
+}
+
 TEST(TextEditorSlots, FitTheBoxWithAndWithoutAnEdit) {
     Window w;
     Text text("<FONT face=\"Arial\" size=\"18\">fit me</FONT>", true);
