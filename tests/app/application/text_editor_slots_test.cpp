@@ -33,6 +33,10 @@
 #include "core/base/core_memory.h"
 #include "core/model/builders.h"
 #include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/model/object_accessors.h"
+#include "core/objects/text_zones.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 #include "core/objects/mcq_questions.h"
@@ -661,4 +665,32 @@ TEST(TextEditorSlots, ASilentMeasurementLeavesTheKeyboardWhereItWas) {
     EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 200, 0, out));
     EXPECT_TRUE(w.view->hasFocus());
     EXPECT_FALSE(w.editor->isVisible());
+}
+
+// A text zone laid out again in its box wraps its lines at the box's width:
+// narrower gives more lines, wide enough gives one.
+TEST(TextEditorSlots, ATextZoneRewrapsAtItsWidth) {
+    Window w;
+    Figure *figure = get_document_figure(w.core);
+    FigureObject *zone = create_text_zone(figure->objects);
+    ASSERT_NE(nullptr, zone);
+    const Point2D at = {-5, 2};
+    ASSERT_EQ(1, change_text_content(zone, "<FONT face=\"Arial\" size=\"18\">one two three four five six seven</FONT>"));
+    ASSERT_EQ(1, change_text_position(zone, &at));
+    auto wrapsAt = [&](double width) {
+        EXPECT_EQ(1, change_text_size(zone, width, 3));
+        EXPECT_EQ(1, rewrap_text_zone(figure, zone));
+        int wraps = 0;
+        for (const char *s = get_text_data(zone)->markup; (s = std::strstr(s, "<wr/>")); ++s) ++wraps;
+        double width_now = 0, height_now = 0;
+        EXPECT_EQ(1, query_text_size(&height_now, zone, &width_now));
+        EXPECT_DOUBLE_EQ(width, width_now) << "the zone keeps the width it was given";
+        return wraps;
+    };
+    const int narrow = wrapsAt(3), middle = wrapsAt(6), wide = wrapsAt(25);
+    EXPECT_GT(narrow, middle);
+    EXPECT_GT(middle, 0);
+    EXPECT_EQ(0, wide);
+    EXPECT_FALSE(w.editor->isVisible()) << "the layout is silent";
+    EXPECT_EQ(0, has_open_undo_point(w.core));
 }
