@@ -672,7 +672,8 @@ int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, doubl
 }
 
 int rewrap_text_zone(Figure *figure, FigureObject *zone) {
-    if (!figure || !is_text_zone_object(zone) || figure->edited_text == zone) return 0;
+    // While any text is edited the host's fitting works on that edit.
+    if (!figure || !is_text_zone_object(zone) || figure->edited_text) return 0;
     RichText *text = get_cached_rich_text(figure, zone);
     TextEditorRect rect;
     if (!get_rich_text_string(text) || !text_pixel_rect(figure, zone, &rect) ||
