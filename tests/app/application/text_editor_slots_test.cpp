@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -693,4 +694,35 @@ TEST(TextEditorSlots, ATextZoneRewrapsAtItsWidth) {
     EXPECT_EQ(0, wide);
     EXPECT_FALSE(w.editor->isVisible()) << "the layout is silent";
     EXPECT_EQ(0, has_open_undo_point(w.core));
+}
+
+// A long line pasted into a new text, and many lines, are shown from their
+// start: the inner editor holds the whole text and never scrolls, so the
+// caret and the text are drawn where they are.
+TEST(FigureTextEditWidget, ALongPastedLineAndManyLinesShowFromTheirStart) {
+    Window w;
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    QString line = QStringLiteral("Start");
+    for (int i = 0; i < 250; ++i) line += QStringLiteral(" abcdefghij");
+    auto *data = new QMimeData;
+    data->setText(line);
+    QApplication::clipboard()->setMimeData(data);
+    w.editor->paste();
+    ScaledTextEdit *inner = w.editor->innerEditor();
+    ASSERT_GT(w.editor->document()->idealWidth(), FigureTextEdit::UNBOUNDED_HEIGHT);
+    EXPECT_EQ(0, inner->horizontalScrollBar()->value());
+    EXPECT_NEAR(inner->cursorRect().x(), w.editor->document()->idealWidth(), 20) << "the caret is at the line's end";
+    closeTextEditor(slots(w));
+
+    Text lines("");
+    beginTextEdit(slots(w), lines.text, &kBox, nullptr);
+    for (int i = 0; i < 700; ++i) {
+        QTest::keyClick(w.editor, 'x');
+        QTest::keyClick(w.editor, Qt::Key_Return);
+    }
+    ASSERT_GT(w.editor->document()->size().height(), FigureTextEdit::UNBOUNDED_HEIGHT);
+    EXPECT_EQ(0, inner->verticalScrollBar()->value());
+    EXPECT_NEAR(inner->cursorRect().bottom(), w.editor->document()->size().height(), 40);
+    closeTextEditor(slots(w));
 }
