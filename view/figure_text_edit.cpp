@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -261,6 +262,26 @@ void FigureTextEdit::updateSize() {
     }
     w = std::min(std::max(w, 0), LARGEST_WIDGET_SIZE);
     h = std::min(std::max(h, 0), LARGEST_WIDGET_SIZE);
+    // A text that follows its length holds all of it: an inner editor
+    // smaller than its document scrolls to the caret, and the text was drawn
+    // shifted by the scroll, its start cut off (a long line pasted into a
+    // new text). A box of fixed height keeps its scrolling.
+    const QSizeF whole = doc->size();
+    QSize held = inner->size();
+    if (boxW == 0 && whole.width() + 1 > held.width())
+        held.setWidth(int(std::min(std::ceil(whole.width()) + 1, double(LARGEST_WIDGET_SIZE))));
+    if (boxH == UNBOUNDED_HEIGHT && whole.height() + 1 > held.height())
+        held.setHeight(int(std::min(std::ceil(whole.height()) + 1, double(LARGEST_WIDGET_SIZE))));
+    if (held != inner->size()) {
+        // A hidden widget is told of its new size only when shown, and the
+        // inner editor never is: its view of the text follows at once.
+        const QSize old = inner->size();
+        inner->resize(held);
+        QResizeEvent resized(held, old);
+        QCoreApplication::sendEvent(inner, &resized);
+    }
+    if (boxW == 0) inner->horizontalScrollBar()->setValue(0);
+    if (boxH == UNBOUNDED_HEIGHT) inner->verticalScrollBar()->setValue(0);
     resize(w, h);
     // A tool bar below the editor moves down as the text grows.
     if (editing && table && table->toolBar && table->toolBar->isVisible()) placeTextEditorToolBar(table);

@@ -212,7 +212,6 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     if (!get_rich_text_string(text)) document->setModified(false);
 
     const QFont font = document->defaultFont();
-    editor->setCurrentFont(font);
     const QString family = font.family();
     const double pointSize = font.pointSizeF();
 
@@ -224,9 +223,18 @@ void beginTextEdit(TextEditorCallbacks *callbacks, RichText *text, const TextEdi
     if (underline) tags += QLatin1String("<U></U>");
     if (italic) tags += QLatin1String("</I>");
     if (bold) tags += QLatin1String("</B>");
-    if (bold) editor->setFontWeight(BOLD_WEIGHT);
-    if (italic) editor->setFontItalic(true);
-    if (underline) editor->setFontUnderline(true);
+    // A text without characters types in its font and emphasis. One with
+    // characters types in the format of the character before the caret (its
+    // last): the font of its first run and every emphasis found anywhere in
+    // it made a word added after a plain ending bold, italic, underlined and
+    // in another size.
+    const char *characters = get_rich_text_string(text);
+    if (!characters || !characters[0]) {
+        editor->setCurrentFont(font);
+        if (bold) editor->setFontWeight(BOLD_WEIGHT);
+        if (italic) editor->setFontItalic(true);
+        if (underline) editor->setFontUnderline(true);
+    }
 
     table->editorX = int(std::floor(rect->x + 0.5));
     table->editorY = int(std::floor(rect->y + 0.5));

@@ -7,6 +7,8 @@
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/model/selection_sets.h"
+#include "core/graph/object_queries.h"
+#include "core/model/text_layout.h"
 #include "core/objects/rich_text.h"
 
 #include <math.h>
@@ -412,6 +414,10 @@ int apply_selection_attribute_counted(SelectionAttributes *table, const Attribut
             if (!set_object_properties(figure, &record, object)) {
                 result = 0;
                 if (out_failed) ++*out_failed;
+            } else if ((write_mask & PROPERTY_TEXT) && is_text_zone_object(object)) {
+                // A new font, size or emphasis makes the zone's lines
+                // longer or shorter: they wrap again at its width.
+                rewrap_text_zone(figure, object);
             }
         }
         free_object_properties_strings(&record);

@@ -671,6 +671,26 @@ int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, doubl
     return read_back_text_editor(figure, text_object);
 }
 
+int rewrap_text_zone(Figure *figure, FigureObject *zone) {
+    // While any text is edited the host's fitting works on that edit.
+    if (!figure || !is_text_zone_object(zone) || figure->edited_text) return 0;
+    RichText *text = get_cached_rich_text(figure, zone);
+    TextEditorRect rect;
+    if (!get_rich_text_string(text) || !text_pixel_rect(figure, zone, &rect) ||
+        !init_rich_text_context(zone, text, figure))
+        return 0;
+    // The host lays a zone out in the box its context gives, as when it is
+    // opened for editing.
+    text->context->box_x = rect.x;
+    text->context->box_y = rect.y;
+    text->context->box_width = rect.width;
+    text->context->box_height = rect.height;
+    double taken[2];
+    int fitted = host_fit_text_edit_box(taken, figure->text_editor, text, rect.width, rect.height);
+    free_rich_text_context(text);
+    return fitted == 1 ? read_back_text_editor(figure, zone) : 0;
+}
+
 int hit_test_text_reference(Figure *figure, FigureObject *text_object, const Point2D *point,
                             FigureObject **out_found) {
     if (out_found) *out_found = nullptr;

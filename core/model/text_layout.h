@@ -85,6 +85,11 @@ int close_text_editor(FigureObject *text_object, int *out_empty, Figure *figure)
 int read_back_text_editor(Figure *figure, FigureObject *text_object);
 // The host fits its editor box to (width, height) cm; the text takes the box.
 int apply_edit_box_size_to_text(Figure *figure, FigureObject *text_object, double width, double height);
+// A text zone not being edited is laid out again in its own box and its
+// wraps stored: a zone given a new size wraps its lines at the new width.
+// The zone keeps its size. 0 when there is nothing to lay out, no host, or
+// a text is being edited.
+int rewrap_text_zone(Figure *figure, FigureObject *zone);
 // 1 and the object referenced by the character under the point (cm); 0 and
 // none when there is none.
 int hit_test_text_reference(Figure *figure, FigureObject *text_object, const Point2D *point,

@@ -21,6 +21,7 @@
 #include "core/model/selection_sets.h"
 #include "core/base/shape_records.h"
 #include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
 #include "core/graph/graph_walk.h"
 #include "core/model/object_walks.h"
 #include "core/tools/pieces.h"
@@ -1242,6 +1243,9 @@ static int resize_text(Figure *figure, FigureObject *text, const Point2D *pointe
     if (!query_text_size(&taken_height, text, &taken_width)) taken_height = new_height;
     Point2D moved_to = {at.x, top - taken_height};
     change_text_position(text, &moved_to);
+    // A zone's lines wrap at its width: they follow the new one, or the
+    // text would run past a narrower zone and be cut.
+    if (is_text_zone_object(text)) rewrap_text_zone(figure, text);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "core/model/selection_attributes.h"
 
 #include "core/base/core_memory.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
@@ -15,6 +16,7 @@
 #include "core/base/property_list.h"
 #include "core/objects/text_payloads.h"
 #include "core/model/object_accessors.h"
+#include "tests/support/fake_text_metrics.h"
 #include "tests/support/object_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -652,3 +654,28 @@ TEST_F(SelectionAttributesTest, ATextWithoutAColourRunShowsItsPenColour) {
 }
 
 }  // namespace
+
+// A text zone whose font changes is laid out again in its box and takes the
+// host's wraps; a free text is not laid out.
+TEST_F(SelectionAttributesTest, AZoneWrapsAgainAfterItsFontChanges) {
+    FakeTextHost host;
+    install_fake_text_slots(&host);
+    figure->text_editor = &host.table;
+    FigureObject *zone = joined(create_text_zone(figure->objects));
+    ASSERT_EQ(1, change_text_content(zone, "<FONT face=\"Arial\" size=\"18\">abc def</FONT>"));
+    ASSERT_EQ(1, change_text_size(zone, 4, 2));
+    FigureObject *free_text = text("<FONT face=\"Arial\" size=\"18\">ghi</FONT>");
+    host.stored_markup = "<FONT face=\"Arial\" size=\"36\">abc <wr/>def</FONT>";
+    AttributeValue size = attribute(ATTRIBUTE_FONT_SIZE, 36);
+    ASSERT_EQ(1, apply_selection_attribute(table, &size));
+    EXPECT_STREQ(host.stored_markup.c_str(), get_text_data(zone)->markup);
+    EXPECT_STREQ("<FONT face=\"Arial\" size=\"36\">ghi</FONT>", get_text_data(free_text)->markup);
+    const std::vector<FakeTextCall> fits = fake_calls(host, "fit");
+    ASSERT_EQ(1u, fits.size());
+    EXPECT_EQ("abc def", fits[0].text);
+    EXPECT_TRUE(fits[0].context.text_zone);
+    double width = 0, height = 0;
+    ASSERT_EQ(1, query_text_size(&height, zone, &width));
+    EXPECT_DOUBLE_EQ(4, width) << "the zone keeps its size";
+    figure->text_editor = nullptr;
+}

@@ -924,6 +924,33 @@ TEST_F(TextLayoutTest, TheEditBoxSizeIsAskedOfTheHost) {
     EXPECT_DOUBLE_EQ(1, get_text_data(text)->width);
 }
 
+// A text zone is laid out again in its own box and keeps it; not while any
+// text is edited (the host's fitting would work on that edit), nor a zone
+// without characters, nor another kind of text.
+TEST_F(TextLayoutTest, ATextZoneIsLaidOutAgainInItsOwnBox) {
+    FigureObject *zone = make_text(KIND_TEXT_FREE_TEXT_ZONE, "abc def", 1, 2, 3, 1);
+    FigureObject *other = make_text(KIND_TEXT_FREE, "other", 5, 5, 3, 1);
+    host.stored_markup = "abc <wr/>def";
+    figure->edited_text = other;
+    EXPECT_EQ(0, rewrap_text_zone(figure, zone));
+    figure->edited_text = nullptr;
+    EXPECT_TRUE(fake_calls(host, "fit").empty());
+    EXPECT_EQ("abc def", markup_of(zone));
+    EXPECT_EQ(0, rewrap_text_zone(figure, other));
+
+    ASSERT_EQ(1, rewrap_text_zone(figure, zone));
+    std::vector<FakeTextCall> fits = fake_calls(host, "fit");
+    ASSERT_EQ(1u, fits.size());
+    EXPECT_EQ((std::vector<double>{3 * PX, 1 * PX}), fits[0].numbers);
+    EXPECT_TRUE(fits[0].context.text_zone);
+    EXPECT_DOUBLE_EQ(3 * PX, fits[0].context.box_width);
+    EXPECT_EQ("abc <wr/>def", markup_of(zone));
+    EXPECT_DOUBLE_EQ(3, get_text_data(zone)->width);
+
+    FigureObject *empty = make_text(KIND_TEXT_FREE_TEXT_ZONE, "", 1, 2, 3, 1);
+    EXPECT_EQ(0, rewrap_text_zone(figure, empty));
+}
+
 TEST_F(TextLayoutTest, HitTestingFindsTheReferencedObjectUnderThePoint) {
     FigureObject *number = make_number(5);
     FigureObject *text = make_text(KIND_TEXT_FREE, "", 1, 2, 9, 9);

@@ -9,6 +9,7 @@
 #include "core/model/picking.h"
 #include "core/model/kind_dispatch.h"
 #include "core/model/selection_sets.h"
+#include "core/model/text_editing.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/calculator_object.h"
@@ -312,6 +313,47 @@ TEST_F(WidgetDragTest, SizeHandlesOfTextsAndTextZones) {
         EXPECT_NEAR(c.width, w, 1e-9);
         EXPECT_NEAR(c.height, h, 1e-9);
         EXPECT_NEAR(2, text_corner(text).y + h, 1e-9);
+        FigureObject *victim = text;
+        delete_object_cascade(list, &victim, forget, figure);
+    }
+}
+
+// A text zone given a new size by its handle is laid out again in its new box
+// and takes the host's wraps, keeping the size it was given; a free text is
+// only stretched.
+TEST_F(WidgetDragTest, AResizedTextZoneWrapsAtItsNewWidth) {
+    for (int zone : {1, 0}) {
+        SCOPED_TRACE(zone ? "text zone" : "free text");
+        FigureObject *text = keep(zone ? create_text_zone(list) : create_free_text(list));
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, change_text_content(text, "<FONT face=\"Arial\" size=\"18\">abc def</FONT>"));
+        ASSERT_EQ(1, change_text_position(text, &at));
+        ASSERT_EQ(1, change_text_size(text, 4, 2));
+        evaluate_object(text);
+        host.calls.clear();
+        host.stored_markup = "<FONT face=\"Arial\" size=\"18\">abc <wr/>def</FONT>";
+        press({4, 0});
+        ASSERT_EQ(WIDGET_HANDLE, figure->drag.widget_part);
+        move(3, 0);
+        ASSERT_EQ(1, pointer_engine_release(figure));
+        double w = -1, h = -1;
+        ASSERT_EQ(1, query_text_size(&h, text, &w));
+        EXPECT_NEAR(3, w, 1e-9);
+        EXPECT_NEAR(2, h, 1e-9);
+        const std::vector<FakeTextCall> fits = fake_calls(host, "fit");
+        if (zone) {
+            ASSERT_FALSE(fits.empty());
+            const FakeTextCall &last = fits.back();
+            ASSERT_EQ(2u, last.numbers.size());
+            EXPECT_NEAR(last.numbers[0] / last.numbers[1], 1.5, 1e-9) << "laid out in the 3 x 2 box";
+            ASSERT_TRUE(last.has_context);
+            EXPECT_TRUE(last.context.text_zone);
+            EXPECT_DOUBLE_EQ(last.numbers[0], last.context.box_width);
+            EXPECT_STREQ(host.stored_markup.c_str(), get_text_data(text)->markup);
+        } else {
+            EXPECT_TRUE(fits.empty());
+            EXPECT_STREQ("<FONT face=\"Arial\" size=\"18\">abc def</FONT>", get_text_data(text)->markup);
+        }
         FigureObject *victim = text;
         delete_object_cascade(list, &victim, forget, figure);
     }

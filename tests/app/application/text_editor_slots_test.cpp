@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,10 @@
 #include "core/base/core_memory.h"
 #include "core/model/builders.h"
 #include "core/model/text_editing.h"
+#include "core/model/text_layout.h"
+#include "core/model/object_accessors.h"
+#include "core/objects/text_zones.h"
+#include "core/objects/text_payloads.h"
 #include "core/objects/activity_payloads.h"
 #include "core/objects/mcq_config.h"
 #include "core/objects/mcq_questions.h"
@@ -308,6 +313,58 @@ TEST(TextEditorSlots, AnEmptiedZoneKeepsItsFontAndEmphasis) {
     EXPECT_EQ(nullptr, find_rich_text_run(stored, "Underline"));
     free_rich_text(stored);
     closeTextEditor(slots(w));
+}
+
+// What is typed right after the editor opens takes the format of the
+// character before the caret; an empty text types in the font and emphasis
+// it keeps over no characters.
+TEST(TextEditorSlots, TypingAtOnceContinuesTheFormatBeforeTheCaret) {
+    Window w;
+    struct Case {
+        const char *name;
+        const char *markup;
+        const char *face;
+        double size;
+        bool bold, italic, underline;
+    } cases[] = {
+        {"emphasised start, plain end in another font",
+         "<FONT face=\"Verdana\" size=\"24\"><B><I><U>one</U></I></B> </FONT>"
+         "<FONT face=\"Courier New\" size=\"12\">two</FONT>",
+         "Courier New", 12, false, false, false},
+        {"plain start, emphasised end",
+         "<FONT face=\"Arial\" size=\"18\">one </FONT><FONT face=\"Verdana\" size=\"36\"><B><I>two</I></B></FONT>",
+         "Verdana", 36, true, true, false},
+        {"empty text with its font and emphasis", "<FONT face=\"Verdana\" size=\"24\"><B><U></U></B></FONT>",
+         "Verdana", 24, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Text text(c.markup, true);
+        beginTextEdit(slots(w), text.text, &kBox, nullptr);
+        QTest::keyClicks(w.editor, QStringLiteral("x"));
+        RichText *stored = create_rich_text();
+        storeRichText(slots(w), stored);
+        closeTextEditor(slots(w));
+        const char *s = get_rich_text_string(stored);
+        ASSERT_NE(nullptr, s);
+        const int at = count_utf8_chars(s) - 1;
+        ASSERT_EQ('x', s[std::strlen(s) - 1]);
+        // The runs that cover the typed character.
+        auto covering = [&](const char *key) {
+            for (const TextRun *run = stored->runs; run; run = run->next)
+                if (std::strcmp(run->key, key) == 0 && run->start <= at && at < run->start + run->length) return run;
+            return static_cast<const TextRun *>(nullptr);
+        };
+        double size = 0;
+        const char *face = nullptr;
+        ASSERT_EQ(1, read_font_run(covering("Font"), &size, &face));
+        EXPECT_STREQ(c.face, face);
+        EXPECT_EQ(c.size, size);
+        EXPECT_EQ(c.bold, covering("Bold") != nullptr);
+        EXPECT_EQ(c.italic, covering("Italic") != nullptr);
+        EXPECT_EQ(c.underline, covering("Underline") != nullptr);
+        free_rich_text(stored);
+    }
 }
 
 TEST(TextEditorSlots, FitTheBoxWithAndWithoutAnEdit) {
@@ -631,4 +688,63 @@ TEST(TextEditorSlots, ASilentMeasurementLeavesTheKeyboardWhereItWas) {
     EXPECT_EQ(1, resizeTextEditor(slots(w), text.text, 200, 0, out));
     EXPECT_TRUE(w.view->hasFocus());
     EXPECT_FALSE(w.editor->isVisible());
+}
+
+// A text zone laid out again in its box wraps its lines at the box's width:
+// narrower gives more lines, wide enough gives one.
+TEST(TextEditorSlots, ATextZoneRewrapsAtItsWidth) {
+    Window w;
+    Figure *figure = get_document_figure(w.core);
+    FigureObject *zone = create_text_zone(figure->objects);
+    ASSERT_NE(nullptr, zone);
+    const Point2D at = {-5, 2};
+    ASSERT_EQ(1, change_text_content(zone, "<FONT face=\"Arial\" size=\"18\">one two three four five six seven</FONT>"));
+    ASSERT_EQ(1, change_text_position(zone, &at));
+    auto wrapsAt = [&](double width) {
+        EXPECT_EQ(1, change_text_size(zone, width, 3));
+        EXPECT_EQ(1, rewrap_text_zone(figure, zone));
+        int wraps = 0;
+        for (const char *s = get_text_data(zone)->markup; (s = std::strstr(s, "<wr/>")); ++s) ++wraps;
+        double width_now = 0, height_now = 0;
+        EXPECT_EQ(1, query_text_size(&height_now, zone, &width_now));
+        EXPECT_DOUBLE_EQ(width, width_now) << "the zone keeps the width it was given";
+        return wraps;
+    };
+    const int narrow = wrapsAt(3), middle = wrapsAt(6), wide = wrapsAt(25);
+    EXPECT_GT(narrow, middle);
+    EXPECT_GT(middle, 0);
+    EXPECT_EQ(0, wide);
+    EXPECT_FALSE(w.editor->isVisible()) << "the layout is silent";
+    EXPECT_EQ(0, has_open_undo_point(w.core));
+}
+
+// A long line pasted into a new text, and many lines, are shown from their
+// start: the inner editor holds the whole text and never scrolls, so the
+// caret and the text are drawn where they are.
+TEST(FigureTextEditWidget, ALongPastedLineAndManyLinesShowFromTheirStart) {
+    Window w;
+    Text empty("");
+    beginTextEdit(slots(w), empty.text, &kBox, nullptr);
+    QString line = QStringLiteral("Start");
+    for (int i = 0; i < 250; ++i) line += QStringLiteral(" abcdefghij");
+    auto *data = new QMimeData;
+    data->setText(line);
+    QApplication::clipboard()->setMimeData(data);
+    w.editor->paste();
+    ScaledTextEdit *inner = w.editor->innerEditor();
+    ASSERT_GT(w.editor->document()->idealWidth(), FigureTextEdit::UNBOUNDED_HEIGHT);
+    EXPECT_EQ(0, inner->horizontalScrollBar()->value());
+    EXPECT_NEAR(inner->cursorRect().x(), w.editor->document()->idealWidth(), 20) << "the caret is at the line's end";
+    closeTextEditor(slots(w));
+
+    Text lines("");
+    beginTextEdit(slots(w), lines.text, &kBox, nullptr);
+    for (int i = 0; i < 700; ++i) {
+        QTest::keyClick(w.editor, 'x');
+        QTest::keyClick(w.editor, Qt::Key_Return);
+    }
+    ASSERT_GT(w.editor->document()->size().height(), FigureTextEdit::UNBOUNDED_HEIGHT);
+    EXPECT_EQ(0, inner->verticalScrollBar()->value());
+    EXPECT_NEAR(inner->cursorRect().bottom(), w.editor->document()->size().height(), 40);
+    closeTextEditor(slots(w));
 }
