@@ -570,6 +570,30 @@ TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
     }
 }
 
+// A numbered page's appearance changes in one undo step whichever page is
+// current; the current page keeps its own, and a page that does not exist
+// changes nothing.
+TEST(PageAppearances, NumberedPageChangesThatPageOnly) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(3, get_page_count(document));
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    set_appearance_colour(&sheet, 0.2, 0.4, 0.6, 1.0);
+    document->modified = 0;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 3, &sheet, &background, 0));
+    EXPECT_EQ(1, document->modified);
+    EXPECT_EQ(1, get_current_page_number(document));
+    EXPECT_EQ(1, page_appearances_equal(&sheet, &PageAt(document, 2)->sheet));
+    for (int i : {0, 1}) EXPECT_EQ(0, page_appearances_equal(&sheet, &PageAt(document, i)->sheet)) << i;
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, page_appearances_equal(&sheet, &PageAt(document, 2)->sheet));
+    for (int n : {0, 4, -1}) EXPECT_EQ(0, set_numbered_page_appearances(document, n, &sheet, nullptr, 0)) << n;
+    EXPECT_EQ(0, set_numbered_page_appearances(nullptr, 1, &sheet, nullptr, 0));
+    free_document(document);
+}
+
 // Removing or duplicating the page while its background is being edited acts
 // on the page's own objects: the background, which the other pages show too,
 // keeps its objects and gets no copies, and the page is shown whole again.
