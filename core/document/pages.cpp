@@ -292,6 +292,9 @@ int set_current_page(CoreDocument *document, int n, int run_action) {
     document->current_page = n;
     const Page *page = get_current_page_record(document);
     Figure *figure = document->figure;
+    // A page without a background has none to edit: editing it would show
+    // nothing and draw on the page's own layer, which is not shown.
+    if (document->background_editing && !page_layer(page, 1)) document->background_editing = 0;
     if (!rebuild_figure_layers(document)) return 0;
     apply_page_grid(document);
     const DocumentLayer *own = page_layer(page, 0);

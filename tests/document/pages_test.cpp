@@ -424,6 +424,38 @@ TEST(PageNavigation, PaletteToolsNeedThePalette) {
     free_document(document);
 }
 
+// Turning to a page without a background while the background is edited
+// (an object chooser going back to its page does) shows that page whole: its
+// own layer is shown and takes what is drawn. A page with the background
+// stays in the editing.
+TEST(PageLayers, TurningToAPageWithoutBackgroundEndsTheEditing) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    ASSERT_EQ(1, set_page_background_layer(document, 0));
+    const int own = get_page_own_layer(document);
+    ASSERT_EQ(1, set_current_page(document, 3, 0));
+    const int background = get_page_layer_id(document, 2);
+    ASSERT_EQ(1, set_background_editing(document, 1));
+
+    ASSERT_EQ(1, set_current_page(document, 2, 0));
+    EXPECT_EQ(1, is_background_editing(document)) << "page 2 shows the background too";
+    int active = 0;
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(background, active);
+
+    take_document_changes(document);
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    EXPECT_EQ(0, is_background_editing(document));
+    EXPECT_NE(0u, take_document_changes(document) & CHANGE_PAGES) << "the window hears of it";
+    ASSERT_EQ(1, figure->layer_count);
+    EXPECT_EQ(own, figure->layers[0].id);
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(own, active);
+    free_document(document);
+}
+
 TEST(PageLayers, BackgroundEditingShowsOnlyTheBackground) {
     CoreDocument *document = create_document();
     ASSERT_NE(nullptr, document);
