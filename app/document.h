@@ -164,7 +164,8 @@ public:
     LayerAppearance pageBackgroundAppearance() override;
     LayerAppearance defaultSheetAppearance() override;
     LayerAppearance defaultBackgroundAppearance() override;
-    bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages) override;
+    bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages,
+                           int page = 0) override;
 
     // View of the current page; the caller dispatches.
     bool setElevation(double degrees) override;

@@ -192,10 +192,11 @@ LayerAppearance Document::defaultBackgroundAppearance() {
     return fromCore(&background);
 }
 
-bool Document::setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages) {
+bool Document::setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages, int page) {
     const PageAppearance coreSheet = toCore(sheet);
     const PageAppearance coreBackground = toCore(background);
-    return dispatchIfDone(set_page_appearances(core, &coreSheet, &coreBackground, allPages ? 1 : 0));
+    const int n = page > 0 ? page : get_current_page_number(core);
+    return dispatchIfDone(set_numbered_page_appearances(core, n, &coreSheet, &coreBackground, allPages ? 1 : 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,7 @@ PageAppearanceDialog::PageAppearanceDialog(ViewDocument *document, QWidget *pare
     if (document) {
         sheet = document->pageSheetAppearance();
         background = document->pageBackgroundAppearance();
+        pageLayer = get_page_own_layer(document->coreDocument());
         // Another document loaded under the dialog: its layers and keys
         // belong to the old one and must not reach the new pages.
         connect(document, &ViewDocument::documentLoaded, this, &PageAppearanceDialog::onDocumentLoaded);
@@ -309,7 +310,7 @@ void PageAppearanceDialog::on_bgImageSelectButton_clicked() { selectImage(backgr
 void PageAppearanceDialog::onButtonClicked(QAbstractButton *button) {
     switch (buttonBox->buttonRole(button)) {
     case QDialogButtonBox::AcceptRole:
-        if (document && !documentReplaced) document->setPageAppearance(sheet, background, applyAllCheckBox->isChecked());
+        if (document && !documentReplaced) writeLayers();
         break;
     case QDialogButtonBox::ResetRole:
         if (!document) break;
@@ -321,6 +322,21 @@ void PageAppearanceDialog::onButtonClicked(QAbstractButton *button) {
         // Cancel: reject() cleans up, as for Escape and the close button.
         break;
     }
+}
+
+void PageAppearanceDialog::writeLayers() {
+    const bool all = applyAllCheckBox->isChecked();
+    CoreDocument *core = document->coreDocument();
+    // What the dialog shows was read from the page it was opened for, which
+    // need not be the current page any more; 0 is the current page.
+    int page = 0;
+    if (pageLayer != 0) page = find_page_by_own_layer(core, pageLayer);
+    if (page == 0 && pageLayer != 0 && !all) {
+        // That page was removed meanwhile: no other page takes its look.
+        purge_unused_backgrounds(core);
+        return;
+    }
+    document->setPageAppearance(sheet, background, all, page);
 }
 
 void PageAppearanceDialog::reject() {

@@ -59,6 +59,7 @@ private:
     void alleviationChanged(LayerAppearance &layer, int value);
     void selectImage(LayerAppearance &layer);
     void onDocumentLoaded();
+    void writeLayers();
 
     QPointer<ViewDocument> document;
     LayerAppearance sheet;
@@ -67,6 +68,9 @@ private:
     // Set when the document under the dialog was replaced: nothing of it may
     // be written any more.
     bool documentReplaced = false;
+    // The own layer of the page the dialog was opened for: the dialog is not
+    // modal, and pages may be turned, moved or removed while it is open.
+    int pageLayer = 0;
 
     AttributesViewStyle *panelStyle = nullptr;
     Palette *fgPalette = nullptr;

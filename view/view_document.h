@@ -103,7 +103,9 @@ public:
     virtual LayerAppearance pageBackgroundAppearance() = 0;
     virtual LayerAppearance defaultSheetAppearance() = 0;
     virtual LayerAppearance defaultBackgroundAppearance() = 0;
-    virtual bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages) = 0;
+    // Page is 1-based; 0 means the current page.
+    virtual bool setPageAppearance(LayerAppearance &sheet, LayerAppearance &background, bool allPages,
+                                   int page = 0) = 0;
     virtual bool setElevation(double degrees) = 0;
     virtual bool setAzimuth(double degrees) = 0;
     virtual bool isElevationLocked() = 0;

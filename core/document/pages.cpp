@@ -292,6 +292,9 @@ int set_current_page(CoreDocument *document, int n, int run_action) {
     document->current_page = n;
     const Page *page = get_current_page_record(document);
     Figure *figure = document->figure;
+    // A page without a background has none to edit: editing it would show
+    // nothing and draw on the page's own layer, which is not shown.
+    if (document->background_editing && !page_layer(page, 1)) document->background_editing = 0;
     if (!rebuild_figure_layers(document)) return 0;
     apply_page_grid(document);
     const DocumentLayer *own = page_layer(page, 0);
@@ -943,11 +946,16 @@ int set_appearance_colour(PageAppearance *appearance, double r, double g, double
 
 int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, const PageAppearance *background,
                          int all) {
-    if (!get_current_page_record(document)) return 0;
+    return document ? set_numbered_page_appearances(document, document->current_page, sheet, background, all) : 0;
+}
+
+int set_numbered_page_appearances(CoreDocument *document, int n, const PageAppearance *sheet,
+                                  const PageAppearance *background, int all) {
+    if (!document || n < 1 || n > get_page_count(document)) return 0;
     if (!open_edit_undo_point(document, 0)) return 0;
     int changed = 0;
     for (int i = 0; i < get_page_count(document); ++i) {
-        if (!all && i != document->current_page - 1) continue;
+        if (!all && i != n - 1) continue;
         Page *page = static_cast<Page *>(document->pages->items[i]);
         if (sheet && !page_appearances_equal(sheet, &page->sheet)) changed |= copy_page_appearance(&page->sheet, sheet);
         if (background && !page_appearances_equal(background, &page->background))

@@ -191,6 +191,10 @@ int get_page_appearances(CoreDocument *document, PageAppearance *out_sheet, Page
 // with all set) where it differs.
 int set_page_appearances(CoreDocument *document, const PageAppearance *sheet, const PageAppearance *background,
                          int all);
+// The same for page n (1-based) instead of the current page; 0 for a page
+// that does not exist.
+int set_numbered_page_appearances(CoreDocument *document, int n, const PageAppearance *sheet,
+                                  const PageAppearance *background, int all);
 int copy_page_appearance(PageAppearance *destination, const PageAppearance *source);
 int page_appearances_equal(const PageAppearance *a, const PageAppearance *b);
 int set_appearance_colour(PageAppearance *appearance, double r, double g, double b, double a);

@@ -424,6 +424,38 @@ TEST(PageNavigation, PaletteToolsNeedThePalette) {
     free_document(document);
 }
 
+// Turning to a page without a background while the background is edited
+// (an object chooser going back to its page does) shows that page whole: its
+// own layer is shown and takes what is drawn. A page with the background
+// stays in the editing.
+TEST(PageLayers, TurningToAPageWithoutBackgroundEndsTheEditing) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    ASSERT_EQ(1, set_page_background_layer(document, 0));
+    const int own = get_page_own_layer(document);
+    ASSERT_EQ(1, set_current_page(document, 3, 0));
+    const int background = get_page_layer_id(document, 2);
+    ASSERT_EQ(1, set_background_editing(document, 1));
+
+    ASSERT_EQ(1, set_current_page(document, 2, 0));
+    EXPECT_EQ(1, is_background_editing(document)) << "page 2 shows the background too";
+    int active = 0;
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(background, active);
+
+    take_document_changes(document);
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    EXPECT_EQ(0, is_background_editing(document));
+    EXPECT_NE(0u, take_document_changes(document) & CHANGE_PAGES) << "the window hears of it";
+    ASSERT_EQ(1, figure->layer_count);
+    EXPECT_EQ(own, figure->layers[0].id);
+    ASSERT_EQ(1, get_active_layer(figure, &active));
+    EXPECT_EQ(own, active);
+    free_document(document);
+}
+
 TEST(PageLayers, BackgroundEditingShowsOnlyTheBackground) {
     CoreDocument *document = create_document();
     ASSERT_NE(nullptr, document);
@@ -568,6 +600,30 @@ TEST(PageAppearances, UndoAndRedoBringBackTheBackgroundImagesTheirPagesShow) {
         EXPECT_EQ(1, count_media(document, MEDIA_IMAGE, MEDIA_GROUP_BACKGROUNDS));
         free_document(document);
     }
+}
+
+// A numbered page's appearance changes in one undo step whichever page is
+// current; the current page keeps its own, and a page that does not exist
+// changes nothing.
+TEST(PageAppearances, NumberedPageChangesThatPageOnly) {
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ(3, get_page_count(document));
+    ASSERT_EQ(1, set_current_page(document, 1, 0));
+    PageAppearance sheet, background;
+    init_page_appearances(&sheet, &background);
+    set_appearance_colour(&sheet, 0.2, 0.4, 0.6, 1.0);
+    document->modified = 0;
+    ASSERT_EQ(1, set_numbered_page_appearances(document, 3, &sheet, &background, 0));
+    EXPECT_EQ(1, document->modified);
+    EXPECT_EQ(1, get_current_page_number(document));
+    EXPECT_EQ(1, page_appearances_equal(&sheet, &PageAt(document, 2)->sheet));
+    for (int i : {0, 1}) EXPECT_EQ(0, page_appearances_equal(&sheet, &PageAt(document, i)->sheet)) << i;
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(0, page_appearances_equal(&sheet, &PageAt(document, 2)->sheet));
+    for (int n : {0, 4, -1}) EXPECT_EQ(0, set_numbered_page_appearances(document, n, &sheet, nullptr, 0)) << n;
+    EXPECT_EQ(0, set_numbered_page_appearances(nullptr, 1, &sheet, nullptr, 0));
+    free_document(document);
 }
 
 // Removing or duplicating the page while its background is being edited acts

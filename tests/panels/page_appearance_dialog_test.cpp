@@ -158,6 +158,34 @@ TEST(PageAppearanceDialog, OkWritesCurrentOrEveryPage) {
     }
 }
 
+// The dialog is not modal: the author may turn, move or remove pages while it
+// is open. OK writes to the page it was opened for, wherever that page now
+// is, and to no other; a page removed meanwhile gives its look to none.
+TEST(PageAppearanceDialog, OkWritesThePageItWasOpenedFor) {
+    enum Change { TURNED, MOVED, REMOVED };
+    for (Change change : {TURNED, MOVED, REMOVED}) {
+        SCOPED_TRACE(change == TURNED ? "turned" : change == MOVED ? "moved" : "removed");
+        Fixture f;
+        while (get_page_count(f.core()) < 3) f.document.insertPage();
+        ASSERT_EQ(1, set_current_page(f.core(), 1, 0));
+        const QColor before = f.document.pageSheetAppearance().color;
+        f.open();
+        const QColor chosen(20, 140, 60);
+        Q_EMIT f.dialog->sheetPicker()->colorChanged(chosen);
+        if (change == MOVED) ASSERT_EQ(1, move_current_page(f.core(), 3));
+        if (change == REMOVED) ASSERT_EQ(1, remove_current_page(f.core()));
+        const int count = get_page_count(f.core());
+        ASSERT_EQ(1, set_current_page(f.core(), 2, 0));
+        QTest::mouseClick(f.button(QDialogButtonBox::Ok), Qt::LeftButton);
+        const int opened = change == MOVED ? 3 : change == REMOVED ? 0 : 1;
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_EQ(1, set_current_page(f.core(), n, 0));
+            EXPECT_EQ((n == opened ? chosen : before).rgba(), f.document.pageSheetAppearance().color.rgba());
+        }
+    }
+}
+
 // Keyboard only: Tab to the sheet's slider, Page Up, the position combo box
 // by arrow key, the background image set to none; OK stores what is shown.
 TEST(PageAppearanceDialog, KeyboardEditsReachTheLayers) {
