@@ -81,3 +81,13 @@ __attribute__((always_inline)) inline void fetch_pick_slot_object(const ObjectLi
     const PickTable *table = list->pick_table;
     if (table && index < table->count) __builtin_prefetch(pick_table_entry(table, index)->object);
 }
+// The same for a walk that reads fields all over the object's header: its
+// every cache line is asked for.
+__attribute__((always_inline)) inline void fetch_pick_slot_header(const ObjectList *list, int index) {
+    const PickTable *table = list->pick_table;
+    if (!table || index >= table->count) return;
+    const char *at = reinterpret_cast<const char *>(pick_table_entry(table, index)->object);
+    if (!at) return;
+    for (int offset = 0; offset < (int)sizeof(FigureObject); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(FigureObject) - 1);
+}

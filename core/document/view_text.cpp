@@ -453,9 +453,12 @@ int build_file_id_index(ViewReadContext *c) {
     // One walk: the table grows as higher ids come (the reader's ids mostly
     // come in order), as each walk of a large figure costs a memory fetch per object.
     // With init_runtime the objects have just been moved into the figure's
-    // list, and the walk also makes them its own.
+    // list, and the walk also makes them its own. The objects ahead are
+    // asked for through the pick table: the walk waits on memory otherwise.
     ObjectList *list = c->figure->objects;
+    int walked = 0;
     for (FigureObject *object = list->first; object; object = object->next) {
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         if (c->init_runtime) {
             object->owner = list;
             init_runtime_visitor(object, c->figure);
