@@ -86,8 +86,6 @@ __attribute__((always_inline)) inline void fetch_pick_slot_object(const ObjectLi
 __attribute__((always_inline)) inline void fetch_pick_slot_header(const ObjectList *list, int index) {
     const PickTable *table = list->pick_table;
     if (!table || index >= table->count) return;
-    const char *at = reinterpret_cast<const char *>(pick_table_entry(table, index)->object);
-    if (!at) return;
-    for (int offset = 0; offset < (int)sizeof(FigureObject); offset += 64) __builtin_prefetch(at + offset);
-    __builtin_prefetch(at + sizeof(FigureObject) - 1);
+    const FigureObject *object = pick_table_entry(table, index)->object;
+    if (object) fetch_object_header(object);
 }

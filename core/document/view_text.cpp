@@ -264,13 +264,14 @@ namespace {
 
 // The states of the written objects, from every object of the list in list
 // order: the array lets the objects ahead be fetched early, where a walk of
-// the list would wait on each object for the address of the next. 0 when
-// the file ids do not ascend in list order (nothing is written then).
-int write_listed_states(FigureObject *const *listed, int count, Figure *figure, const FigureWriteOptions *options,
-                        ViewTextSink sink, void *data, int *out_ascending) {
+// the list would wait on each object for the address of the next.
+// *out_ascending is 0 when the file ids do not ascend in list order (nothing
+// is written then); in_order: the writer found they do.
+int write_listed_states(FigureObject *const *listed, int count, int in_order, Figure *figure,
+                        const FigureWriteOptions *options, ViewTextSink sink, void *data, int *out_ascending) {
     *out_ascending = 0;
     int highest = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; !in_order && i < count; ++i) {
         if (i + 8 < count) __builtin_prefetch(&listed[i + 8]->file_id);
         const int id = listed[i]->file_id;
         if (id <= 0) continue;
@@ -280,7 +281,8 @@ int write_listed_states(FigureObject *const *listed, int count, Figure *figure, 
     *out_ascending = 1;
     const int animations = animation_records_alive();
     for (int i = 0; i < count; ++i) {
-        if (i + 8 < count) __builtin_prefetch(listed[i + 8]);
+        // Flags, kind and file id lie on different lines of the header.
+        if (i + 8 < count) fetch_object_header(listed[i + 8]);
         if (animations && i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
             __builtin_prefetch(listed[i + 4]->runtime);
         if (listed[i]->file_id > 0 &&
@@ -291,9 +293,10 @@ int write_listed_states(FigureObject *const *listed, int count, Figure *figure, 
 }
 
 // As write_view_text, with the list's objects in list order when the figure
-// text writer gathered them (none: the list is walked).
+// text writer gathered them (none: the list is walked), and whether it wrote
+// them in that order (write_figure_text_listed).
 int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data,
-                           FigureObject *const *listed, int listed_count) {
+                           FigureObject *const *listed, int listed_count, int in_order) {
     if (!figure || !figure->objects || !sink) return 0;
     if (!options) options = &kDocumentOptions;
     if (!emit(sink, data, kViewStartTag)) return 0;
@@ -301,7 +304,8 @@ int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, Vi
     // writer usually numbers the objects in list order: no table then.
     if (listed && listed_count == figure->objects->count) {
         int ascending = 0;
-        if (!write_listed_states(listed, listed_count, figure, options, sink, data, &ascending)) return 0;
+        if (!write_listed_states(listed, listed_count, in_order, figure, options, sink, data, &ascending))
+            return 0;
         if (ascending) {
             if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
             return emit(sink, data, kViewEndTag);
@@ -343,7 +347,7 @@ int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, Vi
 } // namespace
 
 int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
-    return write_view_text_listed(figure, options, sink, data, nullptr, 0);
+    return write_view_text_listed(figure, options, sink, data, nullptr, 0, 0);
 }
 
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
@@ -389,9 +393,10 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0, is_tool_in_progress(figure)};
     ObjectFilter filter = {accept_for_write, &filter_data};
     FigureObject **listed = nullptr;
-    int listed_count = 0;
-    int ok = write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count) == 1 &&
-             write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count) == 1;
+    int listed_count = 0, in_order = 0;
+    int ok =
+        write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count, &in_order) == 1 &&
+        write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count, in_order) == 1;
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
         release_block(listed);
