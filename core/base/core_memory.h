@@ -19,6 +19,17 @@ void zero_block(size_t size, void *block);
 void move_block(void *destination, const void *source, size_t size);
 void *allocate_copy(const void *source, size_t size);
 void *duplicate_block(const void *source, size_t size);
+// For blocks made many in a row (a figure read makes an object and a
+// runtime state per object): the allocator mostly hands such blocks out one
+// after the other, from memory not touched for a while, so the memory a few
+// blocks of this size past this one is asked for, for writing, and the
+// clearing of the blocks to come need not wait on it. A hint only: wherever they
+// land, nothing changes but the time. Always inlined, as a call whose only
+// effect is a prefetch counts as having none.
+__attribute__((always_inline)) inline void fetch_for_next_blocks(const void *block, size_t size) {
+    const char *at = static_cast<const char *>(block);
+    for (size_t ahead = 4 * size; ahead < 6 * size; ahead += 64) __builtin_prefetch(at + ahead, 1);
+}
 
 // Strings: NUL-terminated 8-bit texts; the caller frees what is returned.
 char *duplicate_text(const char *text);

@@ -76,6 +76,15 @@ inline const void *get_object_payload(const FigureObject *object) {
     return object ? static_cast<const void *>(object + 1) : nullptr;
 }
 
+// Asks for every cache line of the object's header, for a walk that reads
+// fields all over it (next, flags, file id): a hint only. Always inlined: a
+// call whose only effect is a prefetch counts as having none.
+__attribute__((always_inline)) inline void fetch_object_header(const FigureObject *object) {
+    const char *at = reinterpret_cast<const char *>(object);
+    for (int offset = 0; offset < (int)sizeof(FigureObject); offset += 64) __builtin_prefetch(at + offset);
+    __builtin_prefetch(at + sizeof(FigureObject) - 1);
+}
+
 // The hooks through which object code reaches the figure that owns the list.
 // Each receives the list first and the owning figure last; the release hook is
 // the allocator's free for the strings the other hooks return.

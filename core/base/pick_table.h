@@ -81,3 +81,11 @@ __attribute__((always_inline)) inline void fetch_pick_slot_object(const ObjectLi
     const PickTable *table = list->pick_table;
     if (table && index < table->count) __builtin_prefetch(pick_table_entry(table, index)->object);
 }
+// The same for a walk that reads fields all over the object's header: its
+// every cache line is asked for.
+__attribute__((always_inline)) inline void fetch_pick_slot_header(const ObjectList *list, int index) {
+    const PickTable *table = list->pick_table;
+    if (!table || index >= table->count) return;
+    const FigureObject *object = pick_table_entry(table, index)->object;
+    if (object) fetch_object_header(object);
+}

@@ -583,13 +583,16 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     int figure_length = 0;
     FigureObject **listed = nullptr;
     int listed_count = 0;
+    uint32_t listed_flags = ~0u;
     if (write_figure_buffer_listed(document->figure, &options, &figure_length, &figure_text, &listed,
-                                   &listed_count) != 1)
+                                   &listed_count, &listed_flags) != 1)
         return 0;
-    // The score's search walks the list; the writer's array of the list's
-    // objects, read with the ones ahead fetched early, tells whether any can be it.
+    // The score's search walks the list; the flags the view text's walk saw,
+    // or else the writer's array of the list's objects read with the ones
+    // ahead fetched early, tell whether any can be it.
     int no_score = listed && listed_count == document->figure->objects->count;
-    for (int i = 0; no_score && i < listed_count; ++i) {
+    const int walk = listed_flags & STATE_SCORE;
+    for (int i = 0; walk && no_score && i < listed_count; ++i) {
         if (i + 8 < listed_count) __builtin_prefetch(&listed[i + 8]->flags);
         if (listed[i]->flags & STATE_SCORE) no_score = 0;
     }

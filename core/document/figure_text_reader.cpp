@@ -2045,9 +2045,12 @@ void finish_read(ReadContext *c, FigureObject *last_before) {
     // it; an action read without layers takes those of the number it watches;
     // every object is to be evaluated again (nothing after this evaluates).
     // The same walk notes what renumber_action_references and the id check
-    // after it need.
+    // after it need. It asks for the objects ahead through the pick table,
+    // as a walk of a large list waits on each object otherwise.
     int read_part = last_before == nullptr;
+    int walked = 0;
     for (FigureObject *o = list->first; o; o = o->next) {
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
         if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)

@@ -934,15 +934,16 @@ int is_written_free_in_copy(FigureObject *object, const ObjectFilter *filter) {
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter) {
     FigureObject **listed = nullptr;
     int count = 0;
-    int ok = write_figure_text_listed(sink, sink_data, list, filter, &listed, &count);
+    int ok = write_figure_text_listed(sink, sink_data, list, filter, &listed, &count, nullptr);
     release_block(listed);
     return ok;
 }
 
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
-                             FigureObject ***out_listed, int *out_count) {
+                             FigureObject ***out_listed, int *out_count, int *out_in_order) {
     *out_listed = nullptr;
     *out_count = 0;
+    if (out_in_order) *out_in_order = 0;
     if (!sink || !list) return 0;
     if (sink(kFigureStartTag, sink_data) != 1) return 0;
     // The walk that clears the file ids also gathers the objects: the write
@@ -956,7 +957,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     int walked = 0;
     FigureObject *shown_point = nullptr;
     for (FigureObject *object = list->first; object; object = object->next) {
-        fetch_pick_slot_object(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         object->file_id = 0;
         if (object->alias) shown_point = object;
         if (listed && listed_count < list->count) listed[listed_count++] = object;
@@ -989,11 +990,17 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
         ok = find_locus_constructions(&context, listed, listed_count, &locus_constructions);
         context.locus_constructions = &locus_constructions;
     }
+    // An object brought along before its turn (a parent later in the list)
+    // takes an id out of list order: every turn that writes more than its
+    // own object says so.
+    int in_order = listed != nullptr;
     if (listed) {
         for (int i = 0; ok && i < listed_count; ++i) {
-            if (i + 8 < listed_count) __builtin_prefetch(listed[i + 8]);
+            if (i + 8 < listed_count) fetch_object_header(listed[i + 8]);
             FigureObject *object = listed[i];
+            const int first_id = context.next_file_id;
             if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
+            if (context.next_file_id - first_id > 1) in_order = 0;
         }
     } else {
         for (FigureObject *object = list->first; ok && object; object = object->next)
@@ -1016,6 +1023,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     }
     *out_listed = listed;
     *out_count = listed ? listed_count : 0;
+    if (out_in_order) *out_in_order = in_order;
     return 1;
 }
 

@@ -40,9 +40,11 @@ enum FigureWriterSwitch {
 int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter);
 // As write_figure_text; after a successful write *out_listed holds every
 // object of the list in list order (the caller releases it with
-// release_block), or none when memory ran short.
+// release_block), or none when memory ran short. *out_in_order (may be
+// none) is 1 when each object was written in its own turn, nothing brought
+// along out of list order: the file ids then ascend along *out_listed.
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
-                             FigureObject ***out_listed, int *out_count);
+                             FigureObject ***out_listed, int *out_count, int *out_in_order);
 // What the writer writes before an object: the index-th of its parents
 // (unless it is written free of them), link targets, group or container
 // members; none past the last.

@@ -264,13 +264,16 @@ namespace {
 
 // The states of the written objects, from every object of the list in list
 // order: the array lets the objects ahead be fetched early, where a walk of
-// the list would wait on each object for the address of the next. 0 when
-// the file ids do not ascend in list order (nothing is written then).
-int write_listed_states(FigureObject *const *listed, int count, Figure *figure, const FigureWriteOptions *options,
-                        ViewTextSink sink, void *data, int *out_ascending) {
+// the list would wait on each object for the address of the next.
+// *out_ascending is 0 when the file ids do not ascend in list order (nothing
+// is written then); in_order: the writer found they do. Otherwise
+// *flags_seen gets the flags of every object added.
+int write_listed_states(FigureObject *const *listed, int count, int in_order, Figure *figure,
+                        const FigureWriteOptions *options, ViewTextSink sink, void *data, int *out_ascending,
+                        uint32_t *flags_seen) {
     *out_ascending = 0;
     int highest = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; !in_order && i < count; ++i) {
         if (i + 8 < count) __builtin_prefetch(&listed[i + 8]->file_id);
         const int id = listed[i]->file_id;
         if (id <= 0) continue;
@@ -280,9 +283,11 @@ int write_listed_states(FigureObject *const *listed, int count, Figure *figure, 
     *out_ascending = 1;
     const int animations = animation_records_alive();
     for (int i = 0; i < count; ++i) {
-        if (i + 8 < count) __builtin_prefetch(listed[i + 8]);
+        // Flags, kind and file id lie on different lines of the header.
+        if (i + 8 < count) fetch_object_header(listed[i + 8]);
         if (animations && i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
             __builtin_prefetch(listed[i + 4]->runtime);
+        *flags_seen |= listed[i]->flags;
         if (listed[i]->file_id > 0 &&
             !write_object_states(listed[i], figure, options->short_keywords, options->selection_states, sink, data))
             return 0;
@@ -291,9 +296,13 @@ int write_listed_states(FigureObject *const *listed, int count, Figure *figure, 
 }
 
 // As write_view_text, with the list's objects in list order when the figure
-// text writer gathered them (none: the list is walked).
+// text writer gathered them (none: the list is walked), and whether it wrote
+// them in that order (write_figure_text_listed). *out_flags (may be none):
+// the union of the flags of the listed objects when the walk over them read
+// them all, else every bit.
 int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data,
-                           FigureObject *const *listed, int listed_count) {
+                           FigureObject *const *listed, int listed_count, int in_order, uint32_t *out_flags) {
+    if (out_flags) *out_flags = ~0u;
     if (!figure || !figure->objects || !sink) return 0;
     if (!options) options = &kDocumentOptions;
     if (!emit(sink, data, kViewStartTag)) return 0;
@@ -301,8 +310,12 @@ int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, Vi
     // writer usually numbers the objects in list order: no table then.
     if (listed && listed_count == figure->objects->count) {
         int ascending = 0;
-        if (!write_listed_states(listed, listed_count, figure, options, sink, data, &ascending)) return 0;
+        uint32_t flags_seen = 0;
+        if (!write_listed_states(listed, listed_count, in_order, figure, options, sink, data, &ascending,
+                                 &flags_seen))
+            return 0;
         if (ascending) {
+            if (out_flags) *out_flags = flags_seen;
             if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
             return emit(sink, data, kViewEndTag);
         }
@@ -343,22 +356,23 @@ int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, Vi
 } // namespace
 
 int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
-    return write_view_text_listed(figure, options, sink, data, nullptr, 0);
+    return write_view_text_listed(figure, options, sink, data, nullptr, 0, 0, nullptr);
 }
 
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
                         char **out_buffer) {
     FigureObject **listed = nullptr;
     int count = 0;
-    int ok = write_figure_buffer_listed(figure, options, out_length, out_buffer, &listed, &count);
+    int ok = write_figure_buffer_listed(figure, options, out_length, out_buffer, &listed, &count, nullptr);
     release_block(listed);
     return ok;
 }
 
 int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
-                               char **out_buffer, FigureObject ***out_listed, int *out_count) {
+                               char **out_buffer, FigureObject ***out_listed, int *out_count, uint32_t *out_flags) {
     *out_listed = nullptr;
     *out_count = 0;
+    if (out_flags) *out_flags = ~0u;
     if (out_length) *out_length = 0;
     if (out_buffer) *out_buffer = nullptr;
     if (!figure || !figure->objects || !out_length || !out_buffer) return 0;
@@ -389,9 +403,11 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0, is_tool_in_progress(figure)};
     ObjectFilter filter = {accept_for_write, &filter_data};
     FigureObject **listed = nullptr;
-    int listed_count = 0;
-    int ok = write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count) == 1 &&
-             write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count) == 1;
+    int listed_count = 0, in_order = 0;
+    int ok =
+        write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count, &in_order) == 1 &&
+        write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count, in_order,
+                               out_flags) == 1;
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
         release_block(listed);
@@ -453,9 +469,12 @@ int build_file_id_index(ViewReadContext *c) {
     // One walk: the table grows as higher ids come (the reader's ids mostly
     // come in order), as each walk of a large figure costs a memory fetch per object.
     // With init_runtime the objects have just been moved into the figure's
-    // list, and the walk also makes them its own.
+    // list, and the walk also makes them its own. The objects ahead are
+    // asked for through the pick table: the walk waits on memory otherwise.
     ObjectList *list = c->figure->objects;
+    int walked = 0;
     for (FigureObject *object = list->first; object; object = object->next) {
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         if (c->init_runtime) {
             object->owner = list;
             init_runtime_visitor(object, c->figure);

@@ -7,6 +7,8 @@
 
 #include "core/base/figure_write_options.h"
 
+#include <stdint.h>
+
 struct Figure;
 struct FigureObject;
 struct PasteOptions;
@@ -21,9 +23,11 @@ int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *
                         char **out_buffer);
 // As write_figure_buffer; on success *out_listed holds every object of the
 // figure in list order (the caller releases it with release_block), or none
-// when memory ran short.
+// when memory ran short, and *out_flags (may be none) the union of their
+// flags as the view text's walk read them, or every bit when it did not
+// read them all.
 int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options, int *out_length,
-                               char **out_buffer, FigureObject ***out_listed, int *out_count);
+                               char **out_buffer, FigureObject ***out_listed, int *out_count, uint32_t *out_flags);
 // Reads a figure text with its view text into the figure; with options, puts
 // the objects read on the active layer and shifts them as a paste does, and
 // an object of the figure that carries the score keeps it. Nothing changes

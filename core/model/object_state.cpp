@@ -483,6 +483,7 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     // read gets one of these per object.
     ObjectRuntimeState *state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
     if (!state) return 0;
+    fetch_for_next_blocks(state, sizeof *state);
     zero_block(sizeof *state, state);
     if (figure) {
         // The object joins whole or not at all: without its runtime id or

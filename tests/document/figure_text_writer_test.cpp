@@ -244,6 +244,29 @@ TEST(FigureTextWriter, ChainsOfAnyLengthNeedNoRecursion) {
     EXPECT_EQ(w.list()->count, previous->file_id);
 }
 
+// The view text gives the states in file-id order, which is list order only
+// while each object is written in its own turn: a segment moved before its
+// points brings them along first, and its state then comes after theirs.
+TEST(FigureBufferWriter, StatesFollowTheFileIdsWhenObjectsAreWrittenOutOfListOrder) {
+    const FigureWriteOptions short_keywords = {1, 1, 1, 0, 0, 1};
+    for (int moved = 0; moved < 2; ++moved) {
+        WriterFigure w;
+        FigureObject *a = create_free_point(w.list(), 0, 0);
+        FigureObject *b = create_free_point(w.list(), 5, 0);
+        FigureObject *segment = create_segment(w.list(), a, b);
+        set_object_hidden(w.figure, a, 1);
+        set_object_hidden(w.figure, segment, 1);
+        if (moved) move_object_before(a, segment, w.list());
+        char *text = nullptr;
+        int length = 0;
+        ASSERT_EQ(1, write_figure_buffer(w.figure, &short_keywords, &length, &text));
+        const std::string written(text, (size_t)length);
+        release_block(text);
+        EXPECT_NE(std::string::npos, written.find("k00(1,0,0);k00(2,5,0);k14(3,1,2);")) << written;
+        EXPECT_NE(std::string::npos, written.find(">s01(1);s01(3);</cg_view>")) << written;
+    }
+}
+
 TEST(FigureBufferWriter, FilterKeepsCandidatesDropsToolMadeAndCalculator) {
     WriterFigure w;
     FigureObject *a = create_free_point(w.list(), 0, 0);
