@@ -568,7 +568,8 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
     if (width <= 0) width = tw / z;
     if (height <= 0) height = th / z;
     const int maximum = maximumTextureSize();
-    if (tw <= maximum && th <= maximum) {
+    // A text whose image would pass the pixel cap takes the painter's road too.
+    if (tw <= maximum && th <= maximum && isImageSize(tw, th)) {
         TextureCacheEntry key;
         key.kind = TEXTURE_HTML_TEXT;
         keyOfHtml(html, key.key);
@@ -580,7 +581,7 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
         if (cut) key.width = int(z * width);
         TextureCacheEntry *entry = findTexture(key);
         if (!entry) {
-            if (!isImageSize(tw, th) || key.width < 1) return false;
+            if (key.width < 1) return false;
             QImage image = clearedImage(tw, th, kTransparentWhite);
             if (image.isNull()) return false;
             {
@@ -596,7 +597,8 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
                              entry->extentT, unsigned(flags), opacity, entry->texture);
         return true;
     }
-    // Too large for a texture: painted straight onto the view, clipped to its box.
+    // Too large for a texture or an image: painted straight onto the view,
+    // clipped to its box.
     y += (height - th / z) / 2;
     if (rightAligned) x += width - tw / z;
     else if (width < tw / z) x -= tw / z - width;

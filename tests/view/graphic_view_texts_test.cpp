@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QWidget>
 
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include "core/render/gl_primitives.h"
 #include "core/tools/tool_state.h"
 #include "tests/view/view_fixture.h"
+#include "view/html_text_document.h"
 #include "view/text_editor_table.h"
 
 namespace {
@@ -631,6 +634,40 @@ TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestTextureIsPaintedAndTheGlStateKe
     EXPECT_EQ(GL_MODELVIEW, matrixMode);
     EXPECT_FALSE(pixelsOf(image, kBlue, 70, QRect(90, 390, 300, 60)).isEmpty());
     EXPECT_TRUE(near(image.pixelColor(510, 410), kGreen, 12));
+}
+
+// An HTML text that fits a texture on each side but would make an image of
+// more than 2^26 pixels is painted straight onto the view too, not dropped.
+TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestImageIsPainted) {
+    TextScene s;
+    QString html = QStringLiteral("<span style=\"color:#1e3cd2\">");
+    for (int line = 0; line < 12; ++line) html += QStringLiteral("WWWWWWWWWWWWWWWWWW<br/>");
+    html += QStringLiteral("</span>");
+    const double pointSize = 400;
+    HtmlTextDocument layout;
+    layout.setHtml(html);
+    QTextCursor cursor(&layout);
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFontFamily(QStringLiteral("Arial"));
+    format.setFontPointSize(s.view->zoom() * pointSize);
+    cursor.mergeCharFormat(format);
+    const QSizeF size = layout.size();
+    int maximum = 0;
+    s.view->extra = [&](TextView *view) { maximum = view->maximumTextureSize(); };
+    s.frame();
+    ASSERT_GT(size.width() * size.height(), double(GraphicView::largestTextImagePixels()));
+    if (size.width() > maximum || size.height() > maximum) GTEST_SKIP() << "the largest texture is too small here";
+    bool drawn = false;
+    s.view->extra = [&](TextView *view) {
+        const QPointF a = s.page(0, 0);
+        drawn = view->drawHtmlText(html, a.x(), a.y(), 0, 0, nullptr, pointSize, 0, 1, false);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(0, s.view->textureCache().size());
+    EXPECT_FALSE(pixelsOf(image, kBlue, 70).isEmpty());
 }
 
 // Fonts, emphasis, colours, a filled zone, a glued number, text buttons up
