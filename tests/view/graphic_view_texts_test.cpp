@@ -24,6 +24,7 @@
 
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/pages.h"
 #include "core/document/string_tables.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
@@ -324,7 +325,7 @@ TEST(GraphicViewTexts, ABlockBeyondTheLargestImageIsDrawnByItsPartInTheWindow) {
 }
 
 // A free text too long for one image (a long text pasted in) still shows on
-// its page, on screen, zoomed in, and in the
+// its page, on screen, zoomed in, on a turned page, and in the
 // printed picture of the page.
 TEST(GraphicViewTexts, ALongFreeTextShowsOnScreenZoomedAndWhenPrinted) {
     TextScene s(1000, 700);
@@ -346,6 +347,12 @@ TEST(GraphicViewTexts, ALongFreeTextShowsOnScreenZoomedAndWhenPrinted) {
     s.view->setZoom(2 * s.view->zoom());
     const QRect zoomed = QRectF(s.at(data->position.x, 4), QPointF(999, 699)).normalized().toRect();
     EXPECT_FALSE(pixelsOf(s.frame(), kRed, 60, zoomed).isEmpty()) << "zoomed in";
+    // A page seen at an angle keeps its texts flat on the screen, there too.
+    set_page_elevation(s.document->coreDocument(), 35);
+    set_page_azimuth(s.document->coreDocument(), 20);
+    EXPECT_FALSE(pixelsOf(s.frame(), kRed, 60).isEmpty()) << "turned";
+    set_page_elevation(s.document->coreDocument(), 90);
+    set_page_azimuth(s.document->coreDocument(), 0);
     const QImage printed = s.view->renderToPixmap(800, 600).toImage();
     // Smaller there, its thin letters blend with the page: any reddish pixel.
     bool reddish = false;
