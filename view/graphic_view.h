@@ -283,6 +283,8 @@ private:
     TextureCacheEntry *cachedMediaTexture(int kind, const char *key, bool ghost);
     std::function<void(const HtmlTextCall &)> htmlTextRecorder;
     TextureCacheEntry *cacheText(const QImage &image, TextureCacheEntry &key, bool mipmaps);
+    bool drawRichTextPart(const RichText *text, double x, double y, double width, double height, double wpx,
+                          double hpx, const DrawStyle *style);
     void layOutHtml(QTextDocument &layout, const QString &html, const char *family, double pointSize) const;
     void registerEntries();
     void placeOpenTextEditor();

@@ -5,7 +5,8 @@
 // content (and the pixel size where the size changes the picture), and drawn
 // as a textured quad in later frames. Sizes are checked in doubles before any
 // image is made: a text under one pixel or of no finite size makes no image,
-// and no image beyond largestTextImagePixels() is ever made.
+// and no image beyond largestTextImagePixels() is ever made: a rich-text
+// block larger than that is drawn by the part of it in the window.
 #include "view/graphic_view.h"
 
 #include <GL/gl.h>
@@ -21,7 +22,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "ui_base/resource_provider.h"
@@ -50,11 +53,23 @@ const double kLargestBoxSide = 1e6;
 // HTML texts are laid out at most this large.
 const double kLargestPointSize = 4096;
 
+// Whether a size (widget pixels) is at least one pixel and finite.
+bool isPictureSize(double width, double height) {
+    return std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1;
+}
+
 // Whether an image of this size (widget pixels, before truncation) is made.
 bool isImageSize(double width, double height) {
-    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1) return false;
-    return width * height <= double(GraphicView::largestTextImagePixels());
+    return isPictureSize(width, height) && width * height <= double(GraphicView::largestTextImagePixels());
 }
+
+// A rich-text block too large for one image is drawn by the part of it in
+// the window, rendered in bands aligned to this many pixels: scrolling
+// within a band renders nothing new.
+const double kTextBandAlign = 512;
+// A block side beyond this many widget pixels is no text anyone can lay
+// out; it makes no picture at all.
+const double kLargestBlockSide = double(1 << 24);
 
 bool isFinitePoint(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
@@ -204,7 +219,7 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
                     host_measure_rich_text(&textTable->callbacks, text, 0, z, measured);
                 // A text measured under one pixel would be stretched by an
                 // infinite or undefined factor: it makes no image.
-                if (isImageSize(measured[0], measured[1])) {
+                if (isPictureSize(measured[0], measured[1])) {
                     const TextEditorRect rect = {0, 0, std::floor(width + 0.5), std::floor(height + 0.5)};
                     host_draw_rich_text(&textTable->callbacks, &rect, text, wpx * z / measured[0],
                                         hpx * z / measured[1]);
@@ -224,7 +239,13 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
     }
     const bool boxDrawn = isDrawableBox(x, y, z * width, z * height);
     bool drawn = false;
-    if (entry && !kept) {
+    if (!entry && !isImageSize(wpx, hpx) && isPictureSize(wpx, hpx) && wpx <= kLargestBlockSide &&
+        hpx <= kLargestBlockSide && textTable) {
+        // Too large for one image: the part in the window is drawn instead,
+        // so that a long text never vanishes from its page.
+        if (style->filled && boxDrawn) drawTextBackground(x, y, width, height, style);
+        drawn = drawRichTextPart(text, x, y, width, height, wpx, hpx, style);
+    } else if (entry && !kept) {
         double px = 0, py = 0, sx = 0, sy = 0;
         pageToWidget(x, y, &px, &py);
         widgetToPage(std::floor(px), std::floor(py), &sx, &sy);
@@ -257,6 +278,80 @@ bool GraphicView::drawRichText(const RichText *text, double x, double y, double 
     if (boxDrawn && std::isfinite(wpx) && std::isfinite(hpx))
         draw_gl_halo_rect(x - 1, y - 1, wpx + 2, hpx + 2, style, textures);
     return drawn;
+}
+
+// The part of a block too large for one image that lies in the window (the
+// widget, or the picture being printed): a band of whole kTextBandAlign
+// steps around it, at full resolution where the band fits a texture and the
+// pixel cap, at a lower one otherwise. Its key holds the block's size and the
+// band's place, so that later frames and a scroll within the band find it.
+bool GraphicView::drawRichTextPart(const RichText *text, double x, double y, double width, double height, double wpx,
+                                   double hpx, const DrawStyle *style) {
+    const double z = zoomFactor;
+    double px = 0, py = 0;
+    pageToWidget(x, y, &px, &py);
+    if (!isFinitePoint(px, py)) return false;
+    px = std::floor(px);
+    py = std::floor(py);
+    // The window in the block's pixels.
+    const double left = std::max(0.0, -px), top = std::max(0.0, -py);
+    const double right = std::min(wpx, widgetWidth - px), bottom = std::min(hpx, widgetHeight - py);
+    if (!(right > left && bottom > top)) return false;
+    const double bandLeft = std::floor(left / kTextBandAlign) * kTextBandAlign;
+    const double bandTop = std::floor(top / kTextBandAlign) * kTextBandAlign;
+    const double bandWidth = std::min(wpx, std::ceil(right / kTextBandAlign) * kTextBandAlign) - bandLeft;
+    const double bandHeight = std::min(hpx, std::ceil(bottom / kTextBandAlign) * kTextBandAlign) - bandTop;
+    double resolution = 1;
+    const int maximum = maximumTextureSize();
+    if (maximum > 0) resolution = std::min({resolution, maximum / bandWidth, maximum / bandHeight});
+    const double cap = double(largestTextImagePixels());
+    if (bandWidth * bandHeight * resolution * resolution > cap)
+        resolution = std::sqrt(cap / (bandWidth * bandHeight));
+    const int imageWidth = std::max(1, int(bandWidth * resolution));
+    const int imageHeight = std::max(1, int(bandHeight * resolution));
+
+    TextureCacheEntry key;
+    key.kind = TEXTURE_RICH_TEXT;
+    unsigned char digest[16];
+    compute_rich_text_md5(text, digest);
+    char name[160];
+    int length = 0;
+    for (unsigned char byte : digest) length += std::snprintf(name + length, sizeof name - size_t(length), "%02x", byte);
+    std::snprintf(name + length, sizeof name - size_t(length), " part %d %d %d %d %d %d", int(wpx), int(hpx),
+                  int(bandLeft), int(bandTop), int(bandWidth), int(bandHeight));
+    textureKey(name, key.key);
+    key.width = imageWidth;
+    key.height = imageHeight;
+    TextureCacheEntry *entry = findTexture(key);
+    if (!entry) {
+        QImage image = clearedImage(imageWidth, imageHeight, kTransparentWhite);
+        if (image.isNull()) return false;
+        bool painted = false;
+        {
+            QPainter painter(&image);
+            painter.scale(imageWidth / bandWidth, imageHeight / bandHeight);
+            painter.translate(-bandLeft, -bandTop);
+            // The draw slot lays out only the lines inside the painter's clip.
+            painter.setClipRect(QRectF(bandLeft, bandTop, bandWidth, bandHeight));
+            textTable->painter = &painter;
+            double measured[2] = {wpx, hpx};
+            if (!(style->flags & STYLE_TEXT_ZONE)) host_measure_rich_text(&textTable->callbacks, text, 0, z, measured);
+            if (isPictureSize(measured[0], measured[1])) {
+                const TextEditorRect rect = {0, 0, std::floor(width + 0.5), std::floor(height + 0.5)};
+                host_draw_rich_text(&textTable->callbacks, &rect, text, wpx * z / measured[0], hpx * z / measured[1]);
+                painted = true;
+            }
+            textTable->painter = nullptr;
+        }
+        if (!painted) return false;
+        entry = cacheText(image, key, false);
+        if (!entry) return false;
+    }
+    double sx = 0, sy = 0;
+    widgetToPage(px + bandLeft, py + bandTop, &sx, &sy);
+    draw_gl_texture_quad(sx, sy, bandWidth, bandHeight, entry->extentS, entry->extentT, style->flags,
+                         get_draw_style_opacity(style), entry->texture);
+    return true;
 }
 
 // --- Buttons ---------------------------------------------------------------------
@@ -473,7 +568,8 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
     if (width <= 0) width = tw / z;
     if (height <= 0) height = th / z;
     const int maximum = maximumTextureSize();
-    if (tw <= maximum && th <= maximum) {
+    // A text whose image would pass the pixel cap takes the painter's road too.
+    if (tw <= maximum && th <= maximum && isImageSize(tw, th)) {
         TextureCacheEntry key;
         key.kind = TEXTURE_HTML_TEXT;
         keyOfHtml(html, key.key);
@@ -485,7 +581,7 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
         if (cut) key.width = int(z * width);
         TextureCacheEntry *entry = findTexture(key);
         if (!entry) {
-            if (!isImageSize(tw, th) || key.width < 1) return false;
+            if (key.width < 1) return false;
             QImage image = clearedImage(tw, th, kTransparentWhite);
             if (image.isNull()) return false;
             {
@@ -501,7 +597,8 @@ bool GraphicView::drawHtmlText(const QString &html, double x, double y, double w
                              entry->extentT, unsigned(flags), opacity, entry->texture);
         return true;
     }
-    // Too large for a texture: painted straight onto the view, clipped to its box.
+    // Too large for a texture or an image: painted straight onto the view,
+    // clipped to its box.
     y += (height - th / z) / 2;
     if (rightAligned) x += width - tw / z;
     else if (width < tw / z) x -= tw / z - width;

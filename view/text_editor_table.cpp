@@ -126,7 +126,8 @@ void paintRichText(TextEditorCallbacks *callbacks, const TextEditorRect *rect, c
         toInt(rect->width * scaleX, &w) && toInt(rect->height * scaleY, &h))
         painter->fillRect(QRect(0, 0, w, h), QBrush(QColor(rgba[0], rgba[1], rgba[2], rgba[3])));
     painter->scale(scaleX, scaleY);
-    scratch->drawContents(painter);
+    // Under a clip (a part of a long text) only the lines inside it are drawn.
+    scratch->drawContents(painter, painter->hasClipping() ? painter->clipBoundingRect() : QRectF());
     painter->restore();
     EmbeddedOjectHandler::setWholeValue(false);
 }

@@ -11,15 +11,20 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/document/core_document.h"
 #include "core/document/media_store.h"
+#include "core/document/pages.h"
 #include "core/document/string_tables.h"
 #include "core/model/builders.h"
 #include "core/graph/evaluation.h"
@@ -37,6 +42,7 @@
 #include "core/render/gl_primitives.h"
 #include "core/tools/tool_state.h"
 #include "tests/view/view_fixture.h"
+#include "view/html_text_document.h"
 #include "view/text_editor_table.h"
 
 namespace {
@@ -262,6 +268,102 @@ TEST(GraphicViewTexts, ABlockBeyondTheLargestTextureIsDrawnFromAKeptImage) {
     EXPECT_FALSE(pixelsOf(image, kRed, 60, box).isEmpty());
 }
 
+// A block of more pixels than any one image may have (2^26) is drawn by the
+// part of it in the window, in a band that a scroll within it reuses, and
+// always through images within the cap.
+TEST(GraphicViewTexts, ABlockBeyondTheLargestImageIsDrawnByItsPartInTheWindow) {
+    TextScene s(1000, 700);
+    RichText *text = textOf("<FC color=\"200 20 20 255\">first line of a very long text</FC>");
+    int green[4] = {20, 160, 40, 255};
+    add_rich_text_color_run(text, green, RICH_TEXT_RUN_KEYS[RUN_KEY_BOX_COLOR], 0, 0);
+    DrawStyle style = plainStyle();
+    style.flags = 0x20000;   // a zone: painted at the zoom over its box colour
+    struct Case {
+        const char *name;
+        double left, top;   // the block's corner in widget pixels
+        double width, height;   // its size in widget pixels
+        QRect green;   // the block's pixels in the window
+        bool red;   // the first line shows
+    };
+    const std::vector<Case> cases = {
+        {"at its top", 100, 100, 9000, 9000, QRect(QPoint(100, 100), QPoint(999, 699)), true},
+        {"scrolled down", 100, -3000, 9000, 9000, QRect(QPoint(100, 0), QPoint(999, 699)), false},
+        {"scrolled a little within the band", 100, -3050, 9000, 9000, QRect(QPoint(100, 0), QPoint(999, 699)),
+         false},
+        {"near its end", -20, -8800, 9000, 9000, QRect(QPoint(0, 0), QPoint(999, 199)), false},
+        {"a long narrow column", 300, 50, 400, 200000, QRect(QPoint(300, 50), QPoint(699, 699)), true},
+    };
+    int renders = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        bool drawn = false;
+        s.view->extra = [&](TextView *view) {
+            const double z = view->zoom();
+            const QPointF corner = s.page(k.left, k.top);
+            drawn = view->drawRichText(text, corner.x(), corner.y(), k.width / z, k.height / z, &style);
+        };
+        const int before = s.view->textRendersDone();
+        const QImage image = s.frame();
+        EXPECT_TRUE(drawn);
+        // The box colour fills the block's size in whole view pixels: its
+        // far edges may fall one widget pixel short.
+        const QRect green = pixelsOf(image, kGreen, 30);
+        EXPECT_EQ(k.green.topLeft(), green.topLeft());
+        EXPECT_NEAR(k.green.right(), green.right(), 1);
+        EXPECT_NEAR(k.green.bottom(), green.bottom(), 1);
+        EXPECT_EQ(k.red, !pixelsOf(image, kRed, 60, k.green).isEmpty());
+        for (const TextureCacheEntry *entry : s.view->textureCache())
+            EXPECT_LE(qint64(entry->width) * entry->height, qint64(2024) * 1724) << "no more than the window and a band step";
+        if (std::strstr(k.name, "within the band")) {
+            EXPECT_EQ(before, s.view->textRendersDone());
+        }
+        renders = s.view->textRendersDone();
+    }
+    EXPECT_GT(renders, 0);
+    s.view->extra = nullptr;
+    free_rich_text(text);
+}
+
+// A free text too long for one image (a long text pasted in) still shows on
+// its page, on screen, zoomed in, on a turned page, and in the
+// printed picture of the page.
+TEST(GraphicViewTexts, ALongFreeTextShowsOnScreenZoomedAndWhenPrinted) {
+    TextScene s(1000, 700);
+    std::string line(200, 'x');
+    for (size_t i = 0; i < line.size(); i += 7) line[i] = ' ';
+    std::string markup = "<FONT face=\"Arial\" size=\"12\"><FC color=\"200 20 20 255\">";
+    while (markup.size() < 400000) markup += line + "<br/>";
+    markup += "</FC></FONT>";
+    FigureObject *object = s.text(create_free_text(s.figure->objects), -6, 0, 3, 1, markup.c_str());
+    TextData *data = get_text_data(object);
+    ASSERT_NE(nullptr, data);
+    // Its top near the top of the page.
+    data->position.y = 4 - data->height;
+    evaluate_object(object);
+    const double scale = s.figure->pixels_per_cm_x * s.figure->zoom * s.view->zoom();
+    ASSERT_GT(data->width * scale * data->height * scale, double(GraphicView::largestTextImagePixels()));
+    const QRect inWindow = QRectF(s.at(data->position.x, 4), QPointF(999, 699)).toRect();
+    EXPECT_FALSE(pixelsOf(s.frame(), kRed, 60, inWindow).isEmpty()) << "on screen";
+    s.view->setZoom(2 * s.view->zoom());
+    const QRect zoomed = QRectF(s.at(data->position.x, 4), QPointF(999, 699)).normalized().toRect();
+    EXPECT_FALSE(pixelsOf(s.frame(), kRed, 60, zoomed).isEmpty()) << "zoomed in";
+    // A page seen at an angle keeps its texts flat on the screen, there too.
+    set_page_elevation(s.document->coreDocument(), 35);
+    set_page_azimuth(s.document->coreDocument(), 20);
+    EXPECT_FALSE(pixelsOf(s.frame(), kRed, 60).isEmpty()) << "turned";
+    set_page_elevation(s.document->coreDocument(), 90);
+    set_page_azimuth(s.document->coreDocument(), 0);
+    const QImage printed = s.view->renderToPixmap(800, 600).toImage();
+    // Smaller there, its thin letters blend with the page: any reddish pixel.
+    bool reddish = false;
+    for (int y = 0; y < printed.height() && !reddish; ++y)
+        for (int x = 0; x < printed.width() && !reddish; ++x) {
+            const QColor c = printed.pixelColor(x, y);
+            reddish = c.red() - std::max(c.green(), c.blue()) > 60;
+        }
+    EXPECT_TRUE(reddish) << "printed";
+}
+
 // Sizes that give no sensible picture: nothing is made, nothing is cached,
 // the frame goes on (the block keeps its fill).
 TEST(GraphicViewTexts, TextsWithoutASensibleSizeMakeNoImage) {
@@ -288,9 +390,6 @@ TEST(GraphicViewTexts, TextsWithoutASensibleSizeMakeNoImage) {
          }},
         {"NaN box", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, 10, 10, NAN, NAN, st); }},
         {"NaN corner", [&](TextView *v, const DrawStyle *st) { return v->drawRichText(word, NAN, 10, 50, 20, st); }},
-        {"beyond 2^26 pixels", [&](TextView *v, const DrawStyle *st) {
-             return v->drawRichText(word, 10, 10, 9000, 9000, st);
-         }},
         {"empty label", [&](TextView *v, const DrawStyle *st) { return v->drawTextButton("", 10, 10, 80, 30, st); }},
         {"null label", [&](TextView *v, const DrawStyle *st) {
              return v->drawTextButton(nullptr, 10, 10, 80, 30, st);
@@ -542,6 +641,40 @@ TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestTextureIsPaintedAndTheGlStateKe
     EXPECT_EQ(GL_MODELVIEW, matrixMode);
     EXPECT_FALSE(pixelsOf(image, kBlue, 70, QRect(90, 390, 300, 60)).isEmpty());
     EXPECT_TRUE(near(image.pixelColor(510, 410), kGreen, 12));
+}
+
+// An HTML text that fits a texture on each side but would make an image of
+// more than 2^26 pixels is painted straight onto the view too, not dropped.
+TEST(GraphicViewTexts, AnHtmlTextBeyondTheLargestImageIsPainted) {
+    TextScene s;
+    QString html = QStringLiteral("<span style=\"color:#1e3cd2\">");
+    for (int line = 0; line < 12; ++line) html += QStringLiteral("WWWWWWWWWWWWWWWWWW<br/>");
+    html += QStringLiteral("</span>");
+    const double pointSize = 400;
+    HtmlTextDocument layout;
+    layout.setHtml(html);
+    QTextCursor cursor(&layout);
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setFontFamily(QStringLiteral("Arial"));
+    format.setFontPointSize(s.view->zoom() * pointSize);
+    cursor.mergeCharFormat(format);
+    const QSizeF size = layout.size();
+    int maximum = 0;
+    s.view->extra = [&](TextView *view) { maximum = view->maximumTextureSize(); };
+    s.frame();
+    ASSERT_GT(size.width() * size.height(), double(GraphicView::largestTextImagePixels()));
+    if (size.width() > maximum || size.height() > maximum) GTEST_SKIP() << "the largest texture is too small here";
+    bool drawn = false;
+    s.view->extra = [&](TextView *view) {
+        const QPointF a = s.page(0, 0);
+        drawn = view->drawHtmlText(html, a.x(), a.y(), 0, 0, nullptr, pointSize, 0, 1, false);
+    };
+    const QImage image = s.frame();
+    s.view->extra = nullptr;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(0, s.view->textureCache().size());
+    EXPECT_FALSE(pixelsOf(image, kBlue, 70).isEmpty());
 }
 
 // Fonts, emphasis, colours, a filled zone, a glued number, text buttons up
