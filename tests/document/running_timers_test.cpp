@@ -7,6 +7,7 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
@@ -104,4 +105,33 @@ TEST(RunningTimers, ATimerOnAHiddenPageWaits) {
     ASSERT_EQ(1, advance_document_clock(document, 11500));
     EXPECT_EQ(4.0, Value(document));
     free_document(document);
+}
+
+// A script that changes a running timer's value makes it count on from the
+// new value: the next tick does not take it back to the count it had.
+TEST(RunningTimers, AScriptSetsARunningTimerThatCountsOnFromThere) {
+    const struct {
+        const char *command, *arguments;
+        double value;  // right after the command
+    } cases[] = {
+        {"increment_objects", "$7", 6}, {"decrement_objects", "$7", 4},
+        {"valuate_objects", "$7,\"20\"", 20}, {"reset_timers", "$7", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, advance_document_clock(document, 6500));
+        ASSERT_EQ(5.0, Value(document));
+        int known = 0;
+        ASSERT_EQ(1, execute_object_action(c.command, c.arguments, document->figure, "onClick", &known));
+        ASSERT_EQ(1, known);
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 6600));
+        EXPECT_EQ(c.value, Value(document)) << "the next tick keeps the value";
+        ASSERT_EQ(1, advance_document_clock(document, 7700));
+        EXPECT_EQ(c.value + 1, Value(document)) << "a second later";
+        free_document(document);
+    }
 }
