@@ -4,6 +4,8 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
@@ -132,6 +134,44 @@ TEST(RunningTimers, AScriptSetsARunningTimerThatCountsOnFromThere) {
         EXPECT_EQ(c.value, Value(document)) << "the next tick keeps the value";
         ASSERT_EQ(1, advance_document_clock(document, 7700));
         EXPECT_EQ(c.value + 1, Value(document)) << "a second later";
+        free_document(document);
+    }
+}
+
+// Undo and redo never start or stop the timers: a step kept while the
+// document's animation was off, undone once it runs, leaves them counting,
+// and one kept while it ran leaves them still once it is off.
+TEST(RunningTimers, UndoKeepsTheTimersRunningOrStoppedAsTheDocumentIs) {
+    for (const int animatedWhenKept : {0, 1}) {
+        SCOPED_TRACE(animatedWhenKept);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_document_animated(document, animatedWhenKept));
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        reset_document_undo(document);
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+        ASSERT_EQ(1, commit_undo_point(document));
+        const int animated = animatedWhenKept ? 0 : 1;
+        ASSERT_EQ(1, set_document_animated(document, animated));
+        ASSERT_EQ(1, advance_document_clock(document, 2000));
+        ASSERT_EQ(1, advance_document_clock(document, 4500));
+        const double before = Value(document);
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 5000));
+        ASSERT_EQ(1, advance_document_clock(document, 8000));
+        if (animated)
+            EXPECT_GE(Value(document), before + 2) << "counting on after the undo";
+        else
+            EXPECT_EQ(before, Value(document)) << "still after the undo";
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 8500));
+        const double redone = Value(document);
+        ASSERT_EQ(1, advance_document_clock(document, 11000));
+        if (animated)
+            EXPECT_GE(Value(document), redone + 2) << "counting on after the redo";
+        else
+            EXPECT_EQ(redone, Value(document)) << "still after the redo";
         free_document(document);
     }
 }
