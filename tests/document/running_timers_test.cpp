@@ -175,3 +175,27 @@ TEST(RunningTimers, UndoKeepsTheTimersRunningOrStoppedAsTheDocumentIs) {
         free_document(document);
     }
 }
+
+// A script run before the clock's first tick (as one on entering the first
+// page) sets a timer all the same, and the timer counts on from that value.
+TEST(RunningTimers, AScriptSetsATimerBeforeTheFirstTick) {
+    const struct {
+        const char *command, *arguments;
+        double value;
+    } cases[] = {
+        {"valuate_objects", "$7,\"20\"", 20}, {"increment_objects", "$7", 1}, {"reset_timers", "$7", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        int known = 0;
+        ASSERT_EQ(1, execute_object_action(c.command, c.arguments, document->figure, "onClick", &known));
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 2100));
+        EXPECT_EQ(c.value + 1, Value(document));
+        free_document(document);
+    }
+}
