@@ -14,6 +14,7 @@
 #include "core/model/figure.h"
 
 #include <map>
+#include <utility>
 #include <string>
 
 namespace {
@@ -50,14 +51,17 @@ std::string document_text(int count) {
            "add_layer(1,active|pickable|drawable);\n</cg_view>\n]]></cps_document></vuv_data>";
 }
 
-CoreDocument *running_document(int count) {
-    static std::map<int, CoreDocument *> documents;
-    CoreDocument *&document = documents[count];
+// pointer: the pupil's pointer rests over the page, so that every tick that
+// moves something asks again what lies under it.
+CoreDocument *running_document(int count, bool pointer) {
+    static std::map<std::pair<int, bool>, CoreDocument *> documents;
+    CoreDocument *&document = documents[{count, pointer}];
     if (!document) {
         document = create_document();
         const std::string text = document_text(count);
         if (load_document_xml(document, (int)text.size(), text.c_str()) <= 0) return nullptr;
         set_document_animated(document, 1);
+        if (pointer) figure_pointer_move(document->figure, 200, 200, 0);
         advance_document_clock(document, 0);
     }
     return document;
@@ -69,7 +73,7 @@ void evaluate_all(Figure *figure) {
 
 // One tick, then the frame's evaluation.
 void BM_AnimatedDocumentTick(benchmark::State &state) {
-    CoreDocument *document = running_document((int)state.range(0));
+    CoreDocument *document = running_document((int)state.range(0), state.range(1) != 0);
     if (!document) {
         state.SkipWithError("the document did not read");
         return;
@@ -84,7 +88,10 @@ void BM_AnimatedDocumentTick(benchmark::State &state) {
     state.counters["animated"] = document->figure->animated_count;
     state.counters["timers"] = document->figure->timer_count;
 }
-BENCHMARK(BM_AnimatedDocumentTick)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimatedDocumentTick)
+    ->ArgNames({"points", "pointer"})
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
