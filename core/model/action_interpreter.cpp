@@ -242,7 +242,11 @@ static void run_without_values(Figure *figure, FigureObject *object, int code, C
         NumberValue value;
         if (!query_number_record(object, &value) || value.state != NUMBER_DEFINED) return;
         value.value += code == ACTION_INCREMENT ? 1.0 : -1.0;
-        if (change_number_record(object, &value)) outcome->states_changed = 1;
+        // A running timer restarts its count from the new value, else its
+        // next tick would take it back to the count it had.
+        if ((is_timer_object(object) && set_timer_value(value.value, object, figure) == 1) ||
+            change_number_record(object, &value))
+            outcome->states_changed = 1;
         return;
     }
     case ACTION_UNPULSE:

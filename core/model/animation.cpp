@@ -3,6 +3,7 @@
 // that the same clock steps live in visual_effects.cpp and timers.cpp.
 #include "core/objects/containers.h"
 #include "core/model/animation.h"
+#include "core/model/drag_sets.h"
 
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -65,6 +66,15 @@ static int step_animated_object(Figure *figure, FigureObject *object, double now
     if (!(object->flags & STATE_ANIMATED) || get_animation_parameters(&parameters, object, figure) != 1) return 0;
     if (!is_object_in_drawable_layer(figure, object)) {
         // A point on a hidden page waits and starts afresh when its page shows.
+        if (parameters.restart == 0) {
+            parameters.restart = 1;
+            set_animation_parameters(figure, object, &parameters);
+        }
+        return 0;
+    }
+    if (figure->pointer.pressed && drag_set_contains(&figure->drag.moved, object)) {
+        // Held by the pointer: it stays under it, and moves on from where it
+        // is let go rather than slipping away at its speed meanwhile.
         if (parameters.restart == 0) {
             parameters.restart = 1;
             set_animation_parameters(figure, object, &parameters);

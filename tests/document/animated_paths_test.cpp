@@ -7,6 +7,9 @@
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/undo_history.h"
+#include "core/document/tool_table.h"
+#include "core/model/figure_settings.h"
+#include "core/model/picking.h"
 #include "core/model/builders.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -210,4 +213,59 @@ TEST(AnimatedPaths, APointOnALineOrRayTurnsOnceFarOut) {
         EXPECT_LT(x, c.end + 0.3);
         free_document(document);
     }
+}
+
+// A point animated along a segment, dragged while the clock runs: it stays
+// under the pointer while it is held, and moves on at its speed from where
+// it is let go.
+TEST(AnimatedPaths, APointDraggedWhileItRunsFollowsThePointerThenMovesOn) {
+    const PathCase c = {"segment", SEGMENT, "animate(9,1,cms,0,1);", {}, true};
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    const std::string text = Document(c);
+    ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+    Figure *figure = document->figure;
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    figure->view_3d = 0;  // pixels map straight to the page
+    set_document_animated(document, 1);
+    reset_document_undo(document);
+    ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+    FigureObject *point = AnimatedPoint(document);
+    ASSERT_NE(nullptr, point);
+    auto pixel = [&](double x, double y, int *px, int *py) {
+        double fx = 0, fy = 0;
+        figure_coord_to_pixel(figure, &fx, 'x', x);
+        figure_coord_to_pixel(figure, &fy, 'y', y);
+        *px = (int)lround(fx);
+        *py = (int)lround(fy);
+    };
+    ASSERT_EQ(1, advance_document_clock(document, 1000));
+    ASSERT_EQ(1, advance_document_clock(document, 1500));
+    const double start = PointX(point);
+    EXPECT_NEAR(-1.5, start, 1e-9);
+    int px = 0, py = 0;
+    pixel(start, -3, &px, &py);
+    document_pointer_move(document, 0, 0, px, py);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, px, py));
+    double t = 1500;
+    for (int i = 1; i <= 20; ++i) {
+        t += 33;
+        document_pointer_move(document, 1, 0, px - i * 5, py);
+        ASSERT_EQ(1, advance_document_clock(document, t));
+        double fx = 0;
+        pixel_to_figure_coord(figure, &fx, 'x', px - i * 5);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(fx, PointX(point), 0.03) << "under the pointer (within a pixel) while held";
+    }
+    double fx = 0;
+    pixel_to_figure_coord(figure, &fx, 'x', px - 100);
+    document_pointer_release(document, 1, 0, px - 100, py);
+    const double released = PointX(point);
+    EXPECT_NEAR(fx, released, 0.03);
+    // One tick to take up the clock again, then a second at 1 cm/s.
+    ASSERT_EQ(1, advance_document_clock(document, t + 1000));
+    ASSERT_EQ(1, advance_document_clock(document, t + 2000));
+    EXPECT_NEAR(released + 1, PointX(point), 1e-9) << "on at its speed from where it was let go";
+    free_document(document);
 }

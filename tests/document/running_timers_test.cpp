@@ -4,9 +4,12 @@
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
 #include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/model/builders.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/object_queries.h"
+#include "core/model/action_interpreter.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
@@ -104,4 +107,95 @@ TEST(RunningTimers, ATimerOnAHiddenPageWaits) {
     ASSERT_EQ(1, advance_document_clock(document, 11500));
     EXPECT_EQ(4.0, Value(document));
     free_document(document);
+}
+
+// A script that changes a running timer's value makes it count on from the
+// new value: the next tick does not take it back to the count it had.
+TEST(RunningTimers, AScriptSetsARunningTimerThatCountsOnFromThere) {
+    const struct {
+        const char *command, *arguments;
+        double value;  // right after the command
+    } cases[] = {
+        {"increment_objects", "$7", 6}, {"decrement_objects", "$7", 4},
+        {"valuate_objects", "$7,\"20\"", 20}, {"reset_timers", "$7", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, advance_document_clock(document, 6500));
+        ASSERT_EQ(5.0, Value(document));
+        int known = 0;
+        ASSERT_EQ(1, execute_object_action(c.command, c.arguments, document->figure, "onClick", &known));
+        ASSERT_EQ(1, known);
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 6600));
+        EXPECT_EQ(c.value, Value(document)) << "the next tick keeps the value";
+        ASSERT_EQ(1, advance_document_clock(document, 7700));
+        EXPECT_EQ(c.value + 1, Value(document)) << "a second later";
+        free_document(document);
+    }
+}
+
+// Undo and redo never start or stop the timers: a step kept while the
+// document's animation was off, undone once it runs, leaves them counting,
+// and one kept while it ran leaves them still once it is off.
+TEST(RunningTimers, UndoKeepsTheTimersRunningOrStoppedAsTheDocumentIs) {
+    for (const int animatedWhenKept : {0, 1}) {
+        SCOPED_TRACE(animatedWhenKept);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, set_document_animated(document, animatedWhenKept));
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        reset_document_undo(document);
+        ASSERT_EQ(1, begin_undo_point(document, 0));
+        ASSERT_NE(nullptr, create_free_point(document->figure->objects, 5, 1));
+        ASSERT_EQ(1, commit_undo_point(document));
+        const int animated = animatedWhenKept ? 0 : 1;
+        ASSERT_EQ(1, set_document_animated(document, animated));
+        ASSERT_EQ(1, advance_document_clock(document, 2000));
+        ASSERT_EQ(1, advance_document_clock(document, 4500));
+        const double before = Value(document);
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 5000));
+        ASSERT_EQ(1, advance_document_clock(document, 8000));
+        if (animated)
+            EXPECT_GE(Value(document), before + 2) << "counting on after the undo";
+        else
+            EXPECT_EQ(before, Value(document)) << "still after the undo";
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_EQ(1, advance_document_clock(document, 8500));
+        const double redone = Value(document);
+        ASSERT_EQ(1, advance_document_clock(document, 11000));
+        if (animated)
+            EXPECT_GE(Value(document), redone + 2) << "counting on after the redo";
+        else
+            EXPECT_EQ(redone, Value(document)) << "still after the redo";
+        free_document(document);
+    }
+}
+
+// A script run before the clock's first tick (as one on entering the first
+// page) sets a timer all the same, and the timer counts on from that value.
+TEST(RunningTimers, AScriptSetsATimerBeforeTheFirstTick) {
+    const struct {
+        const char *command, *arguments;
+        double value;
+    } cases[] = {
+        {"valuate_objects", "$7,\"20\"", 20}, {"increment_objects", "$7", 1}, {"reset_timers", "$7", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        int known = 0;
+        ASSERT_EQ(1, execute_object_action(c.command, c.arguments, document->figure, "onClick", &known));
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        EXPECT_EQ(c.value, Value(document));
+        ASSERT_EQ(1, advance_document_clock(document, 2100));
+        EXPECT_EQ(c.value + 1, Value(document));
+        free_document(document);
+    }
 }
