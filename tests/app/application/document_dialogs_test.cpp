@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -692,4 +693,40 @@ TEST(DocumentProperties, AnUnansweredQuestionsScoreIsIndeterminate) {
     ASSERT_EQ(toggle_mcq_response(question, 0, &changed), 1);  // the correct answer
     EXPECT_EQ(shownScore(), QStringLiteral("1.00"));
     mark_document_saved(core);
+}
+
+// A file may hold its texts as empty elements (<title></title>): the reader
+// keeps an empty text, which the dialog's fields show as nothing at all.
+// OK without a change leaves the document as opened, with nothing to save.
+TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("empty_texts.rida"));
+    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray xml = source.readAll();
+    const QByteArray empty = "<cps_properties>\n<title></title>\n<description></description>\n<keywords></keywords>\n";
+    ASSERT_TRUE(xml.contains("<cps_properties>\n"));
+    xml.replace("<cps_properties>\n", empty);
+    QFile target(path);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_EQ(target.write(xml), xml.size());
+    target.close();
+
+    ShownCreator shown;
+    ASSERT_TRUE(app()->openFile(path, 0, shown.window));
+    settle();
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_NE(is_document_modified(core), 1);
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->titleEdit()->text().isEmpty());
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
 }
