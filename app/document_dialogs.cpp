@@ -4,6 +4,7 @@
 #include <QDoubleValidator>
 #include <QIntValidator>
 #include <cmath>
+#include <limits>
 
 #include "core/base/object_record.h"
 #include "ui_base/decimal_mark_validator.h"
@@ -49,6 +50,10 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
     connect(document, &Document::documentLoaded, this, &DocumentPropertiesDialog::onDocumentLoaded);
+    // A line edit cuts its text at 32767 characters by default: a longer
+    // title or keyword list read from a file would be cut by OK.
+    ui->titleEdit->setMaxLength(std::numeric_limits<int>::max());
+    ui->keywordsEdit->setMaxLength(std::numeric_limits<int>::max());
     info = document->properties();
     initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);

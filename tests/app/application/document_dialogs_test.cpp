@@ -730,3 +730,28 @@ TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
     settle();
     EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
 }
+
+// Texts longer than a line edit takes by default (32767 characters) come back
+// whole from OK: the fields cut nothing a file holds.
+TEST(DocumentProperties, VeryLongTextsAreKeptWhole) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    DocumentInfo info;
+    info.title = QString(40000, QLatin1Char('t')) + QStringLiteral("end");
+    info.description = QString(40000, QLatin1Char('d'));
+    info.keywords = QString(40000, QLatin1Char('k')) + QStringLiteral("end");
+    ASSERT_TRUE(document->setProperties(info));
+    mark_document_saved(document->coreDocument());
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, info.title);
+    EXPECT_EQ(document->properties().keywords, info.keywords);
+    EXPECT_EQ(document->properties().description, info.description);
+    EXPECT_NE(is_document_modified(document->coreDocument()), 1);
+}
