@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QFile>
 #include <QFileInfo>
@@ -754,4 +755,31 @@ TEST(DocumentProperties, VeryLongTextsAreKeptWhole) {
     EXPECT_EQ(document->properties().keywords, info.keywords);
     EXPECT_EQ(document->properties().description, info.description);
     EXPECT_NE(is_document_modified(document->coreDocument()), 1);
+}
+
+// Non-breaking spaces (French typography puts one before ":" and inside
+// quotes) stay in the description as in the title, line breaks included.
+TEST(DocumentProperties, NonBreakingSpacesStayInTheDescription) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    DocumentInfo info;
+    info.title = QStringLiteral("Exercice\u00A0: les fractions");
+    info.description = QStringLiteral("Consigne\u00A0: \u00AB\u00A0coupe\u00A0\u00BB\nLigne deux\u00A0!");
+    ASSERT_TRUE(document->setProperties(info));
+    mark_document_saved(document->coreDocument());
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    // A line typed at the end keeps the others as they were.
+    QTextCursor cursor = dialog->descriptionEdit()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n3\u00A0%"));
+    dialog->titleEdit()->setFocus();
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, info.title);
+    EXPECT_EQ(document->properties().description, info.description + QStringLiteral("\n3\u00A0%"));
 }
