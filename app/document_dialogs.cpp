@@ -3,7 +3,10 @@
 
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <cmath>
+#include <limits>
 
 #include "core/base/object_record.h"
 #include "ui_base/decimal_mark_validator.h"
@@ -27,6 +30,17 @@ QLocale fieldLocale(const QValidator *validator) {
 
 bool sameSize(double a, double b) { return std::fabs(a - b) <= SIZE_TOLERANCE * std::max(std::fabs(a), std::fabs(b)); }
 
+// The description as plain text: toPlainText() would turn its non-breaking
+// spaces (French typography puts them before ":" and inside quotes) into
+// plain ones; the raw text keeps them, with its block and line separators
+// made line breaks.
+QString descriptionText(const QTextEdit *edit) {
+    QString text = edit->document()->toRawText();
+    for (QChar &c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+    return text;
+}
+
 // The runtime id of the document's score object; 0 when there is none.
 int scoreObjectId(Document *document) {
     FigureObject *object = nullptr;
@@ -49,6 +63,10 @@ DocumentPropertiesDialog::DocumentPropertiesDialog(Document *document, QWidget *
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &DocumentPropertiesDialog::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &DocumentPropertiesDialog::reject);
     connect(document, &Document::documentLoaded, this, &DocumentPropertiesDialog::onDocumentLoaded);
+    // A line edit cuts its text at 32767 characters by default: a longer
+    // title or keyword list read from a file would be cut by OK.
+    ui->titleEdit->setMaxLength(std::numeric_limits<int>::max());
+    ui->keywordsEdit->setMaxLength(std::numeric_limits<int>::max());
     info = document->properties();
     initialScoreId = scoreObjectId(document);
     ui->titleEdit->setText(info.title);
@@ -144,7 +162,7 @@ void DocumentPropertiesDialog::accept() {
         return;
     }
     info.title = ui->titleEdit->text();
-    info.description = ui->descriptionEdit->toPlainText();
+    info.description = descriptionText(ui->descriptionEdit);
     info.keywords = ui->keywordsEdit->text();
     document->setProperties(info);
     set_document_score_max(document->coreDocument(), maximum);

@@ -223,6 +223,11 @@ DocumentInfo Document::properties() {
 }
 
 bool Document::setProperties(const DocumentInfo &info) {
+    // A file may hold a text as an empty element, which reads as an empty
+    // text where an edit gives none: the same nothing is no change to save.
+    const DocumentInfo current = properties();
+    if (info.title == current.title && info.description == current.description && info.keywords == current.keywords)
+        return true;
     const QByteArray title = info.title.toUtf8(), description = info.description.toUtf8(),
                      keywords = info.keywords.toUtf8();
     // An empty text passes none.

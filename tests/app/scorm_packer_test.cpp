@@ -42,6 +42,7 @@
 #include "core/model/selection_sets.h"
 #include "core/model/figure.h"
 #include "view/graphic_view.h"
+#include "tests/support/token_drop_scene.h"
 
 namespace {
 
@@ -654,4 +655,23 @@ TEST(ScormPacker, ThePackagedDocumentLeavesOutImagesNoPageShows) {
     EXPECT_TRUE(xml.contains("image0.png"));
     EXPECT_FALSE(xml.contains("image1.png"));
     EXPECT_EQ(2, count_media(core, MEDIA_IMAGE, MEDIA_GROUP_IMAGES));
+}
+
+// Exported while a refused token glides back (the properties dialog that
+// comes first stops the clock, so the glide waits there), the package holds
+// the token where it comes to rest, as a saved file does.
+TEST(ScormPacker, ARefusedTokenIsPackagedWhereItComesToRest) {
+    QTemporaryDir dir;
+    Document document(0, nullptr);
+    CoreDocument *core = document.coreDocument();
+    RefusedDropScene scene(core);
+    ASSERT_TRUE(scene.ready());
+    scene.drop_refused();
+    double time = 1000;
+    for (int i = 0; i < 3; ++i) advance_document_clock(core, time += 50);
+    ASSERT_GT(scene.where(scene.token_id).x, -9.0) << "the glide is under way";
+    const Package package = exportPackage(document, dir.filePath(QStringLiteral("p.zip")));
+    const QByteArray xml = package.files.at(QStringLiteral("untitled.rida"));
+    EXPECT_TRUE(xml.contains("create_freepoint(2,-10,-10);")) << xml.left(600).toStdString();
+    EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6);
 }

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -692,4 +694,92 @@ TEST(DocumentProperties, AnUnansweredQuestionsScoreIsIndeterminate) {
     ASSERT_EQ(toggle_mcq_response(question, 0, &changed), 1);  // the correct answer
     EXPECT_EQ(shownScore(), QStringLiteral("1.00"));
     mark_document_saved(core);
+}
+
+// A file may hold its texts as empty elements (<title></title>): the reader
+// keeps an empty text, which the dialog's fields show as nothing at all.
+// OK without a change leaves the document as opened, with nothing to save.
+TEST(DocumentProperties, EmptyTextsReadFromAFileAreNoChange) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("empty_texts.rida"));
+    QFile source(QStringLiteral(SOURCE_DIR "/tests/data/app/one_point.rida"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray xml = source.readAll();
+    const QByteArray empty = "<cps_properties>\n<title></title>\n<description></description>\n<keywords></keywords>\n";
+    ASSERT_TRUE(xml.contains("<cps_properties>\n"));
+    xml.replace("<cps_properties>\n", empty);
+    QFile target(path);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    ASSERT_EQ(target.write(xml), xml.size());
+    target.close();
+
+    ShownCreator shown;
+    ASSERT_TRUE(app()->openFile(path, 0, shown.window));
+    settle();
+    Document *document = shown.document();
+    CoreDocument *core = document->coreDocument();
+    ASSERT_NE(is_document_modified(core), 1);
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->titleEdit()->text().isEmpty());
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_NE(is_document_modified(core), 1) << "nothing changed, nothing to save";
+}
+
+// Texts longer than a line edit takes by default (32767 characters) come back
+// whole from OK: the fields cut nothing a file holds.
+TEST(DocumentProperties, VeryLongTextsAreKeptWhole) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    DocumentInfo info;
+    info.title = QString(40000, QLatin1Char('t')) + QStringLiteral("end");
+    info.description = QString(40000, QLatin1Char('d'));
+    info.keywords = QString(40000, QLatin1Char('k')) + QStringLiteral("end");
+    ASSERT_TRUE(document->setProperties(info));
+    mark_document_saved(document->coreDocument());
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, info.title);
+    EXPECT_EQ(document->properties().keywords, info.keywords);
+    EXPECT_EQ(document->properties().description, info.description);
+    EXPECT_NE(is_document_modified(document->coreDocument()), 1);
+}
+
+// Non-breaking spaces (French typography puts one before ":" and inside
+// quotes) stay in the description as in the title, line breaks included.
+TEST(DocumentProperties, NonBreakingSpacesStayInTheDescription) {
+    ShownCreator shown;
+    Document *document = shown.document();
+    DocumentInfo info;
+    info.title = QStringLiteral("Exercice\u00A0: les fractions");
+    info.description = QStringLiteral("Consigne\u00A0: \u00AB\u00A0coupe\u00A0\u00BB\nLigne deux\u00A0!");
+    ASSERT_TRUE(document->setProperties(info));
+    mark_document_saved(document->coreDocument());
+    shown.window->menuHandler()->docproperties();
+    QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
+    ASSERT_TRUE(dialog);
+    // A line typed at the end keeps the others as they were.
+    QTextCursor cursor = dialog->descriptionEdit()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n3\u00A0%"));
+    dialog->titleEdit()->setFocus();
+    key(Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(dialog && dialog->isVisible()) << "OK closes the dialog";
+    if (dialog) dialog->reject();
+    settle();
+    EXPECT_EQ(document->properties().title, info.title);
+    EXPECT_EQ(document->properties().description, info.description + QStringLiteral("\n3\u00A0%"));
 }
