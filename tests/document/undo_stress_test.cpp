@@ -878,3 +878,69 @@ TEST(UndoStressCases, AnImageRedefinedOntoItsAxisRedoesAndReopensAlike) {
     EXPECT_EQ(after, redone);
     free_document(document);
 }
+
+// A redefinition that would make two objects one, where something is built
+// on both (two lines on the same two points and their crossing, two
+// midpoints and the line or circle through them), would leave an object
+// with one parent twice: a construction no builder makes and the saved
+// figure cannot say, so that the document did not open again and the step
+// did not undo. The tool refuses that target and the point goes where it was
+// dropped, as for any refused target.
+TEST(UndoStressCases, ARedefinitionThatWouldGiveAnObjectOneParentTwiceIsRefused) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *figure;
+        Point2D moves[2][2];  // up to two redefinitions: from, onto
+    } cases[] = {
+        {"two lines made one, and their crossing",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,3);create_freepoint(4,4,3);"
+         "create_line2pts(5,1,2);create_line2pts(6,3,4);create_pointinter(7,5,6,0,0,1);create_freepoint(8,-4,-4);"
+         "create_segment(9,7,8);",
+         {{{0, 3}, {0, 0}}, {{4, 3}, {4, 0}}}},
+        {"two circles made one, and their crossing",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,3);create_freepoint(4,4,3);"
+         "create_circle2pts(5,1,2);create_circle2pts(6,3,4);create_pointinter(7,5,6,0,0,1);",
+         {{{0, 3}, {0, 0}}, {{4, 3}, {4, 0}}}},
+        {"two midpoints made one, and the line through them",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,4);create_pt_mid2pts(4,1,2);"
+         "create_pt_mid2pts(5,1,3);create_line2pts(6,4,5);create_pointon(7,6,1,1,0.5);",
+         {{{0, 4}, {4, 0}}, {{0, 0}, {0, 0}}}},
+        {"two midpoints made one, and a circle, a segment and a midpoint on them",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(3,0,4);create_pt_mid2pts(4,1,2);"
+         "create_pt_mid2pts(5,1,3);create_circle2pts(6,4,5);create_segment(7,4,5);create_pt_mid2pts(8,4,5);",
+         {{{0, 4}, {4, 0}}, {{0, 0}, {0, 0}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
+        CoreDocument *document = document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        const int count = document->figure->objects->count;
+        std::string before, after, undone, redone;
+        int moves = 0;
+        for (const auto &move : c.moves) {
+            if (move[0].x == move[1].x && move[0].y == move[1].y) continue;
+            ++moves;
+            ASSERT_TRUE(saved_document(document, &before));
+            ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+            click_at(document, move[0].x, move[0].y);
+            click_at(document, move[1].x, move[1].y);
+            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        }
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        // The moves before the last merge a point each; the last merges
+        // nothing but the point into the one it becomes where dropped.
+        EXPECT_EQ(count - (moves - 1), document->figure->objects->count);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_TRUE(saved_document(document, &undone));
+        EXPECT_TRUE(same_but_rounding(before, undone));
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_TRUE(saved_document(document, &redone));
+        EXPECT_TRUE(same_but_rounding(after, redone));
+        free_document(document);
+    }
+}
