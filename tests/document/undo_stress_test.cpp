@@ -137,20 +137,38 @@ void show_lines(const std::string &what, const std::string &first, const std::st
     for (size_t i = head; i + tail < b.size() && i < head + 12; ++i) fprintf(stderr, "+ %s\n", b[i].c_str());
 }
 
-// The text without the saved settings that undo leaves as they are: the
-// page size and the score's range are set in the document's dialogs,
-// outside the history.
-std::string without_settings(std::string text) {
-    for (const char *tag : {"<size width=", "<score "}) {
-        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at)) {
-            const size_t line = text.rfind('\n', at), end = text.find('\n', at);
-            if (line == std::string::npos || end == std::string::npos) break;
-            text.erase(line, end - line);
-            at = line;
-        }
-    }
-    return text;
+// The saved settings, which take no undo step and which undo and redo
+// leave as they are: the document's properties, the page size, the score's
+// maximum, the blocks, tooltips, pages browser and animated switches. Split
+// from the text (the text without them, or them alone).
+bool is_setting_line(const std::string &line) {
+    for (const char *tag : {"<size width=", "<tooltips ", "<pagesbrowser ", "<blocks ", "<animated>"})
+        if (line.find(tag) != std::string::npos) return true;
+    return false;
 }
+std::string split_settings(const std::string &text, bool settings) {
+    std::istringstream in(text);
+    std::string kept;
+    bool properties = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("</cps_properties>") != std::string::npos) properties = false;
+        // The score's maximum is a setting; its value is the score object's.
+        if (line.find("<score ") != std::string::npos) {
+            const size_t maximum = line.find(" max=\""), end = maximum == std::string::npos ? maximum : line.find('"', maximum + 6);
+            const size_t value = line.find('>'), value_end = line.find("</score>");
+            if (settings && end != std::string::npos) kept += line.substr(maximum, end + 1 - maximum) + "\n";
+            if (!settings && value_end != std::string::npos && value < value_end)
+                kept += "score " + line.substr(value + 1, value_end - value - 1) + "\n";
+            continue;
+        }
+        const bool setting = properties || is_setting_line(line);
+        if (line.find("<cps_properties>") != std::string::npos) properties = true;
+        if (setting == settings) kept += line + "\n";
+    }
+    return kept;
+}
+std::string without_settings(const std::string &text) { return split_settings(text, false); }
+std::string settings_in(const std::string &text) { return split_settings(text, true); }
 
 // The saved text the steps are compared on.
 std::string saved(CoreDocument *document) {
@@ -287,7 +305,7 @@ struct Run {
     // One operation, as a name for the log.
     std::string operation() {
         std::ostringstream what;
-        const int choice = random.below(27);
+        const int choice = random.below(28);
         int x = 0, y = 0, to_x = 0, to_y = 0;
         switch (choice) {
         case 0:
@@ -650,6 +668,32 @@ struct Run {
             }
             break;
         }
+        case 27: {
+            // The document's dialogs: settings outside the history.
+            switch (random.below(6)) {
+            case 0: {
+                static const char *const TITLES[] = {"", "A title", "Another"};
+                DocumentProperties properties = {TITLES[random.below(3)], random.below(2) ? "words" : "", nullptr};
+                what << "properties " << properties.title;
+                set_document_properties(document, &properties);
+                break;
+            }
+            case 1: what << "blocks"; set_document_bevel_blocks(document, random.below(2)); break;
+            case 2: what << "tooltips"; set_document_tooltips(document, random.below(2)); break;
+            case 3: what << "pages browser"; set_document_pages_browser(document, random.below(2)); break;
+            case 4: what << "animated"; set_document_animated(document, random.below(2)); break;
+            default: {
+                const int lock = random.below(2), on = random.below(2);
+                what << (lock ? "azimuth lock " : "elevation lock ") << on;
+                if (lock)
+                    set_page_azimuth_locked(document, on);
+                else
+                    set_page_elevation_locked(document, on);
+                break;
+            }
+            }
+            break;
+        }
         case 21:
         case 22: {
             const int n = 1 + random.below(4);
@@ -676,6 +720,7 @@ struct Run {
         const bool known = !done.empty() && depth == known_from + (int)done.size() &&
                            redo_depth(document) == (int)undone.size();
         if (verbose) fprintf(stderr, "  undo on page %d, depth %d\n", get_current_page_number(document), depth);
+        const std::string settings = settings_in(saved(document));
         // The figure the step holds, shown when it does not come back.
         const UndoSnapshot *top_figure = &document->undo_history->undo_stack->snapshots[0];
         const std::string snapshot(top_figure->data ? top_figure->data : "", (size_t)top_figure->size);
@@ -688,6 +733,11 @@ struct Run {
             done.clear();
             undone.clear();
             ++made_steps()["(not followed)"];
+            return;
+        }
+        if (settings_in(saved(document)) != settings) {
+            show_lines("settings before and after an undo", settings, settings_in(saved(document)));
+            fault = "an undo changes the saved settings";
             return;
         }
         Step step = done.back();
@@ -721,6 +771,11 @@ struct Run {
             done.clear();
             undone.clear();
             ++made_steps()["(not followed)"];
+            return;
+        }
+        if (settings_in(saved(document)) != settings_in(start)) {
+            show_lines("settings before and after a redo", settings_in(start), settings_in(saved(document)));
+            fault = "a redo changes the saved settings";
             return;
         }
         Step step = undone.back();
@@ -765,6 +820,11 @@ struct Run {
         if (name.compare(0, 5, "undo ") == 0 || name.compare(0, 5, "redo ") == 0) return;
         const UndoStep *made = document->undo_history ? document->undo_history->undo_stack : nullptr;
         if (made == top) return;
+        // What the step made must be what a snapshot of it gives back.
+        if (!reopens_alike(document)) {
+            fault = "after \"" + name + "\" the saved document does not open alike";
+            return;
+        }
         if (made && made->next == top && !has_open_undo_point(document)) {
             done.push_back(Step{before, saved(document), name});
             ++made_steps()[name.compare(0, 5, "tool ") == 0 ? name.substr(0, name.find(' ', 5))
