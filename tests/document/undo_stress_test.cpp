@@ -1,20 +1,24 @@
 // Seeded random runs of the document's own operations, through the entries
 // the menus and panels call: pages added, duplicated, removed and moved,
 // attributes and style colours of the selection, page appearances, layers
-// and background editing, object states (hidden, locks), comments and
-// scripts, reordering and alignment, deletion with dependants, copy and
-// paste, redefinition, text edits, sliders and tokens dragged, scores, and
-// construction tools, interleaved with runs of undo and redo. Each undo must
-// give back exactly the saved text before the step it takes back, each redo
-// the text after it (but for the page shown, which a redo leaves alone, and
-// the user-change counters, which undo never rewinds), and the graph must
-// stay whole. Saved settings that take no step (page size, score range) and
-// a macro instance's own comment (its macro's final object gives it at every
-// evaluation) are left out. 100 runs of 40 operations by default;
-// UNDO_STRESS_RUNS, UNDO_STRESS_STEPS and UNDO_STRESS_FIRST_SEED ask for
-// others, UNDO_STRESS_VERBOSE prints each operation, UNDO_STRESS_STATS how
-// often each kind made a step, UNDO_STRESS_DUMP=file writes the texts around
-// a step that does not redo.
+// and background editing, view locks, object states (hidden, locks),
+// comments and scripts, reordering and alignment, deletion with dependants,
+// keys, copy and paste, redefinition, text edits (in place too), sliders and
+// tokens dragged, scores, the document's dialogs and construction tools
+// (some left half-way), interleaved with runs of undo and redo. Each undo
+// must give back the saved text before the step it takes back (after a redo,
+// the text the redo started from), each redo the text after it but for the
+// page shown, which a redo leaves alone; the user-change counters, which
+// undo never rewinds, are left out, and the saved settings that take no step
+// (properties, page size, score maximum, switches) must stay as they are.
+// After each operation the graph must be whole and the document must open
+// again alike. A macro instance's own comment is not set: the macro's final
+// object gives it its comment at every evaluation.
+// 100 runs of 40 operations by default; UNDO_STRESS_RUNS, UNDO_STRESS_STEPS
+// and UNDO_STRESS_FIRST_SEED ask for others, UNDO_STRESS_VERBOSE prints each
+// operation, UNDO_STRESS_STATS how often each kind made a step, and
+// UNDO_STRESS_DUMP=file writes the texts around a step that does not redo
+// (or the text before an operation whose document does not open alike).
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
@@ -823,6 +827,13 @@ struct Run {
         // What the step made must be what a snapshot of it gives back.
         if (!reopens_alike(document)) {
             fault = "after \"" + name + "\" the saved document does not open alike";
+            if (const char *dump = getenv("UNDO_STRESS_DUMP")) {
+                FILE *file = fopen(dump, "w");
+                if (file) {
+                    fwrite(before.data(), 1, before.size(), file);
+                    fclose(file);
+                }
+            }
             return;
         }
         if (made && made->next == top && !has_open_undo_point(document)) {
