@@ -225,7 +225,27 @@ struct Run {
         load_document_xml_reason(document, (int)text.size(), text.data(), &reason);
         set_view();
         evaluate_all_objects(document->figure->objects, nullptr);
+        // A third of the runs start with the figure copied onto a second
+        // page, a third with points and a segment on the shared background.
+        if (seed % 3 == 1) {
+            duplicate_page(document);
+            set_view();
+        } else if (seed % 3 == 2) {
+            set_background_editing(document, 1);
+            set_current_tool(document, TOOL_SEGMENT, -1, nullptr);
+            click(300, 700);
+            click(420, 760);
+            set_current_tool(document, TOOL_POINT, -1, nullptr);
+            click(700, 300);
+            set_current_tool(document, TOOL_POINTER, -1, nullptr);
+            set_background_editing(document, 0);
+            set_view();
+        }
+        evaluate_all_objects(document->figure->objects, nullptr);
         reset_document_undo(document);
+        if (verbose)
+            fprintf(stderr, "start: %d objects, %d pages, page %d\n", document->figure->objects->count,
+                    get_page_count(document), get_current_page_number(document));
     }
     ~Run() { free_document(document); }
 
