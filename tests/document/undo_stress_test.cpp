@@ -125,7 +125,8 @@ const int TOOLS[] = {TOOL_POINT,          TOOL_POINT_ON,       TOOL_SEGMENT,    
                      TOOL_CONTAINER_CHOOSE, TOOL_REDEFINITION, TOOL_TEXT,             TOOL_SET_PEN_COLOR,
                      TOOL_SET_FILL_COLOR, TOOL_SET_PEN_SIZE,   TOOL_USER_CHANGE_COUNTER, TOOL_ANIMATE,
                      TOOL_CONTAINER_PROPERTY, TOOL_CARDINAL,   TOOL_INSIDE_COUNTER,   TOOL_MACRO_INSTANCIATION,
-                     TOOL_DELETE,         TOOL_EXPRESSION,     TOOL_BUTTON};
+                     TOOL_DELETE,         TOOL_EXPRESSION,     TOOL_BUTTON,           TOOL_QCM,
+                     TOOL_TEXT_ZONE,      TOOL_PUSH_BUTTON,    TOOL_ACTION_BUTTON};
 
 // The lines where two texts part, on stderr.
 void show_lines(const std::string &what, const std::string &first, const std::string &second) {
@@ -485,8 +486,24 @@ struct Run {
             target(&x, &y);
             what << "listed at " << x << "," << y;
             if (list_objects_at_point(document, x, y) < 1) break;
-            static const char *const SCRIPTS[] = {"onClick(hide_objects($1))", "", "onClick(goto_page(next))"};
-            switch (random.below(4)) {
+            static const char *const SCRIPTS[] = {"onClick(hide_objects($1))", "", "onClick(goto_page(next))",
+                                                  "onClick(goto_page(2))"};
+            switch (random.below(6)) {
+            case 4: {
+                static const char *const QUESTIONS[] = {
+                    "config(type=\"unique\");question(text=\"Q\");response(text=\"a\",correct=\"on\")",
+                    "config(type=\"multiple\");question(text=\"R\");response(text=\"b\")"};
+                what << " question";
+                set_listed_object_mcq_config(document, 0, QUESTIONS[random.below(2)]);
+                break;
+            }
+            case 5: {
+                static const char *const EVENTS[] = {"onClick", "onDown", "onUp"};
+                const char *event = EVENTS[random.below(3)];
+                what << " event " << event;
+                run_listed_object_event(document, 0, event);
+                break;
+            }
             case 0:
             case 1: {
                 const int mask = 1 << random.below(4), values = random.below(2) ? mask : 0;
@@ -504,7 +521,7 @@ struct Run {
                 break;
             default:
                 what << " script";
-                set_listed_object_action(document, 0, SCRIPTS[random.below(3)], nullptr, -1);
+                set_listed_object_action(document, 0, SCRIPTS[random.below(4)], nullptr, -1);
                 break;
             }
             break;
@@ -573,7 +590,13 @@ struct Run {
             }
             case 1: what << "page palette"; set_page_style_palette(document, random.below(2)); break;
             case 2: what << "calculator modes"; set_page_calc_values_mode(document, random.below(2)); break;
-            case 3: what << "page script"; set_page_action(document, random.below(2) ? "onEnter(show_objects($1))" : nullptr); break;
+            case 3: {
+                static const char *const ACTIONS[] = {"onEnter(show_objects($1))", nullptr, "onEnter(goto_page(3))"};
+                const int n = 1 + random.below(get_page_count(document));
+                what << "page script of " << n;
+                set_numbered_page_action(document, n, ACTIONS[random.below(3)]);
+                break;
+            }
             default: what << "toggle mode"; set_page_calc_toggle_mode(document, random.below(2)); break;
             }
             break;
