@@ -184,10 +184,6 @@ FigureObject *create_locus(ObjectList *list, FigureObject *traced, FigureObject 
 // A point on the axis by construction is its own image; A moved by the vector
 // AB, or from A to B, is B. The centre is never the point itself.
 FigureObject *create_point_central_symmetry(ObjectList *list, FigureObject *point, FigureObject *centre);
-// The point an existing image stands for by construction, as the builder
-// would give it for the image's parents (a point reflected in a line through
-// it, A moved by AB); none for any other object.
-FigureObject *get_point_image_coincidence(FigureObject *image);
 FigureObject *create_point_axial_symmetry(ObjectList *list, FigureObject *point, FigureObject *axis);
 FigureObject *create_point_vector_translation(ObjectList *list, FigureObject *point, FigureObject *vector);
 // start and end may be the same point.
@@ -195,6 +191,10 @@ FigureObject *create_point_two_point_translation(ObjectList *list, FigureObject 
                                                  FigureObject *end);
 FigureObject *create_point_rotation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *angle);
 FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *ratio);
+// The point an existing image stands for by construction, as the builder
+// would give it for the image's parents (a point reflected in a line through
+// it, A moved by AB); none for any other object.
+FigureObject *get_point_image_coincidence(FigureObject *image);
 
 // Lines, rays and segments: the image keeps the source's line type.
 FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre);
