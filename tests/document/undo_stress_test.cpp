@@ -639,8 +639,6 @@ struct Run {
             break;
         }
         case 17: {
-            DocumentProperties properties = {};
-            get_document_properties(document, &properties);
             const double width = 10 + random.below(20), height = 10 + random.below(20);
             what << "page size " << width << " " << height;
             set_document_page_size(document, width, height);
