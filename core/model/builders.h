@@ -191,6 +191,10 @@ FigureObject *create_point_two_point_translation(ObjectList *list, FigureObject 
                                                  FigureObject *end);
 FigureObject *create_point_rotation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *angle);
 FigureObject *create_point_dilation(ObjectList *list, FigureObject *point, FigureObject *centre, FigureObject *ratio);
+// The point an existing image stands for by construction, as the builder
+// would give it for the image's parents (a point reflected in a line through
+// it, A moved by AB); none for any other object.
+FigureObject *get_point_image_coincidence(FigureObject *image);
 
 // Lines, rays and segments: the image keeps the source's line type.
 FigureObject *create_line_central_symmetry(ObjectList *list, FigureObject *line, FigureObject *centre);

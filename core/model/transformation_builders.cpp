@@ -55,6 +55,19 @@ static FigureObject *point_image_coincidence(int transformation, FigureObject *c
     }
 }
 
+FigureObject *get_point_image_coincidence(FigureObject *image) {
+    if (!image || image->kind != KIND_POINT_BUILT || !image->parents) return nullptr;
+    ObjectKindParameters parameters;
+    if (!read_object_kind_parameters(image, &parameters)) return nullptr;
+    const int transformation = parameters.build_code - BUILD_POINT_BUILT_CENTRAL_SYMETRY;
+    if (transformation < CENTRAL || transformation > DILATION || image->parent_count != kParentCounts[transformation] ||
+        !check_point_image_parents(transformation, image->parents))
+        return nullptr;
+    int failed = 0;
+    FigureObject *same = point_image_coincidence(transformation, image->parents, &failed);
+    return failed || same == image ? nullptr : same;
+}
+
 FigureObject *create_transformed_point(ObjectList *list, int build_code, FigureObject *const *parents, int count) {
     int transformation = build_code - BUILD_POINT_BUILT_CENTRAL_SYMETRY;
     if (transformation < CENTRAL || transformation > DILATION || count != kParentCounts[transformation] ||

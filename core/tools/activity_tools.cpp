@@ -10,6 +10,7 @@
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_graph.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
@@ -675,10 +676,47 @@ int run_macro_instantiation_tool(ToolState *state, ToolEvent *event) {
 // ---------------------------------------------------------------------------
 // Family 76.
 
+// s is equivalent to r once its parent `merged` is `kept`. The parents are
+// put back at once; the comparison itself changes nothing.
+static int equivalent_once_merged(FigureObject *s, FigureObject *r, FigureObject *merged, FigureObject *kept) {
+    int swapped[8];
+    int count = 0;
+    for (int j = 0; j < s->parent_count && count < 8; ++j)
+        if (s->parents[j] == merged) {
+            s->parents[j] = kept;
+            swapped[count++] = j;
+        }
+    const int equivalent = count > 0 && are_objects_equivalent(s, r);
+    for (int i = 0; i < count; ++i) s->parents[swapped[i]] = merged;
+    return equivalent;
+}
+
+// Merging `merged` into `kept` would give some object one parent twice: an
+// object built on both, or, as the merge goes on to merge the dependants it
+// makes equivalent (two lines on the same two points), one built on two of
+// those. No builder makes such an object (a line through one point, the
+// crossing of a line with itself) and the saved figure could not be read.
+static int merge_repeats_a_parent(FigureObject *kept, FigureObject *merged, int depth) {
+    if (depth > 16) return 0;
+    for (int i = 0; i < merged->dependant_count; ++i) {
+        FigureObject *dependant = merged->dependants[i];
+        for (int j = 0; j < dependant->parent_count; ++j)
+            if (dependant->parents[j] == kept) return 1;
+    }
+    for (int i = 0; i < merged->dependant_count; ++i)
+        for (int k = 0; k < kept->dependant_count; ++k) {
+            FigureObject *s = merged->dependants[i], *r = kept->dependants[k];
+            if (r != s && equivalent_once_merged(s, r, merged, kept) && merge_repeats_a_parent(r, s, depth + 1))
+                return 1;
+        }
+    return 0;
+}
+
 // Q may not take P's place when Q stands on P, when one of Q's dependants is
-// built on P (the merge would make a cycle), when Q is held by a container,
-// or when a locus would lose its driver or its traced point's dependence on
-// it (the saved figure could not be read back).
+// built on P (the merge would make a cycle), when the merge would give an
+// object one parent twice, when Q is held by a container, or when a locus
+// would lose its driver or its traced point's dependence on it (the saved
+// figure could not be read back).
 static int refuses_redefinition(FigureObject *old_object, FigureObject *candidate) {
     if (is_descendant_of(candidate, old_object)) return 1;
     if (get_object_container(candidate)) return 1;
@@ -688,7 +726,7 @@ static int refuses_redefinition(FigureObject *old_object, FigureObject *candidat
         for (int j = 0; j < dependant->parent_count; ++j)
             if (dependant->parents[j] == old_object) return 1;
     }
-    return 0;
+    return merge_repeats_a_parent(candidate, old_object, 0);
 }
 
 int run_redefinition_tool(ToolState *state, ToolEvent *event) {

@@ -1068,6 +1068,20 @@ static int merge_deletion_handler(FigureObject *object, void *user_data) {
     return tool_deletion_handler(object, user_data);
 }
 
+// Images the merge left standing on their own source by construction (P
+// reflected in a line through P) are that point: the builders never make
+// them, and the figure text, read again, gives the point itself. Each one is
+// merged into its point as reading it would, until none is left.
+static void fold_coinciding_images(ToolState *state) {
+    for (int pass = 0; pass < state->objects->count; ++pass) {
+        FigureObject *image = nullptr, *same = nullptr;
+        for (FigureObject *o = state->objects->first; o && !same; o = o->next)
+            if ((same = get_point_image_coincidence(o)) != nullptr) image = o;
+        if (!same || !merge_objects(same, image, nullptr, merge_deletion_handler, state)) return;
+        delete_tool_object(state, image);
+    }
+}
+
 static int commit_redefinition(ToolState *state) {
     FigureObject *old_object = state->picked.objects[0];
     FigureObject *new_object = state->hovered;
@@ -1081,6 +1095,7 @@ static int commit_redefinition(ToolState *state) {
             invalidate_dependants(old_object);
         else
             delete_tool_object(state, old_object);
+        fold_coinciding_images(state);
     }
     let_go_of_everything(state);
     return 1;
