@@ -321,7 +321,10 @@ int run_virtual_ruler_tool(ToolState *state, ToolEvent *event) {
         found = pick_unpicked_point(state, event, 0x1f, &created, 0);
     } else {
         found = pick_unpicked_point(state, event, 0x0f, &created, 0);
-        if (!found) found = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created, 0);
+        // Over the start, a free point would sit on top of it and the
+        // segment would have no length.
+        if (!found && !is_picked_point_under_pointer(state, event))
+            found = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created, 0);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

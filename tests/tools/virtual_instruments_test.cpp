@@ -261,6 +261,37 @@ TEST_F(VirtualInstrumentsTest, RulerProtractorAndSetSquare) {
     EXPECT_EQ(1, commit());
 }
 
+// A second click on the ruler's start, an existing point or one the ruler
+// put down, draws nothing: no free point on top of the start and no
+// segment of no length between them.
+TEST_F(VirtualInstrumentsTest, RulerSecondClickOnItsStartMakesNothing) {
+    struct Case {
+        const char *name;
+        bool existing;
+    } cases[] = {{"on an existing point", true}, {"on the point the ruler put down", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(RULER_TOOL);
+        if (k.existing) pick(0, 0, {c});
+        else pick(5, 5, {});
+        FigureObject *start = get_tool_pick(tool(), 0);
+        ASSERT_NE(nullptr, start);
+        Point2D at = where(start);
+        const int objects = count();
+        run(at.x, at.y, {start});
+        EXPECT_EQ(nullptr, tool()->hovered);
+        EXPECT_EQ(0, tool()->candidates.count);
+        EXPECT_EQ(objects, count()) << "a point was put on the start";
+        EXPECT_EQ(0, commit());
+        EXPECT_EQ(1, tool()->picked.count);
+        EXPECT_EQ(objects, count());
+        // Off the start the ruler draws as before.
+        EXPECT_EQ(2, run(at.x + 3, at.y, {}));
+        EXPECT_TRUE(is_segment_object(candidate(0)));
+        reset_tool_state(tool());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Previews.
 
