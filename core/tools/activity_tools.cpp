@@ -496,6 +496,9 @@ int run_free_net_tool(ToolState *state, ToolEvent *event) {
         joined = add_net_face(&face, polygon, net) == 1;
         if (!joined) set_tool_hovered(state, nullptr, 0);
     }
+    // A polygon already picked is no further face: a click on it only ends
+    // a net of two faces or more, and must not pick it a second time.
+    if (polygon && is_picked(state, polygon) && picks < 2) set_tool_hovered(state, nullptr, 0);
     // An empty net shows nothing and would only be made and deleted again.
     int faces = 0;
     if (net && (!read_net_face_count(net, &faces) || faces == 0)) {

@@ -64,10 +64,34 @@ static int is_radius_source(const FigureObject *object) {
     return is_number_object(object) || is_segment_object(object);
 }
 
+// The picked point under the pointer, the instrument's own ones included.
+static FigureObject *picked_point_under(ToolState *state, const ToolEvent *event) {
+    for (int i = 0; i < event->pick_count; ++i)
+        if (is_point_object(event->picks[i]) && tool_list_contains(state, TOOL_LIST_PICKED, event->picks[i]))
+            return event->picks[i];
+    return nullptr;
+}
+
+// A point the instrument put down itself is no existing point to the pick,
+// so a free point would be made on top of it: over a picked point there is
+// only that point (when it may be taken again) or none. A free point alone
+// is only a helper pencil point and may lie anywhere.
 static FigureObject *pick_unpicked_point(ToolState *state, const ToolEvent *event, int sources, int *created,
                                          int allow_picked) {
-    return allow_picked ? pick_tool_point(state, event, sources, created)
-                        : pick_unpicked_tool_point(state, event, sources, created);
+    if (sources == POINT_SOURCE_FREE) return pick_unpicked_tool_point(state, event, sources, created);
+    const int placed = sources & ~POINT_SOURCE_FREE;
+    FigureObject *found = allow_picked ? pick_tool_point(state, event, placed, created)
+                                       : pick_unpicked_tool_point(state, event, placed, created);
+    if (found || !(sources & POINT_SOURCE_FREE)) return found;
+    FigureObject *under = picked_point_under(state, event);
+    if (under) {
+        if (!allow_picked) return nullptr;
+        // Shown once more, a pick of the tool's own holds a count of its own
+        // in the hovered slot, as the free-point pick gives it.
+        *created = is_tool_made(under);
+        return under;
+    }
+    return pick_unpicked_tool_point(state, event, POINT_SOURCE_FREE, created);
 }
 
 static int accepts_number(const FigureObject *object) { return is_number_object(object); }
@@ -321,7 +345,10 @@ int run_virtual_ruler_tool(ToolState *state, ToolEvent *event) {
         found = pick_unpicked_point(state, event, 0x1f, &created, 0);
     } else {
         found = pick_unpicked_point(state, event, 0x0f, &created, 0);
-        if (!found) found = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created, 0);
+        // Over the start, a free point would sit on top of it and the
+        // segment would have no length.
+        if (!found && !is_picked_point_under_pointer(state, event))
+            found = pick_unpicked_point(state, event, POINT_SOURCE_FREE, &created, 0);
     }
     set_tool_hovered(state, found, created);
     FigureObject *hovered = state->hovered;

@@ -409,6 +409,33 @@ TEST_F(ActivityToolsTest, NetsByPicksAndInOneClick) {
     EXPECT_EQ(2, faces);
 }
 
+// A second click on the one polygon picked so far does not pick it again:
+// the net would take the same polygon as a second face, folded over the
+// first.
+TEST_F(ActivityToolsTest, AFreeNetTakesEachPolygonOnce) {
+    FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(2, 3), *e = point(2, -3);
+    FigureObject *abc = polygon({a, b, c});
+    polygon({b, a, e});
+    use_set(FREE_NET_TOOL);
+    click(2, 1);
+    ASSERT_EQ(1, tool()->picked.count);
+    move(2, 1);
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(1, tool()->step);
+    click(2, 1);
+    EXPECT_EQ(1, tool()->picked.count);
+    EXPECT_EQ(abc, get_tool_pick(tool(), 0));
+    click(2, -1);
+    move(20, 20);
+    EXPECT_EQ(2, tool()->step);
+    click(20, 20);
+    FigureObject *net = last_net(list);
+    ASSERT_NE(nullptr, net);
+    int faces = 0;
+    ASSERT_EQ(1, read_net_face_count(net, &faces));
+    EXPECT_EQ(2, faces);
+}
+
 // Face ids start at 1, so a facet made per face index would name a face
 // that does not exist (index 0) and miss the last face.
 TEST_F(ActivityToolsTest, EveryFaceOfANewNetHasItsDefinedFacet) {

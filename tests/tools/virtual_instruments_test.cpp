@@ -261,6 +261,103 @@ TEST_F(VirtualInstrumentsTest, RulerProtractorAndSetSquare) {
     EXPECT_EQ(1, commit());
 }
 
+// A second click on the ruler's start, an existing point or one the ruler
+// put down, draws nothing: no free point on top of the start and no
+// segment of no length between them.
+TEST_F(VirtualInstrumentsTest, RulerSecondClickOnItsStartMakesNothing) {
+    struct Case {
+        const char *name;
+        bool existing;
+    } cases[] = {{"on an existing point", true}, {"on the point the ruler put down", false}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(RULER_TOOL);
+        if (k.existing) pick(0, 0, {c});
+        else pick(5, 5, {});
+        FigureObject *start = get_tool_pick(tool(), 0);
+        ASSERT_NE(nullptr, start);
+        Point2D at = where(start);
+        const int objects = count();
+        run(at.x, at.y, {start});
+        EXPECT_EQ(nullptr, tool()->hovered);
+        EXPECT_EQ(0, tool()->candidates.count);
+        EXPECT_EQ(objects, count()) << "a point was put on the start";
+        EXPECT_EQ(0, commit());
+        EXPECT_EQ(1, tool()->picked.count);
+        EXPECT_EQ(objects, count());
+        // Off the start the ruler draws as before.
+        EXPECT_EQ(2, run(at.x + 3, at.y, {}));
+        EXPECT_TRUE(is_segment_object(candidate(0)));
+        reset_tool_state(tool());
+    }
+}
+
+// Points the instrument put down itself are not existing points to the
+// pick: clicking one again must not put a second free point on top of it.
+// The protractor then measured an angle through two equal points; the
+// compass took a copy of a spacing point as its centre instead of the point.
+TEST_F(VirtualInstrumentsTest, APointTheInstrumentPutDownIsNotCoveredByANewOne) {
+    // Protractor: vertex and first side on empty ground, then each again.
+    use(PROTRACTOR_TOOL);
+    pick(5, 5, {});
+    FigureObject *vertex = get_tool_pick(tool(), 0);
+    int objects = count();
+    run(5, 5, {vertex});
+    EXPECT_EQ(nullptr, tool()->hovered);
+    EXPECT_EQ(objects, count()) << "a point on the vertex";
+    pick(8, 5, {});
+    FigureObject *side = get_tool_pick(tool(), 1);
+    ASSERT_NE(nullptr, side);
+    objects = count();
+    for (FigureObject *again : {vertex, side}) {
+        Point2D at = where(again);
+        EXPECT_EQ(1, run(at.x, at.y, {again}));
+        EXPECT_EQ(nullptr, tool()->hovered);
+        EXPECT_EQ(0, tool()->candidates.count);
+        EXPECT_EQ(objects, count()) << "an angle through a point on a pick";
+    }
+    // Elsewhere it measures.
+    EXPECT_EQ(2, run(5, 9, {}));
+    EXPECT_TRUE(is_number_object(candidate(0)));
+    reset_tool_state(tool());
+
+    // Compass by spacing: A, then B put down by the compass, then B again as
+    // the centre, which may be one of the two.
+    use(COMPASS_TOOL);
+    pick(0, 0, {c}, 1);
+    pick(3, 0, {});
+    FigureObject *b = get_tool_pick(tool(), 1);
+    ASSERT_NE(nullptr, b);
+    objects = count();
+    run(3, 0, {b});
+    EXPECT_EQ(b, tool()->hovered);
+    ASSERT_NE(nullptr, candidate(0));
+    EXPECT_EQ(objects + 1, count()) << "the circle only";
+    pick(3, 0, {b});
+    ASSERT_EQ(3, tool()->picked.count);
+    EXPECT_EQ(b, get_tool_pick(tool(), 2));
+    Point2D centre{};
+    double radius = 0;
+    ASSERT_EQ(1, query_circle_center_radius(candidate(0), &centre, &radius));
+    EXPECT_NEAR(3, centre.x, 1e-12);
+    EXPECT_NEAR(3, radius, 1e-12);
+    // Cancelled there, the compass takes back all it put down, B once.
+    reset_tool_state(tool());
+    EXPECT_EQ(objects - 1, count());
+    // Drawn to the end, B stays once, as the centre.
+    pick(0, 0, {c}, 1);
+    pick(3, 0, {});
+    b = get_tool_pick(tool(), 1);
+    pick(3, 0, {b});
+    pick(6, 0, {});
+    for (double deg : {2.0, 6.0, 10.0, 40.0}) run(3 + 3 * cos(deg * DEG), 3 * sin(deg * DEG), {});
+    EXPECT_EQ(1, commit());
+    int at_b = 0;
+    for (FigureObject *o = list->first; o; o = o->next)
+        if (is_point_object(o) && o->kind == KIND_POINT_FREE && where(o).x == 3 && where(o).y == 0) ++at_b;
+    EXPECT_EQ(1, at_b);
+}
+
 // ---------------------------------------------------------------------------
 // Previews.
 
