@@ -28,6 +28,7 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
+#include "tests/support/rich_figure.h"
 
 #include <gtest/gtest.h>
 
@@ -39,35 +40,10 @@
 
 namespace {
 
-// Points, lines, a circle, an intersection, a polygon, a measure with its
-// label, a slider, a macro and its instance, a group, a midpoint that a
-// redefinition makes the same as another, and a timer.
+// The shared small figure of most kinds (rich_figure.h).
 const char FIGURE[] =
-    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
-    "create_freepoint(1,0,0);\n"
-    "create_freepoint(2,4,0);\n"
-    "create_freepoint(3,1,3);\n"
-    "create_freepoint(4,-2,-1);\n"
-    "create_segment(5,1,2);\n"
-    "create_line2pts(6,3,4);\n"
-    "create_circle2pts(7,1,3);\n"
-    "create_pointinter(8,5,7,3.16,0,1);\n"
-    "create_pt_mid2pts(9,2,3);\n"
-    "create_polygon(10,1,2,3);\n"
-    "create_nb_length(11,5);\n"
-    "create_gluetext(12,5,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
-    "create_freeslider(13,-4,-3,5,0.35,-2,8,3,\"ind\");\n"
-    "create_nb_slider_value(14,13);\n"
-    "create_macro(15,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
-    "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
-    "create_macroinst(16,15,3,4,0);\n"
-    "create_freepoint(17,-3,2);\n"
-    "create_group(18,17,9);\n"
-    "create_freepoint(19,5,2);\n"
-    "create_pt_mid2pts(20,3,19);\n"
-    "create_freesymbolicnumber(21,\"timer\");\n"
-    "set_attributes(21,numbersymbolvalue=\"12.5,sec[1]\");\n"
-    "</de_figure>\n";
+    RICH_FIGURE_START RICH_FIGURE_STATEMENTS
+    RICH_FIGURE_END;
 
 const char PASTED[] =
     "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
@@ -112,9 +88,7 @@ protected:
             EXPECT_EQ(1, paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE));
         }
         Figure *figure = document->figure;
-        figure->width = figure->height = 1000;
-        set_figure_origin(figure, 500, 500);
-        figure->view_3d = 0;
+        see_figure_flat(figure);
         evaluate_all_objects(figure->objects, nullptr);
         reset_document_undo(document);
         return document;

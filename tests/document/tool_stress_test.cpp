@@ -15,6 +15,7 @@
 // log a failed run printed.
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/document_fixtures.h"
+#include "tests/support/stress_runs.h"
 
 #include "core/base/figure_records.h"
 #include "core/base/tool_records.h"
@@ -40,24 +41,6 @@
 namespace {
 
 using namespace worked_documents;
-
-int env_number(const char *name, int fallback) {
-    const char *asked = getenv(name);
-    return asked && atoi(asked) > 0 ? atoi(asked) : fallback;
-}
-
-// A small deterministic generator (the same sequence on every platform).
-struct Random {
-    uint64_t state;
-    explicit Random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (uint32_t)(state >> 16);
-    }
-    int below(int n) { return n > 0 ? (int)(next() % (uint32_t)n) : 0; }
-};
 
 // What is wrong with the graph of the list, or empty: the chain, the
 // owners, the ties counted from both ends, parents chained in the same
@@ -217,14 +200,14 @@ bool reopens(CoreDocument *document) {
 
 struct Stress {
     CoreDocument *document;
-    Random random;
+    StressRandom random;
     std::vector<int> tools;
     bool verbose;
     std::ostringstream log;  // the steps of the run, to repeat a failure
     std::string drag_fault;  // what a move of a drag found wrong
 
     Stress(uint64_t seed, const std::vector<int> &tool_ids, bool say)
-        : document(create_document()), random(seed), tools(tool_ids), verbose(say) {
+        : document(create_document()), random(seed, 1), tools(tool_ids), verbose(say) {
         set_view();
     }
     ~Stress() { free_document(document); }
@@ -241,9 +224,7 @@ struct Stress {
             figure->view_3d = 1;
             return;
         }
-        figure->width = figure->height = 1000;
-        set_figure_origin(figure, 500, 500);
-        figure->view_3d = 0;
+        see_figure_flat(figure);
     }
 
     // A pixel near something already there, or anywhere in the middle.

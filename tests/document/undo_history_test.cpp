@@ -348,10 +348,7 @@ namespace {
 CoreDocument *document_seen_flat() {
     CoreDocument *document = create_document();
     if (!document) return nullptr;
-    Figure *figure = document->figure;
-    figure->width = figure->height = 1000;
-    set_figure_origin(figure, 500, 500);
-    figure->view_3d = 0;
+    see_figure_flat(document->figure);
     return document;
 }
 

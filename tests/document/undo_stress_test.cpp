@@ -45,6 +45,8 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
+#include "tests/support/rich_figure.h"
+#include "tests/support/stress_runs.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -62,56 +64,15 @@ namespace {
 
 using namespace worked_documents;
 
-int env_number(const char *name, int fallback) {
-    const char *asked = getenv(name);
-    return asked && atoi(asked) > 0 ? atoi(asked) : fallback;
-}
-
-struct Random {
-    uint64_t state;
-    explicit Random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 7) {}
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (uint32_t)(state >> 16);
-    }
-    int below(int n) { return n > 0 ? (int)(next() % (uint32_t)n) : 0; }
-};
-
-// Points, lines, a circle, an intersection, a polygon, a measure and its
-// label, a slider and its value, a macro and its instance, a group, a timer,
-// a free text, a counter of user changes, and a container.
+// The shared small figure of most kinds (rich_figure.h), with a container
+// and a free text.
 const char FIGURE[] =
-    "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
-    "create_freepoint(1,0,0);\n"
-    "create_freepoint(2,4,0);\n"
-    "create_freepoint(3,1,3);\n"
-    "create_freepoint(4,-2,-1);\n"
-    "create_segment(5,1,2);\n"
-    "create_line2pts(6,3,4);\n"
-    "create_circle2pts(7,1,3);\n"
-    "create_pointinter(8,5,7,3.16,0,1);\n"
-    "create_pt_mid2pts(9,2,3);\n"
-    "create_polygon(10,1,2,3);\n"
-    "create_nb_length(11,5);\n"
-    "create_gluetext(12,5,0.5,0.5,2.5,0.5,0,\"<p>label</p>\");\n"
-    "create_freeslider(13,-4,-3,5,0.35,-2,8,3,\"ind\");\n"
-    "create_nb_slider_value(14,13);\n"
-    "create_macro(15,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
-    "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
-    "create_macroinst(16,15,3,4,0);\n"
-    "create_freepoint(17,-3,2);\n"
-    "create_group(18,17,9);\n"
-    "create_freepoint(19,5,2);\n"
-    "create_pt_mid2pts(20,3,19);\n"
-    "create_freesymbolicnumber(21,\"timer\");\n"
-    "set_attributes(21,numbersymbolvalue=\"12.5,sec[1]\");\n"
+    RICH_FIGURE_START RICH_FIGURE_STATEMENTS
     "create_freepoint(22,-5,4.5);\n"
     "create_freepoint(23,-1,5);\n"
     "create_container(24,-7,6,4,3,22);\n"
     "create_freetext(25,3,5,4,1,\"<p>free text</p>\");\n"
-    "</de_figure>\n";
+    RICH_FIGURE_END;
 
 // The tools the runs build with: constructions, the state tools (hide,
 // locks, score, container choice), tokens, containers, sliders, texts and
@@ -205,7 +166,7 @@ int redo_depth(CoreDocument *document) {
 
 struct Run {
     CoreDocument *document = nullptr;
-    Random random;
+    StressRandom random;
     bool verbose;
     std::ostringstream log;
     // The steps made, with the texts around them, as the history should hold
@@ -217,7 +178,7 @@ struct Run {
     std::vector<Step> done, undone;
     int known_from = 0;  // depth of the undo stack where `done` starts
 
-    Run(uint64_t seed, bool say) : random(seed), verbose(say) {
+    Run(uint64_t seed, bool say) : random(seed, 7), verbose(say) {
         document = create_document();
         if (!document) return;
         paste_figure_text(document->figure, nullptr, (int)sizeof FIGURE - 1, FIGURE);
@@ -250,12 +211,7 @@ struct Run {
     }
     ~Run() { free_document(document); }
 
-    void set_view() {
-        Figure *figure = document->figure;
-        figure->width = figure->height = 1000;
-        set_figure_origin(figure, 500, 500);
-        figure->view_3d = 0;
-    }
+    void set_view() { see_figure_flat(document->figure); }
 
     void say(const std::string &what) {
         log << what << "\n";
@@ -932,21 +888,6 @@ TEST(UndoStress, RandomRunsUndoAndRedoExactly) {
 
 namespace {
 
-// A document of the figure text, shown on a page of 1000 x 1000 pixels, with
-// an empty history.
-CoreDocument *document_of(const char *figure_text) {
-    CoreDocument *document = create_document();
-    if (!document) return nullptr;
-    paste_figure_text(document->figure, nullptr, (int)strlen(figure_text), figure_text);
-    Figure *figure = document->figure;
-    figure->width = figure->height = 1000;
-    set_figure_origin(figure, 500, 500);
-    figure->view_3d = 0;
-    evaluate_all_objects(figure->objects, nullptr);
-    reset_document_undo(document);
-    return document;
-}
-
 void click_at(CoreDocument *document, double x, double y) {
     double px = 0, py = 0;
     figure_coord_to_pixel(document->figure, &px, 'x', x);
@@ -965,7 +906,7 @@ void click_at(CoreDocument *document, double x, double y) {
 // opened again, give what the user saw.
 TEST(UndoStressCases, AnImageRedefinedOntoItsAxisRedoesAndReopensAlike) {
     EnglishApplication application;
-    CoreDocument *document = document_of(
+    CoreDocument *document = flat_document_of(
         "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,-2,3);create_freepoint(2,1,0);"
         "create_line2pts(3,1,2);create_freepoint(4,3,-2);create_pt_axisym(5,4,3);create_freepoint(6,-4,-4);"
         "create_segment(7,5,6);</de_figure>");
@@ -1027,7 +968,7 @@ TEST(UndoStressCases, ARedefinitionThatWouldGiveAnObjectOneParentTwiceIsRefused)
         SCOPED_TRACE(c.name);
         const std::string text =
             std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
-        CoreDocument *document = document_of(text.c_str());
+        CoreDocument *document = flat_document_of(text.c_str());
         ASSERT_NE(nullptr, document);
         const int count = document->figure->objects->count;
         std::string before, after, undone, redone;
