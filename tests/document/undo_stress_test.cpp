@@ -227,11 +227,7 @@ struct Run {
         *y = 250 + random.below(500);
         if (objects.empty() || random.below(5) == 0) return;
         FigureObject *object = objects[(size_t)random.below((int)objects.size())];
-        std::vector<Point2D> points;
-        Point2D at = {0, 0};
-        if (read_point_position(object, &at)) points.push_back(at);
-        for (int i = 0; i < object->parent_count; ++i)
-            if (read_point_position(object->parents[i], &at)) points.push_back(at);
+        std::vector<Point2D> points = places_of_object_and_parents(object);
         if (points.empty()) return;
         Point2D chosen = points[(size_t)random.below((int)points.size())];
         if (points.size() >= 2 && random.below(2)) {

@@ -3,8 +3,13 @@
 // every platform), so that a failing run is named by its seed.
 #pragma once
 
+#include "core/base/object_record.h"
+#include "core/geometry/point_objects.h"
+
 #include <stdint.h>
 #include <stdlib.h>
+
+#include <vector>
 
 // The environment's positive number under name, else the fallback.
 inline int env_number(const char *name, int fallback) {
@@ -24,3 +29,14 @@ struct StressRandom {
     }
     int below(int n) { return n > 0 ? (int)(next() % (uint32_t)n) : 0; }
 };
+
+// Where the object stands, if it is a point, and where its points among its
+// parents stand: the places a run aims its clicks at near the object.
+inline std::vector<Point2D> places_of_object_and_parents(FigureObject *object) {
+    std::vector<Point2D> points;
+    Point2D at = {0, 0};
+    if (read_point_position(object, &at)) points.push_back(at);
+    for (int i = 0; i < object->parent_count; ++i)
+        if (read_point_position(object->parents[i], &at)) points.push_back(at);
+    return points;
+}
