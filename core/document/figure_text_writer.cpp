@@ -957,7 +957,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     int walked = 0;
     FigureObject *shown_point = nullptr;
     for (FigureObject *object = list->first; object; object = object->next) {
-        fetch_pick_slot_object(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         object->file_id = 0;
         if (object->alias) shown_point = object;
         if (listed && listed_count < list->count) listed[listed_count++] = object;
@@ -996,7 +996,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     int in_order = listed != nullptr;
     if (listed) {
         for (int i = 0; ok && i < listed_count; ++i) {
-            if (i + 8 < listed_count) __builtin_prefetch(listed[i + 8]);
+            if (i + 8 < listed_count) fetch_object_header(listed[i + 8]);
             FigureObject *object = listed[i];
             const int first_id = context.next_file_id;
             if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);

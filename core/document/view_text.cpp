@@ -283,7 +283,8 @@ int write_listed_states(FigureObject *const *listed, int count, int in_order, Fi
     *out_ascending = 1;
     const int animations = animation_records_alive();
     for (int i = 0; i < count; ++i) {
-        if (i + 8 < count) __builtin_prefetch(listed[i + 8]);
+        // Flags, kind and file id lie on different lines of the header.
+        if (i + 8 < count) fetch_object_header(listed[i + 8]);
         if (animations && i + 4 < count && listed[i + 4]->file_id > 0 && listed[i + 4]->runtime)
             __builtin_prefetch(listed[i + 4]->runtime);
         *flags_seen |= listed[i]->flags;
