@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -523,10 +524,19 @@ void ObjectListEditor::updateButtons() {
             // over it).
             QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
             if (owner) owner->activateWindow();
+            // Escape on the page would only clear the chosen objects and
+            // leave the tool running, so that OK then kept the old list:
+            // here it ends the choice as Cancel does.
+            if (owner && !escape) {
+                escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner, nullptr, nullptr, Qt::WindowShortcut);
+                connect(escape, &QShortcut::activated, document, &ViewDocument::setPointerTool);
+                connect(this, &QObject::destroyed, escape, &QObject::deleteLater);
+            }
         }
         return;
     }
     choosing = false;
+    delete escape;
     if (dialog && dialog->windowModality() == Qt::WindowModal) return;
     returnToOwnPage();
     if (dialog) {

@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class QToolButton;
 struct StringTable;
@@ -218,6 +220,8 @@ protected:
     QPushButton *choose;
     QToolButton *ok;
     QToolButton *cancel;
+    // Escape on the page while this editor chooses.
+    QPointer<QShortcut> escape;
 };
 
 class PulseEditor : public ObjectListEditor {

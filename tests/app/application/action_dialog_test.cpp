@@ -307,6 +307,37 @@ TEST(ActionDialog, CancelledChoiceChangesNothing) {
     EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
 }
 
+// Escape on the page while choosing ends the choice as Cancel does, even
+// with objects already chosen: the list stays as it was before choosing.
+TEST(ActionDialog, EscapeOnThePageCancelsTheChoice) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    const QString before = QStringLiteral("onClick(hide_objects(%1,0));").arg(ref(ids.first));
+    ASSERT_EQ(opened.text(), before);
+
+    editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.document()->isChooseTool());
+    pickOnPage(w, 300, 200);  // nothing there on page 1: the point stays chosen
+    focus(w.window);
+    QTest::keyClick(w.view(), Qt::Key_Escape);
+    EXPECT_FALSE(w.document()->isChooseTool()) << "Escape ends the choice";
+    EXPECT_FALSE(editor->isChoosing());
+    EXPECT_TRUE(editor->okButton()->isHidden());
+    EXPECT_TRUE(editor->chooseButton()->isEnabled());
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(opened.text(), before);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, before);
+}
+
 // The pages are moved while choosing: the choice ends on the dialog's own
 // page wherever it went, and a page removed meanwhile leaves the current
 // page as it is and the dialog usable.
