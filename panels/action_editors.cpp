@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -451,8 +452,14 @@ void ToolEditor::toolSelected(int index) {
 
 // ---------------------------------------------------------------------------
 
-ObjectListEditor::ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent)
-    : ActionItemEditor(parent), document(document), pageNumber(pageNumber) {
+int pageNumberOf(ViewDocument *document, int pageLayer, int pageNumber) {
+    CoreDocument *core = document ? document->coreDocument() : nullptr;
+    if (!core || pageLayer == 0) return pageNumber;
+    return find_page_by_own_layer(core, pageLayer);
+}
+
+ObjectListEditor::ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer)
+    : ActionItemEditor(parent), document(document), pageNumber(pageNumber), pageLayer(pageLayer) {
     choose = new QPushButton(QIcon(QStringLiteral(":/resources/bitmaps/choose_objects.png")),
                              tr("action_select_objects"), this);
     choose->setToolTip(tr("action_select_objects_tooltip"));
@@ -517,10 +524,19 @@ void ObjectListEditor::updateButtons() {
             // over it).
             QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
             if (owner) owner->activateWindow();
+            // Escape on the page would only clear the chosen objects and
+            // leave the tool running, so that OK then kept the old list:
+            // here it ends the choice as Cancel does.
+            if (owner && !escape) {
+                escape = new QShortcut(QKeySequence(Qt::Key_Escape), owner, nullptr, nullptr, Qt::WindowShortcut);
+                connect(escape, &QShortcut::activated, document, &ViewDocument::setPointerTool);
+                connect(this, &QObject::destroyed, escape, &QObject::deleteLater);
+            }
         }
         return;
     }
     choosing = false;
+    delete escape;
     if (dialog && dialog->windowModality() == Qt::WindowModal) return;
     returnToOwnPage();
     if (dialog) {
@@ -541,8 +557,10 @@ void ObjectListEditor::onChooseToolValidated(QString ids) {
 }
 
 void ObjectListEditor::returnToOwnPage() {
-    if (document && document->coreDocument() && get_current_page_number(document->coreDocument()) != pageNumber)
-        document->gotoPage(pageNumber);
+    // A page removed meanwhile has no number: the current page stays.
+    const int page = ownPageNumber();
+    if (page != 0 && document && document->coreDocument() && get_current_page_number(document->coreDocument()) != page)
+        document->gotoPage(page);
 }
 
 QStringList ObjectListEditor::objectReferences() const {
@@ -564,11 +582,12 @@ void ObjectListEditor::updateObjectList() {
     if (ids.isEmpty() || !document || !document->coreDocument()) return;
     CoreDocument *core = document->coreDocument();
     list_objects_by_id(core, ids.size(), ids.constData());
+    const int ownPage = ownPageNumber();
     QStringList places;
     for (int page : document->listedObjectsPages()) {
         QString place;
-        if (page != 0 && page != pageNumber) place = QString::number(page);
-        if (page == 0 && get_current_page_number(core) == pageNumber && page_has_background(core) != 1)
+        if (page != 0 && page != ownPage) place = QString::number(page);
+        if (page == 0 && get_current_page_number(core) == ownPage && page_has_background(core) != 1)
             place = tr("background");
         if (!place.isEmpty() && !places.contains(place)) places << place;
     }
@@ -582,8 +601,8 @@ void ObjectListEditor::updateObjectList() {
 
 // ---------------------------------------------------------------------------
 
-PulseEditor::PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent)
-    : ObjectListEditor(document, pageNumber, parent) {
+PulseEditor::PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer)
+    : ObjectListEditor(document, pageNumber, parent, pageLayer) {
     auto *label = new QLabel(tr("action_pulse_period_label"), this);
     period = new QSpinBox(this);
     period->setRange(100, 10000);
@@ -620,8 +639,8 @@ CommandType PulseEditor::command() {
     return result;
 }
 
-HideShowEditor::HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent)
-    : ObjectListEditor(document, pageNumber, parent) {
+HideShowEditor::HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer)
+    : ObjectListEditor(document, pageNumber, parent, pageLayer) {
     auto *label = new QLabel(tr("action_hideshow_period_label"), this);
     period = new QSpinBox(this);
     period->setRange(0, 10000);

@@ -10,6 +10,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QSpinBox;
 class QToolButton;
 struct StringTable;
@@ -183,10 +185,14 @@ private:
     QCheckBox *oneShot;
 };
 
+// The current number of the page whose own layer is given (0 once that page
+// was removed), or the number given when the page has no own layer.
+int pageNumberOf(ViewDocument *document, int pageLayer, int pageNumber);
+
 class ObjectListEditor : public ActionItemEditor {
     Q_OBJECT
 public:
-    ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent);
+    ObjectListEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer = 0);
     void setCommand(CommandType command) override;
     CommandType command() override { return edited; }
     QPushButton *chooseButton() const { return choose; }
@@ -204,20 +210,24 @@ protected:
     // The object references of the edited command, in order.
     QStringList objectReferences() const;
     void returnToOwnPage();
+    int ownPageNumber() const { return pageNumberOf(document, pageLayer, pageNumber); }
 
     ViewDocument *document;
     int pageNumber;
+    int pageLayer;
     CommandType edited;
     bool choosing = false;
     QPushButton *choose;
     QToolButton *ok;
     QToolButton *cancel;
+    // Escape on the page while this editor chooses.
+    QPointer<QShortcut> escape;
 };
 
 class PulseEditor : public ObjectListEditor {
     Q_OBJECT
 public:
-    PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent);
+    PulseEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer = 0);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QSpinBox *periodBox() const { return period; }
@@ -231,7 +241,7 @@ private:
 class HideShowEditor : public ObjectListEditor {
     Q_OBJECT
 public:
-    HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent);
+    HideShowEditor(ViewDocument *document, int pageNumber, QWidget *parent, int pageLayer = 0);
     void setCommand(CommandType command) override;
     CommandType command() override;
     QSpinBox *periodBox() const { return period; }

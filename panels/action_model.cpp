@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/document/pages.h"
 #include "panels/action_editors.h"
 #include "view/view_document.h"
 
@@ -58,7 +59,14 @@ EditorKind editorKind(const QString &name) {
 }  // namespace
 
 ActionModel::ActionModel(ActionSet *set, bool editable, ViewDocument *document, int pageNumber, QObject *parent)
-    : QAbstractTableModel(parent), set(set), editable(editable), doc(document), page(pageNumber) {}
+    : QAbstractTableModel(parent), set(set), editable(editable), doc(document), page(pageNumber) {
+    // Pages can be moved while objects are chosen on them: the page is known
+    // by its own layer, as the page dialogs know theirs.
+    CoreDocument *core = doc ? doc->coreDocument() : nullptr;
+    if (core && pageNumber == get_current_page_number(core)) layer = get_page_own_layer(core);
+}
+
+int ActionModel::pageNumber() const { return pageNumberOf(doc, layer, page); }
 
 int ActionModel::commandCount(int event) const {
     return set && event >= 0 && event < set->events().size() ? set->events()[event].commands.size() : 0;
@@ -214,6 +222,7 @@ QWidget *ActionItemDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     const auto *model = qobject_cast<const ActionModel *>(index.model());
     ViewDocument *document = model ? model->document() : nullptr;
     const int page = model ? model->pageNumber() : 0;
+    const int layer = model ? model->pageLayer() : 0;
     const QVariant display = index.data(Qt::DisplayRole);
     const CommandType command = display.value<CommandType>();
     ActionItemEditor *editor = nullptr;
@@ -237,9 +246,9 @@ QWidget *ActionItemDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         case STOP_SOUND: editor = new FileNameEditor(document, QStringLiteral("*.wav *.mp3"), true, parent); break;
         case TOOL: editor = new ToolEditor(document, parent); break;
         case PRINT: editor = new PrintEditor(parent); break;
-        case PULSE: editor = new PulseEditor(document, page, parent); break;
-        case HIDE_SHOW: editor = new HideShowEditor(document, page, parent); break;
-        case OBJECT_LIST: editor = new ObjectListEditor(document, page, parent); break;
+        case PULSE: editor = new PulseEditor(document, page, parent, layer); break;
+        case HIDE_SHOW: editor = new HideShowEditor(document, page, parent, layer); break;
+        case OBJECT_LIST: editor = new ObjectListEditor(document, page, parent, layer); break;
         case NO_EDITOR: break;
         }
     }

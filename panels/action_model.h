@@ -30,7 +30,11 @@ public:
 
     bool isEditable() const { return editable; }
     ViewDocument *document() const { return doc; }
-    int pageNumber() const { return page; }
+    // The number of the page the dialog was opened for, wherever that page
+    // was moved since; 0 once it was removed.
+    int pageNumber() const;
+    // That page's own layer, 0 when it has none.
+    int pageLayer() const { return layer; }
     // The event a column belongs to and the number of its commands.
     static int eventOf(int column) { return column <= 3 ? 0 : 1; }
     int commandCount(int event) const;
@@ -45,6 +49,7 @@ private:
     bool editable;
     ViewDocument *doc;
     int page;
+    int layer = 0;
 };
 
 class ActionItemDelegate : public QStyledItemDelegate {

@@ -307,6 +307,79 @@ TEST(ActionDialog, CancelledChoiceChangesNothing) {
     EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
 }
 
+// Escape on the page while choosing ends the choice as Cancel does, even
+// with objects already chosen: the list stays as it was before choosing.
+TEST(ActionDialog, EscapeOnThePageCancelsTheChoice) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Opened opened(w.document(), ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    const QString before = QStringLiteral("onClick(hide_objects(%1,0));").arg(ref(ids.first));
+    ASSERT_EQ(opened.text(), before);
+
+    editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.document()->isChooseTool());
+    pickOnPage(w, 300, 200);  // nothing there on page 1: the point stays chosen
+    focus(w.window);
+    QTest::keyClick(w.view(), Qt::Key_Escape);
+    EXPECT_FALSE(w.document()->isChooseTool()) << "Escape ends the choice";
+    EXPECT_FALSE(editor->isChoosing());
+    EXPECT_TRUE(editor->okButton()->isHidden());
+    EXPECT_TRUE(editor->chooseButton()->isEnabled());
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(opened.text(), before);
+    QString accepted;
+    QObject::connect(opened.dialog, &QDialog::accepted, [&] { accepted = opened.dialog->actionSet().toString(); });
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(accepted, before);
+}
+
+// The pages are moved while choosing: the choice ends on the dialog's own
+// page wherever it went, and a page removed meanwhile leaves the current
+// page as it is and the dialog usable.
+TEST(ActionDialog, ChoiceEndsOnTheDialogsPageAfterPagesMoved) {
+    Window w("blank_pages.rida");
+    const auto ids = placePoints(w);
+    Document *document = w.document();
+    CoreDocument *core = document->coreDocument();
+    const int ownLayer = get_page_own_layer(core);
+    ASSERT_NE(ownLayer, 0);
+    Opened opened(document, ACTION_PUSH, QStringLiteral("onClick(hide_objects());"), true, w.window);
+    auto *editor = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    QTest::mouseClick(editor->chooseButton(), Qt::LeftButton);
+    pickOnPage(w, 200, 150);
+    document->movePageRight();
+    ASSERT_EQ(find_page_by_own_layer(core, ownLayer), 2);
+    document->gotoPage(3);
+    QTest::mouseClick(editor->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(document->isChooseTool());
+    EXPECT_EQ(get_current_page_number(core), 2) << "back on the dialog's page, now second";
+    EXPECT_EQ(opened.text(), QStringLiteral("onClick(hide_objects(%1,0));").arg(ref(ids.first)));
+    auto *shown = editorAt<HideShowEditor>(opened.dialog, 0, 2);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->chooseButton()->palette().color(QPalette::ButtonText), QColor(Qt::red))
+        << "the object lies on the dialog's own page";
+
+    // The dialog's page removed while choosing: the choice ends where it is.
+    QTest::mouseClick(shown->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(document->isChooseTool());
+    document->gotoPage(find_page_by_own_layer(core, ownLayer));
+    document->removePage();
+    ASSERT_EQ(find_page_by_own_layer(core, ownLayer), 0);
+    document->gotoPage(2);
+    QTest::mouseClick(shown->okButton(), Qt::LeftButton);
+    EXPECT_FALSE(document->isChooseTool());
+    EXPECT_EQ(get_current_page_number(core), 2) << "no other page is taken for the removed one";
+    EXPECT_EQ(opened.dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(shown->chooseButton()->isEnabled());
+    QTest::mouseClick(opened.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_FALSE(opened.dialog && opened.dialog->isVisible());
+}
+
 TEST(ActionDialog, OkDeliversTheRunningChoiceFirst) {
     Window w("blank_pages.rida");
     const auto ids = placePoints(w);
