@@ -2,6 +2,7 @@
 // of the parents that survive and strikes them off at the end: the figure
 // must come out exactly as when each object's entries go at once (the order
 // of dependants drives evaluation and the saved text).
+#include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 #include "core/document/view_text.h"
 #include "core/geometry/groups.h"
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace {
+
+// Runtime ids are taken from the time of day: two figures built a second
+// apart would give their numbers other ids, and their texts would differ.
+long long fixed_seconds() { return 36000; }
+struct FixedCoreClock {
+    FixedCoreClock() { set_core_clock(fixed_seconds); }
+    ~FixedCoreClock() { set_core_clock(nullptr); }
+};
 
 // A hub A shared by every group, and a hub B of segments that a deletion of
 // all of them takes too once it serves none (a holed parent that goes later).
@@ -89,6 +98,7 @@ std::vector<std::vector<int>> dependant_ranks(Figure *figure, const std::vector<
 }
 
 TEST(BatchDeletion, LeavesTheFigureAsDeletingEachObjectAtOnce) {
+    FixedCoreClock clock;
     const int groups = 12;  // A gets 48 dependants, B 40
     const struct {
         const char *name;
@@ -217,6 +227,7 @@ Figure *make_mixed_figure(unsigned seed, std::vector<FigureObject *> *made) {
 // objects one selection at a time, in list order, leave the same figure:
 // the auxiliary objects that go with each one are judged alike.
 TEST(BatchDeletion, DeletingASelectionEqualsDeletingItsObjectsOneByOne) {
+    FixedCoreClock clock;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         for (int mode = 0; mode < 3; ++mode) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode);
