@@ -201,9 +201,6 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
     // A published copy, as a published document: without the images and
     // models the author added but placed on no page.
     if (document) {
-        // A token gliding back from a refused drop is packaged where it comes
-        // to rest: the properties dialog before the export stops the clock.
-        finish_returning_tokens(document->coreDocument());
         const bool written = save_document_xml(document->coreDocument(), &length, &xml, 0, 0, 1) == 1 && xml;
         if (written) entries << ScormEntry{documentName, QByteArray(xml, length)};
         release_core_text(xml);
@@ -264,7 +261,9 @@ bool ScormPacker::savePackage() {
     const QString zip = QStringLiteral(".zip");
     path = DocumentPrompts::completedName(parentWidget, path, zip, {zip});
     if (path.isEmpty()) return false;
-    // The picture too shows a refused token where it comes to rest.
+    // A token gliding back from a refused drop is pictured and packaged
+    // where it comes to rest: the properties dialog before the export stops
+    // the clock.
     if (document) finish_returning_tokens(document->coreDocument());
     const QList<ScormEntry> entries = packageEntries(pagePicture());
     if (!entries.isEmpty() && writePackage(path, entries)) return true;

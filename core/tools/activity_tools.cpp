@@ -724,11 +724,7 @@ static int refuses_redefinition(FigureObject *old_object, FigureObject *candidat
     if (is_descendant_of(candidate, old_object)) return 1;
     if (get_object_container(candidate)) return 1;
     if (merge_keeps_loci(candidate, old_object) != 1) return 1;
-    for (int i = 0; i < candidate->dependant_count; ++i) {
-        FigureObject *dependant = candidate->dependants[i];
-        for (int j = 0; j < dependant->parent_count; ++j)
-            if (dependant->parents[j] == old_object) return 1;
-    }
+    // Also finds a dependant of Q built on P: one built on both.
     return merge_repeats_a_parent(candidate, old_object, 0);
 }
 
