@@ -51,10 +51,12 @@ double held(double value, double low, double high) {
     return value < low ? low : value > high ? high : value;
 }
 
-// Truncated, but a byte that a document wrote with six decimals (a hair
-// below k/255) is still k: else the panel shows, and a change of opacity
-// alone stores, the byte below the one picked.
-int colourComponent(double fraction) { return int(held(fraction, 0, 1) * 255 + 0.001); }
+// Truncated, but a byte that a document wrote with six decimals, or the
+// style palette with three significant digits (76/255 as 0.298, an eighth of
+// a byte below at most), is still k: else the panel shows, and a change of
+// opacity alone stores, the byte below the one picked.
+const double WRITTEN_BYTE_SLACK = 0.13;
+int colourComponent(double fraction) { return int(held(fraction, 0, 1) * 255 + WRITTEN_BYTE_SLACK); }
 
 QLabel *pictureLabel(QWidget *parent, const char *name, const char *picture, const QString &tip) {
     auto *label = new QLabel(parent);

@@ -275,6 +275,12 @@ static void read_colour(Stage *stage, const char *text, double *colour) {
     memcpy(colour, c, sizeof c);
 }
 
+// A colour of a style: each component held to 0..1.
+static void read_unit_colour(Stage *stage, const char *text, double *colour) {
+    read_colour(stage, text, colour);
+    for (int i = 0; i < 4; ++i) colour[i] = colour[i] < 0 ? 0 : colour[i] > 1 ? 1 : colour[i];
+}
+
 static int is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 static int is_base64_char(char c) {
@@ -697,11 +703,13 @@ static void end_palette_value(Stage *stage, int tag, const char *text) {
     if (stage->palette_entry < 0) return;
     StylePaletteEntry *entry = &stage->palette[stage->palette_entry];
     int value = 0;
+    // Held as an object's style is held in the figure text: new objects
+    // wear these values, and would come back from a saved file changed.
     switch (tag) {
-    case DOC_PENCOLOR: read_colour(stage, text, entry->pen_color); break;
-    case DOC_FILLCOLOR: read_colour(stage, text, entry->fill_color); break;
+    case DOC_PENCOLOR: read_unit_colour(stage, text, entry->pen_color); break;
+    case DOC_FILLCOLOR: read_unit_colour(stage, text, entry->fill_color); break;
     case DOC_PENSIZE:
-        if (parse_int(text, &value)) entry->pen_size = value;
+        if (parse_int(text, &value)) entry->pen_size = value < 0 ? 0 : value;
         break;
     case DOC_FILLED: entry->filled = is_true(text); break;
     case DOC_POINTSHAPE:

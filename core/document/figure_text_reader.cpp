@@ -1300,7 +1300,9 @@ int apply_style(FigureObject *object, const AttributeValue *values, uint32_t pre
             break;
         }
         case ATTRIBUTE_PEN_SIZE:
-            ok = scan_numbers(text, numbers, 1) == 1;
+            // The style is drawn and exchanged with a whole pen size: one
+            // beyond an int is no size (converting it is undefined).
+            ok = scan_numbers(text, numbers, 1) == 1 && numbers[0] < (double)INT_MAX + 1.0;
             if (ok) style.pen_size = numbers[0] < 0.0 ? 0.0 : numbers[0];
             changed = 1;
             break;

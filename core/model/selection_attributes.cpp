@@ -35,6 +35,13 @@ static const int STYLE_BITS[6] = {0, 0x1, 0x2, 0x4, 0x8, 0x10};
 // Pen speeds closer than this are one speed.
 static const double SPEED_TOLERANCE = 1e-8;
 
+// Colour components that give the same byte are one colour: a colour is
+// picked and shown in bytes, and comes back a hair off the byte it was
+// (six decimals in the figure text, a copy and an undo step, three
+// significant digits in the style palette, the byte itself in a text's
+// markup), so the one colour read from two objects would show as mixed.
+static const double COLOR_TOLERANCE = 0.5 / 255;
+
 // Text, text zone and glued text.
 enum { CLASS_TEXT_FIRST = 39, CLASS_TEXT_LAST = 41, CLASS_CONTAINER = 78, CLASS_MCQ = 81 };
 
@@ -108,7 +115,7 @@ static int same_value(const AttributeValue *a, const AttributeValue *b) {
     case ATTRIBUTE_TWO_INTS: return a->ints[0] == b->ints[0] && a->ints[1] == b->ints[1];
     case ATTRIBUTE_COLOR:
         for (int i = 0; i < 4; ++i)
-            if (a->color[i] != b->color[i]) return 0;
+            if (!(fabs(a->color[i] - b->color[i]) < COLOR_TOLERANCE)) return 0;
         return 1;
     case ATTRIBUTE_TEXT:
         if (!a->text || !b->text) return a->text == b->text;

@@ -7,7 +7,9 @@
 #include "core/document/tool_table.h"
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
+#include "core/model/object_styles.h"
 #include "support/document_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +384,47 @@ TEST(DocumentXmlReader, OlderFormsAndLenientValues) {
         EXPECT_EQ(1, c.check(document));
         free_document(document);
     }
+}
+
+// A default style outside what an object's style holds is held as the figure
+// text holds an object's (colours in 0..1, no negative pen size): taken as it
+// stood, a new object wore it until the document was saved and opened again,
+// and came back changed.
+TEST(DocumentXmlReader, PaletteValuesAreHeldAsAnObjectsStyleIs) {
+    const std::string text = Replaced(Replaced(Corpus("good_document.rida"), "(0.92, 0.1, 0.2, 1)", "(2, -1, 0.5, 1.5)"),
+                                      "<id>text</id>",
+                                      "<id>circle</id><pensize>-4</pensize><fillcolor>(0.5, 0.25, 3, -2)</fillcolor>"
+                                      "</attributes><attributes><id>text</id>");
+    CoreDocument *document = create_document();
+    ASSERT_NE(nullptr, document);
+    int error = -1;
+    ASSERT_EQ(1, Load(document, text, &error)) << error;
+    const StylePaletteEntry &point = document->style_palette[STYLE_KIND_POINT];
+    const StylePaletteEntry &circle = document->style_palette[STYLE_KIND_CIRCLE];
+    const double held_pen[4] = {1, 0, 0.5, 1}, held_fill[4] = {0.5, 0.25, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(held_pen[i], point.pen_color[i]) << i;
+        EXPECT_EQ(held_fill[i], circle.fill_color[i]) << i;
+    }
+    EXPECT_EQ(0, circle.pen_size);
+
+    // A point made now keeps its style through a save and a reopening.
+    FigureObject *made = create_free_point(document->figure->objects, 1, 2);
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(1, apply_default_style(made, document->figure));
+    StyleAttributes before;
+    ASSERT_EQ(1, get_object_style(made, document->figure, &before));
+    const std::string saved = SavedText(document);
+    CoreDocument *reopened = create_document();
+    ASSERT_EQ(1, Load(reopened, saved, &error)) << error;
+    FigureObject *read = reopened->figure->objects->last;
+    ASSERT_NE(nullptr, read);
+    StyleAttributes after;
+    ASSERT_EQ(1, get_object_style(read, reopened->figure, &after));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(before.pen_color[i], after.pen_color[i]) << i;
+    EXPECT_TRUE(SavedText(document) == SavedText(reopened)) << "the reopened document saves as it was";
+    free_document(reopened);
+    free_document(document);
 }
 
 TEST(DocumentXmlReader, StructureSnapshotsRestoreLayersAndPagesOnly) {

@@ -514,6 +514,9 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>k00(1,0,0);k45(2,1,-1);</de_figure>",          // negative trace length
         "<de_figure>k00(1,0,0);k45(2,1,999999999);</de_figure>",
         "<de_figure>k00(1,0,0);kat(1,a01=\"nan\");</de_figure>",
+        // A pen size is drawn and exchanged as an int.
+        "<de_figure>k00(1,0,0);k00(2,1,0);k14(3,1,2);kat(3,a01=\"1e300\");</de_figure>",
+        "<de_figure>k00(1,0,0);k00(2,1,0);k14(3,1,2);kat(3,a01=\"2147483648\");</de_figure>",
         "<de_figure>k00(1,0,0);kat(1,a01=\"1);</de_figure>",      // unclosed quote
         "<de_figure>k00(1,0,0);k00(2<de_figure>);</de_figure>",    // "<" inside a statement
         "<de_figure>k00(1,0,0);k00(2,1,1));</de_figure>",          // depth below 0

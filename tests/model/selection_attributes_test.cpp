@@ -155,6 +155,15 @@ TEST_F(SelectionAttributesTest, PenColoursAreSingleOrMixed) {
     const Case cases[] = {
         {"red and blue", RED, BLUE, ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE},
         {"red and red", RED, RED, ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE},
+        // A picked byte and the same byte as a saved document, a copy or an
+        // undo step gives it back (six decimals), or as the style palette
+        // does (three significant digits): one colour.
+        {"a byte and its six decimals", {128 / 255.0, 0, 76 / 255.0, 124 / 255.0}, {0.501961, 0, 0.298039, 0.486275},
+         ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE},
+        {"a byte and the palette's digits", {76 / 255.0, 127 / 255.0, 1, 200 / 255.0}, {0.298, 0.498, 1, 0.784},
+         ATTRIBUTE_SINGLE | ATTRIBUTE_CHANGEABLE},
+        {"one byte apart", {128 / 255.0, 0, 0, 1}, {129 / 255.0, 0, 0, 1}, ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE},
+        {"one byte apart in the alpha", {0, 0, 1, 124 / 255.0}, {0, 0, 1, 0.490196}, ATTRIBUTE_MIXED | ATTRIBUTE_CHANGEABLE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -645,6 +654,10 @@ TEST_F(SelectionAttributesTest, ATextWithoutAColourRunShowsItsPenColour) {
 
     // Next to a text coloured red by its markup: one colour.
     text("<FC color=\"255 0 0 255\">red</FC>");
+    ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
+    EXPECT_EQ(slot(ATTRIBUTE_PEN_COLOR).state, SINGLE);
+    // Next to a segment of that red as a saved document keeps it: one colour.
+    segment({1, 0, 0, 0.999999});
     ASSERT_EQ(refill_selection_attributes(table, 1, 0), 1);
     EXPECT_EQ(slot(ATTRIBUTE_PEN_COLOR).state, SINGLE);
     // Next to a blue segment: mixed.

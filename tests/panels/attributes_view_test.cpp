@@ -805,3 +805,29 @@ TEST(AttributesView, ColoursReadFromADocumentKeepTheirBytes) {
         EXPECT_NEAR(100 / 255.0, after.color[3], 1e-9);
     }
 }
+
+// The style palette is saved with three significant digits, so a picked byte
+// comes back up to an eighth of a byte off (76/255 as 0.298, 200/255 as
+// 0.784). With a tool chosen the panel shows the tool's default colour as the
+// byte that was picked, and moving only the opacity keeps it.
+TEST(AttributesView, PaletteColoursReadFromADocumentKeepTheirBytes) {
+    Panel p;
+    p.document.setTool(QStringLiteral("circle_tool"), true);
+    for (int byte : {25, 76, 111, 127, 200}) {
+        SCOPED_TRACE(byte);
+        char written[32];
+        snprintf(written, sizeof written, "%.3g", byte / 255.0);
+        const double stored = atof(written);
+        StylePaletteEntry &entry = p.core()->style_palette[STYLE_KIND_CIRCLE];
+        const double colour[4] = {stored, 0, stored, stored};
+        memcpy(entry.pen_color, colour, sizeof entry.pen_color);
+        p.view->updateView();
+        const QColor expected(byte, 0, byte, byte);
+        EXPECT_EQ(expected, p.w<QToolButton>("penColorButton")->palette().color(QPalette::Active, QPalette::Button));
+        EXPECT_EQ(expected, p.view->penPicker()->currentColor());
+        p.view->penPicker()->alphaSlider()->setValue(100);
+        EXPECT_NEAR(byte / 255.0, entry.pen_color[0], 1e-9);
+        EXPECT_NEAR(byte / 255.0, entry.pen_color[2], 1e-9);
+        EXPECT_NEAR(100 / 255.0, entry.pen_color[3], 1e-9);
+    }
+}
