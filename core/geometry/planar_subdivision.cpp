@@ -615,6 +615,38 @@ static double distance_to_segment(Point2D x, Point2D s, Point2D e) {
     return pv_distance(x, pv_add(s, pv_scale(d, t)));
 }
 
+// The point falls on edge e of face: unless a corner of a face beside e lies
+// within the merge distance, which then takes it. An edge may pass within the
+// merge distance of a vertex (a thin triangle made by a flip): stopping at the
+// edge would put a second vertex on top of that one, and the constraints that
+// should meet there would no longer be joined.
+static void settle_on_edge(MapLocation *location, MapFace *face, MapEdge *e, Point2D point) {
+    MapVertex *nearest = 0;
+    double best = MERGE_DISTANCE;
+    for (int side = 0; side < 2; ++side) {
+        MapFace *beside = e->face[side];
+        if (!beside) continue;
+        HalfEdge halves[3];
+        if (get_triangle_halves(beside, halves) != 1) continue;
+        for (int i = 0; i < 3; ++i) {
+            MapVertex *corner = half_end(halves[i]);
+            double distance = pv_distance(point, vertex_point(corner));
+            if (distance < best) {
+                best = distance;
+                nearest = corner;
+            }
+        }
+    }
+    if (nearest) {
+        location->kind = MAP_AT_VERTEX;
+        location->vertex = nearest;
+        return;
+    }
+    location->kind = MAP_ON_EDGE;
+    location->edge = e;
+    location->face = face;
+}
+
 int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
     if (location) {
         location->kind = MAP_OUTSIDE;
@@ -646,9 +678,7 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
                 return 1;
             }
             if (distance_to_segment(point, s, e) < MERGE_DISTANCE) {
-                location->kind = MAP_ON_EDGE;
-                location->edge = halves[i].edge;
-                location->face = face;
+                settle_on_edge(location, face, halves[i].edge, point);
                 return 1;
             }
             Point2D to_s = pv_sub(s, point), to_e = pv_sub(e, point);
@@ -664,9 +694,7 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
         }
         if (beyond_count == 1) {
             if (collinear[beyond[0]]) {
-                location->kind = MAP_ON_EDGE;
-                location->edge = halves[beyond[0]].edge;
-                location->face = face;
+                settle_on_edge(location, face, halves[beyond[0]].edge, point);
                 return 1;
             }
             cross = beyond[0];
