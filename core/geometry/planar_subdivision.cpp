@@ -878,6 +878,14 @@ static int trace_step(Point2D x, Point2D target, MapVertex *start, MapVertex *en
     return TRACE_MISSES;
 }
 
+// Whether the trace from `from` has passed through the vertex already.
+static int was_passed(const TraceList *records, const MapVertex *from, const MapVertex *v) {
+    if (v == from) return 1;
+    for (int i = 0; i < records->count; ++i)
+        if (records->items[i].vertex == v) return 1;
+    return 0;
+}
+
 // Follows the segment from `from` to `to` through the map, recording the edges
 // it crosses and the vertices it passes through, in order.
 static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *records) {
@@ -904,6 +912,10 @@ static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *re
                     if (!back.edge || !same_half(back, arriving)) return MAP_BROKEN;
                     found = trace_step(x, target, half_start(opposite), half_end(opposite), 0, &point,
                                        &met);
+                    // Two vertices closer than the merge distance each count
+                    // as just ahead of the other: going back to one already
+                    // passed would swing between them for ever.
+                    if (found == TRACE_MEETS_VERTEX && was_passed(records, from, met)) found = TRACE_MISSES;
                     hit = opposite;
                 }
                 e = edge_around(e, current);
