@@ -426,7 +426,8 @@ static int flip_map_edge(MapEdge *e) {
 // Whether the diagonal of the quadrilateral beside e should be flipped: the
 // quadrilateral must be strictly convex at it and, with the circle test, b must
 // lie inside the circle through a, r and q. 1 flip, 0 not, -2 degenerate.
-static int should_flip_edge(MapEdge *e, int circle_test) {
+// Convex means both turns at a exceed `convexity` (a sine of unit vectors).
+static int should_flip_edge(MapEdge *e, int circle_test, double convexity = GEOMETRY_EPSILON) {
     EdgeQuad quad;
     if (get_edge_quad(e, &quad) != 1) return 0;
     Point2D a = vertex_point(quad.a);
@@ -436,7 +437,7 @@ static int should_flip_edge(MapEdge *e, int circle_test) {
     double lq = pv_length(to_q), lr = pv_length(to_r), lb = pv_length(to_b);
     if (lq == 0 || lr == 0 || lb == 0) return 0;
     Point2D uq = pv_scale(to_q, 1 / lq), ur = pv_scale(to_r, 1 / lr), ub = pv_scale(to_b, 1 / lb);
-    if (!(pv_cross(uq, ub) > GEOMETRY_EPSILON) || !(pv_cross(ub, ur) > GEOMETRY_EPSILON)) return 0;
+    if (!(pv_cross(uq, ub) > convexity) || !(pv_cross(ub, ur) > convexity)) return 0;
     if (!circle_test) return 1;
     // In-circle determinant of the lifted vectors (dx, dy, dx² + dy²), each
     // scaled to unit length so that the tolerance does not depend on the size.
@@ -956,6 +957,7 @@ static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *re
 static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *queue) {
     Point2D from = vertex_point(p), to = vertex_point(q);
     int flips = 0;
+    double convexity = GEOMETRY_EPSILON;
     for (;;) {
         int kept = 0;
         for (int i = 0; i < queue->count; ++i)
@@ -969,7 +971,7 @@ static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *qu
             if (!e || !(e->constraint & MAP_EDGE_RECOVER_QUEUED)) continue;
             if (!e->face[0] || !e->face[1]) return RECOVER_EDGE_WITHOUT_FACE;
             if (is_constrained(e)) return RECOVER_CONSTRAINT_CROSSED;
-            if (should_flip_edge(e, 0) != 1) continue;
+            if (should_flip_edge(e, 0, convexity) != 1) continue;
             EdgeQuad quad;
             if (get_edge_quad(e, &quad) != 1) return MAP_BROKEN;
             e->constraint &= ~MAP_EDGE_RECOVER_QUEUED;
@@ -991,7 +993,16 @@ static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *qu
                 candidate->constraint |= MAP_EDGE_RECOVER_QUEUED;
             }
         }
-        if (!flipped) return RECOVER_STUCK;
+        if (!flipped) {
+            // Every crossed edge may lie in a quadrilateral that is convex by
+            // less than the tolerance (long edges far out meet at angles
+            // below it); one pass then accepts any convex quadrilateral
+            // rather than give the constraint up.
+            if (convexity == 0) return RECOVER_STUCK;
+            convexity = 0;
+            continue;
+        }
+        convexity = GEOMETRY_EPSILON;
     }
 }
 

@@ -372,6 +372,40 @@ TEST_F(PolygonsTest, OutlinesThroughNearlyCoincidentPlacesKeepTheirFill) {
     }
 }
 
+// Far from the origin the angles between long edges fall below the map's
+// convexity tolerance while their ends still lie apart: flipping the crossed
+// edges out of a new side must not stop at quadrilaterals that are only just
+// convex.
+TEST_F(PolygonsTest, HugeSelfCrossingOutlinesKeepTheirFill) {
+    struct Case {
+        std::vector<Point2D> vertices;
+        double area;  // by the even-odd rule, from vertical slabs
+    };
+    const Case cases[] = {
+        {{{8e6, -2e6}, {7e6, -8e6}, {0, -9e6}, {8e6, -1e6}, {9e6, 1e6}, {8e6, -3e6}}, 2.55e13},
+        {{{732597.58541562955, 386503.5212240555}, {440381.76079324691, 384289.63063888013},
+          {835907.27419380308, 356162.61151922058}, {347927.69456901576, 295097.64093234774},
+          {424423.96909663529, 837656.75441424281}, {984749.69146729342, 933275.09768001491},
+          {563014.57051729283, 310736.58989820554}, {886203.1319083299, 422128.8716799572},
+          {72143.924058612116, 349211.68728507374}, {264567.23533211334, 180870.71740125568},
+          {802588.37052505801, 458183.50116635498}, {391664.00816907338, 774930.60863858543},
+          {399856.72317181889, 285560.90935564623}, {982713.17744850193, 493113.54994848429},
+          {880671.58208482643, 184215.969527618}},
+         218030643639},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.area);
+        OwnedPolygon shape(c.vertices);
+        ASSERT_EQ(1, ensure_polygon_triangulation(&shape.data));
+        double sum = 0;
+        for (int i = 0; i < shape.data.triangle_count; ++i) {
+            EXPECT_GT(triangle_area(shape.data.triangles[i]), 0);
+            sum += triangle_area(shape.data.triangles[i]);
+        }
+        EXPECT_NEAR(c.area, sum, 1e-9 * c.area);
+    }
+}
+
 TEST_F(PolygonsTest, FailedFillLeavesTheOutlineAndSaysSo) {
     FigureObject *square = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     ASSERT_EQ(1, is_object_defined(square));
