@@ -426,7 +426,8 @@ static int flip_map_edge(MapEdge *e) {
 // Whether the diagonal of the quadrilateral beside e should be flipped: the
 // quadrilateral must be strictly convex at it and, with the circle test, b must
 // lie inside the circle through a, r and q. 1 flip, 0 not, -2 degenerate.
-static int should_flip_edge(MapEdge *e, int circle_test) {
+// Convex means both turns at a exceed `convexity` (a sine of unit vectors).
+static int should_flip_edge(MapEdge *e, int circle_test, double convexity = GEOMETRY_EPSILON) {
     EdgeQuad quad;
     if (get_edge_quad(e, &quad) != 1) return 0;
     Point2D a = vertex_point(quad.a);
@@ -436,7 +437,7 @@ static int should_flip_edge(MapEdge *e, int circle_test) {
     double lq = pv_length(to_q), lr = pv_length(to_r), lb = pv_length(to_b);
     if (lq == 0 || lr == 0 || lb == 0) return 0;
     Point2D uq = pv_scale(to_q, 1 / lq), ur = pv_scale(to_r, 1 / lr), ub = pv_scale(to_b, 1 / lb);
-    if (!(pv_cross(uq, ub) > GEOMETRY_EPSILON) || !(pv_cross(ub, ur) > GEOMETRY_EPSILON)) return 0;
+    if (!(pv_cross(uq, ub) > convexity) || !(pv_cross(ub, ur) > convexity)) return 0;
     if (!circle_test) return 1;
     // In-circle determinant of the lifted vectors (dx, dy, dx² + dy²), each
     // scaled to unit length so that the tolerance does not depend on the size.
@@ -615,6 +616,38 @@ static double distance_to_segment(Point2D x, Point2D s, Point2D e) {
     return pv_distance(x, pv_add(s, pv_scale(d, t)));
 }
 
+// The point falls on edge e of face: unless a corner of a face beside e lies
+// within the merge distance, which then takes it. An edge may pass within the
+// merge distance of a vertex (a thin triangle made by a flip): stopping at the
+// edge would put a second vertex on top of that one, and the constraints that
+// should meet there would no longer be joined.
+static void settle_on_edge(MapLocation *location, MapFace *face, MapEdge *e, Point2D point) {
+    MapVertex *nearest = 0;
+    double best = MERGE_DISTANCE;
+    for (int side = 0; side < 2; ++side) {
+        MapFace *beside = e->face[side];
+        if (!beside) continue;
+        HalfEdge halves[3];
+        if (get_triangle_halves(beside, halves) != 1) continue;
+        for (int i = 0; i < 3; ++i) {
+            MapVertex *corner = half_end(halves[i]);
+            double distance = pv_distance(point, vertex_point(corner));
+            if (distance < best) {
+                best = distance;
+                nearest = corner;
+            }
+        }
+    }
+    if (nearest) {
+        location->kind = MAP_AT_VERTEX;
+        location->vertex = nearest;
+        return;
+    }
+    location->kind = MAP_ON_EDGE;
+    location->edge = e;
+    location->face = face;
+}
+
 int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
     if (location) {
         location->kind = MAP_OUTSIDE;
@@ -646,9 +679,7 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
                 return 1;
             }
             if (distance_to_segment(point, s, e) < MERGE_DISTANCE) {
-                location->kind = MAP_ON_EDGE;
-                location->edge = halves[i].edge;
-                location->face = face;
+                settle_on_edge(location, face, halves[i].edge, point);
                 return 1;
             }
             Point2D to_s = pv_sub(s, point), to_e = pv_sub(e, point);
@@ -664,9 +695,7 @@ int locate_in_map(PlanarMap *map, MapLocation *location, double x, double y) {
         }
         if (beyond_count == 1) {
             if (collinear[beyond[0]]) {
-                location->kind = MAP_ON_EDGE;
-                location->edge = halves[beyond[0]].edge;
-                location->face = face;
+                settle_on_edge(location, face, halves[beyond[0]].edge, point);
                 return 1;
             }
             cross = beyond[0];
@@ -850,6 +879,14 @@ static int trace_step(Point2D x, Point2D target, MapVertex *start, MapVertex *en
     return TRACE_MISSES;
 }
 
+// Whether the trace from `from` has passed through the vertex already.
+static int was_passed(const TraceList *records, const MapVertex *from, const MapVertex *v) {
+    if (v == from) return 1;
+    for (int i = 0; i < records->count; ++i)
+        if (records->items[i].vertex == v) return 1;
+    return 0;
+}
+
 // Follows the segment from `from` to `to` through the map, recording the edges
 // it crosses and the vertices it passes through, in order.
 static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *records) {
@@ -876,6 +913,10 @@ static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *re
                     if (!back.edge || !same_half(back, arriving)) return MAP_BROKEN;
                     found = trace_step(x, target, half_start(opposite), half_end(opposite), 0, &point,
                                        &met);
+                    // Two vertices closer than the merge distance each count
+                    // as just ahead of the other: going back to one already
+                    // passed would swing between them for ever.
+                    if (found == TRACE_MEETS_VERTEX && was_passed(records, from, met)) found = TRACE_MISSES;
                     hit = opposite;
                 }
                 e = edge_around(e, current);
@@ -916,6 +957,7 @@ static int trace_segment_crossings(MapVertex *from, MapVertex *to, TraceList *re
 static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *queue) {
     Point2D from = vertex_point(p), to = vertex_point(q);
     int flips = 0;
+    double convexity = GEOMETRY_EPSILON;
     for (;;) {
         int kept = 0;
         for (int i = 0; i < queue->count; ++i)
@@ -929,7 +971,7 @@ static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *qu
             if (!e || !(e->constraint & MAP_EDGE_RECOVER_QUEUED)) continue;
             if (!e->face[0] || !e->face[1]) return RECOVER_EDGE_WITHOUT_FACE;
             if (is_constrained(e)) return RECOVER_CONSTRAINT_CROSSED;
-            if (should_flip_edge(e, 0) != 1) continue;
+            if (should_flip_edge(e, 0, convexity) != 1) continue;
             EdgeQuad quad;
             if (get_edge_quad(e, &quad) != 1) return MAP_BROKEN;
             e->constraint &= ~MAP_EDGE_RECOVER_QUEUED;
@@ -951,7 +993,16 @@ static int recover_constraint_by_flips(MapVertex *p, MapVertex *q, EdgeQueue *qu
                 candidate->constraint |= MAP_EDGE_RECOVER_QUEUED;
             }
         }
-        if (!flipped) return RECOVER_STUCK;
+        if (!flipped) {
+            // Every crossed edge may lie in a quadrilateral that is convex by
+            // less than the tolerance (long edges far out meet at angles
+            // below it); one pass then accepts any convex quadrilateral
+            // rather than give the constraint up.
+            if (convexity == 0) return RECOVER_STUCK;
+            convexity = 0;
+            continue;
+        }
+        convexity = GEOMETRY_EPSILON;
     }
 }
 

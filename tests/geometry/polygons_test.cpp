@@ -313,6 +313,99 @@ TEST_F(PolygonsTest, FillIsEvenOddThroughThePlanarMap) {
     EXPECT_EQ(0u, triangles_of(dot).size());
 }
 
+// Self-crossing outlines on a grid whose points are a little off their places.
+// Inserting a vertex again must find the vertex already there even when a thin
+// triangle's edge passes closer than the merge distance: a second vertex on top
+// of it would cut the outline, and the polygon would lose its fill.
+TEST_F(PolygonsTest, OutlinesThroughNearlyCoincidentPlacesKeepTheirFill) {
+    struct Case {
+        std::vector<Point2D> vertices;
+        double area;  // by the even-odd rule, from vertical slabs
+    };
+    const Case cases[] = {
+        {{{4.0000000889406628, 0.99999994606736231}, {1.0000000143499566, 3.8538028595565111e-08},
+          {5.9999999857370749, 5.0000000581994417}, {2.5850762106338046e-08, 1.9999999857088546},
+          {9.5672435465564752e-08, 3.0000000161838063}, {-5.0723281401721234e-08, 0.99999999949799423},
+          {4.9999999045576855, 3.0000000779102294}, {5.9999999228966123, 2.9362565493734162e-09},
+          {2.9999999309252305, 4.000000066368977}, {2.9999999279114125, 5.0000000128332376},
+          {1.0000000343011857, 0.99999992249279479}},
+         7.85797543243},
+        {{{2.000010728900782, 5.0002991642045087}, {2.0009084208045911, 4.9993637150357628},
+          {4.0008125045062028, 4.9995192520353626}, {6.0005385109107241, -0.00082224984184490796},
+          {6.5579552496389422e-05, 5.9995314312686494}, {1.9995370347013737, 4.0002070166676678},
+          {1.9997625298806265, 3.9999901965929241}, {3.6750930255775296e-05, 0.00039023213615551927},
+          {3.9998757951913353, -4.1741581783555121e-05}, {0.000719148472055156, 0.00042942795529797204},
+          {5.9994640400473855, 2.9994284538838865}, {2.0005621562843312, 5.0007494001747306},
+          {-7.8556357001580233e-05, 4.0009576264321334}, {4.9998958522862154, 6.0003737673278943},
+          {4.999790493845798, 2.999458514527324}},
+         11.1321830879},
+        {{{0.9997737632773287, 3.9998939270019616}, {5.9995645716340933, 2.0004351803704354},
+          {5.000818838000364, 1.0003973126112287}, {5.0002322714009431, 4.9999188530886052},
+          {3.9998614475511851, 3.999244173128595}, {4.9999111544802215, 1.0002326948671918},
+          {3.0003419633699044, 1.0005162050017438}, {4.9992543504839828, -6.9718273393240961e-05},
+          {0.00068142735355871493, 5.0007415093727365}, {0.99993136336820454, 1.9995599538247806},
+          {5.9991159015412556, 2.0000025458123178}, {3.9996996629508317, 2.0002087674008737},
+          {3.9995144669159823, 3.9993632937801937}, {0.00094633491093818541, 4.9999167701111098}},
+         10.8434538477},
+        // Three edges from one vertex fan out by a millionth of a radian: the
+        // next outline edge crosses them within 1e-7 of each other, and the
+        // vertices made there are closer than the merge distance.
+        {{{2.000239872674821, 1.0003652354181083}, {1.0009526802377522, 2.000890608609879},
+          {1.9996161222307316, 6.0008806514702533}, {0.99930113578597279, 3.0001793624045794},
+          {1.9990897541516679, 6.000809462984928}, {3.9992344320771229, 6.0005223012064182},
+          {5.0000109172201421, 2.0004585843350569}, {5.9996702671308819, 2.0008329040895343},
+          {3.0003431138895214, 4.0002280400661316}, {3.9999893371822726, 0.00025911536478821014},
+          {4.0004255506773649, 0.00040659521819100351}, {0.9993083770416874, 3.000323862174985},
+          {3.9995717954385928, -0.0001770508427158345}, {6.000089543133547, 5.0007262054654653}},
+         14.5961674901},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.area);
+        OwnedPolygon shape(c.vertices);
+        ASSERT_EQ(1, ensure_polygon_triangulation(&shape.data));
+        double sum = 0;
+        for (int i = 0; i < shape.data.triangle_count; ++i) {
+            EXPECT_GT(triangle_area(shape.data.triangles[i]), 0);
+            sum += triangle_area(shape.data.triangles[i]);
+        }
+        EXPECT_NEAR(c.area, sum, 1e-6);
+    }
+}
+
+// Far from the origin the angles between long edges fall below the map's
+// convexity tolerance while their ends still lie apart: flipping the crossed
+// edges out of a new side must not stop at quadrilaterals that are only just
+// convex.
+TEST_F(PolygonsTest, HugeSelfCrossingOutlinesKeepTheirFill) {
+    struct Case {
+        std::vector<Point2D> vertices;
+        double area;  // by the even-odd rule, from vertical slabs
+    };
+    const Case cases[] = {
+        {{{8e6, -2e6}, {7e6, -8e6}, {0, -9e6}, {8e6, -1e6}, {9e6, 1e6}, {8e6, -3e6}}, 2.55e13},
+        {{{732597.58541562955, 386503.5212240555}, {440381.76079324691, 384289.63063888013},
+          {835907.27419380308, 356162.61151922058}, {347927.69456901576, 295097.64093234774},
+          {424423.96909663529, 837656.75441424281}, {984749.69146729342, 933275.09768001491},
+          {563014.57051729283, 310736.58989820554}, {886203.1319083299, 422128.8716799572},
+          {72143.924058612116, 349211.68728507374}, {264567.23533211334, 180870.71740125568},
+          {802588.37052505801, 458183.50116635498}, {391664.00816907338, 774930.60863858543},
+          {399856.72317181889, 285560.90935564623}, {982713.17744850193, 493113.54994848429},
+          {880671.58208482643, 184215.969527618}},
+         218030643639},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.area);
+        OwnedPolygon shape(c.vertices);
+        ASSERT_EQ(1, ensure_polygon_triangulation(&shape.data));
+        double sum = 0;
+        for (int i = 0; i < shape.data.triangle_count; ++i) {
+            EXPECT_GT(triangle_area(shape.data.triangles[i]), 0);
+            sum += triangle_area(shape.data.triangles[i]);
+        }
+        EXPECT_NEAR(c.area, sum, 1e-9 * c.area);
+    }
+}
+
 TEST_F(PolygonsTest, FailedFillLeavesTheOutlineAndSaysSo) {
     FigureObject *square = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     ASSERT_EQ(1, is_object_defined(square));
