@@ -139,12 +139,30 @@ struct WriterFilterData {
     Figure *figure;
     int selected_only;
     int tool_in_progress;  // asked once: no tool step runs while a text is written
+    // The last solid or net whose facets were judged, and whether any of
+    // them is selected: the facets of one solid follow one another.
+    const FigureObject *judged_solid;
+    int judged_selected;
 };
 
 int is_vertex_kind(int kind) { return kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR; }
 
+// 1 when the solid or net is selected or one of its facets is.
+int has_selected_facet(WriterFilterData *data, const FigureObject *solid) {
+    if (solid->flags & STATE_SELECTED) return 1;
+    if (data->judged_solid == solid) return data->judged_selected;
+    int selected = 0;
+    for (int i = 0; i < solid->dependant_count && !selected; ++i) {
+        const FigureObject *dependant = solid->dependants[i];
+        selected = dependant && is_facet_kind(dependant->kind) && (dependant->flags & STATE_SELECTED);
+    }
+    data->judged_solid = solid;
+    data->judged_selected = selected;
+    return selected;
+}
+
 int accept_for_write(FigureObject *object, void *user_data) {
-    const WriterFilterData *data = static_cast<const WriterFilterData *>(user_data);
+    WriterFilterData *data = static_cast<WriterFilterData *>(user_data);
     if ((object->flags & STATE_GHOST) && object->parent_count == 0 && object->dependant_count == 0) return 0;
     if (object->kind == KIND_CALCULATOR) return 0;
     // Objects the construction in progress has made are not the user's yet;
@@ -152,7 +170,14 @@ int accept_for_write(FigureObject *object, void *user_data) {
     if (data->tool_in_progress && is_tool_made(object)) return 0;
     if (!data->selected_only) return 1;
     if (is_vertex_kind(object->kind) && object->parent_count > 0) return (object->parents[0]->flags & STATE_SELECTED) ? 1 : 0;
-    return (object->flags & STATE_SELECTED) ? 1 : 0;
+    if (object->flags & STATE_SELECTED) return 1;
+    // A face picked on a solid or net brings the whole solid along, and the
+    // solid its every face: one face alone would paste a solid whose other
+    // faces are there but never drawn (deleting a face takes its solid too).
+    if (is_facet_kind(object->kind) && object->parent_count > 0 && object->parents[0] &&
+        is_solid_or_net_kind(object->parents[0]->kind))
+        return has_selected_facet(data, object->parents[0]);
+    return 0;
 }
 
 int writer_size_slot(const FigureWriteOptions *options) {
@@ -400,7 +425,7 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     list->writer_switches[WRITER_TIMER_VALUES] = options->timer_values ? 1 : 0;
     list->writer_switches[WRITER_USER_CHANGE_VALUES] = options->user_change_values ? 1 : 0;
     list->writer_switches[WRITER_SELECTION_COPY] = options->selected_only ? 1 : 0;
-    WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0, is_tool_in_progress(figure)};
+    WriterFilterData filter_data = {figure, options->selected_only ? 1 : 0, is_tool_in_progress(figure), nullptr, 0};
     ObjectFilter filter = {accept_for_write, &filter_data};
     FigureObject **listed = nullptr;
     int listed_count = 0, in_order = 0;

@@ -4,6 +4,7 @@
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/view_text.h"
+#include "core/geometry/nets.h"
 #include "core/geometry/point_objects.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
@@ -15,6 +16,7 @@
 #include "core/model/object_styles.h"
 #include "core/objects/number_objects.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
@@ -273,6 +275,60 @@ TEST(ViewText, RefusedPasteChangesNothing) {
         EXPECT_EQ(1.0, target.figure->zoom);
         EXPECT_EQ(0, target.figure->animation_mode);
         EXPECT_EQ(before, write_buffer(target.figure, &with_view));
+    }
+}
+
+// A face picked on a solid or a net and copied brings the whole solid with
+// every face: a single face would paste a solid whose other faces are there,
+// pickable, but never drawn.
+TEST(ViewText, ACopiedFaceBringsItsWholeSolid) {
+    ViewFigure source;
+    ObjectList *list = source.list();
+    auto square = [list](double x) {
+        FigureObject *corners[4] = {create_free_point(list, x, 0), create_free_point(list, x + 1, 0),
+                                    create_free_point(list, x + 1, 1), create_free_point(list, x, 1)};
+        return create_polygon(list, corners, 4);
+    };
+    FigureObject *left = square(0), *right = square(1);
+    FigureObject *net = create_net(list);
+    int id = 0;
+    ASSERT_EQ(1, add_net_face(&id, left, net));
+    ASSERT_EQ(1, add_net_face(&id, right, net));
+    FigureObject *net_faces[2] = {create_net_facet(list, net, 1), create_net_facet(list, net, 2)};
+    FigureObject *prism = create_prism(list, square(5), make_test_number(list, 2, UNIT_CLASS_LENGTH_TIME, NUMBER_DEFINED));
+    std::vector<FigureObject *> prism_faces;
+    for (int f = 0; f < 6; ++f) prism_faces.push_back(create_polyhedron_facet(list, prism, f));
+    FigureObject *lone = create_free_point(list, 9, 9);
+    ASSERT_TRUE(net_faces[0] && net_faces[1] && prism && lone);
+
+    struct Case {
+        const char *name;
+        FigureObject *selected;
+        int net_facets, prism_facets;
+    } cases[] = {
+        {"the second face of the net", net_faces[1], 2, 0},
+        {"the top of the prism", prism_faces[1], 0, 6},
+        {"the net itself", net, 2, 0},
+        {"neither", lone, 0, 0},
+    };
+    const FigureWriteOptions clipboard = {1, 1, 1, 1, 0, 1};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (FigureObject *o = list->first; o; o = o->next) set_object_selected(source.figure, o, 0);
+        set_object_selected(source.figure, c.selected, 1);
+        std::string text = write_buffer(source.figure, &clipboard);
+        ViewFigure copy;
+        ASSERT_EQ(1, read_figure_buffer(text.data(), (int)text.size(), copy.figure, nullptr));
+        int net_facets = 0, prism_facets = 0, selected = 0;
+        for (FigureObject *o = copy.list()->first; o; o = o->next) {
+            evaluate_object(o);
+            if (o->kind == KIND_FACET_OF_NET) net_facets += is_object_defined(o);
+            if (o->kind == KIND_FACET_OF_POLYHEDRON) prism_facets += is_object_defined(o);
+            selected += (o->flags & STATE_SELECTED) != 0;
+        }
+        EXPECT_EQ(c.net_facets, net_facets);
+        EXPECT_EQ(c.prism_facets, prism_facets);
+        EXPECT_LE(1, selected);
     }
 }
 
