@@ -53,6 +53,10 @@ public:
 
     // True while a received message is being handled.
     bool isHandlingMessage() const { return handling; }
+    // Messages received and not yet handled (they wait for a modal box).
+    bool hasPendingMessages() const { return !queue.isEmpty(); }
+    // Handles the waiting messages now, unless a modal box is still open.
+    void handlePendingMessages() { handleQueue(); }
 
 public Q_SLOTS:
     // Delivers the message and waits until it was handled; false when no

@@ -15,7 +15,9 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "ui_base/document_prompts.h"
 #include "app/main_window.h"
+#include "core/document/pages.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -298,4 +300,62 @@ TEST_F(SingleInstance, LaterStartWhoseMessageAnEndingFirstCopyDroppedGoesOnAsThe
     EXPECT_TRUE(running);
     later.kill();
     later.waitForFinished(5000);
+}
+
+// The last window closes while a later start's message waits for the box of
+// that close (the save question of a quit). The sender has stopped waiting and
+// ended by then: the run handles the message before it ends and goes on with
+// the window it opened, instead of quitting with the file unopened.
+TEST(SingleInstanceDeathTest, MessageWaitingWhenTheLastWindowClosesIsStillOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir folder;
+            const QString file = QFileInfo(folder.path()).canonicalFilePath() + QLatin1String("/lesson.rida");
+            if (!writeDocumentFile(file)) std::exit(2);
+            app()->initialize(false);
+            QObject::connect(app(), &SingleApplication::messageReceived, app(), &Application::handleMessage);
+            for (MainWindow *open : app()->windows()) open->close();
+            if (!app()->createMainWindow(CREATOR_EDITION, QString())) std::exit(3);
+            insert_page(app()->windows().last()->document()->coreDocument());
+            QLocalSocket sender;
+            // The quit's question stays open while the message arrives, and
+            // is answered Discard.
+            DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("confirm_on_close"));
+                QTimer::singleShot(50, [&]() {
+                    sender.connectToServer(app()->serverName());
+                    if (!sender.waitForConnected(2000)) std::exit(4);
+                    char head[4];
+                    qToBigEndian<quint32>(quint32(file.size() * 2), head);
+                    QByteArray packet(head, 4);
+                    for (const QChar c : file) {
+                        packet.append(char(c.unicode() >> 8));
+                        packet.append(char(c.unicode() & 0xFF));
+                    }
+                    sender.write(packet);
+                    sender.flush();
+                });
+                QTimer::singleShot(800, &box, [&]() { box.done(QMessageBox::Discard); });
+                box.exec();
+                return QMessageBox::Discard;
+            };
+            QStringList opened;
+            QObject::connect(app(), &SingleApplication::messageReceived, [&]() {
+                QTimer::singleShot(0, [&]() {
+                    for (MainWindow *window : app()->windows()) opened << window->document()->fileName();
+                    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &,
+                                              QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+                    app()->closeAllAndQuit();
+                });
+            });
+            QTimer::singleShot(0, app(), &Application::closeAllAndQuit);
+            // A guard, should the run not end.
+            QTimer::singleShot(10000, [] { std::exit(5); });
+            app()->run();
+            std::exit(opened == QStringList{file} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
