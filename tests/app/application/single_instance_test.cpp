@@ -3,6 +3,7 @@
 // is the later copy that hands its arguments over.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include "ui_base/document_prompts.h"
 #include "app/main_window.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -190,6 +192,33 @@ TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
     EXPECT_EQ(later.exitCode(), 0);
     EXPECT_EQ(received, QStringList{QFileInfo(home.path()).canonicalFilePath() + QLatin1String("/a.rida")});
     EXPECT_EQ(app()->windows().size(), 1);
+}
+
+// A window shown modal to one window only, without an event loop of its own
+// (the view in the player, the properties dialog), blocks that window alone:
+// a later start's file opens at once in a window of its own instead of
+// waiting, unseen, until the other window is closed.
+TEST_F(SingleInstance, MessageIsHandledWhileAWindowModalToOneWindowIsShown) {
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    listenHere();
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    MainWindow *owner = app()->windows().last();
+    ASSERT_EQ(1, insert_page(owner->document()->coreDocument()));
+    QDialog preview(owner);
+    preview.setWindowModality(Qt::WindowModal);
+    preview.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &preview);
+    QProcess later;
+    start(later, {QStringLiteral("a.rida")});
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    const QString file = QFileInfo(home.path()).canonicalFilePath() + QLatin1String("/a.rida");
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_EQ(received, QStringList{file});
+    EXPECT_EQ(windowFiles().size(), 2);
+    EXPECT_EQ(windowFiles().value(1), file);
+    preview.close();
+    mark_document_saved(owner->document()->coreDocument());
 }
 
 // The sender goes away while the first of its messages keeps a modal box
