@@ -470,6 +470,23 @@ void Application::openAtStart(const QStringList &paths) {
         createMainWindow(edition, QString());
 }
 
+// A later start's message that waited for a box of the last window (the
+// question of a quit) is still in the queue when that window's closing ends
+// the loop. Its sender has stopped waiting and ended: the run goes on with
+// the windows the message opens instead of dropping the files.
+int Application::run() {
+    int code = 0;
+    for (;;) {
+        if (!windowList.isEmpty())
+            code = exec();
+        if (!hasPendingMessages())
+            return code;
+        handlePendingMessages();
+        if (windowList.isEmpty())
+            return code;
+    }
+}
+
 QString Application::commandLinePath(const QString &argument, const QString &startFolder) {
     if (argument.isEmpty() || !QDir::isRelativePath(argument)) return argument;
     const QFileInfo inStartFolder(QDir(startFolder), argument);

@@ -87,6 +87,9 @@ public:
     // paths in order until one fails to open (one already open is raised and
     // the walk goes on).
     void openAtStart(const QStringList &paths);
+    // The event loop of the first start, run while a window is open; returns
+    // the exit code.
+    int run();
     void openFileDialog(QWidget *parent);
     bool createMainWindow(int windowFlags, const QString &fileName);
     void newFileName(MainWindow *window);

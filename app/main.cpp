@@ -33,5 +33,5 @@ int main(int argc, char **argv) {
     application.initialize(false);
     QObject::connect(&application, &SingleApplication::messageReceived, &application, &Application::handleMessage);
     application.openAtStart(paths);
-    return application.windows().isEmpty() ? 0 : application.exec();
+    return application.run();
 }

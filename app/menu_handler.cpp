@@ -304,7 +304,10 @@ void MenuHandler::aboutToShowFileMenu() {
         recentMenu->clear();
         const QVector<QString> paths = application ? application->recentFiles() : QVector<QString>();
         for (int i = paths.size() - 1; i >= 0; --i) {
-            auto *entry = new QAction(QFileInfo(paths[i]).fileName(), this);
+            // Doubled, an ampersand of the name is shown, not taken for a mnemonic.
+            QString label = QFileInfo(paths[i]).fileName();
+            label.replace(QLatin1Char('&'), QLatin1String("&&"));
+            auto *entry = new QAction(label, this);
             entry->setData(paths[i]);
             connect(entry, &QAction::triggered, this, &MenuHandler::openFileRecent);
             recentActions << entry;

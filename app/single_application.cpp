@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtEndian>
@@ -177,12 +178,22 @@ void SingleApplication::onReadyRead(QLocalSocket *socket) {
         QTimer::singleShot(0, this, &SingleApplication::handleQueue);
 }
 
+// A message waits while a box runs its own event loop (handling it there
+// would load into the middle of what opened the box) and while a window is
+// modal to the whole application. A window shown modal to one window, without
+// a loop of its own (the view in the player, the properties dialog), blocks
+// that window alone: the message goes on, and its files open at once.
+static bool messagesMustWait() {
+    if (QThread::currentThread()->loopLevel() > 1)
+        return true;
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && !(modal->windowModality() == Qt::WindowModal && modal->parentWidget());
+}
+
 void SingleApplication::handleQueue() {
-    // A message waits while another is handled or a modal box runs its own
-    // event loop: handling it there would load into the middle of the first.
     if (handling)
         return;
-    if (!queue.isEmpty() && activeModalWidget()) {
+    if (!queue.isEmpty() && messagesMustWait()) {
         if (!retry) {
             retry = new QTimer(this);
             retry->setInterval(RETRY_INTERVAL_MS);
@@ -193,7 +204,7 @@ void SingleApplication::handleQueue() {
     }
     if (retry)
         retry->stop();
-    while (!queue.isEmpty() && !activeModalWidget()) {
+    while (!queue.isEmpty() && !messagesMustWait()) {
         const Pending next = queue.takeFirst();
         handling = true;
         Q_EMIT messageReceived(next.message);

@@ -6,8 +6,9 @@
 // (big-endian units), at most MAX_MESSAGE_BYTES; the answer is one byte,
 // written only after the receiver handled the message.
 // Messages are handled one at a time, from the event loop: one that arrives
-// while another is being handled, or while a modal box is open, waits in a
-// queue until it is over. A message whose sender has gone is still handled.
+// while another is being handled, or while a modal box is open (one modal to
+// a single window and without a loop of its own excepted), waits in a queue
+// until it is over. A message whose sender has gone is still handled.
 #pragma once
 
 #include <QApplication>
@@ -53,6 +54,10 @@ public:
 
     // True while a received message is being handled.
     bool isHandlingMessage() const { return handling; }
+    // Messages received and not yet handled (they wait for a modal box).
+    bool hasPendingMessages() const { return !queue.isEmpty(); }
+    // Handles the waiting messages now, unless a modal box is still open.
+    void handlePendingMessages() { handleQueue(); }
 
 public Q_SLOTS:
     // Delivers the message and waits until it was handled; false when no

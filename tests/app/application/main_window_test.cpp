@@ -354,6 +354,15 @@ TEST(MenuHandler, FileMenuStates) {
     EXPECT_TRUE(menus->recentFilesMenu()->isEnabled());
     ASSERT_EQ(menus->recentFilesMenu()->actions().size(), 3);
     EXPECT_EQ(menus->recentFilesMenu()->actions().first()->text(), QStringLiteral("a.rida"));
+    // An ampersand of a file name is shown as one, not taken for a shortcut
+    // mark that hides it.
+    const QString ampersand = folder.filePath(QStringLiteral("Tom & Jerry && co.rida"));
+    ASSERT_TRUE(writeDocumentFile(ampersand));
+    ASSERT_TRUE(app()->addRecentFile(ampersand));
+    menus->aboutToShowFileMenu();
+    ASSERT_EQ(menus->recentFilesMenu()->actions().size(), 4);
+    EXPECT_EQ(menus->recentFilesMenu()->actions().first()->iconText(), QStringLiteral("Tom & Jerry && co.rida"));
+    EXPECT_EQ(menus->recentFilesMenu()->actions().first()->data().toString(), ampersand);
     app()->clearRecentFiles();
 
     window.document()->setTool(QStringLiteral("select_score_tool"), true);

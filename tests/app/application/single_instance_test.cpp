@@ -3,6 +3,7 @@
 // is the later copy that hands its arguments over.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -15,7 +16,10 @@
 
 #include "app/application.h"
 #include "app/application/application_fixture.h"
+#include "ui_base/document_prompts.h"
 #include "app/main_window.h"
+#include "core/document/pages.h"
+#include "core/document/undo_history.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -190,6 +194,33 @@ TEST_F(SingleInstance, MessageArrivingWhileABoxIsOpenIsHandledAfterIt) {
     EXPECT_EQ(app()->windows().size(), 1);
 }
 
+// A window shown modal to one window only, without an event loop of its own
+// (the view in the player, the properties dialog), blocks that window alone:
+// a later start's file opens at once in a window of its own instead of
+// waiting, unseen, until the other window is closed.
+TEST_F(SingleInstance, MessageIsHandledWhileAWindowModalToOneWindowIsShown) {
+    ASSERT_TRUE(writeDocumentFile(home.path() + QLatin1String("/a.rida")));
+    listenHere();
+    ASSERT_TRUE(app()->createMainWindow(CREATOR_EDITION, QString()));
+    MainWindow *owner = app()->windows().last();
+    ASSERT_EQ(1, insert_page(owner->document()->coreDocument()));
+    QDialog preview(owner);
+    preview.setWindowModality(Qt::WindowModal);
+    preview.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &preview);
+    QProcess later;
+    start(later, {QStringLiteral("a.rida")});
+    ASSERT_TRUE(serveUntilFinished(later, 10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    const QString file = QFileInfo(home.path()).canonicalFilePath() + QLatin1String("/a.rida");
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_EQ(received, QStringList{file});
+    EXPECT_EQ(windowFiles().size(), 2);
+    EXPECT_EQ(windowFiles().value(1), file);
+    preview.close();
+    mark_document_saved(owner->document()->coreDocument());
+}
+
 // The sender goes away while the first of its messages keeps a modal box
 // open: its connection is deleted inside the box's event loop, and the second
 // message, already received, is still handled after the box, without using
@@ -298,4 +329,62 @@ TEST_F(SingleInstance, LaterStartWhoseMessageAnEndingFirstCopyDroppedGoesOnAsThe
     EXPECT_TRUE(running);
     later.kill();
     later.waitForFinished(5000);
+}
+
+// The last window closes while a later start's message waits for the box of
+// that close (the save question of a quit). The sender has stopped waiting and
+// ended by then: the run handles the message before it ends and goes on with
+// the window it opened, instead of quitting with the file unopened.
+TEST(SingleInstanceDeathTest, MessageWaitingWhenTheLastWindowClosesIsStillOpened) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTemporaryDir folder;
+            const QString file = QFileInfo(folder.path()).canonicalFilePath() + QLatin1String("/lesson.rida");
+            if (!writeDocumentFile(file)) std::exit(2);
+            app()->initialize(false);
+            QObject::connect(app(), &SingleApplication::messageReceived, app(), &Application::handleMessage);
+            for (MainWindow *open : app()->windows()) open->close();
+            if (!app()->createMainWindow(CREATOR_EDITION, QString())) std::exit(3);
+            insert_page(app()->windows().last()->document()->coreDocument());
+            QLocalSocket sender;
+            // The quit's question stays open while the message arrives, and
+            // is answered Discard.
+            DocumentPrompts::ask = [&](QWidget *, QMessageBox::Icon, const QString &, QMessageBox::StandardButtons,
+                                       QMessageBox::StandardButton) {
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("confirm_on_close"));
+                QTimer::singleShot(50, [&]() {
+                    sender.connectToServer(app()->serverName());
+                    if (!sender.waitForConnected(2000)) std::exit(4);
+                    char head[4];
+                    qToBigEndian<quint32>(quint32(file.size() * 2), head);
+                    QByteArray packet(head, 4);
+                    for (const QChar c : file) {
+                        packet.append(char(c.unicode() >> 8));
+                        packet.append(char(c.unicode() & 0xFF));
+                    }
+                    sender.write(packet);
+                    sender.flush();
+                });
+                QTimer::singleShot(800, &box, [&]() { box.done(QMessageBox::Discard); });
+                box.exec();
+                return QMessageBox::Discard;
+            };
+            QStringList opened;
+            QObject::connect(app(), &SingleApplication::messageReceived, [&]() {
+                QTimer::singleShot(0, [&]() {
+                    for (MainWindow *window : app()->windows()) opened << window->document()->fileName();
+                    DocumentPrompts::ask = [](QWidget *, QMessageBox::Icon, const QString &,
+                                              QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton defaultButton) { return defaultButton; };
+                    app()->closeAllAndQuit();
+                });
+            });
+            QTimer::singleShot(0, app(), &Application::closeAllAndQuit);
+            // A guard, should the run not end.
+            QTimer::singleShot(10000, [] { std::exit(5); });
+            app()->run();
+            std::exit(opened == QStringList{file} ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
