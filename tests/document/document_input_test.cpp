@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -773,4 +775,51 @@ TEST_F(DocumentInputTest, APastedCopyOfTheScoreLeavesTheScoreWhereItWas) {
         const int after_undo = scored(&count);
         EXPECT_EQ(c.route == CUT_PASTE ? -1 : 0, after_undo);
     }
+}
+
+// Under the player restrictions a drag keeps to the page: a point dragged past
+// its edges stops at the edge, where the pupil can still take it, instead of
+// going off the page for good. The creator lets it go anywhere.
+TEST_F(DocumentInputTest, APlayerDragKeepsToThePage) {
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 1);
+    auto position_at = [&](int x, int y) {
+        int fx = 0, fy = 0;
+        EXPECT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, x, y));
+        Point2D at = {0, 0};
+        pixel_to_figure_coord(figure, &at.x, 'x', fx);
+        pixel_to_figure_coord(figure, &at.y, 'y', fy);
+        return at;
+    };
+    struct Case {
+        int restricted;
+        int to_x, to_y;
+    };
+    const Case cases[] = {{1, 1200, -300}, {1, -50, 900}, {1, 700, 500}, {0, 1200, -300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.restricted << " " << c.to_x << "," << c.to_y);
+        set_document_player_restrictions(document, c.restricted);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        document_pointer_release(document, 1, 0, 400, 300);
+        FigureObject *point = figure->objects->last;
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(KIND_POINT_FREE, point->kind);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        for (int step = 1; step <= 10; ++step)
+            document_pointer_move(document, 1, 0, 400 + (c.to_x - 400) * step / 10, 300 + (c.to_y - 300) * step / 10);
+        document_pointer_release(document, 1, 0, c.to_x, c.to_y);
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, read_point_position(point, &at));
+        const Point2D want = c.restricted ? position_at(std::min(std::max(c.to_x, 0), 799),
+                                                        std::min(std::max(c.to_y, 0), 599))
+                                          : position_at(c.to_x, c.to_y);
+        EXPECT_NEAR(want.x, at.x, 0.05);
+        EXPECT_NEAR(want.y, at.y, 0.05);
+    }
+    set_document_player_restrictions(document, 0);
 }
