@@ -823,3 +823,36 @@ TEST_F(DocumentInputTest, APlayerDragKeepsToThePage) {
     }
     set_document_player_restrictions(document, 0);
 }
+
+// The delete tools (the player's eraser among them), kept or temporary, take
+// away the object a click picks, whatever the working list of listed objects
+// holds: it is empty in a document that listed nothing.
+TEST_F(DocumentInputTest, ADeleteToolClickDeletesWhatItClicks) {
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 1);
+    for (int tool : {find_tool_id("delete_tool"), find_tool_id("delete_unlocked_tool")}) {
+        for (int one_shot : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << tool << " " << one_shot);
+            ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+            document_pointer_move(document, 0, 0, 400, 300);
+            ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+            document_pointer_release(document, 1, 0, 400, 300);
+            FigureObject *point = figure->objects->last;
+            ASSERT_NE(nullptr, point);
+            const int id = point->id;
+            const int count = figure->objects->count;
+            ASSERT_EQ(1, set_current_tool(document, tool, one_shot, nullptr));
+            ASSERT_EQ(0, figure->selection.count);
+            document_pointer_move(document, 0, 0, 400, 300);
+            ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+            document_pointer_release(document, 1, 0, 400, 300);
+            bool alive = false;
+            for (FigureObject *o = figure->objects->first; o; o = o->next) alive = alive || o->id == id;
+            EXPECT_FALSE(alive);
+            EXPECT_EQ(count - 1, figure->objects->count);
+            EXPECT_EQ(one_shot ? TOOL_POINTER : tool, get_current_tool(document, nullptr));
+            EXPECT_EQ(1, can_undo(document));
+        }
+    }
+}
