@@ -856,3 +856,42 @@ TEST_F(DocumentInputTest, ADeleteToolClickDeletesWhatItClicks) {
         }
     }
 }
+
+// A press on a button at the page's edge, taken off the page before the
+// release, still leaves the button without running its click: keeping drags
+// on the page does not bring the pointer back onto the button.
+TEST(DocumentInputPlayerTest, APressTakenOffThePageFromAButtonAtItsEdgeRunsNothing) {
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+        "create_freepoint(1,0,0);set_attributes(1,identifier=\"801\");"
+        "create_button_text(2,11.5,1,1.8,1,\"<p>Go</p>\");"
+        "set_attributes(2,identifier=\"802\",command=\"onClick(hide_objects($801,0););\",buttonstylestate=\"push_button\");"
+        "</de_figure>");
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    set_document_player_restrictions(document, 1);
+    FigureObject *point = figure->objects->first;
+    ASSERT_EQ(KIND_POINT_FREE, point->kind);
+    // Find a pixel of the button near the right edge of the page.
+    int bx = -1, by = -1;
+    FigureObject *button = point->next;
+    ASSERT_EQ(KIND_BUTTON_TEXT, button->kind);
+    for (int y = 400; y <= 560 && bx < 0; y += 2) {
+        document_pointer_move(document, 0, 0, 985, y);
+        if (button->flags & STATE_HOVERED) bx = 985, by = y;
+    }
+    ASSERT_GE(bx, 0) << "no button pixel found";
+    set_object_hidden(figure, point, 0);
+    document_pointer_move(document, 0, 0, bx, by);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, bx, by));
+    ASSERT_EQ(WIDGET_BUTTON, figure->drag.widget_part);
+    for (int x = bx; x <= bx + 200; x += 20) document_pointer_move(document, 1, 0, x, by);
+    document_pointer_release(document, 1, 0, bx + 200, by);
+    EXPECT_EQ(0, is_object_hidden(figure, point)) << "released off the page, off the button";
+    // Released on the button it runs.
+    document_pointer_move(document, 0, 0, bx, by);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, bx, by));
+    document_pointer_release(document, 1, 0, bx, by);
+    EXPECT_EQ(1, is_object_hidden(figure, point));
+    free_document(document);
+}
