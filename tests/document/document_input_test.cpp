@@ -895,3 +895,37 @@ TEST(DocumentInputPlayerTest, APressTakenOffThePageFromAButtonAtItsEdgeRunsNothi
     EXPECT_EQ(1, is_object_hidden(figure, point));
     free_document(document);
 }
+
+// Escape pressed while a token is dragged over a container ends the drag
+// where the token is: the token left inside the box is the container's, as
+// a release there would make it, and one over a box that refuses it goes
+// back. Left as it was, the token sat in the box uncounted.
+TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
+    for (int accepted : {1, 0}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        free_document(document);
+        document = create_document();
+        figure = document->figure;
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
+        FigureObject *box = figure->objects->first;
+        ASSERT_EQ(KIND_CONTAINER, box->kind);
+        if (accepted) ASSERT_EQ(1, store_container_properties(box, "accept=\"triangle\""));
+        FigureObject *token = find_object_by_id(figure->objects, scene.token_id);
+        document_pointer_move(document, 1, 0, scene.px(-10), scene.py(-10));
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, scene.px(-10), scene.py(-10)));
+        document_pointer_move(document, 1, 0, scene.px(-3), scene.py(-2));
+        document_pointer_move(document, 1, 0, scene.px(3), scene.py(6));
+        document_key_press(document, FIGURE_KEY_ESCAPE);
+        document_key_release(document, FIGURE_KEY_ESCAPE);
+        document_pointer_release(document, 1, 0, scene.px(3), scene.py(6));
+        finish_returning_tokens(document);
+        if (accepted) {
+            EXPECT_EQ(box, token->owner_container);
+        } else {
+            EXPECT_EQ(nullptr, token->owner_container);
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "sent back";
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
+        }
+    }
+}
