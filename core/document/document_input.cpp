@@ -28,6 +28,7 @@
 #include "core/model/visual_effects.h"
 #include "core/model/hover_description.h"
 #include "core/model/pointer_state.h"
+#include "core/tools/drag.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
 
@@ -177,6 +178,17 @@ int document_key_press(CoreDocument *document, int key) {
     if (key != FIGURE_KEY_CTRL && key != FIGURE_KEY_SHIFT && !has_open_undo_point(document)) {
         if (!open_edit_undo_point(document, UNDO_WITHOUT_SELECTION)) return 0;
         document->key_undo_open = 1;
+    }
+    // Escape ends a drag where the dragged objects are: tokens left over a
+    // container join it (or glide back, refused) as at a release, or they
+    // would sit in the box without counting. The drag is over before the key
+    // cancels the tool, whose refreshed move would otherwise drag on and
+    // stop a refused token's glide.
+    Figure *figure = document->figure;
+    if (key == FIGURE_KEY_ESCAPE && figure && figure->pointer.pressed) {
+        finish_dragged_drop(figure);
+        clear_drag_state(figure);
+        reset_pointer_state(figure, 1);
     }
     const int result = figure_key_press(document->figure, key);
     document->changes |= CHANGE_CONTENT | CHANGE_TOOLS | CHANGE_CURSOR | CHANGE_SELECTION;

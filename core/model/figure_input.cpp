@@ -38,8 +38,24 @@ int figure_pointer_press(Figure *figure, int pixel_x, int pixel_y, int button, i
     return get_figure_tool_hooks()->pointer_engine_press(figure, button, modifiers, x, y);
 }
 
+static int clamp_pixel(int value, int size) { return value < 0 ? 0 : value >= size ? size - 1 : value; }
+
+// A pressed button, answer, key or container button acts at the release only
+// while the pointer is still on it: leaving the page is a way off it.
+static int is_clicked_part(int part) {
+    return part == WIDGET_BUTTON || part == WIDGET_MCQ_ANSWER || part == WIDGET_CALCULATOR_KEY ||
+           part == WIDGET_CONTAINER_REDUCE || part == WIDGET_CONTAINER_OPEN || part == WIDGET_CONTAINER_OPACIFY;
+}
+
 int figure_pointer_move(Figure *figure, int pixel_x, int pixel_y, int modifiers) {
     if (!figure) return 0;
+    // Under the player restrictions what a press drags stays on the page: a
+    // token or point taken past its edge would be out of the pupil's reach.
+    if (figure->modes.player_restrictions && figure->pointer.pressed && !is_clicked_part(figure->drag.widget_part) &&
+        figure->width > 0 && figure->height > 0) {
+        pixel_x = clamp_pixel(pixel_x, figure->width);
+        pixel_y = clamp_pixel(pixel_y, figure->height);
+    }
     int x = 0;
     int y = 0;
     if (screen_to_figure_pixel(&x, figure, &y, pixel_x, pixel_y) != 1) return 0;

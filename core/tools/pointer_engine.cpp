@@ -734,7 +734,9 @@ int pointer_engine_release(Figure *figure) {
         FigureObject *clicked = noted ? note.topmost : find_clicked_object(figure, &press_position);
         if (clicked && uses_generic_command(clicked)) run_generic_command(clicked, "onClick", 1);
     }
-    if (was_pressed && is_delete_tool(figure) && figure->selection.count > 0) delete_selected_objects(figure);
+    // What the click selected goes; the working list of listed objects is
+    // another record and says nothing about it.
+    if (was_pressed && is_delete_tool(figure) && !is_figure_selection_empty(figure)) delete_selected_objects(figure);
     if (leave_tool && !is_pointer_tool(figure)) select_figure_tool(figure, TOOL_POINTER, nullptr);
     return was_pressed ? 1 : 0;
 }

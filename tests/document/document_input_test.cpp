@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -772,5 +774,158 @@ TEST_F(DocumentInputTest, APastedCopyOfTheScoreLeavesTheScoreWhereItWas) {
         ASSERT_EQ(1, undo_document(document));
         const int after_undo = scored(&count);
         EXPECT_EQ(c.route == CUT_PASTE ? -1 : 0, after_undo);
+    }
+}
+
+// Under the player restrictions a drag keeps to the page: a point dragged past
+// its edges stops at the edge, where the pupil can still take it, instead of
+// going off the page for good. The creator lets it go anywhere.
+TEST_F(DocumentInputTest, APlayerDragKeepsToThePage) {
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 1);
+    auto position_at = [&](int x, int y) {
+        int fx = 0, fy = 0;
+        EXPECT_EQ(1, screen_to_figure_pixel(&fx, figure, &fy, x, y));
+        Point2D at = {0, 0};
+        pixel_to_figure_coord(figure, &at.x, 'x', fx);
+        pixel_to_figure_coord(figure, &at.y, 'y', fy);
+        return at;
+    };
+    struct Case {
+        int restricted;
+        int to_x, to_y;
+    };
+    const Case cases[] = {{1, 1200, -300}, {1, -50, 900}, {1, 700, 500}, {0, 1200, -300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.restricted << " " << c.to_x << "," << c.to_y);
+        set_document_player_restrictions(document, c.restricted);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        document_pointer_release(document, 1, 0, 400, 300);
+        FigureObject *point = figure->objects->last;
+        ASSERT_NE(nullptr, point);
+        ASSERT_EQ(KIND_POINT_FREE, point->kind);
+        ASSERT_EQ(1, set_current_tool(document, find_tool_id("pointer_tool"), 0, nullptr));
+        document_pointer_move(document, 0, 0, 400, 300);
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+        for (int step = 1; step <= 10; ++step)
+            document_pointer_move(document, 1, 0, 400 + (c.to_x - 400) * step / 10, 300 + (c.to_y - 300) * step / 10);
+        document_pointer_release(document, 1, 0, c.to_x, c.to_y);
+        Point2D at = {0, 0};
+        ASSERT_EQ(1, read_point_position(point, &at));
+        const Point2D want = c.restricted ? position_at(std::min(std::max(c.to_x, 0), 799),
+                                                        std::min(std::max(c.to_y, 0), 599))
+                                          : position_at(c.to_x, c.to_y);
+        EXPECT_NEAR(want.x, at.x, 0.05);
+        EXPECT_NEAR(want.y, at.y, 0.05);
+    }
+    set_document_player_restrictions(document, 0);
+}
+
+// The delete tools (the player's eraser among them), kept or temporary, take
+// away the object a click picks, whatever the working list of listed objects
+// holds: it is empty in a document that listed nothing.
+TEST_F(DocumentInputTest, ADeleteToolClickDeletesWhatItClicks) {
+    set_figure_size(figure, 800, 600);
+    set_figure_origin(figure, 400, 300);
+    compute_gl_view(800, 600, 800, 600, 0, 0, 0, 0, 90, 0, 1, 1);
+    for (int tool : {find_tool_id("delete_tool"), find_tool_id("delete_unlocked_tool")}) {
+        for (int one_shot : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << tool << " " << one_shot);
+            ASSERT_EQ(1, set_current_tool(document, find_tool_id("point_tool"), 0, nullptr));
+            document_pointer_move(document, 0, 0, 400, 300);
+            ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+            document_pointer_release(document, 1, 0, 400, 300);
+            FigureObject *point = figure->objects->last;
+            ASSERT_NE(nullptr, point);
+            const int id = point->id;
+            const int count = figure->objects->count;
+            ASSERT_EQ(1, set_current_tool(document, tool, one_shot, nullptr));
+            ASSERT_EQ(0, figure->selection.count);
+            document_pointer_move(document, 0, 0, 400, 300);
+            ASSERT_EQ(1, document_pointer_press(document, 1, 0, 400, 300));
+            document_pointer_release(document, 1, 0, 400, 300);
+            bool alive = false;
+            for (FigureObject *o = figure->objects->first; o; o = o->next) alive = alive || o->id == id;
+            EXPECT_FALSE(alive);
+            EXPECT_EQ(count - 1, figure->objects->count);
+            EXPECT_EQ(one_shot ? TOOL_POINTER : tool, get_current_tool(document, nullptr));
+            EXPECT_EQ(1, can_undo(document));
+        }
+    }
+}
+
+// A press on a button at the page's edge, taken off the page before the
+// release, still leaves the button without running its click: keeping drags
+// on the page does not bring the pointer back onto the button.
+TEST(DocumentInputPlayerTest, APressTakenOffThePageFromAButtonAtItsEdgeRunsNothing) {
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+        "create_freepoint(1,0,0);set_attributes(1,identifier=\"801\");"
+        "create_button_text(2,11.5,1,1.8,1,\"<p>Go</p>\");"
+        "set_attributes(2,identifier=\"802\",command=\"onClick(hide_objects($801,0););\",buttonstylestate=\"push_button\");"
+        "</de_figure>");
+    ASSERT_NE(nullptr, document);
+    Figure *figure = document->figure;
+    set_document_player_restrictions(document, 1);
+    FigureObject *point = figure->objects->first;
+    ASSERT_EQ(KIND_POINT_FREE, point->kind);
+    // Find a pixel of the button near the right edge of the page.
+    int bx = -1, by = -1;
+    FigureObject *button = point->next;
+    ASSERT_EQ(KIND_BUTTON_TEXT, button->kind);
+    for (int y = 400; y <= 560 && bx < 0; y += 2) {
+        document_pointer_move(document, 0, 0, 985, y);
+        if (button->flags & STATE_HOVERED) bx = 985, by = y;
+    }
+    ASSERT_GE(bx, 0) << "no button pixel found";
+    set_object_hidden(figure, point, 0);
+    document_pointer_move(document, 0, 0, bx, by);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, bx, by));
+    ASSERT_EQ(WIDGET_BUTTON, figure->drag.widget_part);
+    for (int x = bx; x <= bx + 200; x += 20) document_pointer_move(document, 1, 0, x, by);
+    document_pointer_release(document, 1, 0, bx + 200, by);
+    EXPECT_EQ(0, is_object_hidden(figure, point)) << "released off the page, off the button";
+    // Released on the button it runs.
+    document_pointer_move(document, 0, 0, bx, by);
+    ASSERT_EQ(1, document_pointer_press(document, 1, 0, bx, by));
+    document_pointer_release(document, 1, 0, bx, by);
+    EXPECT_EQ(1, is_object_hidden(figure, point));
+    free_document(document);
+}
+
+// Escape pressed while a token is dragged over a container ends the drag
+// where the token is: the token left inside the box is the container's, as
+// a release there would make it, and one over a box that refuses it goes
+// back. Left as it was, the token sat in the box uncounted.
+TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
+    for (int accepted : {1, 0}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused");
+        free_document(document);
+        document = create_document();
+        figure = document->figure;
+        RefusedDropScene scene(document);
+        ASSERT_TRUE(scene.ready());
+        FigureObject *box = figure->objects->first;
+        ASSERT_EQ(KIND_CONTAINER, box->kind);
+        if (accepted) ASSERT_EQ(1, store_container_properties(box, "accept=\"triangle\""));
+        FigureObject *token = find_object_by_id(figure->objects, scene.token_id);
+        document_pointer_move(document, 1, 0, scene.px(-10), scene.py(-10));
+        ASSERT_EQ(1, document_pointer_press(document, 1, 0, scene.px(-10), scene.py(-10)));
+        document_pointer_move(document, 1, 0, scene.px(-3), scene.py(-2));
+        document_pointer_move(document, 1, 0, scene.px(3), scene.py(6));
+        document_key_press(document, FIGURE_KEY_ESCAPE);
+        document_key_release(document, FIGURE_KEY_ESCAPE);
+        document_pointer_release(document, 1, 0, scene.px(3), scene.py(6));
+        finish_returning_tokens(document);
+        if (accepted) {
+            EXPECT_EQ(box, token->owner_container);
+        } else {
+            EXPECT_EQ(nullptr, token->owner_container);
+            EXPECT_NEAR(-10, scene.where(scene.token_id).x, 1e-6) << "sent back";
+            EXPECT_NEAR(-10, scene.where(scene.token_id).y, 1e-6);
+        }
     }
 }

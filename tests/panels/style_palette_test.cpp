@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <vector>
 
 #include "app/application.h"
@@ -29,6 +30,7 @@
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
+#include "core/model/picking.h"
 #include "panels/style_palette.h"
 #include "core/model/text_editing.h"
 #include "core/base/object_kinds.h"
@@ -274,4 +276,33 @@ TEST(StylePalette, AColourWhileATextIsTypedLeavesTheTypingItsOwnStep) {
     EXPECT_FALSE(filled()) << "and takes the colour back";
     ASSERT_EQ(1, undo_document(s.core()));
     EXPECT_FALSE(typed()) << "the next undo takes the typing back";
+}
+
+// The eraser armed from the palette takes away the object the pupil then
+// clicks on the page, once the pointer has left the palette for the page.
+TEST(StylePalette, EraserThenAClickOnThePageErases) {
+    Strip s;
+    set_current_tool(s.core(), 1, -1, nullptr);
+    FigureObject *dot = s.point(1, 1);
+    const int id = dot->id;
+    QTest::mouseClick(s.button(QStringLiteral("eraseButton")), Qt::LeftButton);
+    ASSERT_EQ(3, get_current_tool(s.core(), nullptr));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s.palette, &leave);
+    auto *view = qobject_cast<GraphicView *>(s.window.pageView());
+    ASSERT_NE(nullptr, view);
+    double fx = 0, fy = 0, wx = 0, wy = 0;
+    figure_coord_to_pixel(s.figure(), &fx, 'x', 1);
+    figure_coord_to_pixel(s.figure(), &fy, 'y', 1);
+    view->pageToWidget(fx, fy, &wx, &wy);
+    const QPoint at(int(std::lround(wx)), int(std::lround(wy)));
+    s.window.activateWindow();
+    QTest::qWaitForWindowActive(&s.window);
+    QTest::mouseMove(view, at);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    bool alive = false;
+    for (FigureObject *o = s.figure()->objects->first; o; o = o->next) alive = alive || o->id == id;
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(1, can_undo(s.core())) << "the erasing is one step";
 }
