@@ -26,6 +26,8 @@
 #include "core/model/text_editing.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/mcq_questions.h"
 #include "core/tools/click_actions.h"
@@ -642,6 +644,13 @@ static void release_calculator_key(Figure *figure, int *leave_tool) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator || drag->widget_part != WIDGET_CALCULATOR_KEY || !drag->widget_on_part) return;
     press_calculator_button(calculator, drag->widget_index);
+    // The display-mode button turns the figure's calculator mode, which the
+    // page keeps and the calculator is opened with again.
+    CalculatorConfig config;
+    if (read_calculator_config(calculator, &config)) {
+        figure->modes.calc_toggle_button = config.expression_mode_button ? 1 : 0;
+        figure->modes.calc_values_in_expressions = config.value_display ? 1 : 0;
+    }
     // Key 23 closes the calculator.
     if (drag->widget_index == 23) *leave_tool = 1;
 }

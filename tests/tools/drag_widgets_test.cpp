@@ -5,6 +5,7 @@
 #include "core/geometry/nets.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/model/kind_dispatch.h"
@@ -728,6 +729,50 @@ TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOn
     ASSERT_EQ(1, pointer_engine_release(figure));
     EXPECT_EQ(nullptr, shown.pressed_calculator);
     EXPECT_EQ(0, shown.pressed_calculator_state);
+}
+
+// The calculator's display-mode button is the figure's calculator mode: a
+// click on it turns the figure's mode too, so that the page takes it up and
+// the calculator opens in it again rather than in the mode it had before.
+TEST_F(WidgetDragTest, TheCalculatorsDisplayModeButtonTurnsTheFiguresMode) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    auto mode_button = [&] {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == CALCULATOR_KEY_DISPLAY_MODE)
+                return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no display-mode button";
+        return Point2D{NAN, NAN};
+    };
+    int modes[2] = {0, 0};
+    ASSERT_EQ(1, get_figure_calc_modes(modes, figure));
+    ASSERT_EQ(1, modes[1]) << "values shown at first";
+    for (int expected : {0, 1}) {
+        SCOPED_TRACE(expected);
+        const Point2D button = mode_button();
+        click(button.x, button.y);
+        CalculatorConfig config;
+        ASSERT_EQ(1, read_calculator_config(calculator, &config));
+        EXPECT_EQ(expected, config.value_display);
+        ASSERT_EQ(1, get_figure_calc_modes(modes, figure));
+        EXPECT_EQ(1, modes[0]) << "the button stays";
+        EXPECT_EQ(expected, modes[1]);
+    }
+    // Reopened, the calculator shows the mode last chosen.
+    const Point2D button = mode_button();
+    click(button.x, button.y);
+    use(TOOL_POINTER);
+    use(TOOL_VIRTUAL_CALCULATOR);
+    ASSERT_NE(nullptr, figure->calculator_object);
+    CalculatorConfig config;
+    ASSERT_EQ(1, read_calculator_config(figure->calculator_object, &config));
+    EXPECT_EQ(0, config.value_display);
 }
 
 // Images are left out of the press's pick: they move with a selection.
