@@ -38,6 +38,8 @@
 #include "core/tools/snapping.h"
 #include "core/tools/tool_state.h"
 
+#include <math.h>
+
 // Tool families whose picks need more than outlines, or leave previews out.
 enum {
     TOOL_FAMILY_POINT = 1,
@@ -655,6 +657,43 @@ static void release_calculator_key(Figure *figure, int *leave_tool) {
     if (drag->widget_index == 23) *leave_tool = 1;
 }
 
+static int release_result_handler(FigureObject *object, void *figure) {
+    return release_deleted_object(object, static_cast<Figure *>(figure));
+}
+
+// A result dragged out of the calculator and let go over it again is taken
+// back: its number goes, and its label with it; let go elsewhere, it stays.
+static void release_calculator_result(Figure *figure) {
+    DragState *drag = &figure->drag;
+    FigureObject *label = drag->pending_object;
+    FigureObject *calculator = figure->calculator_object;
+    if (!label || !calculator || drag->widget_part != WIDGET_CALCULATOR_KEY ||
+        drag->widget_index != CALCULATOR_KEY_RESULT)
+        return;
+    const Point2D at = figure_position_of(figure, figure->pointer.x, figure->pointer.y);
+    Point2D box[4];
+    int over = read_calculator_box(calculator, box);
+    for (int i = 0; over && i < 4; ++i)
+        if (!isfinite(box[i].x) || !isfinite(box[i].y)) over = 0;
+    if (over) {
+        const double left = fmin(box[0].x, box[2].x), right = fmax(box[0].x, box[2].x);
+        const double bottom = fmin(box[0].y, box[2].y), top = fmax(box[0].y, box[2].y);
+        over = at.x >= left && at.x <= right && at.y >= bottom && at.y <= top;
+    }
+    if (!over) {
+        if (figure->callbacks.notices.objects_changed) figure->callbacks.notices.objects_changed(figure);
+        return;
+    }
+    FigureObject *number = label->parent_count > 0 && label->parents ? label->parents[0] : label;
+    delete_object(figure->objects, figure, release_result_handler, &number);
+    if (drag->pending_object) {
+        FigureObject *left_over = drag->pending_object;
+        delete_object(figure->objects, figure, release_result_handler, &left_over);
+    }
+    drag->pending_object = nullptr;
+    if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
+}
+
 // A click (not a drag) of the calculator tool beside its calculator puts the
 // number its hint offered into the calculation.
 static void release_calculator_number(Figure *figure, const Point2D *press_position) {
@@ -713,6 +752,7 @@ int pointer_engine_release(Figure *figure) {
                 leave_tool = release_construction_tool(figure);
             } else if (is_calculator_tool(figure)) {
                 release_calculator_key(figure, &leave_tool);
+                release_calculator_result(figure);
                 release_calculator_number(figure, &press_position);
             } else if (is_free_object_tool(figure) || is_style_tool(figure) || pointer_tool ||
                        is_delete_tool(figure) || is_state_tool(figure) || is_choose_tool(figure)) {

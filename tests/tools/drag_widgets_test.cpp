@@ -615,6 +615,49 @@ TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
     release_block(markup);
 }
 
+// A result dragged out and let go over the calculator again is taken back:
+// the number and its label go, rather than stay hidden under the calculator.
+TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    auto centre_of = [&](int code) {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no key " << code;
+        return Point2D{NAN, NAN};
+    };
+    for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 4, (int)CALCULATOR_KEY_MULTIPLY,
+                     CALCULATOR_KEY_DIGIT_0 + 5}) {
+        Point2D key = centre_of(code);
+        click(key.x, key.y);
+    }
+    const int before = count();
+    const Point2D result = centre_of(CALCULATOR_KEY_RESULT);
+    {
+        SCOPED_TRACE("let go over a key");
+        const Point2D key = centre_of(CALCULATOR_KEY_DIGIT_0 + 8);
+        drag(result, {{result.x + 1, result.y - 1}, key});
+        EXPECT_EQ(before, count());
+        EXPECT_EQ(nullptr, figure->drag.pending_object);
+        char *expression = nullptr;
+        ASSERT_EQ(1, read_calculator_expression(calculator, &expression));
+        EXPECT_STREQ("4*5", expression) << "the key under the release is not pressed";
+        release_block(expression);
+    }
+    {
+        SCOPED_TRACE("let go beside the calculator");
+        drag(result, {{result.x + 1, result.y - 1}, {result.x + 8, result.y + 3}});
+        ASSERT_EQ(before + 2, count()) << "a number and its label";
+        EXPECT_NEAR(20, get_number_data(figure->objects->last->parents[0])->value, 1e-9);
+    }
+}
+
 // What a press holds is shown while it is held: the page draws a pressed
 // button pushed the other way, a pressed key or answer pressed, and only
 // while the pointer stays on it.
