@@ -657,10 +657,6 @@ static void release_calculator_key(Figure *figure, int *leave_tool) {
     if (drag->widget_index == 23) *leave_tool = 1;
 }
 
-static int release_result_handler(FigureObject *object, void *figure) {
-    return release_deleted_object(object, static_cast<Figure *>(figure));
-}
-
 // A result dragged out of the calculator and let go over it again is taken
 // back: its number goes, and its label with it; let go elsewhere, it stays.
 static void release_calculator_result(Figure *figure) {
@@ -684,13 +680,7 @@ static void release_calculator_result(Figure *figure) {
         if (figure->callbacks.notices.objects_changed) figure->callbacks.notices.objects_changed(figure);
         return;
     }
-    FigureObject *number = label->parent_count > 0 && label->parents ? label->parents[0] : label;
-    delete_object(figure->objects, figure, release_result_handler, &number);
-    if (drag->pending_object) {
-        FigureObject *left_over = drag->pending_object;
-        delete_object(figure->objects, figure, release_result_handler, &left_over);
-    }
-    drag->pending_object = nullptr;
+    delete_pending_calculator_result(figure);
     if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
 }
 

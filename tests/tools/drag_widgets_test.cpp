@@ -651,6 +651,17 @@ TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
         release_block(expression);
     }
     {
+        SCOPED_TRACE("Escape while dragging");
+        press(result);
+        move(result.x + 1, result.y - 1);
+        move(result.x + 8, result.y + 3);
+        ASSERT_EQ(before + 2, count());
+        ASSERT_EQ(1, figure_key_press(figure, FIGURE_KEY_ESCAPE));
+        EXPECT_EQ(before, count()) << "no number is left behind without its label";
+        pointer_engine_release(figure);
+        EXPECT_EQ(before, count());
+    }
+    {
         SCOPED_TRACE("let go beside the calculator");
         drag(result, {{result.x + 1, result.y - 1}, {result.x + 8, result.y + 3}});
         ASSERT_EQ(before + 2, count()) << "a number and its label";
