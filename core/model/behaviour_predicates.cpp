@@ -123,8 +123,12 @@ int is_text_resizable(int editing, Figure *figure, const FigureObject *object) {
     return 0;
 }
 
+// A cleared calculator shows "0" as its result with automatic evaluation:
+// that is no result of the pupil's, and a number clicked starts the
+// calculation, as it does when nothing is shown.
 int is_calculator_accepting_input(const FigureObject *object) {
-    return object && object->kind == KIND_CALCULATOR && !is_calculator_result_shown(object) ? 1 : 0;
+    if (!object || object->kind != KIND_CALCULATOR) return 0;
+    return !is_calculator_result_shown(object) || is_calculator_cleared(const_cast<FigureObject *>(object)) ? 1 : 0;
 }
 
 int is_number_value_valid(FigureObject *object) {

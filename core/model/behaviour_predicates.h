@@ -35,6 +35,7 @@ int is_pickable_by_interior(const FigureObject *object, Figure *figure);
 int is_screen_aligned_object(const FigureObject *object);
 // editing < 0: the object counts as edited when it is the text being edited.
 int is_text_resizable(int editing, Figure *figure, const FigureObject *object);
+// A calculator that shows no result, or is cleared.
 int is_calculator_accepting_input(const FigureObject *object);
 // Number data that evaluates to a defined value in the defined state.
 int is_number_value_valid(FigureObject *object);

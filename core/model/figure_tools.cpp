@@ -342,6 +342,21 @@ int select_figure_tool(Figure *figure, int tool, const ToolSettings *settings) {
 // ---------------------------------------------------------------------------
 // Keys.
 
+int delete_pending_calculator_result(Figure *figure) {
+    if (!figure || !figure->drag.pending_object) return 0;
+    FigureObject *label = figure->drag.pending_object;
+    FigureObject *number = label->parent_count == 1 && label->parents ? label->parents[0] : nullptr;
+    // Deleting the label raises the pointer engine's flag that it is gone.
+    delete_object(figure->objects, figure, release_deleted_object_handler, &label);
+    ObjectKindParameters parameters;
+    // Made for the label, the number would stay behind unseen, and no result
+    // of the same text could be dragged out again.
+    if (number && number->dependant_count == 0 && read_object_kind_parameters(number, &parameters) == 1 &&
+        parameters.build_code == BUILD_NUMBER_BUILT_CALCULATOR_RESULT)
+        delete_object(figure->objects, figure, release_deleted_object_handler, &number);
+    return 1;
+}
+
 int cancel_figure_tool(Figure *figure) {
     if (!figure) return 0;
     clear_hover_info(figure);
@@ -357,9 +372,7 @@ int cancel_figure_tool(Figure *figure) {
         }
     } else if (tool == TOOL_VIRTUAL_CALCULATOR && calculator) {
         if (figure->drag.pending_object) {
-            // Deleting it raises the pointer engine's flag that it is gone.
-            FigureObject *pending = figure->drag.pending_object;
-            delete_object(figure->objects, figure, release_deleted_object_handler, &pending);
+            delete_pending_calculator_result(figure);
         } else if (calculator->kind != KIND_CALCULATOR ||
                    !is_calculator_cleared(calculator)) {
             press_calculator_button(calculator, 12);

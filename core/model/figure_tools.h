@@ -26,6 +26,10 @@ int get_figure_tool(int *out_tool, ToolSettings *out_settings, Figure *figure);
 int cancel_figure_tool(Figure *figure);
 // Drops every pick of the construction in progress and clears the calculator.
 int abort_figure_tool(Figure *figure);
+// The result being dragged out of the calculator goes: its label and the
+// calculator-result number the label shows, when nothing else uses it. 1
+// when there was one.
+int delete_pending_calculator_result(Figure *figure);
 int figure_enter_key(Figure *figure);
 int figure_backspace_key(Figure *figure);
 

@@ -26,6 +26,8 @@
 #include "core/model/text_editing.h"
 #include "core/model/visual_effects.h"
 #include "core/objects/action_tables.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/calculator_object.h"
 #include "core/objects/text_payloads.h"
 #include "core/objects/mcq_questions.h"
 #include "core/tools/click_actions.h"
@@ -35,6 +37,8 @@
 #include "core/tools/pieces.h"
 #include "core/tools/snapping.h"
 #include "core/tools/tool_state.h"
+
+#include <math.h>
 
 // Tool families whose picks need more than outlines, or leave previews out.
 enum {
@@ -642,8 +646,42 @@ static void release_calculator_key(Figure *figure, int *leave_tool) {
     FigureObject *calculator = figure->calculator_object;
     if (!calculator || drag->widget_part != WIDGET_CALCULATOR_KEY || !drag->widget_on_part) return;
     press_calculator_button(calculator, drag->widget_index);
+    // The display-mode button turns the figure's calculator mode, which the
+    // page keeps and the calculator is opened with again.
+    CalculatorConfig config;
+    if (read_calculator_config(calculator, &config)) {
+        figure->modes.calc_toggle_button = config.expression_mode_button ? 1 : 0;
+        figure->modes.calc_values_in_expressions = config.value_display ? 1 : 0;
+    }
     // Key 23 closes the calculator.
     if (drag->widget_index == 23) *leave_tool = 1;
+}
+
+// A result dragged out of the calculator and let go over it again is taken
+// back: its number goes, and its label with it; let go elsewhere, it stays.
+static void release_calculator_result(Figure *figure) {
+    DragState *drag = &figure->drag;
+    FigureObject *label = drag->pending_object;
+    FigureObject *calculator = figure->calculator_object;
+    if (!label || !calculator || drag->widget_part != WIDGET_CALCULATOR_KEY ||
+        drag->widget_index != CALCULATOR_KEY_RESULT)
+        return;
+    const Point2D at = figure_position_of(figure, figure->pointer.x, figure->pointer.y);
+    Point2D box[4];
+    int over = read_calculator_box(calculator, box);
+    for (int i = 0; over && i < 4; ++i)
+        if (!isfinite(box[i].x) || !isfinite(box[i].y)) over = 0;
+    if (over) {
+        const double left = fmin(box[0].x, box[2].x), right = fmax(box[0].x, box[2].x);
+        const double bottom = fmin(box[0].y, box[2].y), top = fmax(box[0].y, box[2].y);
+        over = at.x >= left && at.x <= right && at.y >= bottom && at.y <= top;
+    }
+    if (!over) {
+        if (figure->callbacks.notices.objects_changed) figure->callbacks.notices.objects_changed(figure);
+        return;
+    }
+    delete_pending_calculator_result(figure);
+    if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
 }
 
 // A click (not a drag) of the calculator tool beside its calculator puts the
@@ -704,6 +742,7 @@ int pointer_engine_release(Figure *figure) {
                 leave_tool = release_construction_tool(figure);
             } else if (is_calculator_tool(figure)) {
                 release_calculator_key(figure, &leave_tool);
+                release_calculator_result(figure);
                 release_calculator_number(figure, &press_position);
             } else if (is_free_object_tool(figure) || is_style_tool(figure) || pointer_tool ||
                        is_delete_tool(figure) || is_state_tool(figure) || is_choose_tool(figure)) {

@@ -567,13 +567,14 @@ TEST_F(CalculatorTest, AccessorsEvaluateAndInsertThroughTheKeys) {
     EXPECT_EQ(0, query_calculator_position(a, &position));
 }
 
-// The calculator takes a clicked number while it shows no result. With
-// automatic evaluation an operator leaves the result empty, so a number may
-// go in as a variable; by hand, the operator's "=" shows the result so far.
+// The calculator takes a clicked number while it shows no result, or is
+// cleared (its "0" is no result of the pupil's). With automatic evaluation an
+// operator leaves the result empty, so a number may go in as a variable; by
+// hand, the operator's "=" shows the result so far.
 TEST_F(CalculatorTest, TypingAnOperatorOpensTheCalculatorToANumber) {
     FigureObject *a = create_free_number(list, 4);
     struct Case { const char *keys; int automatic, accepting, insertable; } cases[] = {
-        {"2*", 1, 1, 1}, {"2*3", 1, 0, 0}, {"2*3+", 1, 1, 1}, {"", 1, 0, 0},
+        {"2*", 1, 1, 1}, {"2*3", 1, 0, 0}, {"2*3+", 1, 1, 1}, {"", 1, 1, 0}, {"5D", 1, 1, 0},
         {"2", 0, 1, 0},  {"2*", 0, 0, 0},  {"2*3=", 0, 0, 0},
     };
     for (const Case &c : cases) {

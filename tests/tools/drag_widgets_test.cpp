@@ -5,6 +5,7 @@
 #include "core/geometry/nets.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
+#include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/model/kind_dispatch.h"
@@ -614,6 +615,60 @@ TEST_F(WidgetDragTest, ACalculatorResultDraggedOutIsShownByItsLabel) {
     release_block(markup);
 }
 
+// A result dragged out and let go over the calculator again is taken back:
+// the number and its label go, rather than stay hidden under the calculator.
+TEST_F(WidgetDragTest, ACalculatorResultLetGoOverTheCalculatorIsTakenBack) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    auto centre_of = [&](int code) {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == code) return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no key " << code;
+        return Point2D{NAN, NAN};
+    };
+    for (int code : {(int)CALCULATOR_KEY_CLEAR, CALCULATOR_KEY_DIGIT_0 + 4, (int)CALCULATOR_KEY_MULTIPLY,
+                     CALCULATOR_KEY_DIGIT_0 + 5}) {
+        Point2D key = centre_of(code);
+        click(key.x, key.y);
+    }
+    const int before = count();
+    const Point2D result = centre_of(CALCULATOR_KEY_RESULT);
+    {
+        SCOPED_TRACE("let go over a key");
+        const Point2D key = centre_of(CALCULATOR_KEY_DIGIT_0 + 8);
+        drag(result, {{result.x + 1, result.y - 1}, key});
+        EXPECT_EQ(before, count());
+        EXPECT_EQ(nullptr, figure->drag.pending_object);
+        char *expression = nullptr;
+        ASSERT_EQ(1, read_calculator_expression(calculator, &expression));
+        EXPECT_STREQ("4*5", expression) << "the key under the release is not pressed";
+        release_block(expression);
+    }
+    {
+        SCOPED_TRACE("Escape while dragging");
+        press(result);
+        move(result.x + 1, result.y - 1);
+        move(result.x + 8, result.y + 3);
+        ASSERT_EQ(before + 2, count());
+        ASSERT_EQ(1, figure_key_press(figure, FIGURE_KEY_ESCAPE));
+        EXPECT_EQ(before, count()) << "no number is left behind without its label";
+        pointer_engine_release(figure);
+        EXPECT_EQ(before, count());
+    }
+    {
+        SCOPED_TRACE("let go beside the calculator");
+        drag(result, {{result.x + 1, result.y - 1}, {result.x + 8, result.y + 3}});
+        ASSERT_EQ(before + 2, count()) << "a number and its label";
+        EXPECT_NEAR(20, get_number_data(figure->objects->last->parents[0])->value, 1e-9);
+    }
+}
+
 // What a press holds is shown while it is held: the page draws a pressed
 // button pushed the other way, a pressed key or answer pressed, and only
 // while the pointer stays on it.
@@ -728,6 +783,50 @@ TEST_F(WidgetDragTest, ACalculatorKeyIsShownHoveredAndPressedWhileThePointerIsOn
     ASSERT_EQ(1, pointer_engine_release(figure));
     EXPECT_EQ(nullptr, shown.pressed_calculator);
     EXPECT_EQ(0, shown.pressed_calculator_state);
+}
+
+// The calculator's display-mode button is the figure's calculator mode: a
+// click on it turns the figure's mode too, so that the page takes it up and
+// the calculator opens in it again rather than in the mode it had before.
+TEST_F(WidgetDragTest, TheCalculatorsDisplayModeButtonTurnsTheFiguresMode) {
+    use(TOOL_VIRTUAL_CALCULATOR);
+    click(0, 0);
+    FigureObject *calculator = figure->calculator_object;
+    ASSERT_NE(nullptr, calculator);
+    auto mode_button = [&] {
+        evaluate_object(calculator);
+        const CalculatorKey *keys = nullptr;
+        int count = 0;
+        EXPECT_EQ(1, query_calculator_parts(calculator, &keys, &count));
+        for (int i = 0; i < count; ++i)
+            if (keys[i].code == CALCULATOR_KEY_DISPLAY_MODE)
+                return Point2D{(keys[i].left + keys[i].right) / 2, (keys[i].bottom + keys[i].top) / 2};
+        ADD_FAILURE() << "no display-mode button";
+        return Point2D{NAN, NAN};
+    };
+    int modes[2] = {0, 0};
+    ASSERT_EQ(1, get_figure_calc_modes(modes, figure));
+    ASSERT_EQ(1, modes[1]) << "values shown at first";
+    for (int expected : {0, 1}) {
+        SCOPED_TRACE(expected);
+        const Point2D button = mode_button();
+        click(button.x, button.y);
+        CalculatorConfig config;
+        ASSERT_EQ(1, read_calculator_config(calculator, &config));
+        EXPECT_EQ(expected, config.value_display);
+        ASSERT_EQ(1, get_figure_calc_modes(modes, figure));
+        EXPECT_EQ(1, modes[0]) << "the button stays";
+        EXPECT_EQ(expected, modes[1]);
+    }
+    // Reopened, the calculator shows the mode last chosen.
+    const Point2D button = mode_button();
+    click(button.x, button.y);
+    use(TOOL_POINTER);
+    use(TOOL_VIRTUAL_CALCULATOR);
+    ASSERT_NE(nullptr, figure->calculator_object);
+    CalculatorConfig config;
+    ASSERT_EQ(1, read_calculator_config(figure->calculator_object, &config));
+    EXPECT_EQ(0, config.value_display);
 }
 
 // Images are left out of the press's pick: they move with a selection.

@@ -537,6 +537,8 @@ TEST_F(HoverHintsTest, CalculatorToolClickPutsTheOfferedNumberIn) {
     } cases[] = {
         {"after an operator", 1, {3, 18}, {11, 0.5}, {11, 0.5}, "2+$a", 1},
         {"a cleared calculator waiting for \"=\" starts with it", 0, {}, {11, 0.5}, {11, 0.5}, "$a", 1},
+        // Cleared, it shows "0" as its result: that is no result of the pupil's.
+        {"a cleared calculator showing 0 starts with it", 1, {}, {11, 0.5}, {11, 0.5}, "$a", 1},
         {"not while a result is shown", 1, {3}, {11, 0.5}, {11, 0.5}, "2", 0},
         {"not at the end of a drag", 1, {3, 18}, {11, 0.5}, {16, 6}, "2+", 0},
         {"nothing under the pointer", 1, {3, 18}, {30, 10}, {30, 10}, "2+", 0},
