@@ -595,3 +595,35 @@ TEST(MediaStore, ApplyingMediaChangesTheSelectedImagesInOneUndoStep) {
     ASSERT_EQ(1, query_model3_scale(model, &scale));
     EXPECT_EQ(1.5, scale);
 }
+
+// A file may list a model among the backgrounds: removing a page or changing
+// a page's look, which drop the backgrounds no page shows, must still end,
+// and the model stays as the file gave it.
+TEST(MediaStore, AModelListedAmongBackgroundsDoesNotStopPageOperations) {
+    const char *text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data><cps_document version=\"1.0.0 (1)\">\n"
+        "<cps_properties></cps_properties>\n<![CDATA[\n]]>\n"
+        "<cps_medialist format=\"0.3\">\n<model3d group=\"backgrounds\"><md5>0123456789abcdef0123456789abcdef</md5>"
+        "<scene>x</scene></model3d>\n</cps_medialist>\n</cps_document></vuv_data>\n";
+    const char *key = "0123456789abcdef0123456789abcdef";
+    for (int operation = 0; operation < 2; ++operation) {
+        SCOPED_TRACE(operation);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)strlen(text), text));
+        ASSERT_EQ(MEDIA_MODEL, get_media_type(document, key));
+        if (operation == 0) {
+            EXPECT_EQ(1, remove_current_page(document));
+        } else {
+            PageAppearance sheet;
+            zero_block(sizeof sheet, &sheet);
+            init_page_appearances(&sheet, nullptr);
+            set_appearance_colour(&sheet, 1, 0, 0, 1);
+            EXPECT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+        }
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS, entry->groups);
+        free_document(document);
+    }
+}
