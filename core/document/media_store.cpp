@@ -14,6 +14,8 @@
 #include "core/model/object_properties.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
+#include "core/objects/macro_instances.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/base/core_memory.h"
@@ -309,6 +311,17 @@ static int object_uses_media(FigureObject *object, int type, const char *key) {
     return model && names_key(model->media_key, key);
 }
 
+// A macro's construction puts its images and models on the page each time it
+// is applied: the medium must stay in the document with the macro, even when
+// the objects it was made from are gone.
+static int macro_uses_media(FigureObject *macro, int type, const char *key, int depth) {
+    const MacroData *data = macro->kind == KIND_MACRO ? get_macro_data(macro) : nullptr;
+    if (!data || !data->objects || depth > MACRO_MAX_NESTING) return 0;
+    for (FigureObject *object = data->objects->first; object; object = object->next)
+        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, depth + 1)) return 1;
+    return 0;
+}
+
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key) {
     if (!document || !key) return 0;
     if (groups != 0 && !(groups & (MEDIA_GROUP_IMAGES | MEDIA_GROUP_OBJECTS))) return 0;
@@ -323,7 +336,7 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
     const int tool_in_progress = is_tool_in_progress(document->figure);
     for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
         if (tool_in_progress && is_tool_made(object)) continue;
-        if (object_uses_media(object, type, key)) return 0;
+        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, 1)) return 0;
     }
     return 1;
 }

@@ -627,3 +627,54 @@ TEST(MediaStore, AModelListedAmongBackgroundsDoesNotStopPageOperations) {
         free_document(document);
     }
 }
+
+// A macro made from a picture or a model stuck on a point puts it on the page
+// each time it is applied: with the objects it was made from deleted, the
+// medium is still in use, so the panel cannot remove it and a published
+// copy keeps it.
+TEST(MediaStore, AMacroThatPlacesAMediumKeepsItInUse) {
+    static const char SCENE[] = "<scene/>";
+    const struct Case {
+        const char *name;
+        int type, groups;
+        const char *bytes;
+    } cases[] = {
+        {"image", MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc"},
+        {"model", MEDIA_MODEL, MEDIA_GROUP_OBJECTS, SCENE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, nullptr, (int)strlen(c.bytes), c.bytes, key));
+        ObjectList *list = document->figure->objects;
+        FigureObject *point = create_free_point(list, 1, 1);
+        ASSERT_NE(nullptr, point);
+        FigureObject *shown = c.type == MEDIA_IMAGE ? create_attached_media(list, point)
+                                                    : create_attached_model3(list, point);
+        ASSERT_NE(nullptr, shown);
+        if (c.type == MEDIA_IMAGE)
+            get_media_object_data(shown)->file_name = duplicate_text(key);
+        else
+            ASSERT_EQ(1, store_model3_file_name(shown, key));
+        FigureObject *macro = create_macro(list, &point, 1, &shown, 1);
+        ASSERT_NE(nullptr, macro);
+        ASSERT_EQ(1, set_object_selected(document->figure, shown, 1));
+        ASSERT_EQ(1, delete_selection(document));
+        int left = 0;
+        for (FigureObject *o = list->first; o; o = o->next) left += o != macro;
+        ASSERT_EQ(0, left) << "only the macro is left";
+
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key));
+        int length = 0;
+        char *xml = nullptr;
+        ASSERT_EQ(1, save_document_xml(document, &length, &xml, 0, 0, 1));
+        const std::string published(xml, (size_t)length);
+        core_free(xml);
+        const size_t media = published.find("<cps_medialist");
+        ASSERT_NE(std::string::npos, media);
+        EXPECT_NE(std::string::npos, published.find(std::string("<md5>") + key + "</md5>", media));
+        free_document(document);
+    }
+}
