@@ -19,6 +19,7 @@
 #include "core/base/tool_ids.h"
 #include "core/base/tool_settings.h"
 #include "core/objects/media_payloads.h"
+#include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -675,6 +676,47 @@ TEST(MediaStore, AMacroThatPlacesAMediumKeepsItInUse) {
         const size_t media = published.find("<cps_medialist");
         ASSERT_NE(std::string::npos, media);
         EXPECT_NE(std::string::npos, published.find(std::string("<md5>") + key + "</md5>", media));
+        free_document(document);
+    }
+}
+
+// A file that lists its pictures without groups puts them all in the images
+// list, a page's sheet picture too: no object shows it, yet the page does, so
+// the panel cannot remove it and a published copy keeps it. Listed among the
+// backgrounds as well, the images list may let it go, the page keeping it.
+TEST(MediaStore, APageThatShowsAPictureListedOnlyAmongImagesKeepsItInUse) {
+    const std::string good = read_source_file("tests/data/documents/good_document.rida");
+    const char *key = "b2a6ee242ba78b9c13f95b37d498efd7";
+    const struct Case {
+        const char *name, *group;
+        int groups, unused;
+    } cases[] = {
+        {"without groups", "<image>", MEDIA_GROUP_IMAGES, 0},
+        {"among the backgrounds too", "<image group=\"images,backgrounds\">",
+         MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const std::string listed = "<image group=\"images,backgrounds\">";
+        const size_t at = text.find(listed);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, listed.size(), c.group);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)text.size(), text.data()));
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        ASSERT_EQ(c.groups, entry->groups);
+        EXPECT_EQ(c.unused, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+        int length = 0;
+        char *xml = nullptr;
+        ASSERT_EQ(1, save_document_xml(document, &length, &xml, 0, 0, 1));
+        const std::string published(xml, (size_t)length);
+        core_free(xml);
+        EXPECT_NE(std::string::npos, published.find(std::string("\t\t<md5>") + key + "</md5>")) << "published";
+        if (c.unused) release_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key);
+        EXPECT_NE(nullptr, find_media(document, key));
         free_document(document);
     }
 }
