@@ -10,10 +10,15 @@
 #include "core/document/string_tables.h"
 #include "core/document/tool_table.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_state.h"
 #include "core/model/object_properties.h"
+#include "core/objects/macro_instances.h"
+#include "core/objects/macro_objects.h"
+#include "core/objects/media_payloads.h"
 #include "core/objects/number_format_texts.h"
 
 #include <string.h>
@@ -195,6 +200,25 @@ static int copy_used_media(CoreDocument *document, int object_class, char *key, 
     return ok;
 }
 
+// A macro the copy holds is pasted with it and puts its pictures and models
+// on the page wherever it is applied next: its media go too.
+static int copy_macro_media(CoreDocument *document, FigureObject *macro, PtrArray **out_list, int depth) {
+    const MacroData *data = macro->kind == KIND_MACRO ? get_macro_data(macro) : nullptr;
+    if (!data || !data->objects || depth > MACRO_MAX_NESTING) return 1;
+    for (FigureObject *object = data->objects->first; object; object = object->next) {
+        const MediaData *image = get_media_object_data(object);
+        const Model3Data *model = get_model3_data(object);
+        if (image && image->file_name && *image->file_name &&
+            !copy_media_for_clipboard(out_list, document, CLIP_MEDIA_IMAGE, MEDIA_GROUP_IMAGES, image->file_name))
+            return 0;
+        if (model && model->media_key && *model->media_key &&
+            !copy_media_for_clipboard(out_list, document, CLIP_MEDIA_MODEL, MEDIA_GROUP_OBJECTS, model->media_key))
+            return 0;
+        if (!copy_macro_media(document, object, out_list, depth + 1)) return 0;
+    }
+    return 1;
+}
+
 // What a copy takes: the chosen objects.
 static int is_selected(FigureObject *object, void *) { return (object->flags & STATE_SELECTED) ? 1 : 0; }
 static const ObjectFilter kSelectedObjects = {is_selected, nullptr};
@@ -217,6 +241,7 @@ static int copy_needed_media(NeededWalk *walk, FigureObject *object, int written
         char *key = nullptr;
         if (added < 0 || !read_object_media_use(walk->document->figure, needed, &object_class, &key) ||
             !copy_used_media(walk->document, object_class, key, walk->list) ||
+            !copy_macro_media(walk->document, needed, walk->list, 1) ||
             !copy_needed_media(walk, needed, is_written_free_in_copy(needed, &kSelectedObjects)))
             return 0;
     }
@@ -241,7 +266,9 @@ static int collect_selection_media(CoreDocument *document, PtrArray **out_list) 
     NeededWalk walk = {document, out_list, {nullptr, 0, 0}};
     int ok = 1;
     for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object && ok; object = object->next)
-        if (object->flags & STATE_SELECTED) ok = copy_needed_media(&walk, object, is_written_free_in_copy(object, &kSelectedObjects));
+        if (object->flags & STATE_SELECTED)
+            ok = copy_macro_media(document, object, out_list, 1) &&
+                 copy_needed_media(&walk, object, is_written_free_in_copy(object, &kSelectedObjects));
     free_pointer_set(&walk.seen);
     return ok;
 }

@@ -154,6 +154,7 @@ struct Stage {
     int collecting;
     int base64;                  // of the image value being read
     int damaged_images;          // image values kept as their text: they do not decode
+    PtrArray *renamed_images;    // keys the file gives to image values whose bytes have another digest
     int in_cdata;
     int with_figure;             // the figure text is collected for reading
     TextBuffer figure_text;
@@ -486,11 +487,27 @@ static void start_media_entry(Stage *stage, int tag, const XML_Char **attributes
     }
 }
 
-static void store_staged_media(Stage *stage, const char *key, int length, const void *bytes) {
+static void store_staged_media(Stage *stage, const char *key, int length, const void *bytes,
+                               char *out_key = nullptr) {
     if (length < 1) return;
-    if (!store_media(bytes, nullptr, &stage->media, stage->entry_type, stage->entry_groups, key, stage->entry_name,
+    if (!store_media(bytes, out_key, &stage->media, stage->entry_type, stage->entry_groups, key, stage->entry_name,
                      length, nullptr))
         fail(stage, DOC_READ_NO_MEMORY);
+}
+
+// The file names the picture by a key its bytes do not have: damaged bytes
+// (a value cut short by whole groups still decodes) leave what shows it
+// without a picture, which the count of damaged pictures tells once the
+// whole document is in (count_renamed_images).
+static void note_renamed_image(Stage *stage, const char *stored_key) {
+    const char *given = stage->entry_key;
+    if (!given[0] || !stored_key[0] || strcmp(given, stored_key) == 0) return;
+    for (int i = 0; i < get_ptr_array_count(stage->renamed_images); ++i)
+        if (strcmp(static_cast<const char *>(stage->renamed_images->items[i]), given) == 0) return;
+    char *copy = duplicate_text(given);
+    if (!copy || (!stage->renamed_images && !(stage->renamed_images = create_ptr_array(4))) ||
+        append_ptr_array(stage->renamed_images, copy) != 0)
+        release_block(copy);
 }
 
 static void end_image_value(Stage *stage) {
@@ -511,7 +528,11 @@ static void end_image_value(Stage *stage) {
     if (!bytes) fail(stage, DOC_READ_NO_MEMORY);
     // Stored under the digest of its bytes, whatever key the file gives.
     else if (base64_decode(text, length, bytes) != length) fail(stage, DOC_READ_BAD_BASE64);
-    else store_staged_media(stage, nullptr, length, bytes);
+    else {
+        char stored[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        store_staged_media(stage, nullptr, length, bytes, stored);
+        note_renamed_image(stage, stored);
+    }
     release_block(bytes);
 }
 
@@ -948,6 +969,7 @@ static void free_stage(Stage *stage) {
     free_document_media(&stage->media);
     release_block(stage->entry_name);
     free_string_list(&stage->copy_lines);
+    free_string_list(&stage->renamed_images);
 }
 
 static int run_tag_pass(Stage *stage, int length, const char *text) {
@@ -1154,6 +1176,25 @@ static int make_read_page_current(Stage *stage) {
     return 0;
 }
 
+// The pictures the file names by a key that no picture read has, and that a
+// page or an object of the read document shows: they show as missing.
+static int count_renamed_images(Stage *stage) {
+    CoreDocument *document = stage->document;
+    int missing = 0;
+    for (int i = 0; i < get_ptr_array_count(stage->renamed_images); ++i) {
+        const char *key = static_cast<const char *>(stage->renamed_images->items[i]);
+        if (find_media(document, key)) continue;
+        int shown = !is_media_unused(document, MEDIA_IMAGE, 0, key);
+        for (int p = 0; !shown && p < get_page_count(document); ++p) {
+            const Page *page = static_cast<const Page *>(document->pages->items[p]);
+            shown = (page->sheet.image_key && strcmp(page->sheet.image_key, key) == 0) ||
+                    (page->background.image_key && strcmp(page->background.image_key, key) == 0);
+        }
+        missing += shown;
+    }
+    return missing;
+}
+
 static int read_document(CoreDocument *document, int length, const char *text, int mode, int with_figure,
                          int *out_error, int *out_damaged_images = nullptr) {
     if (out_error) *out_error = DOC_READ_BAD_ARGUMENT;
@@ -1168,6 +1209,7 @@ static int read_document(CoreDocument *document, int length, const char *text, i
     if (ok) {
         commit_stage(&stage);
         if (mode == DOCUMENT_READ_FILE) ok = make_read_page_current(&stage);
+        if (ok && mode == DOCUMENT_READ_FILE) stage.damaged_images += count_renamed_images(&stage);
     }
     free_stage(&stage);
     if (out_error) *out_error = stage.error;

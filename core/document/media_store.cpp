@@ -5,6 +5,7 @@
 #include "core/document/core_document.h"
 #include "core/base/md5.h"
 #include "core/document/model_import.h"
+#include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/model3_objects.h"
 #include "core/model/figure.h"
@@ -14,6 +15,8 @@
 #include "core/model/object_properties.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
+#include "core/objects/macro_instances.h"
+#include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
 #include "core/base/core_memory.h"
@@ -309,21 +312,45 @@ static int object_uses_media(FigureObject *object, int type, const char *key) {
     return model && names_key(model->media_key, key);
 }
 
+// A macro's construction puts its images and models on the page each time it
+// is applied: the medium must stay in the document with the macro, even when
+// the objects it was made from are gone.
+static int macro_uses_media(FigureObject *macro, int type, const char *key, int depth) {
+    const MacroData *data = macro->kind == KIND_MACRO ? get_macro_data(macro) : nullptr;
+    if (!data || !data->objects || depth > MACRO_MAX_NESTING) return 0;
+    for (FigureObject *object = data->objects->first; object; object = object->next)
+        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, depth + 1)) return 1;
+    return 0;
+}
+
+// A page's sheet or background shows the picture.
+static int page_shows_image(CoreDocument *document, const char *key) {
+    for (int i = 0; i < get_ptr_array_count(document->pages); ++i) {
+        const Page *page = static_cast<const Page *>(document->pages->items[i]);
+        if (names_key(page->sheet.image_key, key) || names_key(page->background.image_key, key)) return 1;
+    }
+    return 0;
+}
+
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key) {
     if (!document || !key) return 0;
     if (groups != 0 && !(groups & (MEDIA_GROUP_IMAGES | MEDIA_GROUP_OBJECTS))) return 0;
-    if (type == 0) {
-        const MediaEntry *entry = find_media(document, key);
-        type = entry ? entry->type : 0;
-    }
+    const MediaEntry *entry = find_media(document, key);
+    if (type == 0) type = entry ? entry->type : 0;
     if (type != MEDIA_IMAGE && type != MEDIA_MODEL) return 0;
+    // A file that lists its pictures without groups puts a page's picture in
+    // the images list alone: releasing it there, or leaving it out of a
+    // published copy, would take it from the page.
+    if (type == MEDIA_IMAGE && entry && entry->type == MEDIA_IMAGE && !(entry->groups & MEDIA_GROUP_BACKGROUNDS) &&
+        page_shows_image(document, key))
+        return 0;
     if (!document->figure || !document->figure->objects) return 1;
     // What a tool shows while it works (the armed media tool's item under the
     // pointer) is not the page's yet, as for saving.
     const int tool_in_progress = is_tool_in_progress(document->figure);
     for (FigureObject *object = document->figure->objects->first; object; object = object->next) {
         if (tool_in_progress && is_tool_made(object)) continue;
-        if (object_uses_media(object, type, key)) return 0;
+        if (object_uses_media(object, type, key) || macro_uses_media(object, type, key, 1)) return 0;
     }
     return 1;
 }

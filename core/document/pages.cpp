@@ -1004,7 +1004,11 @@ int purge_unused_backgrounds(CoreDocument *document) {
         released = 0;
         for (int i = 0; i < get_ptr_array_count(document->media); ++i) {
             MediaEntry *entry = static_cast<MediaEntry *>(document->media->items[i]);
-            if (!(entry->groups & MEDIA_GROUP_BACKGROUNDS) || key_in_list(keys, entry->key)) continue;
+            // Only pictures are released as backgrounds: a model a file lists
+            // among them would stay in the group and be found again for ever.
+            if (entry->type != MEDIA_IMAGE || !(entry->groups & MEDIA_GROUP_BACKGROUNDS) ||
+                key_in_list(keys, entry->key))
+                continue;
             char key[sizeof entry->key];
             memcpy(key, entry->key, sizeof key);
             release_background_media(document, key);

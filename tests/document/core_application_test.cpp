@@ -517,3 +517,39 @@ TEST(CoreApplication, LinkedPasteOutlivesUndoWhileItsNumberStays) {
     EXPECT_EQ(0, can_paste_dynamic(document)) << "a cleared state does not come back";
     free_document(document);
 }
+
+// A copied macro instance brings its macro along, and the macro puts all of
+// its pictures on the page wherever it is applied next: the copy carries the
+// media of every picture the macro makes, not only the instance's own.
+TEST(CoreApplication, ACopiedMacroInstanceBringsEveryPictureOfItsMacro) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    SourceAndTarget documents;
+    CoreDocument *source = documents.source, *target = documents.target;
+    ASSERT_TRUE(source && target);
+    char shown[40] = "", other[40] = "";
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "shown.png", 5, "shown", shown));
+    ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "other.png", 5, "other", other));
+    const std::string text =
+        std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,3,3);"
+                    "create_macro(2,1,1,2,2,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+                    "create_attachedmedia(2,1,1,1,\"") +
+        shown + "\");create_freemedia(3,0,0,1,1,\"" + other +
+        "\");</de_figure>);create_macroinst(3,2,1,0);</de_figure>";
+    ASSERT_EQ(1, documents.load_and_select(text, [](const FigureObject *o) {
+        return o->kind == KIND_MACRO_INSTANCE_MEDIA || o->kind == KIND_POINT_FREE;
+    }));
+    ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+    EXPECT_EQ(2, get_ptr_array_count(application->clip_media));
+    ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+    ASSERT_EQ(1, documents.count_in_target(KIND_MACRO));
+    ASSERT_EQ(1, documents.count_in_target(KIND_MACRO_INSTANCE_MEDIA));
+    for (const char *key : {shown, other}) {
+        SCOPED_TRACE(key);
+        int size = 0;
+        const char *data = nullptr;
+        ASSERT_EQ(1, get_media_data(target, key, &size, &data));
+        EXPECT_EQ(5, size);
+        EXPECT_EQ(0, is_media_unused(target, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+    }
+}

@@ -264,6 +264,41 @@ TEST(DocumentXmlReader, AnImageValueThatDoesNotDecodeIsKeptAsItsText) {
     }
 }
 
+// A value cut short by whole groups of four letters still decodes, to bytes
+// whose digest is not the key the file gives: the page that shows the
+// picture finds none, and the load counts the picture as damaged, as for a
+// value that does not decode. A key changed in the media list alone damages
+// nothing: the picture is stored under the digest of its bytes, which is
+// the key the page asks for.
+TEST(DocumentXmlReader, APictureWhoseBytesLostTheirKeyCountsAsDamaged) {
+    const std::string good = Corpus("good_document.rida");
+    const std::string fileKey = "b2a6ee242ba78b9c13f95b37d498efd7";
+    const struct Case {
+        const char *name, *from, *to;
+        int damaged;
+        bool page_finds_its_picture;
+    } cases[] = {
+        {"value cut by whole groups", "iVBORw0KGgoAAAANAQIDBAUGBwgJCg==", "iVBORw0KGgoAAAANAQIDBAUG", 1, false},
+        {"one byte changed", "iVBORw0KGgoAAAANAQIDBAUGBwgJCg==", "iVBORw0KGgoAAAANAQIDBAUGBwgJCw==", 1, false},
+        {"key changed in the media list", "\t\t<md5>b2a6ee242ba78b9c13f95b37d498efd7</md5>",
+         "\t\t<md5>00000000000000000000000000000000</md5>", 0, true},
+        {"as saved", "", "", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = *c.from ? Replaced(good, c.from, c.to) : good;
+        if (*c.from) ASSERT_NE(good, text);
+        CoreDocument *document = create_document();
+        int error = -1, damaged = -1;
+        ASSERT_EQ(1, load_document_xml_report(document, (int)text.size(), text.data(), &error, &damaged));
+        EXPECT_EQ(DOC_READ_OK, error);
+        EXPECT_EQ(c.damaged, damaged);
+        EXPECT_EQ(c.page_finds_its_picture, find_media(document, fileKey.c_str()) != nullptr);
+        EXPECT_EQ(1, count_media(document, MEDIA_IMAGE, 0)) << "the bytes are kept";
+        free_document(document);
+    }
+}
+
 TEST(DocumentXmlReader, RefusesAttributesAboveTheLimit) {
     const std::string good = Corpus("good_document.rida");
     const struct Case {

@@ -19,6 +19,7 @@
 #include "core/base/tool_ids.h"
 #include "core/base/tool_settings.h"
 #include "core/objects/media_payloads.h"
+#include "tests/support/document_fixtures.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
@@ -594,4 +595,128 @@ TEST(MediaStore, ApplyingMediaChangesTheSelectedImagesInOneUndoStep) {
     double scale = 0;
     ASSERT_EQ(1, query_model3_scale(model, &scale));
     EXPECT_EQ(1.5, scale);
+}
+
+// A file may list a model among the backgrounds: removing a page or changing
+// a page's look, which drop the backgrounds no page shows, must still end,
+// and the model stays as the file gave it.
+TEST(MediaStore, AModelListedAmongBackgroundsDoesNotStopPageOperations) {
+    const char *text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vuv_data><cps_document version=\"1.0.0 (1)\">\n"
+        "<cps_properties></cps_properties>\n<![CDATA[\n]]>\n"
+        "<cps_medialist format=\"0.3\">\n<model3d group=\"backgrounds\"><md5>0123456789abcdef0123456789abcdef</md5>"
+        "<scene>x</scene></model3d>\n</cps_medialist>\n</cps_document></vuv_data>\n";
+    const char *key = "0123456789abcdef0123456789abcdef";
+    for (int operation = 0; operation < 2; ++operation) {
+        SCOPED_TRACE(operation);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)strlen(text), text));
+        ASSERT_EQ(MEDIA_MODEL, get_media_type(document, key));
+        if (operation == 0) {
+            EXPECT_EQ(1, remove_current_page(document));
+        } else {
+            PageAppearance sheet;
+            zero_block(sizeof sheet, &sheet);
+            init_page_appearances(&sheet, nullptr);
+            set_appearance_colour(&sheet, 1, 0, 0, 1);
+            EXPECT_EQ(1, set_numbered_page_appearances(document, 1, &sheet, nullptr, 0));
+        }
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(MEDIA_GROUP_BACKGROUNDS, entry->groups);
+        free_document(document);
+    }
+}
+
+// A macro made from a picture or a model stuck on a point puts it on the page
+// each time it is applied: with the objects it was made from deleted, the
+// medium is still in use, so the panel cannot remove it and a published
+// copy keeps it.
+TEST(MediaStore, AMacroThatPlacesAMediumKeepsItInUse) {
+    static const char SCENE[] = "<scene/>";
+    const struct Case {
+        const char *name;
+        int type, groups;
+        const char *bytes;
+    } cases[] = {
+        {"image", MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc"},
+        {"model", MEDIA_MODEL, MEDIA_GROUP_OBJECTS, SCENE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
+        ASSERT_EQ(1, add_media(document, c.type, c.groups, nullptr, nullptr, (int)strlen(c.bytes), c.bytes, key));
+        ObjectList *list = document->figure->objects;
+        FigureObject *point = create_free_point(list, 1, 1);
+        ASSERT_NE(nullptr, point);
+        FigureObject *shown = c.type == MEDIA_IMAGE ? create_attached_media(list, point)
+                                                    : create_attached_model3(list, point);
+        ASSERT_NE(nullptr, shown);
+        if (c.type == MEDIA_IMAGE)
+            get_media_object_data(shown)->file_name = duplicate_text(key);
+        else
+            ASSERT_EQ(1, store_model3_file_name(shown, key));
+        FigureObject *macro = create_macro(list, &point, 1, &shown, 1);
+        ASSERT_NE(nullptr, macro);
+        ASSERT_EQ(1, set_object_selected(document->figure, shown, 1));
+        ASSERT_EQ(1, delete_selection(document));
+        int left = 0;
+        for (FigureObject *o = list->first; o; o = o->next) left += o != macro;
+        ASSERT_EQ(0, left) << "only the macro is left";
+
+        EXPECT_EQ(0, is_media_unused(document, c.type, c.groups, key));
+        int length = 0;
+        char *xml = nullptr;
+        ASSERT_EQ(1, save_document_xml(document, &length, &xml, 0, 0, 1));
+        const std::string published(xml, (size_t)length);
+        core_free(xml);
+        const size_t media = published.find("<cps_medialist");
+        ASSERT_NE(std::string::npos, media);
+        EXPECT_NE(std::string::npos, published.find(std::string("<md5>") + key + "</md5>", media));
+        free_document(document);
+    }
+}
+
+// A file that lists its pictures without groups puts them all in the images
+// list, a page's sheet picture too: no object shows it, yet the page does, so
+// the panel cannot remove it and a published copy keeps it. Listed among the
+// backgrounds as well, the images list may let it go, the page keeping it.
+TEST(MediaStore, APageThatShowsAPictureListedOnlyAmongImagesKeepsItInUse) {
+    const std::string good = read_source_file("tests/data/documents/good_document.rida");
+    const char *key = "b2a6ee242ba78b9c13f95b37d498efd7";
+    const struct Case {
+        const char *name, *group;
+        int groups, unused;
+    } cases[] = {
+        {"without groups", "<image>", MEDIA_GROUP_IMAGES, 0},
+        {"among the backgrounds too", "<image group=\"images,backgrounds\">",
+         MEDIA_GROUP_IMAGES | MEDIA_GROUP_BACKGROUNDS, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const std::string listed = "<image group=\"images,backgrounds\">";
+        const size_t at = text.find(listed);
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, listed.size(), c.group);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)text.size(), text.data()));
+        const MediaEntry *entry = find_media(document, key);
+        ASSERT_NE(nullptr, entry);
+        ASSERT_EQ(c.groups, entry->groups);
+        EXPECT_EQ(c.unused, is_media_unused(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
+        int length = 0;
+        char *xml = nullptr;
+        ASSERT_EQ(1, save_document_xml(document, &length, &xml, 0, 0, 1));
+        const std::string published(xml, (size_t)length);
+        core_free(xml);
+        EXPECT_NE(std::string::npos, published.find(std::string("\t\t<md5>") + key + "</md5>")) << "published";
+        if (c.unused) release_media(document, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key);
+        EXPECT_NE(nullptr, find_media(document, key));
+        free_document(document);
+    }
 }
