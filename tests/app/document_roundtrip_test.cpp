@@ -17,6 +17,7 @@
 #include "core/model/figure_layers.h"
 #include "core/base/object_record.h"
 #include "core/model/object_state.h"
+#include "tests/support/fixed_core_clock.h"
 #include "tests/support/saved_document.h"
 
 namespace {
@@ -77,6 +78,9 @@ TEST(DocumentRoundTrip, SavedAndReopenedGivesTheSameXml) {
 // same work, and writing it back once more changes no byte: the pages, the
 // objects, the page shown and the author's copy all survive.
 TEST(DocumentRoundTrip, PlayerWriteBackReopensToTheSameWork) {
+    // The pupil's elapsed time is written in seconds: a second turning
+    // between two writes would make them differ.
+    FixedCoreClock clock;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("exercise.vuv"));
     {

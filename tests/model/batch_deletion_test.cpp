@@ -2,7 +2,6 @@
 // of the parents that survive and strikes them off at the end: the figure
 // must come out exactly as when each object's entries go at once (the order
 // of dependants drives evaluation and the saved text).
-#include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
 #include "core/document/view_text.h"
 #include "core/geometry/groups.h"
@@ -14,20 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fixed_core_clock.h"
+
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Runtime ids are taken from the time of day: two figures built a second
-// apart would give their numbers other ids, and their texts would differ.
-long long fixed_seconds() { return 36000; }
-struct FixedCoreClock {
-    FixedCoreClock() { set_core_clock(fixed_seconds); }
-    ~FixedCoreClock() { set_core_clock(nullptr); }
-};
 
 // A hub A shared by every group, and a hub B of segments that a deletion of
 // all of them takes too once it serves none (a holed parent that goes later).
