@@ -166,7 +166,7 @@ static int document_scale(CoreDocument *document, double *out_x, double *out_y) 
     return document->figure && get_figure_pixels_per_cm(document->figure, out_x, out_y);
 }
 
-int set_document_page_size(CoreDocument *document, double width, double height) {
+int is_page_size_usable(CoreDocument *document, double width, double height) {
     if (!document) return 0;
     double per_cm_x = 0, per_cm_y = 0;
     int pixels = 0;
@@ -175,6 +175,11 @@ int set_document_page_size(CoreDocument *document, double width, double height) 
     if (document_scale(document, &per_cm_x, &per_cm_y) &&
         (!side_in_pixels(width, per_cm_x, &pixels) || !side_in_pixels(height, per_cm_y, &pixels)))
         return 0;
+    return 1;
+}
+
+int set_document_page_size(CoreDocument *document, double width, double height) {
+    if (!is_page_size_usable(document, width, height)) return 0;
     if (document->page_width != width || document->page_height != height) document->settings_modified = 1;
     document->page_width = width;
     document->page_height = height;

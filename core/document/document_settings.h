@@ -51,6 +51,9 @@ void pixels_to_page_cm(CoreDocument *document, double x, double y, double *out_x
 // does not fit an int, are refused (0) and nothing changes; otherwise change
 // bit 0x8.
 int set_document_page_size(CoreDocument *document, double width, double height);
+// 1 when set_document_page_size would take the size: both sides finite and
+// positive, and whole pixel counts that fit an int at the figure's scale.
+int is_page_size_usable(CoreDocument *document, double width, double height);
 int get_document_page_size(CoreDocument *document, double *out_width, double *out_height);
 // Each side in cm times the figure's pixels per cm, truncated toward zero.
 int get_document_page_pixel_size(CoreDocument *document, int *out_width, int *out_height);

@@ -837,8 +837,12 @@ void XMLCALL on_end(void *data, const XML_Char *name) {
     else if (inner == CTX_PAGE_LIST && get_ptr_array_count(stage->pages) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
     else if (inner == CTX_PAGE && get_ptr_array_count(stage->page->layers) == 0) fail(stage, DOC_READ_BAD_STRUCTURE);
     else if (inner == CTX_PAGE && stage->page->own_layer_id == 0) adopt_first_layer(stage);
-    else if (inner == CTX_LAYOUT && (((stage->size_read & 1) && !(stage->page_width > 0)) ||
-                                     ((stage->size_read & 2) && !(stage->page_height > 0))))
+    else if (inner == CTX_LAYOUT && stage->size_read &&
+             // A side read that is not positive, or so long that the page has
+             // more pixels than the view can hold (it would show no page).
+             !is_page_size_usable(stage->document,
+                                  (stage->size_read & 1) ? stage->page_width : stage->document->page_width,
+                                  (stage->size_read & 2) ? stage->page_height : stage->document->page_height))
         fail(stage, DOC_READ_BAD_NUMBER);
     stage->collecting = 0;
     stage->text.length = 0;

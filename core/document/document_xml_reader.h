@@ -35,7 +35,8 @@ enum DocumentReadError {
     DOC_READ_BAD_BASE64,         // a stored copy that does not decode (an image value is kept as text)
     DOC_READ_BAD_KEY,            // a media key that is not 32 hexadecimal digits
     DOC_READ_BAD_STRUCTURE,      // an empty page list, a page layer naming no layer, a bad layer id
-    DOC_READ_BAD_NUMBER,         // a page size, angle or colour that is not finite (and positive)
+    DOC_READ_BAD_NUMBER,         // a page size, angle or colour that is not finite (and positive), or a
+                                 // page too large for its pixels to fit an int
     DOC_READ_BAD_FIGURE,         // the figure text does not read
     DOC_READ_NO_MEMORY
 };

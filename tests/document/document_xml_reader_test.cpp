@@ -193,6 +193,8 @@ TEST(DocumentXmlReader, RefusesEveryBadInputWithItsReasonAndChangesNothing) {
         {"page_without_layers.rida", DOC_READ_BAD_STRUCTURE},
         {"zero_page_size.rida", DOC_READ_BAD_NUMBER},
         {"infinite_page_size.rida", DOC_READ_BAD_NUMBER},
+        // 1e9 cm is more pixels than a page can have: no page would be shown.
+        {"unshowable_page_size.rida", DOC_READ_BAD_NUMBER},
         {"nan_angle.rida", DOC_READ_BAD_NUMBER},
         {"nan_colour.rida", DOC_READ_BAD_NUMBER},
     };
