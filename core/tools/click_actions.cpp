@@ -163,7 +163,9 @@ static FigureObject *acted_object(Figure *figure, FigureObject *object) {
         return get_displayed_number(object, &shown) && is_timer_object(shown) ? shown : nullptr;
     }
     if (tool == TOOL_VALUABLE_CHOOSE || tool == TOOL_INCREMENT_CHOOSE || tool == TOOL_SELECT_SCORE) {
-        if (is_number_object(object)) return object;
+        // Only a label stands for what it shows; a free text, a text zone, a
+        // slider or a question that the filter took is taken itself.
+        if (is_number_object(object) || object->kind != KIND_TEXT_GLUE) return object;
         if (get_displayed_number(object, &shown) && shown && is_free_number(shown)) return shown;
         if (get_displayed_expression(object, &shown) && shown) return shown;
         return get_last_number_parent(object, &shown) ? shown : nullptr;

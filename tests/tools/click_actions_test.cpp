@@ -16,6 +16,10 @@
 #include "core/objects/calculator_object.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/widget_boxes.h"
+#include "core/objects/sliders.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/number_objects.h"
 #include "core/tools/click_actions.h"
 #include "support/tool_fixtures.h"
 
@@ -746,3 +750,52 @@ TEST_F(ClickActionsTest, ClearingTangramsLeavesBlockPatternPiecesWhole) {
     EXPECT_EQ(1, has(triangle, STATE_BLOCK_PATTERN));
     whole(triangle);
 }
+
+// The choose tool of the valuate action takes the free texts, text zones,
+// sliders and questions that its filter accepts as themselves (the action
+// sets their text or value); only a label stands for the number it shows.
+TEST_F(ClickActionsTest, TheValuableChooseToolTakesWhatItAccepts) {
+    FigureObject *text = text_at(20, 20);
+    FigureObject *zone = keep(create_text_zone(list));
+    Point2D corner = {20, 30};
+    change_text_position(zone, &corner);
+    change_text_size(zone, 2, 1);
+    FigureObject *slider = keep(create_slider(list));
+    Point2D at = {20, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    FigureObject *number = keep(create_free_number(list, 4));
+    locked_label(number, 40);
+    const McqData *mcq = get_mcq_data(question);
+    ASSERT_NE(nullptr, mcq);
+    struct Case {
+        const char *name;
+        Point2D at;
+        FigureObject *chosen;
+    } cases[] = {
+        {"a free text", {21, 20.5}, text},
+        {"a text zone", {21, 30.5}, zone},
+        {"a slider", {21, 9.9}, slider},
+        {"a question", {mcq->position.x + mcq->width / 2, mcq->position.y - 0.2}, question},
+        {"a number's label stands for the number", {21, 40.5}, number},
+    };
+    use(TOOL_VALUABLE_CHOOSE);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        set_all_objects_chosen(figure, 0, 0);
+        notices.states = 0;
+        click(k.at.x, k.at.y);
+        int chosen = 0;
+        for (FigureObject *o = list->first; o; o = o->next) chosen += has(o, STATE_CHOSEN);
+        EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
+        EXPECT_EQ(1, chosen);
+        EXPECT_EQ(1, notices.states);
+    }
+}
+
