@@ -339,13 +339,22 @@ static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
 }
 
+// A text whose edit would change a locked object: the text itself, or the
+// number or expression it shows, whose value the typing sets.
+static int is_text_edit_locked_now(Figure *figure, FigureObject *text) {
+    if (is_edit_locked_now(figure, text)) return 1;
+    FigureObject *shown = nullptr;
+    if (!get_displayed_number(text, &shown)) get_displayed_expression(text, &shown);
+    return is_edit_locked_now(figure, shown);
+}
+
 // 1 when the click was taken for editing; *out_tool and *out_text then say
 // what to switch to at the end of the release.
 static int find_one_click_edit(Figure *figure, const ClickPick *pick, int *out_tool, FigureObject **out_text) {
     if (!figure->modes.edit_text_one_click || !is_pointer_tool(figure) || pick->rectangle || pick->count != 1)
         return 0;
     FigureObject *object = pick->objects[0];
-    if (is_edit_locked_now(figure, object)) return 0;
+    if (is_text_edit_locked_now(figure, object)) return 0;
     for (const OneClickRow &row : ONE_CLICK)
         if (row.takes(object)) {
             *out_tool = row.tool;
@@ -504,7 +513,7 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
             for (int i = 0; i < pick->count && !on_edited && !insert; ++i) insert = shown_number(pick->objects[i]);
         }
         for (int i = 0; i < pick->count && !insert && !target; ++i)
-            if (is_text_tool_target(tool, pick->objects[i]) && !is_edit_locked_now(figure, pick->objects[i]))
+            if (is_text_tool_target(tool, pick->objects[i]) && !is_text_edit_locked_now(figure, pick->objects[i]))
                 target = pick->objects[i];
         // A label the object has already is edited as it is, with its own
         // place and locks; one that may not be edited is no anchor.

@@ -799,3 +799,47 @@ TEST_F(ClickActionsTest, TheValuableChooseToolTakesWhatItAccepts) {
     }
 }
 
+// A number or an expression that is edit-locked under active locks is not
+// edited through its label, which is not locked itself: the typing would
+// set its value. The tools and the one-click edit make nothing of the
+// label, as the hover says; with the lock off they edit it.
+TEST_F(ClickActionsTest, ALockedNumberIsNotEditedThroughItsLabel) {
+    FigureObject *number = keep(create_free_number(list, 4));
+    FigureObject *expression = keep(create_expression(list, "1+2"));
+    FigureObject *number_label = locked_label(number, 20);
+    FigureObject *expression_label = locked_label(expression, 30);
+    set_object_flags(figure, number, 1, STATE_EDIT_LOCKED);
+    set_object_flags(figure, expression, 1, STATE_EDIT_LOCKED);
+    struct Case {
+        const char *name;
+        int tool;
+        FigureObject *label;
+        Point2D at;
+    } cases[] = {
+        {"the text tool on a number's label", TOOL_TEXT, number_label, {21, 20.5}},
+        {"the number tool", TOOL_FREE_NUMBER, number_label, {21, 20.5}},
+        {"the text tool on an expression's label", TOOL_TEXT, expression_label, {21, 30.5}},
+        {"the expression tool", TOOL_EXPRESSION, expression_label, {21, 30.5}},
+        {"a one-click edit of a number's label", TOOL_POINTER, number_label, {21, 20.5}},
+        {"a one-click edit of an expression's label", TOOL_POINTER, expression_label, {21, 30.5}},
+    };
+    figure->modes.edit_text_one_click = 1;
+    for (int active : {1, 0}) {
+        figure->modes.edit_lock_active = active;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (active ? ", locks active" : ", locks off"));
+            use(k.tool);
+            click(k.at.x, k.at.y);
+            EXPECT_EQ(active ? 0 : 1, get_edited_text_object(figure) == k.label);
+            EXPECT_EQ(active ? 0 : 1, has(k.label, STATE_TEXT_EDITED));
+            if (active && k.tool == TOOL_POINTER) {
+                EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+            }
+            // What a click made instead goes again, unedited; a label edited
+            // takes the typing and stays.
+            if (!active) commit_text_edit(figure);
+            end_text_edit(figure);
+        }
+    }
+}
+
