@@ -383,8 +383,11 @@ static int is_text_tool_target(int tool, FigureObject *object) {
     case TOOL_TEXT: return is_text_object(object) && !is_button_object(object);
     case TOOL_FREE_NUMBER:
     case TOOL_FREE_TIMER: {
+        // Each edits its own kind, as its hint says: the number tool over a
+        // timer's label offers a new number, and the timer tool the reverse.
         FigureObject *n = nullptr;
-        return is_text_object(object) && get_displayed_number(object, &n) && n;
+        return is_text_object(object) && get_displayed_number(object, &n) && n &&
+               (is_timer_object(n) ? 1 : 0) == (tool == TOOL_FREE_TIMER ? 1 : 0);
     }
     case TOOL_EXPRESSION:
         return object->kind == KIND_TEXT_GLUE && object->parent_count == 1 && object->parents &&

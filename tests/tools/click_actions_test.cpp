@@ -843,3 +843,46 @@ TEST_F(ClickActionsTest, ALockedNumberIsNotEditedThroughItsLabel) {
     }
 }
 
+// The number tool edits the label of a number and the timer tool that of a
+// timer, as their hints say; each makes a new object of its own on the
+// other's label.
+TEST_F(ClickActionsTest, TheNumberAndTimerToolsEachEditTheirOwnLabels) {
+    FigureObject *number = keep(create_free_number(list, 4));
+    FigureObject *timer = keep(create_symbolic_number(list, "timer"));
+    register_timer(timer, figure);
+    FigureObject *number_label = locked_label(number, 0);
+    FigureObject *timer_label = locked_label(timer, 10);
+    struct Case {
+        const char *name;
+        int tool;
+        Point2D at;
+        FigureObject *label;  // the label edited, none when the click makes one
+    } cases[] = {
+        {"the number tool on a number's label", TOOL_FREE_NUMBER, {21, 0.5}, number_label},
+        {"the timer tool on a timer's label", TOOL_FREE_TIMER, {21, 10.5}, timer_label},
+        {"the number tool on a timer's label", TOOL_FREE_NUMBER, {21, 10.5}, nullptr},
+        {"the timer tool on a number's label", TOOL_FREE_TIMER, {21, 0.5}, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        move(k.at.x, k.at.y);
+        EXPECT_EQ(k.label ? 1 : 0, k.label && has(k.label->parents[0], STATE_HOVERED)) << "the hint";
+        const int before = count();
+        click(k.at.x, k.at.y);
+        FigureObject *edited = get_edited_text_object(figure);
+        ASSERT_NE(nullptr, edited);
+        if (k.label) {
+            EXPECT_EQ(k.label, edited);
+            EXPECT_EQ(before, count());
+            commit_text_edit(figure);
+        } else {
+            EXPECT_NE(number_label, edited);
+            EXPECT_NE(timer_label, edited);
+            EXPECT_EQ(before + 2, count());
+            ASSERT_EQ(1, edited->parent_count);
+            EXPECT_EQ(k.tool == TOOL_FREE_TIMER ? 1 : 0, is_timer_object(edited->parents[0]));
+        }
+        end_text_edit(figure);
+    }
+}
