@@ -339,9 +339,8 @@ static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
 }
 
-// A text whose edit would change a locked object: the text itself, or the
-// number or expression it shows, whose value the typing sets.
-static int is_text_edit_locked_now(Figure *figure, FigureObject *text) {
+int is_text_edit_locked_now(Figure *figure, FigureObject *text) {
+    if (!figure || !text) return 0;
     if (is_edit_locked_now(figure, text)) return 1;
     FigureObject *shown = nullptr;
     if (!get_displayed_number(text, &shown)) get_displayed_expression(text, &shown);
