@@ -28,6 +28,7 @@
 #include "core/model/visual_effects.h"
 #include "core/model/hover_description.h"
 #include "core/model/pointer_state.h"
+#include "core/tools/click_actions.h"
 #include "core/tools/drag.h"
 #include "core/tools/pieces.h"
 #include "core/tools/pointer_engine.h"
@@ -144,7 +145,9 @@ static int act_on_listed_objects(CoreDocument *document, int modifiers) {
             const int axis = (modifiers & POINTER_MODIFIER_SHIFT) ? FLIP_HORIZONTAL_AXIS : FLIP_VERTICAL_AXIS;
             if (flip_selection_set_polygon(figure, axis) == 1) return 1;
         } else if (object_class >= CLASS_TEXT && object_class <= CLASS_GLUED_TEXT) {
-            if (is_edit_lock_active(figure) && is_object_edit_locked(figure, object)) continue;
+            // A locked text is not edited, nor one whose number or
+            // expression is locked: the typing would change it.
+            if (is_text_edit_locked_now(figure, object)) continue;
             int one_shot = 1;
             const int tool = object_class == CLASS_GLUED_TEXT ? glued_text_tool(label_kind, &one_shot) : TOOL_TEXT;
             set_current_tool(document, tool, one_shot, nullptr);

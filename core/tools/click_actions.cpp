@@ -163,7 +163,9 @@ static FigureObject *acted_object(Figure *figure, FigureObject *object) {
         return get_displayed_number(object, &shown) && is_timer_object(shown) ? shown : nullptr;
     }
     if (tool == TOOL_VALUABLE_CHOOSE || tool == TOOL_INCREMENT_CHOOSE || tool == TOOL_SELECT_SCORE) {
-        if (is_number_object(object)) return object;
+        // Only a label stands for what it shows; a free text, a text zone, a
+        // slider or a question that the filter took is taken itself.
+        if (is_number_object(object) || object->kind != KIND_TEXT_GLUE) return object;
         if (get_displayed_number(object, &shown) && shown && is_free_number(shown)) return shown;
         if (get_displayed_expression(object, &shown) && shown) return shown;
         return get_last_number_parent(object, &shown) ? shown : nullptr;
@@ -337,13 +339,21 @@ static int is_edit_locked_now(Figure *figure, const FigureObject *object) {
     return object && is_edit_lock_active(figure) && (object->flags & STATE_EDIT_LOCKED);
 }
 
+int is_text_edit_locked_now(Figure *figure, FigureObject *text) {
+    if (!figure || !text) return 0;
+    if (is_edit_locked_now(figure, text)) return 1;
+    FigureObject *shown = nullptr;
+    if (!get_displayed_number(text, &shown)) get_displayed_expression(text, &shown);
+    return is_edit_locked_now(figure, shown);
+}
+
 // 1 when the click was taken for editing; *out_tool and *out_text then say
 // what to switch to at the end of the release.
 static int find_one_click_edit(Figure *figure, const ClickPick *pick, int *out_tool, FigureObject **out_text) {
     if (!figure->modes.edit_text_one_click || !is_pointer_tool(figure) || pick->rectangle || pick->count != 1)
         return 0;
     FigureObject *object = pick->objects[0];
-    if (is_edit_locked_now(figure, object)) return 0;
+    if (is_text_edit_locked_now(figure, object)) return 0;
     for (const OneClickRow &row : ONE_CLICK)
         if (row.takes(object)) {
             *out_tool = row.tool;
@@ -372,8 +382,11 @@ static int is_text_tool_target(int tool, FigureObject *object) {
     case TOOL_TEXT: return is_text_object(object) && !is_button_object(object);
     case TOOL_FREE_NUMBER:
     case TOOL_FREE_TIMER: {
+        // Each edits its own kind, as its hint says: the number tool over a
+        // timer's label offers a new number, and the timer tool the reverse.
         FigureObject *n = nullptr;
-        return is_text_object(object) && get_displayed_number(object, &n) && n;
+        return is_text_object(object) && get_displayed_number(object, &n) && n &&
+               (is_timer_object(n) ? 1 : 0) == (tool == TOOL_FREE_TIMER ? 1 : 0);
     }
     case TOOL_EXPRESSION:
         return object->kind == KIND_TEXT_GLUE && object->parent_count == 1 && object->parents &&
@@ -502,7 +515,7 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
             for (int i = 0; i < pick->count && !on_edited && !insert; ++i) insert = shown_number(pick->objects[i]);
         }
         for (int i = 0; i < pick->count && !insert && !target; ++i)
-            if (is_text_tool_target(tool, pick->objects[i]) && !is_edit_locked_now(figure, pick->objects[i]))
+            if (is_text_tool_target(tool, pick->objects[i]) && !is_text_edit_locked_now(figure, pick->objects[i]))
                 target = pick->objects[i];
         // A label the object has already is edited as it is, with its own
         // place and locks; one that may not be edited is no anchor.

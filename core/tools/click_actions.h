@@ -20,6 +20,10 @@ struct ClickPickNote {
 // run_tool_click_action that also notes its pick (cleared when no pick at
 // the press position was made).
 int run_tool_click_action_noting(Figure *figure, int *out_leave_tool, ClickPickNote *out_note);
+// 1 when editing the text would change an object that is edit-locked under
+// active locks: the text itself, or the number or expression it shows, whose
+// value the typing sets.
+int is_text_edit_locked_now(Figure *figure, FigureObject *text);
 // Puts the number into the calculator tool's calculator as a variable: the
 // calculator is cleared first when it cannot take it, and again when the
 // insertion fails. 1 when the number went in.

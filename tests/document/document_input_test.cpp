@@ -929,3 +929,39 @@ TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
         }
     }
 }
+
+// A double click on the label of a number that is edit-locked under active
+// locks edits nothing: the label is not locked itself, but the typing would
+// set the locked number. The pointer stays and nothing is made; with the
+// locks off the double click takes the number tool to edit it.
+TEST(DocumentInputLocks, ADoubleClickDoesNotEditALockedNumberThroughItsLabel) {
+    const char figure_text[] = "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+                               "create_freenumber(1,4);\n"
+                               "create_gluetext(2,1,1,1,3,3,0,\"<p>four</p>\");\n"
+                               "</de_figure>\n";
+    for (int active : {1, 0}) {
+        SCOPED_TRACE(active ? "locks active" : "locks off");
+        CoreDocument *document = flat_document_of(figure_text);
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        FigureObject *number = figure->objects->first;
+        ASSERT_EQ(KIND_TEXT_GLUE, figure->objects->last->kind);
+        set_object_edit_locked(figure, number, 1);
+        set_figure_edit_lock_active_mode(figure, active);
+        // The middle of the label's box, (1, 1) to (4, 4).
+        double x = 0, y = 0;
+        ASSERT_EQ(1, figure_coord_to_pixel(figure, &x, 'x', 2.5));
+        ASSERT_EQ(1, figure_coord_to_pixel(figure, &y, 'y', 2.5));
+        const int px = (int)lround(x), py = (int)lround(y);
+        const int objects = figure->objects->count;
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, 0, nullptr));
+        document_pointer_move(document, 0, 0, px, py);
+        document_pointer_press(document, 1, 0, px, py);
+        document_pointer_release(document, 1, 0, px, py);
+        document_pointer_double_click(document, 1, 0, px, py);
+        document_pointer_release(document, 1, 0, px, py);
+        EXPECT_EQ(active ? TOOL_POINTER : TOOL_FREE_NUMBER, get_current_tool(document, nullptr));
+        EXPECT_EQ(objects, figure->objects->count);
+        free_document(document);
+    }
+}

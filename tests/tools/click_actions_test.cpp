@@ -16,6 +16,10 @@
 #include "core/objects/calculator_object.h"
 #include "core/objects/rich_text.h"
 #include "core/objects/widget_boxes.h"
+#include "core/objects/sliders.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/number_objects.h"
 #include "core/tools/click_actions.h"
 #include "support/tool_fixtures.h"
 
@@ -745,4 +749,140 @@ TEST_F(ClickActionsTest, ClearingTangramsLeavesBlockPatternPiecesWhole) {
     for (int i = 0; i < tangram->parent_count; ++i) EXPECT_EQ(0, has(tangram->parents[i], STATE_GHOST)) << i;
     EXPECT_EQ(1, has(triangle, STATE_BLOCK_PATTERN));
     whole(triangle);
+}
+
+// The choose tool of the valuate action takes the free texts, text zones,
+// sliders and questions that its filter accepts as themselves (the action
+// sets their text or value); only a label stands for the number it shows.
+TEST_F(ClickActionsTest, TheValuableChooseToolTakesWhatItAccepts) {
+    FigureObject *text = text_at(20, 20);
+    FigureObject *zone = keep(create_text_zone(list));
+    Point2D corner = {20, 30};
+    change_text_position(zone, &corner);
+    change_text_size(zone, 2, 1);
+    FigureObject *slider = keep(create_slider(list));
+    Point2D at = {20, 10};
+    ASSERT_EQ(1, change_slider_position(slider, &at));
+    ASSERT_EQ(1, change_slider_size(slider, 5, 0.35));
+    evaluate_object(slider);
+    FigureObject *question = keep(create_mcq(list));
+    Point2D top_left = {-20, 10};
+    ASSERT_EQ(1, change_mcq_position(question, &top_left));
+    evaluate_object(question);
+    ASSERT_EQ(1, evaluate_mcq(question));
+    FigureObject *number = keep(create_free_number(list, 4));
+    locked_label(number, 40);
+    const McqData *mcq = get_mcq_data(question);
+    ASSERT_NE(nullptr, mcq);
+    struct Case {
+        const char *name;
+        Point2D at;
+        FigureObject *chosen;
+    } cases[] = {
+        {"a free text", {21, 20.5}, text},
+        {"a text zone", {21, 30.5}, zone},
+        {"a slider", {21, 9.9}, slider},
+        {"a question", {mcq->position.x + mcq->width / 2, mcq->position.y - 0.2}, question},
+        {"a number's label stands for the number", {21, 40.5}, number},
+    };
+    use(TOOL_VALUABLE_CHOOSE);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        set_all_objects_chosen(figure, 0, 0);
+        notices.states = 0;
+        click(k.at.x, k.at.y);
+        int chosen = 0;
+        for (FigureObject *o = list->first; o; o = o->next) chosen += has(o, STATE_CHOSEN);
+        EXPECT_EQ(1, has(k.chosen, STATE_CHOSEN));
+        EXPECT_EQ(1, chosen);
+        EXPECT_EQ(1, notices.states);
+    }
+}
+
+// A number or an expression that is edit-locked under active locks is not
+// edited through its label, which is not locked itself: the typing would
+// set its value. The tools and the one-click edit make nothing of the
+// label, as the hover says; with the lock off they edit it.
+TEST_F(ClickActionsTest, ALockedNumberIsNotEditedThroughItsLabel) {
+    FigureObject *number = keep(create_free_number(list, 4));
+    FigureObject *expression = keep(create_expression(list, "1+2"));
+    FigureObject *number_label = locked_label(number, 20);
+    FigureObject *expression_label = locked_label(expression, 30);
+    set_object_flags(figure, number, 1, STATE_EDIT_LOCKED);
+    set_object_flags(figure, expression, 1, STATE_EDIT_LOCKED);
+    struct Case {
+        const char *name;
+        int tool;
+        FigureObject *label;
+        Point2D at;
+    } cases[] = {
+        {"the text tool on a number's label", TOOL_TEXT, number_label, {21, 20.5}},
+        {"the number tool", TOOL_FREE_NUMBER, number_label, {21, 20.5}},
+        {"the text tool on an expression's label", TOOL_TEXT, expression_label, {21, 30.5}},
+        {"the expression tool", TOOL_EXPRESSION, expression_label, {21, 30.5}},
+        {"a one-click edit of a number's label", TOOL_POINTER, number_label, {21, 20.5}},
+        {"a one-click edit of an expression's label", TOOL_POINTER, expression_label, {21, 30.5}},
+    };
+    figure->modes.edit_text_one_click = 1;
+    for (int active : {1, 0}) {
+        figure->modes.edit_lock_active = active;
+        for (const Case &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << (active ? ", locks active" : ", locks off"));
+            use(k.tool);
+            click(k.at.x, k.at.y);
+            EXPECT_EQ(active ? 0 : 1, get_edited_text_object(figure) == k.label);
+            EXPECT_EQ(active ? 0 : 1, has(k.label, STATE_TEXT_EDITED));
+            if (active && k.tool == TOOL_POINTER) {
+                EXPECT_EQ(TOOL_POINTER, figure->current_tool);
+            }
+            // What a click made instead goes again, unedited; a label edited
+            // takes the typing and stays.
+            if (!active) commit_text_edit(figure);
+            end_text_edit(figure);
+        }
+    }
+}
+
+// The number tool edits the label of a number and the timer tool that of a
+// timer, as their hints say; each makes a new object of its own on the
+// other's label.
+TEST_F(ClickActionsTest, TheNumberAndTimerToolsEachEditTheirOwnLabels) {
+    FigureObject *number = keep(create_free_number(list, 4));
+    FigureObject *timer = keep(create_symbolic_number(list, "timer"));
+    register_timer(timer, figure);
+    FigureObject *number_label = locked_label(number, 0);
+    FigureObject *timer_label = locked_label(timer, 10);
+    struct Case {
+        const char *name;
+        int tool;
+        Point2D at;
+        FigureObject *label;  // the label edited, none when the click makes one
+    } cases[] = {
+        {"the number tool on a number's label", TOOL_FREE_NUMBER, {21, 0.5}, number_label},
+        {"the timer tool on a timer's label", TOOL_FREE_TIMER, {21, 10.5}, timer_label},
+        {"the number tool on a timer's label", TOOL_FREE_NUMBER, {21, 10.5}, nullptr},
+        {"the timer tool on a number's label", TOOL_FREE_TIMER, {21, 0.5}, nullptr},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(k.tool);
+        move(k.at.x, k.at.y);
+        EXPECT_EQ(k.label ? 1 : 0, k.label && has(k.label->parents[0], STATE_HOVERED)) << "the hint";
+        const int before = count();
+        click(k.at.x, k.at.y);
+        FigureObject *edited = get_edited_text_object(figure);
+        ASSERT_NE(nullptr, edited);
+        if (k.label) {
+            EXPECT_EQ(k.label, edited);
+            EXPECT_EQ(before, count());
+            commit_text_edit(figure);
+        } else {
+            EXPECT_NE(number_label, edited);
+            EXPECT_NE(timer_label, edited);
+            EXPECT_EQ(before + 2, count());
+            ASSERT_EQ(1, edited->parent_count);
+            EXPECT_EQ(k.tool == TOOL_FREE_TIMER ? 1 : 0, is_timer_object(edited->parents[0]));
+        }
+        end_text_edit(figure);
+    }
 }
