@@ -333,10 +333,8 @@ void GraphicView::onRejectedAction() {
     if (id <= 0) return;
     CoreDocument *core = document->coreDocument();
     if (list_objects_by_id(core, 1, &id) != 1) return;
-    clear_selection(core);
-    document->processChanges();
-    if (select_listed_object(core, 0) == 1) document->processChanges();
-    withdraw_selection(core);
+    // The new button carries both locks: taken back whatever the lock modes.
+    withdraw_listed_object(core, 0);
     document->processChanges();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/base/core_arrays.h"
 #include "core/document/core_document.h"
+#include "core/document/document_input.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "core/model/behaviour_predicates.h"
@@ -315,4 +316,20 @@ int select_listed_object(CoreDocument *document, int index) {
     if (!object || !set_object_selected(document->figure, object, 1)) return 0;
     document->changes |= CHANGE_SELECTION;
     return 1;
+}
+
+int withdraw_listed_object(CoreDocument *document, int index) {
+    FigureObject *object = listed(document, index);
+    if (!object) return 0;
+    Figure *figure = document->figure;
+    const int move_lock = figure->modes.move_lock_active;
+    const int edit_lock = figure->modes.edit_lock_active;
+    set_figure_move_lock_active_mode(figure, 0);
+    set_figure_edit_lock_active_mode(figure, 0);
+    set_all_objects_selected(figure, 0, 0);
+    set_object_selected(figure, object, 1);
+    const int result = withdraw_selection(document);
+    set_figure_move_lock_active_mode(figure, move_lock);
+    set_figure_edit_lock_active_mode(figure, edit_lock);
+    return result;
 }

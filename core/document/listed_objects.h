@@ -60,5 +60,9 @@ int set_listed_object_mcq_config(CoreDocument *document, int index, const char *
 int run_listed_object_event(CoreDocument *document, int index, const char *event);
 // Change bit 0x100.
 int select_listed_object(CoreDocument *document, int index);
+// Takes back the listed object just made, as withdraw_selection does, with
+// the lock modes off for the moment: a new widget carries both locks, which
+// under both modes keep it from being selected or deleted.
+int withdraw_listed_object(CoreDocument *document, int index);
 // A new copy of the object's relation key.
 char *get_listed_object_relation(CoreDocument *document, int index);

@@ -323,10 +323,16 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
         mark_for_deletion(group, index);
 }
 
+// An edit lock keeps an object from being deleted while the lock is active,
+// whether it was selected or only marked as a helper of a deleted object (a
+// locked end point of a free segment, the locked polygon of a free vertex).
+// A group still goes with its last but one member, and a ghost circle with
+// the arc it was made for: neither is kept alone.
 static int is_deletion_candidate(Figure *figure, const FigureObject *object) {
-    if (object->flags & STATE_DELETE_MARK) return 1;
-    if (!(object->flags & STATE_SELECTED)) return 0;
     int protected_object = (object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active;
+    if (object->flags & STATE_DELETE_MARK)
+        return !protected_object || object->kind == KIND_GROUP || (object->flags & STATE_GHOST);
+    if (!(object->flags & STATE_SELECTED)) return 0;
     return !protected_object;
 }
 

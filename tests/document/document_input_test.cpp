@@ -1,6 +1,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
+#include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
@@ -526,6 +527,45 @@ TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
         }
     }
     EXPECT_EQ(0, withdraw_selection(nullptr));
+}
+
+// A button placed and its first script cancelled is taken back whatever the
+// lock modes: the new button carries both locks, which under both modes kept
+// it from being selected and deleted, so Cancel left it on the page.
+TEST_F(DocumentInputTest, ACancelledNewButtonIsTakenBackUnderTheLocks) {
+    for (int locked : {0, 1}) {
+        SCOPED_TRACE(locked ? "document locked" : "document unlocked");
+        free_document(document);
+        document = create_document();
+        ASSERT_NE(nullptr, document);
+        figure = document->figure;
+        figure->width = figure->height = 1000;
+        set_figure_origin(figure, 500, 500);
+        figure->view_3d = 0;
+        ASSERT_EQ(1, set_document_locked(document, locked));
+        reset_document_undo(document);
+        // As the page view places it: the one-shot tool returns to the pointer.
+        ASSERT_EQ(1, set_current_tool(document, TOOL_BUTTON, 1, nullptr));
+        document_pointer_move(document, 0, 0, 500, 500);
+        document_pointer_press(document, 1, 0, 500, 500);
+        document_pointer_release(document, 1, 0, 500, 500);
+        ASSERT_EQ(1, figure->objects->count);
+        FigureObject *button = figure->objects->first;
+        ASSERT_TRUE(is_object_move_locked(figure, button) && is_object_edit_locked(figure, button));
+        set_current_tool(document, TOOL_POINTER, 0, nullptr);
+        int id = 0, label = 0;
+        ASSERT_EQ(1, list_objects_at_point(document, 505, 505));
+        ASSERT_EQ(1, get_listed_object_id(document, 0, &id, &label));
+        // The dialog's Cancel finds the button again by its id.
+        ASSERT_EQ(1, list_objects_by_id(document, 1, &id));
+        EXPECT_EQ(1, withdraw_listed_object(document, 0));
+        EXPECT_EQ(0, figure->objects->count);
+        EXPECT_EQ(0, can_undo(document));
+        EXPECT_EQ(locked, figure->modes.move_lock_active);
+        EXPECT_EQ(locked, figure->modes.edit_lock_active);
+    }
+    EXPECT_EQ(0, withdraw_listed_object(nullptr, 0));
+    EXPECT_EQ(0, withdraw_listed_object(document, 0));
 }
 
 // A double click that flips a tangram piece is a step of its own, as the

@@ -536,6 +536,44 @@ TEST_F(FigureTest, EditLockProtectsOnlyWhileActive) {
     EXPECT_EQ(0, figure->counters[COUNT_EDIT_LOCKED]);
 }
 
+// A helper object that an edit lock holds stays when the object it served
+// goes, as long as the lock is active: a pupil deleting a free segment keeps
+// the locked point it ends at, and a free vertex the locked polygon.
+TEST_F(FigureTest, AnEditLockedHelperStaysWhileTheLockIsActive) {
+    for (int active = 0; active < 2; ++active) {
+        SCOPED_TRACE(active ? "edit lock active" : "edit lock off");
+        figure->modes.edit_lock_active = active;
+        FigureObject *a = make(KIND_POINT_FREE);
+        FigureObject *b = make(KIND_POINT_FREE);
+        FigureObject *ab = make(KIND_LINE_SEGMENT_BY_TWO_POINTS, {a, b});
+        set_object_edit_locked(figure, a, 1);
+        select(ab);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        EXPECT_FALSE(alive(ab));
+        EXPECT_FALSE(alive(b));
+        EXPECT_EQ(active ? true : false, alive(a));
+        if (active) EXPECT_EQ(0, a->dependant_count);
+
+        FigureObject *p = make(KIND_POINT_FREE);
+        FigureObject *q = make(KIND_POINT_FREE);
+        FigureObject *r = make(KIND_POINT_FREE);
+        FigureObject *polygon = make(KIND_POLYGON_BY_N_POINTS, {p, q, r});
+        FigureObject *vertex = make(KIND_POINT_VERTEX_OF_POLYGON, {polygon});
+        set_object_edit_locked(figure, polygon, 1);
+        select(vertex);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        EXPECT_FALSE(alive(vertex));
+        EXPECT_EQ(active ? true : false, alive(polygon));
+        EXPECT_EQ(active ? true : false, alive(p));
+        EXPECT_EQ(active ? 2 : 0, figure->counters[COUNT_EDIT_LOCKED]);
+        // Leave the page empty for the next round.
+        figure->modes.edit_lock_active = 0;
+        set_all_objects_selected(figure, 1, 0);
+        ASSERT_EQ(1, delete_selected_objects(figure));
+        ASSERT_EQ(0, figure->objects->count);
+    }
+}
+
 // Deleting the selection gives the same survivors in the same order, and the
 // same selection set, whether or not it could make its index of the list (it
 // resumes its search where the last one stopped and strikes the deleted
