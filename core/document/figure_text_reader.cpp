@@ -1425,7 +1425,8 @@ int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
     case ATTRIBUTE_ANGLE_MARK_IS_180: {
         int flag = 0;
         ok = scan_c_locale(text, "%d", &flag) == 1;
-        if (ok && get_anglemark_data(object)) store_anglemark_at_most_180(object, flag == 1 ? 1 : 0);
+        // A flag, not a choice among values: any value but 0 sets it.
+        if (ok && get_anglemark_data(object)) store_anglemark_at_most_180(object, flag != 0 ? 1 : 0);
         break;
     }
     case ATTRIBUTE_COMMAND: {

@@ -404,7 +404,8 @@ TEST(FigureTextReader, SmartLineAndAngleMarkSettings) {
     OwnedFigure f;
     ASSERT_EQ(1, read_text(f.figure,
                            "<de_figure>k00(1,0,0);k00(2,1,0);k00(3,0,1);k11(4,1,2);kat(4,a08=\"0,0.25,1,2,0\");"
-                           "k14(5,1,3);kat(5,a08=\"1,1,1,1,1\");k48(6,2,1,3);kat(6,a10=\"0.5\",a11=\"7\");</de_figure>"));
+                           "k14(5,1,3);kat(5,a08=\"1,1,1,1,1\");k48(6,2,1,3);kat(6,a10=\"0.5\",a11=\"7\");"
+                           "k48(7,3,1,2);kat(7,a11=\"0\");k48(8,1,2,3);kat(8,a11=\"-1\");</de_figure>"));
     FigureObject *line = f.list()->first->next->next->next;
     const LineData *data = get_line_data(line);
     EXPECT_EQ(0, data->smart);
@@ -412,9 +413,13 @@ TEST(FigureTextReader, SmartLineAndAngleMarkSettings) {
     EXPECT_EQ(2, data->end_minimum);
     // Segments keep no smart-line settings.
     EXPECT_EQ(0, get_line_data(line->next)->start_minimum);
-    const AngleMarkData *mark = get_anglemark_data(f.list()->last);
+    FigureObject *marked = f.list()->last->previous->previous;
+    const AngleMarkData *mark = get_anglemark_data(marked);
     EXPECT_EQ(0.5, mark->size);
-    EXPECT_EQ(0, mark->at_most_180);  // stored as 0 or 1: anything but 1 is 0
+    // Stored as 0 or 1: any value but 0 sets the flag.
+    EXPECT_EQ(1, mark->at_most_180);
+    EXPECT_EQ(0, get_anglemark_data(marked->next)->at_most_180);
+    EXPECT_EQ(1, get_anglemark_data(marked->next->next)->at_most_180);
 }
 
 // Flags and minima of a line's smart-line value, in the spellings a text may
