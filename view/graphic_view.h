@@ -11,11 +11,13 @@
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QImage>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPrinter>
 #include <QRect>
 #include <QSize>
+#include <QVector>
 
 #include <functional>
 
@@ -345,6 +347,12 @@ private:
     // Textures.
     unsigned int *textures = nullptr;   // TEXTURE_COUNT names, core allocator
     QList<TextureCacheEntry *> cache;
+    // The cache's entries by the first 8 bytes of their key, each bucket in
+    // cache order: a page of thousands of texts looks each one up per frame.
+    QHash<quint64, QVector<TextureCacheEntry *>> cacheIndex;
+    // Set when some entry may have reached the purge age: adding a texture
+    // then purges; otherwise it skips a pass over the whole cache.
+    bool purgeDue = false;
     bool nonPowerOfTwo = false;
     int maximumTextureOverride = 0;
     int uploadCount = 0;

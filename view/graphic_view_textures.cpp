@@ -23,6 +23,12 @@ const int kUnusedFrames = 2;
 // A counter that any purge removes.
 const int kRemoveNow = 1234;
 
+quint64 keyHead(const unsigned char *key) {
+    quint64 head = 0;
+    std::memcpy(&head, key, sizeof head);
+    return head;
+}
+
 struct TableRow {
     const char *resource;   // under :/resources/bitmaps/, none for an empty slot
     GLenum format;
@@ -326,14 +332,12 @@ bool GraphicView::uploadTexture(const QImage &image, TextureCacheEntry &entry, b
 }
 
 TextureCacheEntry *GraphicView::findTexture(const TextureCacheEntry &key) {
-    // A page looks up every text it draws once per frame: the first half of
-    // the digest rejects almost every other entry in one comparison.
-    uint64_t head = 0;
-    std::memcpy(&head, key.key, sizeof head);
-    for (TextureCacheEntry *entry : cache) {
-        uint64_t entryHead = 0;
-        std::memcpy(&entryHead, entry->key, sizeof entryHead);
-        if (entryHead != head || entry->kind != key.kind || entry->index != key.index) continue;
+    // A page looks up every text it draws once per frame: only the entries
+    // whose key begins as this one's are compared, first added first.
+    const auto bucket = cacheIndex.constFind(keyHead(key.key));
+    if (bucket == cacheIndex.constEnd()) return nullptr;
+    for (TextureCacheEntry *entry : *bucket) {
+        if (entry->kind != key.kind || entry->index != key.index) continue;
         if (!isSameTextureKey(entry->key, key.key)) continue;
         if (key.width != 0 && entry->width != key.width) continue;
         if (key.height != 0 && entry->height != key.height) continue;
@@ -346,25 +350,33 @@ TextureCacheEntry *GraphicView::findTexture(const TextureCacheEntry &key) {
 }
 
 bool GraphicView::addTexture(const QImage &image, TextureCacheEntry &entry, bool mipmaps, bool repeat) {
-    purgeTextures();
+    if (purgeDue) purgeTextures();
     if (entry.kind == TEXTURE_KEPT_TEXT) {
         entry.image = image;
         entry.texture = 0;
     } else if (!uploadTexture(image, entry, mipmaps, repeat)) {
         return false;
     }
-    cache.append(new TextureCacheEntry(entry));
+    TextureCacheEntry *added = new TextureCacheEntry(entry);
+    cache.append(added);
+    cacheIndex[keyHead(added->key)].append(added);
+    if (added->useCounter >= kUnusedFrames) purgeDue = true;
     return true;
 }
 
 void GraphicView::ageTextures() {
-    for (TextureCacheEntry *entry : cache) ++entry->useCounter;
+    for (TextureCacheEntry *entry : cache)
+        if (++entry->useCounter >= kUnusedFrames) purgeDue = true;
 }
 
 void GraphicView::purgeTextures() {
+    purgeDue = false;
     for (int i = cache.size() - 1; i >= 0; --i) {
         TextureCacheEntry *entry = cache[i];
         if (entry->useCounter < kUnusedFrames) continue;
+        const auto bucket = cacheIndex.find(keyHead(entry->key));
+        bucket->removeOne(entry);
+        if (bucket->isEmpty()) cacheIndex.erase(bucket);
         freeTextureName(entry->texture);
         delete entry;
         cache.removeAt(i);
@@ -391,6 +403,8 @@ void GraphicView::clearCache(bool deleteNames) {
         delete entry;
     }
     cache.clear();
+    cacheIndex.clear();
+    purgeDue = false;
 }
 
 void GraphicView::deleteTextures() {

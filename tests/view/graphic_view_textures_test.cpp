@@ -177,6 +177,49 @@ TEST(TextureCache, LookupsCompareKindKeySizeFlagsAndIndex) {
     f.view->doneCurrent();
 }
 
+// Keys that begin alike share one bucket of the lookup: they are still told
+// apart by the rest of the key, a key without a size finds the first added,
+// and a purged entry leaves its bucket.
+TEST(TextureCache, KeysThatBeginAlikeAreToldApart) {
+    ViewFixture f;
+    f.view->makeCurrent();
+    const QImage image = gradient(8, 8, false);
+    TextureCacheEntry first = keyEntry(TEXTURE_RICH_TEXT, "first");
+    TextureCacheEntry twin = first;
+    twin.key[15] ^= 0xff;   // the same first eight bytes
+    first.width = 8;
+    ASSERT_TRUE(f.view->addTexture(image, first, false, false));
+    TextureCacheEntry wider = first;
+    wider.width = 16;
+    ASSERT_TRUE(f.view->addTexture(image, wider, false, false));
+    ASSERT_TRUE(f.view->addTexture(image, twin, false, false));
+    TextureCacheEntry anySize = first;
+    anySize.width = 0;
+    EXPECT_EQ(f.view->textureCache().at(0), f.view->findTexture(anySize));
+    EXPECT_EQ(f.view->textureCache().at(1), f.view->findTexture(wider));
+    EXPECT_EQ(f.view->textureCache().at(2), f.view->findTexture(twin));
+    TextureCacheEntry other = twin;
+    other.key[15] ^= 0x01;
+    EXPECT_EQ(nullptr, f.view->findTexture(other));
+
+    // The first two unused for two frames: the next addition purges them.
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_NE(nullptr, f.view->findTexture(twin));
+        f.view->ageTextures();
+    }
+    ASSERT_TRUE(f.view->addTexture(image, other, false, false));
+    EXPECT_EQ(2, f.view->textureCache().size());
+    EXPECT_EQ(nullptr, f.view->findTexture(anySize));
+    EXPECT_EQ(nullptr, f.view->findTexture(wider));
+    EXPECT_NE(nullptr, f.view->findTexture(twin));
+    EXPECT_NE(nullptr, f.view->findTexture(other));
+    // Cached again after the purge, it is found again.
+    ASSERT_TRUE(f.view->addTexture(image, wider, false, false));
+    EXPECT_EQ(f.view->textureCache().at(2), f.view->findTexture(anySize));
+    f.view->deleteTextures();
+    f.view->doneCurrent();
+}
+
 TEST(TextureCache, WhatAFrameDoesNotUseGoesAtTheNextAddition) {
     ViewFixture f;
     f.view->makeCurrent();
