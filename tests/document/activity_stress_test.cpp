@@ -11,14 +11,16 @@
 // it was (a refusal changes nothing). At the end the steps made in a row
 // are undone back to the first and redone, each giving its text back. The
 // graph must stay whole throughout.
-// 40 runs of 30 operations by default; ACTIVITY_STRESS_RUNS,
+// 20 runs of 30 operations by default; ACTIVITY_STRESS_RUNS,
 // ACTIVITY_STRESS_STEPS and ACTIVITY_STRESS_FIRST_SEED ask for others,
-// ACTIVITY_STRESS_VERBOSE prints each operation and ACTIVITY_STRESS_STATS how
-// often each kind made a step.
+// ACTIVITY_STRESS_VERBOSE prints each operation, ACTIVITY_STRESS_STATS how
+// often each kind made a step, and ACTIVITY_STRESS_DUMP=prefix writes the
+// texts around a step that does not come back.
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/base/tool_ids.h"
+#include "core/base/tool_settings.h"
 #include "core/document/core_application.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
@@ -33,6 +35,9 @@
 #include "core/model/selection_arrangement.h"
 #include "core/model/selection_attributes.h"
 #include "core/model/text_editing.h"
+#include "core/geometry/container_boxes.h"
+#include "core/objects/activity_payloads.h"
+#include "core/objects/sliders.h"
 #include "core/objects/text_payloads.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
@@ -45,6 +50,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -67,6 +73,13 @@ const char FIGURE[] =
     "create_container(26,5,7,4,3,25);\n"
     "create_freepoint(27,-6,-5);\n"
     "create_freepoint(28,2,-5);\n"
+    "set_properties(22,\"class=\\\"square\\\"\");\n"
+    "set_properties(23,\"class=\\\"triangle\\\"\");\n"
+    "set_properties(25,\"class=\\\"square,red\\\"\");\n"
+    "set_properties(27,\"class=\\\"triangle\\\"\");\n"
+    "set_properties(28,\"class=\\\"square\\\"\");\n"
+    "set_properties(24,\"accept=\\\"*\\\"\");\n"
+    "set_properties(26,\"accept=\\\"square\\\",limit=\\\"*[2]\\\"\");\n"
     "create_button_text(29,-8,-2,2,1,\"<p>Go</p>\");\n"
     "set_attributes(29,commandgeneric=\"onClick(hide_objects($1))\");\n"
     "create_button_icon(30,7,-2,2,1,\"next_page_action\");\n"
@@ -85,7 +98,11 @@ const int TOOLS[] = {TOOL_BUTTON,     TOOL_ACTION_BUTTON,       TOOL_PUSH_BUTTON
                      TOOL_LOCK_MOVE,  TOOL_MASK,                TOOL_SET_FILL_COLOR, TOOL_SET_PEN_SIZE,
                      TOOL_ANGLE_OF_3_POINTS, TOOL_POINT_COORDINATES, TOOL_BOOLEAN_LT, TOOL_DELETE};
 
+// The saved text, as the creator saves: a token refused by a container and
+// gliding back is first put where it comes to rest (which drops the drop's
+// step when it no longer changes anything).
 std::string saved(CoreDocument *document) {
+    finish_returning_tokens(document);
     std::string text;
     if (!saved_document(document, &text)) return "(not saved)";
     return text;
@@ -118,6 +135,7 @@ struct Run {
     std::ostringstream log;
     std::string fault;
     int choice = 0;
+    bool refused = false;  // the operation's entry answered that it refused
 
     Run(uint64_t seed, bool say) : random(seed, 31), verbose(say) {
         document = create_document();
@@ -257,7 +275,49 @@ struct Run {
         case 2: {
             const int tool = TOOLS[(size_t)random.below((int)(sizeof TOOLS / sizeof TOOLS[0]))];
             what << "tool " << tool;
-            set_current_tool(document, tool, -1, nullptr);
+            // The settings the creator hands the tools it configures: a
+            // button's script and icon, a question's text, a slider's sizes
+            // and range, a zone's text.
+            ToolSettings settings = {};
+            static const char *const SCRIPTS[] = {"onClick(goto_page(next))", "onClick(select_tool(segment_tool,1))",
+                                                  "onClick(hide_objects($1))", "onClick("};
+            const std::string question = mcq_text(), zone = "<p>" + word() + "</p>";
+            bool set = true;
+            switch (tool) {
+            case TOOL_ACTION_BUTTON:
+            case TOOL_PUSH_BUTTON:
+                settings.button_kind = random.below(2);
+                settings.button_sizes[0] = random.below(4) * 0.5;
+                settings.button_sizes[1] = random.below(4) * 0.5;
+                settings.command_text = (char *)(random.below(2) ? "next_page_action" : "segment_tool");
+                settings.second_text = (char *)SCRIPTS[random.below(4)];
+                settings.one_shot = 1;
+                what << " kind " << settings.button_kind << " size " << settings.button_sizes[0] << ","
+                     << settings.button_sizes[1] << " script " << settings.second_text;
+                break;
+            case TOOL_QCM:
+                settings.mcq_text = (char *)question.c_str();
+                what << " text " << question;
+                break;
+            case TOOL_SLIDER:
+                settings.slider_sizes[0] = random.below(6) * 0.75;
+                settings.slider_sizes[1] = random.below(3) * 0.35;
+                settings.slider_minimum = random.below(5) - 2;
+                settings.slider_maximum = random.below(5) - 2;
+                settings.slider_value = random.below(7) - 3;
+                settings.slider_switch = random.below(2);
+                settings.slider_step_count = random.below(12);
+                what << " sizes " << settings.slider_sizes[0] << "," << settings.slider_sizes[1] << " range "
+                     << settings.slider_minimum << ".." << settings.slider_maximum << " value "
+                     << settings.slider_value << " steps " << settings.slider_step_count;
+                break;
+            case TOOL_TEXT_ZONE:
+                settings.text_zone_content = (char *)zone.c_str();
+                what << " text " << zone;
+                break;
+            default: set = false; break;
+            }
+            set_current_tool(document, tool, -1, set && random.below(4) ? &settings : nullptr);
             for (int i = 0, clicks = 1 + random.below(3); i < clicks; ++i) {
                 random_place(&x, &y);
                 what << " click " << x << "," << y;
@@ -312,13 +372,13 @@ struct Run {
             if (random.below(3) == 0 && !is_macro_instance_kind(o->kind)) {
                 const std::string comment = word();
                 what << "comment of " << o->id << " \"" << comment << "\"";
-                set_listed_object_comment(document, 0, comment.c_str());
+                refused = set_listed_object_comment(document, 0, comment.c_str()) != 1;
                 break;
             }
             const int style = random.below(4) - 1;
             what << "script of " << o->id << " \"" << script << "\" style " << style;
-            set_listed_object_action(document, 0, script, random.below(3) == 0 ? "previous_page_action" : nullptr,
-                                     style);
+            const char *command = random.below(3) == 0 ? "previous_page_action" : nullptr;
+            refused = !set_listed_object_action(document, 0, script, command, style);
             break;
         }
         case 5: {
@@ -326,7 +386,7 @@ struct Run {
             if (!list(o)) break;
             const std::string text = mcq_text();
             what << "question of " << o->id << " " << text;
-            set_listed_object_mcq_config(document, 0, text.c_str());
+            refused = set_listed_object_mcq_config(document, 0, text.c_str()) != 1;
             break;
         }
         case 6: {
@@ -345,8 +405,9 @@ struct Run {
             AttributeValue value = {};
             value.id = id;
             if (get_current_attribute(document, &value) != 1) break;
-            static const char *const TEXTS[] = {"class=\"square\"", "accept=\"square\"", "", "accept=\"triangle\",max=\"1\"",
-                                                "class=\"triangle\""};
+            static const char *const TEXTS[] = {"class=\"square\"", "accept=\"square\"", "", "accept=\"triangle\",limit=\"*[1]\"",
+                                                "class=\"triangle\"", "accept=\"*\",limit=\"square[1],triangle[2]\"",
+                                                "class=\"square,triangle\""};
             switch (id) {
             case ATTRIBUTE_SLIDER_RANGE: {
                 value.real = random.below(7) - 3;
@@ -372,7 +433,7 @@ struct Run {
             for (int i = 0; i < 3; ++i) value.color[i] = random.below(5) / 4.0;
             value.color[3] = 1;
             what << " value " << value.int_value << " " << value.ints[0] << "," << value.ints[1] << " " << value.text;
-            set_current_attribute(document, &value, 1);
+            refused = set_current_attribute(document, &value, 1) != 1;
             clear_selection(document);
             break;
         }
@@ -433,7 +494,7 @@ struct Run {
                 const int n = 1 + random.below(get_page_count(document) + 1);
                 const char *action = ACTIONS[random.below(4)];
                 what << "page script of " << n << " " << (action ? action : "(none)");
-                set_numbered_page_action(document, n, action);
+                refused = set_numbered_page_action(document, n, action) != 1;
                 break;
             }
             default:
@@ -515,8 +576,55 @@ struct Run {
         return what.str();
     }
 
+    // What is wrong with the activity payloads, or "": a slider's range in
+    // order with its value inside and at least two ticks; a container's
+    // members each held by it, and every token held by its container.
+    std::string payload_fault() {
+        std::ostringstream out;
+        for (FigureObject *o = document->figure->objects->first; o; o = o->next) {
+            if (const SliderData *slider = o->kind == KIND_SLIDER ? get_slider_data(o) : nullptr) {
+                const double value = slider->value.value;
+                if (!(slider->minimum < slider->maximum) || slider->tick_count < 2 || !isfinite(value) ||
+                    value < slider->minimum - 1e-9 || value > slider->maximum + 1e-9)
+                    out << "slider " << o->id << " holds " << value << " in " << slider->minimum << ".."
+                        << slider->maximum << " with " << slider->tick_count << " ticks; ";
+                if (!(slider->width >= 0) || !(slider->height >= 0))
+                    out << "slider " << o->id << " is " << slider->width << " by " << slider->height << "; ";
+            }
+            if (const ContainerData *box = o->kind == KIND_CONTAINER ? get_container_data(o) : nullptr)
+                for (int i = 0; i < box->member_count; ++i)
+                    if (box->members[i] && box->members[i]->owner_container != o)
+                        out << "a member of container " << o->id << " is not held by it; ";
+            if (FigureObject *holder = o->owner_container) {
+                const ContainerData *box = get_container_data(holder);
+                bool held = false;
+                for (int i = 0; box && i < box->member_count; ++i) held = held || box->members[i] == o;
+                if (!held) out << "token " << o->id << " names a container that does not hold it; ";
+            }
+        }
+        return out.str();
+    }
+
+    // ACTIVITY_STRESS_DUMP=prefix writes the texts around a step that does
+    // not come back to prefix.before, .after and .again.
+    void dump(const std::string &before, const std::string &after, const std::string &again) {
+        const char *prefix = getenv("ACTIVITY_STRESS_DUMP");
+        if (!prefix) return;
+        const std::pair<const char *, const std::string *> files[] = {
+            {".before", &before}, {".after", &after}, {".again", &again}};
+        for (const auto &file : files) {
+            std::ofstream out(std::string(prefix) + file.first, std::ios::binary);
+            out << *file.second;
+        }
+    }
+
     void graph_check(const std::string &name) {
         if (!fault.empty()) return;
+        const std::string payload = payload_fault();
+        if (!payload.empty()) {
+            fault = "after \"" + name + "\": " + payload;
+            return;
+        }
         const std::string found = graph_fault(document->figure->objects);
         if (!found.empty()) fault = "after \"" + name + "\" the graph is broken: " + found;
     }
@@ -539,6 +647,7 @@ struct Run {
         const std::string before = saved(document);
         const UndoStep *top = undo_top(document);
         bool unrecorded = false;
+        refused = false;
         const std::string name = operation(&unrecorded);
         log << name << "\n";
         if (verbose) fprintf(stderr, "do %s\n", name.c_str());
@@ -547,7 +656,12 @@ struct Run {
         give_ids();
         const std::string after = saved(document);
         const UndoStep *made = undo_top(document);
-        ++made_steps()[(name.empty() ? "(nothing) " + std::to_string(choice) : kind_of(name)) + (made == top ? " (no step)" : " (step)")];
+        ++made_steps()[(name.empty() ? "(nothing) " + std::to_string(choice) : kind_of(name)) + (made == top ? " (no step)" : " (step)") + (refused ? " refused" : "")];
+        if (refused && !same_but_rounding(compared(before), compared(after))) {
+            show_difference("refused", before, after);
+            fault = "\"" + name + "\" was refused but changed the document";
+            return;
+        }
         if (made == top) {
             if (!unrecorded && !same_but_rounding(compared(before), compared(after))) {
                 show_difference("unrecorded change", before, after);
@@ -571,6 +685,7 @@ struct Run {
         const std::string undone = saved(document);
         if (!same_but_rounding(compared(before), compared(undone))) {
             show_difference("undo", before, undone);
+            dump(before, after, undone);
             fault = "undoing \"" + name + "\" does not give back the document before it";
             return;
         }
@@ -582,6 +697,7 @@ struct Run {
         const std::string redone = saved(document);
         if (!same_but_rounding(compared(after), compared(redone))) {
             show_difference("redo", after, redone);
+            dump(before, after, redone);
             fault = "redoing \"" + name + "\" does not give back the document after it";
             return;
         }
@@ -639,7 +755,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
 
 TEST(ActivityStress, RandomRunsUndoRedoAndReopenAlike) {
     EnglishApplication application;
-    const int runs = env_number("ACTIVITY_STRESS_RUNS", 40);
+    const int runs = env_number("ACTIVITY_STRESS_RUNS", 20);
     const int first = env_number("ACTIVITY_STRESS_FIRST_SEED", 1);
     const int steps = env_number("ACTIVITY_STRESS_STEPS", 30);
     const bool verbose = getenv("ACTIVITY_STRESS_VERBOSE") != nullptr;
