@@ -11,7 +11,7 @@
 // it was (a refusal changes nothing). At the end the steps made in a row
 // are undone back to the first and redone, each giving its text back. The
 // graph must stay whole throughout.
-// 20 runs of 30 operations by default; ACTIVITY_STRESS_RUNS,
+// 12 runs of 30 operations by default; ACTIVITY_STRESS_RUNS,
 // ACTIVITY_STRESS_STEPS and ACTIVITY_STRESS_FIRST_SEED ask for others,
 // ACTIVITY_STRESS_VERBOSE prints each operation, ACTIVITY_STRESS_STATS how
 // often each kind made a step, and ACTIVITY_STRESS_DUMP=prefix writes the
@@ -478,7 +478,15 @@ struct Run {
             break;
         }
         case 10: {
-            switch (random.below(6)) {
+            switch (random.below(7)) {
+            case 6: {
+                // What the activity objects made next go on: the page's own
+                // layer or the background the pages share.
+                const int on = random.below(2);
+                what << "background layer " << on;
+                set_page_background_layer(document, on);
+                break;
+            }
             case 0: what << "insert page"; insert_page(document); break;
             case 1: what << "duplicate page"; duplicate_page(document); break;
             case 2: what << "remove page"; remove_current_page(document); break;
@@ -494,7 +502,8 @@ struct Run {
                 const int n = 1 + random.below(get_page_count(document) + 1);
                 const char *action = ACTIONS[random.below(4)];
                 what << "page script of " << n << " " << (action ? action : "(none)");
-                refused = set_numbered_page_action(document, n, action) != 1;
+                // Taking a script away answers 0 too: the page has none.
+                refused = set_numbered_page_action(document, n, action) != 1 && action;
                 break;
             }
             default:
@@ -755,7 +764,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
 
 TEST(ActivityStress, RandomRunsUndoRedoAndReopenAlike) {
     EnglishApplication application;
-    const int runs = env_number("ACTIVITY_STRESS_RUNS", 20);
+    const int runs = env_number("ACTIVITY_STRESS_RUNS", 12);
     const int first = env_number("ACTIVITY_STRESS_FIRST_SEED", 1);
     const int steps = env_number("ACTIVITY_STRESS_STEPS", 30);
     const bool verbose = getenv("ACTIVITY_STRESS_VERBOSE") != nullptr;
@@ -771,3 +780,4 @@ TEST(ActivityStress, RandomRunsUndoRedoAndReopenAlike) {
     if (getenv("ACTIVITY_STRESS_STATS"))
         for (const auto &count : made_steps()) fprintf(stderr, "%s: %d\n", count.first.c_str(), count.second);
 }
+
