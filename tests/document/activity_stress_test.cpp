@@ -157,9 +157,17 @@ struct Run {
             duplicate_page(document);
             see_figure_flat(document->figure);
         }
+        // A quarter of the runs are a pupil's, in the player: what they
+        // change must save and open again alike too.
+        player = seed % 4 == 3;
+        if (player) {
+            set_document_player_mode(document, 1);
+            set_document_player_restrictions(document, 1);
+        }
         evaluate_all_objects(document->figure->objects, nullptr);
         reset_document_undo(document);
     }
+    bool player = false;
     ~Run() { free_document(document); }
 
     void click(int x, int y) {
@@ -671,8 +679,12 @@ struct Run {
             fault = "\"" + name + "\" was refused but changed the document";
             return;
         }
+        if (made == top && player && before != after && !reopens_alike(document)) {
+            fault = "after \"" + name + "\" in the player the saved document does not open alike";
+            return;
+        }
         if (made == top) {
-            if (!unrecorded && !same_but_rounding(compared(before), compared(after))) {
+            if (!unrecorded && !player && !same_but_rounding(compared(before), compared(after))) {
                 show_difference("unrecorded change", before, after);
                 fault = "\"" + name + "\" changed the document without an undo step";
             }
