@@ -4,13 +4,14 @@
 // in, moved between containers, taken out), multiple-choice questions
 // (answers, checks), the calculator, numbers and measurements, text zones
 // and glued texts, groups, pages (added, duplicated, removed, moved, their
-// scripts), styles, and deletion of objects others use. After every
-// operation that makes one undo step, the document must open again alike,
-// the undo must give back the saved text before it and the redo the text
-// after it; an operation that makes no step must leave the saved text as
-// it was (a refusal changes nothing). At the end the steps made in a row
-// are undone back to the first and redone, each giving its text back. The
-// graph must stay whole throughout.
+// scripts), styles, and deletion of objects others use; a quarter of the
+// runs in the player. After every operation that makes one undo step, the
+// document must open again alike, and the undo must give back the saved
+// text before it and the redo the text after it (half the steps at once,
+// the others when the steps made in a row are undone back to the first and
+// redone at the end). An operation that makes no step, or whose entry
+// refuses, must leave the saved text as it was. The graph and the activity
+// payloads must stay whole throughout.
 // 12 runs of 30 operations by default; ACTIVITY_STRESS_RUNS,
 // ACTIVITY_STRESS_STEPS and ACTIVITY_STRESS_FIRST_SEED ask for others,
 // ACTIVITY_STRESS_VERBOSE prints each operation, ACTIVITY_STRESS_STATS how
@@ -697,6 +698,12 @@ struct Run {
         }
         if (!made || made->next != top || has_open_undo_point(document)) {
             chain.clear();
+            return;
+        }
+        // Half the steps are taken back and made again at once; the others
+        // only in the row at the end, after the steps made since.
+        if (random.below(2)) {
+            chain.push_back({before, after});
             return;
         }
         if (undo_document(document) != 1) {
