@@ -2050,7 +2050,7 @@ void finish_read(ReadContext *c, FigureObject *last_before) {
     int read_part = last_before == nullptr;
     int walked = 0;
     for (FigureObject *o = list->first; o; o = o->next) {
-        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
         SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
         if (slider) place_slider_value(slider, slider->value.value);
         if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)

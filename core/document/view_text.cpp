@@ -474,7 +474,7 @@ int build_file_id_index(ViewReadContext *c) {
     ObjectList *list = c->figure->objects;
     int walked = 0;
     for (FigureObject *object = list->first; object; object = object->next) {
-        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
         if (c->init_runtime) {
             object->owner = list;
             init_runtime_visitor(object, c->figure);
