@@ -45,10 +45,12 @@ struct FigureObject {
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
     char *generic_command;
     int layer_count;
-    int parent_count;
+    int runtime_room;                // offset in the object's block of cleared room
+                                     // for its runtime state; 0 = none
     FigureObject *previous;          // previous in the list; none for the first
     int indexed_id;                  // the id its list's id index counts it under
     int defined;                     // 1 when that evaluation gave an existing object
+    int parent_count;
     FigureObject **parents;          // in the order the kind defines; may repeat
     int dependant_count;
     int dependant_holes;             // entries among dependants naming objects a
