@@ -134,6 +134,14 @@ struct ObjectList {
     EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
     PickTable *pick_table;    // owned; an entry for every chained object (pick_table.h)
     DeletionBatch *deletion_batch;  // owned while a deletion batch runs (object_graph.h)
+    // Since the list was made, never going down: the objects that joined it
+    // holding a script or able to (actions, buttons, a generic command) or
+    // were given a generic command while chained, and those that joined it
+    // with a runtime id or were given one while chained. A figure read tells
+    // from them, without a walk, that it has no script and at most one id to
+    // renumber.
+    int script_notes;
+    int id_notes;
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
@@ -167,7 +175,10 @@ int set_object_id(FigureObject *object, int id);
 // how many got a new id.
 int make_object_ids_unique(ObjectList *list);
 // The list's id index as objects join and leave the chain (the list
-// operations of core/graph/object_lists.h tell it), and its release.
+// operations of core/graph/object_lists.h tell it), and its release. A join
+// also counts in the list's script and id notes.
 void note_object_id_joined(ObjectList *list, FigureObject *object);
+// Counts a generic command given to an object in its list's script_notes.
+void note_object_command_given(FigureObject *object);
 void note_object_id_left(ObjectList *list, const FigureObject *object);
 void drop_object_id_index(ObjectList *list);
