@@ -45,8 +45,9 @@ struct FigureObject {
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
     char *generic_command;
     int layer_count;
-    int runtime_room;                // offset in the object's block of cleared room
-                                     // for its runtime state; 0 = none
+    int runtime_room;                // offset in the object's block of room for its
+                                     // runtime state, cleared; negated once a state
+                                     // used it (cleared again when one comes); 0 = none
     FigureObject *previous;          // previous in the list; none for the first
     int indexed_id;                  // the id its list's id index counts it under
     int defined;                     // 1 when that evaluation gave an existing object

@@ -38,7 +38,6 @@ struct ObjectRuntimeState {
 // The room for the object's runtime state in its own block; none when the
 // object was made outside a figure's list.
 inline ObjectRuntimeState *object_runtime_room(FigureObject *object) {
-    return object->runtime_room ? reinterpret_cast<ObjectRuntimeState *>(reinterpret_cast<char *>(object) +
-                                                                         object->runtime_room)
-                                : nullptr;
+    const int offset = object->runtime_room < 0 ? -object->runtime_room : object->runtime_room;
+    return offset ? reinterpret_cast<ObjectRuntimeState *>(reinterpret_cast<char *>(object) + offset) : nullptr;
 }

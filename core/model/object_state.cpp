@@ -479,10 +479,14 @@ int init_object_runtime(FigureObject *object, Figure *figure) {
     if (!object) return 0;
     if (figure) invalidate_layer_draw_order(figure);
     if (object->runtime) return 1;
-    // The room in the object's block is cleared, and stays so while unused.
-    // Otherwise cleared here: the allocator's clearing path costs more.
+    // The room in the object's block comes cleared, unless a state used it
+    // before. Otherwise cleared here: the allocator's clearing path costs more.
     ObjectRuntimeState *room = object_runtime_room(object);
     ObjectRuntimeState *state = room;
+    if (room && object->runtime_room < 0) {
+        zero_block(sizeof *room, room);
+        object->runtime_room = -object->runtime_room;
+    }
     if (!state) {
         state = static_cast<ObjectRuntimeState *>(allocate_block(sizeof(ObjectRuntimeState)));
         if (!state) return 0;
@@ -574,10 +578,10 @@ int release_deleted_object(FigureObject *object, Figure *figure) {
         free_rich_text(state->text_cache);
         if (state->animation) g_animation_records.fetch_sub(1, std::memory_order_relaxed);
         release_block(state->animation);
-        if (state == object_runtime_room(object))
-            zero_block(sizeof *state, state);  // cleared for a later join
-        else
+        if (state != object_runtime_room(object))
             release_block(state);
+        else if (object->runtime_room > 0)
+            object->runtime_room = -object->runtime_room;  // cleared if a state comes again
         object->runtime = nullptr;
     }
     return 1;
