@@ -31,9 +31,10 @@ struct ObjectLink {
 // Arrays and strings are owned by the object and freed with it; object
 // pointers below are references the object does not own.
 struct FigureObject {
-    // What the walks over a whole list that end a figure read look at comes
-    // first, within 64 bytes: such a walk waits on memory for each object,
-    // and asks for fewer lines so (fetch_object_walk_fields).
+    // What the walks over a whole list that end a figure read, or start a
+    // write, look at comes first, within 64 bytes: such a walk waits on
+    // memory for each object, and asks for fewer lines so
+    // (fetch_object_walk_fields).
     ObjectList *owner;               // none while outside a list
     FigureObject *next;              // next in the list; none for the last
     int kind;                        // ObjectKind 1..95
@@ -43,7 +44,7 @@ struct FigureObject {
     ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
     int evaluated;                   // 1 while the payload holds the last evaluation
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
-    char *generic_command;
+    FigureObject *alias;             // point whose coordinates this point takes
     int layer_count;
     int runtime_room;                // offset in the object's block of room for its
                                      // runtime state, cleared; negated once a state
@@ -70,7 +71,7 @@ struct FigureObject {
     FigureObject *owner_container;   // the container (kind 91) holding it as a token
     FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     PropertyList *properties;        // owned record
-    FigureObject *alias;             // point whose coordinates this point takes
+    char *generic_command;
     int evaluating;                  // 1 while evaluate_object works on it
 };
 

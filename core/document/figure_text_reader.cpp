@@ -2081,7 +2081,7 @@ void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *o
     int read_part = last_before == nullptr;
     int walked = 0;
     for (FigureObject *o = options && options->walk_left ? nullptr : list->first; o; o = o->next) {
-        fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
         finish_read_object(o);
         // Only actions, buttons and generic commands hold scripts.
         if (read_part)
