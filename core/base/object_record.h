@@ -46,13 +46,10 @@ struct FigureObject {
     int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
     FigureObject *alias;             // point whose coordinates this point takes
     int layer_count;
-    int runtime_room;                // offset in the object's block of room for its
-                                     // runtime state, cleared; negated once a state
-                                     // used it (cleared again when one comes); 0 = none
+    int parent_count;
     FigureObject *previous;          // previous in the list; none for the first
     int indexed_id;                  // the id its list's id index counts it under
     int defined;                     // 1 when that evaluation gave an existing object
-    int parent_count;
     FigureObject **parents;          // in the order the kind defines; may repeat
     int dependant_count;
     int dependant_holes;             // entries among dependants naming objects a

@@ -5,7 +5,6 @@
 #include "core/graph/object_graph.h"
 
 #include "core/base/core_memory.h"
-#include "core/base/object_runtime.h"
 #include "core/graph/equivalence_index.h"
 #include "core/graph/evaluation.h"
 #include "core/base/figure_records.h"
@@ -109,19 +108,10 @@ FigureObject *create_figure_object(ObjectList *list, int kind, size_t size, int 
         if (!parents[i]) return nullptr;
 
     const size_t offset = parents_offset(size);
-    size_t block = parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size;
-    // An object of a figure's list gets its runtime state when it joins the
-    // figure (init_object_runtime): its room ends the block, cleared with
-    // the rest, which spares a figure read an allocation per object.
-    size_t room = 0;
-    if (list->owner) {
-        room = (block + alignof(ObjectRuntimeState) - 1) & ~(alignof(ObjectRuntimeState) - 1);
-        block = room + sizeof(ObjectRuntimeState);
-    }
+    const size_t block = parent_count > 0 ? offset + sizeof(FigureObject *) * (size_t)parent_count : size;
     FigureObject *object = static_cast<FigureObject *>(alloc_zeroed_block(block));
     if (!object) return nullptr;
     fetch_for_next_blocks(object, block);
-    object->runtime_room = (int)room;
     if (parent_count > 0) {
         object->parents = reinterpret_cast<FigureObject **>(reinterpret_cast<char *>(object) + offset);
         memcpy(object->parents, parents, sizeof(FigureObject *) * (size_t)parent_count);

@@ -11,18 +11,43 @@
 
 #include "core/base/geometry_types.h"
 #include "core/base/object_record.h"
-#include "core/base/object_runtime.h"
 
 #include <stdint.h>
 
 struct AnimationParameters;
 struct RichText;
 
+// A buffer the pointer engine caches in an object while it is dragged.
+struct DragBuffer {
+    void *data;     // owned
+    int size;
+};
+
 // The animation records alive in the process, of every figure: while there
 // is none, a walk need not look into each object's runtime state for one.
 // Atomic: figures on other threads count here too.
 extern std::atomic<int> g_animation_records;
 inline int animation_records_alive() { return g_animation_records.load(std::memory_order_relaxed) > 0; }
+
+// Transient per-object data, never saved; owned by the object, created by
+// init_object_runtime and freed by release_deleted_object.
+struct ObjectRuntimeState {
+    AnimationParameters *animation;   // owned, allocated on first store
+    RichText *text_cache;             // owned cached rich text of a text object
+    int text_cache_stale;
+    int draw_class;                   // cached for the sort of the layer draw order
+    int draw_position;                // rank in the object list within its row
+    DragBuffer drag_buffers[3];
+    int drag_point_count;
+    Point2D *drag_points;             // owned
+    int fade_active;                  // effect state
+    double fade_opacity;
+    int effect_active;                // effect display values
+    double effect_phase;
+    int effect_running;
+    int effect_pending;
+    int effect_periods_done;
+};
 
 // The setter: sets (on 1) or clears every bit of mask, then applies the rules
 // that tie related objects together; 1, or 0 for a missing figure or object

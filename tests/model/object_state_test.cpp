@@ -6,7 +6,6 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
-#include "core/graph/object_lists.h"
 #include "core/model/object_state.h"
 #include "core/objects/number_objects.h"
 #include "core/objects/rich_text.h"
@@ -484,40 +483,6 @@ TEST_F(ObjectStateTest, RuntimeStateJoinsAndLeavesTheFigure) {
     EXPECT_EQ(containers, figure->container_count);
     remove(timer);
     for (int i = 0; i < figure->timer_count; ++i) EXPECT_NE(timer, figure->timers[i].timer);
-}
-
-// An object made in a figure's list keeps its runtime state in its own
-// block: released and joined again it gets the same room, cleared of what
-// the last state held. One made in another list gets a state of its own.
-TEST_F(ObjectStateTest, AStateInTheObjectsOwnRoomComesClearedEachTimeItJoins) {
-    const std::vector<unsigned char> cleared(sizeof(ObjectRuntimeState), 0);
-    FigureObject *point = make(KIND_POINT_FREE);
-    ObjectRuntimeState *room = object_runtime_room(point);
-    ASSERT_NE(nullptr, room);
-    EXPECT_EQ(room, point->runtime);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        point->runtime->draw_class = 7;
-        point->runtime->fade_opacity = 0.5;
-        point->runtime->drag_points = static_cast<Point2D *>(allocate_cleared(sizeof(Point2D) * 4));
-        point->runtime->drag_point_count = 4;
-        ASSERT_EQ(1, release_deleted_object(point, figure));
-        EXPECT_EQ(nullptr, point->runtime);
-        ASSERT_EQ(1, init_object_runtime(point, figure));
-        EXPECT_EQ(room, point->runtime);
-        EXPECT_EQ(0, memcmp(cleared.data(), point->runtime, sizeof(ObjectRuntimeState)));
-    }
-
-    ObjectList *elsewhere = create_object_list();
-    FigureObject *loose = create_figure_object(elsewhere, KIND_POINT_FREE, sizeof(FigureObject) + 512, 0, nullptr);
-    ASSERT_NE(nullptr, loose);
-    EXPECT_EQ(nullptr, object_runtime_room(loose));
-    ASSERT_EQ(1, init_object_runtime(loose, figure));
-    ASSERT_NE(nullptr, loose->runtime);
-    EXPECT_EQ(0, memcmp(cleared.data(), loose->runtime, sizeof(ObjectRuntimeState)));
-    EXPECT_EQ(1, release_deleted_object(loose, figure));
-    EXPECT_EQ(nullptr, loose->runtime);
-    free_object_list(&elsewhere, nullptr, nullptr);
 }
 
 // Memory that runs out while a timer joins the figure leaves it as it was:
