@@ -3,6 +3,7 @@
 
 #include "core/base/core_clock.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -168,7 +169,14 @@ static void note_object_left(ObjectList *list, const FigureObject *object) {
 }
 
 void note_object_id_joined(ObjectList *list, FigureObject *object) {
-    if (list && object) note_object_joined(list, object);
+    if (!list || !object) return;
+    note_object_joined(list, object);
+    if (object->id != 0) ++list->id_notes;
+    if (object->kind == KIND_ACTION || is_button_kind(object->kind) || object->generic_command) ++list->script_notes;
+}
+
+void note_object_command_given(FigureObject *object) {
+    if (object && object->owner && object->generic_command) ++object->owner->script_notes;
 }
 
 void note_object_id_left(ObjectList *list, const FigureObject *object) {
@@ -326,6 +334,7 @@ int set_object_id(FigureObject *object, int id) {
         index_add_id(list, id, object);
     }
     object->id = id;
+    if (id != 0 && list) ++list->id_notes;
     return 1;
 }
 

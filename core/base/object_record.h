@@ -31,41 +31,45 @@ struct ObjectLink {
 // Arrays and strings are owned by the object and freed with it; object
 // pointers below are references the object does not own.
 struct FigureObject {
+    // What the walks over a whole list that end a figure read, or start a
+    // write, look at comes first, within 64 bytes: such a walk waits on
+    // memory for each object, and asks for fewer lines so
+    // (fetch_object_walk_fields).
     ObjectList *owner;               // none while outside a list
     FigureObject *next;              // next in the list; none for the last
-    FigureObject *previous;          // previous in the list; none for the first
     int kind;                        // ObjectKind 1..95
     int id;                          // runtime id, unique in the list; 0 = none yet
-    int indexed_id;                  // the id its list's id index counts it under
+    uint32_t flags;                  // ObjectStateFlag bits
+    int file_id;                     // given while a figure text is written
+    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
+    int evaluated;                   // 1 while the payload holds the last evaluation
+    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
+    FigureObject *alias;             // point whose coordinates this point takes
+    int layer_count;
     int parent_count;
+    FigureObject *previous;          // previous in the list; none for the first
+    int indexed_id;                  // the id its list's id index counts it under
+    int defined;                     // 1 when that evaluation gave an existing object
     FigureObject **parents;          // in the order the kind defines; may repeat
     int dependant_count;
     int dependant_holes;             // entries among dependants naming objects a
                                      // deletion batch took (object_graph.h); 0 outside one
     FigureObject **dependants;       // in creation order
-    uint32_t flags;                  // ObjectStateFlag bits
-    ObjectRuntimeState *runtime;     // owned; created when the object joins a figure
     char *comment;
-    int evaluated;                   // 1 while the payload holds the last evaluation
-    int defined;                     // 1 when that evaluation gave an existing object
     int link_count;
+    int layout_fresh;                // 0 when the text layout must be recomputed
     ObjectLink *links;               // in the order they were made
     int back_link_count;
+    int tool_use_count;              // > 0 while held by the construction in progress
     FigureObject **back_links;       // holders of a link to this object
-    int layout_fresh;                // 0 when the text layout must be recomputed
     StoredStyle *style;              // owned; none = default style
-    int layer_count;
     int *layer_ids;
     FigureObject *owner_group;       // the group (kind 89) holding it
     FigureObject *owner_container;   // the container (kind 91) holding it as a token
     FigureObject *calculator;        // the calculator (kind 92) using it as a variable
     PropertyList *properties;        // owned record
     char *generic_command;
-    int file_id;                     // given while a figure text is written
-    int tool_use_count;              // > 0 while held by the construction in progress
-    FigureObject *alias;             // point whose coordinates this point takes
     int evaluating;                  // 1 while evaluate_object works on it
-    int pick_slot;                   // its entry in the list's pick table + 1; 0 = none
 };
 
 // The payload of an object: the bytes after the header, aligned for any field.
@@ -83,6 +87,14 @@ __attribute__((always_inline)) inline void fetch_object_header(const FigureObjec
     const char *at = reinterpret_cast<const char *>(object);
     for (int offset = 0; offset < (int)sizeof(FigureObject); offset += 64) __builtin_prefetch(at + offset);
     __builtin_prefetch(at + sizeof(FigureObject) - 1);
+}
+
+// The same for a walk that reads only the fields at the header's start
+// (FigureObject): the two cache lines those 64 bytes can straddle.
+__attribute__((always_inline)) inline void fetch_object_walk_fields(const FigureObject *object) {
+    const char *at = reinterpret_cast<const char *>(object);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 63);
 }
 
 // The hooks through which object code reaches the figure that owns the list.
@@ -121,6 +133,14 @@ struct ObjectList {
     EquivalenceIndex *equivalence_index;  // owned; built by the first search that needs it
     PickTable *pick_table;    // owned; an entry for every chained object (pick_table.h)
     DeletionBatch *deletion_batch;  // owned while a deletion batch runs (object_graph.h)
+    // Since the list was made, never going down: the objects that joined it
+    // holding a script or able to (actions, buttons, a generic command) or
+    // were given a generic command while chained, and those that joined it
+    // with a runtime id or were given one while chained. A figure read tells
+    // from them, without a walk, that it has no script and at most one id to
+    // renumber.
+    int script_notes;
+    int id_notes;
 };
 
 // Called once per deleted object, after its arrays, ties and payload are gone;
@@ -154,7 +174,10 @@ int set_object_id(FigureObject *object, int id);
 // how many got a new id.
 int make_object_ids_unique(ObjectList *list);
 // The list's id index as objects join and leave the chain (the list
-// operations of core/graph/object_lists.h tell it), and its release.
+// operations of core/graph/object_lists.h tell it), and its release. A join
+// also counts in the list's script and id notes.
 void note_object_id_joined(ObjectList *list, FigureObject *object);
+// Counts a generic command given to an object in its list's script_notes.
+void note_object_command_given(FigureObject *object);
 void note_object_id_left(ObjectList *list, const FigureObject *object);
 void drop_object_id_index(ObjectList *list);

@@ -89,3 +89,13 @@ __attribute__((always_inline)) inline void fetch_pick_slot_header(const ObjectLi
     const FigureObject *object = pick_table_entry(table, index)->object;
     if (object) fetch_object_header(object);
 }
+
+// The same for a walk that reads only the fields at the header's start.
+__attribute__((always_inline)) inline void fetch_pick_slot_walk_fields(const ObjectList *list, int index) {
+    const PickTable *table = list->pick_table;
+    if (!table || index >= table->count) return;
+    // The entry read here is itself asked for as far ahead again.
+    if (index + PICK_FETCH_AHEAD < table->count) __builtin_prefetch(pick_table_entry(table, index + PICK_FETCH_AHEAD));
+    const FigureObject *object = pick_table_entry(table, index)->object;
+    if (object) fetch_object_walk_fields(object);
+}

@@ -95,6 +95,9 @@ struct ReadContext {
     // of the list have a runtime id.
     int scripted;
     int with_id;
+    // The list's script and id notes when the read began (ObjectList).
+    int script_notes_before;
+    int id_notes_before;
 };
 
 int collect_object(CollectedObjects *collected, FigureObject *object) {
@@ -1389,7 +1392,11 @@ int replace_text(char **holder, const AttributeValue &value) {
 }
 
 int apply_attribute(FigureObject *object, int id, const AttributeValue &value) {
-    if (id == ATTRIBUTE_COMMAND_GENERIC) return replace_text(&object->generic_command, value);
+    if (id == ATTRIBUTE_COMMAND_GENERIC) {
+        if (!replace_text(&object->generic_command, value)) return 0;
+        note_object_command_given(object);
+        return 1;
+    }
     if (id == ATTRIBUTE_COMMENTS) return replace_text(&object->comment, value);
     if (id == ATTRIBUTE_DESCRIPTION) {
         MacroData *macro = get_macro_data(object);
@@ -2024,9 +2031,31 @@ void roll_back(ObjectList *list, FigureObject *last_before) {
     }
 }
 
+} // namespace
+
+void finish_read_object(FigureObject *o) {
+    SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
+    if (slider) place_slider_value(slider, slider->value.value);
+    if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
+        copy_object_layers(o, o->parents[0]);
+    o->evaluated = 0;
+    mark_pick_entry_stale(o);
+}
+
+namespace {
+
+// 1 when a read into a list that was empty can leave the walk over its
+// objects to its caller: no object read holds a script or was given a
+// runtime id (but one, which cannot repeat), as the list's notes tell.
+int walk_can_be_left(const ReadContext *c, FigureObject *last_before, const FigureReadOptions *options) {
+    const ObjectList *list = c->list;
+    return options && options->caller_walks && !last_before && !options->button_command &&
+           list->script_notes == c->script_notes_before && list->id_notes - c->id_notes_before < 2;
+}
+
 // After the end tag: a macro equal to one already in the figure hands its
 // dependants to it and goes; container tokens come before their container.
-void finish_read(ReadContext *c, FigureObject *last_before) {
+void finish_read(ReadContext *c, FigureObject *last_before, FigureReadOptions *options) {
     ObjectList *list = c->list;
     ObjectDeletionHandler handler = list->owner ? release_for_figure : nullptr;
     for (int i = 0; i < c->macros.count; ++i) {
@@ -2050,16 +2079,13 @@ void finish_read(ReadContext *c, FigureObject *last_before) {
     // The same walk notes what renumber_action_references and the id check
     // after it need. It asks for the objects ahead through the pick table,
     // as a walk of a large list waits on each object otherwise.
+    // A caller that walks the objects anyway does this walk's work in its own.
+    if (walk_can_be_left(c, last_before, options)) options->walk_left = 1;
     int read_part = last_before == nullptr;
     int walked = 0;
-    for (FigureObject *o = list->first; o; o = o->next) {
+    for (FigureObject *o = options && options->walk_left ? nullptr : list->first; o; o = o->next) {
         fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
-        SliderData *slider = o->file_id > 0 ? get_slider_data(o) : nullptr;
-        if (slider) place_slider_value(slider, slider->value.value);
-        if (o->kind == KIND_ACTION && o->file_id > 0 && o->layer_count == 0 && o->parent_count > 0)
-            copy_object_layers(o, o->parents[0]);
-        o->evaluated = 0;
-        mark_pick_entry_stale(o);
+        finish_read_object(o);
         // Only actions, buttons and generic commands hold scripts.
         if (read_part)
             c->scripted |= o->kind == KIND_ACTION || is_button_kind(o->kind) || o->generic_command != nullptr;
@@ -2134,7 +2160,10 @@ int count_arguments(const char *text) {
 }
 
 int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSource source, void *source_data) {
-    if (options) options->remapped_command = nullptr;
+    if (options) {
+        options->remapped_command = nullptr;
+        options->walk_left = 0;
+    }
     if (!list || !source) return 0;
     if (g_read_depth >= FIGURE_TEXT_MAX_DEPTH) return 0;
     ++g_read_depth;
@@ -2142,6 +2171,8 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
     ReadContext context;
     zero_block(sizeof context, &context);
     context.list = list;
+    context.script_notes_before = list->script_notes;
+    context.id_notes_before = list->id_notes;
     FigureObject *last_before = list->last;
     int result = 0;
     // A buffer that got no memory reports success with no data.
@@ -2159,7 +2190,7 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             // fewer than two ids cannot repeat.
             int walked_ids = 0;
             if (result == 1) {
-                finish_read(&context, last_before);
+                finish_read(&context, last_before, options);
                 walked_ids = !context.scripted && !(options && options->button_command);
                 if (!walked_ids) result = renumber_action_references(list, last_before, options);
             }
@@ -2168,6 +2199,7 @@ int read_figure_text(ObjectList *list, FigureReadOptions *options, FigureByteSou
             } else {
                 roll_back(list, last_before);
                 for (FigureObject *object = list->first; object; object = object->next) object->file_id = 0;
+                if (options) options->walk_left = 0;
             }
         }
     }

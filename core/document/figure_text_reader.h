@@ -49,10 +49,23 @@ enum {
 // action text) whose object references are renumbered with the objects read,
 // and the command so renumbered (a new text the caller frees; none when no
 // command was given or the read failed).
+// A caller that walks every object of a list that was empty, right after
+// the read and before anything else reads or evaluates them, may say so
+// (caller_walks): when the read finds that its own closing walk has nothing
+// but finish_read_object to do, it leaves that walk out and sets walk_left,
+// and the caller calls finish_read_object on each object in its walk.
 struct FigureReadOptions {
     const char *button_command;
     char *remapped_command;
+    int caller_walks;
+    int walk_left;
 };
+
+// What a read's closing walk does for each object: a slider's written value
+// is placed by the ticks and constraint read after it, an action read
+// without layers takes those of the number it watches, and every object is
+// to be evaluated again.
+void finish_read_object(FigureObject *object);
 
 // 1 when the figure text was read to its end tag, or when the input held no
 // start tag at all; 0 otherwise, with the list as before. Every object of the

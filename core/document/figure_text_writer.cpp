@@ -957,7 +957,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     int walked = 0;
     FigureObject *shown_point = nullptr;
     for (FigureObject *object = list->first; object; object = object->next) {
-        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
         object->file_id = 0;
         if (object->alias) shown_point = object;
         if (listed && listed_count < list->count) listed[listed_count++] = object;

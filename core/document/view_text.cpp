@@ -461,6 +461,7 @@ struct ViewReadContext {
     uint32_t *written;           // owned, by file id: the states the text gives each object
     int checking;                // 1: statements are parsed, nothing is set
     int init_runtime;            // 1: the walk that indexes the objects gives each its runtime state
+    int finish_objects;          // 1: that walk also does the figure read's closing work (finish_read_object)
     // The objects whose restored states may differ from those written: those
     // the walk found carrying any, and every object whose flags changed while
     // the statements were applied. An object written with a state got it from
@@ -499,9 +500,10 @@ int build_file_id_index(ViewReadContext *c) {
     ObjectList *list = c->figure->objects;
     int walked = 0;
     for (FigureObject *object = list->first; object; object = object->next) {
-        fetch_pick_slot_header(list, walked++ + PICK_FETCH_AHEAD);
+        fetch_pick_slot_walk_fields(list, walked++ + PICK_FETCH_AHEAD);
         if (c->init_runtime) {
             object->owner = list;
+            if (c->finish_objects) finish_read_object(object);
             init_runtime_visitor(object, c->figure);
         }
         int id = object->file_id;
@@ -839,7 +841,7 @@ void delete_objects_after(Figure *figure, FigureObject *last_before) {
 
 int apply_view_statement(const char *statement, Figure *figure) {
     if (!statement || !figure || !figure->objects) return 0;
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 0, 0, {}};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 0, 0, 0, {}};
     return apply_statement(statement, &context) == 1 ? 1 : 0;
 }
 
@@ -866,14 +868,16 @@ int restore_written_states(ViewReadContext *c) {
 }
 
 // read_view_text; with init_runtime, its walk of the objects also gives each
-// its runtime state, one walk less over a large figure just read. checked:
-// the caller has checked the whole text already.
+// its runtime state, one walk less over a large figure just read; with
+// finish_objects it also does the closing work the figure read left to it
+// (FigureReadOptions::walk_left). checked: the caller has checked the whole
+// text already.
 static int read_view_text_of(Figure *figure, const char *text, int length, int *position, int init_runtime,
-                             int checked) {
+                             int checked, int finish_objects) {
     if (!figure || !figure->objects || !text || !position || *position < 0) return 0;
     // The whole text is checked before any statement is applied, so that a
     // refused text leaves the layers, the view and the modes as they were.
-    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime, {}};
+    ViewReadContext context = {figure, nullptr, 0, nullptr, 1, init_runtime, finish_objects, {}};
     context.touched.figure = figure;
     int checked_position = *position;
     if (!checked && read_view_statements(text, length, &checked_position, &context) != 1) return 0;
@@ -892,7 +896,7 @@ static int read_view_text_of(Figure *figure, const char *text, int length, int *
 }
 
 int read_view_text(Figure *figure, const char *text, int length, int *position) {
-    return read_view_text_of(figure, text, length, position, 0, 0);
+    return read_view_text_of(figure, text, length, position, 0, 0, 0);
 }
 
 int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, int (*clear)(Figure *figure)) {
@@ -903,10 +907,11 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     fresh->owner = figure;
     fresh->hooks = figure->objects->hooks;
     FigureMemorySource source = {0, length, buffer};
-    FigureReadOptions read_options = {nullptr, nullptr};
+    // The view text's walk below does the read's closing work too.
+    FigureReadOptions read_options = {nullptr, nullptr, 1, 0};
     int ok = read_figure_text(fresh, &read_options, read_memory_source_byte, &source) == 1;
     release_block(read_options.remapped_command);
-    ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0, {}};
+    ViewReadContext check = {figure, nullptr, 0, nullptr, 1, 0, 0, {}};
     int checked_position = source.position;
     ok = ok && read_view_statements(buffer, length, &checked_position, &check) == 1;
     if (!ok) {
@@ -952,7 +957,7 @@ int replace_figure_from_buffer(const char *buffer, int length, Figure *figure, i
     // walk (read_view_text_of with init_runtime), not in a walk of their own.
     move_object_chain(fresh, figure->objects);
     free_object_list(&fresh, nullptr, nullptr);
-    const int read = read_view_text_of(figure, buffer, length, &source.position, 1, 1) == 1;
+    const int read = read_view_text_of(figure, buffer, length, &source.position, 1, 1, read_options.walk_left) == 1;
     if (!read) {
         adopt_objects_from(figure->objects->first, figure->objects);
         delete_objects_after(figure, nullptr);
@@ -1000,7 +1005,7 @@ int read_figure_buffer(const char *buffer, int length, Figure *figure, PasteOpti
     for (FigureObject *object = list->first; options && object && !kept_score; object = object->next)
         if (object->flags & STATE_SCORE) kept_score = object;
     FigureMemorySource source = {0, length, buffer};
-    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr};
+    FigureReadOptions read_options = {options ? options->caller_text : nullptr, nullptr, 0, 0};
     if (read_figure_text(list, &read_options, read_memory_source_byte, &source) != 1) return 0;
     FigureObject *first_read = last_before ? last_before->next : list->first;
     for_each_object(list, figure, init_runtime_visitor);

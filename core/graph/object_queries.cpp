@@ -212,7 +212,9 @@ int get_object_command(const FigureObject *object, char **out_text) {
 }
 
 int set_object_command(FigureObject *object, const char *text) {
-    return object ? replace_optional_text(&object->generic_command, text) : 0;
+    if (!object || !replace_optional_text(&object->generic_command, text)) return 0;
+    note_object_command_given(object);
+    return 1;
 }
 
 int has_stored_style(const FigureObject *object) { return object && object->style ? 1 : 0; }

@@ -1042,6 +1042,54 @@ TEST(FigureTextReader, SnapshotsAndFilesReplaceTheFigureOnlyWhenWhole) {
     }
 }
 
+// A file or snapshot read replaces the figure: the objects read are to be
+// evaluated again, and runtime ids that repeat are renewed, whether the
+// closing work is done by the read's own walk (a script or ids to look
+// after) or by the walk that makes the objects the figure's.
+TEST(FigureTextReader, AFigureReplacedByATextFinishesEveryObjectItRead) {
+    struct Case {
+        const char *name;
+        const char *text;
+        int distinct_ids;  // the runtime ids the points hold afterwards, 500 among them
+    } cases[] = {
+        {"no id, no script", "", 0},
+        {"one id", "kat(1,a15=\"500\");", 1},
+        {"a repeated id", "kat(1,a15=\"500\");kat(2,a15=\"500\");", 2},
+        {"a script", "kat(1,a15=\"500\",a06b=\"onClick(show($500))\");", 1},
+    };
+    for (const Case &c : cases) {
+        for (int snapshot = 0; snapshot < 2; ++snapshot) {
+            SCOPED_TRACE(std::string(c.name) + (snapshot ? ", undo snapshot" : ", file"));
+            OwnedFigure f;
+            create_free_point(f.list(), 9, 9);
+            const std::string text = std::string("<de_figure>create_freepoint(1,0,0);create_freepoint(2,4,0);"
+                                                 "create_pt_mid2pts(3,1,2);create_line2pts(4,1,2);create_ln_perpen(5,4,3);create_pointon(6,5,0,0,0);create_circle2pts(7,1,2);create_segment(8,1,2);") +
+                                     c.text + "</de_figure>";
+            ASSERT_EQ(1, snapshot ? restore_figure_text(f.figure, text.data(), (int)text.size())
+                                  : load_figure_text(f.figure, (int)text.size(), text.data()));
+            ASSERT_EQ(8, f.list()->count);
+            std::vector<FigureObject *> read = by_file_id(f.list());
+            for (int id = 1; id <= 8; ++id) {
+                ASSERT_NE(nullptr, read[(size_t)id]);
+                EXPECT_EQ(0, read[(size_t)id]->evaluated) << id;
+                EXPECT_EQ(f.list(), read[(size_t)id]->owner) << id;
+                EXPECT_NE(nullptr, read[(size_t)id]->runtime) << id;
+            }
+            if (c.distinct_ids > 0) EXPECT_EQ(500, read[1]->id);
+            if (c.distinct_ids == 2) {
+                EXPECT_NE(0, read[2]->id);
+                EXPECT_NE(500, read[2]->id);
+            } else {
+                EXPECT_EQ(0, read[2]->id);
+            }
+            Point2D middle = {0, 0};
+            ASSERT_EQ(1, evaluate_object(read[3]));
+            read_point_position(read[3], &middle);
+            EXPECT_EQ(2, middle.x);
+        }
+    }
+}
+
 TEST(FigureTextReader, ACallersCommandIsRemappedWithTheObjectsRead) {
     OwnedFigure f;
     FigureObject *existing = create_free_point(f.list(), 0, 0);
