@@ -7,6 +7,7 @@
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
+#include "core/geometry/point_objects.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/evaluation.h"
@@ -318,8 +319,17 @@ int restore_glued_text_placement(FigureObject *object) {
     const Point2D position = glued->text.position;
     const int free_move = glued->free_move;
     glued->free_move = 1;
-    const int placed = place_glued_text(object, &position);
+    int placed = place_glued_text(object, &position);
     glued->free_move = free_move;
+    // A point that stands nowhere now keeps where it last stood (the text
+    // holds it): its label keeps its offset from there, to be beside the
+    // point again when it comes back.
+    FigureObject *carrier = object->parent_count == 1 ? object->parents[0] : nullptr;
+    const Point2D *last = !placed && carrier && !is_object_defined(carrier) ? get_point_coords(carrier) : nullptr;
+    if (last && isfinite(last->x) && isfinite(last->y)) {
+        glued->offset = Point2D{position.x - last->x, position.y - last->y};
+        placed = 1;
+    }
     return placed;
 }
 

@@ -1108,3 +1108,65 @@ TEST(FigureTextReader, RandomResultsKeepTheirDrawnValues) {
         EXPECT_EQ(values_of(written), values_of(write_buffer(read.figure)));
     }
 }
+
+namespace {
+// A label placed beside a crossing that stands nowhere when the figure is
+// saved keeps its offset: when the crossing comes back, so does the label,
+// beside it where it was placed.
+TEST(FigureTextReader, ALabelOfAPointThatStandsNowhereKeepsItsOffset) {
+    OwnedFigure f;
+    FigureObject *centre = create_free_point(f.list(), 0, 0);
+    FigureObject *through = create_free_point(f.list(), 1, 0);
+    FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, through);
+    FigureObject *low = create_free_point(f.list(), 0, -2);
+    FigureObject *high = create_free_point(f.list(), 0, 2);
+    create_line_by_two_points(f.list(), low, high);
+    const Point2D near = {0, 1};
+    FigureObject *crossing = create_intersection_point(f.list(), circle, f.list()->last, &near);
+    FigureObject *label = create_glued_text(f.list(), &crossing, 1);
+    ASSERT_NE(nullptr, label);
+    evaluate_all_objects(f.list(), nullptr);
+    const Point2D placed = {0.4, 1.3};
+    ASSERT_EQ(1, store_text_position(label, &placed));
+    // The line moves off the circle.
+    for (FigureObject *end : {low, high}) {
+        Point2D away = *get_point_coords(end);
+        away.x = 5;
+        ASSERT_EQ(1, change_point_position(end, &away));
+    }
+    evaluate_all_objects(f.list(), nullptr);
+    ASSERT_FALSE(is_object_defined(crossing));
+    const std::string written = write_buffer(f.figure);
+    for (int undo = 0; undo <= 1; ++undo) {
+        SCOPED_TRACE(undo);
+        OwnedFigure again;
+        ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                          : read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        EXPECT_EQ(written, write_buffer(again.figure));
+        std::vector<FigureObject *> read = by_file_id(again.list());
+        // The line comes back onto the circle in both figures.
+        for (int i : {3, 4}) {
+            FigureObject *end = i == 3 ? low : high;
+            Point2D back = *get_point_coords(end);
+            back.x = 0;
+            ASSERT_EQ(1, change_point_position(end, &back));
+            ASSERT_EQ(1, change_point_position(read[(size_t)file_id_of(end)], &back));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read_label = again.list()->last;
+        ASSERT_EQ(KIND_TEXT_GLUE, read_label->kind);
+        EXPECT_NEAR(0.4, get_text_data(label)->position.x, 1e-9);
+        EXPECT_NEAR(1.3, get_text_data(label)->position.y, 1e-9);
+        EXPECT_NEAR(0.4, get_text_data(read_label)->position.x, 1e-9);
+        EXPECT_NEAR(1.3, get_text_data(read_label)->position.y, 1e-9);
+        for (FigureObject *end : {low, high}) {
+            Point2D away = *get_point_coords(end);
+            away.x = 5;
+            ASSERT_EQ(1, change_point_position(end, &away));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+    }
+}
+}  // namespace
