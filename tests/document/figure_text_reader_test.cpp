@@ -1170,3 +1170,61 @@ TEST(FigureTextReader, ALabelOfAPointThatStandsNowhereKeepsItsOffset) {
     }
 }
 }  // namespace
+
+namespace {
+// A label placed by hand beside each other kind of carrier reads back where
+// it was, and follows its carrier as the one written does.
+TEST(FigureTextReader, LabelsOnEveryOtherCarrierComeBackAndFollowAlike) {
+    const char *carriers[] = {"polygon", "arc",       "mark", "sector", "conic",
+                              "locus",   "on circle", "ray",  "line",   "ellipse"};
+    for (const char *name : carriers) {
+        SCOPED_TRACE(name);
+        OwnedFigure f;
+        FigureObject *a = create_free_point(f.list(), 1, 1), *b = create_free_point(f.list(), 4, 1);
+        FigureObject *apex = create_free_point(f.list(), 1, 4);
+        FigureObject *d = create_free_point(f.list(), -1, 2), *e = create_free_point(f.list(), 3, -2);
+        const std::string c = name;
+        FigureObject *carrier = nullptr;
+        if (c == "polygon") {
+            FigureObject *corners[3] = {a, b, apex};
+            carrier = create_polygon(f.list(), corners, 3);
+        }
+        if (c == "arc") carrier = create_arc_by_three_points(f.list(), b, apex, d);
+        if (c == "mark") carrier = create_angle_mark(f.list(), b, a, apex);
+        if (c == "sector")
+            carrier = create_circle_sector_by_two_points(f.list(), create_circle_by_center_and_point(f.list(), a, b),
+                                                         b, apex);
+        if (c == "conic") carrier = create_conic_by_five_points(f.list(), a, b, apex, d, e);
+        if (c == "ellipse") carrier = create_ellipse_by_foci(f.list(), a, b, apex);
+        if (c == "locus") {
+            FigureObject *driver = create_point_on_object(f.list(), create_segment(f.list(), a, b));
+            carrier = create_locus(f.list(), create_midpoint(f.list(), driver, apex), driver);
+        }
+        if (c == "on circle") carrier = create_point_on_object(f.list(), create_circle_by_center_and_point(f.list(), a, b));
+        if (c == "ray") carrier = create_ray_by_two_points(f.list(), a, b);
+        if (c == "line") carrier = create_line_by_two_points(f.list(), a, b);
+        ASSERT_NE(nullptr, carrier);
+        FigureObject *label = create_glued_text(f.list(), &carrier, 1);
+        ASSERT_NE(nullptr, label);
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D want = {2.3, 2.9};
+        ASSERT_EQ(1, store_text_position(label, &want));
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D placed = get_text_data(label)->position;
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure again;
+        ASSERT_EQ(1, read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read = again.list()->last;
+        ASSERT_EQ(KIND_TEXT_GLUE, read->kind);
+        EXPECT_NEAR(placed.x, get_text_data(read)->position.x, 1e-9);
+        EXPECT_NEAR(placed.y, get_text_data(read)->position.y, 1e-9);
+        move_free_point(again.list()->first, 2, 0.5);
+        move_free_point(a, 2, 0.5);
+        evaluate_all_objects(f.list(), nullptr);
+        evaluate_all_objects(again.list(), nullptr);
+        EXPECT_NEAR(get_text_data(label)->position.x, get_text_data(read)->position.x, 1e-6);
+        EXPECT_NEAR(get_text_data(label)->position.y, get_text_data(read)->position.y, 1e-6);
+    }
+}
+}  // namespace
