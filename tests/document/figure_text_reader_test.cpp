@@ -1228,3 +1228,61 @@ TEST(FigureTextReader, LabelsOnEveryOtherCarrierComeBackAndFollowAlike) {
     }
 }
 }  // namespace
+
+namespace {
+// A segment label, an angle label and a distance label hanging on a crossing
+// that stands nowhere when the figure is saved keep their place along the
+// segment, the bisector or the distance, and their offset: when the crossing
+// comes back after a reopen or an undo, each is where it was placed.
+TEST(FigureTextReader, LabelsOnAPointThatStandsNowhereKeepTheirPlace) {
+    const char *carriers[] = {"segment", "angle", "distance"};
+    for (int run = 0; run < 6; ++run) {
+        const int which = run / 2, undo = run % 2;
+        SCOPED_TRACE(std::string(carriers[which]) + (undo ? " undo" : " reopen"));
+        OwnedFigure f;
+        FigureObject *centre = create_free_point(f.list(), 0, 0);
+        FigureObject *through = create_free_point(f.list(), 1, 0);
+        FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, through);
+        FigureObject *low = create_free_point(f.list(), 0, -2);
+        FigureObject *high = create_free_point(f.list(), 0, 2);
+        FigureObject *line = create_line_by_two_points(f.list(), low, high);
+        const Point2D near = {0, 1};
+        FigureObject *crossing = create_intersection_point(f.list(), circle, line, &near);
+        FigureObject *far = create_free_point(f.list(), 3, 3);
+        FigureObject *other = create_free_point(f.list(), 3, 0);
+        std::vector<FigureObject *> parents;
+        if (which == 0) parents = {create_segment(f.list(), crossing, far)};
+        if (which == 1)
+            parents = {far, crossing, other, create_three_point_angle_number(f.list(), far, crossing, other)};
+        if (which == 2) parents = {crossing, far, create_distance_number(f.list(), crossing, far)};
+        FigureObject *label = create_glued_text(f.list(), parents.data(), (int)parents.size());
+        ASSERT_NE(nullptr, label);
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D placed = {which == 1 ? 1.2 : 1.6, which == 1 ? 1.1 : 2.5};
+        ASSERT_EQ(1, store_text_position(label, &placed));
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D before = get_text_data(label)->position;
+        for (FigureObject *end : {low, high}) {
+            Point2D away = *get_point_coords(end);
+            away.x = 5;
+            ASSERT_EQ(1, change_point_position(end, &away));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure again;
+        ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                          : read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        std::vector<FigureObject *> read = by_file_id(again.list());
+        for (FigureObject *end : {low, high}) {
+            Point2D back = *get_point_coords(end);
+            back.x = 0;
+            ASSERT_EQ(1, change_point_position(read[(size_t)file_id_of(end)], &back));
+        }
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read_label = again.list()->last;
+        EXPECT_NEAR(before.x, get_text_data(read_label)->position.x, 1e-9);
+        EXPECT_NEAR(before.y, get_text_data(read_label)->position.y, 1e-9);
+    }
+}
+}  // namespace
