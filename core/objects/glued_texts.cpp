@@ -7,6 +7,7 @@
 #include "core/geometry/plane_circles.h"
 #include "core/geometry/plane_kernel.h"
 #include "core/geometry/plane_outline.h"
+#include "core/geometry/point_objects.h"
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/evaluation.h"
@@ -33,6 +34,30 @@ enum { GLUE_UNDEFINED = 0, GLUE_FOUND = 1, GLUE_NO_PLACE = 2 };
 static FigureObject *parent_at(const FigureObject *object, int index) {
     if (!object->parents || index < 0 || index >= object->parent_count) return nullptr;
     return object->parents[index];
+}
+
+// Set while a placement read from a file is found again: a point that
+// stands nowhere now then counts where it last stood (the file holds it), so
+// that a label saved beside it keeps its place for when the point comes back.
+static int use_last_positions = 0;
+
+static int glue_point_position(FigureObject *point, Point2D *out) {
+    if (query_point_position(point, out)) return 1;
+    const Point2D *last = use_last_positions && is_point_object(point) ? get_point_coords(point) : nullptr;
+    if (!last || !isfinite(last->x) || !isfinite(last->y)) return 0;
+    *out = *last;
+    return 1;
+}
+
+// A line, ray or segment through two points, from where its points last
+// stood; 0 for the other carriers.
+static int last_line_points(FigureObject *carrier, Point2D *p, Point2D *q, LineType *type) {
+    if (!use_last_positions || carrier->parent_count != 2 || !carrier->parents) return 0;
+    if (carrier->kind != KIND_LINE_BY_TWO_POINTS && carrier->kind != KIND_LINE_RAY_BY_TWO_POINTS &&
+        carrier->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS)
+        return 0;
+    return read_line_points(carrier, nullptr, nullptr, type) && glue_point_position(carrier->parents[0], p) &&
+           glue_point_position(carrier->parents[1], q);
 }
 
 static int is_angle_label(const FigureObject *text) {
@@ -158,9 +183,11 @@ int distance_label_segment(FigureObject *first, FigureObject *second, Point2D *o
         second = swap;
     }
     Point2D start, end;
-    if (!query_point_position(first, &start) || !is_object_defined(second)) return 0;
+    if (!glue_point_position(first, &start)) return 0;
     if (is_point_object(second)) {
-        if (!query_point_position(second, &end)) return 0;
+        if (!glue_point_position(second, &end)) return 0;
+    } else if (!is_object_defined(second)) {
+        return 0;
     } else if (is_line_object(second)) {
         Point2D p, q;
         LineType type = LINE_TYPE_LINE;
@@ -191,8 +218,8 @@ static int find_glue_point(FigureObject *text, const Point2D *target, Point2D *o
     if (!carrier) return GLUE_UNDEFINED;
     if (text->parent_count >= 4 && is_angle_label(text)) {
         Point2D a, b, c, direction;
-        if (!query_point_position(carrier, &a) || !query_point_position(parent_at(text, 1), &b) ||
-            !query_point_position(parent_at(text, 2), &c) ||
+        if (!glue_point_position(carrier, &a) || !glue_point_position(parent_at(text, 1), &b) ||
+            !glue_point_position(parent_at(text, 2), &c) ||
             compute_angle_bisector_direction(&a, &c, &b, &direction) != 1)
             return GLUE_UNDEFINED;
         // The label slides along the bisector, t its distance from the vertex.
@@ -205,10 +232,14 @@ static int find_glue_point(FigureObject *text, const Point2D *target, Point2D *o
         if (!distance_label_segment(carrier, parent_at(text, 1), &start, &end)) return GLUE_UNDEFINED;
         return glue_on_straight(start, end, LINE_TYPE_SEGMENT, target, out_glue, t);
     }
-    if (!is_object_defined(carrier)) return GLUE_UNDEFINED;
-    if (is_point_object(carrier)) return query_point_position(carrier, out_glue) ? GLUE_FOUND : GLUE_UNDEFINED;
     Point2D p, q;
     LineType type = LINE_TYPE_LINE;
+    if (!is_object_defined(carrier)) {
+        if (is_point_object(carrier)) return glue_point_position(carrier, out_glue) ? GLUE_FOUND : GLUE_UNDEFINED;
+        if (last_line_points(carrier, &p, &q, &type)) return glue_on_straight(p, q, type, target, out_glue, t);
+        return GLUE_UNDEFINED;
+    }
+    if (is_point_object(carrier)) return query_point_position(carrier, out_glue) ? GLUE_FOUND : GLUE_UNDEFINED;
     if (read_line_points(carrier, &p, &q, &type)) return glue_on_straight(p, q, type, target, out_glue, t);
     if (const AngleMarkData *mark = get_anglemark_data(static_cast<const FigureObject *>(carrier))) {
         const ArcData &arc = mark->arc;
@@ -318,7 +349,9 @@ int restore_glued_text_placement(FigureObject *object) {
     const Point2D position = glued->text.position;
     const int free_move = glued->free_move;
     glued->free_move = 1;
+    use_last_positions = 1;
     const int placed = place_glued_text(object, &position);
+    use_last_positions = 0;
     glued->free_move = free_move;
     return placed;
 }

@@ -1156,3 +1156,181 @@ TEST(FigureTextReader, RandomResultsKeepTheirDrawnValues) {
         EXPECT_EQ(values_of(written), values_of(write_buffer(read.figure)));
     }
 }
+
+namespace {
+// A label placed beside a crossing that stands nowhere when the figure is
+// saved keeps its offset: when the crossing comes back, so does the label,
+// beside it where it was placed.
+TEST(FigureTextReader, ALabelOfAPointThatStandsNowhereKeepsItsOffset) {
+    OwnedFigure f;
+    FigureObject *centre = create_free_point(f.list(), 0, 0);
+    FigureObject *through = create_free_point(f.list(), 1, 0);
+    FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, through);
+    FigureObject *low = create_free_point(f.list(), 0, -2);
+    FigureObject *high = create_free_point(f.list(), 0, 2);
+    create_line_by_two_points(f.list(), low, high);
+    const Point2D near = {0, 1};
+    FigureObject *crossing = create_intersection_point(f.list(), circle, f.list()->last, &near);
+    FigureObject *label = create_glued_text(f.list(), &crossing, 1);
+    ASSERT_NE(nullptr, label);
+    evaluate_all_objects(f.list(), nullptr);
+    const Point2D placed = {0.4, 1.3};
+    ASSERT_EQ(1, store_text_position(label, &placed));
+    // The line moves off the circle.
+    for (FigureObject *end : {low, high}) {
+        Point2D away = *get_point_coords(end);
+        away.x = 5;
+        ASSERT_EQ(1, change_point_position(end, &away));
+    }
+    evaluate_all_objects(f.list(), nullptr);
+    ASSERT_FALSE(is_object_defined(crossing));
+    const std::string written = write_buffer(f.figure);
+    for (int undo = 0; undo <= 1; ++undo) {
+        SCOPED_TRACE(undo);
+        OwnedFigure again;
+        ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                          : read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        EXPECT_EQ(written, write_buffer(again.figure));
+        std::vector<FigureObject *> read = by_file_id(again.list());
+        // The line comes back onto the circle in both figures.
+        for (int i : {3, 4}) {
+            FigureObject *end = i == 3 ? low : high;
+            Point2D back = *get_point_coords(end);
+            back.x = 0;
+            ASSERT_EQ(1, change_point_position(end, &back));
+            ASSERT_EQ(1, change_point_position(read[(size_t)file_id_of(end)], &back));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read_label = again.list()->last;
+        ASSERT_EQ(KIND_TEXT_GLUE, read_label->kind);
+        EXPECT_NEAR(0.4, get_text_data(label)->position.x, 1e-9);
+        EXPECT_NEAR(1.3, get_text_data(label)->position.y, 1e-9);
+        EXPECT_NEAR(0.4, get_text_data(read_label)->position.x, 1e-9);
+        EXPECT_NEAR(1.3, get_text_data(read_label)->position.y, 1e-9);
+        for (FigureObject *end : {low, high}) {
+            Point2D away = *get_point_coords(end);
+            away.x = 5;
+            ASSERT_EQ(1, change_point_position(end, &away));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+    }
+}
+}  // namespace
+
+namespace {
+// A label placed by hand beside each other kind of carrier reads back where
+// it was, and follows its carrier as the one written does.
+TEST(FigureTextReader, LabelsOnEveryOtherCarrierComeBackAndFollowAlike) {
+    const char *carriers[] = {"polygon", "arc",       "mark", "sector", "conic",
+                              "locus",   "on circle", "ray",  "line",   "ellipse"};
+    for (const char *name : carriers) {
+        SCOPED_TRACE(name);
+        OwnedFigure f;
+        FigureObject *a = create_free_point(f.list(), 1, 1), *b = create_free_point(f.list(), 4, 1);
+        FigureObject *apex = create_free_point(f.list(), 1, 4);
+        FigureObject *d = create_free_point(f.list(), -1, 2), *e = create_free_point(f.list(), 3, -2);
+        const std::string c = name;
+        FigureObject *carrier = nullptr;
+        if (c == "polygon") {
+            FigureObject *corners[3] = {a, b, apex};
+            carrier = create_polygon(f.list(), corners, 3);
+        }
+        if (c == "arc") carrier = create_arc_by_three_points(f.list(), b, apex, d);
+        if (c == "mark") carrier = create_angle_mark(f.list(), b, a, apex);
+        if (c == "sector")
+            carrier = create_circle_sector_by_two_points(f.list(), create_circle_by_center_and_point(f.list(), a, b),
+                                                         b, apex);
+        if (c == "conic") carrier = create_conic_by_five_points(f.list(), a, b, apex, d, e);
+        if (c == "ellipse") carrier = create_ellipse_by_foci(f.list(), a, b, apex);
+        if (c == "locus") {
+            FigureObject *driver = create_point_on_object(f.list(), create_segment(f.list(), a, b));
+            carrier = create_locus(f.list(), create_midpoint(f.list(), driver, apex), driver);
+        }
+        if (c == "on circle") carrier = create_point_on_object(f.list(), create_circle_by_center_and_point(f.list(), a, b));
+        if (c == "ray") carrier = create_ray_by_two_points(f.list(), a, b);
+        if (c == "line") carrier = create_line_by_two_points(f.list(), a, b);
+        ASSERT_NE(nullptr, carrier);
+        FigureObject *label = create_glued_text(f.list(), &carrier, 1);
+        ASSERT_NE(nullptr, label);
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D want = {2.3, 2.9};
+        ASSERT_EQ(1, store_text_position(label, &want));
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D placed = get_text_data(label)->position;
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure again;
+        ASSERT_EQ(1, read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read = again.list()->last;
+        ASSERT_EQ(KIND_TEXT_GLUE, read->kind);
+        EXPECT_NEAR(placed.x, get_text_data(read)->position.x, 1e-9);
+        EXPECT_NEAR(placed.y, get_text_data(read)->position.y, 1e-9);
+        move_free_point(again.list()->first, 2, 0.5);
+        move_free_point(a, 2, 0.5);
+        evaluate_all_objects(f.list(), nullptr);
+        evaluate_all_objects(again.list(), nullptr);
+        EXPECT_NEAR(get_text_data(label)->position.x, get_text_data(read)->position.x, 1e-6);
+        EXPECT_NEAR(get_text_data(label)->position.y, get_text_data(read)->position.y, 1e-6);
+    }
+}
+}  // namespace
+
+namespace {
+// A segment label, an angle label and a distance label hanging on a crossing
+// that stands nowhere when the figure is saved keep their place along the
+// segment, the bisector or the distance, and their offset: when the crossing
+// comes back after a reopen or an undo, each is where it was placed.
+TEST(FigureTextReader, LabelsOnAPointThatStandsNowhereKeepTheirPlace) {
+    const char *carriers[] = {"segment", "angle", "distance"};
+    for (int run = 0; run < 6; ++run) {
+        const int which = run / 2, undo = run % 2;
+        SCOPED_TRACE(std::string(carriers[which]) + (undo ? " undo" : " reopen"));
+        OwnedFigure f;
+        FigureObject *centre = create_free_point(f.list(), 0, 0);
+        FigureObject *through = create_free_point(f.list(), 1, 0);
+        FigureObject *circle = create_circle_by_center_and_point(f.list(), centre, through);
+        FigureObject *low = create_free_point(f.list(), 0, -2);
+        FigureObject *high = create_free_point(f.list(), 0, 2);
+        FigureObject *line = create_line_by_two_points(f.list(), low, high);
+        const Point2D near = {0, 1};
+        FigureObject *crossing = create_intersection_point(f.list(), circle, line, &near);
+        FigureObject *far = create_free_point(f.list(), 3, 3);
+        FigureObject *other = create_free_point(f.list(), 3, 0);
+        std::vector<FigureObject *> parents;
+        if (which == 0) parents = {create_segment(f.list(), crossing, far)};
+        if (which == 1)
+            parents = {far, crossing, other, create_three_point_angle_number(f.list(), far, crossing, other)};
+        if (which == 2) parents = {crossing, far, create_distance_number(f.list(), crossing, far)};
+        FigureObject *label = create_glued_text(f.list(), parents.data(), (int)parents.size());
+        ASSERT_NE(nullptr, label);
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D placed = {which == 1 ? 1.2 : 1.6, which == 1 ? 1.1 : 2.5};
+        ASSERT_EQ(1, store_text_position(label, &placed));
+        evaluate_all_objects(f.list(), nullptr);
+        const Point2D before = get_text_data(label)->position;
+        for (FigureObject *end : {low, high}) {
+            Point2D away = *get_point_coords(end);
+            away.x = 5;
+            ASSERT_EQ(1, change_point_position(end, &away));
+        }
+        evaluate_all_objects(f.list(), nullptr);
+        const std::string written = write_buffer(f.figure);
+        OwnedFigure again;
+        ASSERT_EQ(1, undo ? restore_figure_text(again.figure, written.data(), (int)written.size())
+                          : read_text(again.figure, written));
+        evaluate_all_objects(again.list(), nullptr);
+        std::vector<FigureObject *> read = by_file_id(again.list());
+        for (FigureObject *end : {low, high}) {
+            Point2D back = *get_point_coords(end);
+            back.x = 0;
+            ASSERT_EQ(1, change_point_position(read[(size_t)file_id_of(end)], &back));
+        }
+        evaluate_all_objects(again.list(), nullptr);
+        FigureObject *read_label = again.list()->last;
+        EXPECT_NEAR(before.x, get_text_data(read_label)->position.x, 1e-9);
+        EXPECT_NEAR(before.y, get_text_data(read_label)->position.y, 1e-9);
+    }
+}
+}  // namespace
