@@ -552,7 +552,9 @@ TEST_F(FigureTest, AnEditLockedHelperStaysWhileTheLockIsActive) {
         EXPECT_FALSE(alive(ab));
         EXPECT_FALSE(alive(b));
         EXPECT_EQ(active ? true : false, alive(a));
-        if (active) EXPECT_EQ(0, a->dependant_count);
+        if (active) {
+            EXPECT_EQ(0, a->dependant_count);
+        }
 
         FigureObject *p = make(KIND_POINT_FREE);
         FigureObject *q = make(KIND_POINT_FREE);
