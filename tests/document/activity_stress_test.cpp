@@ -783,20 +783,6 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
 
 TEST(ActivityStress, RandomRunsUndoRedoAndReopenAlike) {
     EnglishApplication application;
-    const int runs = env_number("ACTIVITY_STRESS_RUNS", 12);
-    const int first = env_number("ACTIVITY_STRESS_FIRST_SEED", 1);
-    const int steps = env_number("ACTIVITY_STRESS_STEPS", 30);
-    const bool verbose = getenv("ACTIVITY_STRESS_VERBOSE") != nullptr;
-    int failures = 0;
-    for (int seed = first; seed < first + runs && failures < 5; ++seed) {
-        if (getenv("ACTIVITY_STRESS_PROGRESS")) fprintf(stderr, "seed %d\n", seed);
-        const std::string failed = run_seed((uint64_t)seed, steps, verbose);
-        if (!failed.empty()) {
-            ++failures;
-            ADD_FAILURE() << failed;
-        }
-    }
-    if (getenv("ACTIVITY_STRESS_STATS"))
-        for (const auto &count : made_steps()) fprintf(stderr, "%s: %d\n", count.first.c_str(), count.second);
+    run_stress_seeds("ACTIVITY_STRESS", 12, 30, run_seed, &made_steps());
 }
 

@@ -45,12 +45,15 @@ namespace {
 
 class DocumentInputTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        document = create_document();
-        ASSERT_NE(nullptr, document);
-        figure = document->figure;
-    }
+    void SetUp() override { ASSERT_TRUE(start_again()); }
     void TearDown() override { free_document(document); }
+    // A new empty document in place of the test's, for each round of a table.
+    bool start_again() {
+        free_document(document);
+        document = create_document();
+        figure = document ? document->figure : nullptr;
+        return document != nullptr;
+    }
     CoreDocument *document = nullptr;
     Figure *figure = nullptr;
 };
@@ -334,9 +337,7 @@ TEST_F(DocumentInputTest, ElapsedClockStartsOnlyForOne) {
 TEST_F(DocumentInputTest, TheClockStepDeletesTokensEmptiedInsideAnEvaluation) {
     for (int with_running_timer : {0, 1}) {
         SCOPED_TRACE(with_running_timer);
-        free_document(document);
-        document = create_document();
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         ObjectList *list = figure->objects;
         FigureObject *container = create_container(list);
         FigureObject *token = create_free_point(list, 1, 1);
@@ -505,10 +506,7 @@ TEST_F(DocumentInputTest, CopyAndPasteAnswerTheirRealResult) {
 TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
     for (int touched_between : {0, 1}) {
         SCOPED_TRACE(touched_between);
-        free_document(document);
-        document = create_document();
-        ASSERT_NE(nullptr, document);
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         FigureObject *kept = create_free_point(figure->objects, 1, 1);
         reset_document_undo(document);
         begin_undo_point(document, 0);
@@ -535,10 +533,7 @@ TEST_F(DocumentInputTest, WithdrawnSelectionLeavesNoStepThatBringsItBack) {
 TEST_F(DocumentInputTest, ACancelledNewButtonIsTakenBackUnderTheLocks) {
     for (int locked : {0, 1}) {
         SCOPED_TRACE(locked ? "document locked" : "document unlocked");
-        free_document(document);
-        document = create_document();
-        ASSERT_NE(nullptr, document);
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         figure->width = figure->height = 1000;
         set_figure_origin(figure, 500, 500);
         figure->view_3d = 0;
@@ -723,9 +718,7 @@ TEST_F(DocumentInputTest, ClearHoverDropsTheHighlightAndHoveredWidgets) {
 TEST_F(DocumentInputTest, ARefusedTokenLeavesNoStepBehind) {
     for (int glide_ended : {1, 0}) {
         SCOPED_TRACE(glide_ended ? "after the glide" : "during the glide");
-        free_document(document);
-        document = create_document();
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         RefusedDropScene scene(document);
         ASSERT_TRUE(scene.ready());
         // An edit before the drop, which undo is to take back.
@@ -784,10 +777,7 @@ TEST_F(DocumentInputTest, APastedCopyOfTheScoreLeavesTheScoreWhereItWas) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        free_document(document);
-        document = create_document();
-        ASSERT_NE(nullptr, document);
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         FigureObject *question = create_mcq(figure->objects);
         FigureObject *result = question ? create_mcq_result_number(figure->objects, question) : nullptr;
         ASSERT_TRUE(question && result);
@@ -943,9 +933,7 @@ TEST(DocumentInputPlayerTest, APressTakenOffThePageFromAButtonAtItsEdgeRunsNothi
 TEST_F(DocumentInputTest, EscapeDuringATokenDragEndsItsDrop) {
     for (int accepted : {1, 0}) {
         SCOPED_TRACE(accepted ? "accepted" : "refused");
-        free_document(document);
-        document = create_document();
-        figure = document->figure;
+        ASSERT_TRUE(start_again());
         RefusedDropScene scene(document);
         ASSERT_TRUE(scene.ready());
         FigureObject *box = figure->objects->first;

@@ -130,21 +130,27 @@ TEST(MediaStore, UnusedMediaAreThoseNoObjectNames) {
     free_document(document);
 }
 
+namespace {
+
+// A picture and a model: the two kinds of media objects show.
+struct MediaCase {
+    const char *name;
+    int type, tool, groups;
+    const char *bytes;
+};
+const MediaCase kMediaCases[] = {
+    {"image", MEDIA_IMAGE, TOOL_MEDIA, MEDIA_GROUP_IMAGES, "abc"},
+    {"model", MEDIA_MODEL, TOOL_MODEL3, MEDIA_GROUP_OBJECTS, "<scene/>"},
+};
+
+}  // namespace
+
 // The image or model that the armed media tool shows under the pointer is
 // the tool's, not the page's: it does not keep its medium in use, so the
 // panel can still remove a medium whose last object was deleted. Placed, the
 // object does use it.
 TEST(MediaStore, TheArmedToolsPreviewDoesNotUseItsMedium) {
-    static const char SCENE[] = "<scene/>";
-    const struct Case {
-        const char *name;
-        int type, tool, groups;
-        const char *bytes;
-    } cases[] = {
-        {"image", MEDIA_IMAGE, TOOL_MEDIA, MEDIA_GROUP_IMAGES, "abc"},
-        {"model", MEDIA_MODEL, TOOL_MODEL3, MEDIA_GROUP_OBJECTS, SCENE},
-    };
-    for (const Case &c : cases) {
+    for (const MediaCase &c : kMediaCases) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
@@ -178,16 +184,7 @@ TEST(MediaStore, TheArmedToolsPreviewDoesNotUseItsMedium) {
 // medium that no restored object names stays away; a redo leaves the medium
 // in the list, unused, as the panel can remove it again.
 TEST(MediaStore, UndoBringsBackTheMediumOfARestoredObject) {
-    static const char SCENE[] = "<scene/>";
-    const struct Case {
-        const char *name;
-        int type, groups;
-        const char *bytes;
-    } cases[] = {
-        {"image", MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc"},
-        {"model", MEDIA_MODEL, MEDIA_GROUP_OBJECTS, SCENE},
-    };
-    for (const Case &c : cases) {
+    for (const MediaCase &c : kMediaCases) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);
@@ -634,16 +631,7 @@ TEST(MediaStore, AModelListedAmongBackgroundsDoesNotStopPageOperations) {
 // medium is still in use, so the panel cannot remove it and a published
 // copy keeps it.
 TEST(MediaStore, AMacroThatPlacesAMediumKeepsItInUse) {
-    static const char SCENE[] = "<scene/>";
-    const struct Case {
-        const char *name;
-        int type, groups;
-        const char *bytes;
-    } cases[] = {
-        {"image", MEDIA_IMAGE, MEDIA_GROUP_IMAGES, "abc"},
-        {"model", MEDIA_MODEL, MEDIA_GROUP_OBJECTS, SCENE},
-    };
-    for (const Case &c : cases) {
+    for (const MediaCase &c : kMediaCases) {
         SCOPED_TRACE(c.name);
         CoreDocument *document = create_document();
         ASSERT_NE(nullptr, document);

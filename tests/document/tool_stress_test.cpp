@@ -582,26 +582,16 @@ TEST(ToolStress, RandomRunsKeepTheFigureWholeAndUndoable) {
     SavedGlView view;
     const std::vector<int> tools = stressed_tools();
     ASSERT_GT(tools.size(), 80u);
-    const int runs = env_number("TOOL_STRESS_RUNS", 60);
-    const int first = env_number("TOOL_STRESS_FIRST_SEED", 1);
-    const int steps = env_number("TOOL_STRESS_STEPS", 30);
-    const bool verbose = getenv("TOOL_STRESS_VERBOSE") != nullptr;
     if (const char *script = getenv("TOOL_STRESS_REPLAY")) {
         std::ifstream file(script);
         std::stringstream text;
         text << file.rdbuf();
-        EXPECT_EQ("", replay_run(text.str(), verbose));
+        EXPECT_EQ("", replay_run(text.str(), getenv("TOOL_STRESS_VERBOSE") != nullptr));
         return;
     }
-    int failures = 0;
-    for (int seed = first; seed < first + runs && failures < 5; ++seed) {
-        if (getenv("TOOL_STRESS_PROGRESS")) fprintf(stderr, "seed %d\n", seed);
-        const std::string failed = run_seed((uint64_t)seed, tools, steps, verbose);
-        if (!failed.empty()) {
-            ++failures;
-            ADD_FAILURE() << failed;
-        }
-    }
+    run_stress_seeds("TOOL_STRESS", 60, 30, [&](uint64_t seed, int steps, bool verbose) {
+        return run_seed(seed, tools, steps, verbose);
+    });
 }
 
 // The perpendicular tool dragged along a triangle's side makes that edge to

@@ -865,21 +865,7 @@ std::string run_seed(uint64_t seed, int steps, bool verbose) {
 
 TEST(UndoStress, RandomRunsUndoAndRedoExactly) {
     EnglishApplication application;
-    const int runs = env_number("UNDO_STRESS_RUNS", 100);
-    const int first = env_number("UNDO_STRESS_FIRST_SEED", 1);
-    const int steps = env_number("UNDO_STRESS_STEPS", 40);
-    const bool verbose = getenv("UNDO_STRESS_VERBOSE") != nullptr;
-    int failures = 0;
-    for (int seed = first; seed < first + runs && failures < 5; ++seed) {
-        if (getenv("UNDO_STRESS_PROGRESS")) fprintf(stderr, "seed %d\n", seed);
-        const std::string failed = run_seed((uint64_t)seed, steps, verbose);
-        if (!failed.empty()) {
-            ++failures;
-            ADD_FAILURE() << failed;
-        }
-    }
-    if (getenv("UNDO_STRESS_STATS"))
-        for (const auto &count : made_steps()) fprintf(stderr, "%s: %d\n", count.first.c_str(), count.second);
+    run_stress_seeds("UNDO_STRESS", 100, 40, run_seed, &made_steps());
 }
 
 namespace {

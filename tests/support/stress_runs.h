@@ -6,15 +6,45 @@
 #include "core/base/object_record.h"
 #include "core/geometry/point_objects.h"
 
+#include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 // The environment's positive number under name, else the fallback.
 inline int env_number(const char *name, int fallback) {
     const char *asked = getenv(name);
     return asked && atoi(asked) > 0 ? atoi(asked) : fallback;
+}
+
+// The seeds a stress is asked for through the environment: <prefix>_RUNS
+// runs of <prefix>_STEPS steps from <prefix>_FIRST_SEED, each seed named on
+// standard error under <prefix>_PROGRESS. run_seed(seed, steps, verbose)
+// gives "" or what failed; the runs stop after five failures. Under
+// <prefix>_STATS the counts of what the steps did are printed at the end.
+template <typename RunSeed>
+void run_stress_seeds(const std::string &prefix, int runs_by_default, int steps_by_default, RunSeed run_seed,
+                      const std::map<std::string, int> *step_counts = nullptr) {
+    const int runs = env_number((prefix + "_RUNS").c_str(), runs_by_default);
+    const int first = env_number((prefix + "_FIRST_SEED").c_str(), 1);
+    const int steps = env_number((prefix + "_STEPS").c_str(), steps_by_default);
+    const bool verbose = getenv((prefix + "_VERBOSE").c_str()) != nullptr;
+    const bool progress = getenv((prefix + "_PROGRESS").c_str()) != nullptr;
+    int failures = 0;
+    for (int seed = first; seed < first + runs && failures < 5; ++seed) {
+        if (progress) fprintf(stderr, "seed %d\n", seed);
+        const std::string failed = run_seed((uint64_t)seed, steps, verbose);
+        if (!failed.empty()) {
+            ++failures;
+            ADD_FAILURE() << failed;
+        }
+    }
+    if (step_counts && getenv((prefix + "_STATS").c_str()))
+        for (const auto &count : *step_counts) fprintf(stderr, "%s: %d\n", count.first.c_str(), count.second);
 }
 
 // salt keeps each stress's sequences (and so its recorded seeds) its own.
