@@ -57,6 +57,7 @@ const char *const kPointShapeNames[8] = {"vct", "vcl", "dct", "dcl", "sqt", "sql
 
 struct WriteContext {
     FigureTextSink sink;
+    FigureTextSizedSink sized_sink;  // none: sink
     void *sink_data;
     ObjectList *list;
     const ObjectFilter *filter;
@@ -73,6 +74,8 @@ struct WriteContext {
     // attribute.
     const char *attribute_keys[FIGURE_ATTRIBUTE_KEY_COUNT];
     int attribute_key_lengths[FIGURE_ATTRIBUTE_KEY_COUNT];
+    const char *last_keyword;  // the last statement's keyword and its length
+    int last_keyword_length;
 };
 
 int accepts(const WriteContext *context, FigureObject *object) {
@@ -201,11 +204,18 @@ int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
     if (!keyword) return 0;
     c->statement.length = 0;
     if (c->statement.data) c->statement.data[0] = '\0';
-    return put_text(c, keyword) && put(c, "(") && put_int(c, file_id);
+    // Runs of objects of one kind share a keyword: it is measured once per run.
+    if (keyword != c->last_keyword) {
+        c->last_keyword = keyword;
+        c->last_keyword_length = (int)strlen(keyword);
+    }
+    return put_bytes(c, keyword, c->last_keyword_length) && put(c, "(") && put_int(c, file_id);
 }
 
 int flush_statement(WriteContext *c) {
-    return put(c, ");") && c->sink(c->statement.data, c->sink_data) == 1;
+    if (!put(c, ");")) return 0;
+    if (c->sized_sink) return c->sized_sink(c->statement.data, c->statement.length, c->sink_data) == 1;
+    return c->sink(c->statement.data, c->sink_data) == 1;
 }
 
 int put_position(WriteContext *c, FigureObject *object) {
@@ -941,6 +951,13 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count, int *out_in_order) {
+    return write_figure_text_listed_sized(sink, nullptr, sink_data, list, filter, out_listed, out_count,
+                                          out_in_order);
+}
+
+int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink sized_sink, void *sink_data,
+                                   ObjectList *list, const ObjectFilter *filter, FigureObject ***out_listed,
+                                   int *out_count, int *out_in_order) {
     *out_listed = nullptr;
     *out_count = 0;
     if (out_in_order) *out_in_order = 0;
@@ -970,6 +987,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     WriteContext context;
     zero_block(sizeof context, &context);
     context.sink = sink;
+    context.sized_sink = sized_sink;
     context.sink_data = sink_data;
     context.list = list;
     context.filter = filter;

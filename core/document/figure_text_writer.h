@@ -21,6 +21,8 @@ struct ObjectFilter;
 // Receives one NUL-terminated piece per call (the header, each statement, the
 // end tag); 1 goes on.
 typedef int (*FigureTextSink)(const char *piece, void *data);
+// As FigureTextSink, told the piece's length as well.
+typedef int (*FigureTextSizedSink)(const char *piece, int length, void *data);
 
 // The switches the writer reads from the object list (ObjectList::writer_switches).
 enum FigureWriterSwitch {
@@ -45,6 +47,11 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 // along out of list order: the file ids then ascend along *out_listed.
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count, int *out_in_order);
+// As write_figure_text_listed, each statement handed over with its length
+// (sized_sink) rather than measured again; the tags go to sink.
+int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink sized_sink, void *sink_data,
+                                   ObjectList *list, const ObjectFilter *filter, FigureObject ***out_listed,
+                                   int *out_count, int *out_in_order);
 // What the writer writes before an object: the index-th of its parents
 // (unless it is written free of them), link targets, group or container
 // members; none past the last.

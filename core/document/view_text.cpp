@@ -118,10 +118,9 @@ struct LineSink {
     int line_ends;
 };
 
-int append_text_line(const char *piece, void *data) {
+int append_text_line_sized(const char *piece, int length, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
     StringBuffer *text = &sink->text;
-    const int length = piece ? (int)strlen(piece) : 0;
     const int end_length = sink->line_ends ? 2 : 0;
     // The piece and its line end in one copy.
     if (!reserve_string_buffer(text, length + end_length)) return 0;
@@ -131,6 +130,10 @@ int append_text_line(const char *piece, void *data) {
     text->length += length + end_length;
     text->data[text->length] = '\0';
     return 1;
+}
+
+int append_text_line(const char *piece, void *data) {
+    return append_text_line_sized(piece, piece ? (int)strlen(piece) : 0, data);
 }
 
 int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }
@@ -430,7 +433,8 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     FigureObject **listed = nullptr;
     int listed_count = 0, in_order = 0;
     int ok =
-        write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count, &in_order) == 1 &&
+        write_figure_text_listed_sized(append_text_line, append_text_line_sized, &sink, list, &filter, &listed,
+                                       &listed_count, &in_order) == 1 &&
         write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count, in_order,
                                out_flags) == 1;
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
