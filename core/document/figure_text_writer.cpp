@@ -952,12 +952,36 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count, int *out_in_order) {
     return write_figure_text_listed_sized(sink, nullptr, sink_data, list, filter, out_listed, out_count,
-                                          out_in_order);
+                                          out_in_order, nullptr);
 }
+
+namespace {
+
+// Appends the object to the notes' gathered objects; 0 when memory runs out.
+int gather_noted(FigureWriteNotes *notes, int *capacity, FigureObject *object) {
+    if (notes->gathered_count == *capacity) {
+        const int grown = *capacity > 0 ? *capacity * 2 : 256;
+        FigureObject **moved = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)grown, notes->gathered));
+        if (!moved) return 0;
+        notes->gathered = moved;
+        *capacity = grown;
+    }
+    notes->gathered[notes->gathered_count++] = object;
+    return 1;
+}
+
+} // namespace
 
 int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink sized_sink, void *sink_data,
                                    ObjectList *list, const ObjectFilter *filter, FigureObject ***out_listed,
-                                   int *out_count, int *out_in_order) {
+                                   int *out_count, int *out_in_order, FigureWriteNotes *notes) {
+    if (notes) {
+        notes->gathered = nullptr;
+        notes->gathered_count = 0;
+        notes->flags = 0;
+        notes->complete = 0;
+    }
     *out_listed = nullptr;
     *out_count = 0;
     if (out_in_order) *out_in_order = 0;
@@ -1013,12 +1037,28 @@ int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink size
     // own object says so.
     int in_order = listed != nullptr;
     if (listed) {
+        // The notes are taken from each object just written or passed over,
+        // still at hand.
+        int noting = notes && notes->wanted;
+        int gathered_capacity = 0;
+        uint32_t flags = 0;
         for (int i = 0; ok && i < listed_count; ++i) {
             if (i + 8 < listed_count) fetch_object_header(listed[i + 8]);
             FigureObject *object = listed[i];
             const int first_id = context.next_file_id;
             if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
             if (context.next_file_id - first_id > 1) in_order = 0;
+            if (noting) {
+                flags |= object->flags;
+                if (object->file_id > 0 && notes->wanted(object) && !gather_noted(notes, &gathered_capacity, object))
+                    noting = 0;
+            }
+        }
+        // A point shown elsewhere is evaluated again below: its notes may
+        // no longer hold.
+        if (notes) {
+            notes->flags = flags;
+            notes->complete = ok && noting && !shown.point;
         }
     } else {
         for (FigureObject *object = list->first; ok && object; object = object->next)
