@@ -24,6 +24,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <limits.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -550,6 +551,12 @@ static int finish(XmlWriter *w, int *out_length, char **out_text) {
         free_text_buffer(&w->buffer);
         return 0;
     }
+    // Not part of the text: callers that read it as a string stop there.
+    if (w->buffer.length >= w->buffer.capacity && reserve_text_buffer(1, &w->buffer) != 1) {
+        free_text_buffer(&w->buffer);
+        return 0;
+    }
+    w->buffer.data[w->buffer.length] = '\0';
     *out_length = w->buffer.length;
     *out_text = w->buffer.data;
     return 1;
@@ -602,7 +609,12 @@ int save_document_xml(CoreDocument *document, int *out_length, char **out_text, 
     XmlWriter w = {{0, 0, nullptr}, 0, 0, no_score};
     // The figure text is nearly all of the document: room for it at once
     // rather than a move of the whole buffer at each step of growth.
-    if (reserve_text_buffer(figure_length + 65536, &w.buffer) != 1) w.failed = 1;
+    // The block is left uncleared: every byte up to the length is written,
+    // and finish ends the text with a NUL.
+    const int first_capacity = figure_length < INT_MAX - 65536 ? figure_length + 65536 : 0;
+    w.buffer.data = first_capacity > 0 ? static_cast<char *>(allocate_block((size_t)first_capacity)) : nullptr;
+    if (w.buffer.data) w.buffer.capacity = first_capacity;
+    else w.failed = 1;
     int major = 0, minor = 0, revision = 0, build = 0;
     get_application_version(&major, &minor, &revision, &build);
     write_declaration(&w);

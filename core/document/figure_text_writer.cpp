@@ -57,6 +57,7 @@ const char *const kPointShapeNames[8] = {"vct", "vcl", "dct", "dcl", "sqt", "sql
 
 struct WriteContext {
     FigureTextSink sink;
+    FigureTextSizedSink sized_sink;  // none: sink
     void *sink_data;
     ObjectList *list;
     const ObjectFilter *filter;
@@ -73,6 +74,8 @@ struct WriteContext {
     // attribute.
     const char *attribute_keys[FIGURE_ATTRIBUTE_KEY_COUNT];
     int attribute_key_lengths[FIGURE_ATTRIBUTE_KEY_COUNT];
+    const char *last_keyword;  // the last statement's keyword and its length
+    int last_keyword_length;
 };
 
 int accepts(const WriteContext *context, FigureObject *object) {
@@ -201,11 +204,18 @@ int begin_statement(WriteContext *c, int build_code, int kind, int file_id) {
     if (!keyword) return 0;
     c->statement.length = 0;
     if (c->statement.data) c->statement.data[0] = '\0';
-    return put_text(c, keyword) && put(c, "(") && put_int(c, file_id);
+    // Runs of objects of one kind share a keyword: it is measured once per run.
+    if (keyword != c->last_keyword) {
+        c->last_keyword = keyword;
+        c->last_keyword_length = (int)strlen(keyword);
+    }
+    return put_bytes(c, keyword, c->last_keyword_length) && put(c, "(") && put_int(c, file_id);
 }
 
 int flush_statement(WriteContext *c) {
-    return put(c, ");") && c->sink(c->statement.data, c->sink_data) == 1;
+    if (!put(c, ");")) return 0;
+    if (c->sized_sink) return c->sized_sink(c->statement.data, c->statement.length, c->sink_data) == 1;
+    return c->sink(c->statement.data, c->sink_data) == 1;
 }
 
 int put_position(WriteContext *c, FigureObject *object) {
@@ -941,6 +951,37 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count, int *out_in_order) {
+    return write_figure_text_listed_sized(sink, nullptr, sink_data, list, filter, out_listed, out_count,
+                                          out_in_order, nullptr);
+}
+
+namespace {
+
+// Appends the object to the notes' gathered objects; 0 when memory runs out.
+int gather_noted(FigureWriteNotes *notes, int *capacity, FigureObject *object) {
+    if (notes->gathered_count == *capacity) {
+        const int grown = *capacity > 0 ? *capacity * 2 : 256;
+        FigureObject **moved = static_cast<FigureObject **>(
+            reallocate_block(sizeof(FigureObject *) * (size_t)grown, notes->gathered));
+        if (!moved) return 0;
+        notes->gathered = moved;
+        *capacity = grown;
+    }
+    notes->gathered[notes->gathered_count++] = object;
+    return 1;
+}
+
+} // namespace
+
+int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink sized_sink, void *sink_data,
+                                   ObjectList *list, const ObjectFilter *filter, FigureObject ***out_listed,
+                                   int *out_count, int *out_in_order, FigureWriteNotes *notes) {
+    if (notes) {
+        notes->gathered = nullptr;
+        notes->gathered_count = 0;
+        notes->flags = 0;
+        notes->complete = 0;
+    }
     *out_listed = nullptr;
     *out_count = 0;
     if (out_in_order) *out_in_order = 0;
@@ -970,6 +1011,7 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     WriteContext context;
     zero_block(sizeof context, &context);
     context.sink = sink;
+    context.sized_sink = sized_sink;
     context.sink_data = sink_data;
     context.list = list;
     context.filter = filter;
@@ -995,12 +1037,28 @@ int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *l
     // own object says so.
     int in_order = listed != nullptr;
     if (listed) {
+        // The notes are taken from each object just written or passed over,
+        // still at hand.
+        int noting = notes && notes->wanted;
+        int gathered_capacity = 0;
+        uint32_t flags = 0;
         for (int i = 0; ok && i < listed_count; ++i) {
             if (i + 8 < listed_count) fetch_object_header(listed[i + 8]);
             FigureObject *object = listed[i];
             const int first_id = context.next_file_id;
             if (object->file_id == 0 && accepts(&context, object)) ok = write_figure_object(&context, &stack, object);
             if (context.next_file_id - first_id > 1) in_order = 0;
+            if (noting) {
+                flags |= object->flags;
+                if (object->file_id > 0 && notes->wanted(object) && !gather_noted(notes, &gathered_capacity, object))
+                    noting = 0;
+            }
+        }
+        // A point shown elsewhere is evaluated again below: its notes may
+        // no longer hold.
+        if (notes) {
+            notes->flags = flags;
+            notes->complete = ok && noting && !shown.point;
         }
     } else {
         for (FigureObject *object = list->first; ok && object; object = object->next)

@@ -14,6 +14,8 @@
 //      (a cycle through parents or group members) ends the write with 0.
 #pragma once
 
+#include <stdint.h>
+
 struct FigureObject;
 struct ObjectList;
 struct ObjectFilter;
@@ -21,6 +23,8 @@ struct ObjectFilter;
 // Receives one NUL-terminated piece per call (the header, each statement, the
 // end tag); 1 goes on.
 typedef int (*FigureTextSink)(const char *piece, void *data);
+// As FigureTextSink, told the piece's length as well.
+typedef int (*FigureTextSizedSink)(const char *piece, int length, void *data);
 
 // The switches the writer reads from the object list (ObjectList::writer_switches).
 enum FigureWriterSwitch {
@@ -45,6 +49,24 @@ int write_figure_text(FigureTextSink sink, void *sink_data, ObjectList *list, co
 // along out of list order: the file ids then ascend along *out_listed.
 int write_figure_text_listed(FigureTextSink sink, void *sink_data, ObjectList *list, const ObjectFilter *filter,
                              FigureObject ***out_listed, int *out_count, int *out_in_order);
+// What the write notes of the listed objects while it has them at hand, so
+// that a later pass need not fetch them all again: the union of their flags,
+// and in list order those with a file id that wanted accepts (the caller
+// releases gathered with release_block, whatever the result). complete is 1 only when both cover
+// every listed object.
+struct FigureWriteNotes {
+    int (*wanted)(const FigureObject *object);
+    FigureObject **gathered;
+    int gathered_count;
+    uint32_t flags;
+    int complete;
+};
+// As write_figure_text_listed, each statement handed over with its length
+// (sized_sink) rather than measured again; the tags go to sink. notes may
+// be none.
+int write_figure_text_listed_sized(FigureTextSink sink, FigureTextSizedSink sized_sink, void *sink_data,
+                                   ObjectList *list, const ObjectFilter *filter, FigureObject ***out_listed,
+                                   int *out_count, int *out_in_order, FigureWriteNotes *notes);
 // What the writer writes before an object: the index-th of its parents
 // (unless it is written free of them), link targets, group or container
 // members; none past the last.

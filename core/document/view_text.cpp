@@ -118,10 +118,9 @@ struct LineSink {
     int line_ends;
 };
 
-int append_text_line(const char *piece, void *data) {
+int append_text_line_sized(const char *piece, int length, void *data) {
     LineSink *sink = static_cast<LineSink *>(data);
     StringBuffer *text = &sink->text;
-    const int length = piece ? (int)strlen(piece) : 0;
     const int end_length = sink->line_ends ? 2 : 0;
     // The piece and its line end in one copy.
     if (!reserve_string_buffer(text, length + end_length)) return 0;
@@ -131,6 +130,10 @@ int append_text_line(const char *piece, void *data) {
     text->length += length + end_length;
     text->data[text->length] = '\0';
     return 1;
+}
+
+int append_text_line(const char *piece, void *data) {
+    return append_text_line_sized(piece, piece ? (int)strlen(piece) : 0, data);
 }
 
 int emit(ViewTextSink sink, void *data, const char *piece) { return sink(piece, data) == 1; }
@@ -320,17 +323,38 @@ int write_listed_states(FigureObject *const *listed, int count, int in_order, Fi
     return 1;
 }
 
+// 1 when write_object_states may write a line for the object: a state flag,
+// an animation, or a facet or label whose owner's state may be written for it.
+int may_write_object_states(const FigureObject *object) {
+    return (object->flags & kStateRowFlags) ||
+           (object->runtime && animation_records_alive() && object->runtime->animation) ||
+           (object->parent_count > 0 && (is_facet_kind(object->kind) || object->kind == KIND_TEXT_GLUE));
+}
+
 // As write_view_text, with the list's objects in list order when the figure
 // text writer gathered them (none: the list is walked), and whether it wrote
 // them in that order (write_figure_text_listed). *out_flags (may be none):
 // the union of the flags of the listed objects when the walk over them read
 // them all, else every bit.
 int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data,
-                           FigureObject *const *listed, int listed_count, int in_order, uint32_t *out_flags) {
+                           FigureObject *const *listed, int listed_count, int in_order,
+                           const FigureWriteNotes *notes, uint32_t *out_flags) {
     if (out_flags) *out_flags = ~0u;
     if (!figure || !figure->objects || !sink) return 0;
     if (!options) options = &kDocumentOptions;
     if (!emit(sink, data, kViewStartTag)) return 0;
+    // The figure writer noted the objects that may have a state, in list
+    // order, which is file-id order here: only they are fetched again.
+    if (listed && listed_count == figure->objects->count && in_order && notes && notes->complete &&
+        notes->wanted == may_write_object_states) {
+        for (int i = 0; i < notes->gathered_count; ++i)
+            if (!write_object_states(notes->gathered[i], figure, options->short_keywords, options->selection_states,
+                                     sink, data))
+                return 0;
+        if (out_flags) *out_flags = notes->flags;
+        if (options->view_statements && !write_view_statements(figure, sink, data)) return 0;
+        return emit(sink, data, kViewEndTag);
+    }
     // In file-id order, the order the reader meets the objects in. The
     // writer usually numbers the objects in list order: no table then.
     if (listed && listed_count == figure->objects->count) {
@@ -381,7 +405,7 @@ int write_view_text_listed(Figure *figure, const FigureWriteOptions *options, Vi
 } // namespace
 
 int write_view_text(Figure *figure, const FigureWriteOptions *options, ViewTextSink sink, void *data) {
-    return write_view_text_listed(figure, options, sink, data, nullptr, 0, 0, nullptr);
+    return write_view_text_listed(figure, options, sink, data, nullptr, 0, 0, nullptr, nullptr);
 }
 
 int write_figure_buffer(Figure *figure, const FigureWriteOptions *options, int *out_length,
@@ -429,10 +453,13 @@ int write_figure_buffer_listed(Figure *figure, const FigureWriteOptions *options
     ObjectFilter filter = {accept_for_write, &filter_data};
     FigureObject **listed = nullptr;
     int listed_count = 0, in_order = 0;
+    FigureWriteNotes notes = {may_write_object_states, nullptr, 0, 0, 0};
     int ok =
-        write_figure_text_listed(append_text_line, &sink, list, &filter, &listed, &listed_count, &in_order) == 1 &&
-        write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count, in_order,
+        write_figure_text_listed_sized(append_text_line, append_text_line_sized, &sink, list, &filter, &listed,
+                                       &listed_count, &in_order, &notes) == 1 &&
+        write_view_text_listed(figure, options, append_text_line, &sink, listed, listed_count, in_order, &notes,
                                out_flags) == 1;
+    release_block(notes.gathered);
     for (int i = 0; i < FIGURE_WRITER_SWITCH_COUNT; ++i) list->writer_switches[i] = saved[i];
     if (!ok) {
         release_block(listed);

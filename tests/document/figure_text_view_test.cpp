@@ -46,6 +46,24 @@ std::string write_buffer(Figure *figure, const FigureWriteOptions *options) {
 
 std::string view_part(const std::string &text) { return text.substr(text.find("<cg_view")); }
 
+// The view text of the last write by a walk over the whole list, with the
+// line ends a figure buffer of those options has.
+struct ViewPieces {
+    std::string text;
+    int line_ends;
+};
+int append_view_piece(const char *piece, void *data) {
+    ViewPieces *pieces = static_cast<ViewPieces *>(data);
+    pieces->text += piece;
+    if (pieces->line_ends) pieces->text += "\r\n";
+    return 1;
+}
+std::string walked_view_text(Figure *figure, const FigureWriteOptions *options) {
+    ViewPieces pieces = {std::string(), options->short_keywords ? 0 : 1};
+    EXPECT_EQ(1, write_view_text(figure, options, append_view_piece, &pieces));
+    return pieces.text;
+}
+
 // Points 1..count with file ids 1..count, as after reading a figure text.
 void add_points(ViewFigure *f, int count) {
     for (int i = 1; i <= count; ++i) create_free_point(f->list(), i, 0)->file_id = i;
@@ -409,6 +427,9 @@ TEST(ViewText, StatesTiedByRulesComeBackAsTheyWereWritten) {
     for (const FigureWriteOptions &options : {clipboard, document}) {
         SCOPED_TRACE(options.short_keywords ? "clipboard" : "document");
         const std::string text = write_buffer(figure, &options);
+        // The buffer's view text, from the objects the figure writer noted,
+        // is the one a walk over every object gives.
+        EXPECT_EQ(walked_view_text(figure, &options), view_part(text));
         // The facet's own states are said too, for readers that apply the
         // rules statement by statement.
         const std::string id = std::to_string(facet->file_id);
