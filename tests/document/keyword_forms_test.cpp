@@ -2,7 +2,11 @@
 // short keywords and one written with long keywords read back to the same
 // figure, each writes the other's text again, and a text mixing both forms
 // statement by statement (and key by key) reads as either.
+#include "core/document/core_document.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/document_xml_writer.h"
 #include "core/document/figure_keywords.h"
+#include "core/document/undo_history.h"
 #include "core/document/figure_text_reader.h"
 #include "core/document/view_text.h"
 #include "core/base/core_memory.h"
@@ -173,4 +177,51 @@ TEST(KeywordForms, EveryStateAndRareAttributeReadsInBothForms) {
         EXPECT_EQ(long_text, write_buffer(copy.figure, &kLong));
         EXPECT_EQ(short_text, write_buffer(copy.figure, &kShort));
     }
+}
+
+// Texts typed over several lines (comments, scripts, labels) keep their line
+// breaks through both forms.
+TEST(KeywordForms, LineBreaksInQuotedTextsSurviveBothForms) {
+    FormsFigure source;
+    FigureObject *point = create_free_point(source.figure->objects, 1, 2);
+    store_string_copy("first line\nsecond \"line\"\r\nthird\tcolumn", &point->comment);
+    store_string_copy("onClick(show_objects(\"a\");\nhide_objects(\"b\"))", &point->generic_command);
+    for (const FigureWriteOptions *options : {&kLong, &kShort}) {
+        const std::string text = write_buffer(source.figure, options);
+        FormsFigure copy;
+        ASSERT_EQ(1, read_text(copy.figure, text));
+        FigureObject *read = copy.figure->objects->first;
+        ASSERT_NE(nullptr, read);
+        EXPECT_STREQ(point->comment, read->comment);
+        EXPECT_STREQ(point->generic_command, read->generic_command);
+        EXPECT_EQ(text, write_buffer(copy.figure, options));
+    }
+}
+
+// The same comment through a saved and reopened document, and through the
+// undo of a later edit, which re-reads the figure from its short-keyword
+// snapshot.
+TEST(KeywordForms, LineBreaksInACommentSurviveSaveAndUndo) {
+    const char *comment = "Hint:\nlook at the angles\r\n\tthen measure";
+    CoreDocument *document = create_document();
+    FigureObject *point = create_free_point(document->figure->objects, 1, 2);
+    store_string_copy(comment, &point->comment);
+    char *text = nullptr;
+    int length = 0;
+    ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
+    CoreDocument *reopened = create_document();
+    int error = -1;
+    ASSERT_EQ(1, load_document_xml_reason(reopened, length, text, &error)) << error;
+    release_block(text);
+    ASSERT_NE(nullptr, reopened->figure->objects->first);
+    EXPECT_STREQ(comment, reopened->figure->objects->first->comment);
+
+    ASSERT_EQ(1, begin_undo_point(reopened, 0));
+    create_free_point(reopened->figure->objects, 3, 4);
+    ASSERT_EQ(1, commit_undo_point(reopened));
+    ASSERT_EQ(1, undo_document(reopened));
+    ASSERT_EQ(1, reopened->figure->objects->count);
+    EXPECT_STREQ(comment, reopened->figure->objects->first->comment);
+    free_document(reopened);
+    free_document(document);
 }
