@@ -408,8 +408,10 @@ int escape_figure_string(const char *text, char **out) {
     if (!copy) return 0;
     char *q = copy;
     for (const char *p = text; *p; ++p) {
-        // Control bytes are dropped by the reader and not allowed in XML.
-        if ((unsigned char)*p < 32) continue;
+        // Other control bytes are not allowed in XML; line breaks and tabs
+        // are, and the reader keeps them inside quotes (a comment or script
+        // typed over several lines).
+        if ((unsigned char)*p < 32 && *p != '\n' && *p != '\r' && *p != '\t') continue;
         // The document keeps the figure text in a character-data section,
         // which the ">" of a "]]>" would end.
         int closes_section = *p == '>' && q - copy >= 2 && q[-1] == ']' && q[-2] == ']';

@@ -28,7 +28,7 @@ int format_unit_suffix(char *out, const NumberValue *number);
 // the words of a unit suffix found anywhere in text.
 int parse_unit_suffix(NumberValue *number, const char *text);
 // New copy with a backslash before each backslash and double quote and
-// before the ">" of each "]]>", bytes below 32 left out; none for none or an
+// before the ">" of each "]]>", bytes below 32 but tab, LF and CR left out; none for none or an
 // empty text (still 1).
 int escape_figure_string(const char *text, char **out);
 // New copy with each backslash escape replaced by the character it escapes; a

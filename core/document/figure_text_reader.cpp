@@ -1794,17 +1794,27 @@ inline const char *next_statement_stop(const char *p, const char *end) {
 }
 
 // Copies bytes [from, to) of a memory text to the statement, leaving out the
-// control characters the byte reading skips.
+// control characters the byte reading skips: those outside quoted texts (the
+// line ends between pieces). Inside quotes they are the text's own (a comment
+// or script typed over several lines) and are kept.
 int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int with_controls) {
     s->length = 0;
     if (s->data) s->data[0] = '\0';
     if (!with_controls) return append_bytes_to_string_buffer(from, (int)(to - from), s);
+    int quoted = 0;
     for (const char *run = from; run < to;) {
         const char *end = run;
-        while (end < to && (unsigned char)*end >= 32) ++end;
+        while (end < to && (quoted || (unsigned char)*end >= 32)) {
+            if (quoted && *end == '\\' && end + 1 < to) {
+                end += 2;
+                continue;
+            }
+            if (*end == '"') quoted = !quoted;
+            ++end;
+        }
         if (end > run && !append_bytes_to_string_buffer(run, (int)(end - run), s)) return 0;
         run = end;
-        while (run < to && (unsigned char)*run < 32) ++run;
+        while (run < to && !quoted && (unsigned char)*run < 32) ++run;
     }
     return 1;
 }
@@ -1942,12 +1952,11 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
                 if (byte == '"') {
                     quoted = 0;
                 } else if (byte == '\\') {
-                    // The next byte read is escaped, whatever it is.
-                    while (p < end && (unsigned char)*p < 32) {
+                    // The next byte is escaped, whatever it is.
+                    if (p < end) {
+                        if ((unsigned char)*p < 32) controls = 1;
                         ++p;
-                        controls = 1;
                     }
-                    if (p < end) ++p;
                 }
             } else if (byte == '"') {
                 quoted = 1;
@@ -1982,7 +1991,8 @@ int read_statements(ReadContext *c, FigureByteSource source, void *data) {
     int quoted = 0, escaped = 0, depth = 0, in_tag = 0;
     char byte = 0;
     while (source(data, &byte) == 1) {
-        if ((unsigned char)byte < 32) continue;
+        // Line ends between pieces are skipped; inside a quoted text they are its own.
+        if ((unsigned char)byte < 32 && !(quoted && !in_tag)) continue;
         if (in_tag) {
             if (!append_char_to_string_buffer(byte, s)) return 0;
             if (byte != '>') continue;

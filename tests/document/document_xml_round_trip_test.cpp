@@ -319,3 +319,32 @@ TEST(DocumentXmlRoundTrip, ScoreLineGivesTheValueOfTheScoreObject) {
         free_document(document);
     }
 }
+
+// Resetting a played document to its author's copy: the copy's text, as the
+// file holds it, rebuilds a document that reads back to the author's one.
+TEST(DocumentXmlRoundTrip, TheAuthorsCopyRebuildsTheAuthorsDocument) {
+    set_core_clock(fixed_clock);
+    CoreDocument *author = BuildRichDocument();
+    const std::string plain = Save(author, 0, 0, 0);
+    const std::string file = Save(author, 1, 1, 0);
+    const std::string open_tag = "<cps_document_copy encoding=\"base64\" different=\"false\">";
+    const size_t from = file.find(open_tag) + open_tag.size();
+    const std::string copy_text = file.substr(from, file.find("</cps_document_copy>") - from);
+
+    int length = 0;
+    char *rebuilt = nullptr;
+    ASSERT_EQ(1, rebuild_document_from_copy(copy_text.c_str(), &length, &rebuilt));
+    CoreDocument *reset = create_document();
+    int error = -1;
+    ASSERT_EQ(1, load_document_xml_reason(reset, length, rebuilt, &error)) << error;
+    release_block(rebuilt);
+    reset->clock_start = FIXED_SECONDS;
+    evaluate_all_objects(reset->figure->objects, nullptr);
+    EXPECT_EQ(plain, Save(reset, 0, 0, 0));
+    // It keeps the copy, so a further save writes it back.
+    const std::string again = Save(reset, 0, 1, 0);
+    EXPECT_NE(std::string::npos, again.find(copy_text));
+    free_document(reset);
+    free_document(author);
+    set_core_clock(nullptr);
+}

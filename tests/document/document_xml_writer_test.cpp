@@ -89,8 +89,9 @@ TEST(DocumentXmlWriter, FigureSectionDropsControlsAndReplacesBadBytesWhereverThe
         ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
         const std::string saved(text, (size_t)length);
         release_block(text);
-        // The figure text drops the control characters; the section replaces the Latin-1 byte.
-        EXPECT_NE(std::string::npos, saved.find(pad + "ab\xef\xbf\xbd" "cd" + tail));
+        // The figure text drops the control characters XML refuses and keeps
+        // the tab; the section replaces the Latin-1 byte.
+        EXPECT_NE(std::string::npos, saved.find(pad + "ab\xef\xbf\xbd" "c\td" + tail));
         EXPECT_EQ(1, is_xml_text(saved.data(), (int)saved.size()));
         free_document(document);
     }

@@ -162,13 +162,14 @@ TEST(FigureTextWriter, NumbersAndQuotedTextsStayReadable) {
     FigureObject *a = create_free_point(w.list(), 0, 0);
     store_string_copy("a \"b\" c:\\ ]]> ]]]>\x01\ttab", &a->comment);
     std::string text = body(write_text(w.list()));
-    EXPECT_EQ("create_freepoint(1,0,0);\nset_attributes(1,comments=\"a \\\"b\\\" c:\\\\ ]]\\> ]]]\\>tab\");\n", text);
+    // Tabs and line breaks are the text's own and stay; other control bytes go.
+    EXPECT_EQ("create_freepoint(1,0,0);\nset_attributes(1,comments=\"a \\\"b\\\" c:\\\\ ]]\\> ]]]\\>\ttab\");\n", text);
     EXPECT_EQ(std::string::npos, text.find("]]>"));
     // Texts of control bytes alone write no attribute, as empty ones do: the
     // text reads back to the same text.
     FigureObject *b = create_free_point(w.list(), 1, 1);
     store_string_copy("\x04\x1a", &b->comment);
-    set_object_command(b, "\t\r\n");
+    set_object_command(b, "\x02\x1b");
     text = body(write_text(w.list()));
     EXPECT_EQ(std::string::npos, text.find("set_attributes(2")) << text;
 }
