@@ -1793,28 +1793,31 @@ inline const char *next_statement_stop(const char *p, const char *end) {
     return p;
 }
 
+// Inside a quoted text, tab, line feed and carriage return are the text's own
+// (a comment or script typed over several lines): the writer keeps them there
+// and leaves the other control bytes out. Every other control byte is left
+// out as if it were not there, line ends between pieces included.
+inline int is_kept_control(unsigned char byte) { return byte == '\t' || byte == '\n' || byte == '\r'; }
+
 // Copies bytes [from, to) of a memory text to the statement, leaving out the
-// control characters the byte reading skips: those outside quoted texts (the
-// line ends between pieces). Inside quotes they are the text's own (a comment
-// or script typed over several lines) and are kept.
+// control characters the byte reading skips.
 int take_statement_bytes(StringBuffer *s, const char *from, const char *to, int with_controls) {
     s->length = 0;
     if (s->data) s->data[0] = '\0';
     if (!with_controls) return append_bytes_to_string_buffer(from, (int)(to - from), s);
-    int quoted = 0;
+    int quoted = 0, escaped = 0;
     for (const char *run = from; run < to;) {
         const char *end = run;
-        while (end < to && (quoted || (unsigned char)*end >= 32)) {
-            if (quoted && *end == '\\' && end + 1 < to) {
-                end += 2;
-                continue;
-            }
-            if (*end == '"') quoted = !quoted;
-            ++end;
+        for (; end < to; ++end) {
+            const unsigned char byte = (unsigned char)*end;
+            if (byte < 32 && !(quoted && is_kept_control(byte))) break;
+            if (escaped) escaped = 0;
+            else if (quoted && byte == '\\') escaped = 1;
+            else if (byte == '"') quoted = !quoted;
         }
         if (end > run && !append_bytes_to_string_buffer(run, (int)(end - run), s)) return 0;
         run = end;
-        while (run < to && !quoted && (unsigned char)*run < 32) ++run;
+        while (run < to && (unsigned char)*run < 32 && !(quoted && is_kept_control((unsigned char)*run))) ++run;
     }
     return 1;
 }
@@ -1952,7 +1955,11 @@ int read_memory_statements(ReadContext *c, FigureMemorySource *memory) {
                 if (byte == '"') {
                     quoted = 0;
                 } else if (byte == '\\') {
-                    // The next byte is escaped, whatever it is.
+                    // The next byte kept is escaped, whatever it is.
+                    while (p < end && (unsigned char)*p < 32 && !is_kept_control((unsigned char)*p)) {
+                        ++p;
+                        controls = 1;
+                    }
                     if (p < end) {
                         if ((unsigned char)*p < 32) controls = 1;
                         ++p;
@@ -1991,8 +1998,7 @@ int read_statements(ReadContext *c, FigureByteSource source, void *data) {
     int quoted = 0, escaped = 0, depth = 0, in_tag = 0;
     char byte = 0;
     while (source(data, &byte) == 1) {
-        // Line ends between pieces are skipped; inside a quoted text they are its own.
-        if ((unsigned char)byte < 32 && !(quoted && !in_tag)) continue;
+        if ((unsigned char)byte < 32 && !(quoted && !in_tag && is_kept_control((unsigned char)byte))) continue;
         if (in_tag) {
             if (!append_char_to_string_buffer(byte, s)) return 0;
             if (byte != '>') continue;

@@ -150,9 +150,9 @@ TEST(KeywordForms, EveryStateAndRareAttributeReadsInBothForms) {
         if (o->kind == KIND_POINT_FREE) free_point = o;
     }
     ASSERT_TRUE(macro && action && timer && built_number && polygon && segment && free_point);
-    store_string_copy("mid \"point\" \\ maker", &get_macro_data(macro)->second_text);
+    ASSERT_EQ(1, replace_optional_text(&get_macro_data(macro)->second_text, "mid \"point\" \\ maker"));
     ActionTable *table = get_action_data(action);
-    store_string_copy("onPositive", &table->reason);
+    ASSERT_EQ(1, replace_optional_text(&table->reason, "onPositive"));
     ASSERT_EQ(1, store_number_facet(built_number, "x \"facet\""));
     set_object_flags(figure, segment, 1, STATE_GHOST);
     set_object_tangram(figure, polygon, 1);
@@ -184,8 +184,8 @@ TEST(KeywordForms, EveryStateAndRareAttributeReadsInBothForms) {
 TEST(KeywordForms, LineBreaksInQuotedTextsSurviveBothForms) {
     FormsFigure source;
     FigureObject *point = create_free_point(source.figure->objects, 1, 2);
-    store_string_copy("first line\nsecond \"line\"\r\nthird\tcolumn", &point->comment);
-    store_string_copy("onClick(show_objects(\"a\");\nhide_objects(\"b\"))", &point->generic_command);
+    ASSERT_EQ(1, replace_optional_text(&point->comment, "first line\nsecond \"line\"\r\nthird\tcolumn"));
+    ASSERT_EQ(1, replace_optional_text(&point->generic_command, "onClick(show_objects(\"a\");\nhide_objects(\"b\"))"));
     for (const FigureWriteOptions *options : {&kLong, &kShort}) {
         const std::string text = write_buffer(source.figure, options);
         FormsFigure copy;
@@ -198,6 +198,37 @@ TEST(KeywordForms, LineBreaksInQuotedTextsSurviveBothForms) {
     }
 }
 
+// Other control bytes inside quotes are left out as if they were not there,
+// as the writer leaves them out: read from memory or byte by byte, the
+// figure writes a text that reads back to that same text. An escape before
+// one applies to the byte kept after it.
+TEST(KeywordForms, OtherControlBytesInQuotedTextsAreLeftOut) {
+    const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">\n") +
+                             "k00(1,0,0);kpr(1,\"class=\\\"corner\\\",weight=\\\"\x1d\\\"\");\n" +
+                             "kat(1,a07=\"a\x01" "b\nc\\\x02\\\\\"d\");\n</de_figure>";
+    std::string written[2];
+    for (int bytewise = 0; bytewise < 2; ++bytewise) {
+        SCOPED_TRACE(bytewise ? "byte by byte" : "in memory");
+        FormsFigure figure;
+        if (bytewise) {
+            FigureMemorySource memory = {0, (int)text.size(), text.data()};
+            ASSERT_EQ(1, read_figure_text(figure.figure->objects, nullptr, read_memory_source_byte, &memory));
+        } else {
+            ASSERT_EQ(1, read_text(figure.figure, text));
+        }
+        FigureObject *point = figure.figure->objects->first;
+        ASSERT_NE(nullptr, point);
+        EXPECT_STREQ("ab\nc\\\"d", point->comment);
+        evaluate_all_objects(figure.figure->objects, nullptr);
+        written[bytewise] = write_buffer(figure.figure, &kLong);
+        FormsFigure again;
+        ASSERT_EQ(1, read_text(again.figure, written[bytewise]));
+        evaluate_all_objects(again.figure->objects, nullptr);
+        EXPECT_EQ(written[bytewise], write_buffer(again.figure, &kLong));
+    }
+    EXPECT_EQ(written[0], written[1]);
+}
+
 // The same comment through a saved and reopened document, and through the
 // undo of a later edit, which re-reads the figure from its short-keyword
 // snapshot.
@@ -205,7 +236,7 @@ TEST(KeywordForms, LineBreaksInACommentSurviveSaveAndUndo) {
     const char *comment = "Hint:\nlook at the angles\r\n\tthen measure";
     CoreDocument *document = create_document();
     FigureObject *point = create_free_point(document->figure->objects, 1, 2);
-    store_string_copy(comment, &point->comment);
+    ASSERT_EQ(1, replace_optional_text(&point->comment, comment));
     char *text = nullptr;
     int length = 0;
     ASSERT_EQ(1, save_document_xml(document, &length, &text, 0, 0, 0));
