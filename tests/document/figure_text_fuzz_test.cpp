@@ -107,6 +107,7 @@ TEST(FigureTextFuzz, StatementsAtTheEdgesOfThePlainFormReadAsTheSameBytesOneByOn
         points + "set_attributes(1,comment=\"a\\\"b\");",
         points + "set_attributes(1,comment=\"open);",
         points + "set_attributes(1,comment=\"a\tb\");",
+        points + "set_attributes(1,comment=\"a\x01\nb\\\x02\\\"c\r\");",
         points + "set_attributes(1,comment=\"a\"b\"c\");",
         points + "set_links(1,2);set_properties(1,\"x\");create_freenumber(30,2,\"a, (b); <c>\");create_expression(31,\"(a,b)\");",
         "create_freepoint(1,0,0)",
@@ -122,7 +123,7 @@ TEST(FigureTextFuzz, SeedCorpusReadsAsExpected) {
     const std::map<std::string, int> expected = {
         {"every_kind_document.txt", 1}, {"every_kind_clipboard.txt", 1}, {"every_kind_with_view.txt", 1},
         {"document_wrapped.txt", 1},    {"short_keywords.txt", 1},       {"damaged.txt", 0},
-        {"empty_net.txt", 0},           {"bad_end_tag_macro.txt", 0},
+        {"empty_net.txt", 0},           {"bad_end_tag_macro.txt", 0},    {"control_bytes_in_quotes.txt", 1},
     };
     std::map<std::string, std::string> corpus = load_corpus();
     ASSERT_EQ(expected.size(), corpus.size());
