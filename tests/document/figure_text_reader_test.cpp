@@ -19,6 +19,7 @@
 #include "core/graph/evaluation.h"
 #include "tests/support/figure_fixture.h"
 
+#include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <locale.h>
@@ -36,15 +37,6 @@ struct OwnedFigure {
     ObjectList *list() { return figure->objects; }
     ~OwnedFigure() { free_figure(&figure); }
 };
-
-std::string write_buffer(Figure *figure, const FigureWriteOptions *options = nullptr) {
-    char *text = nullptr;
-    int length = 0;
-    EXPECT_EQ(1, write_figure_buffer(figure, options, &length, &text));
-    std::string written = text ? std::string(text, (size_t)length) : std::string();
-    release_block(text);
-    return written;
-}
 
 int read_text(Figure *figure, const std::string &text, PasteOptions *options = nullptr) {
     return read_figure_buffer(text.data(), (int)text.size(), figure, options);

@@ -20,6 +20,7 @@
 #include "tests/support/document_fixtures.h"
 #include "tests/support/object_fixtures.h"
 
+#include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <map>
@@ -34,15 +35,6 @@ struct ViewFigure {
     ObjectList *list() { return figure->objects; }
     ~ViewFigure() { free_figure(&figure); }
 };
-
-std::string write_buffer(Figure *figure, const FigureWriteOptions *options) {
-    char *text = nullptr;
-    int length = 0;
-    EXPECT_EQ(1, write_figure_buffer(figure, options, &length, &text));
-    std::string written = text ? std::string(text, (size_t)length) : std::string();
-    release_block(text);
-    return written;
-}
 
 std::string view_part(const std::string &text) { return text.substr(text.find("<cg_view")); }
 

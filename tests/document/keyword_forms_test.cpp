@@ -16,6 +16,7 @@
 #include "core/objects/macro_objects.h"
 #include "tests/support/figure_fixture.h"
 
+#include "tests/support/written_figure.h"
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
@@ -27,15 +28,6 @@ struct FormsFigure {
     Figure *figure = create_figure();
     ~FormsFigure() { free_figure(&figure); }
 };
-
-std::string write_buffer(Figure *figure, const FigureWriteOptions *options) {
-    char *text = nullptr;
-    int length = 0;
-    EXPECT_EQ(1, write_figure_buffer(figure, options, &length, &text));
-    std::string written = text ? std::string(text, (size_t)length) : std::string();
-    release_block(text);
-    return written;
-}
 
 int read_text(Figure *figure, const std::string &text) {
     return read_figure_buffer(text.data(), (int)text.size(), figure, nullptr);
