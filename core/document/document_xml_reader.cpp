@@ -1188,13 +1188,7 @@ static int count_renamed_images(Stage *stage) {
     for (int i = 0; i < get_ptr_array_count(stage->renamed_images); ++i) {
         const char *key = static_cast<const char *>(stage->renamed_images->items[i]);
         if (find_media(document, key)) continue;
-        int shown = !is_media_unused(document, MEDIA_IMAGE, 0, key);
-        for (int p = 0; !shown && p < get_page_count(document); ++p) {
-            const Page *page = static_cast<const Page *>(document->pages->items[p]);
-            shown = (page->sheet.image_key && strcmp(page->sheet.image_key, key) == 0) ||
-                    (page->background.image_key && strcmp(page->background.image_key, key) == 0);
-        }
-        missing += shown;
+        missing += !is_media_unused(document, MEDIA_IMAGE, 0, key) || is_image_shown_by_a_page(document, key);
     }
     return missing;
 }

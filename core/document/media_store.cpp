@@ -323,8 +323,8 @@ static int macro_uses_media(FigureObject *macro, int type, const char *key, int 
     return 0;
 }
 
-// A page's sheet or background shows the picture.
-static int page_shows_image(CoreDocument *document, const char *key) {
+int is_image_shown_by_a_page(CoreDocument *document, const char *key) {
+    if (!document || !key) return 0;
     for (int i = 0; i < get_ptr_array_count(document->pages); ++i) {
         const Page *page = static_cast<const Page *>(document->pages->items[i]);
         if (names_key(page->sheet.image_key, key) || names_key(page->background.image_key, key)) return 1;
@@ -342,7 +342,7 @@ int is_media_unused(CoreDocument *document, int type, int groups, const char *ke
     // the images list alone: releasing it there, or leaving it out of a
     // published copy, would take it from the page.
     if (type == MEDIA_IMAGE && entry && entry->type == MEDIA_IMAGE && !(entry->groups & MEDIA_GROUP_BACKGROUNDS) &&
-        page_shows_image(document, key))
+        is_image_shown_by_a_page(document, key))
         return 0;
     if (!document->figure || !document->figure->objects) return 1;
     // What a tool shows while it works (the armed media tool's item under the

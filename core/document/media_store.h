@@ -85,6 +85,8 @@ int free_document_media(CoreDocument *document);
 // 0 for other types, and for groups given that hold neither the images nor
 // the 3D-objects bit (a background is never asked about objects).
 int is_media_unused(CoreDocument *document, int type, int groups, const char *key);
+// 1 when a page's sheet or background shows the picture under the key.
+int is_image_shown_by_a_page(CoreDocument *document, const char *key);
 // Gives the key and size to the selected free and attached images (type 1)
 // or 3D models (type 2) that differ, in one undo point (mode 1 for images, 0
 // for models); the number changed. Nothing changes (0) for a key the store
