@@ -11,6 +11,7 @@
 #include "core/model/behaviour_predicates.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/graph/object_queries.h"
 #include "core/model/figure_settings.h"
 #include "core/model/object_accessors.h"
 #include "core/base/object_kinds.h"
@@ -162,9 +163,16 @@ int get_listed_object_id(CoreDocument *document, int index, int *out_id, int *ou
     return 1;
 }
 
+// A built object is named by its construction (the image of a point under a
+// rotation, a midpoint), whose key the string tables hold; the finer keys of
+// the other kinds (triangle, square, timer) have no texts, so those keep their
+// kind's key.
 char *get_listed_object_relation(CoreDocument *document, int index) {
     FigureObject *object = listed(document, index);
-    return object ? duplicate_text(get_object_kind_key(object->kind)) : nullptr;
+    if (!object) return nullptr;
+    const int code = get_object_build_code(object);
+    const char *key = code >= 1 && code <= BUILD_CODE_COUNT ? get_build_code_key(code) : nullptr;
+    return duplicate_text(key ? key : get_object_kind_key(object->kind));
 }
 
 // ---------------------------------------------------------------------------

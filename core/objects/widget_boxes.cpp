@@ -63,12 +63,23 @@ int clip_box_to_rect(const Point2D corners[4], const Box2D *rect, DrawShape *sha
     if (shape) shape->count = 0;
     if (!corners || !valid_rect(rect)) return 0;
     if (!shape) {
+        // A rectangle no edge meets is inside the box when one of its corners
+        // is. The span between two opposite corners says so only for an
+        // upright box; a turned or mirrored image is any quadrilateral.
         Point2D lo{fmin(corners[0].x, corners[2].x), fmin(corners[0].y, corners[2].y)};
         Point2D hi{fmax(corners[0].x, corners[2].x), fmax(corners[0].y, corners[2].y)};
+        const int upright = (corners[0].x == corners[3].x && corners[1].x == corners[2].x &&
+                             corners[0].y == corners[1].y && corners[2].y == corners[3].y) ||
+                            (corners[0].y == corners[3].y && corners[1].y == corners[2].y &&
+                             corners[0].x == corners[1].x && corners[2].x == corners[3].x);
         const Point2D rc[4] = {{rect->xmin, rect->ymin}, {rect->xmax, rect->ymin},
                                {rect->xmax, rect->ymax}, {rect->xmin, rect->ymax}};
-        for (const Point2D &c : rc)
-            if (c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y) return 1;
+        for (const Point2D &c : rc) {
+            int inside = 0;
+            if (upright ? c.x >= lo.x && c.x <= hi.x && c.y >= lo.y && c.y <= hi.y
+                        : test_point_in_polygon(&c, corners, 4, 0, &inside) == 1 && inside)
+                return 1;
+        }
         for (int i = 0; i < 4; ++i)
             if (edge_meets_rect(&corners[i], &corners[(i + 1) % 4], rect)) return 1;
         return 0;

@@ -325,6 +325,41 @@ TEST_F(ListedObjectsTest, TheTextShowingAnObjectIsListedWithIt) {
     }
 }
 
+// The construction tree names an image by its transformation, as the string
+// tables do, not by the family word alone ("Constructed point" for every
+// image); objects without a construction code keep their kind's key, the
+// finer triangle or square keys having no texts.
+TEST_F(ListedObjectsTest, ImagesAreNamedByTheirTransformation) {
+    ObjectList *list = figure->objects;
+    FigureObject *a = create_free_point(list, 0, 0), *b = create_free_point(list, 4, 0);
+    FigureObject *c = create_free_point(list, 1, 3), *o = create_free_point(list, 5, 5);
+    FigureObject *corners[3] = {a, b, c};
+    FigureObject *triangle = create_polygon(list, corners, 3);
+    FigureObject *angle = create_free_number(list, 30);
+    FigureObject *axis = create_line_by_two_points(list, a, o);
+    struct Case {
+        const char *key;
+        FigureObject *object;
+    } cases[] = {
+        {"relation_point_built_rotate", create_point_rotation(list, c, o, angle)},
+        {"relation_polygon_built_axial_symetry", create_polygon_axial_symmetry(list, triangle, axis)},
+        {"relation_circle_built_dilate",
+         create_circle_dilation(list, create_circle_by_center_and_point(list, o, c), a, angle)},
+        {"relation_point_built_middle_of_two_points", create_midpoint(list, a, b)},
+        {"relation_polygon_by_n_points", triangle},
+        {"relation_point_free", a},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.key);
+        ASSERT_NE(nullptr, t.object);
+        object_id(list, t.object);
+        ASSERT_EQ(1, list_objects_by_id(document, 1, &t.object->id));
+        char *key = get_listed_object_relation(document, 0);
+        EXPECT_STREQ(t.key, key);
+        release_block(key);
+    }
+}
+
 // An object listed before it was ever given an id gets one: its caller keeps
 // the id to find the object again (a new button's dialog, a chosen object).
 TEST_F(ListedObjectsTest, AListedObjectWithoutAnIdIsGivenOne) {

@@ -315,6 +315,40 @@ TEST_F(MediaObjectsTest, BoxQuestionsThroughTheKindTable) {
     EXPECT_EQ(0, object_meets_rect(unsized, &inside));
 }
 
+// A turned or mirrored image is a slanted quadrilateral: a rectangle meets it
+// where the picture lies, not wherever it falls between two opposite corners
+// (a selection rectangle drawn beside it took it, one drawn inside it did not).
+TEST_F(MediaObjectsTest, TurnedImagesMeetTheRectanglesOverThePictureOnly) {
+    FigureObject *source = free_image(0, 0, 4, 2);  // (-2, -1) .. (2, 1)
+    FigureObject *o = point(0, 0);
+    FigureObject *turned = create_media_rotation(list, source, o, number(45, UNIT_CLASS_DEGREE));
+    // Corners (-0.71, -2.12) (2.12, 0.71) (0.71, 2.12) (-2.12, -0.71), then
+    // mirrored in the x axis.
+    FigureObject *mirrored = create_media_axial_symmetry(list, turned, create_line_by_two_points(list, o, point(1, 0)));
+    ASSERT_EQ(1, is_object_defined(turned));
+    ASSERT_EQ(1, is_object_defined(mirrored));
+    struct Case {
+        const char *name;
+        FigureObject *image;
+        Box2D rect;
+        int meets;
+    } cases[] = {
+        {"turned: beside the picture, between corners 0 and 2", turned, {0.5, -2.0, 0.6, -1.9}, 0},
+        {"turned: inside the picture, off that span", turned, {1.2, 0.1, 1.3, 0.2}, 1},
+        {"turned: over a corner", turned, {2.0, 0.5, 2.3, 0.9}, 1},
+        {"turned: around the whole picture", turned, {-3, -3, 3, 3}, 1},
+        {"turned: far away", turned, {5, 5, 6, 6}, 0},
+        {"mirrored: beside the picture, between corners 0 and 2", mirrored, {0.5, 1.9, 0.6, 2.0}, 0},
+        {"mirrored: inside the picture, off that span", mirrored, {1.2, -0.2, 1.3, -0.1}, 1},
+        {"upright source: inside", source, {-1, -0.5, 1, 0.5}, 1},
+        {"upright source: beside", source, {2.1, -0.5, 2.2, 0.5}, 0},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(t.meets, object_meets_rect(t.image, &t.rect));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The pick of a real figure asks the host whether the pixel under the
 // pointer is opaque: here the left half of every image.

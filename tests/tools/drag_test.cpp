@@ -6,6 +6,7 @@
 #include "core/document/undo_history.h"
 #include "core/geometry/groups.h"
 #include "core/geometry/lines.h"
+#include "core/geometry/polygons.h"
 #include "core/base/core_memory.h"
 #include "core/graph/evaluation.h"
 #include "core/model/figure_settings.h"
@@ -13,6 +14,7 @@
 #include "core/base/object_kinds.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
+#include "core/objects/number_objects.h"
 #include "core/tools/drag.h"
 #include "support/tool_fixtures.h"
 
@@ -391,6 +393,51 @@ TEST_F(DragTest, DragsByPart) {
         drag({23, 3}, {{24, 4}});
         EXPECT_NEAR(31, where(p2).x, 1e-9);
         EXPECT_NEAR(1, where(q2).y - 10, 1e-9);
+    }
+}
+
+// An image grabbed by its interior moves with the pointer: its source and the
+// points of its transformation move by the pointer's step (the centre, the
+// mirror, the vector's ends, the start and end of a move), never its number.
+TEST_F(DragTest, AnImageDraggedByItsInteriorFollowsThePointer) {
+    struct Case {
+        const char *name;
+        int transformation;
+    } cases[] = {
+        {"central symmetry", 0}, {"axial symmetry", 1}, {"by a vector", 2},
+        {"by two points", 3},    {"rotation", 4},       {"dilation", 5},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        const double x0 = 40.0 * t.transformation;  // each figure apart
+        FigureObject *q[3] = {point(x0, 0), point(x0 + 4, 0), point(x0, 3)};
+        FigureObject *source = keep(create_polygon(list, q, 3));
+        FigureObject *o = point(x0 + 8, 2), *o2 = point(x0 + 8, 6);
+        FigureObject *n = keep(create_free_number(list, t.transformation == 5 ? 2.0 : 90.0));
+        FigureObject *image = nullptr;
+        switch (t.transformation) {
+        case 0: image = create_polygon_central_symmetry(list, source, o); break;
+        case 1: image = create_polygon_axial_symmetry(list, source, keep(create_line_by_two_points(list, o, o2))); break;
+        case 2: image = create_polygon_vector_translation(list, source, keep(create_vector_by_two_points(list, o, o2))); break;
+        case 3: image = create_polygon_two_point_translation(list, source, o, o2); break;
+        case 4: image = create_polygon_rotation(list, source, o, n); break;
+        default: image = create_polygon_dilation(list, source, o, n); break;
+        }
+        ASSERT_NE(nullptr, keep(image));
+        evaluate_object(image);
+        const PolygonData *shape = get_polygon_data(image);
+        ASSERT_EQ(3, shape->vertex_count);
+        std::vector<Point2D> before(shape->vertices, shape->vertices + 3);
+        const Point2D inside = {(before[0].x + before[1].x + before[2].x) / 3,
+                                (before[0].y + before[1].y + before[2].y) / 3};
+        drag(inside, {{inside.x + 0.5, inside.y + 0.25}, {inside.x + 1, inside.y + 0.5}});
+        evaluate_object(image);
+        shape = get_polygon_data(image);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(before[i].x + 1, shape->vertices[i].x, 1e-9) << i;
+            EXPECT_NEAR(before[i].y + 0.5, shape->vertices[i].y, 1e-9) << i;
+        }
+        EXPECT_EQ(t.transformation == 5 ? 2.0 : 90.0, get_number_data(n)->value);
     }
 }
 
