@@ -94,7 +94,11 @@ MenuHandler::MenuHandler(QObject *parent, MainWindow *window, Document *document
     undoAction->setShortcut(QKeySequence::Undo);
     connect(undoAction, &QAction::triggered, this, &MenuHandler::undo);
     redoAction = makeAction(QStringLiteral("edit_redo_menu"), tr("edit_redo_menu"));
-    redoAction->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y redoes on every desktop, beside the platform's own Redo keys
+    // (Ctrl+Shift+Z on most X11 desktops).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL + Qt::Key_Y))) redoKeys << QKeySequence(Qt::CTRL + Qt::Key_Y);
+    redoAction->setShortcuts(redoKeys);
     connect(redoAction, &QAction::triggered, this, &MenuHandler::redo);
     cutAction = makeAction(QStringLiteral("edit_cut_menu"), tr("edit_cut_menu"));
     cutAction->setShortcut(QKeySequence::Cut);

@@ -716,6 +716,7 @@ TEST(MenuHandler, EveryShortcutReachesItsCommandOnce) {
         {"file_exit_menu", Qt::Key_Q, Qt::ControlModifier},
         {"edit_undo_menu", Qt::Key_Z, Qt::ControlModifier},
         {"edit_redo_menu", 0, Qt::NoModifier},   // the platform's standard Redo
+        {"edit_redo_menu", Qt::Key_Y, Qt::ControlModifier},
         {"edit_cut_menu", Qt::Key_X, Qt::ControlModifier},
         {"edit_copy_menu", Qt::Key_C, Qt::ControlModifier},
         {"edit_paste_menu", Qt::Key_V, Qt::ControlModifier},
