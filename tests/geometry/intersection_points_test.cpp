@@ -517,6 +517,46 @@ TEST_F(IntersectionPointsTest, LocusMetAtASampleGivesOneCrossing) {
     }
 }
 
+// A circle through the first or last point of a locus meets it there, even
+// when rounding puts that crossing a hair beyond the end of the polyline's
+// first or last segment. The locus is the straight path of the midpoint of P
+// and a driver on AB; the circle about C passes through the midpoint of P and
+// A (the locus's start) or of P and B (its end).
+TEST_F(IntersectionPointsTest, CircleThroughAnEndOfALocusMeetsItThere) {
+    struct Row {
+        Point2D a, b, p, c;
+        bool at_end;
+    };
+    const Row rows[] = {
+        {{7.142, 2.515}, {5.258, 3.438}, {-5.353, 2.273}, {-1.063, -6.115}, false},
+        {{5.641, 5.435}, {-9.429, 9.871}, {-0.123, -0.033}, {-7.118, -2.867}, false},
+        {{5.066, -1.147}, {-6.523, 9.306}, {3.706, -4.096}, {7.74, -3.274}, false},
+        {{3.058, -5.094}, {5.829, -9.192}, {1.898, -7.647}, {-5.053, -4.007}, false},
+        {{-0.587, 8.227}, {6.954, 8.548}, {-6.797, -3.465}, {3.715, 4.289}, false},
+        {{5.258, 3.438}, {7.142, 2.515}, {-5.353, 2.273}, {-1.063, -6.115}, true},
+        {{-9.429, 9.871}, {5.641, 5.435}, {-0.123, -0.033}, {-7.118, -2.867}, true},
+        {{-6.523, 9.306}, {5.066, -1.147}, {3.706, -4.096}, {7.74, -3.274}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "A " << row.a.x << ", " << row.a.y << (row.at_end ? " end" : " start"));
+        FigureObject *a = point(row.a.x, row.a.y), *b = point(row.b.x, row.b.y), *p = point(row.p.x, row.p.y);
+        FigureObject *driver = create_point_on_object(list, create_segment(list, a, b));
+        FigureObject *locus = create_locus(list, create_midpoint(list, driver, p), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        FigureObject *through = create_midpoint(list, row.at_end ? b : a, p);
+        FigureObject *c = create_circle_by_center_and_point(list, point(row.c.x, row.c.y), through);
+        Point2D end = at(through);
+        int there = 0;
+        for (int k = 0; k < max_intersection_count(c, locus); ++k) {
+            FigureObject *x = crossing_number(c, locus, k);
+            if (!is_object_defined(x)) continue;
+            Point2D q = at(x);
+            there += hypot(q.x - end.x, q.y - end.y) < 1e-9;
+        }
+        EXPECT_EQ(1, there);
+    }
+}
+
 // A locus that waves across the line y = 0.1 more than 20 times: the first 20
 // crossings in the order of its segments are numbered along the line.
 TEST_F(IntersectionPointsTest, LocusPairsNumberTheirFirstCrossings) {
