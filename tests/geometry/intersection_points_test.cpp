@@ -476,6 +476,49 @@ TEST_F(IntersectionPointsTest, ConicPairsFollowTheirFixedOrder) {
     }
 }
 
+// Two objects drawn as one curve have no crossing to stand on, whatever
+// their families: every intersection point of such a pair is undefined, as
+// for two coincident circles or lines, instead of standing at places along
+// the curve that rounding picks and that jump as the figure moves.
+TEST_F(IntersectionPointsTest, CoincidentCurvesHaveNoCrossing) {
+    auto on = [&](double cx, double cy, double ax, double ay, std::vector<double> angles) {
+        std::vector<FigureObject *> points;
+        for (double t : angles) points.push_back(point(cx + ax * cos(t), cy + ay * sin(t)));
+        return points;
+    };
+    auto conic = [&](std::vector<FigureObject *> p) { return create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]); };
+    const std::vector<double> first = {0.1, 1.3, 2.5, 3.9, 5.1}, second = {0.7, 1.9, 3.0, 4.2, 5.9};
+    auto hyperbola = [&](std::vector<double> xs) {
+        std::vector<FigureObject *> p;
+        for (double x : xs) p.push_back(point(x + 1, 1 / x - 2));
+        return conic(p);
+    };
+    auto parabola = [&](std::vector<double> xs) {
+        std::vector<FigureObject *> p;
+        for (double x : xs) p.push_back(point(x, 0.5 * x * x - x));
+        return conic(p);
+    };
+    struct Row {
+        const char *name;
+        FigureObject *a, *b;
+    };
+    const Row rows[] = {
+        {"two circles", circle(0.3, -0.2, 2), create_circle_by_center_and_point(list, point(0.3, -0.2), point(0.3, 1.8))},
+        {"an ellipse through other points of it", conic(on(0.3, -0.2, 2, 1, first)), conic(on(0.3, -0.2, 2, 1, second))},
+        {"a circle and a conic through five of its points", circle(0.3, -0.2, 2), conic(on(0.3, -0.2, 2, 2, first))},
+        {"a hyperbola through other points of it", hyperbola({1, 2, -1, -3, 0.5}), hyperbola({1.5, 3, -0.7, -2, 0.25})},
+        {"a parabola through other points of it", parabola({-2, -1, 0.5, 1, 3}), parabola({-3, -0.5, 0.25, 2, 4})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(1, is_object_defined(row.a));
+        ASSERT_EQ(1, is_object_defined(row.b));
+        int maximum = max_intersection_count(row.a, row.b);
+        ASSERT_GT(maximum, 0);
+        for (int k = 0; k < maximum; ++k) EXPECT_EQ(0, is_object_defined(crossing_number(row.a, row.b, k))) << k;
+    }
+}
+
 // A locus met at one of its samples: the two segments that join there find the
 // crossing both, and so do the last and the first segment of a closed locus at
 // its first sample; each crossing still gives one point.
