@@ -198,6 +198,34 @@ int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point
     return found;
 }
 
+// Two equations of one curve are proportional; normalised, they then agree
+// to rounding (some 1e-14 for conics solved through different points of one
+// curve), while conics that merely touch differ by far more. Such a pair has
+// no crossings of its own: its polynomial vanishes to rounding, whose roots
+// put points anywhere along the curve.
+static const double SAME_CURVE_TOLERANCE = 1e-11;
+
+static int is_same_equation(const double u[6], const double v[6]) {
+    double nu = 0, nv = 0;
+    for (int i = 0; i < 6; ++i) {
+        nu += u[i] * u[i];
+        nv += v[i] * v[i];
+    }
+    if (!(nu > 0) || !(nv > 0)) return 0;
+    nu = sqrt(nu);
+    nv = sqrt(nv);
+    double same = 0, opposite = 0;
+    for (int i = 0; i < 6; ++i) {
+        same = fmax(same, fabs(u[i] / nu - v[i] / nv));
+        opposite = fmax(opposite, fabs(u[i] / nu + v[i] / nv));
+    }
+    return fmin(same, opposite) <= SAME_CURVE_TOLERANCE;
+}
+
+static void conic_equation(const ConicRecord *k, double out[6]) {
+    out[0] = k->a, out[1] = k->b, out[2] = k->c, out[3] = k->f, out[4] = k->g, out[5] = k->h;
+}
+
 // Ascending polynomial product of two quadratics.
 static void multiply_quadratics(const double *p, const double *q, double *out) {
     for (int i = 0; i < 5; ++i) out[i] = 0;
@@ -214,6 +242,11 @@ int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Poin
     if (conic->type == CONIC_UNDEFINED) return 0;
     if (conic->type < CONIC_ELLIPSE || conic->type > CONIC_TWO_LINES) return -4;
     double cx = centre->x, cy = centre->y, r = radius;
+    // (x − cx)² + (y − cy)² − r² = 0, as the conic's equation is written.
+    const double circle[6] = {1, 1, cx * cx + cy * cy - r * r, -cy, -cx, 0};
+    double equation[6];
+    conic_equation(conic, equation);
+    if (is_same_equation(circle, equation)) return 0;
     // x = X/W, y = Y/W with t = tan(θ/2), ascending in t.
     const double X[3] = {cx + r, 0, cx - r}, Y[3] = {cy, 2 * r, cy}, W[3] = {1, 0, 1};
     const double *terms[6][2] = {{X, X}, {X, Y}, {Y, Y}, {X, W}, {Y, W}, {W, W}};
@@ -588,6 +621,10 @@ int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2
     if (first->type == CONIC_UNDEFINED || second->type == CONIC_UNDEFINED) return 0;
     if (first->type < CONIC_ELLIPSE || first->type > CONIC_TWO_LINES) return -4;
     if (second->type < CONIC_ELLIPSE || second->type > CONIC_TWO_LINES) return -5;
+    double u[6], v[6];
+    conic_equation(first, u);
+    conic_equation(second, v);
+    if (is_same_equation(u, v)) return 0;
     double candidates[4], offsets[4];
     int count = crossing_parameters(first, second, candidates, offsets);
     if (count < 0 || count > 4) return -6;

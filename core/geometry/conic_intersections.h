@@ -15,16 +15,16 @@
 int intersect_line_conic(const ConicRecord *conic, const Point2D *a, const Point2D *b,
                          LineType type, Point2D *points, double *parameters);
 // Circle (centre, radius) with the conic: points[4] and their angles[4] on the
-// circle in [0, 2π). Returns 0 to 4; -1 no centre or record, -2 radius ≤ 0,
-// -3 outputs missing, -4 type outside 1..5, -5 bad solver count, -6 a point
-// cannot be placed on the circle.
+// circle in [0, 2π). Returns 0 to 4 (0 when the conic is that circle); -1 no
+// centre or record, -2 radius ≤ 0, -3 outputs missing, -4 type outside 1..5,
+// -5 bad solver count, -6 a point cannot be placed on the circle.
 int intersect_circle_conic(const Point2D *centre, const ConicRecord *conic, Point2D *points,
                            double *angles, double radius);
 // Two conics: points[4] and their parameters[4] on the second conic, which
 // give the order (a crossing the quartic misplaced and that was found again
-// along the first conic keeps its slot's parameter). Returns
-// 0 to 4; -1 a record missing, -2 the same record twice, -3 outputs missing,
-// -4/-5 the first/second type outside 1..5, -6 bad solver count, -7 a point
+// along the first conic keeps its slot's parameter). Returns 0 to 4 (0 for
+// two records of one curve); -1 a record missing, -2 the same record twice,
+// -3 outputs missing, -4/-5 the first/second type outside 1..5, -6 bad solver count, -7 a point
 // of the second conic cannot be formed.
 int intersect_conics(const ConicRecord *first, const ConicRecord *second, Point2D *points,
                      double *parameters);

@@ -752,10 +752,14 @@ static int circle_locus(CrossingSink *sink, const CircleParent *circle, const Lo
         begin_locus_segment(&join, p);
         Point2D a = {p->x, p->y}, b = {p->next->x, p->next->y}, points[2];
         double angles[2], t[2];
-        int n = intersect_line_circle(&a, &b, LINE_TYPE_SEGMENT, &circle->circle.centre, circle->circle.radius,
+        // The carrier line, then the segment with its ends as far as 1e-8:
+        // a crossing exactly at a sample (the locus's first or last one
+        // among them) can round a hair beyond both segments meeting there.
+        int n = intersect_line_circle(&a, &b, LINE_TYPE_LINE, &circle->circle.centre, circle->circle.radius,
                                       &points[0], &angles[0], &t[0], &points[1], &angles[1], &t[1]);
+        LineParent piece = {a, b, LINE_TYPE_SEGMENT};
         for (int k = 0; k < n && ok && crossings.count < sink->maximum; ++k)
-            if (take_locus_crossing(&join, p, &points[k], nullptr))
+            if (on_drawn_line(&piece, t[k], &points[k]) && take_locus_crossing(&join, p, &points[k], nullptr))
                 ok = push_crossing(&crossings, &points[k], angles[k],
                                    !strict || on_drawn_circle(circle, angles[k], &points[k]));
     }

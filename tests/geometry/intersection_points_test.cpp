@@ -476,6 +476,49 @@ TEST_F(IntersectionPointsTest, ConicPairsFollowTheirFixedOrder) {
     }
 }
 
+// Two objects drawn as one curve have no crossing to stand on, whatever
+// their families: every intersection point of such a pair is undefined, as
+// for two coincident circles or lines, instead of standing at places along
+// the curve that rounding picks and that jump as the figure moves.
+TEST_F(IntersectionPointsTest, CoincidentCurvesHaveNoCrossing) {
+    auto on = [&](double cx, double cy, double ax, double ay, std::vector<double> angles) {
+        std::vector<FigureObject *> points;
+        for (double t : angles) points.push_back(point(cx + ax * cos(t), cy + ay * sin(t)));
+        return points;
+    };
+    auto conic = [&](std::vector<FigureObject *> p) { return create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]); };
+    const std::vector<double> first = {0.1, 1.3, 2.5, 3.9, 5.1}, second = {0.7, 1.9, 3.0, 4.2, 5.9};
+    auto hyperbola = [&](std::vector<double> xs) {
+        std::vector<FigureObject *> p;
+        for (double x : xs) p.push_back(point(x + 1, 1 / x - 2));
+        return conic(p);
+    };
+    auto parabola = [&](std::vector<double> xs) {
+        std::vector<FigureObject *> p;
+        for (double x : xs) p.push_back(point(x, 0.5 * x * x - x));
+        return conic(p);
+    };
+    struct Row {
+        const char *name;
+        FigureObject *a, *b;
+    };
+    const Row rows[] = {
+        {"two circles", circle(0.3, -0.2, 2), create_circle_by_center_and_point(list, point(0.3, -0.2), point(0.3, 1.8))},
+        {"an ellipse through other points of it", conic(on(0.3, -0.2, 2, 1, first)), conic(on(0.3, -0.2, 2, 1, second))},
+        {"a circle and a conic through five of its points", circle(0.3, -0.2, 2), conic(on(0.3, -0.2, 2, 2, first))},
+        {"a hyperbola through other points of it", hyperbola({1, 2, -1, -3, 0.5}), hyperbola({1.5, 3, -0.7, -2, 0.25})},
+        {"a parabola through other points of it", parabola({-2, -1, 0.5, 1, 3}), parabola({-3, -0.5, 0.25, 2, 4})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(1, is_object_defined(row.a));
+        ASSERT_EQ(1, is_object_defined(row.b));
+        int maximum = max_intersection_count(row.a, row.b);
+        ASSERT_GT(maximum, 0);
+        for (int k = 0; k < maximum; ++k) EXPECT_EQ(0, is_object_defined(crossing_number(row.a, row.b, k))) << k;
+    }
+}
+
 // A locus met at one of its samples: the two segments that join there find the
 // crossing both, and so do the last and the first segment of a closed locus at
 // its first sample; each crossing still gives one point.
@@ -514,6 +557,46 @@ TEST_F(IntersectionPointsTest, LocusMetAtASampleGivesOneCrossing) {
             for (Point2D f : found) near += hypot(f.x - expected.x, f.y - expected.y) < 1e-9;
             EXPECT_EQ(1, near) << expected.x << ", " << expected.y;
         }
+    }
+}
+
+// A circle through the first or last point of a locus meets it there, even
+// when rounding puts that crossing a hair beyond the end of the polyline's
+// first or last segment. The locus is the straight path of the midpoint of P
+// and a driver on AB; the circle about C passes through the midpoint of P and
+// A (the locus's start) or of P and B (its end).
+TEST_F(IntersectionPointsTest, CircleThroughAnEndOfALocusMeetsItThere) {
+    struct Row {
+        Point2D a, b, p, c;
+        bool at_end;
+    };
+    const Row rows[] = {
+        {{7.142, 2.515}, {5.258, 3.438}, {-5.353, 2.273}, {-1.063, -6.115}, false},
+        {{5.641, 5.435}, {-9.429, 9.871}, {-0.123, -0.033}, {-7.118, -2.867}, false},
+        {{5.066, -1.147}, {-6.523, 9.306}, {3.706, -4.096}, {7.74, -3.274}, false},
+        {{3.058, -5.094}, {5.829, -9.192}, {1.898, -7.647}, {-5.053, -4.007}, false},
+        {{-0.587, 8.227}, {6.954, 8.548}, {-6.797, -3.465}, {3.715, 4.289}, false},
+        {{5.258, 3.438}, {7.142, 2.515}, {-5.353, 2.273}, {-1.063, -6.115}, true},
+        {{-9.429, 9.871}, {5.641, 5.435}, {-0.123, -0.033}, {-7.118, -2.867}, true},
+        {{-6.523, 9.306}, {5.066, -1.147}, {3.706, -4.096}, {7.74, -3.274}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "A " << row.a.x << ", " << row.a.y << (row.at_end ? " end" : " start"));
+        FigureObject *a = point(row.a.x, row.a.y), *b = point(row.b.x, row.b.y), *p = point(row.p.x, row.p.y);
+        FigureObject *driver = create_point_on_object(list, create_segment(list, a, b));
+        FigureObject *locus = create_locus(list, create_midpoint(list, driver, p), driver);
+        ASSERT_EQ(1, is_object_defined(locus));
+        FigureObject *through = create_midpoint(list, row.at_end ? b : a, p);
+        FigureObject *c = create_circle_by_center_and_point(list, point(row.c.x, row.c.y), through);
+        Point2D end = at(through);
+        int there = 0;
+        for (int k = 0; k < max_intersection_count(c, locus); ++k) {
+            FigureObject *x = crossing_number(c, locus, k);
+            if (!is_object_defined(x)) continue;
+            Point2D q = at(x);
+            there += hypot(q.x - end.x, q.y - end.y) < 1e-9;
+        }
+        EXPECT_EQ(1, there);
     }
 }
 
