@@ -78,7 +78,9 @@ bool copyWhole(const QString &source, const QString &target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    // Unbuffered: a buffered QSaveFile writes the last bytes at commit, where
+    // a full disk is taken for success and the cut copy is kept.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     char block[65536];
     for (;;) {
         const qint64 got = in.read(block, sizeof block);

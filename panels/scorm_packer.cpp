@@ -217,7 +217,10 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
 
 bool ScormPacker::writePackage(const QString &path, const QList<ScormEntry> &entries) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Unbuffered: the archive ends with small writes, which a buffered
+    // QSaveFile makes only at commit, where a full disk is taken for success
+    // and the cut package replaces the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     zlib_filefunc64_def functions = {};
     functions.zopen64_file = openDevice;
     functions.zread_file = readDevice;
