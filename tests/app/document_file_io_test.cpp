@@ -220,3 +220,35 @@ TEST(DocumentFileIo, AFullDiskLeavesTheDocumentModifiedAndAsks) {
     EXPECT_EQ(3, child->exitCode());
     delete child;
 }
+
+// Names with spaces, beyond ASCII or as long as a file name may be are
+// written new and then again over the file they made, and nothing else is
+// left beside them.
+TEST(DocumentFileIo, SafeWriteTakesAnyValidName) {
+    struct Case {
+        const char *what;
+        QString name;
+    } cases[] = {
+        {"spaces", QStringLiteral("  a lesson  with spaces .rida")},
+        {"unicode", QString::fromUtf8("le\xC3\xA7on \xE6\x95\xB0\xE5\xAD\xA6 \xF0\x9F\x93\x90.vuv")},
+        {"longest ASCII", QString(250, QLatin1Char('a')) + QStringLiteral(".rida")},
+        {"longest UTF-8", QString(125, QChar(0xE9)) + QStringLiteral(".rida")},
+        {"long, short of the longest", QString(244, QLatin1Char('b')) + QStringLiteral(".rida")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(writeFileSafely(path, "first"));
+        EXPECT_EQ("first", fileBytes(path));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(0, chmod(native.constData(), 0640));
+        EXPECT_TRUE(writeFileSafely(path, "second")) << "over the file it wrote";
+        EXPECT_EQ("second", fileBytes(path));
+        struct stat info;
+        ASSERT_EQ(0, stat(native.constData(), &info));
+        EXPECT_EQ(0640u, info.st_mode & 0777u);
+        EXPECT_EQ(QStringList{c.name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
