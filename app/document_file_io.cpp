@@ -4,17 +4,16 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QUuid>
 
 #include <errno.h>
 #include <expat.h>
-#include <stdio.h>
 #include <string.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include "ui_base/whole_file.h"
 
 bool isVuvName(const QString &path) { return path.endsWith(QLatin1String(".vuv"), Qt::CaseInsensitive); }
 
@@ -222,45 +221,4 @@ VuvFacts inspectVuvXml(const QByteArray &xml, bool withCopyText) {
     return facts;
 }
 
-// Writes through a QSaveFile, which the file's old permissions go to.
-static bool writeWhole(const QString &path, const QByteArray &bytes, const QFileInfo &existing) {
-    QSaveFile file(path);
-    // Unbuffered: a buffered QSaveFile flushes at commit, where a short write
-    // (a full disk) is taken for success and the cut file replaces the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (existing.exists()) file.setPermissions(existing.permissions());
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    // commit() syncs and renames; a failure there discards the temporary file.
-    return file.commit();
-}
-
-// The longest file name most file systems take, in bytes.
-static const int NAME_BYTES_MAX = 255;
-// What QSaveFile adds to the name of a file it replaces, for its temporary one.
-static const int SAVE_FILE_TAIL = 7;
-
-bool writeFileSafely(const QString &path, const QByteArray &bytes) {
-    // A file that may not be written stays as it is, even though its folder
-    // would let a new file replace it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isWritable()) return false;
-    // A link is written through, as QSaveFile does.
-    const QFileInfo target(existing.isSymLink() ? existing.symLinkTarget() : path);
-    if (QFile::encodeName(target.fileName()).size() + SAVE_FILE_TAIL <= NAME_BYTES_MAX)
-        return writeWhole(path, bytes, existing);
-    // A name too long for QSaveFile's temporary one beside it (a file that
-    // exists could be written once, never saved again): the bytes go whole
-    // to a short hidden name first, which then takes the file's name.
-    const QString staging = target.absolutePath() + QStringLiteral("/.save-") +
-                            QUuid::createUuid().toString(QUuid::Id128).left(12);
-    if (!writeWhole(staging, bytes, existing)) return false;
-    const QByteArray from = QFile::encodeName(staging), to = QFile::encodeName(target.absoluteFilePath());
-    if (::rename(from.constData(), to.constData()) != 0) {
-        QFile::remove(staging);
-        return false;
-    }
-    return true;
-}
+bool writeFileSafely(const QString &path, const QByteArray &bytes) { return replaceFileWhole(path, bytes); }

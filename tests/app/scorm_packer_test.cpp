@@ -447,6 +447,22 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
               QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name));
 }
 
+// A package named as long as a file name may be is written, then written
+// again over itself, and nothing else is left beside it.
+TEST(ScormPacker, APackageWithTheLongestNameIsWrittenAgainOverItself) {
+    QTemporaryDir dir;
+    const QString name = QString(251, QLatin1Char('s')) + QStringLiteral(".zip");
+    const QString path = dir.filePath(name);
+    for (const char *text : {"first", "second"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(ScormPacker::writePackage(path, {ScormEntry{QStringLiteral("a.txt"), QByteArray(text)}}));
+        const auto entries = readZip(fileBytes(path));
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(QByteArray(text), entries[0].data);
+    }
+    EXPECT_EQ(QStringList{name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // Texts that look like placeholders are the author's words: each is filled in
 // once, never taken for a placeholder of a later text.
 // A document the core cannot write makes no package: one without the
