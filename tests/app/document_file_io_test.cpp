@@ -252,3 +252,17 @@ TEST(DocumentFileIo, SafeWriteTakesAnyValidName) {
         EXPECT_EQ(QStringList{c.name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 }
+
+// A folder in the file's place, short or long named, is never replaced, and
+// nothing is left beside it.
+TEST(DocumentFileIo, SafeWriteLeavesAFolderInTheFilesPlace) {
+    for (const QString &name : {QStringLiteral("folder.rida"), QString(250, QLatin1Char('f')) + QStringLiteral(".rida")}) {
+        SCOPED_TRACE(name.size());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QDir().mkdir(path));
+        EXPECT_FALSE(writeFileSafely(path, "bytes"));
+        EXPECT_TRUE(QFileInfo(path).isDir());
+        EXPECT_EQ(QStringList{name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
