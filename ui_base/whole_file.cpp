@@ -36,6 +36,9 @@ bool writeThroughSaveFile(const QString &path, const std::function<bool(QFileDev
 bool replaceFileWhole(const QString &path, const std::function<bool(QFileDevice &)> &write) {
     const QFileInfo existing(path);
     if (existing.exists() && !existing.isWritable()) return false;
+    // Only a regular file is replaced: QSaveFile would put a new file in
+    // the place of a pipe or a device (as root, even /dev/null).
+    if (existing.exists() && !existing.isFile()) return false;
     const QFileInfo target(existing.isSymLink() ? existing.symLinkTarget() : path);
     if (QFile::encodeName(target.fileName()).size() + SAVE_FILE_TAIL <= NAME_BYTES_MAX)
         return writeThroughSaveFile(path, write, existing);

@@ -2,8 +2,9 @@
 // file beside the target, which takes the target's name only once every byte
 // reached the disk. Invariants: (1) on failure the old file is as it was and
 // no temporary file is left; (2) a file its user may not write is never
-// replaced, even where its folder would let a new file take its place; (3) a
-// replaced file keeps its permissions, and a link is written through.
+// replaced, even where its folder would let a new file take its place, and
+// neither is anything that is no regular file (a folder, a pipe, a device);
+// (3) a replaced file keeps its permissions, and a link is written through.
 #pragma once
 
 #include <QByteArray>

@@ -253,16 +253,37 @@ TEST(DocumentFileIo, SafeWriteTakesAnyValidName) {
     }
 }
 
-// A folder in the file's place, short or long named, is never replaced, and
+// What is in the file's place and is no file (a folder, short or long
+// named, a pipe another program reads, a link to one) is never replaced, and
 // nothing is left beside it.
-TEST(DocumentFileIo, SafeWriteLeavesAFolderInTheFilesPlace) {
-    for (const QString &name : {QStringLiteral("folder.rida"), QString(250, QLatin1Char('f')) + QStringLiteral(".rida")}) {
-        SCOPED_TRACE(name.size());
+TEST(DocumentFileIo, SafeWriteLeavesWhatIsNoFileInItsPlace) {
+    enum Kind { FOLDER, PIPE, LINK_TO_PIPE };
+    const struct {
+        Kind kind;
+        QString name;
+    } cases[] = {
+        {FOLDER, QStringLiteral("folder.rida")},
+        {FOLDER, QString(250, QLatin1Char('f')) + QStringLiteral(".rida")},
+        {PIPE, QStringLiteral("pipe.rida")},
+        {PIPE, QString(250, QLatin1Char('p')) + QStringLiteral(".rida")},
+        {LINK_TO_PIPE, QStringLiteral("link.rida")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString() + " " + std::to_string(c.name.size()));
         QTemporaryDir dir;
-        const QString path = dir.filePath(name);
-        ASSERT_TRUE(QDir().mkdir(path));
+        const QString path = dir.filePath(c.name);
+        const QString pipe = c.kind == LINK_TO_PIPE ? dir.filePath(QStringLiteral("pipe")) : path;
+        if (c.kind == FOLDER) ASSERT_TRUE(QDir().mkdir(path));
+        else ASSERT_EQ(0, mkfifo(QFile::encodeName(pipe).constData(), 0644));
+        if (c.kind == LINK_TO_PIPE) ASSERT_TRUE(QFile::link(pipe, path));
         EXPECT_FALSE(writeFileSafely(path, "bytes"));
-        EXPECT_TRUE(QFileInfo(path).isDir());
-        EXPECT_EQ(QStringList{name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        struct stat info;
+        ASSERT_EQ(0, stat(QFile::encodeName(path).constData(), &info));
+        EXPECT_TRUE(c.kind == FOLDER ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode));
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(c.kind == LINK_TO_PIPE ? (QStringList{QStringLiteral("link.rida"), QStringLiteral("pipe")})
+                                         : QStringList{c.name},
+                  left);
     }
 }
