@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <errno.h>
 #include <expat.h>
@@ -13,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include "ui_base/whole_file.h"
 
 bool isVuvName(const QString &path) { return path.endsWith(QLatin1String(".vuv"), Qt::CaseInsensitive); }
 
@@ -220,20 +221,4 @@ VuvFacts inspectVuvXml(const QByteArray &xml, bool withCopyText) {
     return facts;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    // A file that may not be written stays as it is, even though its folder
-    // would let a new file replace it.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isWritable()) return false;
-    // Unbuffered: a buffered QSaveFile flushes at commit, where a short write
-    // (a full disk) is taken for success and the cut file replaces the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (existing.exists()) file.setPermissions(existing.permissions());
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    // commit() syncs and renames; a failure there discards the temporary file.
-    return file.commit();
-}
+bool writeFileSafely(const QString &path, const QByteArray &bytes) { return replaceFileWhole(path, bytes); }

@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include "ui_base/resource_provider.h"
+#include "ui_base/whole_file.h"
 #include "core/document/document_settings.h"
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
@@ -77,22 +77,15 @@ int numberParameterOr(const QString &text, int fallback) { return decimalOr(unqu
 bool copyWhole(const QString &source, const QString &target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    char block[65536];
-    for (;;) {
-        const qint64 got = in.read(block, sizeof block);
-        if (got < 0) {
-            out.cancelWriting();
-            return false;
+    return replaceFileWhole(target, [&in](QFileDevice &out) {
+        char block[65536];
+        for (;;) {
+            const qint64 got = in.read(block, sizeof block);
+            if (got < 0) return false;
+            if (got == 0) return true;
+            if (out.write(block, got) != got) return false;
         }
-        if (got == 0) break;
-        if (out.write(block, got) != got) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    });
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QUrl>
 #include <QUuid>
@@ -16,6 +15,7 @@
 
 #include "panels/panel_host.h"
 #include "ui_base/document_prompts.h"
+#include "ui_base/whole_file.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
@@ -83,7 +83,7 @@ bool isAscii(const QByteArray &bytes) {
     return true;
 }
 
-// minizip's file functions over the QSaveFile given as `opaque`.
+// minizip's file functions over the file device given as `opaque`.
 voidpf openDevice(voidpf opaque, const void *, int) { return opaque; }
 uLong readDevice(voidpf, voidpf stream, void *buffer, uLong size) {
     return uLong(static_cast<QIODevice *>(stream)->read(static_cast<char *>(buffer), qint64(size)));
@@ -216,31 +216,23 @@ QList<ScormEntry> ScormPacker::packageEntries(const QImage &preview) const {
 }
 
 bool ScormPacker::writePackage(const QString &path, const QList<ScormEntry> &entries) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    zlib_filefunc64_def functions = {};
-    functions.zopen64_file = openDevice;
-    functions.zread_file = readDevice;
-    functions.zwrite_file = writeDevice;
-    functions.ztell64_file = tellDevice;
-    functions.zseek64_file = seekDevice;
-    functions.zclose_file = closeDevice;
-    functions.zerror_file = deviceError;
-    functions.opaque = &file;
-    zipFile zip = zipOpen2_64(&file, APPEND_STATUS_CREATE, nullptr, &functions);
-    if (!zip) {
-        file.cancelWriting();
-        return false;
-    }
-    bool whole = true;
-    for (const ScormEntry &entry : entries)
-        if (!(whole = writeZipEntry(zip, entry))) break;
-    whole = zipClose(zip, nullptr) == ZIP_OK && whole;
-    if (!whole) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFileWhole(path, [&entries](QFileDevice &file) {
+        zlib_filefunc64_def functions = {};
+        functions.zopen64_file = openDevice;
+        functions.zread_file = readDevice;
+        functions.zwrite_file = writeDevice;
+        functions.ztell64_file = tellDevice;
+        functions.zseek64_file = seekDevice;
+        functions.zclose_file = closeDevice;
+        functions.zerror_file = deviceError;
+        functions.opaque = &file;
+        zipFile zip = zipOpen2_64(&file, APPEND_STATUS_CREATE, nullptr, &functions);
+        if (!zip) return false;
+        bool whole = true;
+        for (const ScormEntry &entry : entries)
+            if (!(whole = writeZipEntry(zip, entry))) break;
+        return zipClose(zip, nullptr) == ZIP_OK && whole;
+    });
 }
 
 QImage ScormPacker::pagePicture() const {

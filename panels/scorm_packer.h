@@ -1,9 +1,9 @@
 // Writes the open document as a SCORM 2004 package: one ZIP file holding the
 // package templates (manifest, metadata, launch pages, schemas) with the
 // document's properties filled in, the document as a .rida file and a
-// picture of the current page. The ZIP is written through minizip into a
-// QSaveFile, so a failed or cancelled export leaves no file and an existing
-// one untouched.
+// picture of the current page. The ZIP is written through minizip and
+// replaces a file whole or not at all (ui_base/whole_file.h), so a failed or
+// cancelled export leaves no file and an existing one untouched.
 #pragma once
 
 #include <QByteArray>

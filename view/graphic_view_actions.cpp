@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QToolButton>
 
@@ -28,6 +27,7 @@
 #include "core/model/figure.h"
 #include "core/model/text_editing.h"
 #include "ui_base/action_parameters.h"
+#include "ui_base/whole_file.h"
 #include "ui_base/qcm_definition.h"
 #include "ui_base/tool_window.h"
 #include "view/graphic_view.h"
@@ -90,20 +90,7 @@ bool printToPdfFile(const QPrinter &printer, const QRect &target, const QPixmap 
             painter.drawPixmap(target, picture);
         if (!painter.end()) return false;
     }
-    const QString path = printer.outputFileName();
-    // A file that may not be written stays as it is, even where its folder
-    // would let a new file take its place.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.isWritable()) return false;
-    QSaveFile file(path);
-    // Unbuffered, so that a short write is seen here and not at commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (existing.exists()) file.setPermissions(existing.permissions());
-    if (file.write(pdf.data()) != pdf.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFileWhole(printer.outputFileName(), pdf.data());
 }
 
 // ---------------------------------------------------------------------------

@@ -220,3 +220,70 @@ TEST(DocumentFileIo, AFullDiskLeavesTheDocumentModifiedAndAsks) {
     EXPECT_EQ(3, child->exitCode());
     delete child;
 }
+
+// Names with spaces, beyond ASCII or as long as a file name may be are
+// written new and then again over the file they made, and nothing else is
+// left beside them.
+TEST(DocumentFileIo, SafeWriteTakesAnyValidName) {
+    struct Case {
+        const char *what;
+        QString name;
+    } cases[] = {
+        {"spaces", QStringLiteral("  a lesson  with spaces .rida")},
+        {"unicode", QString::fromUtf8("le\xC3\xA7on \xE6\x95\xB0\xE5\xAD\xA6 \xF0\x9F\x93\x90.vuv")},
+        {"longest ASCII", QString(250, QLatin1Char('a')) + QStringLiteral(".rida")},
+        {"longest UTF-8", QString(125, QChar(0xE9)) + QStringLiteral(".rida")},
+        {"long, short of the longest", QString(244, QLatin1Char('b')) + QStringLiteral(".rida")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(writeFileSafely(path, "first"));
+        EXPECT_EQ("first", fileBytes(path));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(0, chmod(native.constData(), 0640));
+        EXPECT_TRUE(writeFileSafely(path, "second")) << "over the file it wrote";
+        EXPECT_EQ("second", fileBytes(path));
+        struct stat info;
+        ASSERT_EQ(0, stat(native.constData(), &info));
+        EXPECT_EQ(0640u, info.st_mode & 0777u);
+        EXPECT_EQ(QStringList{c.name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
+// What is in the file's place and is no file (a folder, short or long
+// named, a pipe another program reads, a link to one) is never replaced, and
+// nothing is left beside it.
+TEST(DocumentFileIo, SafeWriteLeavesWhatIsNoFileInItsPlace) {
+    enum Kind { FOLDER, PIPE, LINK_TO_PIPE };
+    const struct {
+        Kind kind;
+        QString name;
+    } cases[] = {
+        {FOLDER, QStringLiteral("folder.rida")},
+        {FOLDER, QString(250, QLatin1Char('f')) + QStringLiteral(".rida")},
+        {PIPE, QStringLiteral("pipe.rida")},
+        {PIPE, QString(250, QLatin1Char('p')) + QStringLiteral(".rida")},
+        {LINK_TO_PIPE, QStringLiteral("link.rida")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString() + " " + std::to_string(c.name.size()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        const QString pipe = c.kind == LINK_TO_PIPE ? dir.filePath(QStringLiteral("pipe")) : path;
+        if (c.kind == FOLDER) ASSERT_TRUE(QDir().mkdir(path));
+        else ASSERT_EQ(0, mkfifo(QFile::encodeName(pipe).constData(), 0644));
+        if (c.kind == LINK_TO_PIPE) ASSERT_TRUE(QFile::link(pipe, path));
+        EXPECT_FALSE(writeFileSafely(path, "bytes"));
+        struct stat info;
+        ASSERT_EQ(0, stat(QFile::encodeName(path).constData(), &info));
+        EXPECT_TRUE(c.kind == FOLDER ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode));
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                QDir::NoDotAndDotDot, QDir::Name);
+        EXPECT_EQ(c.kind == LINK_TO_PIPE ? (QStringList{QStringLiteral("link.rida"), QStringLiteral("pipe")})
+                                         : QStringList{c.name},
+                  left);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -129,6 +130,22 @@ int runSaveChild() {
         for (char &c : noise) c = char((state = state * 1664525u + 1013904223u) >> 24);
         limitFileSize(FSIZE_LIMIT);
         return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("noise.bin"), noise}}) ? 4 : 3;
+    }
+    if (job == "scorm-tail") {
+        // A package that fits but for its last bytes, which are written in
+        // small pieces: the end of the archive's directory.
+        const QList<ScormEntry> entries{ScormEntry{QStringLiteral("small.txt"), QByteArray("a small entry")}};
+        const QString probe = target + QStringLiteral(".probe");
+        if (!ScormPacker::writePackage(probe, entries)) return 5;
+        const qint64 size = QFileInfo(probe).size();
+        QFile::remove(probe);
+        limitFileSize(rlim_t(size - 1));
+        return ScormPacker::writePackage(target, entries) ? 4 : 3;
+    }
+    if (job == "scorm-read-only") {
+        // As a user who may not write the file (root writes any).
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
+        return ScormPacker::writePackage(target, {ScormEntry{QStringLiteral("a.txt"), QByteArray("a")}}) ? 4 : 3;
     }
     if (job == "publish-limit") return runPublishLimit(target);
     if (job == "publish-unreadable") return runPublishUnreadable(target);

@@ -13,6 +13,12 @@
 //  - "scorm-limit": a SCORM package larger than FSIZE_LIMIT written under
 //    that limit; exit code 3 when the writer reported failure, 4 when it
 //    claimed success;
+//  - "scorm-tail": a small SCORM package written under a limit one byte
+//    below its size; exit code 3 when the writer reported failure, 4 when
+//    it claimed success;
+//  - "scorm-read-only": a SCORM package written over the file by a user
+//    who may not write it, in a folder where he may; exit code 3 when the
+//    writer refused, 4 when it claimed success;
 //  - "publish-limit": the collection APP_TEST_TARGET published (every
 //    question answered Yes) under the limit; exit code 3 when the command
 //    failed after asking "file_copy_error" with a path in the published

@@ -429,10 +429,38 @@ TEST(ScormPacker, FailuresLeaveNoFileAndKeepAnOldOne) {
     ASSERT_TRUE(oldFile.open(QIODevice::WriteOnly));
     oldFile.write("the previous package");
     oldFile.close();
-    EXPECT_EQ(3, runChildJob("scorm-limit", old, dir.path(), 30000)) << "the writer reports the full disk";
+    // The disk fills in the middle of the package, or only at its last bytes.
+    for (const char *job : {"scorm-limit", "scorm-tail"}) {
+        SCOPED_TRACE(job);
+        EXPECT_EQ(3, runChildJob(job, old, dir.path(), 30000)) << "the writer reports the full disk";
+        EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
+    }
+    // A package its user may not write stays, though the folder would let a
+    // new file take its place.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    EXPECT_EQ(3, runChildJob("scorm-read-only", old, dir.path(), 30000)) << "the writer refuses a read-only file";
     EXPECT_EQ(QByteArray("the previous package"), fileBytes(old));
     EXPECT_EQ((QStringList{QStringLiteral("folder.zip"), QStringLiteral("old.zip")}),
               QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name));
+}
+
+// A package named as long as a file name may be is written, then written
+// again over itself, and nothing else is left beside it.
+TEST(ScormPacker, APackageWithTheLongestNameIsWrittenAgainOverItself) {
+    QTemporaryDir dir;
+    const QString name = QString(251, QLatin1Char('s')) + QStringLiteral(".zip");
+    const QString path = dir.filePath(name);
+    for (const char *text : {"first", "second"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(ScormPacker::writePackage(path, {ScormEntry{QStringLiteral("a.txt"), QByteArray(text)}}));
+        const auto entries = readZip(fileBytes(path));
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(QByteArray(text), entries[0].data);
+    }
+    EXPECT_EQ(QStringList{name}, QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // Texts that look like placeholders are the author's words: each is filled in

@@ -487,6 +487,21 @@ TEST_F(PrintFixture, FailuresSayPrintErrorAndLeaveNoFile) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// A PDF file named as long as a file name may be is printed, then printed
+// again over itself, and nothing else is left beside it.
+TEST_F(PrintFixture, AFileWithTheLongestNameIsPrintedAgainOverItself) {
+    const QString name = QString(251, QLatin1Char('p')) + QStringLiteral(".pdf");
+    const QString pdf = folder.filePath(name);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+}
+
 // The printer's colour choice holds for a PDF file: a red page prints red in
 // colour and as an even grey in greyscale, in the picture's place.
 TEST_F(PrintFixture, APdfFileKeepsThePrintersColourMode) {

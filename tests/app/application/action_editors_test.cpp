@@ -388,38 +388,43 @@ TEST(ActionEditors, DataFolderTakenByAFileIsReported) {
 
 // A copy cut short by a file-size limit (in a child process, so that the
 // limit binds only there) fails whole: the earlier file comes back intact and
-// no partial file is left.
+// no partial file is left. The limit is reached in the middle of the copy, or
+// only by its last few bytes.
 TEST(ActionEditors, CopyCutShortKeepsTheEarlierFile) {
-    SavedDocument saved;
-    const QString data = saved.folder + QLatin1String("/data");
-    ASSERT_TRUE(QDir().mkpath(data));
-    ASSERT_TRUE(writeTextFile(data + QLatin1String("/ring.wav"), "earlier"));
-    const QString source = saved.outside + QLatin1String("/ring.wav");
-    ASSERT_TRUE(writeTextFile(source, QByteArray(256 * 1024, 'x')));
-    const QString documentDir = saved.document.documentDir();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        QStringList asked;
-        ActionEditorPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, const QStringList &,
-                                            QMessageBox::StandardButtons, QMessageBox::StandardButton) {
-            asked << key;
-            return QMessageBox::Yes;
-        };
-        QString text;
-        const bool placed = FileNameEditor::placeChosenFile(nullptr, documentDir, source, true, &text);
-        const bool reported = asked.size() == 3 && asked[2] == QLatin1String("file_copy_error");
-        _exit(!placed && reported ? 3 : placed ? 4 : 5);
+    const int LIMIT = 64 * 1024;
+    for (const int size : {256 * 1024, LIMIT + 100}) {
+        SCOPED_TRACE(size);
+        SavedDocument saved;
+        const QString data = saved.folder + QLatin1String("/data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(writeTextFile(data + QLatin1String("/ring.wav"), "earlier"));
+        const QString source = saved.outside + QLatin1String("/ring.wav");
+        ASSERT_TRUE(writeTextFile(source, QByteArray(size, 'x')));
+        const QString documentDir = saved.document.documentDir();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {LIMIT, LIMIT};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QStringList asked;
+            ActionEditorPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, const QStringList &,
+                                                QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+                asked << key;
+                return QMessageBox::Yes;
+            };
+            QString text;
+            const bool placed = FileNameEditor::placeChosenFile(nullptr, documentDir, source, true, &text);
+            const bool reported = asked.size() == 3 && asked[2] == QLatin1String("file_copy_error");
+            _exit(!placed && reported ? 3 : placed ? 4 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << "4: the copy claimed success; 5: the failure was not reported";
+        EXPECT_EQ(readAll(data + QLatin1String("/ring.wav")), QByteArray("earlier"));
+        EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList{"ring.wav"});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3) << "4: the copy claimed success; 5: the failure was not reported";
-    EXPECT_EQ(readAll(data + QLatin1String("/ring.wav")), QByteArray("earlier"));
-    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList{"ring.wav"});
 }
 
 TEST(ActionEditors, UnsavedDocumentStoresTheAbsolutePath) {
