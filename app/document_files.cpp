@@ -284,7 +284,10 @@ bool Document::writeFile(const QString *name, const QString *publishTarget) {
         return false;
     }
     const QByteArray xml = QByteArray::fromRawData(text, length);
-    const bool written = writeFileSafely(target, vuv ? compressDocumentXml(xml) : xml);
+    // Compression answers nothing when memory runs out: an empty file is no
+    // document, and is never written for one.
+    const QByteArray bytes = vuv ? compressDocumentXml(xml) : xml;
+    const bool written = !bytes.isEmpty() && writeFileSafely(target, bytes);
     core_free(text);
     if (written) {
         if (!isPlayerMode()) store_pages_view_angles(core);
