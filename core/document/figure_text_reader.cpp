@@ -1073,12 +1073,14 @@ FigureObject *build_macro(ReadContext *c, const char *statement, int *out_id) {
             ++n;
             cursor = comma + 1;
         }
-        // id, initial count, initials, final count, finals.
+        // id, initial count, initials, final count, finals. The counts are
+        // compared with what is left of the ids, never added to: a count
+        // near the largest int would wrap past the end of the ids.
         if (ids && n >= 5 && *trim(cursor) == '\0') {
             int initial_count = ids[1];
-            if (initial_count >= 1 && 2 + initial_count < n) {
+            if (initial_count >= 1 && initial_count < n - 2) {
                 int final_count = ids[2 + initial_count];
-                if (final_count >= 1 && 3 + initial_count + final_count == n) {
+                if (final_count >= 1 && final_count == n - 3 - initial_count) {
                     *out_id = ids[0];
                     macro = create_macro_from_definition(c->list, definition, initial_count, ids + 2, final_count,
                                                          ids + 3 + initial_count);

@@ -549,6 +549,15 @@ TEST(FigureTextReader, DamagedTextsLeaveTheFigureAsItWas) {
         "<de_figure>create_macro(1,1,1,2,2,2,<de_figure>k00(1,0,0);k00(2,1,0);</de_figure>);</de_figure>",
         "<de_figure>create_macro(1,1,1,1,1,<de_figure>k00(1,0,0);</de_figure>);</de_figure>",
         "<de_figure>k27(1,2,1,2,1,5,<de_figure>k00(1,0,0);k00(2,2,0);kpt00(3,1,2);</de_figure>);</de_figure>",
+        // Counts far beyond the ids given, up to the largest int.
+        "<de_figure>create_macro(1,2147483647,1,2,1,3,<de_figure>k00(1,0,0);k00(2,4,0);kpt00(3,1,2);</de_figure>);"
+        "</de_figure>",
+        "<de_figure>create_macro(1,2147483646,1,2,1,3,<de_figure>k00(1,0,0);k00(2,4,0);kpt00(3,1,2);</de_figure>);"
+        "</de_figure>",
+        "<de_figure>create_macro(1,2,1,2,2147483647,3,<de_figure>k00(1,0,0);k00(2,4,0);kpt00(3,1,2);</de_figure>);"
+        "</de_figure>",
+        "<de_figure>create_macro(1,2,1,2,2147483645,3,<de_figure>k00(1,0,0);k00(2,4,0);kpt00(3,1,2);</de_figure>);"
+        "</de_figure>",
     };
     OwnedFigure f;
     FigureFixture fixture = {f.figure, {}};
