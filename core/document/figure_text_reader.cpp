@@ -572,22 +572,6 @@ int replace_owned_text(char **holder, const char *text) {
 }
 
 // Texts, text zones, glued texts, buttons and free images: box and text.
-// A text zone serves as a number only while its text reads as one, and
-// nothing has evaluated it yet while the figure is read: the objects written
-// after it, built on it when it held a number, would be refused and the whole
-// figure with them. It takes the value its text gives now and, failing that,
-// stands for an undefined number until the figure read is evaluated, as it
-// does in the figure that was saved.
-void take_zone_as_number(FigureObject *zone) {
-    evaluate_text_free_text_zone(zone);
-    TextZoneData *data = get_text_zone_data(zone);
-    if (data && !data->has_value) {
-        zero_block(sizeof data->value, &data->value);
-        data->value.state = NUMBER_INDETERMINATE;
-        data->has_value = 1;
-    }
-}
-
 FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const char *text, const double *box,
                                int flag) {
     int before = list->count;
@@ -617,7 +601,10 @@ FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const
         data->width = box[2];
         data->height = box[3];
         ok = replace_owned_text(&data->markup, text);
-        if (ok && a->kind == KIND_TEXT_FREE_TEXT_ZONE) take_zone_as_number(object);
+        // A zone serves as a number only once its text has been evaluated,
+        // which nothing has done yet: the objects written after it, built on
+        // it, would be refused and the whole figure with them.
+        if (ok && a->kind == KIND_TEXT_FREE_TEXT_ZONE) hold_read_text_zone_as_number(object);
         GluedTextData *glued = get_glued_text_data(object);
         if (glued) {
             glued->detached = flag;
