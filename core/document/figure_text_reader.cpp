@@ -38,6 +38,7 @@
 #include "core/objects/macro_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/text_payloads.h"
+#include "core/objects/text_zones.h"
 #include "core/objects/number_objects.h"
 #include "core/base/property_list.h"
 #include "core/graph/evaluation.h"
@@ -600,6 +601,10 @@ FigureObject *build_box_object(ObjectList *list, const CreateArguments *a, const
         data->width = box[2];
         data->height = box[3];
         ok = replace_owned_text(&data->markup, text);
+        // A zone serves as a number only once its text has been evaluated,
+        // which nothing has done yet: the objects written after it, built on
+        // it, would be refused and the whole figure with them.
+        if (ok && a->kind == KIND_TEXT_FREE_TEXT_ZONE) hold_read_text_zone_as_number(object);
         GluedTextData *glued = get_glued_text_data(object);
         if (glued) {
             glued->detached = flag;

@@ -15,6 +15,7 @@
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
+#include "core/model/kind_dispatch.h"
 #include "core/model/selection_sets.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/object_graph.h"
@@ -676,7 +677,11 @@ int apply_state_statement(const char *name, char *arguments, ViewReadContext *c)
     FigureObject *object = find_view_object(c, file_id);
     if (!object) return 1;
     set_animation_parameters(c->figure, object, &parameters);
-    set_object_animated(c->figure, object, running == 1 ? 1 : 0);
+    // A point that cannot move stays still; one that could but found no room
+    // in the list of moving objects fails the read.
+    if (!set_object_animated(c->figure, object, running == 1 ? 1 : 0) && running == 1 &&
+        is_animatable_point(object))
+        return 0;
     if (c->written) {
         // What the point took (one that cannot move stays still); running
         // takes its move lock off.

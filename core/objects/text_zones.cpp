@@ -87,6 +87,15 @@ int evaluate_text_free_text_zone(FigureObject *object) {
     return 1;
 }
 
+int hold_read_text_zone_as_number(FigureObject *object) {
+    TextZoneData *zone = get_text_zone_data(object);
+    if (!zone) return 0;
+    zero_block(sizeof zone->value, &zone->value);
+    zone->value.state = NUMBER_INDETERMINATE;
+    zone->has_value = 1;
+    return 1;
+}
+
 int read_text_box_frame(FigureObject *object, Point2D *out_position, double *out_width,
                         double *out_height) {
     if (out_position) *out_position = Point2D{0, 0};

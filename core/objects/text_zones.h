@@ -19,6 +19,11 @@ int store_text_zone_min_size(FigureObject *object, double width, double height);
 // The zone's value: its text read as an expression without variables.
 // Always 1: a text zone is defined whether or not it holds a number.
 int evaluate_text_free_text_zone(FigureObject *object);
+// A zone just read, not yet evaluated, counts as a number of undefined value
+// until it is: what was built on it when it held a number is then read back
+// too, and the evaluation after the read gives it the value of its text (or
+// none). Allocates nothing. 1 for a text zone.
+int hold_read_text_zone_as_number(FigureObject *object);
 // The lower-left corner and size of a text's box; 0 with them cleared for an
 // object without text data.
 int read_text_box_frame(FigureObject *object, Point2D *out_position, double *out_width,

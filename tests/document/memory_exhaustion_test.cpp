@@ -217,6 +217,23 @@ TEST_F(MemoryExhaustion, LoadingADocumentText) {
            true});
 }
 
+// A point the file sets moving joins the figure's list of animated objects:
+// without room for it the load fails instead of opening the point still.
+TEST_F(MemoryExhaustion, LoadingADocumentWithAMovingPoint) {
+    std::string moving = base;
+    const size_t end = moving.find("</cg_view>");
+    ASSERT_NE(std::string::npos, end);
+    moving.insert(end, "animate(4,1.5,cms,1,1);\n");
+    sweep({"load moving", nullptr,
+           [&moving](CoreDocument *document) {
+               int reason = 0;
+               if (load_document_xml_reason(document, (int)moving.size(), moving.data(), &reason) != 1) return 0;
+               // The point moves as the file says.
+               return document->figure->animated_count == 1 ? 1 : 2;
+           },
+           true});
+}
+
 TEST_F(MemoryExhaustion, PastingFigureText) {
     sweep({"paste", nullptr,
            [](CoreDocument *document) {
