@@ -861,7 +861,13 @@ int remove_current_page(CoreDocument *document) {
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
-    delete_selected_objects(document->figure);
+    // What the page's objects were built on may lie on the shared background,
+    // which the other pages still show: only helpers of this page go.
+    const DocumentLayer *own = page_layer(page, 0);
+    if (own)
+        delete_selected_objects_of_layer(document->figure, own->id);
+    else
+        delete_selected_objects(document->figure);
     restore_locks(document->figure, saved);
     const int removed = document->current_page;
     remove_page_record(document);

@@ -10,6 +10,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
@@ -849,5 +850,64 @@ TEST(PageOperations, UndoRedoAndReopenGiveEveryPageBack) {
         ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
         EXPECT_EQ(after, DocumentXml(reopened));
         free_document(reopened);
+    }
+}
+
+// Objects of a page built on objects of the shared background: removing the
+// page takes its own objects, while what the background shows on the other
+// pages stays, even when a page object was its only use.
+TEST(PageOperations, RemovingAPageKeepsTheBackgroundItsObjectsWereBuiltOn) {
+    enum Built { SEGMENT_ON_TWO_POINTS, POLYGON_ON_THREE_POINTS };
+    const struct Case {
+        const char *name;
+        Built built;
+    } cases[] = {{"segment on background points", SEGMENT_ON_TWO_POINTS},
+                 {"polygon on background points, one also used there", POLYGON_ON_THREE_POINTS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        ObjectList *list = figure->objects;
+        const int background = get_page_layer_id(document, 2);
+        const int own = get_page_layer_id(document, 1);
+        ASSERT_GT(background, 0);
+        FigureObject *a = make_test_object(list, KIND_POINT_FREE);
+        FigureObject *b = make_test_object(list, KIND_POINT_FREE);
+        FigureObject *c3 = make_test_object(list, KIND_POINT_FREE);
+        std::vector<FigureObject *> shared = {a, b, c3};
+        FigureObject *on_page = nullptr;
+        if (c.built == SEGMENT_ON_TWO_POINTS) {
+            on_page = create_segment(list, a, b);
+        } else {
+            shared.push_back(create_segment(list, a, c3));
+            FigureObject *corners[3] = {a, b, c3};
+            on_page = create_polygon(list, corners, 3);
+        }
+        ASSERT_NE(nullptr, on_page);
+        for (FigureObject *object : shared) {
+            ASSERT_NE(nullptr, object);
+            ASSERT_EQ(0, object->layer_count);
+            add_object_layer(object, background);
+        }
+        // As a tool makes it on the page: on the page's layer besides any it
+        // took from its parents.
+        add_object_layer(on_page, own);
+        clear_undo_history(document->undo_history);
+        const std::string before = DocumentXml(document);
+        const int objects = list->count;
+
+        ASSERT_EQ(1, remove_current_page(document));
+        EXPECT_EQ(objects - 2, list->count) << "the page's two objects go, and only they";
+        for (FigureObject *object : shared) {
+            int kept = 0;
+            for (FigureObject *o = list->first; o; o = o->next) kept += o == object;
+            EXPECT_EQ(1, kept) << "a background object stays";
+        }
+        const std::string after = DocumentXml(document);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, DocumentXml(document));
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(after, DocumentXml(document));
     }
 }
