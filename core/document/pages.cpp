@@ -406,6 +406,14 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
     restore_locks(figure, saved);
 }
 
+// The tokens held by containers of the page's background lie on the layer of
+// the page shown, yet they are the background's: before the page's own
+// objects are taken away or copied, they go back onto the background.
+static void return_background_tokens(CoreDocument *document, const Page *page) {
+    const DocumentLayer *background = page_layer(page, 1);
+    if (background) move_container_tokens_to_layer(document->figure, background->id, background->id);
+}
+
 // ---------------------------------------------------------------------------
 // Records.
 
@@ -795,10 +803,13 @@ int duplicate_page(CoreDocument *document) {
 
     char *copied = nullptr;
     int copied_length = 0;
+    return_background_tokens(document, source);
     SuspendedLocks saved = suspend_locks(figure);
     select_all(document);
     int copied_ok = copy_figure_selection(figure, &copied, &copied_length);
     restore_locks(figure, saved);
+    const DocumentLayer *source_own = page_layer(source, 0);
+    if (source_own) set_active_layer(document, source_own->id);
     Page *copy = copied_ok ? copy_page(source) : nullptr;
     char *name = copy && source->name ? make_duplicate_name(document, source->name) : nullptr;
     if (!copy || (source->name && !name)) {
@@ -859,6 +870,7 @@ int remove_current_page(CoreDocument *document) {
     // The page's own objects go, not those of the background other pages show.
     if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    return_background_tokens(document, page);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
     // What the page's objects were built on may lie on the shared background,

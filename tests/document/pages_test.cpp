@@ -10,6 +10,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/graph/object_queries.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
@@ -909,5 +910,56 @@ TEST(PageOperations, RemovingAPageKeepsTheBackgroundItsObjectsWereBuiltOn) {
         EXPECT_EQ(before, DocumentXml(document));
         ASSERT_EQ(1, redo_document(document));
         EXPECT_EQ(after, DocumentXml(document));
+    }
+}
+
+// A container on the shared background keeps its tokens on the page shown;
+// they are the background's all the same: removing or duplicating that page
+// neither takes them nor copies them as loose points onto the copy.
+TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
+    enum Operation { REMOVE, DUPLICATE };
+    const struct Case {
+        const char *name;
+        Operation operation;
+    } cases[] = {{"remove", REMOVE}, {"duplicate", DUPLICATE}};
+    static const char BOX_WITH_TOKEN[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,-5,4.5);\n"
+        "create_container(2,-7,6,4,3,1);\n"
+        "set_properties(1,\"class=\\\"square\\\"\");\n"
+        "set_c_properties(2,\"accept=\\\"*\\\"\");\n"
+        "</de_figure>\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(BOX_WITH_TOKEN), BOX_WITH_TOKEN));
+        ASSERT_EQ(1, set_background_editing(document, 0));
+        FigureObject *box = nullptr, *token = nullptr;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            if (object->kind == KIND_CONTAINER) box = object;
+            if (object->owner_container) token = object;
+        }
+        ASSERT_NE(nullptr, box);
+        ASSERT_NE(nullptr, token);
+        ASSERT_EQ(box, token->owner_container);
+        EXPECT_EQ(1, is_object_in_layer(token, get_page_own_layer(document))) << "the token visits the page shown";
+        const int objects = figure->objects->count;
+
+        if (c.operation == REMOVE) {
+            ASSERT_EQ(1, remove_current_page(document));
+            EXPECT_EQ(objects - 1, figure->objects->count) << "only the page's own object goes";
+        } else {
+            ASSERT_EQ(1, duplicate_page(document));
+            EXPECT_EQ(objects + 1, figure->objects->count) << "only the page's own object is copied";
+        }
+        int found = 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) found += object == token;
+        EXPECT_EQ(1, found) << "the token is still there";
+        if (found != 1) continue;
+        EXPECT_EQ(box, token->owner_container);
+        EXPECT_EQ(1, is_object_in_layer(token, get_page_own_layer(document))) << "and shown on the page now current";
     }
 }
