@@ -587,6 +587,9 @@ int set_page_background_layer(CoreDocument *document, int n) {
     Page *page = get_current_page_record(document);
     if (!page || n < 0 || n > get_document_layer_count(document)) return 0;
     if (!open_edit_undo_point(document, 0)) return 0;
+    // The tokens of the background left go with it; those of a background
+    // shown instead come onto the page when it is shown again below.
+    return_background_tokens(document, page);
     remove_page_background_layer(document);
     if (n > 0) insert_page_layer(document, 2, n);
     if (n == 0 && document->background_editing) {

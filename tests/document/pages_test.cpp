@@ -915,13 +915,16 @@ TEST(PageOperations, RemovingAPageKeepsTheBackgroundItsObjectsWereBuiltOn) {
 
 // A container on the shared background keeps its tokens on the page shown;
 // they are the background's all the same: removing or duplicating that page
-// neither takes them nor copies them as loose points onto the copy.
+// neither takes them nor copies them as loose points onto the copy, and a
+// page that stops showing the background does not keep them.
 TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
-    enum Operation { REMOVE, DUPLICATE };
+    enum Operation { REMOVE, DUPLICATE, HIDE_BACKGROUND };
     const struct Case {
         const char *name;
         Operation operation;
-    } cases[] = {{"remove", REMOVE}, {"duplicate", DUPLICATE}};
+        int object_change;   // the page's own object goes, is copied or stays
+        int token_on_page;   // the token lies on the layer of the page then shown
+    } cases[] = {{"remove", REMOVE, -1, 1}, {"duplicate", DUPLICATE, 1, 1}, {"hide the background", HIDE_BACKGROUND, 0, 0}};
     static const char BOX_WITH_TOKEN[] =
         "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
         "create_freepoint(1,-5,4.5);\n"
@@ -934,6 +937,7 @@ TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
         ScriptedDocument doc(3);
         CoreDocument *document = doc.document;
         Figure *figure = document->figure;
+        const int background = get_page_layer_id(document, 2);
         ASSERT_EQ(1, set_background_editing(document, 1));
         ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(BOX_WITH_TOKEN), BOX_WITH_TOKEN));
         ASSERT_EQ(1, set_background_editing(document, 0));
@@ -948,18 +952,19 @@ TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
         EXPECT_EQ(1, is_object_in_layer(token, get_page_own_layer(document))) << "the token visits the page shown";
         const int objects = figure->objects->count;
 
-        if (c.operation == REMOVE) {
+        if (c.operation == REMOVE)
             ASSERT_EQ(1, remove_current_page(document));
-            EXPECT_EQ(objects - 1, figure->objects->count) << "only the page's own object goes";
-        } else {
+        else if (c.operation == DUPLICATE)
             ASSERT_EQ(1, duplicate_page(document));
-            EXPECT_EQ(objects + 1, figure->objects->count) << "only the page's own object is copied";
-        }
+        else
+            ASSERT_EQ(1, set_page_background_layer(document, 0));
+        EXPECT_EQ(objects + c.object_change, figure->objects->count) << "only the page's own object changes";
         int found = 0;
         for (FigureObject *object = figure->objects->first; object; object = object->next) found += object == token;
         EXPECT_EQ(1, found) << "the token is still there";
         if (found != 1) continue;
         EXPECT_EQ(box, token->owner_container);
-        EXPECT_EQ(1, is_object_in_layer(token, get_page_own_layer(document))) << "and shown on the page now current";
+        EXPECT_EQ(c.token_on_page, is_object_in_layer(token, get_page_own_layer(document)));
+        if (!c.token_on_page) EXPECT_EQ(1, is_object_in_layer(token, background)) << "back on the background";
     }
 }
