@@ -13,11 +13,14 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
 #include "core/objects/action_tables.h"
 
 #include <limits.h>
@@ -412,6 +415,25 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
 static void return_background_tokens(CoreDocument *document, const Page *page) {
     const DocumentLayer *background = page_layer(page, 1);
     if (background) move_container_tokens_to_layer(document->figure, background->id, background->id);
+}
+
+// A macro is taken by its rank in the figure, not picked on a page: other
+// pages may hold its instances. Before the page's objects go, such a macro
+// moves onto the layer of a page that uses it, so that it and its instances
+// stay.
+static void hand_over_shared_macros(Figure *figure, int own_id) {
+    for (FigureObject *macro = figure->objects ? figure->objects->first : nullptr; macro; macro = macro->next) {
+        if (macro->kind != KIND_MACRO || !is_object_in_layer(macro, own_id)) continue;
+        for (int i = 0; i < macro->dependant_count; ++i) {
+            const FigureObject *user = macro->dependants[i];
+            if (!user || user->layer_count < 1 || is_object_in_layer(user, own_id)) continue;
+            const int layer = user->layer_ids[0];
+            clear_object_layers(macro);
+            add_object_layer(macro, layer);
+            invalidate_layer_draw_order(figure);
+            break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -874,11 +896,12 @@ int remove_current_page(CoreDocument *document) {
     if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
     return_background_tokens(document, page);
+    const DocumentLayer *own = page_layer(page, 0);
+    if (own) hand_over_shared_macros(document->figure, own->id);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
     // What the page's objects were built on may lie on the shared background,
     // which the other pages still show: only helpers of this page go.
-    const DocumentLayer *own = page_layer(page, 0);
     if (own)
         delete_selected_objects_of_layer(document->figure, own->id);
     else

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -967,4 +968,56 @@ TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
         EXPECT_EQ(c.token_on_page, is_object_in_layer(token, get_page_own_layer(document)));
         if (!c.token_on_page) EXPECT_EQ(1, is_object_in_layer(token, background)) << "back on the background";
     }
+}
+
+// A macro is not picked on a page but taken by its rank in the figure, so a
+// page may hold instances of a macro made on another page. Removing the page
+// of the macro keeps it, with the page that uses it, and the instances stay.
+TEST(PageOperations, RemovingThePageOfAMacroKeepsItForThePagesThatUseIt) {
+    static const char MACRO_AND_INSTANCE[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,0,0);\n"
+        "create_freepoint(2,4,0);\n"
+        "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+        "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
+        "create_freepoint(4,1,1);\n"
+        "create_freepoint(5,3,3);\n"
+        "create_macroinst(6,3,4,5,0);\n"
+        "</de_figure>\n";
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    Figure *figure = document->figure;
+    ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(MACRO_AND_INSTANCE), MACRO_AND_INSTANCE));
+    std::vector<FigureObject *> pasted;
+    for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+    ASSERT_EQ(6u, pasted.size());
+    FigureObject *macro = pasted[2], *instance = pasted[5];
+    ASSERT_EQ(KIND_MACRO, macro->kind);
+    ASSERT_EQ(macro, instance->parents[0]);
+    // The instance and its inputs were made on the second page.
+    const int second = PageAt(document, 1)->own_layer_id;
+    for (int i = 3; i < 6; ++i) {
+        clear_object_layers(pasted[(size_t)i]);
+        add_object_layer(pasted[(size_t)i], second);
+    }
+    clear_undo_history(document->undo_history);
+    const std::string before = DocumentXml(document);
+
+    ASSERT_EQ(1, remove_current_page(document));
+    int kept_macro = 0, kept_instance = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        kept_macro += object == macro;
+        kept_instance += object == instance;
+    }
+    EXPECT_EQ(1, kept_instance) << "the other page keeps its instance";
+    ASSERT_EQ(1, kept_macro) << "and the macro it was made with";
+    EXPECT_EQ(1, is_object_in_layer(macro, second));
+    EXPECT_EQ(1, is_object_defined(instance));
+    const std::string after = DocumentXml(document);
+    CoreDocument *reopened = create_document();
+    ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
+    EXPECT_EQ(after, DocumentXml(reopened));
+    free_document(reopened);
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(before, DocumentXml(document));
 }
