@@ -925,7 +925,8 @@ TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
         Operation operation;
         int object_change;   // the page's own object goes, is copied or stays
         int token_on_page;   // the token lies on the layer of the page then shown
-    } cases[] = {{"remove", REMOVE, -1, 1}, {"duplicate", DUPLICATE, 1, 1}, {"hide the background", HIDE_BACKGROUND, 0, 0}};
+    } cases[] = {
+        {"remove", REMOVE, -1, 1}, {"duplicate", DUPLICATE, 1, 1}, {"hide the background", HIDE_BACKGROUND, 0, 0}};
     static const char BOX_WITH_TOKEN[] =
         "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
         "create_freepoint(1,-5,4.5);\n"
