@@ -13,11 +13,14 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_settings.h"
 #include "core/model/figure_tools.h"
 #include "core/model/object_state.h"
+#include "core/model/selection_sets.h"
 #include "core/objects/action_tables.h"
 
 #include <limits.h>
@@ -406,6 +409,33 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
     restore_locks(figure, saved);
 }
 
+// The tokens held by containers of the page's background lie on the layer of
+// the page shown, yet they are the background's: before the page's own
+// objects are taken away or copied, they go back onto the background.
+static void return_background_tokens(CoreDocument *document, const Page *page) {
+    const DocumentLayer *background = page_layer(page, 1);
+    if (background) move_container_tokens_to_layer(document->figure, background->id, background->id);
+}
+
+// A macro is taken by its rank in the figure, not picked on a page: other
+// pages may hold its instances. Before the page's objects go, such a macro
+// moves onto the layer of a page that uses it, so that it and its instances
+// stay.
+static void hand_over_shared_macros(Figure *figure, int own_id) {
+    for (FigureObject *macro = figure->objects ? figure->objects->first : nullptr; macro; macro = macro->next) {
+        if (macro->kind != KIND_MACRO || !is_object_in_layer(macro, own_id)) continue;
+        for (int i = 0; i < macro->dependant_count; ++i) {
+            const FigureObject *user = macro->dependants[i];
+            if (!user || user->layer_count < 1 || is_object_in_layer(user, own_id)) continue;
+            const int layer = user->layer_ids[0];
+            clear_object_layers(macro);
+            add_object_layer(macro, layer);
+            invalidate_layer_draw_order(figure);
+            break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Records.
 
@@ -579,6 +609,9 @@ int set_page_background_layer(CoreDocument *document, int n) {
     Page *page = get_current_page_record(document);
     if (!page || n < 0 || n > get_document_layer_count(document)) return 0;
     if (!open_edit_undo_point(document, 0)) return 0;
+    // The tokens of the background left go with it; those of a background
+    // shown instead come onto the page when it is shown again below.
+    return_background_tokens(document, page);
     remove_page_background_layer(document);
     if (n > 0) insert_page_layer(document, 2, n);
     if (n == 0 && document->background_editing) {
@@ -795,10 +828,13 @@ int duplicate_page(CoreDocument *document) {
 
     char *copied = nullptr;
     int copied_length = 0;
+    return_background_tokens(document, source);
     SuspendedLocks saved = suspend_locks(figure);
     select_all(document);
     int copied_ok = copy_figure_selection(figure, &copied, &copied_length);
     restore_locks(figure, saved);
+    const DocumentLayer *source_own = page_layer(source, 0);
+    if (source_own) set_active_layer(document, source_own->id);
     Page *copy = copied_ok ? copy_page(source) : nullptr;
     char *name = copy && source->name ? make_duplicate_name(document, source->name) : nullptr;
     if (!copy || (source->name && !name)) {
@@ -859,9 +895,17 @@ int remove_current_page(CoreDocument *document) {
     // The page's own objects go, not those of the background other pages show.
     if (document->background_editing) set_background_editing(document, 0);
     set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    return_background_tokens(document, page);
+    const DocumentLayer *own = page_layer(page, 0);
+    if (own) hand_over_shared_macros(document->figure, own->id);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
-    delete_selected_objects(document->figure);
+    // What the page's objects were built on may lie on the shared background,
+    // which the other pages still show: only helpers of this page go.
+    if (own)
+        delete_selected_objects_of_layer(document->figure, own->id);
+    else
+        delete_selected_objects(document->figure);
     restore_locks(document->figure, saved);
     const int removed = document->current_page;
     remove_page_record(document);

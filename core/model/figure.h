@@ -105,6 +105,10 @@ int figure_key_release(Figure *figure, int key);
 // active) with their dependants and the auxiliary objects left unused; only
 // under the pointer and delete tools.
 int delete_selected_objects(Figure *figure);
+// The same for the objects of a layer that goes with its page: a helper that
+// lies only on other layers stays, since other pages show it (the dependants
+// of what goes still go, wherever they lie). 0 for a layer id below 1.
+int delete_selected_objects_of_layer(Figure *figure, int layer_id);
 
 // Clock: the document's time in milliseconds. A missing figure gives -1 for
 // the animation and effect steps and 0 for the timer step.

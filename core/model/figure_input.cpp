@@ -18,6 +18,7 @@
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
 #include "core/graph/object_links.h"
+#include "core/graph/object_queries.h"
 #include "core/model/object_state.h"
 #include "core/model/picking.h"
 #include "core/model/pointer_state.h"
@@ -278,14 +279,27 @@ static int takes_sole_parents(const FigureObject *object) {
     return 1;
 }
 
+// What one deletion pass marks as helpers. With a layer given, a helper that
+// lies on other layers only is left alone: another page shows it.
+struct HelperMarks {
+    DeletionIndex *index;
+    int layer_id;  // 0: any layer
+};
+
+static void mark_helper(FigureObject *object, const HelperMarks *marks) {
+    if (!object) return;
+    if (marks->layer_id && object->layer_count > 0 && !is_object_in_layer(object, marks->layer_id)) return;
+    mark_for_deletion(object, marks->index);
+}
+
 // Flags the auxiliary objects that lose their purpose with the object.
-static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
+static void mark_auxiliary_objects(FigureObject *object, const HelperMarks *marks) {
     int kind = object->kind;
     if ((kind >= KIND_POINT_VERTEX_OF_LINE && kind <= KIND_POINT_VERTEX_OF_CIRCLE_SECTOR) ||
         kind == KIND_FACET_OF_POLYHEDRON || kind == KIND_FACET_OF_NET) {
-        if (object->parent_count > 0) mark_for_deletion(object->parents[0], index);
+        if (object->parent_count > 0) mark_helper(object->parents[0], marks);
     }
-    mark_for_deletion(ghost_circle_of_arc(object), index);
+    mark_helper(ghost_circle_of_arc(object), marks);
 
     if (kind == KIND_TEXT_FREE || kind == KIND_TEXT_FREE_TEXT_ZONE || kind == KIND_TEXT_GLUE) {
         for (int i = 0; i < object->link_count; ++i) {
@@ -293,7 +307,7 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
             if (!shown || shown->kind == KIND_SLIDER || shown->kind == KIND_TEXT_FREE_TEXT_ZONE) continue;
             if (kind == KIND_TEXT_GLUE || (shown->back_link_count <= 1 && shown->parent_count == 0 &&
                                            live_dependant_count(shown) == 0))
-                mark_for_deletion(shown, index);
+                mark_helper(shown, marks);
         }
     }
 
@@ -304,23 +318,23 @@ static void mark_auxiliary_objects(FigureObject *object, DeletionIndex *index) {
             int pk = parent->kind;
             if (pk == KIND_MACRO || pk == KIND_SLIDER || pk == KIND_TEXT_FREE_TEXT_ZONE || pk == KIND_CONTAINER)
                 continue;
-            if (pk == KIND_POINT_ON || parent->parent_count == 0) mark_for_deletion(parent, index);
+            if (pk == KIND_POINT_ON || parent->parent_count == 0) mark_helper(parent, marks);
         }
     }
     for (int i = 0; i < object->parent_count; ++i) {
         FigureObject *parent = object->parents[i];
         if (parent && parent->kind == KIND_LINE_EDGE_OF_POLYGON && live_dependant_count(parent) == 1)
-            mark_for_deletion(parent, index);
+            mark_helper(parent, marks);
     }
     for (int i = 0; i < object->back_link_count; ++i) {
         FigureObject *holder = object->back_links[i];
-        if (holder && holder->kind == KIND_NUMBER_FREE_SYMBOLIC) mark_for_deletion(holder, index);
+        if (holder && holder->kind == KIND_NUMBER_FREE_SYMBOLIC) mark_helper(holder, marks);
     }
-    // A group is not kept with a single member.
+    // A group is not kept with a single member, whatever layer it lies on.
     FigureObject *group = object->owner_group;
     // The count first: the membership test searches the members.
     if (group && get_group_member_count(group) <= 2 && is_group_member(group, object))
-        mark_for_deletion(group, index);
+        mark_for_deletion(group, marks->index);
 }
 
 // An edit lock keeps an object from being deleted while the lock is active,
@@ -493,7 +507,7 @@ static void drop_gone_from_selection_set(DeletionIndex *index, SelectionSet *set
     }
 }
 
-int delete_selected_objects(Figure *figure) {
+static int delete_selection(Figure *figure, int helper_layer_id) {
     if (!figure || !figure->objects) return 0;
     int tool = figure->current_tool;
     if (tool < TOOL_POINTER || tool > TOOL_DELETE_UNLOCKED) return 0;
@@ -518,7 +532,8 @@ int delete_selected_objects(Figure *figure) {
     int texts_marked = 0;
     FigureObject *object;
     while ((object = next_object_to_delete(figure, indexed)) != nullptr) {
-        mark_auxiliary_objects(object, indexed);
+        const HelperMarks marks = {indexed, helper_layer_id};
+        mark_auxiliary_objects(object, &marks);
         walk_object_graph(mark_showing_text, &texts_marked, figure, object, WALK_DEPENDANTS);
         if (figure->last_touched == object) figure->last_touched = nullptr;
         if (indexed)
@@ -560,4 +575,10 @@ int delete_selected_objects(Figure *figure) {
     rerun_pointer_move(figure, figure->pointer.modifiers);
     if (figure->callbacks.notices.objects_deleted) figure->callbacks.notices.objects_deleted(figure);
     return 1;
+}
+
+int delete_selected_objects(Figure *figure) { return delete_selection(figure, 0); }
+
+int delete_selected_objects_of_layer(Figure *figure, int layer_id) {
+    return layer_id > 0 ? delete_selection(figure, layer_id) : 0;
 }

@@ -10,6 +10,8 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/graph/object_queries.h"
+#include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
 #include "core/model/figure_tools.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -850,4 +853,172 @@ TEST(PageOperations, UndoRedoAndReopenGiveEveryPageBack) {
         EXPECT_EQ(after, DocumentXml(reopened));
         free_document(reopened);
     }
+}
+
+// Objects of a page built on objects of the shared background: removing the
+// page takes its own objects, while what the background shows on the other
+// pages stays, even when a page object was its only use.
+TEST(PageOperations, RemovingAPageKeepsTheBackgroundItsObjectsWereBuiltOn) {
+    enum Built { SEGMENT_ON_TWO_POINTS, POLYGON_ON_THREE_POINTS };
+    const struct Case {
+        const char *name;
+        Built built;
+    } cases[] = {{"segment on background points", SEGMENT_ON_TWO_POINTS},
+                 {"polygon on background points, one also used there", POLYGON_ON_THREE_POINTS}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        ObjectList *list = figure->objects;
+        const int background = get_page_layer_id(document, 2);
+        const int own = get_page_layer_id(document, 1);
+        ASSERT_GT(background, 0);
+        FigureObject *a = make_test_object(list, KIND_POINT_FREE);
+        FigureObject *b = make_test_object(list, KIND_POINT_FREE);
+        FigureObject *c3 = make_test_object(list, KIND_POINT_FREE);
+        std::vector<FigureObject *> shared = {a, b, c3};
+        FigureObject *on_page = nullptr;
+        if (c.built == SEGMENT_ON_TWO_POINTS) {
+            on_page = create_segment(list, a, b);
+        } else {
+            shared.push_back(create_segment(list, a, c3));
+            FigureObject *corners[3] = {a, b, c3};
+            on_page = create_polygon(list, corners, 3);
+        }
+        ASSERT_NE(nullptr, on_page);
+        for (FigureObject *object : shared) {
+            ASSERT_NE(nullptr, object);
+            ASSERT_EQ(0, object->layer_count);
+            add_object_layer(object, background);
+        }
+        // As a tool makes it on the page: on the page's layer besides any it
+        // took from its parents.
+        add_object_layer(on_page, own);
+        clear_undo_history(document->undo_history);
+        const std::string before = DocumentXml(document);
+        const int objects = list->count;
+
+        ASSERT_EQ(1, remove_current_page(document));
+        EXPECT_EQ(objects - 2, list->count) << "the page's two objects go, and only they";
+        for (FigureObject *object : shared) {
+            int kept = 0;
+            for (FigureObject *o = list->first; o; o = o->next) kept += o == object;
+            EXPECT_EQ(1, kept) << "a background object stays";
+        }
+        const std::string after = DocumentXml(document);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, DocumentXml(document));
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(after, DocumentXml(document));
+    }
+}
+
+// A container on the shared background keeps its tokens on the page shown;
+// they are the background's all the same: removing or duplicating that page
+// neither takes them nor copies them as loose points onto the copy, and a
+// page that stops showing the background does not keep them.
+TEST(PageOperations, TokensOfABackgroundContainerStayWithIt) {
+    enum Operation { REMOVE, DUPLICATE, HIDE_BACKGROUND };
+    const struct Case {
+        const char *name;
+        Operation operation;
+        int object_change;   // the page's own object goes, is copied or stays
+        int token_on_page;   // the token lies on the layer of the page then shown
+    } cases[] = {
+        {"remove", REMOVE, -1, 1}, {"duplicate", DUPLICATE, 1, 1}, {"hide the background", HIDE_BACKGROUND, 0, 0}};
+    static const char BOX_WITH_TOKEN[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,-5,4.5);\n"
+        "create_container(2,-7,6,4,3,1);\n"
+        "set_properties(1,\"class=\\\"square\\\"\");\n"
+        "set_c_properties(2,\"accept=\\\"*\\\"\");\n"
+        "</de_figure>\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDocument doc(3);
+        CoreDocument *document = doc.document;
+        Figure *figure = document->figure;
+        const int background = get_page_layer_id(document, 2);
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(BOX_WITH_TOKEN), BOX_WITH_TOKEN));
+        ASSERT_EQ(1, set_background_editing(document, 0));
+        FigureObject *box = nullptr, *token = nullptr;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) {
+            if (object->kind == KIND_CONTAINER) box = object;
+            if (object->owner_container) token = object;
+        }
+        ASSERT_NE(nullptr, box);
+        ASSERT_NE(nullptr, token);
+        ASSERT_EQ(box, token->owner_container);
+        EXPECT_EQ(1, is_object_in_layer(token, get_page_own_layer(document))) << "the token visits the page shown";
+        const int objects = figure->objects->count;
+
+        if (c.operation == REMOVE)
+            ASSERT_EQ(1, remove_current_page(document));
+        else if (c.operation == DUPLICATE)
+            ASSERT_EQ(1, duplicate_page(document));
+        else
+            ASSERT_EQ(1, set_page_background_layer(document, 0));
+        EXPECT_EQ(objects + c.object_change, figure->objects->count) << "only the page's own object changes";
+        int found = 0;
+        for (FigureObject *object = figure->objects->first; object; object = object->next) found += object == token;
+        EXPECT_EQ(1, found) << "the token is still there";
+        if (found != 1) continue;
+        EXPECT_EQ(box, token->owner_container);
+        EXPECT_EQ(c.token_on_page, is_object_in_layer(token, get_page_own_layer(document)));
+        if (!c.token_on_page) EXPECT_EQ(1, is_object_in_layer(token, background)) << "back on the background";
+    }
+}
+
+// A macro is not picked on a page but taken by its rank in the figure, so a
+// page may hold instances of a macro made on another page. Removing the page
+// of the macro keeps it, with the page that uses it, and the instances stay.
+TEST(PageOperations, RemovingThePageOfAMacroKeepsItForThePagesThatUseIt) {
+    static const char MACRO_AND_INSTANCE[] =
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">\n"
+        "create_freepoint(1,0,0);\n"
+        "create_freepoint(2,4,0);\n"
+        "create_macro(3,2,1,2,1,3,<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);"
+        "create_freepoint(2,4,0.5);create_pt_mid2pts(3,1,2);</de_figure>);\n"
+        "create_freepoint(4,1,1);\n"
+        "create_freepoint(5,3,3);\n"
+        "create_macroinst(6,3,4,5,0);\n"
+        "</de_figure>\n";
+    ScriptedDocument doc(3);
+    CoreDocument *document = doc.document;
+    Figure *figure = document->figure;
+    ASSERT_EQ(1, paste_figure_text(figure, nullptr, (int)strlen(MACRO_AND_INSTANCE), MACRO_AND_INSTANCE));
+    std::vector<FigureObject *> pasted;
+    for (FigureObject *object = doc.objects.back()->next; object; object = object->next) pasted.push_back(object);
+    ASSERT_EQ(6u, pasted.size());
+    FigureObject *macro = pasted[2], *instance = pasted[5];
+    ASSERT_EQ(KIND_MACRO, macro->kind);
+    ASSERT_EQ(macro, instance->parents[0]);
+    // The instance and its inputs were made on the second page.
+    const int second = PageAt(document, 1)->own_layer_id;
+    for (int i = 3; i < 6; ++i) {
+        clear_object_layers(pasted[(size_t)i]);
+        add_object_layer(pasted[(size_t)i], second);
+    }
+    clear_undo_history(document->undo_history);
+    const std::string before = DocumentXml(document);
+
+    ASSERT_EQ(1, remove_current_page(document));
+    int kept_macro = 0, kept_instance = 0;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        kept_macro += object == macro;
+        kept_instance += object == instance;
+    }
+    EXPECT_EQ(1, kept_instance) << "the other page keeps its instance";
+    ASSERT_EQ(1, kept_macro) << "and the macro it was made with";
+    EXPECT_EQ(1, is_object_in_layer(macro, second));
+    EXPECT_EQ(1, is_object_defined(instance));
+    const std::string after = DocumentXml(document);
+    CoreDocument *reopened = create_document();
+    ASSERT_EQ(1, load_document_xml(reopened, (int)after.size(), after.c_str()));
+    EXPECT_EQ(after, DocumentXml(reopened));
+    free_document(reopened);
+    ASSERT_EQ(1, undo_document(document));
+    EXPECT_EQ(before, DocumentXml(document));
 }
