@@ -326,6 +326,13 @@ TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
     QTest::keyClick(w.editor, Qt::Key_Tab);
     EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1Char('\t'))) << "Tab is typed";
     EXPECT_TRUE(w.editor->hasFocus()) << "Tab does not move the focus";
+    // Shift+Tab has no use in a text: the keyboard stays in it, and what is
+    // typed next goes on into the text.
+    QTest::keyClick(w.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w.editor->hasFocus()) << "Shift+Tab does not move the focus";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1String("\tx")));
+    ASSERT_TRUE(w.editor->isVisible());
 
     // Ctrl+S passes the editor's filter and saves the typed text.
     QTest::keyClick(w.editor, Qt::Key_S, Qt::ControlModifier);
