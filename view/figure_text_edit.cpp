@@ -315,9 +315,14 @@ void FigureTextEdit::setEditorColors(QTextDocument *document, const QColor &base
 // Input.
 
 bool FigureTextEdit::event(QEvent *event) {
-    // A tab is typed into the text, not used to move the focus.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
+    // A tab is typed into the text, not used to move the focus. Nor does
+    // Shift+Tab move it: the text has no use for it, and passed on to the
+    // page view it took the keyboard there, the edit left open and what was
+    // typed next lost.
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         keyPressEvent(static_cast<QKeyEvent *>(event));
+        event->accept();
         return true;
     }
     return QWidget::event(event);

@@ -443,12 +443,22 @@ TextEditorTable *buildTextEditor(ViewDocument *document, GraphicView *view) {
         widget->setCursor(Qt::ArrowCursor);
         bar->addWidget(widget);
     };
+    // The tool bar keeps the keyboard with the text being typed. A click on
+    // a widget of the bar that takes no keyboard passed it on to the page
+    // view behind the bar, and the lists took it themselves: a list or a
+    // colour menu closed without a choice left the typing going to the page,
+    // or a letter picking a font or a size, lost from the text.
+    bar->setFocusProxy(table->editor);
+    auto addList = [&add](QComboBox *list) {
+        list->setFocusPolicy(Qt::NoFocus);
+        add(list);
+    };
     table->fontComboBox = new QComboBox(bar);
     table->fontComboBox->addItems(fontFamilyList());
-    add(table->fontComboBox);
+    addList(table->fontComboBox);
     table->sizeComboBox = new QComboBox(bar);
     table->sizeComboBox->addItems(fontSizeList());
-    add(table->sizeComboBox);
+    addList(table->sizeComboBox);
     bar->addSeparator();
     struct Emphasis {
         QToolButton **button;

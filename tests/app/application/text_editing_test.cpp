@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -326,6 +328,13 @@ TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
     QTest::keyClick(w.editor, Qt::Key_Tab);
     EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1Char('\t'))) << "Tab is typed";
     EXPECT_TRUE(w.editor->hasFocus()) << "Tab does not move the focus";
+    // Shift+Tab has no use in a text: the keyboard stays in it, and what is
+    // typed next goes on into the text.
+    QTest::keyClick(w.editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(w.editor->hasFocus()) << "Shift+Tab does not move the focus";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_TRUE(w.editor->document()->toPlainText().endsWith(QLatin1String("\tx")));
+    ASSERT_TRUE(w.editor->isVisible());
 
     // Ctrl+S passes the editor's filter and saves the typed text.
     QTest::keyClick(w.editor, Qt::Key_S, Qt::ControlModifier);
@@ -346,6 +355,51 @@ TEST(TextEditing, KeyboardAloneReturnEscapeAndCtrlS) {
     EXPECT_EQ(w.editor->document()->toPlainText(), typed);
     for (int i = 0; i < 50 && w.editor->isVisible(); ++i) QTest::keyClick(w.editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(w.editor->isVisible());
+}
+
+// A list or a colour menu of the tool bar opened and closed without a
+// choice leaves the keyboard with the text: the next letters are typed, not
+// taken by a list to pick a font or a size, nor by the page.
+TEST(TextEditing, AToolBarPopupClosedWithoutAChoiceLeavesTheKeyboardInTheText) {
+    EditWindow w;
+    w.openNewText(220, 220);
+    ASSERT_TRUE(w.editor->hasFocus());
+    QTest::keyClicks(w.editor, QStringLiteral("ab"));
+    const struct {
+        const char *name;
+        QWidget *widget;
+    } popups[] = {{"font", w.table->fontComboBox},
+                  {"size", w.table->sizeComboBox},
+                  {"text colour", w.table->textColorButton},
+                  {"background colour", w.table->backgroundColorButton}};
+    QString expected = QStringLiteral("ab");
+    for (const auto &row : popups) {
+        SCOPED_TRACE(row.name);
+        // A colour menu runs its own loop until it closes: Escape comes from a timer.
+        bool opened = false;
+        QTimer::singleShot(200, [&opened] {
+            QWidget *popup = QApplication::activePopupWidget();
+            opened = popup != nullptr;
+            if (popup) QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        QTest::mouseClick(row.widget, Qt::LeftButton);
+        for (int i = 0; i < 100 && !opened; ++i) QTest::qWait(20);
+        EXPECT_TRUE(opened) << "the click opens the popup";
+        for (int i = 0; i < 100 && QApplication::activePopupWidget(); ++i) QTest::qWait(20);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "Escape closes it";
+        EXPECT_TRUE(w.editor->hasFocus());
+        ASSERT_TRUE(w.editor->isVisible()) << "the edit goes on";
+        QWidget *typedInto = QApplication::focusWidget();
+        ASSERT_NE(typedInto, nullptr);
+        QTest::keyClicks(typedInto, QStringLiteral("c1"));
+        expected += QStringLiteral("c1");
+    }
+    EXPECT_EQ(w.editor->document()->toPlainText(), expected);
+    EXPECT_EQ(w.table->fontComboBox->currentText(), QStringLiteral("Arial")) << "no font was chosen";
+    EXPECT_EQ(w.table->sizeComboBox->currentText(), QStringLiteral("18")) << "no size was chosen";
+    const QTextCharFormat typed = w.editor->textCursor().charFormat();
+    EXPECT_EQ(QFontInfo(typed.font()).family(), QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_EQ(typed.fontPointSize(), 18);
 }
 
 TEST(TextEditing, ClosingTheWindowAndRevertDuringAnEdit) {
