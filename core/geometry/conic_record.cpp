@@ -234,6 +234,9 @@ int classify_conic(ConicRecord *k) { return classify_with_tolerance(k, CONIC_EPS
 // its wider bound; the determinant keeps the bound of the classification,
 // as thin hyperbolas close to their asymptotes have tiny ones.
 static const double UNIT_FRAME_EPSILON = CONIC_EPSILON;
+// Point sets centred farther than this many spreads from the origin take
+// the equation of the unit frame as well.
+static const double FAR_DISTANCE = 4;
 static const double UNIT_FRAME_QUADRATIC_EPSILON = 1e5 * 2.220446049250313e-16;
 struct UnitFrame {
     Point2D origin;
@@ -351,9 +354,13 @@ int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
         double quadratic_epsilon = UNIT_FRAME_QUADRATIC_EPSILON * (1 + distance);
         if (solve_five_point_conic(q, &unit) == 1 && scale_to_unit_coefficient(&unit) &&
             classify_with_tolerance(&unit, epsilon, quadratic_epsilon) == 1) {
-            if (!solved) {
-                // Far from the origin the rows of the solve become alike
-                // enough to lose a pivot; the unit frame still has all five.
+            if (!solved || distance > FAR_DISTANCE) {
+                // Far from the origin the rows of the solve are dominated by
+                // the squares of the coordinates: the equation solved there
+                // loses the digits of the conic's shape (a line along an
+                // asymptote then met a hyperbola a second time, far off),
+                // or the solve loses a pivot altogether. The unit frame
+                // keeps them.
                 equation_from_unit_frame(&unit, &frame, conic);
                 canonical_from_unit_frame(&unit, &frame, conic);
                 solved = 1;
