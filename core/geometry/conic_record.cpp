@@ -275,8 +275,9 @@ static int scale_to_unit_coefficient(ConicRecord *k) {
 }
 
 // The equation of the unit frame written in figure coordinates, scaled so
-// that its largest coefficient is 1.
-static void equation_from_unit_frame(const ConicRecord *u, const UnitFrame *frame, ConicRecord *k) {
+// that its largest coefficient is 1; 0, with k untouched, when that
+// overflows (coordinates near the limits of doubles).
+static int equation_from_unit_frame(const ConicRecord *u, const UnitFrame *frame, ConicRecord *k) {
     double L = frame->length, mx = frame->origin.x, my = frame->origin.y;
     double a = u->a / (L * L), b = u->b / (L * L), h = u->h / (L * L);
     double g = u->g / L - (u->a * mx + u->h * my) / (L * L);
@@ -284,14 +285,18 @@ static void equation_from_unit_frame(const ConicRecord *u, const UnitFrame *fram
     double c = u->c - 2 * (u->g * mx + u->f * my) / L +
                (u->a * mx * mx + 2 * u->h * mx * my + u->b * my * my) / (L * L);
     double coefficients[6] = {a, b, c, f, g, h}, largest = 0;
-    for (double v : coefficients)
+    for (double v : coefficients) {
+        if (!isfinite(v)) return 0;
         if (fabs(v) > fabs(largest)) largest = v;
+    }
+    if (largest == 0) return 0;
     k->a = a / largest;
     k->b = b / largest;
     k->c = c / largest;
     k->f = f / largest;
     k->g = g / largest;
     k->h = h / largest;
+    return 1;
 }
 
 // The canonical form of the unit frame carried into figure coordinates. The
@@ -354,17 +359,16 @@ int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
         double quadratic_epsilon = UNIT_FRAME_QUADRATIC_EPSILON * (1 + distance);
         if (solve_five_point_conic(q, &unit) == 1 && scale_to_unit_coefficient(&unit) &&
             classify_with_tolerance(&unit, epsilon, quadratic_epsilon) == 1) {
-            if (!solved || distance > FAR_DISTANCE) {
+            if ((!solved || distance > FAR_DISTANCE) && equation_from_unit_frame(&unit, &frame, conic)) {
                 // Far from the origin the rows of the solve are dominated by
                 // the squares of the coordinates: the equation solved there
                 // loses the digits of the conic's shape (a line along an
                 // asymptote then met a hyperbola a second time, far off),
                 // or the solve loses a pivot altogether. The unit frame
                 // keeps them.
-                equation_from_unit_frame(&unit, &frame, conic);
                 canonical_from_unit_frame(&unit, &frame, conic);
                 solved = 1;
-            } else if (unit.type != conic->type) {
+            } else if (solved && unit.type != conic->type) {
                 // A line pair or parabola found where the points lie stands
                 // while the unit frame would call it so with tolerances a
                 // hundred times wider: both are within rounding of it then.

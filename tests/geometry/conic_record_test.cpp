@@ -437,3 +437,27 @@ TEST(ConicRecord, ThreeCollinearPointsGiveALinePair) {
         EXPECT_EQ(CONIC_TWO_LINES, conic.type);
     }
 }
+
+// Points near the limits of doubles give either a conic whose record is
+// finite throughout or no conic at all, never one with a broken equation.
+TEST(ConicRecord, ExtremeCoordinatesGiveAFiniteRecordOrNone) {
+    const double shifts[] = {0, 1e150, 1e200, 1e300, 1.7e308};
+    const double scales[] = {1e-300, 1e-160, 1, 1e150, 1e300};
+    for (double d : shifts) {
+        for (double s : scales) {
+            SCOPED_TRACE(testing::Message() << "at " << d << ", size " << s);
+            Point2D points[5];
+            for (int i = 0; i < 5; ++i) points[i] = {d + s * kEllipse[i].x, s * kEllipse[i].y};
+            ConicRecord conic = {};
+            int code = conic_from_five_points(points, &conic);
+            if (code != 1) {
+                EXPECT_EQ(CONIC_UNDEFINED, conic.type);
+                continue;
+            }
+            const double values[] = {conic.a, conic.b, conic.c, conic.f, conic.g, conic.h,
+                                     conic.P.x, conic.P.y, conic.T.x, conic.T.y, conic.Q.x, conic.Q.y, conic.Q.w};
+            for (double v : values) EXPECT_TRUE(isfinite(v));
+            EXPECT_NE(CONIC_UNDEFINED, conic.type);
+        }
+    }
+}
