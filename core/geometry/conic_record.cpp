@@ -234,10 +234,11 @@ int classify_conic(ConicRecord *k) { return classify_with_tolerance(k, CONIC_EPS
 // its wider bound; the determinant keeps the bound of the classification,
 // as thin hyperbolas close to their asymptotes have tiny ones.
 static const double UNIT_FRAME_EPSILON = CONIC_EPSILON;
+static const double UNIT_FRAME_QUADRATIC_EPSILON = 1e5 * 2.220446049250313e-16;
 // Point sets centred farther than this many spreads from the origin take
 // the equation of the unit frame as well.
 static const double FAR_DISTANCE = 4;
-static const double UNIT_FRAME_QUADRATIC_EPSILON = 1e5 * 2.220446049250313e-16;
+
 struct UnitFrame {
     Point2D origin;
     double length;
