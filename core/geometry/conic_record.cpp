@@ -113,11 +113,11 @@ static void orient_direction(HomPoint2D *d) {
     }
 }
 
-static void classify_degenerate(ConicRecord *k) {
+static void classify_degenerate(ConicRecord *k, double epsilon, double quadratic_epsilon) {
     double a = k->a, b = k->b, f = k->f, g = k->g, h = k->h;
-    if (fabs(a) + fabs(b) + fabs(h) < CONIC_EPSILON) {
+    if (fabs(a) + fabs(b) + fabs(h) < quadratic_epsilon) {
         double n = sqrt(g * g + f * f);
-        if (n < CONIC_EPSILON) return;
+        if (n < epsilon) return;
         k->type = CONIC_ONE_LINE;
         k->P = k->base;
         k->T = hom(-f / n, g / n, 0);
@@ -125,8 +125,8 @@ static void classify_degenerate(ConicRecord *k) {
         return;
     }
     double e = h * h - a * b;
-    if (e < -CONIC_EPSILON) return;
-    if (fabs(e) < CONIC_EPSILON) {
+    if (e < -quadratic_epsilon) return;
+    if (fabs(e) < quadratic_epsilon) {
         k->type = CONIC_ONE_LINE;
         k->P = k->base;
         if (fabs(a) > fabs(b)) {
@@ -163,18 +163,21 @@ static void classify_degenerate(ConicRecord *k) {
     k->Q = k->P;
 }
 
-int classify_conic(ConicRecord *k) {
+// epsilon bounds the equation and its determinant, quadratic_epsilon the
+// quadratic part and its discriminant.
+static int classify_with_tolerance(ConicRecord *k, double epsilon, double quadratic_epsilon) {
     if (!k) return 0;
     clear_canonical(k);
     double a = k->a, b = k->b, c = k->c, f = k->f, g = k->g, h = k->h;
-    if (fabs(a) + fabs(b) + fabs(c) + fabs(f) + fabs(g) + fabs(h) < CONIC_EPSILON) return 1;
+    if (fabs(a) + fabs(b) + fabs(c) + fabs(f) + fabs(g) + fabs(h) < epsilon) return 1;
     double delta = a * b * c + 2 * f * g * h - a * f * f - b * g * g - c * h * h;
-    if (fabs(delta) < CONIC_EPSILON) {
-        classify_degenerate(k);
+    if (fabs(delta) < epsilon) {
+        classify_degenerate(k, epsilon, quadratic_epsilon);
         return 1;
     }
     double E = a * b - h * h;
-    int type = E > CONIC_EPSILON ? CONIC_ELLIPSE : (E < -CONIC_EPSILON ? CONIC_HYPERBOLA : CONIC_PARABOLA);
+    int type = E > quadratic_epsilon ? CONIC_ELLIPSE
+               : (E < -quadratic_epsilon ? CONIC_HYPERBOLA : CONIC_PARABOLA);
     double x = k->base.x, y = k->base.y, w = k->base.w;
     HomPoint2D P = k->base;
     HomPoint2D T = hom(h * x + b * y + f * w, -(a * x + h * y + g * w), 0);
@@ -214,6 +217,125 @@ int classify_conic(ConicRecord *k) {
     return 1;
 }
 
+int classify_conic(ConicRecord *k) { return classify_with_tolerance(k, CONIC_EPSILON, CONIC_EPSILON); }
+
+// The thresholds of the classification are absolute, so they only mean the
+// same thing for every conic when the points are of a comparable size. The
+// five points are therefore also solved in a frame centred on them and scaled
+// to a unit spread (by a power of two, so the scaling is exact), with the
+// equation scaled to a largest coefficient of 1; that frame decides the type,
+// and the equation solved where the points lie is kept as long as it agrees
+// with it. The tolerances there grow with the rounding the coordinates carry
+// relative to the spread: points far from the origin hold fewer digits of
+// the conic's shape, and an exact parabola or line pair computed from them
+// must not turn into an ellipse or hyperbola for it. The discriminant of a
+// parabola is found much less precisely than the determinant of a line pair
+// (a parabola is poorly pinned down by five points near its vertex), hence
+// its wider bound; the determinant keeps the bound of the classification,
+// as thin hyperbolas close to their asymptotes have tiny ones.
+static const double UNIT_FRAME_EPSILON = CONIC_EPSILON;
+static const double UNIT_FRAME_QUADRATIC_EPSILON = 1e5 * 2.220446049250313e-16;
+// Point sets centred farther than this many spreads from the origin take
+// the equation of the unit frame as well.
+static const double FAR_DISTANCE = 4;
+
+struct UnitFrame {
+    Point2D origin;
+    double length;
+};
+
+static int unit_frame(const Point2D *points, UnitFrame *frame) {
+    Point2D m = {0, 0};
+    for (int i = 0; i < 5; ++i) {
+        m.x += points[i].x / 5;
+        m.y += points[i].y / 5;
+    }
+    double spread = 0;
+    for (int i = 0; i < 5; ++i) {
+        spread = fmax(spread, fabs(points[i].x - m.x));
+        spread = fmax(spread, fabs(points[i].y - m.y));
+    }
+    if (!(spread > 0) || !isfinite(spread)) return 0;
+    int exponent;
+    frexp(spread, &exponent);
+    frame->origin = m;
+    frame->length = ldexp(1.0, exponent);
+    return 1;
+}
+
+static int scale_to_unit_coefficient(ConicRecord *k) {
+    double largest = fmax(fmax(fabs(k->a), fabs(k->b)), fmax(fmax(fabs(k->c), fabs(k->f)), fmax(fabs(k->g), fabs(k->h))));
+    if (!(largest > 0) || !isfinite(largest)) return 0;
+    k->a /= largest;
+    k->b /= largest;
+    k->c /= largest;
+    k->f /= largest;
+    k->g /= largest;
+    k->h /= largest;
+    return 1;
+}
+
+// The equation of the unit frame written in figure coordinates, scaled so
+// that its largest coefficient is 1; 0, with k untouched, when that
+// overflows (coordinates near the limits of doubles).
+static int equation_from_unit_frame(const ConicRecord *u, const UnitFrame *frame, ConicRecord *k) {
+    double L = frame->length, mx = frame->origin.x, my = frame->origin.y;
+    double a = u->a / (L * L), b = u->b / (L * L), h = u->h / (L * L);
+    double g = u->g / L - (u->a * mx + u->h * my) / (L * L);
+    double f = u->f / L - (u->h * mx + u->b * my) / (L * L);
+    double c = u->c - 2 * (u->g * mx + u->f * my) / L +
+               (u->a * mx * mx + 2 * u->h * mx * my + u->b * my * my) / (L * L);
+    double coefficients[6] = {a, b, c, f, g, h}, largest = 0;
+    for (double v : coefficients) {
+        if (!isfinite(v)) return 0;
+        if (fabs(v) > fabs(largest)) largest = v;
+    }
+    if (largest == 0) return 0;
+    k->a = a / largest;
+    k->b = b / largest;
+    k->c = c / largest;
+    k->f = f / largest;
+    k->g = g / largest;
+    k->h = h / largest;
+    return 1;
+}
+
+// The canonical form of the unit frame carried into figure coordinates. The
+// map is affine, so X(t) follows it for every t; a parabola's parameter is
+// rescaled so that its axis direction stays a unit vector.
+static void canonical_from_unit_frame(const ConicRecord *u, const UnitFrame *frame, ConicRecord *k) {
+    clear_canonical(k);
+    double L = frame->length, mx = frame->origin.x, my = frame->origin.y;
+    switch (u->type) {
+    case CONIC_ELLIPSE:
+    case CONIC_HYPERBOLA:
+        k->P = k->base;
+        k->T = hom(L * u->T.x, L * u->T.y, 0);
+        k->Q = hom(L * u->Q.x + mx * u->Q.w, L * u->Q.y + my * u->Q.w, u->Q.w);
+        k->centre.x = mx + L * u->centre.x;
+        k->centre.y = my + L * u->centre.y;
+        break;
+    case CONIC_PARABOLA:
+        k->P = k->base;
+        k->T = hom(sqrt(L) * u->T.x, sqrt(L) * u->T.y, 0);
+        k->Q = u->Q;
+        break;
+    case CONIC_ONE_LINE:
+        k->P = k->base;
+        k->T = u->T;
+        break;
+    case CONIC_TWO_LINES:
+        k->P = hom(mx + L * u->P.x / u->P.w, my + L * u->P.y / u->P.w, 1);
+        k->Q = k->P;
+        k->T = u->T;
+        k->D = u->D;
+        break;
+    default:
+        return;
+    }
+    k->type = u->type;
+}
+
 int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
     if (!conic) return -2;
     if (!points) {
@@ -224,10 +346,40 @@ int conic_from_five_points(const Point2D *points, ConicRecord *conic) {
     HomPoint2D h[5];
     for (int i = 0; i < 5; ++i) h[i] = hom(points[i].x, points[i].y, 1);
     int code = 1;
-    if (solve_five_point_conic(h, conic) != 1)
-        code = -3;
-    else if (classify_conic(conic) != 1)
-        code = -4;
+    int solved = solve_five_point_conic(h, conic) == 1;
+    if (solved && classify_conic(conic) != 1) code = -4;
+    UnitFrame frame;
+    ConicRecord unit = {};
+    if (code == 1 && unit_frame(points, &frame)) {
+        HomPoint2D q[5];
+        for (int i = 0; i < 5; ++i)
+            q[i] = hom((points[i].x - frame.origin.x) / frame.length,
+                       (points[i].y - frame.origin.y) / frame.length, 1);
+        double distance = fmax(fabs(frame.origin.x), fabs(frame.origin.y)) / frame.length;
+        double epsilon = UNIT_FRAME_EPSILON * (1 + distance);
+        double quadratic_epsilon = UNIT_FRAME_QUADRATIC_EPSILON * (1 + distance);
+        if (solve_five_point_conic(q, &unit) == 1 && scale_to_unit_coefficient(&unit) &&
+            classify_with_tolerance(&unit, epsilon, quadratic_epsilon) == 1) {
+            if ((!solved || distance > FAR_DISTANCE) && equation_from_unit_frame(&unit, &frame, conic)) {
+                // Far from the origin the rows of the solve are dominated by
+                // the squares of the coordinates: the equation solved there
+                // loses the digits of the conic's shape (a line along an
+                // asymptote then met a hyperbola a second time, far off),
+                // or the solve loses a pivot altogether. The unit frame
+                // keeps them.
+                canonical_from_unit_frame(&unit, &frame, conic);
+                solved = 1;
+            } else if (solved && unit.type != conic->type) {
+                // A line pair or parabola found where the points lie stands
+                // while the unit frame would call it so with tolerances a
+                // hundred times wider: both are within rounding of it then.
+                ConicRecord wider = unit;
+                classify_with_tolerance(&wider, 100 * epsilon, 100 * quadratic_epsilon);
+                if (wider.type != conic->type) canonical_from_unit_frame(&unit, &frame, conic);
+            }
+        }
+    }
+    if (code == 1 && !solved) code = -3;
     if (code != 1) {
         zero_points(conic->points);
         conic->type = CONIC_UNDEFINED;

@@ -248,3 +248,38 @@ TEST(ConicClipping, PolylineSizeIsCapped) {
     EXPECT_GT(line.count, 1000);
     for (int i = 0; i < line.count; ++i) EXPECT_LT(residual(thin, line.points[i]), 1e-9);
 }
+
+// Far from the origin an ellipse is drawn whole and a parabola across the
+// view, as they are at the origin.
+TEST(ConicClipping, FarConicsAreDrawnAsAtTheOrigin) {
+    const Point2D shifts[] = {{0, 0}, {300, -200}, {2000, 1500}, {-6000, 100}};
+    for (const Point2D &d : shifts) {
+        SCOPED_TRACE(testing::Message() << d.x << ", " << d.y);
+        ConicRecord ellipse = conic_through(
+            [&](double u) { return Point2D{d.x + 2 * cos(u), d.y + sin(u)}; }, {0.3, 1, 2, 3, 4});
+        ASSERT_EQ(CONIC_ELLIPSE, ellipse.type);
+        DrawShape shape;
+        Polyline line;
+        draw(ellipse, {d.x - 5, d.y - 5}, {d.x + 5, d.y + 5}, 0.01, &shape, &line);
+        ASSERT_EQ(1, line.result);
+        EXPECT_NEAR(ELLIPSE_2_1_PERIMETER, line.length(), 0.02);
+        line.expect_chain(true);
+
+        ConicRecord parabola = conic_through(
+            [&](double u) { return Point2D{d.x + u, d.y + u * u}; }, {1, 0, -1, 2, -2});
+        ASSERT_EQ(CONIC_PARABOLA, parabola.type);
+        Polyline arc;
+        draw(parabola, {d.x - 3, d.y - 1}, {d.x + 3, d.y + 4}, 0.01, &shape, &arc);
+        ASSERT_EQ(1, arc.result);
+        ASSERT_GT(arc.count, 2);
+        arc.expect_chain(false);
+        // From (−2, 4) to (2, 4) along y = x².
+        Point2D ends[2] = {arc.points[0], arc.points[arc.count - 1]};
+        for (Point2D e : ends) {
+            EXPECT_NEAR(2, fabs(e.x - d.x), 1e-6);
+            EXPECT_NEAR(4, e.y - d.y, 1e-6);
+        }
+        for (int i = 0; i < arc.count; ++i)
+            EXPECT_NEAR((arc.points[i].x - d.x) * (arc.points[i].x - d.x), arc.points[i].y - d.y, 1e-6);
+    }
+}

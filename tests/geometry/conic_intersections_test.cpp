@@ -777,3 +777,31 @@ TEST(ConicIntersections, BadlyScaledConicsGiveTheTrueNumberOfCrossings) {
         }
     }
 }
+
+// A line parallel to an asymptote meets a hyperbola once, wherever the pair
+// lies: far from the origin a second crossing appeared billions of units
+// away.
+TEST(ConicIntersections, LineAlongAnAsymptoteOfAFarHyperbolaMeetsItOnce) {
+    const double distances[] = {400, 1000, 3000};
+    const double angles[] = {0, 0.3, 1, 2};
+    for (double d : distances) {
+        for (double angle : angles) {
+            SCOPED_TRACE(testing::Message() << "at " << d << ", turned by " << angle);
+            double c = cos(angle), s = sin(angle);
+            auto at = [&](double x, double y) { return Point2D{d + c * x - s * y, -0.5 * d + s * x + c * y}; };
+            // xy = 1 in the turned frame; the line y = 1 runs along the asymptote y = 0.
+            const double xs[5] = {1, 2, -1, -3, 5};
+            Point2D points[5];
+            for (int i = 0; i < 5; ++i) points[i] = at(xs[i], 1 / xs[i]);
+            ConicRecord hyperbola = {};
+            ASSERT_EQ(1, conic_from_five_points(points, &hyperbola));
+            ASSERT_EQ(CONIC_HYPERBOLA, hyperbola.type);
+            Point2D a = at(-3, 1), b = at(3, 1), crossings[2];
+            double parameters[2];
+            ASSERT_EQ(1, intersect_line_conic(&hyperbola, &a, &b, LINE_TYPE_LINE, crossings, parameters));
+            Point2D expected = at(1, 1);
+            EXPECT_NEAR(expected.x, crossings[0].x, 1e-9 * d);
+            EXPECT_NEAR(expected.y, crossings[0].y, 1e-9 * d);
+        }
+    }
+}

@@ -132,6 +132,58 @@ TEST_F(ConicObjectsTest, ShapeCodeOfEachCurve) {
     EXPECT_LT(residual(record(ellipse), {1, 4}), 1e-12);
 }
 
+// Dragging the defining points of a conic far across the page keeps its
+// shape code: a circle stays a circle, a parabola a parabola.
+TEST_F(ConicObjectsTest, ShapeCodeStaysWhenTheConicIsMovedFar) {
+    struct Case {
+        const char *name;
+        std::vector<Point2D> points;
+        int kind;
+        int shape;
+    } cases[] = {
+        {"circle", {}, KIND_CONIC_BY_FIVE_POINTS, CONIC_SHAPE_CIRCLE},
+        {"rotated ellipse", {}, KIND_CONIC_BY_FIVE_POINTS, CONIC_SHAPE_ELLIPSE},
+        {"axis-parallel ellipse by foci", {{-1, 2}, {3, 2}, {1, 4}}, KIND_CONIC_ELLIPSIS_FFP, CONIC_SHAPE_ELLIPSE},
+        {"hyperbola by foci", {{-2, 0}, {2, 0}, {1.5, 3}}, KIND_CONIC_HYPERBOLA_FFP, CONIC_SHAPE_HYPERBOLA},
+        {"parabola by focus and vertex", {{0.5, 1}, {0, 0}}, KIND_CONIC_PARABOLA_FP, CONIC_SHAPE_PARABOLA},
+        {"parabola by five points", {{1, 1}, {0, 0}, {-1, 1}, {2, 4}, {-2, 4}}, KIND_CONIC_BY_FIVE_POINTS,
+         CONIC_SHAPE_PARABOLA},
+        {"two lines", {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {1, 0.5}}, KIND_CONIC_BY_FIVE_POINTS,
+         CONIC_SHAPE_TWO_LINES},
+        {"one line of a parallel pair", {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {3, 4}}, KIND_CONIC_BY_FIVE_POINTS,
+         CONIC_SHAPE_ONE_LINE},
+    };
+    for (double u : kFive) {
+        cases[0].points.push_back(ellipse_curve(2, 2, 0)(u));
+        cases[1].points.push_back(ellipse_curve(2, 1, PI / 6)(u));
+    }
+    const Point2D shifts[] = {{250, -180}, {-700, 420}, {3000, 2000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FigureObject *> p;
+        for (const Point2D &at : c.points) p.push_back(point(at));
+        FigureObject *conic = nullptr;
+        switch (c.kind) {
+        case KIND_CONIC_BY_FIVE_POINTS: conic = create_conic_by_five_points(list, p[0], p[1], p[2], p[3], p[4]); break;
+        case KIND_CONIC_ELLIPSIS_FFP: conic = create_ellipse_by_foci(list, p[0], p[1], p[2]); break;
+        case KIND_CONIC_HYPERBOLA_FFP: conic = create_hyperbola_by_foci(list, p[0], p[1], p[2]); break;
+        default: conic = create_parabola_by_focus_and_vertex(list, p[0], p[1]); break;
+        }
+        ASSERT_NE(nullptr, conic);
+        ASSERT_EQ(1, is_object_defined(conic));
+        ASSERT_EQ(c.shape, shape(conic));
+        for (const Point2D &d : shifts) {
+            SCOPED_TRACE(testing::Message() << "moved by " << d.x << ", " << d.y);
+            for (size_t i = 0; i < p.size(); ++i) move(p[i], c.points[i].x + d.x, c.points[i].y + d.y);
+            EXPECT_EQ(1, is_object_defined(conic));
+            EXPECT_EQ(c.shape, shape(conic));
+        }
+        // And back again.
+        for (size_t i = 0; i < p.size(); ++i) move(p[i], c.points[i].x, c.points[i].y);
+        EXPECT_EQ(c.shape, shape(conic));
+    }
+}
+
 TEST_F(ConicObjectsTest, RefusedParentsAndUndefinedConics) {
     FigureObject *a = point(0, 0), *b = point(4, 0), *c = point(1, 3), *d = point(2, 5), *e = point(5, 2);
     FigureObject *n = number(2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string>
 
 namespace {
 
@@ -325,4 +326,138 @@ TEST(ConicRecord, ParallelLinePairsKeepTheLineThroughTheBasePoint) {
     ASSERT_EQ(1, classify_conic(&zero));
     EXPECT_EQ(CONIC_UNDEFINED, zero.type);
     EXPECT_EQ(0, classify_conic(0));
+}
+
+// The type of a conic is a property of its shape: the same five points moved
+// far from the origin, or scaled up or down, classify alike, and the
+// parametrisation still passes through every defining point.
+TEST(ConicRecord, TypeDoesNotDependOnPositionOrScale) {
+    struct Shape {
+        const char *name;
+        Point2D points[5];
+        int type;
+    } shapes[] = {
+        {"ellipse x²/4 + y² = 1", {{2, 0}, {0, 1}, {-2, 0}, {0, -1}, {1.4142135623730951, 0.7071067811865476}},
+         CONIC_ELLIPSE},
+        {"rotated ellipse", {{3, -0.5}, {1, 0.5}, {-1, -0.5}, {1, -1.5}, {2.414213562373095, 0.2071067811865476}},
+         CONIC_ELLIPSE},
+        {"hyperbola xy = 1", {{1, 1}, {2, 0.5}, {-1, -1}, {-2, -0.5}, {4, 0.25}}, CONIC_HYPERBOLA},
+        {"parabola y = x²", {{1, 1}, {0, 0}, {-1, 1}, {2, 4}, {-2, 4}}, CONIC_PARABOLA},
+        {"parabola x = y²/4", {{1, 2}, {0, 0}, {1, -2}, {4, 4}, {4, -4}}, CONIC_PARABOLA},
+        {"crossing lines", {{1, 1}, {2, 2}, {-1, -1}, {1, -1}, {3, -3}}, CONIC_TWO_LINES},
+        {"parallel lines", {{2, 1}, {0, 0}, {1, 0}, {3, 0}, {-1, 1}}, CONIC_ONE_LINE},
+    };
+    struct Frame {
+        const char *name;
+        double scale;
+        Point2D shift;
+        double angle;
+    } frames[] = {
+        {"at the origin", 1, {0, 0}, 0},
+        {"turned by 0.5", 1, {0, 0}, 0.5},
+        {"turned by 2, 20 cm away", 3, {20, 10}, 2},
+        {"2 m away", 1, {200, 150}, 0},
+        {"3 m away", 1, {300, -300}, 0},
+        {"10 m away", 1, {-1000, 700}, 0},
+        {"turned by 1, 50 m away", 2, {5000, -2000}, 1},
+        {"scaled by 1/1000", 0.001, {0, 0}, 0},
+        {"scaled by 1/100, 5 cm away", 0.01, {5, -3}, 0},
+        {"scaled by 1000", 1000, {0, 0}, 0},
+        {"scaled by 20, 2 m away", 20, {200, 200}, 0},
+    };
+    for (const Shape &s : shapes) {
+        for (const Frame &f : frames) {
+            SCOPED_TRACE(std::string(s.name) + ", " + f.name);
+            Point2D points[5];
+            double c = cos(f.angle), n = sin(f.angle);
+            for (int i = 0; i < 5; ++i) {
+                const Point2D &p = s.points[i];
+                points[i] = {f.shift.x + f.scale * (c * p.x - n * p.y), f.shift.y + f.scale * (n * p.x + c * p.y)};
+            }
+            ConicRecord conic = {};
+            EXPECT_EQ(1, conic_from_five_points(points, &conic));
+            EXPECT_EQ(s.type, conic.type);
+            if (conic.type != s.type) continue;
+            Point2D p;
+            if (s.type != CONIC_TWO_LINES) {
+                ASSERT_EQ(1, conic_point_at_parameter(&conic, &p, 0));
+                EXPECT_NEAR(points[0].x, p.x, 1e-9 * (f.scale + fabs(f.shift.x)));
+                EXPECT_NEAR(points[0].y, p.y, 1e-9 * (f.scale + fabs(f.shift.y)));
+            }
+            if (s.type == CONIC_ONE_LINE) continue;
+            // Every defining point has a parameter whose point is that point.
+            for (int i = 0; i < 5; ++i) {
+                SCOPED_TRACE(i);
+                Point2D foot;
+                double t, distance;
+                ASSERT_EQ(1, project_point_on_conic(&conic, &points[i], &foot, &t, &distance));
+                EXPECT_LT(distance, 1e-7 * (f.scale + fabs(f.shift.x) + fabs(f.shift.y)));
+            }
+        }
+    }
+}
+
+// The focal constructions require the type they build, so far from the origin
+// they must still get it.
+TEST(ConicRecord, FocalConstructionsFarFromTheOrigin) {
+    const Point2D shifts[] = {{0, 0}, {200, 150}, {-300, 300}, {1000, -700}, {5000, 5000}};
+    for (const Point2D &d : shifts) {
+        SCOPED_TRACE(testing::Message() << d.x << ", " << d.y);
+        Point2D f1 = {d.x - 1, d.y}, f2 = {d.x + 1, d.y + 0.5}, x = {d.x, d.y + 1.5};
+        Point2D focus = {d.x + 0.3, d.y + 1}, vertex = {d.x, d.y};
+        ConicRecord ellipse = {}, hyperbola = {}, parabola = {};
+        EXPECT_EQ(1, ellipse_from_foci_and_point(&f1, &f2, &x, &ellipse));
+        EXPECT_EQ(CONIC_ELLIPSE, ellipse.type);
+        EXPECT_EQ(1, hyperbola_from_foci_and_point(&f1, &f2, &x, &hyperbola));
+        EXPECT_EQ(CONIC_HYPERBOLA, hyperbola.type);
+        EXPECT_EQ(1, parabola_from_focus_and_vertex(&focus, &vertex, &parabola));
+        EXPECT_EQ(CONIC_PARABOLA, parabola.type);
+        Point2D foot;
+        double t, distance;
+        ASSERT_EQ(1, project_point_on_conic(&ellipse, &x, &foot, &t, &distance));
+        EXPECT_LT(distance, 1e-8 * (1 + fabs(d.x)));
+        ASSERT_EQ(1, project_point_on_conic(&parabola, &vertex, &foot, &t, &distance));
+        EXPECT_LT(distance, 1e-8 * (1 + fabs(d.x)));
+    }
+}
+
+// Three of the five points on one line make a line pair, however the other
+// two lie; rounding of the decimal coordinates must not make it a hyperbola.
+TEST(ConicRecord, ThreeCollinearPointsGiveALinePair) {
+    const Point2D sets[][5] = {
+        {{2.103, 4.13}, {-2.256, -9.05}, {-2.193, 0.91}, {-6.615, -22.23}, {1.914, -0.53}},
+        {{-2.511, 5.57}, {-2.67, 5.7}, {2.454, -0.11}, {-2.829, 5.83}, {-0.477, -0.91}},
+        {{9.24, 5.2}, {8.67, 4.63}, {-0.08, -0.4}, {8.1, 4.06}, {-4.32, -7.17}},
+        {{2.205, 7.28}, {2.439, 8.14}, {2.034, -0.6}, {2.673, 9}, {0.786, 1.56}},
+    };
+    for (const auto &points : sets) {
+        SCOPED_TRACE(testing::Message() << points[0].x << ", " << points[0].y);
+        ConicRecord conic = {};
+        ASSERT_EQ(1, conic_from_five_points(points, &conic));
+        EXPECT_EQ(CONIC_TWO_LINES, conic.type);
+    }
+}
+
+// Points near the limits of doubles give either a conic whose record is
+// finite throughout or no conic at all, never one with a broken equation.
+TEST(ConicRecord, ExtremeCoordinatesGiveAFiniteRecordOrNone) {
+    const double shifts[] = {0, 1e150, 1e200, 1e300, 1.7e308};
+    const double scales[] = {1e-300, 1e-160, 1, 1e150, 1e300};
+    for (double d : shifts) {
+        for (double s : scales) {
+            SCOPED_TRACE(testing::Message() << "at " << d << ", size " << s);
+            Point2D points[5];
+            for (int i = 0; i < 5; ++i) points[i] = {d + s * kEllipse[i].x, s * kEllipse[i].y};
+            ConicRecord conic = {};
+            int code = conic_from_five_points(points, &conic);
+            if (code != 1) {
+                EXPECT_EQ(CONIC_UNDEFINED, conic.type);
+                continue;
+            }
+            const double values[] = {conic.a, conic.b, conic.c, conic.f, conic.g, conic.h,
+                                     conic.P.x, conic.P.y, conic.T.x, conic.T.y, conic.Q.x, conic.Q.y, conic.Q.w};
+            for (double v : values) EXPECT_TRUE(isfinite(v));
+            EXPECT_NE(CONIC_UNDEFINED, conic.type);
+        }
+    }
 }
