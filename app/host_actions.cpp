@@ -182,7 +182,9 @@ void runHostAction(const ActionScript *script, HostActionTarget &target, Qt::Key
 }
 
 void SoundMap::playSound(const QString &name, int repeat, int volume, const QString &folder) {
-    const QString path = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    // A name given as a whole path is that file; only a relative one lies in
+    // the document's folder (prefixed, a whole path named nothing).
+    const QString path = folder.isEmpty() || QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
     auto *clip = new SoundClip(path);
     stopSound(name);
     sounds.insert(name, clip);
