@@ -42,9 +42,10 @@ QString hostUrl(const QString &argument, const HostDocumentPlace &place) {
     static const QRegularExpression scheme(QStringLiteral("^\\w+:"));
     if (scheme.match(url).hasMatch())
         return url;
-    // A name without scheme is a file beside the document.
-    QString base = hostDocumentFolder(place);
-    if (!base.endsWith(QLatin1Char('/')))
+    // A name without scheme is a file beside the document, or the file a
+    // whole path names (put after the document's folder, it named nothing).
+    QString base = QDir::isAbsolutePath(url) ? QString() : hostDocumentFolder(place);
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     url = QFileInfo(base + url).canonicalFilePath();
     if (!url.startsWith(QLatin1Char('/')))

@@ -59,6 +59,7 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
         const char *argument;
         bool untitled;
         QString expected;
+        QString path;  // a whole path given in place of the argument
     } cases[] = {
         {"", false, QString()},
         {"  http://  ", false, QString()},
@@ -68,11 +69,15 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
         {"../here.html", false, "file://" + root + "/here.html"},
         {"www.example.org", false, "file:///"},          // no such file
         {"here.html", true, "file://" + root + "/here.html"},  // a new document: the current folder
+        // A whole path names its file wherever the document lies.
+        {"", false, "file://" + root + "/here.html", root + "/here.html"},
+        {"", true, "file://" + root + "/docs/page.html", root + "/docs/page.html"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.argument);
+        const QString argument = c.path.isEmpty() ? QString::fromUtf8(c.argument) : c.path;
+        SCOPED_TRACE(argument.toStdString());
         const HostDocumentPlace place = c.untitled ? HostDocumentPlace{} : savedIn(QStringLiteral("a.rida"));
-        EXPECT_EQ(hostUrl(QString::fromUtf8(c.argument), place), c.expected);
+        EXPECT_EQ(hostUrl(argument, place), c.expected);
     }
 }
 
