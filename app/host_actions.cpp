@@ -42,9 +42,10 @@ QString hostUrl(const QString &argument, const HostDocumentPlace &place) {
     static const QRegularExpression scheme(QStringLiteral("^\\w+:"));
     if (scheme.match(url).hasMatch())
         return url;
-    // A name without scheme is a file beside the document.
-    QString base = hostDocumentFolder(place);
-    if (!base.endsWith(QLatin1Char('/')))
+    // A name without scheme is a file beside the document, or the file a
+    // whole path names (put after the document's folder, it named nothing).
+    QString base = QDir::isAbsolutePath(url) ? QString() : hostDocumentFolder(place);
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     url = QFileInfo(base + url).canonicalFilePath();
     if (!url.startsWith(QLatin1Char('/')))
@@ -182,7 +183,9 @@ void runHostAction(const ActionScript *script, HostActionTarget &target, Qt::Key
 }
 
 void SoundMap::playSound(const QString &name, int repeat, int volume, const QString &folder) {
-    const QString path = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    // A name given as a whole path is that file; only a relative one lies in
+    // the document's folder (prefixed, a whole path named nothing).
+    const QString path = folder.isEmpty() || QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
     auto *clip = new SoundClip(path);
     stopSound(name);
     sounds.insert(name, clip);

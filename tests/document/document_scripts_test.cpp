@@ -415,3 +415,106 @@ TEST(DocumentScripts, APageTurnedByAClickIsUndone) {
     EXPECT_EQ(1, is_object_hidden(figure, point));
     free_document(document);
 }
+
+namespace {
+
+// One toggle button whose script hides point 500 when it goes down and shows
+// it when it comes up; its style is put in by the test.
+const char TOGGLE_XML[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<vuv_data>
+<cps_document version="1.0.0 (1)" platform="Windows">
+<cps_properties>
+</cps_properties>
+<![CDATA[
+<de_figure version="1.0.1.228" format="1.0">
+create_button_icon(1,-2,1,4,2,"hideshow_action");
+set_attributes(1,layer="2",command="onDown(hide_objects($500));onUp(show_objects($500))",buttonstylestate="STYLE|released");
+create_freepoint(2,3,3);
+set_attributes(2,identifier="500",layer="2");
+</de_figure>
+<cg_view version="1.0.1" format="1.0">
+</cg_view>
+]]>
+<cps_document_structure format="0.1">
+	<layout><size width="21cm" height="14.85cm"/></layout>
+	<layerlist><layer id="1"/><layer id="2"/></layerlist>
+	<pagelist>
+		<page><name>One</name><layers><layer id="2" main="true"/><layer id="1"/></layers></page>
+	</pagelist>
+</cps_document_structure>
+<cps_settings format="0.2"><undoredo enabled="true"/></cps_settings>
+</cps_document>
+</vuv_data>
+)xml";
+
+}  // namespace
+
+// Each click of a toggle button is one step: undo takes back both what its
+// script did and the button's own state, redo brings both again.
+TEST(DocumentScripts, ToggleClicksAreUndoneWithTheirScripts) {
+    for (const char *style : {"toggle_button", "auto_up_toggle_button"}) {
+        SCOPED_TRACE(style);
+        std::string xml = TOGGLE_XML;
+        xml.replace(xml.find("STYLE"), 5, style);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        ASSERT_EQ(1, load_document_xml(document, (int)xml.size(), xml.data()));
+        reset_document_undo(document);
+        Figure *figure = document->figure;
+        figure->view_3d = 0;
+        figure->width = figure->height = 1000;
+        figure->pixels_per_cm_x = figure->pixels_per_cm_y = 20;
+        set_figure_scale(figure, 1.0);
+        set_figure_origin(figure, 500, 500);
+        set_current_tool(document, TOOL_POINTER, -1, nullptr);
+        auto button = [&]() { return get_button_data(figure->objects->first); };
+        auto hidden = [&]() {
+            FigureObject *point = find_object_by_id(figure->objects, 500);
+            return point ? is_object_hidden(figure, point) : -1;
+        };
+        ASSERT_NE(nullptr, button());
+        const double x = button()->position.x + button()->width / 2;
+        const double y = button()->position.y + button()->height / 2;
+        const int px = (int)lround(figure->origin_x + x * figure->pixels_per_cm_x * figure->zoom);
+        const int py = (int)lround(figure->origin_y - y * figure->pixels_per_cm_y * figure->zoom);
+        auto click = [&]() {
+            document_pointer_move(document, 1, 0, px, py);
+            document_pointer_press(document, 1, 0, px, py);
+            document_pointer_release(document, 1, 0, px, py);
+        };
+        const bool auto_up = strcmp(style, "auto_up_toggle_button") == 0;
+        struct Step {
+            const char *what;
+            int hidden;
+            int state;
+        };
+        std::vector<Step> expected;
+        click();
+        // A toggle stays down and hides; an auto-up one hides while held and
+        // shows again at its release.
+        expected.push_back({"first click", auto_up ? 0 : 1, auto_up ? BUTTON_RELEASED : BUTTON_PUSHED});
+        EXPECT_EQ(expected.back().hidden, hidden()) << expected.back().what;
+        EXPECT_EQ(expected.back().state, button()->state) << expected.back().what;
+        if (auto_up) {
+            free_document(document);
+            continue;
+        }
+        click();
+        EXPECT_EQ(0, hidden()) << "second click";
+        EXPECT_EQ(BUTTON_RELEASED, button()->state) << "second click";
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(1, hidden()) << "undo of the second click";
+        EXPECT_EQ(BUTTON_PUSHED, button()->state) << "undo of the second click";
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(0, hidden()) << "undo of the first click";
+        EXPECT_EQ(BUTTON_RELEASED, button()->state) << "undo of the first click";
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(1, hidden()) << "redo of the first click";
+        EXPECT_EQ(BUTTON_PUSHED, button()->state) << "redo of the first click";
+        // A click after the redo carries on from the state brought back.
+        click();
+        EXPECT_EQ(0, hidden()) << "click after redo";
+        EXPECT_EQ(BUTTON_RELEASED, button()->state) << "click after redo";
+        free_document(document);
+    }
+}

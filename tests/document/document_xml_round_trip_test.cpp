@@ -11,6 +11,8 @@
 #include "core/base/object_kinds.h"
 #include "core/base/object_record.h"
 #include "core/graph/evaluation.h"
+#include "core/graph/object_queries.h"
+#include "core/objects/action_tables.h"
 #include "core/model/builders.h"
 #include "core/model/figure.h"
 #include "support/document_fixtures.h"
@@ -347,4 +349,46 @@ TEST(DocumentXmlRoundTrip, TheAuthorsCopyRebuildsTheAuthorsDocument) {
     free_document(reset);
     free_document(author);
     set_core_clock(nullptr);
+}
+
+// Scripts come back from a saved file character for character: a page's
+// script in its element, a button's and an object's in the figure text.
+TEST(DocumentXmlRoundTrip, ScriptsKeepEveryCharacter) {
+    const char *scripts[] = {
+        "onEnter(play_sound(\"a\\\"b\\\\c,(d);e \xc3\xa9 \xf0\x9f\x98\x80.wav\",2))",
+        "onEnter(valuate_objects($1,\"line one\nline two\ttab\"))",
+        "onEnter(open_url(\"http://a/?b=1&c=<2>]]>\"))",
+        "  onEnter(goto_page(next))  ",
+        "onEnter(valuate_objects($1,\"\\\\\"))",
+        "onEnter(open_url(\"C:\\\\dir\\\\\"))\r\n",
+    };
+    for (const char *script : scripts) {
+        SCOPED_TRACE(script);
+        CoreDocument *document = create_document();
+        SetText(&PageAt(document, 0)->action, script);
+        FigureObject *point = create_free_point(document->figure->objects, 1, 2);
+        ASSERT_EQ(1, set_object_command(point, script));
+        FigureObject *action = get_or_create_number_action(document->figure->objects,
+                                                           create_free_number(document->figure->objects, 1));
+        ASSERT_NE(nullptr, action);
+        store_action_object_script(action, script);
+        const std::string saved = Save(document, 0, 0, 0);
+        CoreDocument *loaded = create_document();
+        ASSERT_EQ(1, load_document_xml(loaded, (int)saved.size(), saved.data()));
+        const char *page = PageAt(loaded, 0)->action;
+        EXPECT_EQ(std::string(script), std::string(page ? page : "")) << "page";
+        ASSERT_NE(nullptr, loaded->figure->objects->first);
+        char *command = nullptr;
+        get_object_command(loaded->figure->objects->first, &command);
+        EXPECT_EQ(std::string(script), std::string(command ? command : "")) << "object";
+        release_block(command);
+        const FigureObject *read_action = nullptr;
+        for (FigureObject *o = loaded->figure->objects->first; o; o = o->next)
+            if (o->kind == KIND_ACTION) read_action = o;
+        ASSERT_NE(nullptr, read_action);
+        const char *table = get_action_data(const_cast<FigureObject *>(read_action))->text;
+        EXPECT_EQ(std::string(script), std::string(table ? table : "")) << "action";
+        free_document(loaded);
+        free_document(document);
+    }
 }

@@ -59,6 +59,7 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
         const char *argument;
         bool untitled;
         QString expected;
+        QString path;  // a whole path given in place of the argument
     } cases[] = {
         {"", false, QString()},
         {"  http://  ", false, QString()},
@@ -68,11 +69,15 @@ TEST_F(HostFixture, UrlsWithoutSchemeAreFilesBesideTheDocument) {
         {"../here.html", false, "file://" + root + "/here.html"},
         {"www.example.org", false, "file:///"},          // no such file
         {"here.html", true, "file://" + root + "/here.html"},  // a new document: the current folder
+        // A whole path names its file wherever the document lies.
+        {"", false, "file://" + root + "/here.html", root + "/here.html"},
+        {"", true, "file://" + root + "/docs/page.html", root + "/docs/page.html"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.argument);
+        const QString argument = c.path.isEmpty() ? QString::fromUtf8(c.argument) : c.path;
+        SCOPED_TRACE(argument.toStdString());
         const HostDocumentPlace place = c.untitled ? HostDocumentPlace{} : savedIn(QStringLiteral("a.rida"));
-        EXPECT_EQ(hostUrl(QString::fromUtf8(c.argument), place), c.expected);
+        EXPECT_EQ(hostUrl(argument, place), c.expected);
     }
 }
 
@@ -208,6 +213,32 @@ TEST_F(HostFixture, SoundsAreKeptByNameRestartedAndPurgedWhenEnded) {
     EXPECT_EQ(sounds.count(), 1);
     sounds.stopAllSounds();  // as a page change does
     EXPECT_EQ(sounds.count(), 0);
+}
+
+// A sound is looked for in the document's folder unless the script names
+// it by a whole path: then that file plays wherever the document lies.
+TEST_F(HostFixture, SoundsNamedByAWholePathPlayFromThere) {
+    QByteArray wave("RIFF\x2c\x03\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x20\x03\0\0", 44);
+    wave += QByteArray(800, '\x80');
+    const QString bell = root + QLatin1String("/docs/bell.wav");
+    ASSERT_TRUE(writeTextFile(bell, wave));
+    const struct Case {
+        QString name, folder, played;
+    } cases[] = {
+        {QStringLiteral("bell.wav"), root + QLatin1String("/docs"), bell},
+        {QStringLiteral("docs/bell.wav"), root, bell},
+        {bell, root + QLatin1String("/elsewhere"), bell},
+        {bell, QString(), bell},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " in " + c.folder.toStdString());
+        SoundMap sounds;
+        sounds.playSound(c.name, 1, 100, c.folder);
+        SoundClip *clip = sounds.clip(c.name);
+        ASSERT_TRUE(clip) << "the sound plays";
+        EXPECT_EQ(clip->fileName(), c.played);
+        sounds.stopAllSounds();
+    }
 }
 
 // Several sounds at once: stopping them all (a page change, closing the
