@@ -248,6 +248,11 @@ void GraphicView::onChooseAction() {
     if (!set.isSingleObjectCommand()) return;
     const QVector<int> ids = document->listedObjectIds(0);
     if (ids.isEmpty()) return;
+    // The choice writes the script back from what the editor holds: the
+    // author is told, as before editing, that the rest of it goes.
+    if (!set.unreadText().isEmpty())
+        DocumentPrompts::ask(window(), QMessageBox::Warning, QStringLiteral("action_text_unreadable"), QMessageBox::Ok,
+                             QMessageBox::Ok);
     const CommandType command = set.events().first().commands.first();
     // The waiting object is taken by its id before the tool change dispatches,
     // which may fill the listed objects anew.

@@ -251,6 +251,34 @@ TEST_F(ActionMenuTest, EntriesRunRemoveAndChoose) {
     EXPECT_EQ(scriptOf(point), QStringLiteral("onClick(hide_objects($%1));").arg(other->id));
 }
 
+// Choosing objects writes the script back from what the editor holds, as
+// editing does: a script with more than that warns first, as editing does.
+TEST_F(ActionMenuTest, ChoosingForAScriptTheEditorCannotHoldWarnsFirst) {
+    QStringList asked;
+    const DocumentPrompts::AskFunction before = DocumentPrompts::ask;
+    DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
+                                    QMessageBox::StandardButton defaultButton) {
+        asked << key;
+        return defaultButton;
+    };
+    FigureObject *point = add(create_free_point(figure()->objects, 2, 2));
+    for (const char *script : {"onClick(hide_objects());", "onClick(hide_objects());(1)"}) {
+        SCOPED_TRACE(script);
+        asked.clear();
+        list(point);
+        ASSERT_EQ(1, set_listed_object_action(core(), 0, script, nullptr, -1));
+        list(point);
+        f.view->onChooseAction();
+        const bool whole = QString::fromLatin1(script).endsWith(QLatin1Char(';'));
+        EXPECT_EQ(asked, whole ? QStringList() : QStringList{QStringLiteral("action_text_unreadable")});
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *palette = qobject_cast<ChoosePalette *>(w))
+                QTest::mouseClick(palette->findChild<QToolButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    DocumentPrompts::ask = before;
+}
+
 TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
     FigureObject *question = add(create_mcq(figure()->objects));
     list(question);
