@@ -446,6 +446,8 @@ static int step_free_point(FigureObject *object, AnimationStep *step) {
     Point2D position = payload<FreePointData>(object)->position;
     position.x += step->distance * cos(phi);
     position.y += step->distance * sin(phi);
+    // A step beyond the range of the numbers has no place to end.
+    if (!isfinite(position.x) || !isfinite(position.y)) return 0;
     place_free_point(object, &position);
     step->moved = 1;
     return 1;
@@ -542,6 +544,8 @@ static int step_point_on_support(FigureObject *object, AnimationStep *step) {
         Point2D target = {data->position.x + step->distance * u.x, data->position.y + step->distance * u.y};
         if (project_point_on_line(&p, &q, LINE_TYPE_LINE, &target, &s, nullptr, nullptr) != 1) return 0;
         double dx = s * (q.x - p.x), dy = s * (q.y - p.y);
+        // A step beyond the range of the numbers has no place to end.
+        if (!isfinite(s) || !isfinite(dx) || !isfinite(dy)) return 0;
         // Only a step that takes it further out turns it: one that brings it
         // back from beyond the limit (where it started, or where a late tick
         // took it) must not turn it again, or it would turn at every tick.
@@ -563,9 +567,11 @@ static int step_point_on_support(FigureObject *object, AnimationStep *step) {
         if (!circle.is_arc) {
             if (!step || step->distance == 0 || circle.radius == 0) return 1;
             s = reduce_angle(s + step->distance / circle.radius);
+            if (!isfinite(s)) return 0;
         } else {
             if (!step || step->distance == 0 || circle.sweep == 0 || circle.radius == 0) return 1;
             s += step->distance / (circle.radius * circle.sweep);
+            if (isnan(s)) return 0;
             if (s < 0 || s > 1) {
                 s = s < 0 ? 0 : 1;
                 step->end_reached = 1;

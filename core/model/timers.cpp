@@ -96,12 +96,15 @@ static int read_timer_value(FigureObject *timer, double *out_value) {
     return 1;
 }
 
-// A new value keeping the unit and state, as every number setter does.
+// A new value keeping the unit. The count is a number again even when the
+// timer held none (text typed into its label that did not read), or it would
+// show "undefined" for good while it counts.
 static int store_timer_value(FigureObject *timer, double value) {
     const NumberValue *current = get_number_data(timer);
     if (!current) return 0;
     NumberValue number = *current;
     number.value = value;
+    number.state = NUMBER_DEFINED;
     if (!store_symbolic_number_value(timer, &number)) return 0;
     invalidate_dependants(timer);
     return 1;

@@ -33,9 +33,15 @@ int compute_placed_slider_value(const SliderData *slider, double v, double *out_
         return 1;
     }
     const double step = (max - min) / (slider->tick_count - 1);
+    const double steps = (v - min) / step;
+    // Ticks closer together than the numbers tell apart: every value is one.
+    if (!(step > 0) || !isfinite(steps)) {
+        *out_value = v;
+        return 1;
+    }
     // The first qualifying tick lies next to the nearest one: look around it
     // rather than walk every tick.
-    double nearest = ceil((v - min) / step - 0.5);
+    double nearest = ceil(steps - 0.5);
     long k = nearest < 1 ? 0 : static_cast<long>(nearest) - 1;
     for (long end = k + 3; k < end && k < slider->tick_count; ++k) {
         const double tick = min + k * step;

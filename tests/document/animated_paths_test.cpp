@@ -269,3 +269,53 @@ TEST(AnimatedPaths, APointDraggedWhileItRunsFollowsThePointerThenMovesOn) {
     EXPECT_NEAR(released + 1, PointX(point), 1e-9) << "on at its speed from where it was let go";
     free_document(document);
 }
+
+// A speed at the edge of the numbers (a document may hold any finite speed)
+// makes a tick's distance overflow, and a tiny radius turns an ordinary
+// distance into an endless angle: the point must keep a real position and
+// stay on its path, not become "not a number" for good.
+TEST(AnimatedPaths, AnOverflowingStepLeavesThePointWhereItIs) {
+    const char FREE[] = "create_freepoint(9,1,1);\n";
+    const char REGION[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,2,0);\ncreate_circle2pts(3,1,2);\n"
+                          "create_pointin(9,3,0.5,0,0.25,0);\n";
+    const char LINE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1,0);\ncreate_line2pts(3,1,2);\n"
+                        "create_pointon(9,3,0.5,0,0.5);\n";
+    const char TINY_CIRCLE[] = "create_freepoint(1,0,0);\ncreate_freepoint(2,1e-300,0);\ncreate_circle2pts(3,1,2);\n"
+                               "create_pointon(9,3,1e-300,0,0);\n";
+    const struct {
+        const char *name, *figure, *animate;
+    } cases[] = {
+        {"free point", FREE, "animate(9,1.7e308,cms,0,1);"},
+        {"point in a disc", REGION, "animate(9,1.7e308,cms,0,1);"},
+        {"segment", SEGMENT, "animate(9,1.7e308,cms,0,1);"},
+        {"segment backward", SEGMENT, "animate(9,1.7e308,cms,1,1);"},
+        {"line", LINE, "animate(9,1.7e308,cms,0,1);"},
+        {"circle", CIRCLE, "animate(9,1.7e308,cms,0,1);"},
+        {"arc", ARC, "animate(9,1.7e308,cms,0,1);"},
+        {"polygon", SQUARE, "animate(9,1.7e308,cms,0,1);"},
+        {"circle of radius 1e-300", TINY_CIRCLE, "animate(9,10,cms,0,1);"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PathCase path = {c.name, c.figure, c.animate, {}, true};
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        const std::string text = Document(path);
+        ASSERT_GT(load_document_xml(document, (int)text.size(), text.c_str()), 0);
+        set_figure_animation(document, 1);
+        FigureObject *point = nullptr;
+        for (FigureObject *object = document->figure->objects->first; object && !point; object = object->next)
+            if (object->flags & STATE_ANIMATED) point = object;
+        ASSERT_NE(nullptr, point);
+        for (double t : {1000.0, 1033.0, 3000.0, 3033.0}) {
+            SCOPED_TRACE(t);
+            ASSERT_EQ(1, advance_document_clock(document, t));
+            Point2D at = {0, 0};
+            EXPECT_EQ(1, evaluate_object(point));
+            EXPECT_TRUE(point->defined);
+            EXPECT_EQ(1, query_point_position(point, &at));
+            EXPECT_TRUE(isfinite(at.x) && isfinite(at.y)) << at.x << ", " << at.y;
+        }
+        free_document(document);
+    }
+}

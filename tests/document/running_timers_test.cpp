@@ -3,6 +3,7 @@
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/document_settings.h"
+#include "core/document/document_scripts.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/undo_history.h"
 #include "core/model/builders.h"
@@ -196,6 +197,42 @@ TEST(RunningTimers, AScriptSetsATimerBeforeTheFirstTick) {
         EXPECT_EQ(c.value, Value(document));
         ASSERT_EQ(1, advance_document_clock(document, 2100));
         EXPECT_EQ(c.value + 1, Value(document));
+        free_document(document);
+    }
+}
+
+// A timer given a value that does not read (text typed into its label that is
+// no number, or a division by zero) counts on from its clock as soon as it
+// ticks again: it does not stay "undefined" for good.
+TEST(RunningTimers, ATimerThatNoLongerReadsCountsAgain) {
+    for (const NumberState state : {NUMBER_INDETERMINATE, NUMBER_INFINITE}) {
+        SCOPED_TRACE(state);
+        CoreDocument *document = Load(TIMER_DOCUMENT);
+        ASSERT_NE(nullptr, document);
+        FigureObject *timer = find_object_by_id(document->figure->objects, 7);
+        ASSERT_NE(nullptr, timer);
+        // The value shown: -1 while the timer holds no number.
+        auto shown = [timer] {
+            NumberValue v;
+            return query_number_record(timer, &v) && v.state == NUMBER_DEFINED ? v.value : -1.0;
+        };
+        ASSERT_EQ(1, advance_document_clock(document, 1000));
+        ASSERT_EQ(1, advance_document_clock(document, 2500));
+        EXPECT_EQ(1, shown());
+        NumberValue garbled;
+        ASSERT_EQ(1, query_number_record(timer, &garbled));
+        garbled.value = 0;
+        garbled.state = state;
+        ASSERT_EQ(1, change_number_record(timer, &garbled));
+        EXPECT_EQ(-1, shown()) << "does not read";
+        ASSERT_EQ(1, advance_document_clock(document, 2600));
+        EXPECT_EQ(1, shown()) << "reads again at the next tick";
+        ASSERT_EQ(1, advance_document_clock(document, 3100));
+        EXPECT_EQ(2, shown());
+        // Standing between two whole seconds, a tick changes nothing.
+        take_document_changes(document);
+        ASSERT_EQ(1, advance_document_clock(document, 3150));
+        EXPECT_EQ(0u, take_document_changes(document) & 0x4u);
         free_document(document);
     }
 }

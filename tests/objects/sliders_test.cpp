@@ -57,6 +57,8 @@ TEST_F(SliderFixture, PlacementRule) {
         {"NaN refused", -5, 5, 11, 1, NAN, 0, 0},
         {"infinity refused", -5, 5, 11, 0, INFINITY, 0, 0},
         {"range whose width overflows", -1e308, 1e308, 11, 0, 1, 0, 0},
+        // A step that rounds to nothing: every value is (next to) a tick.
+        {"ticks closer than the numbers tell apart", 0, 1e-320, 10000, 1, 5e-321, 1, 5e-321},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
