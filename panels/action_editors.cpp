@@ -323,6 +323,7 @@ GotoPageEditor::GotoPageEditor(ViewDocument *document, QWidget *parent) : Action
     const int pages = document && document->coreDocument() ? get_page_count(document->coreDocument()) : 0;
     for (int page = 1; page <= pages; ++page) combo->addItem(QString::number(page));
     combo->addItem(tr("page_last"));
+    fitListToNames(combo);
     layout()->addWidget(combo);
     static_cast<QHBoxLayout *>(layout())->addStretch();
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ActionItemEditor::dataModified);
@@ -359,6 +360,7 @@ PrintEditor::PrintEditor(QWidget *parent) : ActionItemEditor(parent) {
                    tr("orientation_landscape"), QStringLiteral("landscape"));
     combo->addItem(QIcon(QStringLiteral(":/resources/bitmaps/orientation_portrait.png")), tr("orientation_portrait"),
                    QStringLiteral("portrait"));
+    fitListToNames(combo);
     layout()->addWidget(combo);
     static_cast<QHBoxLayout *>(layout())->addStretch();
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ActionItemEditor::dataModified);

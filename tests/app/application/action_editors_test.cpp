@@ -511,7 +511,7 @@ public:
 };
 }  // namespace
 
-// The lists of the command and tool choosers are wide enough for their
+// The lists of the command, tool, page and orientation choosers are wide enough for their
 // longest name in either language: a name cut in the middle reads as another.
 TEST(ActionEditors, ChooserListsShowEveryNameWhole) {
     Application *application = Application::instance();
@@ -525,7 +525,9 @@ TEST(ActionEditors, ChooserListsShowEveryNameWhole) {
         auto *commands = new CommandEditor(&h.document, &h.host);
         commands->setCommand(CommandType());
         auto *tools = new ToolEditor(&h.document, &h.host);
-        for (QComboBox *combo : {commands->comboBox(), tools->comboBox()}) {
+        auto *pages = new GotoPageEditor(&h.document, &h.host);
+        auto *print = new PrintEditor(&h.host);
+        for (QComboBox *combo : {commands->comboBox(), tools->comboBox(), pages->comboBox(), print->comboBox()}) {
             TextDevice device;
             combo->showPopup();
             QAbstractItemView *list = combo->view();
