@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,6 +13,9 @@
 #include <QSet>
 #include <QSettings>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
+#include <QTemporaryDir>
 
 #include "app/application.h"
 #include "app/application_services.h"
@@ -160,6 +166,65 @@ TEST_F(SettingsFixture, FrenchLanguageLoadsTheFrenchTableAndLocale) {
     app()->loadResources();
     EXPECT_EQ(QLocale().name(), QString("en_US"));
     EXPECT_EQ(QCoreApplication::translate("Application", "file_open_title"), QString("Open an activity"));
+}
+
+// Qt's own file dialog, shown for opening, saving and choosing a folder,
+// speaks the program's language: its labels, its buttons and its columns.
+TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
+    struct Case {
+        const char *language;
+        QFileDialog::AcceptMode mode;
+        QFileDialog::FileMode files;
+        QStringList shown;  // texts the dialog must show
+    } cases[] = {
+        {"fr_FR", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         {"Regarder dans :", "&Nom du fichier :", "Type de fichier :", "&Enregistrer", "Annuler", "Nom", "Taille",
+          "Date de modification"}},
+        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {"&Ouvrir"}},
+        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::Directory, {"Dossier :", "&Choisir"}},
+        {"en_US", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel", "Name", "Date modified"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " mode " + std::to_string(int(c.files)));
+        app()->loadSettings(write(QByteArray("language=") + c.language + "\n"));
+        app()->loadResources();
+        QFileDialog dialog(nullptr, QStringLiteral("t"), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(c.mode);
+        dialog.setFileMode(c.files);
+        QStringList texts;
+        for (QLabel *label : dialog.findChildren<QLabel *>()) texts << label->text();
+        for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) texts << button->text();
+        for (QHeaderView *header : dialog.findChildren<QHeaderView *>())
+            for (int column = 0; column < header->count(); ++column)
+                texts << header->model()->headerData(column, Qt::Horizontal).toString();
+        for (const QString &expected : c.shown)
+            EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " in " << texts.join('|').toStdString();
+    }
+    // Saving over a file asks in the program's language too.
+    app()->loadSettings(write("language=fr_FR\n"));
+    app()->loadResources();
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("a.rida"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("t"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(existing);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QMetaObject::invokeMethod(&dialog, "accept");
+    EXPECT_EQ(asked, QString::fromUtf8("a.rida existe déjà.\nVoulez-vous le remplacer ?"));
+    app()->loadSettings(write("language=en_US\n"));
+    app()->loadResources();
 }
 
 TEST(ApplicationResources, EveryKeyTheCodeUsesHasATextInBothTables) {
