@@ -70,6 +70,9 @@ const RemapRow REMAP_ROWS[] = {
     {"QFileSystemModel", "Size", "filedialog_column_size"},
     {"QFileSystemModel", "Type", "filedialog_column_type"},
     {"QFileSystemModel", "Date Modified", "filedialog_column_date"},
+    {nullptr, "Computer", "filedialog_computer"},
+    {nullptr, "Folder", "filedialog_folder_type"},
+    {nullptr, "%1 File", "filedialog_file_type"},
 };
 
 // Single characters that are shown as they stand (signs and small digits

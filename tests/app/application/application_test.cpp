@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -179,7 +180,7 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
     } cases[] = {
         {"fr_FR", QFileDialog::AcceptSave, QFileDialog::AnyFile,
          {"Regarder dans :", "&Nom du fichier :", "Type de fichier :", "&Enregistrer", "Annuler", "Nom", "Taille",
-          "Date de modification"}},
+          "Date de modification", "Ordinateur"}},
         {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {"&Ouvrir"}},
         {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::Directory, {"Dossier :", "&Choisir"}},
         {"en_US", QFileDialog::AcceptSave, QFileDialog::AnyFile,
@@ -196,6 +197,9 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
         QStringList texts;
         for (QLabel *label : dialog.findChildren<QLabel *>()) texts << label->text();
         for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) texts << button->text();
+        for (QListView *places : dialog.findChildren<QListView *>(QStringLiteral("sidebar")))
+            for (int row = 0; row < places->model()->rowCount(); ++row)
+                texts << places->model()->index(row, 0).data().toString();
         for (QHeaderView *header : dialog.findChildren<QHeaderView *>())
             for (int column = 0; column < header->count(); ++column)
                 texts << header->model()->headerData(column, Qt::Horizontal).toString();
