@@ -179,10 +179,10 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
         QStringList shown;  // texts the dialog must show
     } cases[] = {
         {"fr_FR", QFileDialog::AcceptSave, QFileDialog::AnyFile,
-         {"Regarder dans :", "&Nom du fichier :", "Type de fichier :", "&Enregistrer", "Annuler", "Nom", "Taille",
+         {"Regarder dans\u00a0:", "&Nom du fichier\u00a0:", "Type de fichier\u00a0:", "&Enregistrer", "Annuler", "Nom", "Taille",
           "Date de modification", "Ordinateur"}},
         {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {"&Ouvrir"}},
-        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::Directory, {"Dossier :", "&Choisir"}},
+        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::Directory, {"Dossier\u00a0:", "&Choisir"}},
         {"en_US", QFileDialog::AcceptSave, QFileDialog::AnyFile,
          {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel", "Name", "Date modified"}},
     };
@@ -226,7 +226,7 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
         }
     });
     QMetaObject::invokeMethod(&dialog, "accept");
-    EXPECT_EQ(asked, QString::fromUtf8("a.rida existe déjà.\nVoulez-vous le remplacer ?"));
+    EXPECT_EQ(asked, QString::fromUtf8("a.rida existe déjà.\nVoulez-vous le remplacer\u00a0?"));
     app()->loadSettings(write("language=en_US\n"));
     app()->loadResources();
 }
