@@ -32,6 +32,7 @@
 #include "core/document/undo_history.h"
 #include <clocale>
 #include "core/document/string_tables.h"
+#include "support/saved_document.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -229,6 +230,45 @@ TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
     EXPECT_EQ(asked, QString::fromUtf8("a.rida existe déjà.\nVoulez-vous le remplacer\u00a0?"));
     app()->loadSettings(write("language=en_US\n"));
     app()->loadResources();
+}
+
+// A document opened in either language, and where the desktop writes a
+// decimal comma, saves to the same bytes: nothing the language or the
+// locale chooses reaches the file.
+TEST(ApplicationResources, DocumentsSaveAlikeInEitherLanguageAndLocale) {
+    Application *application = Application::instance();
+    const std::string savedLocale = setlocale(LC_ALL, nullptr);
+    QStringList files;
+    for (const QString &name : QDir(QLatin1String(APP_SOURCE_DIR "/tests/data/documents"))
+                                   .entryList({QStringLiteral("good_*.rida")}, QDir::Files))
+        files << QLatin1String(APP_SOURCE_DIR "/tests/data/documents/") + name;
+    for (const char *name : {"blank_pages.rida", "one_point.rida", "text_zones.rida"})
+        files << QLatin1String(APP_SOURCE_DIR "/tests/data/app/") + QLatin1String(name);
+    ASSERT_GE(files.size(), 5);
+    struct Setting {
+        const char *language;
+        const char *locale;
+    } settings[] = {{"en_US", "C"}, {"fr_FR", "fr_FR.UTF-8"}, {"fr_FR", "C"}, {"en_US", "de_DE.UTF-8"}};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        std::string first;
+        for (const Setting &setting : settings) {
+            SCOPED_TRACE(std::string(setting.language) + " " + setting.locale);
+            if (!setlocale(LC_ALL, setting.locale)) {
+                ADD_FAILURE() << "locale " << setting.locale << " is missing";
+                continue;
+            }
+            ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_") +
+                                                  QLatin1String(setting.language) + QLatin1String(".xml")));
+            Document document(0, nullptr);
+            ASSERT_TRUE(document.loadFile(file, 0));
+            const std::string xml = saved_document_xml(document.coreDocument());
+            if (first.empty()) first = xml;
+            else EXPECT_EQ(first, xml);
+        }
+    }
+    setlocale(LC_ALL, savedLocale.c_str());
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
 }
 
 TEST(ApplicationResources, EveryKeyTheCodeUsesHasATextInBothTables) {
