@@ -1,6 +1,7 @@
 // The cell editors of the action table and their parameter formats.
 #include "panels/action_editors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 
 #include "ui_base/resource_provider.h"
@@ -86,6 +88,31 @@ bool copyWhole(const QString &source, const QString &target) {
             if (out.write(block, got) != got) return false;
         }
     });
+}
+
+// The list of a combo box is drawn as a menu, whose items keep a column for
+// the check mark and the icon and margins beside the name; the combo box
+// sizes its list by the names and icons alone, so the longest names were
+// drawn cut in the middle. The list is made as wide as a menu of the same
+// items would be.
+void fitListToNames(QComboBox *combo) {
+    QStyleOptionMenuItem option;
+    option.initFrom(combo);
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.checkType = QStyleOptionMenuItem::Exclusive;
+    option.maxIconWidth = combo->iconSize().width() + 4;
+    option.font = combo->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        option.text = combo->itemText(i);
+        option.icon = combo->itemIcon(i);
+        const QSize name(option.fontMetrics.horizontalAdvance(option.text), option.fontMetrics.height());
+        widest = qMax(widest, combo->style()->sizeFromContents(QStyle::CT_MenuItem, &option, name, combo).width());
+    }
+    QAbstractItemView *list = combo->view();
+    list->setMinimumWidth(widest + 2 * list->frameWidth() +
+                          combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
 }
 
 }  // namespace
@@ -296,6 +323,7 @@ GotoPageEditor::GotoPageEditor(ViewDocument *document, QWidget *parent) : Action
     const int pages = document && document->coreDocument() ? get_page_count(document->coreDocument()) : 0;
     for (int page = 1; page <= pages; ++page) combo->addItem(QString::number(page));
     combo->addItem(tr("page_last"));
+    fitListToNames(combo);
     layout()->addWidget(combo);
     static_cast<QHBoxLayout *>(layout())->addStretch();
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ActionItemEditor::dataModified);
@@ -332,6 +360,7 @@ PrintEditor::PrintEditor(QWidget *parent) : ActionItemEditor(parent) {
                    tr("orientation_landscape"), QStringLiteral("landscape"));
     combo->addItem(QIcon(QStringLiteral(":/resources/bitmaps/orientation_portrait.png")), tr("orientation_portrait"),
                    QStringLiteral("portrait"));
+    fitListToNames(combo);
     layout()->addWidget(combo);
     static_cast<QHBoxLayout *>(layout())->addStretch();
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, &ActionItemEditor::dataModified);
@@ -363,6 +392,7 @@ CommandEditor::CommandEditor(ViewDocument *document, QWidget *parent) : ActionIt
     StringTable *table = tableOf(document);
     for (const QString &name : actionCommandNames())
         combo->addItem(actionResourceIcon(table, commandIconKey(name)), tr(qPrintable(name)), name);
+    fitListToNames(combo);
     layout()->addWidget(combo);
     connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] {
         // The running choice is delivered to its editor before this commit:
@@ -378,8 +408,10 @@ void CommandEditor::setCommand(CommandType command) {
         combo->setCurrentIndex(item);
         return;
     }
-    if (combo->count() > 0 && !combo->itemData(0).toString().isEmpty())
+    if (combo->count() > 0 && !combo->itemData(0).toString().isEmpty()) {
         combo->insertItem(0, tr("action_select_command"));
+        fitListToNames(combo);
+    }
     combo->setCurrentIndex(0);
 }
 
@@ -405,6 +437,7 @@ ToolEditor::ToolEditor(ViewDocument *document, QWidget *parent) : ActionItemEdit
             combo->addItem(actionResourceIcon(table, tool), tr(name), tool);
         }
     }
+    fitListToNames(combo);
     oneShot = new QCheckBox(tr("action_oneshot_checkbox"), this);
     layout()->addWidget(combo);
     layout()->addWidget(new QLabel(QStringLiteral("("), this));

@@ -55,6 +55,24 @@ const RemapRow REMAP_ROWS[] = {
     {"QColorDialog", "&Define Custom Colors >>:", "colordialog_custom_colors_define"},
     {"QColorDialog", "&Add to Custom Colors", "colordialog_custom_colors_add"},
     {"QColorDialog", "Select color", "colordialog_select_color"},
+    // Qt's own file dialog stands where the system's dialog, already in the
+    // user's language, would: without these rows it spoke English in French.
+    {"QFileDialog", "Look in:", "filedialog_look_in"},
+    {"QFileDialog", "File &name:", "filedialog_file_name"},
+    {"QFileDialog", "Directory:", "filedialog_folder"},
+    {"QFileDialog", "Files of type:", "filedialog_files_of_type"},
+    {"QFileDialog", "&Open", "filedialog_open"},
+    {"QFileDialog", "&Save", "filedialog_save"},
+    {"QFileDialog", "&Choose", "filedialog_choose"},
+    {"QFileDialog", "%1 already exists.\nDo you want to replace it?", "filedialog_replace"},
+    {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.", "filedialog_not_found"},
+    {"QFileSystemModel", "Name", "filedialog_column_name"},
+    {"QFileSystemModel", "Size", "filedialog_column_size"},
+    {"QFileSystemModel", "Type", "filedialog_column_type"},
+    {"QFileSystemModel", "Date Modified", "filedialog_column_date"},
+    {nullptr, "Computer", "filedialog_computer"},
+    {nullptr, "Folder", "filedialog_folder_type"},
+    {nullptr, "%1 File", "filedialog_file_type"},
 };
 
 // Single characters that are shown as they stand (signs and small digits

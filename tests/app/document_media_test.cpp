@@ -83,7 +83,8 @@ QString storedModelWithoutTriangles(Document &document, const QString &path, con
         return QString();
     std::string scene = "<scene><objects count=\"1\"><object id=\"0\"><vertices count=\"" +
                         std::to_string(xyz.size() / 3) + "\">";
-    for (float v : xyz) scene += std::to_string(v) + " ";
+    // Written with a point whatever the locale: std::to_string follows it.
+    for (float v : xyz) scene += QByteArray::number(double(v), 'g', 9).toStdString() + " ";
     scene += "</vertices></object></objects></scene>";
     char key[MEDIA_KEY_MAX_LENGTH + 1] = "";
     if (add_media(document.coreDocument(), MEDIA_MODEL, MEDIA_GROUP_OBJECTS, nullptr, nullptr, int(scene.size()),

@@ -131,6 +131,17 @@ TEST(StringTableTexts, FrenchTextsKeepElisionAndContraction) {
         EXPECT_FALSE(std::regex_search(value, wrong)) << key << ": " << value;
 }
 
+// French puts a space before "?", "!", ":" and ";": a breaking one lets a
+// box that wraps its text start a line with the sign alone
+// ("...avant de la fermer" / "?"), so it is a no-break space.
+TEST(StringTableTexts, FrenchDoubleSignsKeepTheirSpaceAttached) {
+    const auto french = entries_of("fr_FR");
+    for (const auto &[key, value] : french)
+        for (size_t at = value.find_first_of("?!:;"); at != std::string::npos;
+             at = value.find_first_of("?!:;", at + 1))
+            EXPECT_FALSE(at > 0 && (value[at - 1] == ' ' || value[at - 1] == '\t')) << key << ": " << value;
+}
+
 // Every hint that names an object finds a designation, with each qualifier it
 // asks for, for every class and form: a missing text would hide the hint.
 TEST(StringTableTexts, EveryHintNamesEachKindOfObjectInBothLanguages) {

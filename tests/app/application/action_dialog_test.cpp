@@ -566,7 +566,7 @@ TEST(ActionDialog, EveryTextIsFrenchUnderFrench) {
             texts << model->index(r, 1).data().toString() << model->index(r, 5).data().toString();
         const QStringList french = {QStringLiteral("Action"), QStringLiteral("À l'enfoncement"),
                                     QStringLiteral("Remonte tout seul"), QStringLiteral("Commande"),
-                                    QStringLiteral("Jouer un son"), QStringLiteral("Répéter :"),
+                                    QStringLiteral("Jouer un son"), QStringLiteral("Répéter\u00a0:"),
                                     QStringLiteral("Choisir des objets"), QStringLiteral("Paysage"),
                                     QStringLiteral("Page suivante"), QStringLiteral("Annuler")};
         for (const QString &expected : french) EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();

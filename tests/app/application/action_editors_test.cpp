@@ -2,10 +2,12 @@
 // command, what a user's change makes of it, and where a chosen file goes.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -469,4 +471,78 @@ TEST(ActionEditors, TheBoxShowsAFileNameWithAPercentSignAsItIs) {
     EXPECT_EQ(shown, QObject::tr("copy_to_local").arg(QStringLiteral("a%2b.wav"), data));
     EXPECT_TRUE(shown.contains(QLatin1String("a%2b.wav"))) << shown.toStdString();
     EXPECT_EQ(title, QApplication::applicationName());
+}
+
+namespace {
+// A paint device that keeps the texts drawn on it: a name cut to fit its
+// room arrives with an ellipsis instead of its middle.
+class TextEngine : public QPaintEngine {
+public:
+    TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+};
+
+class TextDevice : public QPaintDevice {
+public:
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+    mutable TextEngine engine;
+};
+}  // namespace
+
+// The lists of the command, tool, page and orientation choosers are wide enough for their
+// longest name in either language: a name cut in the middle reads as another.
+TEST(ActionEditors, ChooserListsShowEveryNameWhole) {
+    Application *application = Application::instance();
+    for (const char *language : {"en_US", "fr_FR"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_") +
+                                              QLatin1String(language) + QLatin1String(".xml")));
+        Harness h;
+        h.host.resize(400, 100);
+        h.host.show();
+        auto *commands = new CommandEditor(&h.document, &h.host);
+        commands->setCommand(CommandType());
+        auto *tools = new ToolEditor(&h.document, &h.host);
+        auto *pages = new GotoPageEditor(&h.document, &h.host);
+        auto *print = new PrintEditor(&h.host);
+        for (QComboBox *combo : {commands->comboBox(), tools->comboBox(), pages->comboBox(), print->comboBox()}) {
+            TextDevice device;
+            combo->showPopup();
+            QAbstractItemView *list = combo->view();
+            for (int i = 0; i < combo->count(); ++i) {
+                list->scrollTo(combo->model()->index(i, 0));
+                list->viewport()->render(&device);
+            }
+            combo->hidePopup();
+            QStringList names;
+            for (int i = 0; i < combo->count(); ++i) names << combo->itemText(i);
+            for (const QString &name : names) EXPECT_TRUE(device.engine.texts.contains(name)) << name.toStdString();
+            device.engine.texts.removeDuplicates();
+            for (const QString &text : device.engine.texts)
+                EXPECT_FALSE(text.contains(QChar(0x2026)) && !names.contains(text)) << text.toStdString();
+        }
+    }
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -10,6 +14,9 @@
 #include <QSet>
 #include <QSettings>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
+#include <QTemporaryDir>
 
 #include "app/application.h"
 #include "app/application_services.h"
@@ -25,6 +32,7 @@
 #include "core/document/undo_history.h"
 #include <clocale>
 #include "core/document/string_tables.h"
+#include "support/saved_document.h"
 
 namespace {
 Application *app() { return Application::instance(); }
@@ -160,6 +168,107 @@ TEST_F(SettingsFixture, FrenchLanguageLoadsTheFrenchTableAndLocale) {
     app()->loadResources();
     EXPECT_EQ(QLocale().name(), QString("en_US"));
     EXPECT_EQ(QCoreApplication::translate("Application", "file_open_title"), QString("Open an activity"));
+}
+
+// Qt's own file dialog, shown for opening, saving and choosing a folder,
+// speaks the program's language: its labels, its buttons and its columns.
+TEST_F(SettingsFixture, FileDialogsSpeakTheProgramsLanguage) {
+    struct Case {
+        const char *language;
+        QFileDialog::AcceptMode mode;
+        QFileDialog::FileMode files;
+        QStringList shown;  // texts the dialog must show
+    } cases[] = {
+        {"fr_FR", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         {"Regarder dans\u00a0:", "&Nom du fichier\u00a0:", "Type de fichier\u00a0:", "&Enregistrer", "Annuler", "Nom", "Taille",
+          "Date de modification", "Ordinateur"}},
+        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {"&Ouvrir"}},
+        {"fr_FR", QFileDialog::AcceptOpen, QFileDialog::Directory, {"Dossier\u00a0:", "&Choisir"}},
+        {"en_US", QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         {"Look in:", "File &name:", "Files of type:", "&Save", "Cancel", "Name", "Date modified"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " mode " + std::to_string(int(c.files)));
+        app()->loadSettings(write(QByteArray("language=") + c.language + "\n"));
+        app()->loadResources();
+        QFileDialog dialog(nullptr, QStringLiteral("t"), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(c.mode);
+        dialog.setFileMode(c.files);
+        QStringList texts;
+        for (QLabel *label : dialog.findChildren<QLabel *>()) texts << label->text();
+        for (QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) texts << button->text();
+        for (QListView *places : dialog.findChildren<QListView *>(QStringLiteral("sidebar")))
+            for (int row = 0; row < places->model()->rowCount(); ++row)
+                texts << places->model()->index(row, 0).data().toString();
+        for (QHeaderView *header : dialog.findChildren<QHeaderView *>())
+            for (int column = 0; column < header->count(); ++column)
+                texts << header->model()->headerData(column, Qt::Horizontal).toString();
+        for (const QString &expected : c.shown)
+            EXPECT_TRUE(texts.contains(expected)) << expected.toStdString() << " in " << texts.join('|').toStdString();
+    }
+    // Saving over a file asks in the program's language too.
+    app()->loadSettings(write("language=fr_FR\n"));
+    app()->loadResources();
+    QTemporaryDir folder;
+    const QString existing = folder.filePath(QStringLiteral("a.rida"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("t"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(existing);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    QMetaObject::invokeMethod(&dialog, "accept");
+    EXPECT_EQ(asked, QString::fromUtf8("a.rida existe déjà.\nVoulez-vous le remplacer\u00a0?"));
+    app()->loadSettings(write("language=en_US\n"));
+    app()->loadResources();
+}
+
+// A document opened in either language, and where the desktop writes a
+// decimal comma, saves to the same bytes: nothing the language or the
+// locale chooses reaches the file.
+TEST(ApplicationResources, DocumentsSaveAlikeInEitherLanguageAndLocale) {
+    Application *application = Application::instance();
+    const std::string savedLocale = setlocale(LC_ALL, nullptr);
+    QStringList files;
+    for (const QString &name : QDir(QLatin1String(APP_SOURCE_DIR "/tests/data/documents"))
+                                   .entryList({QStringLiteral("good_*.rida")}, QDir::Files))
+        files << QLatin1String(APP_SOURCE_DIR "/tests/data/documents/") + name;
+    for (const char *name : {"blank_pages.rida", "one_point.rida", "text_zones.rida"})
+        files << QLatin1String(APP_SOURCE_DIR "/tests/data/app/") + QLatin1String(name);
+    ASSERT_GE(files.size(), 5);
+    struct Setting {
+        const char *language;
+        const char *locale;
+    } settings[] = {{"en_US", "C"}, {"fr_FR", "fr_FR.UTF-8"}, {"fr_FR", "C"}, {"en_US", "de_DE.UTF-8"}};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        std::string first;
+        for (const Setting &setting : settings) {
+            SCOPED_TRACE(std::string(setting.language) + " " + setting.locale);
+            if (!setlocale(LC_ALL, setting.locale)) {
+                ADD_FAILURE() << "locale " << setting.locale << " is missing";
+                continue;
+            }
+            ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_") +
+                                                  QLatin1String(setting.language) + QLatin1String(".xml")));
+            Document document(0, nullptr);
+            ASSERT_TRUE(document.loadFile(file, 0));
+            const std::string xml = saved_document_xml(document.coreDocument());
+            if (first.empty()) first = xml;
+            else EXPECT_EQ(first, xml);
+        }
+    }
+    setlocale(LC_ALL, savedLocale.c_str());
+    ASSERT_TRUE(application->loadLanguage(application->resourcesPath() + QLatin1String("/languages/strings_en_US.xml")));
 }
 
 TEST(ApplicationResources, EveryKeyTheCodeUsesHasATextInBothTables) {
