@@ -50,6 +50,18 @@ const double kSnapElevation = 10, kSnapAzimuth = 2;
 const double kButtonDragGridCm = 0.1;
 const char kMediaDragFormat[] = "VUVInternalMimeData";
 
+// 1 when a drag comes from a widget of another window of the program. The
+// media panel arms the tool of its own window's document, so its drag means
+// nothing to another page. A floating panel still has its window as parent.
+bool isFromAnotherWindow(const QObject *source, const QWidget *view) {
+    const QWidget *from = qobject_cast<const QWidget *>(source);
+    if (!from) return false;
+    const QWidget *own = view->window();
+    for (const QWidget *w = from; w; w = w->parentWidget())
+        if (w == own) return false;
+    return true;
+}
+
 // An azimuth in [-180, 180); a non-finite one counts as 0.
 double normalizedAzimuth(double a) {
     if (!std::isfinite(a)) return 0;
@@ -379,7 +391,8 @@ void GraphicView::leaveEvent(QEvent *) {
 }
 
 void GraphicView::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(kMediaDragFormat)))
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(kMediaDragFormat)) &&
+        !isFromAnotherWindow(event->source(), this))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -248,18 +248,19 @@ static int copy_needed_media(NeededWalk *walk, FigureObject *object, int written
     return 1;
 }
 
-// Copies of the media that the objects of the figure's selection set use,
-// and those of the parents the copy holds with them. 0 when an object could
-// not be read or memory ran out.
+// Copies of the media that the selected objects use, and those of the
+// parents the copy holds with them. 0 when an object could not be read or
+// memory ran out.
 static int collect_selection_media(CoreDocument *document, PtrArray **out_list) {
     Figure *figure = document->figure;
     fill_selection_set_with_selected(figure);
-    int count = 0;
-    get_selection_set_count(figure, &count);
-    for (int i = 0; i < count; ++i) {
+    // Not only the selection set: it leaves out the hidden objects, which the
+    // copy's text holds all the same (select all takes them).
+    for (FigureObject *object = figure->objects ? figure->objects->first : nullptr; object; object = object->next) {
+        if (!(object->flags & STATE_SELECTED)) continue;
         int object_class = 0;
         char *key = nullptr;
-        if (!read_selection_set_media_use(figure, i, &object_class, &key) ||
+        if (!read_object_media_use(figure, object, &object_class, &key) ||
             !copy_used_media(document, object_class, key, out_list))
             return 0;
     }

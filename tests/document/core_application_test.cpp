@@ -553,3 +553,39 @@ TEST(CoreApplication, ACopiedMacroInstanceBringsEveryPictureOfItsMacro) {
         EXPECT_EQ(0, is_media_unused(target, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, key));
     }
 }
+
+// Select all takes the hidden objects of the page too, and the copy's text
+// holds them: their pictures must come along, or the hidden picture pasted
+// into another document shows nothing once it is shown again.
+TEST(CoreApplication, ACopyCarriesThePicturesOfHiddenObjects) {
+    EnglishApplication english;
+    CoreApplication *application = english.application;
+    struct Case {
+        const char *name;
+        uint32_t flags;
+    } cases[] = {{"shown", 0}, {"hidden", STATE_HIDDEN}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceAndTarget documents;
+        CoreDocument *source = documents.source, *target = documents.target;
+        ASSERT_TRUE(source && target);
+        char key[40] = "";
+        ASSERT_EQ(1, add_media(source, MEDIA_IMAGE, MEDIA_GROUP_IMAGES, nullptr, "p.png", 7, "picture", key));
+        const std::string text = std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">"
+                                             "create_freemedia(1,-5,4,1,1,\"") +
+                                 key + "\");</de_figure>";
+        ASSERT_EQ(1, documents.load_and_select(text, [](const FigureObject *) { return false; }));
+        FigureObject *picture = source->figure->objects->first;
+        if (c.flags) set_object_flags(source->figure, picture, 1, c.flags);
+        // As select all does: the hidden objects of the page are chosen too.
+        set_object_flags(source->figure, picture, 1, STATE_SELECTED);
+        ASSERT_EQ(1, copy_selection_to_clipboard(application, source));
+        ASSERT_EQ(1, paste_from_clipboard(application, target, 0));
+        ASSERT_EQ(1, documents.count_in_target(KIND_MEDIA_FREE));
+        int size = 0;
+        const char *data = nullptr;
+        ASSERT_EQ(1, get_media_data(target, key, &size, &data));
+        EXPECT_EQ(0, memcmp("picture", data, 7));
+        EXPECT_EQ(c.flags, target->figure->objects->first->flags & STATE_HIDDEN);
+    }
+}

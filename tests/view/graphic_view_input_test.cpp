@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDrag>
+#include <QTimer>
 #include <QMimeData>
 #include <QTimerEvent>
 
@@ -348,6 +350,46 @@ TEST(GraphicViewInput, AMediaDropPressesAndReleasesThereEvenWhenInactive) {
     pagePixelOf(*f.document, cm, &px, &py);
     EXPECT_NEAR(int(x), px, 1e-6);
     EXPECT_NEAR(int(y), py, 1e-6);
+}
+
+// The media panel arms the media tool of its own window's document: a drag
+// from another window would reach this page as a click with whatever tool
+// it holds (a point made, the selection changed) and place nothing. Only
+// the drags of this window are taken.
+TEST(GraphicViewInput, AMediaDragFromAnotherWindowIsRefused) {
+    ViewFixture f;
+    GraphicView *view = f.view.get();
+    useTool(*f.document, "point_tool");
+    QWidget otherWindow;
+    QWidget *inOther = new QWidget(&otherWindow);
+    QWidget *inOwn = new QWidget(view);
+    struct Case {
+        const char *name;
+        QWidget *source;
+        bool accepted;
+    } cases[] = {{"from another window", inOther, false}, {"from this window", inOwn, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *media = new QMimeData;
+        media->setData(QStringLiteral("VUVInternalMimeData"), QByteArray());
+        QDrag *drag = new QDrag(c.source);
+        drag->setMimeData(media);
+        bool entered = false, accepted = !c.accepted;
+        // The enter comes while the drag runs, so that it knows its source.
+        QTimer::singleShot(0, [&] {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, media, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &enter);
+            entered = true;
+            accepted = enter.isAccepted();
+            QDrag::cancel();
+        });
+        drag->exec(Qt::CopyAction);
+        drag->deleteLater();
+        ASSERT_TRUE(entered);
+        EXPECT_EQ(c.accepted, accepted);
+        // Nothing of the refused drag reaches the page.
+        if (!c.accepted) EXPECT_TRUE(objectsOfKind(*f.document, KIND_POINT_FREE).empty());
+    }
 }
 
 TEST(GraphicViewInput, LeavingTheViewClearsTheHover) {
