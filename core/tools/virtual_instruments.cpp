@@ -303,8 +303,10 @@ int run_virtual_compass_tool(ToolState *state, ToolEvent *event) {
         Point2D centre{}, pencil{};
         double radius = 0.0, a0 = 0.0;
         query_circle_center_radius(circle, &centre, &radius);
-        int has_pencil = length > layout->pencil_at && read_point(sequence[layout->pencil_at], &pencil) &&
-                         project_point_on_circle(&pencil, nullptr, radius, &centre, nullptr, &a0) == 1;
+        int has_pencil = length > layout->pencil_at && read_point(sequence[layout->pencil_at], &pencil);
+        // A pencil put down on the centre gives no direction: the arc then
+        // starts to the right, where the preview shows the pencil.
+        if (has_pencil && project_point_on_circle(&pencil, nullptr, radius, &centre, nullptr, &a0) != 1) a0 = 0.0;
         if (has_pencil && !compass->full_circle && radius > MIN_SWEEP_RADIUS) {
             double angle = 0.0;
             if (project_point_on_circle(&event->position, nullptr, radius, &centre, nullptr, &angle) == 1)

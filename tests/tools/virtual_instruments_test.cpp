@@ -203,6 +203,62 @@ TEST_F(VirtualInstrumentsTest, CompassRadiusFromSpacingNumberOrSegment) {
     }
 }
 
+// When the radius comes from a number or a spacing, the pencil click only
+// sets where the arc starts, and it may land right on the centre (a click on
+// the same pixel as the centre's). Such a pencil gives no direction: the arc
+// starts to the right of the centre, where the compass is shown, and grows
+// with the turn. It used to give no arc at all, and the next click drew the
+// whole circle without any turn.
+TEST_F(VirtualInstrumentsTest, APencilOnTheCentreStartsTheArcToTheRight) {
+    FigureObject *three = keep(create_free_number(list, 3));
+    FigureObject *a = point(10, 0), *b = point(10, 3);
+    struct Case {
+        const char *name;
+        std::vector<std::vector<FigureObject *>> radius;  // the picks before the centre
+        int ctrl;
+    } cases[] = {
+        {"radius from a number", {{three}}, 0},
+        {"radius from a spacing", {{a}, {b}}, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        use(COMPASS_TOOL);
+        const int objects = count();
+        for (size_t i = 0; i < k.radius.size(); ++i) {
+            FigureObject *first = k.radius[i][0];
+            Point2D at = is_point_object(first) ? where(first) : Point2D{20, 20};
+            run_event(at.x, at.y, k.radius[i], i == 0 ? k.ctrl : 0);
+            commit();
+        }
+        pick(0, 0, {c});
+        pick(0, 0, {});  // the pencil, on the centre
+        ASSERT_EQ((int)k.radius.size() + 2, tool()->picked.count);
+        move_pencil(2);
+        EXPECT_NE(nullptr, candidate_of_kind(KIND_CIRCLE_ARC_BY_THREE_POINTS)) << "no arc to draw";
+        for (double deg : {6.0, 10.0, 40.0, 70.0}) move_pencil(deg);
+        EXPECT_EQ(0, tool()->instrument.full_circle);
+        EXPECT_NEAR(70 * DEG, tool()->instrument.arc_start, 1e-9);
+        FigureObject *arc = candidate_of_kind(KIND_CIRCLE_ARC_BY_THREE_POINTS);
+        ASSERT_NE(nullptr, arc);
+        ASSERT_EQ(3, arc->parent_count);
+        Point2D from = where(arc->parents[0]), through = where(arc->parents[1]), to = where(arc->parents[2]);
+        EXPECT_NEAR(3 * cos(70 * DEG), from.x, 1e-9);
+        EXPECT_NEAR(3 * sin(70 * DEG), from.y, 1e-9);
+        EXPECT_NEAR(3, through.x, 1e-9);
+        EXPECT_NEAR(0, through.y, 1e-9);
+        EXPECT_NEAR(3 * cos(355 * DEG), to.x, 1e-9);
+        EXPECT_NEAR(3 * sin(355 * DEG), to.y, 1e-9);
+        EXPECT_EQ(2, tool()->step);
+        EXPECT_EQ(1, commit());
+        CircleGeometry g{};
+        ASSERT_TRUE(is_object_defined(arc));
+        ASSERT_EQ(1, read_circle_geometry(arc, &g));
+        EXPECT_NEAR(75 * DEG, fabs(g.sweep), 1e-6);
+        // Circle, three points and the arc; the pencil point went.
+        EXPECT_EQ(objects + 5, count());
+    }
+}
+
 TEST_F(VirtualInstrumentsTest, AnAuthorsCircleIsNeverGhosted) {
     FigureObject *r = point(3, 0);
     FigureObject *drawn = keep(create_circle_by_center_and_point(list, c, r));
