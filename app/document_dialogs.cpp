@@ -11,6 +11,7 @@
 #include "core/base/object_record.h"
 #include "ui_base/decimal_mark_validator.h"
 #include "core/document/document_settings.h"
+#include "core/document/undo_history.h"
 #include "core/document/tool_table.h"
 #include "ui_document_properties.h"
 #include "ui_document_settings.h"
@@ -110,6 +111,7 @@ void DocumentPropertiesDialog::showScore() {
 }
 
 void DocumentPropertiesDialog::on_scoreButton_clicked() {
+    if (pickUndoDepth < 0) pickUndoDepth = count_undo_steps(document->coreDocument());
     hide();
     document->setTool(QStringLiteral("select_score_tool"), true);
     picking = true;
@@ -175,6 +177,9 @@ void DocumentPropertiesDialog::reject() {
     // cancelled: it would otherwise stay, without the maximum it needs.
     if (!documentReplaced && scoreObjectId(document) != initialScoreId) {
         set_document_score_object(document->coreDocument(), initialScoreId);
+        // The pick and its putting back are no edit: no steps are left whose
+        // undo would bring the cancelled pick back, nor a change to save.
+        if (pickUndoDepth >= 0) drop_returned_undo_steps(document->coreDocument(), pickUndoDepth);
         document->processChanges();
     }
     QDialog::reject();

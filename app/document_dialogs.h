@@ -53,6 +53,7 @@ private:
     bool picking = false;
     bool documentReplaced = false;
     int initialScoreId = 0;    // runtime id of the score object when opened; 0: none
+    int pickUndoDepth = -1;    // undo steps when the first pick began; -1: no pick yet
     int initialMaximum = -1;   // the stored maximum score
     QString shownMaximum;      // the maximum field's text as first shown
 };

@@ -100,8 +100,10 @@ bool Document::addMedia(const QString &path, int type, int groups, char *keyOut,
         }
     }
     // The library is saved with the document, yet keeps no undo step: a new
-    // entry is a change that closing must ask about.
-    if (added && count_media(core, type, groups) != listed) core->settings_modified = 1;
+    // entry is a change that closing must ask about. A background stays only
+    // while a page shows it, and the page change is the step that counts.
+    if (added && groups != MEDIA_GROUP_BACKGROUNDS && count_media(core, type, groups) != listed)
+        core->settings_modified = 1;
     QSettings().setValue(QStringLiteral("mediaDir"), folder + QLatin1Char('/'));
     return added;
 }

@@ -396,6 +396,9 @@ void MediaView::on_removeButton_clicked() {
     }
     document->setPointerTool();
     document->releaseMedia(kind, group, key);
+    // The media list is saved but takes no undo step: the window's modified
+    // mark learns of the change only through a dispatch.
+    document->processChanges();
     if (selected.key == key) selected = MediaSelection();
     fillMediaList(group, list);
     if (images) Q_EMIT media2dRemoved(key);
@@ -431,6 +434,8 @@ int MediaView::addMediaFiles(const QStringList &paths) {
         else ++models;
     }
     QApplication::restoreOverrideCursor();
+    // Saved without an undo step, so the modified mark follows by dispatch.
+    if (images + models) document->processChanges();
     if (images) fillMediaList(IMAGES_GROUP, media2dView);
     if (models) fillMediaList(MODELS_GROUP, media3dView);
     if (images && !models) tabWidget->setCurrentWidget(tab2d);

@@ -295,6 +295,35 @@ int drop_idle_undo_step(CoreDocument *document) {
     return 1;
 }
 
+int count_undo_steps(CoreDocument *document) {
+    UndoHistory *history = history_of(document);
+    int count = 0;
+    for (const UndoStep *step = history ? history->undo_stack : nullptr; step; step = step->next) ++count;
+    return count;
+}
+
+int drop_returned_undo_steps(CoreDocument *document, int depth) {
+    UndoHistory *history = history_of(document);
+    if (!history || history->point_open || depth < 0) return 0;
+    const int above = count_undo_steps(document) - depth;
+    if (above <= 0) return 0;
+    UndoStep *oldest = history->undo_stack;
+    for (int i = 1; i < above; ++i) oldest = oldest->next;
+    // The saved state among them could be reached no more.
+    for (const UndoStep *step = history->undo_stack; step != oldest->next; step = step->next)
+        if (history->saved_position == step) return 0;
+    UndoContext context = {document, 0};
+    UndoStep *now = capture_undo_step(history, oldest->mode, &context);
+    const int returned = now && undo_steps_equal(history, oldest, now);
+    free_undo_step(history, now);
+    if (!returned) return 0;
+    UndoStep *dropped = history->undo_stack;
+    history->undo_stack = oldest->next;
+    oldest->next = nullptr;
+    free_undo_steps(history, &dropped);
+    return 1;
+}
+
 int can_undo(CoreDocument *document) {
     UndoHistory *history = history_of(document);
     return history && history->undo_stack ? 1 : 0;

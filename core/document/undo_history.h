@@ -105,6 +105,12 @@ int drop_idle_undo_step(CoreDocument *document);
 // and drops the drop's step when it now undoes nothing; undo, redo and saving
 // do this first. 1 when a token was gliding.
 int finish_returning_tokens(CoreDocument *document);
+// The steps on the undo stack.
+int count_undo_steps(CoreDocument *document);
+// Drops the steps above the oldest `depth` ones when the document is now as
+// it was before them (edits that a cancel put back), unless the saved state
+// is among them. 1 when steps were dropped.
+int drop_returned_undo_steps(CoreDocument *document, int depth);
 int can_undo(CoreDocument *document);
 int can_redo(CoreDocument *document);
 // Undo and redo abort the tool in progress, keep the animated and locked

@@ -893,3 +893,46 @@ TEST(UndoHistory, ADeletedUserChangeCounterComesBackWithItsCount) {
         free_document(document);
     }
 }
+
+// Edits that a cancel put back (a pick and its return) leave no steps: the
+// steps above the given depth go when the document is as before them, and
+// stay when it is not, or when the saved file matches one of them.
+TEST(UndoHistory, StepsThatCameBackToWhereTheyStartedAreDropped) {
+    const struct {
+        const char *name;
+        bool moveBack;   // the last edit puts the point back where it was
+        bool saveBetween;
+        int dropped;
+    } cases[] = {
+        {"came back", true, false, 1},
+        {"did not come back", false, false, 0},
+        {"saved in between", true, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        create_free_point(document->figure->objects, 1, 1);
+        reset_document_undo(document);
+        MovePoint(document);   // to (3.25, -1.5)
+        FigureObject *point = FirstFreePoint(document);
+        mark_document_saved(document);
+        const int depth = count_undo_steps(document);
+        ASSERT_EQ(1, depth);
+        const auto moveTo = [&](double x) {
+            begin_undo_point(document, 0);
+            const Point2D to = {x, -1.5};
+            change_point_position(point, &to);
+            commit_undo_point(document);
+        };
+        moveTo(7);
+        if (c.saveBetween) mark_document_saved(document);
+        moveTo(c.moveBack ? 3.25 : 9);
+        ASSERT_EQ(3, count_undo_steps(document));
+        EXPECT_EQ(0, drop_returned_undo_steps(document, 3)) << "nothing above the depth";
+        EXPECT_EQ(c.dropped, drop_returned_undo_steps(document, depth));
+        EXPECT_EQ(c.dropped ? depth : 3, count_undo_steps(document));
+        EXPECT_EQ(c.dropped ? 0 : 1, is_document_modified(document));
+        free_document(document);
+    }
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,7 @@
 #include "core/document/document_xml_writer.h"
 #include "core/base/core_arrays.h"
 #include "core/document/pages.h"
+#include "core/document/undo_history.h"
 #include "core/document/document_input.h"
 #include "core/document/tool_table.h"
 #include "core/model/builders.h"
@@ -472,4 +475,43 @@ TEST(MediaView, ArmedLibraryImageLeavesTheNextDocumentsMediaAlone) {
     p.document.setPointerTool();
     EXPECT_EQ(1, p.mediaCount(1)) << "the opened document keeps its picture";
     EXPECT_EQ(0, p.view->selection().kind);
+}
+
+// Media added or removed through the panel are saved with the document but
+// take no undo step: the window's modified mark, which follows the
+// Document's documentChanged, must come on at once, not at some later edit.
+TEST(MediaView, AddingAndRemovingMediaMarkTheWindowModifiedAtOnce) {
+    Panel p;
+    int signalled = 0;
+    bool shownModified = false;
+    QObject::connect(&p.document, &Document::documentChanged, [&] {
+        ++signalled;
+        shownModified = is_document_modified(p.core()) == 1;
+    });
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+    } cases[] = {
+        {"added with +", [&] { p.chosen = QStringList{p.file("added.png", pngBytes(Qt::red))}; p.view->on_addButton_clicked(); }},
+        {"dropped files", [&] { ASSERT_EQ(1, p.view->addMediaFiles({p.file("dropped.3ds", triangleModel())})); }},
+        {"removed",
+         [&] {
+             p.view->tabs()->setCurrentIndex(0);
+             p.click(p.view->media2dList(), 0);
+             ASSERT_FALSE(shownModified);
+             ASSERT_TRUE(p.button("removeButton")->isEnabled());
+             p.view->on_removeButton_clicked();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mark_document_saved(p.core());
+        p.document.processChanges();
+        ASSERT_FALSE(shownModified);
+        signalled = 0;
+        c.act();
+        EXPECT_EQ(1, is_document_modified(p.core()));
+        EXPECT_GT(signalled, 0);
+        EXPECT_TRUE(shownModified);
+    }
 }

@@ -32,6 +32,8 @@
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
 #include "panels/media_prompts.h"
+#include "support/fixed_core_clock.h"
+#include "support/saved_document.h"
 #include "panels/page_appearance_dialog.h"
 #include "ui_base/palette.h"
 
@@ -108,6 +110,9 @@ TEST(PageAppearanceDialog, LeavingWithoutOkPurgesChosenImages) {
         Fixture f;
         const QString used = f.background("used.png");
         setSheetImage(f.document, used);
+        FixedCoreClock clock;
+        mark_document_saved(f.core());
+        const std::string before = saved_document_xml(f.core());
         f.open();
         EXPECT_EQ(used, f.w<QComboBox>("fgImageComboBox")->currentData().toString());
         f.chosen = f.image("chosen.png", Qt::red);
@@ -129,6 +134,9 @@ TEST(PageAppearanceDialog, LeavingWithoutOkPurgesChosenImages) {
         EXPECT_FALSE(f.hasMedia(chosenKey));
         EXPECT_TRUE(f.hasMedia(used));
         EXPECT_EQ(used, f.document.pageSheetAppearance().imageKey);
+        // Nothing was changed, so nothing is left to save.
+        EXPECT_EQ(before, saved_document_xml(f.core()));
+        EXPECT_EQ(0, is_document_modified(f.core()));
     }
 }
 

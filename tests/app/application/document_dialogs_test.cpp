@@ -85,6 +85,12 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
+int undoSteps(CoreDocument *core) {
+    int steps = 0;
+    for (const UndoStep *s = core->undo_history ? core->undo_history->undo_stack : nullptr; s; s = s->next) ++steps;
+    return steps;
+}
+
 // A free number built on the page at (x, y), which the score tool can pick.
 FigureObject *buildNumber(Document *document, GraphicView *view, int x, int y) {
     Figure *figure = get_document_figure(document->coreDocument());
@@ -500,6 +506,8 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         if (get_current_tool(core, nullptr) == 23) document->setPointerTool();
         ASSERT_NE(first, 0);
         set_document_score_max(core, 5);
+        mark_document_saved(core);
+        const int stepsBefore = undoSteps(core);
 
         shown.window->menuHandler()->docproperties();
         QPointer<DocumentPropertiesDialog> dialog = openDialog<DocumentPropertiesDialog>(shown.window);
@@ -521,6 +529,12 @@ TEST(DocumentProperties, CancelGivesBackTheScoreObjectItOpenedWith) {
         EXPECT_FALSE(dialog);
         EXPECT_EQ(scoreId(), c.keep ? picked : first);
         EXPECT_EQ(get_document_score_max(core), 5);
+        if (!c.keep) {
+            // Cancelled, the pick leaves nothing behind: no change to save,
+            // and no step whose undo would bring the cancelled pick back.
+            EXPECT_EQ(0, is_document_modified(core));
+            EXPECT_EQ(stepsBefore, undoSteps(core));
+        }
     }
 }
 
