@@ -913,6 +913,9 @@ int rotate_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
         if (change_point_position(point, &to) == 1) moved = 1;
     }
     if (!moved) return 0;
+    // The turn takes the piece off any snap an earlier step of this press
+    // found: its partner must not be grouped with it at the release.
+    drag->magnet_partners[0] = drag->magnet_partners[1] = nullptr;
     drag->rotation_angle += turn;
     show_rotation_axis(figure, &reference);
     if (drag->pieces.count > 0) {

@@ -660,3 +660,23 @@ TEST_F(PiecesTest, DoubleClickFlipsTheSelectedPolygon) {
 }
 
 }  // namespace
+
+// Turning a snapped piece with Ctrl, still in the same press, takes it off
+// its snap: the partner of the earlier drag step is no partner any more, and
+// the release must not group two pieces that no longer meet.
+TEST_F(PiecesTest, APieceTurnedOffItsSnapIsNotGrouped) {
+    square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    move(11.5, 0.5);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(11.5), py(0.5), 1, 0));
+    move(8, 0.5);
+    move(3.55, 0.55);
+    ASSERT_NEAR(2, vertex(moved, 0).x, 1e-9) << "snapped";
+    ASSERT_NE(nullptr, figure->drag.magnet_partners[1]);
+    // About the moved square's centre (3, 1), some 60 degrees.
+    move(3.67, 1.25, POINTER_MODIFIER_CTRL);
+    EXPECT_GT(distance(vertex(moved, 0), {2, 0}), 0.25) << "turned off the snap";
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(nullptr, get_outermost_group(moved));
+    EXPECT_EQ(0, groups());
+}
