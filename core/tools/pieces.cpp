@@ -575,9 +575,9 @@ struct MagnetMatch {
 
 struct MagnetResult {
     int found;           // 1 a nearest pair, 2 an aligned pair
-    Point2D offset;
+    Point2D from;        // the matched point of the displaced outline
     double angle;
-    Point2D centre;
+    Point2D centre;      // where it goes: the partner's matched point
     FigureObject *partner;
     Point2D highlight_points[2];
     int highlight_point_count;
@@ -774,7 +774,7 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
         const MagnetMatch &m = chosen_match;
         Point2D a = m.moved_edges[chosen_pair.moved], b = m.candidate_edges[chosen_pair.candidate];
         result->found = 2;
-        result->offset = sub(m.candidate_point, m.moved_point);
+        result->from = m.moved_point;
         result->angle = atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
         result->centre = m.candidate_point;
         result->partner = chosen;
@@ -789,7 +789,8 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
         result->highlight_segment[1] = {p.x + v.x + MAGNET_REACH * u.x, p.y + v.y + MAGNET_REACH * u.y};
     } else if (nearest) {
         result->found = 1;
-        result->offset = sub(nearest_match.candidate_point, nearest_match.moved_point);
+        result->from = nearest_match.moved_point;
+        result->centre = nearest_match.candidate_point;
         result->highlight_points[0] = nearest_match.candidate_point;
         result->highlight_point_count = 1;
     }
@@ -849,10 +850,13 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     double c = cos(magnet.angle), s = sin(magnet.angle);
     int moved = 0;
     for (int i = 0; i < cache.point_count; ++i) {
-        Point2D at = {cache.starts[i].x + d.x + magnet.offset.x, cache.starts[i].y + d.y + magnet.offset.y};
-        if (magnet.found == 2) {
-            Point2D r = sub(at, magnet.centre);
-            at = {magnet.centre.x + c * r.x - s * r.y, magnet.centre.y + s * r.x + c * r.y};
+        Point2D at = {cache.starts[i].x + d.x, cache.starts[i].y + d.y};
+        if (magnet.found) {
+            // Placed from the partner's point: the matched vertex lands on it
+            // exactly, where adding an offset to it missed by a few bits.
+            Point2D r = sub(at, magnet.from);
+            if (magnet.found == 2) r = {c * r.x - s * r.y, s * r.x + c * r.y};
+            at = {magnet.centre.x + r.x, magnet.centre.y + r.y};
         }
         Point2D was;
         if (!read_point(cache.points[i], &was)) continue;

@@ -680,3 +680,40 @@ TEST_F(PiecesTest, APieceTurnedOffItsSnapIsNotGrouped) {
     EXPECT_EQ(nullptr, get_outermost_group(moved));
     EXPECT_EQ(0, groups());
 }
+
+// A snapped vertex lands on its partner's vertex to the last bit, wherever
+// the two lie and whether or not the piece turns: the snap added an offset to
+// the dragged vertex, which near the page's origin missed by a few bits, and
+// the pieces then kept a hairline gap in the saved file.
+TEST_F(PiecesTest, ASnappedVertexLandsExactlyOnItsPartner) {
+    struct Case {
+        const char *name;
+        Point2D fixed_at;
+        double fixed_turn, extra_turn;
+        Point2D gap;
+        uint32_t family;
+    } cases[] = {
+        {"beside the origin, not turned", {-2.0, 0.0003}, 0, 0, {0.2, 0.1}, STATE_BLOCK_PATTERN},
+        {"beside the origin, turned", {-2.0, 0.0003}, 0.001, 3 * DEG, {0.2, 0.1}, STATE_BLOCK_PATTERN},
+        {"across both axes", {-1.999, -0.0123456789}, 0.3, -4 * DEG, {0.24, -0.01}, STATE_BLOCK_PATTERN},
+        {"a tangram piece", {-1.999, -0.0123456789}, 0.3, 5 * DEG, {0.15, -0.17}, STATE_TANGRAM},
+        {"beside the origin, turned back", {-2.0, -0.0007}, 0.002, -2 * DEG, {0.21, -0.12}, STATE_BLOCK_PATTERN},
+        {"on the y axis, turned", {-2.0, 0.00041}, 0, 7 * DEG, {0.22, 0.09}, STATE_TANGRAM},
+        {"a tangram piece far out", {-31.7, 12.25}, 2.1, -6 * DEG, {-0.1, 0.2}, STATE_TANGRAM},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square(k.fixed_at, k.fixed_turn, 2, k.family);
+        FigureObject *moved = square({10, 10}, k.fixed_turn + k.extra_turn, 2, k.family);
+        Point2D target = vertex(fixed, 1);
+        drag_piece(moved, {target.x - 10 + k.gap.x, target.y - 10 + k.gap.y});
+        EXPECT_EQ(fixed, figure->drag.magnet_partners[1]);
+        int coincide = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                coincide += vertex(moved, i).x == vertex(fixed, j).x && vertex(moved, i).y == vertex(fixed, j).y;
+        EXPECT_LE(1, coincide) << "the matched vertices coincide";
+    }
+}
