@@ -831,7 +831,12 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     int refresh = figure->pointer.refresh;
     if (!(refresh && !drag->held) && pointer->x == drag->last_x && pointer->y == drag->last_y && !drag->held)
         return 0;
-    if ((!drag->drag_applied && (modifiers & POINTER_MODIFIER_SHIFT)) || drag->held) detach_piece(figure, piece);
+    if ((!drag->drag_applied && (modifiers & POINTER_MODIFIER_SHIFT)) || drag->held) {
+        detach_piece(figure, piece);
+        // A refresh may have cached the piece with its group already: the
+        // piece now moves alone.
+        free_drag_state_cache(1, &piece);
+    }
     drag->held = 0;
     if (!drag->drag_applied &&
         ((piece->flags & STATE_TEMPLATE) || move_locked(figure, piece) || !is_piece(piece) ||

@@ -7,6 +7,7 @@
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/model/figure.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
@@ -716,4 +717,29 @@ TEST_F(PiecesTest, ASnappedVertexLandsExactlyOnItsPartner) {
                 coincide += vertex(moved, i).x == vertex(fixed, j).x && vertex(moved, i).y == vertex(fixed, j).y;
         EXPECT_LE(1, coincide) << "the matched vertices coincide";
     }
+}
+
+// A press held still on a grouped piece: a refresh (a timer's step, a
+// modifier key) before the hold repeat finds the piece with its group, and
+// the repeat then takes it out of the group. The drag that follows moves the
+// piece alone: it carried the whole former group along.
+TEST_F(PiecesTest, APieceHeldOutOfItsGroupMovesAlone) {
+    FigureObject *a = square({0, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *b = square({2, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, a);
+    add_object_to_group(g, b);
+    move(1, 1);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(1), 1, 0));
+    ASSERT_EQ(1, figure->drag.pieces.count);
+    ASSERT_EQ(a, figure->drag.pieces.objects[0]);
+    ASSERT_EQ(1, repeat_figure_pointer_move(figure));
+    ASSERT_EQ(1, repeat_figure_drag_step(figure));
+    EXPECT_EQ(0, groups()) << "the held piece left its group";
+    move(1, 6);
+    move(1, 11);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    EXPECT_NEAR(0.0, vertex(b, 0).y, 1e-9) << "the other piece stays";
+    EXPECT_NEAR(2.0, vertex(b, 0).x, 1e-9);
 }
