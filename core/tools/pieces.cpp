@@ -823,6 +823,20 @@ static void hover_piece(Figure *figure, FigureObject *piece) {
     release_block(members);
 }
 
+// A rotation set the press took from the piece's group (it holds the
+// piece's points) is taken again from the piece alone.
+static void narrow_rotation_to_piece(Figure *figure, FigureObject *piece) {
+    DragSet *set = &figure->drag.rotation;
+    if (set->count == 0) return;
+    for (int i = 0; i < piece->parent_count; ++i)
+        if (piece->parents[i] && is_point_object(piece->parents[i]) && !drag_set_contains(set, piece->parents[i]))
+            return;
+    release_drag_set(set);
+    Point2D reference;
+    if (can_rotate_piece(figure, piece) && get_piece_reference_point(piece, figure, &reference))
+        fill_rotation_set(figure, piece, &reference);
+}
+
 int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     if (!figure || !pointer || figure->drag.pieces.count != 1) return 0;
     DragState *drag = &figure->drag;
@@ -833,9 +847,11 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
         return 0;
     if ((!drag->drag_applied && (modifiers & POINTER_MODIFIER_SHIFT)) || drag->held) {
         detach_piece(figure, piece);
-        // A refresh may have cached the piece with its group already: the
-        // piece now moves alone.
+        // A refresh may have cached the piece with its group already, and
+        // the press took the group's points to turn: the piece now moves and
+        // turns alone.
         free_drag_state_cache(1, &piece);
+        narrow_rotation_to_piece(figure, piece);
     }
     drag->held = 0;
     if (!drag->drag_applied &&

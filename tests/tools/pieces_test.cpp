@@ -743,3 +743,29 @@ TEST_F(PiecesTest, APieceHeldOutOfItsGroupMovesAlone) {
     EXPECT_NEAR(0.0, vertex(b, 0).y, 1e-9) << "the other piece stays";
     EXPECT_NEAR(2.0, vertex(b, 0).x, 1e-9);
 }
+
+// A piece taken out of its group by a Shift drag turns alone when Ctrl then
+// turns it in the same press: the turn took the whole former group round.
+TEST_F(PiecesTest, APieceDetachedByShiftTurnsAlone) {
+    FigureObject *a = square({0, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *b = square({2, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, a);
+    add_object_to_group(g, b);
+    move(1, 1.5, POINTER_MODIFIER_SHIFT);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(1.5), 1, POINTER_MODIFIER_SHIFT));
+    move(1, 6.5, POINTER_MODIFIER_SHIFT);
+    move(1, 11.5, POINTER_MODIFIER_SHIFT);
+    EXPECT_EQ(0, groups());
+    ASSERT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    // About a's centre (1, 11), a quarter turn.
+    move(0.5, 11, POINTER_MODIFIER_CTRL);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(2.0, vertex(a, 0).x, 1e-9) << "a turned a quarter about its centre";
+    EXPECT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    const Point2D b_before[4] = {{2, 0}, {4, 0}, {4, 2}, {2, 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(b_before[i].x, vertex(b, i).x, 1e-9) << "vertex " << i << " of the piece left behind";
+        EXPECT_NEAR(b_before[i].y, vertex(b, i).y, 1e-9) << "vertex " << i << " of the piece left behind";
+    }
+}
