@@ -769,3 +769,46 @@ TEST_F(PiecesTest, APieceDetachedByShiftTurnsAlone) {
         EXPECT_NEAR(b_before[i].y, vertex(b, i).y, 1e-9) << "vertex " << i << " of the piece left behind";
     }
 }
+
+// Grouping two grouped sides, one of them nested, that fails for want of
+// memory leaves both sides as they were, inner groups included.
+TEST_F(PiecesTest, FailedGroupingKeepsNestedGroupsWhole) {
+    int grouped = 0;
+    for (long successes = 0; successes < 100 && !grouped; ++successes) {
+        SCOPED_TRACE(successes);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *fixed_next = square({-2, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *fixed_group = keep(create_group(list));
+        add_object_to_group(fixed_group, fixed);
+        add_object_to_group(fixed_group, fixed_next);
+        FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *moved_next = square({12, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *third = square({14, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *inner = keep(create_group(list));
+        add_object_to_group(inner, moved);
+        add_object_to_group(inner, moved_next);
+        FigureObject *outer = keep(create_group(list));
+        add_object_to_group(outer, inner);
+        add_object_to_group(outer, third);
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        set_allocation_failure_countdown(successes);
+        grouped = group_snapped_pieces(figure);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(inner, get_owner_group(moved));
+        EXPECT_EQ(inner, get_owner_group(moved_next));
+        EXPECT_EQ(outer, get_owner_group(inner));
+        EXPECT_EQ(outer, get_owner_group(third));
+        EXPECT_EQ(fixed_group, get_owner_group(fixed));
+        if (grouped) {
+            EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+        } else {
+            EXPECT_EQ(nullptr, get_owner_group(outer));
+            EXPECT_EQ(nullptr, get_owner_group(fixed_group));
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, grouped);
+}
