@@ -575,9 +575,9 @@ struct MagnetMatch {
 
 struct MagnetResult {
     int found;           // 1 a nearest pair, 2 an aligned pair
-    Point2D offset;
+    Point2D from;        // the matched point of the displaced outline
     double angle;
-    Point2D centre;
+    Point2D centre;      // where it goes: the partner's matched point
     FigureObject *partner;
     Point2D highlight_points[2];
     int highlight_point_count;
@@ -774,7 +774,7 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
         const MagnetMatch &m = chosen_match;
         Point2D a = m.moved_edges[chosen_pair.moved], b = m.candidate_edges[chosen_pair.candidate];
         result->found = 2;
-        result->offset = sub(m.candidate_point, m.moved_point);
+        result->from = m.moved_point;
         result->angle = atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
         result->centre = m.candidate_point;
         result->partner = chosen;
@@ -789,7 +789,8 @@ static void magnetise(Figure *figure, FigureObject *piece, const PieceCache *cac
         result->highlight_segment[1] = {p.x + v.x + MAGNET_REACH * u.x, p.y + v.y + MAGNET_REACH * u.y};
     } else if (nearest) {
         result->found = 1;
-        result->offset = sub(nearest_match.candidate_point, nearest_match.moved_point);
+        result->from = nearest_match.moved_point;
+        result->centre = nearest_match.candidate_point;
         result->highlight_points[0] = nearest_match.candidate_point;
         result->highlight_point_count = 1;
     }
@@ -822,6 +823,20 @@ static void hover_piece(Figure *figure, FigureObject *piece) {
     release_block(members);
 }
 
+// A rotation set the press took from the piece's group (it holds the
+// piece's points) is taken again from the piece alone.
+static void narrow_rotation_to_piece(Figure *figure, FigureObject *piece) {
+    DragSet *set = &figure->drag.rotation;
+    if (set->count == 0) return;
+    for (int i = 0; i < piece->parent_count; ++i)
+        if (piece->parents[i] && is_point_object(piece->parents[i]) && !drag_set_contains(set, piece->parents[i]))
+            return;
+    release_drag_set(set);
+    Point2D reference;
+    if (can_rotate_piece(figure, piece) && get_piece_reference_point(piece, figure, &reference))
+        fill_rotation_set(figure, piece, &reference);
+}
+
 int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     if (!figure || !pointer || figure->drag.pieces.count != 1) return 0;
     DragState *drag = &figure->drag;
@@ -830,7 +845,14 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     int refresh = figure->pointer.refresh;
     if (!(refresh && !drag->held) && pointer->x == drag->last_x && pointer->y == drag->last_y && !drag->held)
         return 0;
-    if ((!drag->drag_applied && (modifiers & POINTER_MODIFIER_SHIFT)) || drag->held) detach_piece(figure, piece);
+    if ((!drag->drag_applied && (modifiers & POINTER_MODIFIER_SHIFT)) || drag->held) {
+        detach_piece(figure, piece);
+        // A refresh may have cached the piece with its group already, and
+        // the press took the group's points to turn: the piece now moves and
+        // turns alone.
+        free_drag_state_cache(1, &piece);
+        narrow_rotation_to_piece(figure, piece);
+    }
     drag->held = 0;
     if (!drag->drag_applied &&
         ((piece->flags & STATE_TEMPLATE) || move_locked(figure, piece) || !is_piece(piece) ||
@@ -849,10 +871,13 @@ int drag_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
     double c = cos(magnet.angle), s = sin(magnet.angle);
     int moved = 0;
     for (int i = 0; i < cache.point_count; ++i) {
-        Point2D at = {cache.starts[i].x + d.x + magnet.offset.x, cache.starts[i].y + d.y + magnet.offset.y};
-        if (magnet.found == 2) {
-            Point2D r = sub(at, magnet.centre);
-            at = {magnet.centre.x + c * r.x - s * r.y, magnet.centre.y + s * r.x + c * r.y};
+        Point2D at = {cache.starts[i].x + d.x, cache.starts[i].y + d.y};
+        if (magnet.found) {
+            // Placed from the partner's point: the matched vertex lands on it
+            // exactly, where adding an offset to it missed by a few bits.
+            Point2D r = sub(at, magnet.from);
+            if (magnet.found == 2) r = {c * r.x - s * r.y, s * r.x + c * r.y};
+            at = {magnet.centre.x + r.x, magnet.centre.y + r.y};
         }
         Point2D was;
         if (!read_point(cache.points[i], &was)) continue;
@@ -913,6 +938,9 @@ int rotate_pieces(Figure *figure, int modifiers, const Point2D *pointer) {
         if (change_point_position(point, &to) == 1) moved = 1;
     }
     if (!moved) return 0;
+    // The turn takes the piece off any snap an earlier step of this press
+    // found: its partner must not be grouped with it at the release.
+    drag->magnet_partners[0] = drag->magnet_partners[1] = nullptr;
     drag->rotation_angle += turn;
     show_rotation_axis(figure, &reference);
     if (drag->pieces.count > 0) {

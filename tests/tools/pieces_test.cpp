@@ -7,6 +7,7 @@
 #include "core/graph/evaluation.h"
 #include "core/graph/object_graph.h"
 #include "core/base/object_kinds.h"
+#include "core/model/figure.h"
 #include "core/model/object_state.h"
 #include "core/model/object_styles.h"
 #include "core/model/selection_sets.h"
@@ -660,3 +661,154 @@ TEST_F(PiecesTest, DoubleClickFlipsTheSelectedPolygon) {
 }
 
 }  // namespace
+
+// Turning a snapped piece with Ctrl, still in the same press, takes it off
+// its snap: the partner of the earlier drag step is no partner any more, and
+// the release must not group two pieces that no longer meet.
+TEST_F(PiecesTest, APieceTurnedOffItsSnapIsNotGrouped) {
+    square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+    move(11.5, 0.5);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(11.5), py(0.5), 1, 0));
+    move(8, 0.5);
+    move(3.55, 0.55);
+    ASSERT_NEAR(2, vertex(moved, 0).x, 1e-9) << "snapped";
+    ASSERT_NE(nullptr, figure->drag.magnet_partners[1]);
+    // About the moved square's centre (3, 1), some 60 degrees.
+    move(3.67, 1.25, POINTER_MODIFIER_CTRL);
+    EXPECT_GT(distance(vertex(moved, 0), {2, 0}), 0.25) << "turned off the snap";
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_EQ(nullptr, get_outermost_group(moved));
+    EXPECT_EQ(0, groups());
+}
+
+// A snapped vertex lands on its partner's vertex to the last bit, wherever
+// the two lie and whether or not the piece turns: the snap added an offset to
+// the dragged vertex, which near the page's origin missed by a few bits, and
+// the pieces then kept a hairline gap in the saved file.
+TEST_F(PiecesTest, ASnappedVertexLandsExactlyOnItsPartner) {
+    struct Case {
+        const char *name;
+        Point2D fixed_at;
+        double fixed_turn, extra_turn;
+        Point2D gap;
+        uint32_t family;
+    } cases[] = {
+        {"beside the origin, not turned", {-2.0, 0.0003}, 0, 0, {0.2, 0.1}, STATE_BLOCK_PATTERN},
+        {"beside the origin, turned", {-2.0, 0.0003}, 0.001, 3 * DEG, {0.2, 0.1}, STATE_BLOCK_PATTERN},
+        {"across both axes", {-1.999, -0.0123456789}, 0.3, -4 * DEG, {0.24, -0.01}, STATE_BLOCK_PATTERN},
+        {"a tangram piece", {-1.999, -0.0123456789}, 0.3, 5 * DEG, {0.15, -0.17}, STATE_TANGRAM},
+        {"beside the origin, turned back", {-2.0, -0.0007}, 0.002, -2 * DEG, {0.21, -0.12}, STATE_BLOCK_PATTERN},
+        {"on the y axis, turned", {-2.0, 0.00041}, 0, 7 * DEG, {0.22, 0.09}, STATE_TANGRAM},
+        {"a tangram piece far out", {-31.7, 12.25}, 2.1, -6 * DEG, {-0.1, 0.2}, STATE_TANGRAM},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square(k.fixed_at, k.fixed_turn, 2, k.family);
+        FigureObject *moved = square({10, 10}, k.fixed_turn + k.extra_turn, 2, k.family);
+        Point2D target = vertex(fixed, 1);
+        drag_piece(moved, {target.x - 10 + k.gap.x, target.y - 10 + k.gap.y});
+        EXPECT_EQ(fixed, figure->drag.magnet_partners[1]);
+        int coincide = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                coincide += vertex(moved, i).x == vertex(fixed, j).x && vertex(moved, i).y == vertex(fixed, j).y;
+        EXPECT_LE(1, coincide) << "the matched vertices coincide";
+    }
+}
+
+// A press held still on a grouped piece: a refresh (a timer's step, a
+// modifier key) before the hold repeat finds the piece with its group, and
+// the repeat then takes it out of the group. The drag that follows moves the
+// piece alone: it carried the whole former group along.
+TEST_F(PiecesTest, APieceHeldOutOfItsGroupMovesAlone) {
+    FigureObject *a = square({0, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *b = square({2, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, a);
+    add_object_to_group(g, b);
+    move(1, 1);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(1), 1, 0));
+    ASSERT_EQ(1, figure->drag.pieces.count);
+    ASSERT_EQ(a, figure->drag.pieces.objects[0]);
+    ASSERT_EQ(1, repeat_figure_pointer_move(figure));
+    ASSERT_EQ(1, repeat_figure_drag_step(figure));
+    EXPECT_EQ(0, groups()) << "the held piece left its group";
+    move(1, 6);
+    move(1, 11);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    EXPECT_NEAR(0.0, vertex(b, 0).y, 1e-9) << "the other piece stays";
+    EXPECT_NEAR(2.0, vertex(b, 0).x, 1e-9);
+}
+
+// A piece taken out of its group by a Shift drag turns alone when Ctrl then
+// turns it in the same press: the turn took the whole former group round.
+TEST_F(PiecesTest, APieceDetachedByShiftTurnsAlone) {
+    FigureObject *a = square({0, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *b = square({2, 0}, 0, 2, STATE_TANGRAM);
+    FigureObject *g = keep(create_group(list));
+    add_object_to_group(g, a);
+    add_object_to_group(g, b);
+    move(1, 1.5, POINTER_MODIFIER_SHIFT);
+    ASSERT_EQ(1, figure_pointer_press(figure, px(1), py(1.5), 1, POINTER_MODIFIER_SHIFT));
+    move(1, 6.5, POINTER_MODIFIER_SHIFT);
+    move(1, 11.5, POINTER_MODIFIER_SHIFT);
+    EXPECT_EQ(0, groups());
+    ASSERT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    // About a's centre (1, 11), a quarter turn.
+    move(0.5, 11, POINTER_MODIFIER_CTRL);
+    ASSERT_EQ(1, pointer_engine_release(figure));
+    EXPECT_NEAR(2.0, vertex(a, 0).x, 1e-9) << "a turned a quarter about its centre";
+    EXPECT_NEAR(10.0, vertex(a, 0).y, 1e-9);
+    const Point2D b_before[4] = {{2, 0}, {4, 0}, {4, 2}, {2, 2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(b_before[i].x, vertex(b, i).x, 1e-9) << "vertex " << i << " of the piece left behind";
+        EXPECT_NEAR(b_before[i].y, vertex(b, i).y, 1e-9) << "vertex " << i << " of the piece left behind";
+    }
+}
+
+// Grouping two grouped sides, one of them nested, that fails for want of
+// memory leaves both sides as they were, inner groups included.
+TEST_F(PiecesTest, FailedGroupingKeepsNestedGroupsWhole) {
+    int grouped = 0;
+    for (long successes = 0; successes < 100 && !grouped; ++successes) {
+        SCOPED_TRACE(successes);
+        free_figure(&figure);
+        SetUp();
+        FigureObject *fixed = square({0, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *fixed_next = square({-2, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *fixed_group = keep(create_group(list));
+        add_object_to_group(fixed_group, fixed);
+        add_object_to_group(fixed_group, fixed_next);
+        FigureObject *moved = square({10, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *moved_next = square({12, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *third = square({14, 0}, 0, 2, STATE_BLOCK_PATTERN);
+        FigureObject *inner = keep(create_group(list));
+        add_object_to_group(inner, moved);
+        add_object_to_group(inner, moved_next);
+        FigureObject *outer = keep(create_group(list));
+        add_object_to_group(outer, inner);
+        add_object_to_group(outer, third);
+        drag_piece(moved, {-7.95, 0.05});
+        ASSERT_EQ(fixed, figure->drag.magnet_partners[1]);
+        set_allocation_failure_countdown(successes);
+        grouped = group_snapped_pieces(figure);
+        set_allocation_failure_countdown(-1);
+        EXPECT_EQ(inner, get_owner_group(moved));
+        EXPECT_EQ(inner, get_owner_group(moved_next));
+        EXPECT_EQ(outer, get_owner_group(inner));
+        EXPECT_EQ(outer, get_owner_group(third));
+        EXPECT_EQ(fixed_group, get_owner_group(fixed));
+        if (grouped) {
+            EXPECT_EQ(get_outermost_group(fixed), get_outermost_group(moved));
+        } else {
+            EXPECT_EQ(nullptr, get_owner_group(outer));
+            EXPECT_EQ(nullptr, get_owner_group(fixed_group));
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(1, grouped);
+}
