@@ -168,6 +168,13 @@ struct ShownValue {
 
 static void note_shown_value(Figure *figure, FigureObject *text, ShownValue *out) {
     zero_block(sizeof *out, out);
+    // A text zone that reads as a number shows its own value, worked out
+    // from the text it holds now: the same answer written another way ("4",
+    // "2+2") is no change.
+    if (text->kind == KIND_TEXT_FREE_TEXT_ZONE && evaluate_object(text) && query_number_record(text, &out->number)) {
+        out->is_number = 1;
+        return;
+    }
     FigureObject *number = nullptr;
     if (get_displayed_number(text, &number) == 1 && number && query_number_record(number, &out->number)) {
         out->is_number = 1;

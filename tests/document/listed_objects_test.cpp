@@ -4,6 +4,8 @@
 #include "core/document/listed_objects.h"
 #include "core/document/pages.h"
 #include "core/document/undo_history.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_links.h"
 #include "core/model/builders.h"
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
@@ -14,6 +16,8 @@
 #include "core/model/object_state.h"
 #include "core/objects/action_tables.h"
 #include "core/objects/activity_payloads.h"
+#include "core/objects/mcq_questions.h"
+#include "core/objects/number_objects.h"
 #include "core/objects/text_payloads.h"
 #include "tests/support/object_fixtures.h"
 
@@ -222,6 +226,50 @@ TEST_F(ListedObjectsTest, AQuestionsNewDefinitionKeepsItsFont) {
         EXPECT_STREQ("bold", data->responses[i].font_style.data);
         EXPECT_EQ(24, data->responses[i].font_size);
     }
+}
+
+// A question given a new definition starts again: its answers unchecked,
+// whatever the text says, its change counter back to 0 and its result
+// undefined until the next answer.
+TEST_F(ListedObjectsTest, ANewDefinitionStartsTheQuestionAgain) {
+    FigureObject *question = create_mcq(figure->objects);
+    ASSERT_NE(nullptr, question);
+    FigureObject *result = create_mcq_result_number(figure->objects, question);
+    FigureObject *counter = create_symbolic_number(figure->objects, "object_user_change");
+    ASSERT_TRUE(result && counter);
+    ASSERT_GE(add_object_link(counter, question, nullptr), 0);
+    ASSERT_EQ(1, change_number_value(counter, 4));
+    int changed = 0;
+    ASSERT_EQ(1, toggle_mcq_response(question, 0, &changed));
+    ASSERT_EQ(1, evaluate_object(result));
+    double value = -1;
+    ASSERT_EQ(1, query_number_value(result, &value));
+    EXPECT_EQ(1.0, value);
+    object_id(figure->objects, question);
+    ASSERT_EQ(1, list_objects_by_id(document, 1, &question->id));
+    const char *text =
+        "config(type=\"multiple\",button=\"checkbox\");"
+        "question(text=\"Q?\",font_name=\"Arial\",font_style=\"\",font_size=\"18\");"
+        "response(text=\"a\",font_name=\"Arial\",font_style=\"\",font_size=\"18\",value=\"1\",check=\"on\","
+        "correct=\"on\");"
+        "response(text=\"b\",font_name=\"Arial\",font_style=\"\",font_size=\"18\",value=\"0\",check=\"on\","
+        "correct=\"on\");";
+    ASSERT_EQ(1, set_listed_object_mcq_config(document, 0, text));
+    const McqData *data = get_mcq_data(question);
+    ASSERT_EQ(2, data->response_count);
+    EXPECT_EQ(MCQ_MULTIPLE, data->type);
+    EXPECT_EQ(0, has_checked_mcq_response(data));
+    ASSERT_EQ(1, query_number_value(counter, &value));
+    EXPECT_EQ(0.0, value);
+    evaluate_object(result);
+    NumberValue record;
+    ASSERT_EQ(1, query_number_record(result, &record));
+    EXPECT_NE(NUMBER_DEFINED, record.state) << "no answer, no result";
+    // Both right answers checked give 2.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(1, toggle_mcq_response(question, i, &changed));
+    ASSERT_EQ(1, evaluate_object(result));
+    ASSERT_EQ(1, query_number_value(result, &value));
+    EXPECT_EQ(2.0, value);
 }
 
 TEST_F(ListedObjectsTest, ANumbersScriptIsTheActionWatchingIt) {

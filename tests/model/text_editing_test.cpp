@@ -5,6 +5,8 @@
 
 #include "core/base/core_memory.h"
 #include "core/model/figure.h"
+#include "core/model/behaviour_predicates.h"
+#include "core/model/builders.h"
 #include "core/model/figure_layers.h"
 #include "core/model/object_accessors.h"
 #include "core/graph/kind_rows.h"
@@ -377,6 +379,35 @@ TEST_F(TextEditing, PastingMakesALinkedCopyWithItsLabel) {
     // Nothing recorded, nothing pasted.
     reset_reference_paste_state(figure);
     EXPECT_EQ(paste_dynamic_reference(figure, nullptr), 0);
+}
+
+// A pupil's change of a text zone counts when what it shows changes: a zone
+// that reads as a number is compared by its value, so that writing the same
+// answer another way is no change; any other zone by its text.
+TEST_F(TextEditing, ATextZoneCountsAChangeOfWhatItShows) {
+    const struct {
+        const char *before, *after;
+        double counted;
+    } cases[] = {
+        {"2+2", "4", 0},  {"4", "4.0", 0},     {"4", "5", 1},     {"abc", "abc", 0},
+        {"abc", "abd", 1}, {"4", "four", 1},   {"four", "4", 1},  {"0.5", "1/2", 0},
+    };
+    int id = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        FigureObject *zone = text(KIND_TEXT_FREE_TEXT_ZONE, ++id, c.before);
+        FigureObject *counter = with_id(create_symbolic_number(figure->objects, "object_user_change"), ++id);
+        ASSERT_NE(counter, nullptr);
+        link(counter, zone);
+        ASSERT_EQ(find_user_change_counter(zone), counter);
+        ASSERT_EQ(begin_text_edit(figure, zone), 1);
+        editor.edited = c.after;
+        ASSERT_EQ(commit_text_edit(figure), 1);
+        end_text_edit(figure);
+        double count = -1;
+        ASSERT_EQ(query_number_value(counter, &count), 1);
+        EXPECT_EQ(count, c.counted);
+    }
 }
 
 }  // namespace
