@@ -1157,9 +1157,11 @@ static int read_figure(Stage *stage) {
     // readers pass over carriage returns as over line feeds.
     const char *data = stage->borrowed ? stage->borrowed : stage->figure_text.data;
     const int length = stage->borrowed ? stage->borrowed_length : stage->figure_text.length;
-    static const char START_TAG[] = "<de_figure";
+    // Older files name the figure's tags cg_figure; the figure reader takes both.
+    static const char START_TAG[] = "<de_figure", OLD_START_TAG[] = "<cg_figure";
     const int holds_figure =
-        length > 0 && memmem(data, (size_t)length, START_TAG, sizeof START_TAG - 1) != nullptr;
+        length > 0 && (memmem(data, (size_t)length, START_TAG, sizeof START_TAG - 1) != nullptr ||
+                       memmem(data, (size_t)length, OLD_START_TAG, sizeof OLD_START_TAG - 1) != nullptr);
     if (!holds_figure) {
         clear_figure(figure);
         select_figure_tool(figure, TOOL_POINTER, nullptr);
