@@ -70,6 +70,8 @@ const Form kForms[] = {
          return Replaced(Replaced(g, "<![CDATA[\n<de_figure", "<![CDATA[\n<cg_figure"), "</de_figure>\r\n<cg_view",
                          "</cg_figure>\r\n<cg_view");
      }},
+    {"figure end tag with blanks before its close",
+     [](const std::string &g) { return Replaced(g, "</de_figure>\r\n<cg_view", "</de_figure  >\r\n<cg_view"); }},
     {"figure and view start tags with attributes reordered",
      [](const std::string &g) {
          return Replaced(Replaced(g, "<![CDATA[\n<de_figure version=\"1.0.1.228\" format=\"1.0\">",
