@@ -83,6 +83,13 @@ const Form kForms[] = {
          const size_t open = g.find("<![CDATA[") + 9, close = g.find("]]>", open);
          return g.substr(0, open) + Replaced(g.substr(open, close - open), "\n", "\n]]><![CDATA[") + g.substr(close);
      }},
+    {"figure text escaped instead of in a section",
+     [](const std::string &g) {
+         const size_t open = g.find("<![CDATA["), close = g.find("]]>", open);
+         const std::string section = g.substr(open + 9, close - open - 9);
+         return g.substr(0, open) + Replaced(Replaced(Replaced(section, "&", "&amp;"), "<", "&lt;"), ">", "&gt;") +
+                g.substr(close + 3);
+     }},
     {"blanks inside statements",
      [](const std::string &g) {
          std::string t = Replaced(g, "\ncreate_freepoint(1,0,0);", "\ncreate_freepoint ( 1 , 0 , 0 ) ;");
