@@ -646,7 +646,8 @@ static void start_effect(Stage *stage, const StartRow *row, const XML_Char **att
     case START_BLOCKS: stage->blocks = is_true(attribute(attributes, "realistic")); break;
     case START_MEDIA_ENTRY: start_media_entry(stage, row->tag, attributes); break;
     case START_VALUE:
-        stage->base64 = attributes[0] && strcmp(attributes[0], "encoding") == 0 && strcmp(attributes[1], "base64") == 0;
+        // Wherever it stands among the attributes: XML gives their order no meaning.
+        stage->base64 = attribute(attributes, "encoding") && strcmp(attribute(attributes, "encoding"), "base64") == 0;
         stage->collecting = 1;
         break;
     case START_TOOLBAR: start_toolbar(stage); break;

@@ -116,6 +116,20 @@ const Form kForms[] = {
          std::string t = Replaced(g, "<size>0.75</size>", "<size>0.<!-- x -->7&#53;</size>");
          return Replaced(t, "<shape>triangular_vertical</shape>", "<shape><![CDATA[triangular_]]>vertical</shape>");
      }},
+    {"attribute values in angle brackets, as older texts give them",
+     [](const std::string &g) {
+         std::string t = Replaced(g, "set_attributes(17,pensize=\"2.5\",pencolor=\"0.25,0,0,1\",filled=\"1\"",
+                                  "set_attributes(17,pensize=<2.5>,pencolor=<0.25,0,0,1>,filled=<1>");
+         return Replaced(t, "set_attributes(2,pointshape=\"dct\"", "set_attributes(2,pointshape=\"3\"");
+     }},
+    {"older names of view statements",
+     [](const std::string &g) {
+         return Replaced(Replaced(g, "\nmovelock(5);", "\nlock(5);"), "\nmask(3);", "\nmask(3);set_trackingmode(1);");
+     }},
+    {"media value with another attribute before its encoding",
+     [](const std::string &g) {
+         return Replaced(g, "<value encoding=\"base64\">", "<value xml:space=\"default\" encoding=\"base64\">");
+     }},
     {"empty tags written with an end tag",
      [](const std::string &g) {
          return Replaced(Replaced(g, "<azimuth value=\"0\" locked=\"true\"/>", "<azimuth value=\"0\" locked=\"true\"></azimuth>"),
