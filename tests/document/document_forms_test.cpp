@@ -130,6 +130,13 @@ const Form kForms[] = {
      [](const std::string &g) {
          return Replaced(g, "<value encoding=\"base64\">", "<value xml:space=\"default\" encoding=\"base64\">");
      }},
+    {"older page colour and image key forms",
+     [](const std::string &g) {
+         std::string t = Replaced(g, "\t\t\t<appearance>\n\t\t\t\t<sheet>\n\t\t\t\t\t<color>(1, 1, 1, 1)</color>\n",
+                                  "\t\t\t<color>(1, 1, 1, 1)</color>\n\t\t\t<appearance>\n\t\t\t\t<sheet>\n");
+         return Replaced(t, "<image position=\"tile\" alleviation=\"0.25\"><md5>9d7fc1ee747c510c9fde5fb41647abd5</md5></image>",
+                         "<image md5=\"9d7fc1ee747c510c9fde5fb41647abd5\" position=\"tile\" alleviation=\"0.25\"/>");
+     }},
     {"empty tags written with an end tag",
      [](const std::string &g) {
          return Replaced(Replaced(g, "<azimuth value=\"0\" locked=\"true\"/>", "<azimuth value=\"0\" locked=\"true\"></azimuth>"),
@@ -149,6 +156,8 @@ TEST(DocumentForms, LegalFormsReadAsThePlainDocument) {
             const std::string text = form.make(good);
             const std::string saved = Resaved(text, &error);
             SCOPED_TRACE(std::string(name) + ": " + form.what);
+            // Every form applies to the first file; the second has less to change.
+            if (name == std::string("good_figure_document.vuv")) EXPECT_NE(good, text) << "the form changes nothing";
             EXPECT_EQ(DOC_READ_OK, error);
             EXPECT_TRUE(expected == saved) << (saved.empty() ? "refused" : "read differently");
         }
