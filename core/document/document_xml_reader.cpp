@@ -164,6 +164,9 @@ struct Stage {
     // over every control character.
     const char *borrowed;
     int borrowed_length;
+    // The document's own text outside sections: a tool that rewrites the
+    // file may give the figure text there, escaped, instead of in a section.
+    TextBuffer escaped_figure_text;
 
     // Properties.
     char *properties[3];         // title, description, keywords
@@ -643,7 +646,8 @@ static void start_effect(Stage *stage, const StartRow *row, const XML_Char **att
     case START_BLOCKS: stage->blocks = is_true(attribute(attributes, "realistic")); break;
     case START_MEDIA_ENTRY: start_media_entry(stage, row->tag, attributes); break;
     case START_VALUE:
-        stage->base64 = attributes[0] && strcmp(attributes[0], "encoding") == 0 && strcmp(attributes[1], "base64") == 0;
+        // Wherever it stands among the attributes: XML gives their order no meaning.
+        stage->base64 = attribute(attributes, "encoding") && strcmp(attribute(attributes, "encoding"), "base64") == 0;
         stage->collecting = 1;
         break;
     case START_TOOLBAR: start_toolbar(stage); break;
@@ -884,6 +888,15 @@ void XMLCALL on_text(void *data, const XML_Char *text, int length) {
             fail(stage, DOC_READ_NO_MEMORY);
         return;
     }
+    if (!stage->in_cdata && stage->context == CTX_DOCUMENT && stage->with_figure) {
+        TextBuffer *escaped = &stage->escaped_figure_text;
+        const int room = escaped->capacity - escaped->length;
+        if ((room < length &&
+             reserve_text_buffer(length > escaped->capacity ? length : escaped->capacity, escaped) != 1) ||
+            append_text_bytes(escaped, length, text) != 1)
+            fail(stage, DOC_READ_NO_MEMORY);
+        return;
+    }
     if (!stage->collecting) return;
     // One byte more than the text, for the terminator collected() writes.
     if (reserve_text_buffer(length + 1, &stage->text) != 1 || append_text_bytes(&stage->text, length, text) != 1)
@@ -965,6 +978,7 @@ static void init_stage(Stage *stage, CoreDocument *document, int mode, const cha
 static void free_stage(Stage *stage) {
     free_text_buffer(&stage->text);
     free_text_buffer(&stage->figure_text);
+    free_text_buffer(&stage->escaped_figure_text);
     for (char *text : stage->properties) release_block(text);
     free_staged_layers(&stage->layers);
     free_staged_pages(&stage->pages);
@@ -1149,17 +1163,28 @@ static void commit_stage(Stage *stage) {
     if (stage->mode == DOCUMENT_READ_FILE) document->changes |= CHANGE_CONTENT | CHANGE_MEDIA;
 }
 
-// The figure text of the document's character-data section; a document
-// without one has an empty figure.
+// Older files name the figure's tags cg_figure; the figure reader takes both.
+static int holds_figure_start(const char *data, int length) {
+    static const char START_TAG[] = "<de_figure", OLD_START_TAG[] = "<cg_figure";
+    return data && length > 0 &&
+           (memmem(data, (size_t)length, START_TAG, sizeof START_TAG - 1) != nullptr ||
+            memmem(data, (size_t)length, OLD_START_TAG, sizeof OLD_START_TAG - 1) != nullptr);
+}
+
+// The figure text of the document's character-data section, or else of its
+// escaped text; a document without either has an empty figure.
 static int read_figure(Stage *stage) {
     Figure *figure = stage->document->figure;
     // A section read where it lies is read as it stands: the figure and view
     // readers pass over carriage returns as over line feeds.
     const char *data = stage->borrowed ? stage->borrowed : stage->figure_text.data;
-    const int length = stage->borrowed ? stage->borrowed_length : stage->figure_text.length;
-    static const char START_TAG[] = "<de_figure";
-    const int holds_figure =
-        length > 0 && memmem(data, (size_t)length, START_TAG, sizeof START_TAG - 1) != nullptr;
+    int length = stage->borrowed ? stage->borrowed_length : stage->figure_text.length;
+    int holds_figure = holds_figure_start(data, length);
+    if (!holds_figure && holds_figure_start(stage->escaped_figure_text.data, stage->escaped_figure_text.length)) {
+        data = stage->escaped_figure_text.data;
+        length = stage->escaped_figure_text.length;
+        holds_figure = 1;
+    }
     if (!holds_figure) {
         clear_figure(figure);
         select_figure_tool(figure, TOOL_POINTER, nullptr);

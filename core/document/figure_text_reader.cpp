@@ -1016,11 +1016,17 @@ int starts_with(const char *text, const char *prefix) { return strncmp(text, pre
 
 int is_figure_start_tag(const char *tag) { return starts_with(tag, "<de_figure") || starts_with(tag, "<cg_figure"); }
 
-// Exactly the tag: a longer one would be read as an end here and written
-// back as something else.
+// Exactly the tag, blanks allowed before its ">": a longer name would be
+// read as an end here and written back as something else.
 int is_figure_end_tag(const char *tag) {
-    return starts_with(tag, "</de_figure>") || starts_with(tag, "</cg_figure>") || starts_with(tag, "<\\de_figure>") ||
-           starts_with(tag, "<\\cg_figure>");
+    static const char *const names[] = {"</de_figure", "</cg_figure", "<\\de_figure", "<\\cg_figure"};
+    for (const char *name : names) {
+        if (!starts_with(tag, name)) continue;
+        const char *p = tag + strlen(name);
+        while (*p == ' ') ++p;
+        return *p == '>';
+    }
+    return 0;
 }
 
 // The ">" that ends the end tag of the figure text starting at `start`,

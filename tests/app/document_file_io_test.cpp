@@ -82,6 +82,32 @@ TEST(DocumentFileIo, InflateRefusesBadBlocks) {
     }
 }
 
+// Other tools compress at other levels and with smaller windows: each zlib
+// header they write inflates to the same text.
+TEST(DocumentFileIo, InflateTakesEveryLevelAndWindow) {
+    QByteArray xml = "<vuv_data><cps_document version=\"1\">";
+    for (int i = 0; i < 400; ++i) xml += "<title>line " + QByteArray::number(i) + "</title>\r\n";
+    xml += "</cps_document></vuv_data>";
+    for (int level : {0, 1, 6, 9}) {
+        for (int window : {9, 12, 15}) {
+            SCOPED_TRACE(level * 100 + window);
+            z_stream stream = {};
+            ASSERT_EQ(Z_OK, deflateInit2(&stream, level, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY));
+            QByteArray deflated(int(deflateBound(&stream, uLong(xml.size()))), 0);
+            stream.next_in = reinterpret_cast<Bytef *>(xml.data());
+            stream.avail_in = uInt(xml.size());
+            stream.next_out = reinterpret_cast<Bytef *>(deflated.data());
+            stream.avail_out = uInt(deflated.size());
+            ASSERT_EQ(Z_STREAM_END, deflate(&stream, Z_FINISH));
+            deflated.resize(int(stream.total_out));
+            deflateEnd(&stream);
+            QByteArray out;
+            EXPECT_TRUE(inflateDocumentXml(bigEndian(quint32(xml.size())) + deflated, &out));
+            EXPECT_EQ(xml, out);
+        }
+    }
+}
+
 // A block that claims the cap but inflates to little never makes the reader
 // hold the claimed size.
 TEST(DocumentFileIo, InflateOfAHugeClaimStaysSmall) {
