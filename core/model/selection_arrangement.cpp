@@ -9,6 +9,7 @@
 #include "core/geometry/model3_objects.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/sliders.h"
+#include "core/objects/glued_texts.h"
 
 
 #include "core/geometry/groups.h"
@@ -639,6 +640,9 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     const KindRow *row = get_kind_row(object->kind);
     int frame = row ? row->habits.frame : KIND_FRAME_NONE;
     if (frame != KIND_FRAME_NONE) {
+        // A label that follows its carrier cannot be moved into line: left
+        // out, the others do not line up on it either.
+        if (object->kind == KIND_TEXT_GLUE && has_glued_text_offset(object)) return 0;
         if (!read_object_frame(object, &position, &size.x, &size.y)) return 0;
         if (frame == KIND_FRAME_AT_CORNER)
             *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
@@ -744,7 +748,11 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             if (!read_object_frame(object, &position, &size.x, &size.y)) continue;
             position.x += offset->x;
             position.y += offset->y;
+            // A label standing free stays where it is put, even near its
+            // carrier, which would otherwise glue it back.
+            const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
             if (change_frame_position(object, &position)) moved = 1;
+            if (suspended) suspend_text_glue(object, 1);
             continue;
         }
         FigureObject **points = nullptr;

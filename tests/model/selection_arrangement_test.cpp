@@ -18,6 +18,9 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/sliders.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/text_zones.h"
+#include "core/geometry/family_payloads.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
@@ -736,3 +739,59 @@ TEST_F(ArrangementTest, ListTools) {
 }
 
 }  // namespace
+
+// A label that follows its point has no frame of its own to line up: it is
+// left out, and the others do not line up on it. A label that stands on its
+// own lines up with the others and stays where it was put, even near the
+// point it is glued to.
+TEST_F(ArrangementTest, GluedTextsAlignOnlyWhenStandingFree) {
+    play_kinds(nullptr);
+    FigureObject *p = point(0, 0);
+    FigureObject *q = point(5, 3);
+    FigureObject *r = point(4, 1);
+    FigureObject *carrier[] = {p, q};
+
+    FigureObject *follows = create_glued_text(figure->objects, carrier, 1);
+    ASSERT_NE(nullptr, follows);
+    init_object_runtime(follows, figure);
+    ASSERT_EQ(1, store_text_box_size(follows, 1, 0.5));
+    const Point2D near = {0.5, 0.5};
+    ASSERT_EQ(1, change_text_position(follows, &near));
+    ASSERT_EQ(1, has_glued_text_offset(follows));
+    Box2D box;
+    EXPECT_EQ(0, get_object_bounding_box(follows, &box));
+
+    select({follows, q});
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+    EXPECT_EQ(0, dry.would_change) << "the label alone cannot be lined up with the point";
+    select({r});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_DOUBLE_EQ(4.0, at(q).x);
+    EXPECT_DOUBLE_EQ(4.0, at(r).x);
+    Point2D position;
+    ASSERT_EQ(1, query_text_position(follows, &position));
+    EXPECT_DOUBLE_EQ(0.5, position.x);
+    set_object_selected(figure, follows, 0);
+
+    // Glued to two points it may stand free: put far off, it does.
+    FigureObject *free_label = create_glued_text(figure->objects, carrier, 2);
+    ASSERT_NE(nullptr, free_label);
+    init_object_runtime(free_label, figure);
+    ASSERT_EQ(1, store_text_box_size(free_label, 1, 0.5));
+    const Point2D far = {6, 0.5};
+    ASSERT_EQ(1, change_text_position(free_label, &far));
+    ASSERT_EQ(0, has_glued_text_offset(free_label));
+    const Point2D q_at = {1.5, 3};
+    ASSERT_EQ(1, change_point_position(q, &q_at));
+    select({free_label, q});
+    set_object_selected(figure, r, 0);
+    run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    ASSERT_EQ(1, query_text_position(free_label, &position));
+    EXPECT_DOUBLE_EQ(1.5, position.x);
+    EXPECT_DOUBLE_EQ(0.5, position.y);
+    EXPECT_EQ(0, has_glued_text_offset(free_label)) << "still standing free";
+    EXPECT_DOUBLE_EQ(1.5, at(q).x);
+}
