@@ -755,10 +755,28 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             if (suspended) suspend_text_glue(object, 1);
             continue;
         }
+        // A point, or a shape on its own points, moves without taking memory.
+        if (object->kind == KIND_POINT_FREE || is_polygon_kind(object->kind) || is_full_circle_kind(object->kind)) {
+            const int own = object->kind == KIND_POINT_FREE;
+            const int n = own ? 1 : (object->parents ? object->parent_count : 0);
+            for (int k = 0; k < n; ++k) {
+                FigureObject *p = own ? object : object->parents[k];
+                if (!p || p->kind != KIND_POINT_FREE) continue;
+                int seen = 0;
+                for (int e = 0; e < k && !seen; ++e) seen = object->parents[e] == p;
+                Point2D position;
+                if (seen || !query_point_position(p, &position)) continue;
+                position.x += offset->x;
+                position.y += offset->y;
+                if (change_point_position(p, &position)) moved = 1;
+            }
+            continue;
+        }
         FigureObject **points = nullptr;
         int point_count = 0;
         int capacity = 0;
         if (!collect_moved_points(figure, object, &point_count, &points, &capacity, 0)) {
+            if (out_moved) *out_moved = moved;
             release_block(points);
             return 0;
         }
@@ -923,12 +941,12 @@ static Point2D align_offset(int mode, const Box2D *s, const Box2D *b, int d, int
 
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
-// dropped so that nothing moves twice.
+// dropped so that nothing moves twice. 0 when memory ran out for a move.
 static int move_entry(Figure *figure, int count, FigureObject **array, int i, const Point2D *offset,
-                      int *touched_container) {
+                      int *touched_container, int *out_moved) {
     FigureObject *object = array[i];
     int moved = 0;
-    move_objects_by(figure, 1, &object, offset, &moved);
+    int ok = move_objects_by(figure, 1, &object, offset, &moved);
     if (object->kind == KIND_POINT_FREE) {
         FigureObject *block = nullptr;
         if (!find_uniform_dependant(object, figure, &block)) find_uniform_parent(object, figure, &block);
@@ -936,7 +954,7 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
             FigureObject *partner = block->parents[p];
             if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;
             int partner_moved = 0;
-            move_objects_by(figure, 1, &partner, offset, &partner_moved);
+            if (!move_objects_by(figure, 1, &partner, offset, &partner_moved)) ok = 0;
             moved |= partner_moved;
             clear_pointer_occurrences(count, array, partner, -1);
         }
@@ -946,13 +964,14 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
         for (FigureObject *held = figure->objects->first; held; held = held->next) {
             if (held->owner_container != object) continue;
             int held_moved = 0;
-            move_objects_by(figure, 1, &held, offset, &held_moved);
+            if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
             moved |= held_moved;
         }
         array[i] = nullptr;
     }
     if (object->owner_container) *touched_container = 1;
-    return moved;
+    *out_moved = moved;
+    return ok;
 }
 
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
@@ -989,6 +1008,7 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     }
     int moved = 0;
     int touched_container = 0;
+    int failed = 0;
     for (int d = 0; d < count; ++d) {
         Box2D b;
         if (!list[d] || !get_object_bounding_box(list[d], &b)) continue;
@@ -999,7 +1019,10 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
             if (changes) break;
             continue;
         }
-        moved |= move_entry(figure, count, list, d, &offset, &touched_container);
+        int entry_moved = 0;
+        if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved)) failed = 1;
+        moved |= entry_moved;
+        if (failed) break;
     }
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
@@ -1010,5 +1033,5 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     }
     if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);
     release_block(list);
-    return 1;
+    return failed ? 0 : 1;
 }
