@@ -425,8 +425,9 @@ int align_selection(CoreDocument *document, int mode) {
     // Without its undo point (memory ran out) the move could not be taken
     // back: nothing moves.
     if (!open_edit_undo_point(document, UNDO_WITH_SELECTION)) return 0;
-    const int aligned = align_selected_objects(document->figure, mode, &run);
+    int no_memory = 0;
+    align_selected_objects_noting_memory(document->figure, mode, &run, &no_memory);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;
-    return aligned;
+    return no_memory ? 0 : 1;
 }

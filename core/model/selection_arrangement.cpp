@@ -975,15 +975,25 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
 }
 
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
+    return align_selected_objects_noting_memory(figure, mode, operation, nullptr);
+}
+
+int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperation *operation,
+                                         int *out_no_memory) {
+    if (out_no_memory) *out_no_memory = 0;
     if (!figure || !operation || mode < ALIGN_TOP || mode > DISTRIBUTE_VERTICALLY) return 0;
     operation->would_change = 0;
     int count = 0;
     FigureObject **list = nullptr;
-    if (!collect_selected_objects(figure, &count, &list)) return 0;
+    if (!collect_selected_objects(figure, &count, &list)) {
+        if (out_no_memory) *out_no_memory = 1;
+        return 0;
+    }
     int distribute = mode == DISTRIBUTE_HORIZONTALLY || mode == DISTRIBUTE_VERTICALLY;
     int ok = prepare_align_list(figure, &count, &list);
     if (ok && distribute) ok = sort_objects_by_position(&count, &list, mode == DISTRIBUTE_HORIZONTALLY);
     if (!ok) {
+        if (out_no_memory) *out_no_memory = 1;
         release_block(list);
         return 0;
     }
@@ -1033,5 +1043,6 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     }
     if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);
     release_block(list);
+    if (failed && out_no_memory) *out_no_memory = 1;
     return failed ? 0 : 1;
 }

@@ -47,6 +47,9 @@ int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operati
 // AlignMode 1..8; 0 for a null argument, another mode, when no selected
 // object has a bounding box, or when memory ran out (the list, or a move).
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation);
+// The same, with *out_no_memory 1 when the result is 0 because memory ran out.
+int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperation *operation,
+                                         int *out_no_memory);
 // The union of the boxes of the objects that have one; 0 with the box zeroed
 // when none has.
 int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out_box);
