@@ -20,6 +20,7 @@
 #include "core/objects/sliders.h"
 #include "core/objects/glued_texts.h"
 #include "core/objects/text_zones.h"
+#include "core/objects/text_payloads.h"
 #include "core/geometry/family_payloads.h"
 #include "support/played_kinds.h"
 
@@ -794,4 +795,55 @@ TEST_F(ArrangementTest, GluedTextsAlignOnlyWhenStandingFree) {
     EXPECT_DOUBLE_EQ(0.5, position.y);
     EXPECT_EQ(0, has_glued_text_offset(free_label)) << "still standing free";
     EXPECT_DOUBLE_EQ(1.5, at(q).x);
+}
+
+// Texts and buttons stand on the lower-left corner of their box: lined up
+// with a point on the right and at the bottom, their right side and their
+// lower side come onto it, and the point, further right and lower, stays.
+TEST_F(ArrangementTest, TextsAndButtonsAlignByTheirBoxes) {
+    play_kinds(nullptr);
+    struct Case {
+        const char *name;
+        FigureObject *(*make)(ObjectList *);
+    } cases[] = {
+        {"free text", create_free_text},
+        {"text zone", create_text_zone},
+        {"text button", create_text_button},
+        {"icon button", create_icon_button},
+    };
+    const Point2D position = {1, 2};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *object = c.make(figure->objects);
+        ASSERT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        if (!get_button_data(object)) {
+            ASSERT_EQ(1, store_text_box_size(object, 3, 0.5));
+            ASSERT_EQ(1, change_text_position(object, &position));
+        } else {
+            ASSERT_EQ(1, change_button_size(object, 3, 0.5));
+            ASSERT_EQ(1, change_button_position(object, &position));
+        }
+        Box2D box;
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(1.0, box.xmin);
+        EXPECT_DOUBLE_EQ(2.0, box.ymin);
+        EXPECT_DOUBLE_EQ(4.0, box.xmax);
+        EXPECT_DOUBLE_EQ(2.5, box.ymax);
+
+        FigureObject *p = point(6, -1);
+        select({object, p});
+        for (int mode : {ALIGN_RIGHT, ALIGN_BOTTOM}) {
+            ArrangeOperation run = {1, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+            EXPECT_EQ(1, run.would_change);
+        }
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(6.0, box.xmax);
+        EXPECT_DOUBLE_EQ(-1.0, box.ymin);
+        EXPECT_DOUBLE_EQ(3.0, box.xmax - box.xmin);
+        EXPECT_DOUBLE_EQ(6.0, at(p).x);
+        EXPECT_DOUBLE_EQ(-1.0, at(p).y);
+        clear_figure(figure);
+    }
 }
