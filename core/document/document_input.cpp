@@ -422,9 +422,12 @@ int can_align_selection(CoreDocument *document, int mode) {
 int align_selection(CoreDocument *document, int mode) {
     if (!document) return 0;
     ArrangeOperation run = {1, 0};
-    begin_undo_point(document, UNDO_WITH_SELECTION);
-    align_selected_objects(document->figure, mode, &run);
+    // Without its undo point (memory ran out) the move could not be taken
+    // back: nothing moves.
+    if (!open_edit_undo_point(document, UNDO_WITH_SELECTION)) return 0;
+    int no_memory = 0;
+    align_selected_objects_noting_memory(document->figure, mode, &run, &no_memory);
     commit_undo_point(document);
     document->changes |= CHANGE_CONTENT;
-    return 1;
+    return no_memory ? 0 : 1;
 }

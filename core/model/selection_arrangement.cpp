@@ -9,6 +9,7 @@
 #include "core/geometry/model3_objects.h"
 #include "core/objects/media_objects.h"
 #include "core/objects/sliders.h"
+#include "core/objects/glued_texts.h"
 
 
 #include "core/geometry/groups.h"
@@ -639,6 +640,9 @@ int get_object_bounding_box(FigureObject *object, Box2D *out_box) {
     const KindRow *row = get_kind_row(object->kind);
     int frame = row ? row->habits.frame : KIND_FRAME_NONE;
     if (frame != KIND_FRAME_NONE) {
+        // A label that follows its carrier cannot be moved into line: left
+        // out, the others do not line up on it either.
+        if (object->kind == KIND_TEXT_GLUE && has_glued_text_offset(object)) return 0;
         if (!read_object_frame(object, &position, &size.x, &size.y)) return 0;
         if (frame == KIND_FRAME_AT_CORNER)
             *out_box = Box2D{position.x, position.y, position.x + size.x, position.y + size.y};
@@ -744,13 +748,35 @@ int move_objects_by(Figure *figure, int count, FigureObject *const *objects, con
             if (!read_object_frame(object, &position, &size.x, &size.y)) continue;
             position.x += offset->x;
             position.y += offset->y;
+            // A label standing free stays where it is put, even near its
+            // carrier, which would otherwise glue it back.
+            const int suspended = object->kind == KIND_TEXT_GLUE && suspend_text_glue(object, 0) == 1;
             if (change_frame_position(object, &position)) moved = 1;
+            if (suspended) suspend_text_glue(object, 1);
+            continue;
+        }
+        // A point, or a shape on its own points, moves without taking memory.
+        if (object->kind == KIND_POINT_FREE || is_polygon_kind(object->kind) || is_full_circle_kind(object->kind)) {
+            const int own = object->kind == KIND_POINT_FREE;
+            const int n = own ? 1 : (object->parents ? object->parent_count : 0);
+            for (int k = 0; k < n; ++k) {
+                FigureObject *p = own ? object : object->parents[k];
+                if (!p || p->kind != KIND_POINT_FREE) continue;
+                int seen = 0;
+                for (int e = 0; e < k && !seen; ++e) seen = object->parents[e] == p;
+                Point2D position;
+                if (seen || !query_point_position(p, &position)) continue;
+                position.x += offset->x;
+                position.y += offset->y;
+                if (change_point_position(p, &position)) moved = 1;
+            }
             continue;
         }
         FigureObject **points = nullptr;
         int point_count = 0;
         int capacity = 0;
         if (!collect_moved_points(figure, object, &point_count, &points, &capacity, 0)) {
+            if (out_moved) *out_moved = moved;
             release_block(points);
             return 0;
         }
@@ -915,12 +941,12 @@ static Point2D align_offset(int mode, const Box2D *s, const Box2D *b, int d, int
 
 // Moves one entry of the list; the points of its uniform block and the
 // objects of a container move with it, and the entries they occupy are
-// dropped so that nothing moves twice.
+// dropped so that nothing moves twice. 0 when memory ran out for a move.
 static int move_entry(Figure *figure, int count, FigureObject **array, int i, const Point2D *offset,
-                      int *touched_container) {
+                      int *touched_container, int *out_moved) {
     FigureObject *object = array[i];
     int moved = 0;
-    move_objects_by(figure, 1, &object, offset, &moved);
+    int ok = move_objects_by(figure, 1, &object, offset, &moved);
     if (object->kind == KIND_POINT_FREE) {
         FigureObject *block = nullptr;
         if (!find_uniform_dependant(object, figure, &block)) find_uniform_parent(object, figure, &block);
@@ -928,7 +954,7 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
             FigureObject *partner = block->parents[p];
             if (!partner || partner == object || partner->kind != KIND_POINT_FREE) continue;
             int partner_moved = 0;
-            move_objects_by(figure, 1, &partner, offset, &partner_moved);
+            if (!move_objects_by(figure, 1, &partner, offset, &partner_moved)) ok = 0;
             moved |= partner_moved;
             clear_pointer_occurrences(count, array, partner, -1);
         }
@@ -938,25 +964,36 @@ static int move_entry(Figure *figure, int count, FigureObject **array, int i, co
         for (FigureObject *held = figure->objects->first; held; held = held->next) {
             if (held->owner_container != object) continue;
             int held_moved = 0;
-            move_objects_by(figure, 1, &held, offset, &held_moved);
+            if (!move_objects_by(figure, 1, &held, offset, &held_moved)) ok = 0;
             moved |= held_moved;
         }
         array[i] = nullptr;
     }
     if (object->owner_container) *touched_container = 1;
-    return moved;
+    *out_moved = moved;
+    return ok;
 }
 
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation) {
+    return align_selected_objects_noting_memory(figure, mode, operation, nullptr);
+}
+
+int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperation *operation,
+                                         int *out_no_memory) {
+    if (out_no_memory) *out_no_memory = 0;
     if (!figure || !operation || mode < ALIGN_TOP || mode > DISTRIBUTE_VERTICALLY) return 0;
     operation->would_change = 0;
     int count = 0;
     FigureObject **list = nullptr;
-    if (!collect_selected_objects(figure, &count, &list)) return 0;
+    if (!collect_selected_objects(figure, &count, &list)) {
+        if (out_no_memory) *out_no_memory = 1;
+        return 0;
+    }
     int distribute = mode == DISTRIBUTE_HORIZONTALLY || mode == DISTRIBUTE_VERTICALLY;
     int ok = prepare_align_list(figure, &count, &list);
     if (ok && distribute) ok = sort_objects_by_position(&count, &list, mode == DISTRIBUTE_HORIZONTALLY);
     if (!ok) {
+        if (out_no_memory) *out_no_memory = 1;
         release_block(list);
         return 0;
     }
@@ -981,6 +1018,7 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     }
     int moved = 0;
     int touched_container = 0;
+    int failed = 0;
     for (int d = 0; d < count; ++d) {
         Box2D b;
         if (!list[d] || !get_object_bounding_box(list[d], &b)) continue;
@@ -991,7 +1029,10 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
             if (changes) break;
             continue;
         }
-        moved |= move_entry(figure, count, list, d, &offset, &touched_container);
+        int entry_moved = 0;
+        if (!move_entry(figure, count, list, d, &offset, &touched_container, &entry_moved)) failed = 1;
+        moved |= entry_moved;
+        if (failed) break;
     }
     if (operation->apply && touched_container) {
         for (int i = 0; i < count; ++i) {
@@ -1002,5 +1043,6 @@ int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation
     }
     if (moved && figure->callbacks.notices.objects_moved) figure->callbacks.notices.objects_moved(figure);
     release_block(list);
-    return 1;
+    if (failed && out_no_memory) *out_no_memory = 1;
+    return failed ? 0 : 1;
 }

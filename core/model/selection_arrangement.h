@@ -44,9 +44,12 @@ struct PlacedObject {
 // end (front) or the head (back) of the object list; 0 for a null argument,
 // another mode, or when an object of a block cannot be moved.
 int reorder_selected_objects(Figure *figure, int mode, ArrangeOperation *operation);
-// AlignMode 1..8; 0 for a null argument, another mode, or when no selected
-// object has a bounding box.
+// AlignMode 1..8; 0 for a null argument, another mode, when no selected
+// object has a bounding box, or when memory ran out (the list, or a move).
 int align_selected_objects(Figure *figure, int mode, ArrangeOperation *operation);
+// The same, with *out_no_memory 1 when the result is 0 because memory ran out.
+int align_selected_objects_noting_memory(Figure *figure, int mode, ArrangeOperation *operation,
+                                         int *out_no_memory);
 // The union of the boxes of the objects that have one; 0 with the box zeroed
 // when none has.
 int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out_box);
@@ -54,7 +57,8 @@ int get_objects_bounding_box(int count, FigureObject *const *objects, Box2D *out
 // has none.
 int get_object_bounding_box(FigureObject *object, Box2D *out_box);
 // Moves each object by the offset through its kind's setter; *out_moved is 1
-// when a setter ran. 0 for a null argument.
+// when a setter ran. 0 for a null argument, or when memory ran out for a
+// group's points (those moved before stay moved).
 int move_objects_by(Figure *figure, int count, FigureObject *const *objects, const Point2D *offset,
                     int *out_moved);
 // The draw class cached in the object's runtime state; -1 without one.

@@ -17,6 +17,7 @@
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
 #include "core/document/pages.h"
+#include "core/model/selection_arrangement.h"
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/groups.h"
@@ -426,6 +427,13 @@ TEST_F(MemoryExhaustion, KeysAndSelectionCommands) {
              ASSERT_EQ(1, can_reorder_selection(document, 1));
          },
          [](CoreDocument *document) { return reorder_selection(document, 1) == 1 && can_undo(document) ? 1 : 0; },
+         true},
+        {"align left",
+         [](CoreDocument *document) {
+             ASSERT_EQ(1, select_all(document));
+             ASSERT_EQ(1, can_align_selection(document, ALIGN_LEFT));
+         },
+         [](CoreDocument *document) { return align_selection(document, ALIGN_LEFT) == 1 && can_undo(document) ? 1 : 0; },
          true},
     };
     for (const Operation &op : operations) sweep(op);

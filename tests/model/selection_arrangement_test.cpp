@@ -18,6 +18,10 @@
 #include "core/objects/media_objects.h"
 #include "core/objects/media_payloads.h"
 #include "core/objects/sliders.h"
+#include "core/objects/glued_texts.h"
+#include "core/objects/text_zones.h"
+#include "core/objects/text_payloads.h"
+#include "core/geometry/family_payloads.h"
 #include "support/played_kinds.h"
 
 #include <gtest/gtest.h>
@@ -736,3 +740,110 @@ TEST_F(ArrangementTest, ListTools) {
 }
 
 }  // namespace
+
+// A label that follows its point has no frame of its own to line up: it is
+// left out, and the others do not line up on it. A label that stands on its
+// own lines up with the others and stays where it was put, even near the
+// point it is glued to.
+TEST_F(ArrangementTest, GluedTextsAlignOnlyWhenStandingFree) {
+    play_kinds(nullptr);
+    FigureObject *p = point(0, 0);
+    FigureObject *q = point(5, 3);
+    FigureObject *r = point(4, 1);
+    FigureObject *carrier[] = {p, q};
+
+    FigureObject *follows = create_glued_text(figure->objects, carrier, 1);
+    ASSERT_NE(nullptr, follows);
+    init_object_runtime(follows, figure);
+    ASSERT_EQ(1, store_text_box_size(follows, 1, 0.5));
+    const Point2D near = {0.5, 0.5};
+    ASSERT_EQ(1, change_text_position(follows, &near));
+    ASSERT_EQ(1, has_glued_text_offset(follows));
+    Box2D box;
+    EXPECT_EQ(0, get_object_bounding_box(follows, &box));
+
+    select({follows, q});
+    ArrangeOperation dry = {0, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &dry));
+    EXPECT_EQ(0, dry.would_change) << "the label alone cannot be lined up with the point";
+    select({r});
+    ArrangeOperation run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    EXPECT_DOUBLE_EQ(4.0, at(q).x);
+    EXPECT_DOUBLE_EQ(4.0, at(r).x);
+    Point2D position;
+    ASSERT_EQ(1, query_text_position(follows, &position));
+    EXPECT_DOUBLE_EQ(0.5, position.x);
+    set_object_selected(figure, follows, 0);
+
+    // Glued to two points it may stand free: put far off, it does.
+    FigureObject *free_label = create_glued_text(figure->objects, carrier, 2);
+    ASSERT_NE(nullptr, free_label);
+    init_object_runtime(free_label, figure);
+    ASSERT_EQ(1, store_text_box_size(free_label, 1, 0.5));
+    const Point2D far = {6, 0.5};
+    ASSERT_EQ(1, change_text_position(free_label, &far));
+    ASSERT_EQ(0, has_glued_text_offset(free_label));
+    const Point2D q_at = {1.5, 3};
+    ASSERT_EQ(1, change_point_position(q, &q_at));
+    select({free_label, q});
+    set_object_selected(figure, r, 0);
+    run = {1, 0};
+    ASSERT_EQ(1, align_selected_objects(figure, ALIGN_LEFT, &run));
+    ASSERT_EQ(1, query_text_position(free_label, &position));
+    EXPECT_DOUBLE_EQ(1.5, position.x);
+    EXPECT_DOUBLE_EQ(0.5, position.y);
+    EXPECT_EQ(0, has_glued_text_offset(free_label)) << "still standing free";
+    EXPECT_DOUBLE_EQ(1.5, at(q).x);
+}
+
+// Texts and buttons stand on the lower-left corner of their box: lined up
+// with a point on the right and at the bottom, their right side and their
+// lower side come onto it, and the point, further right and lower, stays.
+TEST_F(ArrangementTest, TextsAndButtonsAlignByTheirBoxes) {
+    play_kinds(nullptr);
+    struct Case {
+        const char *name;
+        FigureObject *(*make)(ObjectList *);
+    } cases[] = {
+        {"free text", create_free_text},
+        {"text zone", create_text_zone},
+        {"text button", create_text_button},
+        {"icon button", create_icon_button},
+    };
+    const Point2D position = {1, 2};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *object = c.make(figure->objects);
+        ASSERT_NE(nullptr, object);
+        init_object_runtime(object, figure);
+        if (!get_button_data(object)) {
+            ASSERT_EQ(1, store_text_box_size(object, 3, 0.5));
+            ASSERT_EQ(1, change_text_position(object, &position));
+        } else {
+            ASSERT_EQ(1, change_button_size(object, 3, 0.5));
+            ASSERT_EQ(1, change_button_position(object, &position));
+        }
+        Box2D box;
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(1.0, box.xmin);
+        EXPECT_DOUBLE_EQ(2.0, box.ymin);
+        EXPECT_DOUBLE_EQ(4.0, box.xmax);
+        EXPECT_DOUBLE_EQ(2.5, box.ymax);
+
+        FigureObject *p = point(6, -1);
+        select({object, p});
+        for (int mode : {ALIGN_RIGHT, ALIGN_BOTTOM}) {
+            ArrangeOperation run = {1, 0};
+            ASSERT_EQ(1, align_selected_objects(figure, mode, &run));
+            EXPECT_EQ(1, run.would_change);
+        }
+        ASSERT_EQ(1, get_object_bounding_box(object, &box));
+        EXPECT_DOUBLE_EQ(6.0, box.xmax);
+        EXPECT_DOUBLE_EQ(-1.0, box.ymin);
+        EXPECT_DOUBLE_EQ(3.0, box.xmax - box.xmin);
+        EXPECT_DOUBLE_EQ(6.0, at(p).x);
+        EXPECT_DOUBLE_EQ(-1.0, at(p).y);
+        clear_figure(figure);
+    }
+}
