@@ -179,8 +179,11 @@ static int category_switch(const DrawFilter *filter, FigureObject *object) {
 
 static int is_hidden_object_shown(Figure *figure, FigureObject *object) {
     int visible = 0;
-    if (object->flags & STATE_HIGHLIGHTED) return 1;
     if (get_effect_visibility(object, &visible)) return 1;
+    // A print or a package's picture is the page a pupil sees: the pale
+    // hidden objects of the hide tools and the panel's highlight stay out.
+    if (figure->drawing_for_output) return 0;
+    if (object->flags & STATE_HIGHLIGHTED) return 1;
     if (figure->current_tool == TOOL_MASK) return 1;
     return figure->current_tool == TOOL_MASK_UNLOCKED &&
            !((object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active);

@@ -655,4 +655,46 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     EXPECT_EQ(0, is_object_hovered(figure, polygon));
 }
 
+
+// The hide tools show hidden objects pale for the author to pick, and the
+// properties panel may highlight one; on paper (and in a package's picture,
+// drawn the same way) a hidden object stays hidden, whatever tool is current.
+TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *polygon = addStyledPolygon();
+    ASSERT_NE(polygon, nullptr);
+    QImage printed;
+    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
+        const QPixmap picture = view->renderToPixmap(width, height);
+        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        return picture;
+    };
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage shown = printed;
+    set_object_hidden(figure, polygon, 1);
+    f.document->processChanges();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage hidden = printed;
+    ASSERT_FALSE(hidden.isNull());
+    ASSERT_FALSE(hidden == shown) << "hiding the polygon changed nothing on paper";
+
+    const struct {
+        const char *tool;
+        bool highlighted;
+    } cases[] = {{"mask_tool", false}, {"mask_unlocked_tool", false}, {"pointer_tool", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        f.document->setTool(QString::fromLatin1(c.tool), true);
+        if (c.highlighted) polygon->flags |= STATE_HIGHLIGHTED;
+        f.document->processChanges();
+        printed = QImage();
+        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(printed == hidden) << "the hidden polygon was printed";
+        // The screen still shows what the tool shows.
+        EXPECT_EQ(0, figure->drawing_for_output);
+        polygon->flags &= ~STATE_HIGHLIGHTED;
+    }
+}
+
 }  // namespace
