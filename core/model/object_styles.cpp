@@ -479,7 +479,9 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         }
     }
 
-    int tool = figure->current_tool;
+    // A page drawn for paper or a picture shows the objects as the pointer
+    // tool does, without the marks of the author's tool.
+    int tool = figure->drawing_for_output ? TOOL_POINTER : figure->current_tool;
     if (!(flags & DISPLAY_HOVERED)) {
         if ((tool == TOOL_TANGRAM_BLOCK && (object->flags & STATE_TANGRAM)) ||
             (tool == TOOL_BLOCK_PATTERN && (object->flags & STATE_BLOCK_PATTERN)) ||
