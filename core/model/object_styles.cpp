@@ -515,6 +515,7 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
     if (tool != TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
     if (tool != TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
     if (tool != TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
+    if (figure->drawing_for_output) flags &= ~DISPLAY_CHOSEN;
 
     style.display_flags = flags;
     *out_style = style;

@@ -268,6 +268,8 @@ static void spread_to_texts(Figure *figure, FigureObject *object, StyleAttribute
         style->display_flags |= DISPLAY_TOOL_RELATED;
     if (calculator_tool && links_to_calculator(figure, object)) style->display_flags |= DISPLAY_TOOL_RELATED;
     if (links_to_state(object, STATE_HOVERED, calculator_tool)) style->display_flags |= DISPLAY_HOVERED;
+    // A page drawn for output keeps no marks of the author's tool.
+    if (figure->drawing_for_output) return;
     if (is_choose_tool(figure) && links_to_state(object, STATE_CHOSEN, 0)) style->display_flags |= DISPLAY_CHOSEN;
     if (figure->current_tool == TOOL_SELECT_SCORE && links_to_state(object, STATE_SCORE, 0))
         style->display_flags |= DISPLAY_SCORE;

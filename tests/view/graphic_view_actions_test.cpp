@@ -741,6 +741,15 @@ TEST_F(PrintFixture, TheMarksOfTheAuthorsToolsStayOffThePrint) {
         c.set(figure, object, 0);
         f.document->processChanges();
     }
+    // The objects chosen for a script are marked only while they are chosen.
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage plain = printed;
+    f.document->setTool(QStringLiteral("choose_tool"), true);
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        set_object_chosen(figure, object, 1);
+    f.document->processChanges();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(printed == plain) << "the chosen objects' marks were printed";
 }
 
 }  // namespace
