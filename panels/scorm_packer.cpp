@@ -19,6 +19,8 @@
 #include "core/document/document_xml_writer.h"
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
+#include "core/document/core_document.h"
+#include "core/model/text_editing.h"
 #include "view/graphic_view.h"
 #include "view/view_document.h"
 
@@ -256,7 +258,13 @@ bool ScormPacker::savePackage() {
     // A token gliding back from a refused drop is pictured and packaged
     // where it comes to rest: the properties dialog before the export stops
     // the clock.
-    if (document) finish_returning_tokens(document->coreDocument());
+    if (document) {
+        finish_returning_tokens(document->coreDocument());
+        // A text being typed in place is shown by its editor, not drawn with
+        // the page: the typing ends first, as for printing, so that the
+        // picture shows the text the packaged document holds.
+        if (is_text_editing(get_document_figure(document->coreDocument()))) document->resetTool();
+    }
     const QList<ScormEntry> entries = packageEntries(pagePicture());
     if (!entries.isEmpty() && writePackage(path, entries)) return true;
     DocumentPrompts::ask(parentWidget, QMessageBox::Critical, withPath(tr("scorm_export_error"), path), QMessageBox::Ok,

@@ -380,7 +380,9 @@ QPixmap GraphicView::renderToPixmap(int width, int height) {
     // object), starting it afresh and resizing it to the widget's size: the
     // pixmap's size is put in its place.
     offscreenSize = QSize(width, height);
+    if (figure) figure->drawing_for_output = 1;
     QPixmap pixmap = renderPixmap(width, height);
+    if (figure) figure->drawing_for_output = 0;
     offscreenSize = QSize();
     marginLeft = saved[0], marginRight = saved[1], marginTop = saved[2], marginBottom = saved[3];
     if (savedWidth >= 0 && savedHeight >= 0) resizeGL(int(savedWidth), int(savedHeight));

@@ -253,6 +253,8 @@ struct Figure {
     LayerDrawOrder render_order;         // owned rows: the renderer's copy, taken by a pass that
                                          // rebuilds the order, released by one that ends the frame
                                          // and by every deletion
+    int drawing_for_output;              // 1 while the page is drawn for paper or a picture:
+                                         // what only the author's tools show stays out
     FigureObject *edited_text;           // text object being edited in place
     TextEditorCallbacks *text_editor;    // set by the view
     HoverDescription hover;              // owned strings

@@ -479,7 +479,9 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
         }
     }
 
-    int tool = figure->current_tool;
+    // A page drawn for paper or a picture shows the objects as the pointer
+    // tool does, without the marks of the author's tool.
+    int tool = figure->drawing_for_output ? TOOL_POINTER : figure->current_tool;
     if (!(flags & DISPLAY_HOVERED)) {
         if ((tool == TOOL_TANGRAM_BLOCK && (object->flags & STATE_TANGRAM)) ||
             (tool == TOOL_BLOCK_PATTERN && (object->flags & STATE_BLOCK_PATTERN)) ||
@@ -513,6 +515,7 @@ int get_object_style(FigureObject *object, Figure *figure, StyleAttributes *out_
     if (tool != TOOL_LOCK_EDIT) flags &= ~DISPLAY_EDIT_LOCKED;
     if (tool != TOOL_ANIMATE) flags &= ~DISPLAY_ANIMATED;
     if (tool != TOOL_SELECT_SCORE) flags &= ~DISPLAY_SCORE;
+    if (figure->drawing_for_output) flags &= ~DISPLAY_CHOSEN;
 
     style.display_flags = flags;
     *out_style = style;

@@ -179,8 +179,11 @@ static int category_switch(const DrawFilter *filter, FigureObject *object) {
 
 static int is_hidden_object_shown(Figure *figure, FigureObject *object) {
     int visible = 0;
-    if (object->flags & STATE_HIGHLIGHTED) return 1;
     if (get_effect_visibility(object, &visible)) return 1;
+    // A print or a package's picture is the page a pupil sees: the pale
+    // hidden objects of the hide tools and the panel's highlight stay out.
+    if (figure->drawing_for_output) return 0;
+    if (object->flags & STATE_HIGHLIGHTED) return 1;
     if (figure->current_tool == TOOL_MASK) return 1;
     return figure->current_tool == TOOL_MASK_UNLOCKED &&
            !((object->flags & STATE_EDIT_LOCKED) && figure->modes.edit_lock_active);
@@ -265,6 +268,8 @@ static void spread_to_texts(Figure *figure, FigureObject *object, StyleAttribute
         style->display_flags |= DISPLAY_TOOL_RELATED;
     if (calculator_tool && links_to_calculator(figure, object)) style->display_flags |= DISPLAY_TOOL_RELATED;
     if (links_to_state(object, STATE_HOVERED, calculator_tool)) style->display_flags |= DISPLAY_HOVERED;
+    // A page drawn for output keeps no marks of the author's tool.
+    if (figure->drawing_for_output) return;
     if (is_choose_tool(figure) && links_to_state(object, STATE_CHOSEN, 0)) style->display_flags |= DISPLAY_CHOSEN;
     if (figure->current_tool == TOOL_SELECT_SCORE && links_to_state(object, STATE_SCORE, 0))
         style->display_flags |= DISPLAY_SCORE;

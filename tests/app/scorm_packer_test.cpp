@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,9 @@
 #include "core/model/object_state.h"
 #include "core/model/selection_sets.h"
 #include "core/model/figure.h"
+#include "core/model/text_editing.h"
+#include "core/graph/object_queries.h"
+#include "view/figure_text_edit.h"
 #include "view/graphic_view.h"
 #include "tests/support/token_drop_scene.h"
 
@@ -395,6 +399,48 @@ TEST(ScormPacker, ThePreviewShowsThePage) {
     EXPECT_GT(differing, 100) << "the page, not a blank picture";
     QDir().mkpath(QStringLiteral(BUILD_DIR "/screenshots"));
     preview.save(QStringLiteral(BUILD_DIR "/screenshots/scorm_preview.png"));
+}
+
+// A text still being typed in place is shown by its editor over the page,
+// not by the page's drawing: the picture is made once the typing is done,
+// so the package's preview shows the text the package's document holds.
+TEST(ScormPacker, APreviewTakenWhileATextIsTypedShowsTheText) {
+    QTemporaryDir dir;
+    MainWindow window(0, QString());
+    window.resize(900, 700);
+    window.show();
+    Document *document = window.document();
+    GraphicView *view = window.pageView();
+    ASSERT_NE(nullptr, view);
+    const QImage blank = view->renderToPixmap(794, 560).toImage().convertToFormat(QImage::Format_RGB32);
+    document->setTool(QStringLiteral("text_tool"), true);
+    const QPoint at = view->rect().center();
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    QWidget *editor = view->textEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("WWWW MMMM"));
+    Figure *figure = document->coreDocument()->figure;
+    ASSERT_EQ(1, is_text_editing(figure));
+
+    const Package package = exportPackage(*document, dir.filePath(QStringLiteral("p.zip")), &window);
+    ASSERT_EQ(1u, package.files.count(QStringLiteral("untitled.rida")));
+    EXPECT_TRUE(package.files.at(QStringLiteral("untitled.rida")).contains("WWWW MMMM"));
+    const QImage preview =
+        QImage::fromData(package.files.at(QStringLiteral("preview.png")), "PNG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(blank.size(), preview.size());
+    int ink = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            if (preview.pixel(x, y) != blank.pixel(x, y) && qGray(preview.pixel(x, y)) < 128) ++ink;
+    EXPECT_GT(ink, 50) << "the typed text is missing from the preview";
+    // The typing ended with its text kept on the page.
+    EXPECT_EQ(0, is_text_editing(figure));
+    bool kept = false;
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        kept = kept || is_text_object(object);
+    EXPECT_TRUE(kept);
 }
 
 TEST(ScormPacker, AnUnnamedDocumentIsUntitled) {

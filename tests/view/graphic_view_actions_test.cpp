@@ -655,4 +655,101 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     EXPECT_EQ(0, is_object_hovered(figure, polygon));
 }
 
+
+// The hide tools show hidden objects pale for the author to pick, and the
+// properties panel may highlight one; on paper (and in a package's picture,
+// drawn the same way) a hidden object stays hidden, whatever tool is current.
+TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *polygon = addStyledPolygon();
+    ASSERT_NE(polygon, nullptr);
+    QImage printed;
+    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
+        const QPixmap picture = view->renderToPixmap(width, height);
+        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        return picture;
+    };
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage shown = printed;
+    set_object_hidden(figure, polygon, 1);
+    f.document->processChanges();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage hidden = printed;
+    ASSERT_FALSE(hidden.isNull());
+    ASSERT_FALSE(hidden == shown) << "hiding the polygon changed nothing on paper";
+
+    const struct {
+        const char *tool;
+        bool highlighted;
+    } cases[] = {{"mask_tool", false}, {"mask_unlocked_tool", false}, {"pointer_tool", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        f.document->setTool(QString::fromLatin1(c.tool), true);
+        if (c.highlighted) polygon->flags |= STATE_HIGHLIGHTED;
+        f.document->processChanges();
+        printed = QImage();
+        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(printed == hidden) << "the hidden polygon was printed";
+        // The screen still shows what the tool shows.
+        EXPECT_EQ(0, figure->drawing_for_output);
+        polygon->flags &= ~STATE_HIGHLIGHTED;
+    }
+}
+
+
+// The state tools mark the objects they act on (locks, animation, templates,
+// the chosen objects of a script) while they are current; a print or a
+// package's picture shows the page as a pupil sees it, without the marks.
+TEST_F(PrintFixture, TheMarksOfTheAuthorsToolsStayOffThePrint) {
+    Figure *figure = get_document_figure(f.document->coreDocument());
+    FigureObject *polygon = addStyledPolygon();
+    ASSERT_NE(polygon, nullptr);
+    FigureObject *corner = figure->objects->first;
+    QImage printed;
+    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
+        const QPixmap picture = view->renderToPixmap(width, height);
+        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        return picture;
+    };
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    using Setter = int (*)(Figure *, FigureObject *, int);
+    const struct {
+        const char *tool;
+        Setter set;
+        bool onCorner;
+    } cases[] = {
+        {"lock_move_tool", set_object_move_locked, false}, {"lock_edit_tool", set_object_edit_locked, false},
+        {"animate_tool", set_object_animated, true},       {"template_tool", set_object_template, false},
+        {"tangram_block_tool", set_object_tangram, false}, {"choose_tool", set_object_chosen, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        FigureObject *object = c.onCorner ? corner : polygon;
+        f.document->setTool(QStringLiteral("pointer_tool"), true);
+        ASSERT_EQ(1, c.set(figure, object, 1));
+        f.document->processChanges();
+        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        const QImage withPointer = printed;
+        f.document->setTool(QString::fromLatin1(c.tool), true);
+        // A tool change may clear what it marks: the state is set again.
+        c.set(figure, object, 1);
+        f.document->processChanges();
+        ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(printed == withPointer) << "the tool's marks were printed";
+        f.document->setTool(QStringLiteral("pointer_tool"), true);
+        c.set(figure, object, 0);
+        f.document->processChanges();
+    }
+    // The objects chosen for a script are marked only while they are chosen.
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    const QImage plain = printed;
+    f.document->setTool(QStringLiteral("choose_tool"), true);
+    for (FigureObject *object = figure->objects->first; object; object = object->next)
+        set_object_chosen(figure, object, 1);
+    f.document->processChanges();
+    ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(printed == plain) << "the chosen objects' marks were printed";
+}
+
 }  // namespace
