@@ -338,7 +338,13 @@ TEST(ExpressToolbar, PupilTurnsPagesAndLeavesTheViewInPlayerWindow) {
             // F5 reaches only the active window's shortcuts, and a late
             // activation event may have moved the activation since the view
             // was focused: the key would then miss the view's close action.
-            focus(view);
+            // Activation events still queued are taken first, and the view
+            // focused again when one of them moved the activation away.
+            for (int tries = 0; tries < 5; ++tries) {
+                focus(view);
+                QCoreApplication::processEvents();
+                if (view->isActiveWindow()) break;
+            }
             ASSERT_TRUE(view->isActiveWindow());
             QTest::keyClick(view, Qt::Key_F5);
         }
