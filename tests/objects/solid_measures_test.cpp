@@ -129,4 +129,24 @@ TEST_F(SolidMeasuresTest, PrismAndPyramidFacetsFollowTheirHeight) {
     }
 }
 
+// Heights far beyond any page still give the closed forms, or no value at all,
+// never a wrong one: the side faces of a pyramid this tall have normals whose
+// squared length overflows.
+TEST_F(SolidMeasuresTest, VeryTallPyramidsKeepTheirSideFaces) {
+    FigureObject *points[4] = {create_free_point(list, 0, 0), create_free_point(list, 1, 0),
+                               create_free_point(list, 1, 1), create_free_point(list, 0, 1)};
+    FigureObject *square = create_polygon(list, points, 4);
+    FigureObject *height = create_free_number(list, 1);
+    FigureObject *pyramid = create_pyramid(list, square, height);
+    FigureObject *area = create_area_number(list, pyramid), *volume = create_volume_number(list, pyramid);
+    for (double h : {1e100, 1e200, -1e300}) {
+        SCOPED_TRACE(h);
+        ASSERT_EQ(1, change_number_value(height, h));
+        invalidate_dependants(height);
+        // Four triangles of base 1 and slant height sqrt(h^2 + 1/4).
+        EXPECT_NEAR(1 + 2 * fabs(h), value_of(area), 1e-12 * fabs(h));
+        EXPECT_NEAR(fabs(h) / 3, value_of(volume), 1e-12 * fabs(h));
+    }
+}
+
 }  // namespace
