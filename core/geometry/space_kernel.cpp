@@ -35,6 +35,17 @@ int normalize_vector3(Point3D *vector) {
     if (!vector) return 0;
     double length = sqrt(dot3(*vector, *vector));
     if (length == 0.0) return 0;
+    if (isinf(length)) {
+        // Finite components whose squares overflow (a normal of faces
+        // spanning more than about 1e154): brought down first, they keep
+        // their direction instead of dividing to nothing.
+        double largest = fmax(fabs(vector->x), fmax(fabs(vector->y), fabs(vector->z)));
+        if (!isfinite(largest)) return 0;
+        vector->x /= largest;
+        vector->y /= largest;
+        vector->z /= largest;
+        length = sqrt(dot3(*vector, *vector));
+    }
     vector->x /= length;
     vector->y /= length;
     vector->z /= length;

@@ -547,6 +547,56 @@ TEST(NetChains, LongChainsFoldCopyAndFreeOnASmallStack) {
     EXPECT_EQ(1, run.ok);
 }
 
+// Nets of the tetrahedron and of a square pyramid with slanted hinges fold
+// closed at the angle the faces make with their neighbours, the far corners
+// meeting at the apex, whatever way round the triangles were drawn.
+TEST_F(NetsTest, TriangleNetsFoldClosedAtTheirDihedralAngles) {
+    const double h = sqrt(3.0) / 2;
+    struct Case {
+        const char *name;
+        std::vector<std::vector<Point2D>> faces;
+        double angle;   // fold of every hinge from flat
+        Point3D apex;
+    };
+    // The square pyramid of edge 1 with equilateral sides: its height is
+    // 1/sqrt 2 and a side meets the base at arccos(1/sqrt 3).
+    const Case cases[] = {
+        {"tetrahedron",
+         {{{0, 0}, {1, 0}, {0.5, h}}, {{1, 0}, {0, 0}, {0.5, -h}}, {{0.5, h}, {1.5, h}, {1, 0}},
+          {{0, 0}, {0.5, h}, {-0.5, h}}},
+         M_PI - acos(1.0 / 3.0), {0.5, h / 3, sqrt(2.0 / 3.0)}},
+        {"square pyramid",
+         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {0.5, -h}, {1, 0}}, {{1, 0}, {1 + h, 0.5}, {1, 1}},
+          {{1, 1}, {0.5, 1 + h}, {0, 1}}, {{0, 1}, {-h, 0.5}, {0, 0}}},
+         M_PI - acos(1 / sqrt(3.0)), {0.5, 0.5, 1 / sqrt(2.0)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureObject *net = create_net(list);
+        for (const auto &corners : c.faces) {
+            int id = 0;
+            ASSERT_EQ(1, add_net_face(&id, polygon(corners), net));
+        }
+        NetGraph *g = graph(net);
+        ASSERT_EQ((int)c.faces.size(), g->face_count);
+        for (int i = 0; i < g->face_count; ++i)
+            if (g->faces[i]->parent_hinge) ASSERT_EQ(1, store_net_hinge_angle(c.angle, net, g->faces[i]->id));
+        invalidate_dependants(net);
+        ASSERT_EQ(1, evaluate_object(net));
+        ASSERT_EQ(1, is_object_defined(net));
+        // Each side's corner off the root lies on the apex.
+        for (int i = 1; i < g->face_count; ++i) {
+            const NetFace *face = g->faces[i];
+            double nearest = 1e300;
+            for (int v = 0; v < face->vertex3_count; ++v) {
+                const Point3D &p = face->vertices3[v];
+                nearest = fmin(nearest, sqrt((p.x - c.apex.x) * (p.x - c.apex.x) + (p.y - c.apex.y) * (p.y - c.apex.y) +
+                                             (p.z - c.apex.z) * (p.z - c.apex.z)));
+            }
+            EXPECT_NEAR(0, nearest, 1e-9) << "face " << face->id;
+        }
+    }
+}
 }  // namespace
 
 namespace {

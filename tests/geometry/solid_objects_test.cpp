@@ -317,11 +317,12 @@ TEST_F(SolidsTest, RaysFindTheNearestPartOfEachSolid) {
     FigureObject *sunk_cylinder = create_cylinder(list, circle(0, 0, 2), number(-3));
     FigureObject *cone = create_cone(list, circle(0, 0, 2), number(3));
     FigureObject *flat_cone = create_cone(list, circle(0, 0, 2), number(0));
+    FigureObject *sunk_cone = create_cone(list, circle(0, 0, 2), number(-3));
     // The top of a cube of edge 2√2: a square with corners (±2, 0), (0, ±2) at z = 2√2.
     FigureObject *cube = create_regular_polyhedron(list, point(0, 0), point(2, 0), 4);
     FigureObject *top = create_polyhedron_facet(list, cube, 0);
     for (FigureObject *o : {prism, thin_prism, sunk_prism, pyramid, sphere, small_sphere, flat_sphere, sunk_sphere, cylinder, flat_cylinder, sunk_cylinder,
-                            cone, flat_cone, cube, top})
+                            cone, flat_cone, sunk_cone, cube, top})
         ASSERT_EQ(1, is_object_defined(o));
 
     struct Case {
@@ -373,6 +374,14 @@ TEST_F(SolidsTest, RaysFindTheNearestPartOfEachSolid) {
         {"flat cone apex", flat_cone, {0.1, 0, 10}, {0.1, 0, -10}, 1, 0.5, 20, 0},
         {"flat cone base", flat_cone, {1, 0, 10}, {1, 0, -10}, 1, 0.5, 22, 0},
         {"flat cone rim", flat_cone, {1.9, 0, 10}, {1.9, 0, -10}, 1, 0.5, 21, 0},
+        // The surfaces go on beyond the solids: a cylinder's above its top, a
+        // cone's second nappe above its apex.
+        {"cylinder: nothing above the top", cylinder, {-10, 0, 4}, {10, 0, 4}, 0, 0, 0, 0},
+        {"cone: nothing above the apex", cone, {-10, 0, 4}, {10, 0, 4}, 0, 0, 0, 0},
+        {"sunk cone from above", sunk_cone, {1, 0, 10}, {1, 0, -10}, 1, 0.5, 22, 0},
+        {"sunk cone side from below", sunk_cone, {1, 0, -10}, {1, 0, 10}, 1, (10 - 1.5) / 20, 23, 0},
+        {"sunk cone apex from below", sunk_cone, {0.1, 0, -10}, {0.1, 0, 10}, 1, (10 - 2.85) / 20, 20, 0},
+        {"sunk cone: nothing below the apex", sunk_cone, {-10, 0, -4}, {10, 0, -4}, 0, 0, 0, 0},
         {"cube: the nearer face", cube, {0, 0, 10}, {0, 0, -10}, 1, (10 - 2 * r2) / 20, 0, 0},
         {"facet interior", top, {0, 0, 10}, {0, 0, -10}, 1, (10 - 2 * r2) / 20, 32, 0},
         {"facet edge", top, {0.95, 0.95, 10}, {0.95, 0.95, -10}, 1, (10 - 2 * r2) / 20, 31, 0},

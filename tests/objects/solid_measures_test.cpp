@@ -1,0 +1,152 @@
+// Measures of solids and of the facets built on their faces against closed
+// forms, before and after the solid changes size.
+#include "core/base/object_kinds.h"
+#include "core/geometry/point_objects.h"
+#include "core/graph/evaluation.h"
+#include "core/graph/object_lists.h"
+#include "core/graph/object_queries.h"
+#include "core/model/builders.h"
+#include "core/model/object_accessors.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+#include <vector>
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+
+class SolidMeasuresTest : public ::testing::Test {
+protected:
+    void SetUp() override { list = create_object_list(); }
+    void TearDown() override { free_object_list(&list, nullptr, nullptr); }
+    double value_of(FigureObject *number) {
+        NumberValue record;
+        EXPECT_EQ(1, query_number_record(number, &record));
+        EXPECT_EQ(NUMBER_DEFINED, record.state);
+        return record.value;
+    }
+    ObjectList *list = nullptr;
+};
+
+// Area and volume per edge^2 and edge^3, the face count and the corners of
+// a face of the five regular solids.
+struct RegularSolid {
+    const char *name;
+    int type, faces, corners;
+    double area, volume;
+};
+
+TEST_F(SolidMeasuresTest, RegularSolidsAndTheirFacetsMatchClosedFormsWhenResized) {
+    const double r5 = sqrt(5.0);
+    const RegularSolid solids[] = {
+        {"tetrahedron", 3, 4, 3, sqrt(3.0), 1 / (6 * sqrt(2.0))},
+        {"cube", 4, 6, 4, 6, 1},
+        {"octahedron", 5, 8, 3, 2 * sqrt(3.0), sqrt(2.0) / 3},
+        {"dodecahedron", 6, 12, 5, 3 * sqrt(25 + 10 * r5), (15 + 7 * r5) / 4},
+        {"icosahedron", 7, 20, 3, 5 * sqrt(3.0), 5 * (3 + r5) / 12},
+    };
+    for (const RegularSolid &s : solids) {
+        SCOPED_TRACE(s.name);
+        FigureObject *a = create_free_point(list, 1, -2);
+        FigureObject *b = create_free_point(list, 2.5, -1);
+        FigureObject *solid = create_regular_polyhedron(list, a, b, s.type);
+        ASSERT_NE(nullptr, solid);
+        FigureObject *area = create_area_number(list, solid), *volume = create_volume_number(list, solid);
+        ASSERT_NE(nullptr, area);
+        ASSERT_NE(nullptr, volume);
+        std::vector<FigureObject *> facets, perimeters, facet_areas;
+        for (int n = 0; n < s.faces; ++n) {
+            facets.push_back(create_polyhedron_facet(list, solid, n));
+            ASSERT_NE(nullptr, facets.back());
+            perimeters.push_back(create_length_number(list, facets.back()));
+            facet_areas.push_back(create_area_number(list, facets.back()));
+        }
+        // A face beyond the last one gives no facet, or one that stays undefined.
+        FigureObject *beyond = create_polyhedron_facet(list, solid, s.faces);
+        if (beyond) {
+            EXPECT_EQ(1, evaluate_object(beyond));
+            EXPECT_EQ(0, is_object_defined(beyond));
+        }
+        for (double radius : {sqrt(1.5 * 1.5 + 1.0), 0.5, 7.0}) {
+            SCOPED_TRACE(radius);
+            Point2D at = {1 + radius, -2};
+            ASSERT_EQ(1, place_free_point(b, &at));
+            invalidate_dependants(b);
+            double edge = 2 * radius * sin(PI / s.corners);
+            EXPECT_NEAR(s.area * edge * edge, value_of(area), 1e-9 * edge * edge);
+            EXPECT_NEAR(s.volume * edge * edge * edge, value_of(volume), 1e-9 * edge * edge * edge);
+            double sum = 0;
+            for (int n = 0; n < s.faces; ++n) {
+                EXPECT_NEAR(s.corners * edge, value_of(perimeters[n]), 1e-9 * edge);
+                sum += value_of(facet_areas[n]);
+            }
+            EXPECT_NEAR(value_of(area), sum, 1e-9 * edge * edge);
+        }
+    }
+}
+
+// A prism and a pyramid on a regular pentagon of radius 2 follow their height
+// number: below the page, flat (a prism keeps two faces only) and back.
+TEST_F(SolidMeasuresTest, PrismAndPyramidFacetsFollowTheirHeight) {
+    const double radius = 2, side = 2 * radius * sin(PI / 5), apothem = radius * cos(PI / 5);
+    const double base = 5 * side * apothem / 2;
+    for (int pyramid = 0; pyramid <= 1; ++pyramid) {
+        SCOPED_TRACE(pyramid ? "pyramid" : "prism");
+        FigureObject *pentagon =
+            create_regular_polygon(list, create_free_point(list, 0, 0), create_free_point(list, radius, 0), 5, 1);
+        FigureObject *height = create_free_number(list, 3);
+        FigureObject *solid = pyramid ? create_pyramid(list, pentagon, height) : create_prism(list, pentagon, height);
+        ASSERT_NE(nullptr, solid);
+        FigureObject *area = create_area_number(list, solid), *volume = create_volume_number(list, solid);
+        const int faces = pyramid ? 6 : 7;
+        std::vector<FigureObject *> facets, facet_areas;
+        for (int n = 0; n < faces; ++n) {
+            facets.push_back(create_polyhedron_facet(list, solid, n));
+            facet_areas.push_back(create_area_number(list, facets.back()));
+        }
+        for (double h : {3.0, -1.5, 0.0, 4.0}) {
+            SCOPED_TRACE(h);
+            ASSERT_EQ(1, change_number_value(height, h));
+            invalidate_dependants(height);
+            double H = fabs(h);
+            double lateral = pyramid ? 5 * side * sqrt(H * H + apothem * apothem) / 2 : 5 * side * H;
+            double expected_area = h == 0 ? 2 * base : (pyramid ? base : 2 * base) + lateral;
+            EXPECT_NEAR(expected_area, value_of(area), 1e-9);
+            EXPECT_NEAR(pyramid ? base * H / 3 : base * H, value_of(volume), 1e-9);
+            double sum = 0;
+            int defined = 0;
+            for (int n = 0; n < faces; ++n) {
+                evaluate_object(facets[n]);
+                if (!is_object_defined(facets[n])) continue;
+                ++defined;
+                sum += value_of(facet_areas[n]);
+            }
+            // A flat prism keeps its two base faces; a flat pyramid keeps all its faces.
+            EXPECT_EQ(h == 0 && !pyramid ? 2 : faces, defined);
+            EXPECT_NEAR(expected_area, sum, 1e-9);
+        }
+    }
+}
+
+// Heights far beyond any page still give the closed forms, or no value at all,
+// never a wrong one: the side faces of a pyramid this tall have normals whose
+// squared length overflows.
+TEST_F(SolidMeasuresTest, VeryTallPyramidsKeepTheirSideFaces) {
+    FigureObject *points[4] = {create_free_point(list, 0, 0), create_free_point(list, 1, 0),
+                               create_free_point(list, 1, 1), create_free_point(list, 0, 1)};
+    FigureObject *square = create_polygon(list, points, 4);
+    FigureObject *height = create_free_number(list, 1);
+    FigureObject *pyramid = create_pyramid(list, square, height);
+    FigureObject *area = create_area_number(list, pyramid), *volume = create_volume_number(list, pyramid);
+    for (double h : {1e100, 1e200, -1e300}) {
+        SCOPED_TRACE(h);
+        ASSERT_EQ(1, change_number_value(height, h));
+        invalidate_dependants(height);
+        // Four triangles of base 1 and slant height sqrt(h^2 + 1/4).
+        EXPECT_NEAR(1 + 2 * fabs(h), value_of(area), 1e-12 * fabs(h));
+        EXPECT_NEAR(fabs(h) / 3, value_of(volume), 1e-12 * fabs(h));
+    }
+}
+
+}  // namespace
