@@ -14,6 +14,7 @@
 #include "core/document/undo_history.h"
 #include "core/base/core_memory.h"
 #include "core/base/object_kinds.h"
+#include "core/base/pick_table.h"
 #include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/figure_layers.h"
@@ -415,6 +416,38 @@ static void delete_layer_objects(Figure *figure, int layer_id) {
 static void return_background_tokens(CoreDocument *document, const Page *page) {
     const DocumentLayer *background = page_layer(page, 1);
     if (background) move_container_tokens_to_layer(document->figure, background->id, background->id);
+}
+
+// 1 when a page other than the given one shows the layer of that id.
+static int layer_shown_elsewhere(CoreDocument *document, const Page *page, int layer_id) {
+    for (int i = 0; i < get_page_count(document); ++i) {
+        const Page *other = static_cast<const Page *>(document->pages->items[i]);
+        if (other == page) continue;
+        for (int cell = 0; cell < get_ptr_array_count(other->layers); ++cell)
+            if (static_cast<const DocumentLayer *>(other->layers->items[cell])->id == layer_id) return 1;
+    }
+    return 0;
+}
+
+// An object drawn again on another page or on the background is the one
+// already there, taken up: it lies on both layers. The page that goes only
+// lets go of it: it leaves the selection to delete and loses the page's layer.
+static void release_objects_shown_elsewhere(CoreDocument *document, const Page *page, int own_id) {
+    Figure *figure = document->figure;
+    for (FigureObject *object = figure->objects->first; object; object = object->next) {
+        if (object->layer_count < 2 || !is_object_in_layer(object, own_id)) continue;
+        int elsewhere = 0;
+        for (int i = 0; i < object->layer_count && !elsewhere; ++i)
+            elsewhere = object->layer_ids[i] != own_id && layer_shown_elsewhere(document, page, object->layer_ids[i]);
+        if (!elsewhere) continue;
+        set_object_selected(figure, object, 0);
+        int kept = 0;
+        for (int i = 0; i < object->layer_count; ++i)
+            if (object->layer_ids[i] != own_id) object->layer_ids[kept++] = object->layer_ids[i];
+        object->layer_count = kept;
+        mark_pick_entry_stale(object);
+    }
+    invalidate_layer_draw_order(figure);
 }
 
 // A macro is taken by its rank in the figure, not picked on a page: other
@@ -900,6 +933,7 @@ int remove_current_page(CoreDocument *document) {
     if (own) hand_over_shared_macros(document->figure, own->id);
     SuspendedLocks saved = suspend_locks(document->figure);
     select_all(document);
+    if (own) release_objects_shown_elsewhere(document, page, own->id);
     // What the page's objects were built on may lie on the shared background,
     // which the other pages still show: only helpers of this page go.
     if (own)

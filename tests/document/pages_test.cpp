@@ -914,6 +914,77 @@ TEST(PageOperations, RemovingAPageKeepsTheBackgroundItsObjectsWereBuiltOn) {
     }
 }
 
+namespace {
+
+// The object the tool made or took up again, after clicks at the pixels.
+FigureObject *BuildWith(CoreDocument *document, const char *tool, const std::vector<std::pair<int, int>> &clicks) {
+    EXPECT_EQ(1, set_current_tool(document, find_tool_id(tool), 0, nullptr));
+    for (const auto &click : clicks) {
+        document_pointer_press(document, 1, 0, click.first, click.second);
+        document_pointer_release(document, 1, 0, click.first, click.second);
+    }
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    return document->figure->objects->last;
+}
+
+}  // namespace
+
+// Drawing again what a page already holds on the same background points
+// takes up the object that is there, which then lies on both layers. Removing
+// the first page takes it off that page only: the other page, or the
+// background, keeps showing it.
+TEST(PageOperations, RemovingAPageKeepsWhatAnotherLayerShowsToo) {
+    enum Where { SECOND_PAGE, BACKGROUND };
+    const struct Case {
+        const char *name;
+        Where where;
+    } cases[] = {{"drawn again on page 2", SECOND_PAGE}, {"drawn again on the background", BACKGROUND}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnglishApplication app;
+        CoreDocument *document = create_document();
+        ASSERT_NE(nullptr, document);
+        Figure *figure = document->figure;
+        const int background = get_page_layer_id(document, 2);
+        ASSERT_EQ(1, set_background_editing(document, 1));
+        BuildWith(document, "point_tool", {{100, 100}});
+        BuildWith(document, "point_tool", {{300, 100}});
+        ASSERT_EQ(1, set_background_editing(document, 0));
+        const int first_page = get_page_own_layer(document);
+        FigureObject *segment = BuildWith(document, "segment_tool", {{100, 100}, {300, 100}});
+        ASSERT_EQ(KIND_LINE_SEGMENT_BY_TWO_POINTS, segment->kind);
+        int other = background;
+        if (c.where == SECOND_PAGE) {
+            ASSERT_EQ(1, set_current_page(document, 2, 0));
+            other = get_page_own_layer(document);
+            EXPECT_EQ(segment, BuildWith(document, "segment_tool", {{100, 100}, {300, 100}}));
+            ASSERT_EQ(1, set_current_page(document, 1, 0));
+        } else {
+            ASSERT_EQ(1, set_background_editing(document, 1));
+            EXPECT_EQ(segment, BuildWith(document, "segment_tool", {{100, 100}, {300, 100}}));
+            ASSERT_EQ(1, set_background_editing(document, 0));
+        }
+        ASSERT_EQ(1, is_object_in_layer(segment, first_page));
+        ASSERT_EQ(1, is_object_in_layer(segment, other)) << "taken up again, on both layers";
+        clear_undo_history(document->undo_history);
+        const std::string before = DocumentXml(document);
+        const int objects = figure->objects->count;
+
+        ASSERT_EQ(1, remove_current_page(document));
+        ASSERT_EQ(objects, figure->objects->count) << "the segment stays";
+        EXPECT_EQ(0, is_object_in_layer(segment, first_page));
+        EXPECT_EQ(1, is_object_in_layer(segment, other));
+        ASSERT_EQ(1, set_current_page(document, 1, 0));
+        EXPECT_EQ(1, is_object_in_drawable_layer(figure, segment)) << "the page that took it up still shows it";
+        const std::string after = DocumentXml(document);
+        ASSERT_EQ(1, undo_document(document));
+        EXPECT_EQ(before, DocumentXml(document));
+        ASSERT_EQ(1, redo_document(document));
+        EXPECT_EQ(after, DocumentXml(document));
+        free_document(document);
+    }
+}
+
 // A container on the shared background keeps its tokens on the page shown;
 // they are the background's all the same: removing or duplicating that page
 // neither takes them nor copies them as loose points onto the copy, and a
