@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 
 #include "app/application_services.h"
+#include "tests/support/recorded_prompts.h"
 #include "core/document/core_document.h"
 #include "core/document/document_input.h"
 #include "core/document/listed_objects.h"
@@ -254,29 +255,22 @@ TEST_F(ActionMenuTest, EntriesRunRemoveAndChoose) {
 // Choosing objects writes the script back from what the editor holds, as
 // editing does: a script with more than that warns first, as editing does.
 TEST_F(ActionMenuTest, ChoosingForAScriptTheEditorCannotHoldWarnsFirst) {
-    QStringList asked;
-    const DocumentPrompts::AskFunction before = DocumentPrompts::ask;
-    DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
-                                    QMessageBox::StandardButton defaultButton) {
-        asked << key;
-        return defaultButton;
-    };
+    RecordedPrompts asked;
     FigureObject *point = add(create_free_point(figure()->objects, 2, 2));
     for (const char *script : {"onClick(hide_objects());", "onClick(hide_objects());(1)"}) {
         SCOPED_TRACE(script);
-        asked.clear();
+        asked.keys.clear();
         list(point);
         ASSERT_EQ(1, set_listed_object_action(core(), 0, script, nullptr, -1));
         list(point);
         f.view->onChooseAction();
         const bool whole = QString::fromLatin1(script).endsWith(QLatin1Char(';'));
-        EXPECT_EQ(asked, whole ? QStringList() : QStringList{QStringLiteral("action_text_unreadable")});
+        EXPECT_EQ(asked.keys, whole ? QStringList() : QStringList{QStringLiteral("action_text_unreadable")});
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *palette = qobject_cast<ChoosePalette *>(w))
                 QTest::mouseClick(palette->findChild<QToolButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    DocumentPrompts::ask = before;
 }
 
 TEST_F(ActionMenuTest, TheQuestionEditorWritesOnOkOnlyAsOneUndoStep) {
@@ -439,6 +433,14 @@ struct PrintFixture : ::testing::Test {
         asked.clear();
         Q_EMIT f.document->printRequest(&printer);
         return asked.isEmpty();
+    }
+    // Each print's picture goes to *printed, as the page view drew it.
+    void keepPrintedPicture(QImage *printed) {
+        GraphicView::printRenderer = [printed](GraphicView *view, int width, int height) {
+            const QPixmap picture = view->renderToPixmap(width, height);
+            *printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
+            return picture;
+        };
     }
     // A filled 8 x 6 cm polygon about the origin on the page's layer, styled
     // as the polygon tool leaves it, so that a print has more to show than
@@ -621,11 +623,7 @@ TEST_F(PrintFixture, APrintShowsNoHoverAndLeavesTheScreensHoverAsItWas) {
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
     QImage printed;
-    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
-        const QPixmap picture = view->renderToPixmap(width, height);
-        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
-        return picture;
-    };
+    keepPrintedPicture(&printed);
     const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     // The pointer has not been over the page yet: nothing is hovered.
     ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
@@ -664,11 +662,7 @@ TEST_F(PrintFixture, HiddenObjectsStayOffThePrintWhateverTheTool) {
     FigureObject *polygon = addStyledPolygon();
     ASSERT_NE(polygon, nullptr);
     QImage printed;
-    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
-        const QPixmap picture = view->renderToPixmap(width, height);
-        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
-        return picture;
-    };
+    keepPrintedPicture(&printed);
     const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     ASSERT_TRUE(print(pdf)) << asked.join(QLatin1Char(',')).toStdString();
     const QImage shown = printed;
@@ -707,11 +701,7 @@ TEST_F(PrintFixture, TheMarksOfTheAuthorsToolsStayOffThePrint) {
     ASSERT_NE(polygon, nullptr);
     FigureObject *corner = figure->objects->first;
     QImage printed;
-    GraphicView::printRenderer = [&printed](GraphicView *view, int width, int height) {
-        const QPixmap picture = view->renderToPixmap(width, height);
-        printed = picture.toImage().convertToFormat(QImage::Format_RGB32);
-        return picture;
-    };
+    keepPrintedPicture(&printed);
     const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
     using Setter = int (*)(Figure *, FigureObject *, int);
     const struct {

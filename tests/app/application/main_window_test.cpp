@@ -27,6 +27,7 @@
 
 #include <cmath>
 
+#include "tests/support/recorded_prompts.h"
 #include "app/application.h"
 #include "app/application/application_fixture.h"
 #include "app/application_services.h"
@@ -618,20 +619,13 @@ TEST(MenuHandler, TheNewButtonsScriptDialogGoesWithAnUndo) {
 TEST(MenuHandler, EditingAPageActionTheEditorCannotHoldWarnsFirst) {
     MainWindow window(CREATOR, QString());
     MenuHandler *menus = window.menuHandler();
-    QStringList asked;
-    const DocumentPrompts::AskFunction before = DocumentPrompts::ask;
-    DocumentPrompts::ask = [&asked](QWidget *, QMessageBox::Icon, const QString &key, QMessageBox::StandardButtons,
-                                    QMessageBox::StandardButton defaultButton) {
-        asked << key;
-        return defaultButton;
-    };
+    RecordedPrompts asked;
     ASSERT_TRUE(window.document()->setPageAction(QStringLiteral("onEnter(goto_page(next));")));
     menus->editPageAction();
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(asked.keys.isEmpty());
     ASSERT_TRUE(window.document()->setPageAction(QStringLiteral("onEnter(f(g(1)));")));
     menus->editPageAction();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("action_text_unreadable")});
-    DocumentPrompts::ask = before;
+    EXPECT_EQ(asked.keys, QStringList{QStringLiteral("action_text_unreadable")});
     for (QWidget *top : QApplication::topLevelWidgets())
         if (qobject_cast<QDialog *>(top)) top->close();
 }
