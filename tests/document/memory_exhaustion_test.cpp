@@ -490,3 +490,52 @@ TEST_F(MemoryExhaustion, Grouping) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool and the places clicked with it, in cm, in order.
+struct ToolClicks {
+    const char *name;
+    int tool;
+    std::vector<std::pair<double, double>> clicks;
+};
+
+class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {};
+
+// Each kind of object, built through its tool with memory running out at
+// every allocation: the failed construction leaves the figure as it was, and
+// the tool chosen again builds it whole.
+TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
+    const ToolClicks &param = GetParam();
+    auto choose = [param](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, param.tool, -1, nullptr));
+    };
+    sweep({"tool", choose,
+           [param](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               for (const auto &at : param.clicks) click(document, at.first, at.second);
+               return document->figure->objects->count > before && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+}
+
+// Points of the figure: 1 (0,0), 2 (4,0), 3 (1,3), 4 (-2,-1), 17 (-3,2),
+// 19 (5,2); (-0.5,1) lies on the line 6 alone, (2,-2) on nothing.
+INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
+                         ::testing::Values(ToolClicks{"pointon", TOOL_POINT_ON, {{-0.5, 1}}},
+                                           ToolClicks{"pointmiddle", TOOL_POINT_MIDDLE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"line", TOOL_LINE, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"ray", TOOL_RAY, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"vector", TOOL_VECTOR, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"perpendicularbisector", TOOL_PERPENDICULAR_BISECTOR, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"anglebisector", TOOL_ANGLE_BISECTOR, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"circle", TOOL_CIRCLE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"circleby3points", TOOL_CIRCLE_BY_3_POINTS, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"arcofcircle", TOOL_ARC_OF_CIRCLE, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"centralsymetry", TOOL_CENTRAL_SYMETRY, {{-3, 2}, {-2, -1}}},
+                                           ToolClicks{"axialsymetry", TOOL_AXIAL_SYMETRY, {{5, 2}, {-0.5, 1}}},
+                                           ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
+                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}}),
+                         [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
+
+}  // namespace
