@@ -306,6 +306,16 @@ int add_tool_candidate(FigureObject *object, ToolState *state, int with_count) {
     return 1;
 }
 
+int add_preview_point(ToolState *state, FigureObject *point) {
+    if (!state || !point) return 0;
+    if (!add_tool_candidate(point, state, 1)) {
+        if (point->tool_use_count <= 0) delete_tool_object(state, point);
+        return 0;
+    }
+    if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
+    return 1;
+}
+
 int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count) {
     if (!state || !object) return 0;
     if (list == TOOL_LIST_HOVERED) {
