@@ -944,8 +944,12 @@ FigureObject *get_tool_pick(const ToolState *state, int index) {
 // ---------------------------------------------------------------------------
 // Companions.
 
+// A companion is built from a candidate the tool just made, so a missing one
+// means memory ran out: the object without its vertices, ends or mark would
+// be committed half made, so the next commit takes the construction back.
 static void add_new_companion(ToolState *state, FigureObject *object, int before) {
-    if (object && state->objects->count != before) add_tool_candidate(object, state, 1);
+    if (!object || (state->objects->count != before && !add_tool_candidate(object, state, 1)))
+        state->set_up_failed = 1;
 }
 
 static void add_line_companions(ToolState *state, FigureObject *object) {

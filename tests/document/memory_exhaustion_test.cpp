@@ -512,9 +512,17 @@ TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
     };
     sweep({"tool", choose,
            [param](CoreDocument *document) {
-               const int before = document->figure->objects->count;
+               // Not counting what the tool shows under the pointer: choosing
+               // the tool again shows it at once where the last click was.
+               auto built = [document] {
+                   int count = 0;
+                   for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                       count += o->tool_use_count <= 0;
+                   return count;
+               };
+               const int before = built();
                for (const auto &at : param.clicks) click(document, at.first, at.second);
-               return document->figure->objects->count > before && can_undo(document) ? 1 : 0;
+               return built() > before && can_undo(document) ? 1 : 0;
            },
            true, choose});
 }
@@ -535,6 +543,15 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
                                            ToolClicks{"triangle", TOOL_TRIANGLE, {{-2, -1}, {-3, 2}, {5, 2}}},
                                            ToolClicks{"polygon", TOOL_POLYGON, {{-2, -1}, {-3, 2}, {5, 2}, {-2, -1}}},
                                            ToolClicks{"ellipse", TOOL_CONIC_ELLIPSE, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"rpsquare", TOOL_RP_SQUARE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"distance", TOOL_DISTANCE, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"angleof3points", TOOL_ANGLE_OF_3_POINTS, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"pointcoordinates", TOOL_POINT_COORDINATES, {{-3, 2}}},
+                                           ToolClicks{"length", TOOL_LENGTH, {{2, 0}}},
+                                           ToolClicks{"slope", TOOL_SLOPE, {{-0.5, 1}}},
+                                           ToolClicks{"point", TOOL_POINT, {{2, -2.5}}},
+                                           ToolClicks{"parallelline", TOOL_PARALLEL_LINE, {{5, 2}, {-0.5, 1}}},
+                                           ToolClicks{"perpendicularline", TOOL_PERPENDICULAR_LINE, {{5, 2}, {-0.5, 1}}},
                                            ToolClicks{"centralsymetry", TOOL_CENTRAL_SYMETRY, {{-3, 2}, {-2, -1}}},
                                            ToolClicks{"axialsymetry", TOOL_AXIAL_SYMETRY, {{5, 2}, {-0.5, 1}}},
                                            ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
