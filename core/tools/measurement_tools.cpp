@@ -95,11 +95,12 @@ int run_point_coordinates_tool(ToolState *state, ToolEvent *event) {
         return state->step;
     }
     FigureObject *text = nullptr;
+    // Refused, a new x number is deleted there only while it is the last of
+    // the list (no new y number after it).
+    const int x_last = x == list->last;
     if (!add_tool_candidate(x, state, new_x)) {
-        // Not the last of the list, a new x number stays where the list of
-        // candidates could not take it: both new numbers go.
         if (new_y) discard_builder_object(list, y);
-        if (new_x && x->tool_use_count <= 0) discard_builder_object(list, x);
+        if (new_x && !x_last) discard_builder_object(list, x);
     } else if (add_tool_candidate(y, state, new_y)) {
         FigureObject *parents[3] = {point, x, y};
         FigureObject *values[2] = {x, y};

@@ -308,8 +308,12 @@ int add_tool_candidate(FigureObject *object, ToolState *state, int with_count) {
 
 int add_preview_point(ToolState *state, FigureObject *point) {
     if (!state || !point) return 0;
+    // Refused, the last of the list is deleted there already; one with a
+    // curve built through it after it is not.
+    const int unheld = point->tool_use_count <= 0;
+    const int last = point == state->objects->last;
     if (!add_tool_candidate(point, state, 1)) {
-        if (point->tool_use_count <= 0) delete_tool_object(state, point);
+        if (unheld && !last) delete_tool_object(state, point);
         return 0;
     }
     if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
