@@ -13,6 +13,7 @@
 #include "core/document/listed_objects.h"
 #include "core/model/selection_attributes.h"
 #include "core/tools/tool_state.h"
+#include "core/tools/construction_tools.h"
 #include "core/base/tool_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -20,6 +21,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/groups.h"
+#include "core/geometry/point_objects.h"
 #include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -560,5 +562,67 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
                                            ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
                                                       {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}}),
                          [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemoryExhaustion, PointerToolSteps) {
+    auto pointer = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    const Operation operations[] = {
+        {"drag a free point", pointer,
+         [](CoreDocument *document) {
+             const int x = pixel(document, 'x', -2), y = pixel(document, 'y', -1);
+             document_pointer_move(document, 1, 0, x, y);
+             document_pointer_press(document, 1, 0, x, y);
+             document_pointer_move(document, 1, 0, x + 20, y + 10);
+             document_pointer_move(document, 1, 0, x + 40, y + 20);
+             document_pointer_release(document, 1, 0, x + 40, y + 20);
+             const Point2D *at = get_point_coords(worked_documents::nth_object(document->figure, 3));
+             return at && at->x != -2 && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+}  // namespace
+
+namespace {
+
+// The macro of the circle through 3 about 1: inputs and outputs chosen,
+// then made as the creation tool is chosen.
+TEST_F(MemoryExhaustion, CreatingAMacro) {
+    // A creation that fails once the tool switched lets go of the picks:
+    // the author picks again.
+    auto picked = [](CoreDocument *document) {
+               // The author's picks, as the inputs and outputs tools keep them.
+               Figure *figure = document->figure;
+               ToolState *state = figure->tool_state;
+               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+               for (int n : {0, 2}) {
+                   set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
+                   ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+               }
+               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+               set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
+               ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+    };
+    sweep({"macro creation", picked,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               return set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr) == 1 &&
+                              document->figure->objects->count > before && can_undo(document)
+                          ? 1
+                          : 0;
+           },
+           true,
+           [picked](CoreDocument *document) {
+               ToolState *state = document->figure->tool_state;
+               if (state->macro_inputs.count == 0 && state->macro_outputs.count == 0) picked(document);
+           }});
+}
 
 }  // namespace
