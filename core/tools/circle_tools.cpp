@@ -92,10 +92,7 @@ int run_three_point_circle_tool(ToolState *state, ToolEvent *event) {
                     curve = circle ? build(state->objects, hovered, get_tool_pick(state, 0), point)
                                    : build(state->objects, get_tool_pick(state, 0), hovered, point);
                 if (curve) add_tool_candidate(curve, state, state->objects->count != before);
-                if (point) {
-                    add_tool_candidate(point, state, 1);
-                    if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
-                }
+                if (point) add_preview_point(state, point);
             }
         }
     }

@@ -476,7 +476,9 @@ static FigureObject *create_free_object(Figure *figure, Point2D at, FigureObject
     return text;
 }
 
-static void begin_editing(Figure *figure, FigureObject *text, FigureObject *number, int is_new) {
+// 0, beginning nothing, when memory runs out for the link of the text to
+// the number it shows.
+static int begin_editing(Figure *figure, FigureObject *text, FigureObject *number, int is_new) {
     int layer = 0;
     get_active_layer(figure, &layer);
     FigureObject *both[2] = {text, number};
@@ -489,13 +491,14 @@ static void begin_editing(Figure *figure, FigureObject *text, FigureObject *numb
     }
     if (number) {
         int slot = 0;
-        add_object_link(text, number, &slot);
+        if (add_object_link(text, number, &slot) < 0) return 0;
     }
     int began = begin_text_edit(figure, text) == 1;
     if (began)
         for (FigureObject *object : both)
             if (object) set_object_flags(figure, object, 1, STATE_TEXT_EDITED);
     if (is_new) apply_default_locks(figure, text);
+    return 1;
 }
 
 static void end_editing(Figure *figure) {
@@ -556,7 +559,12 @@ static int run_free_object_tool(Figure *figure, const ClickPick *pick, int *leav
         FigureObject *shown = nullptr;
         if (get_displayed_number(target, &shown) || get_displayed_expression(target, &shown)) number = shown;
     }
-    begin_editing(figure, target, number, is_new);
+    if (!begin_editing(figure, target, number, is_new)) {
+        // A new label left unlinked would never show its number's value:
+        // the number goes again, and its label with it.
+        if (is_new && number) delete_object_cascade(figure->objects, &number, release_handler, figure);
+        return 0;
+    }
     return 1;
 }
 

@@ -44,11 +44,16 @@ static int is_picked(ToolState *state, const FigureObject *object) {
 static int add_number_and_label(ToolState *state, FigureObject *number, int created, Point2D position) {
     if (!number) return 0;
     ObjectList *list = state->objects;
-    add_tool_candidate(number, state, created);
+    if (!add_tool_candidate(number, state, created)) return 0;
     GluedTextParameters label = {&number, 1, position};
     int text_created = 0;
     FigureObject *text = create_linked_glued_text(&label, list, &number, 1, &text_created);
-    if (text) add_tool_candidate(text, state, text_created);
+    if (!text || !add_tool_candidate(text, state, text_created)) {
+        // Memory ran out for the label: the measure alone would be committed
+        // half made, so the next commit takes the construction back instead.
+        state->set_up_failed = 1;
+        return 0;
+    }
     state->step = TOOL_STEP_COMPLETE;
     return 1;
 }
@@ -89,14 +94,27 @@ int run_point_coordinates_tool(ToolState *state, ToolEvent *event) {
         if (new_y) discard_builder_object(list, y);
         return state->step;
     }
-    add_tool_candidate(x, state, new_x);
-    add_tool_candidate(y, state, new_y);
-    FigureObject *parents[3] = {point, x, y};
-    FigureObject *values[2] = {x, y};
-    GluedTextParameters label = {parents, 3, event->position};
-    int text_created = 0;
-    FigureObject *text = create_linked_glued_text(&label, list, values, 2, &text_created);
-    if (text) add_tool_candidate(text, state, text_created);
+    FigureObject *text = nullptr;
+    // Refused, a new x number is deleted there only while it is the last of
+    // the list (no new y number after it).
+    const int x_last = x == list->last;
+    if (!add_tool_candidate(x, state, new_x)) {
+        if (new_y) discard_builder_object(list, y);
+        if (new_x && !x_last) discard_builder_object(list, x);
+    } else if (add_tool_candidate(y, state, new_y)) {
+        FigureObject *parents[3] = {point, x, y};
+        FigureObject *values[2] = {x, y};
+        GluedTextParameters label = {parents, 3, event->position};
+        int text_created = 0;
+        text = create_linked_glued_text(&label, list, values, 2, &text_created);
+        if (text && !add_tool_candidate(text, state, text_created)) text = nullptr;
+    }
+    if (!text) {
+        // As for a measure: the coordinates without their label would be
+        // committed half made.
+        state->set_up_failed = 1;
+        return state->step;
+    }
     state->step = TOOL_STEP_COMPLETE;
     return state->step;
 }

@@ -129,10 +129,7 @@ int run_polygon_tool(ToolState *state, ToolEvent *event) {
             FigureObject *side[3] = {first, hovered, point};
             FigureObject *polygon = point ? create_polygon(state->objects, side, 3) : nullptr;
             if (polygon) add_tool_candidate(polygon, state, state->objects->count != before);
-            if (point) {
-                add_tool_candidate(point, state, 1);
-                if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
-            }
+            if (point) add_preview_point(state, point);
         }
     }
     if (hovered) set_tool_hint(state, hovered, polygon_hint(family, picks, closing));
@@ -230,10 +227,7 @@ int run_conic_foci_tool(ToolState *state, ToolEvent *event) {
             FigureObject *point = create_free_point(state->objects, through.x, through.y);
             FigureObject *conic = point ? build(state->objects, get_tool_pick(state, 0), hovered, point) : nullptr;
             if (conic) add_tool_candidate(conic, state, state->objects->count != before);
-            if (point) {
-                add_tool_candidate(point, state, 1);
-                if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
-            }
+            if (point) add_preview_point(state, point);
         }
     }
     static const char *const ELLIPSE_HINTS[3] = {"conic_ellipse_2F1P_ellipse_with_focus_x",

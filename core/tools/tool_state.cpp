@@ -306,6 +306,20 @@ int add_tool_candidate(FigureObject *object, ToolState *state, int with_count) {
     return 1;
 }
 
+int add_preview_point(ToolState *state, FigureObject *point) {
+    if (!state || !point) return 0;
+    // Refused, the last of the list is deleted there already; one with a
+    // curve built through it after it is not.
+    const int unheld = point->tool_use_count <= 0;
+    const int last = point == state->objects->last;
+    if (!add_tool_candidate(point, state, 1)) {
+        if (unheld && !last) delete_tool_object(state, point);
+        return 0;
+    }
+    if (state->callbacks.preview) state->callbacks.preview(point, state->callbacks.figure);
+    return 1;
+}
+
 int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count) {
     if (!state || !object) return 0;
     if (list == TOOL_LIST_HOVERED) {
@@ -934,8 +948,12 @@ FigureObject *get_tool_pick(const ToolState *state, int index) {
 // ---------------------------------------------------------------------------
 // Companions.
 
+// A companion is built from a candidate the tool just made, so a missing one
+// means memory ran out: the object without its vertices, ends or mark would
+// be committed half made, so the next commit takes the construction back.
 static void add_new_companion(ToolState *state, FigureObject *object, int before) {
-    if (object && state->objects->count != before) add_tool_candidate(object, state, 1);
+    if (!object || (state->objects->count != before && !add_tool_candidate(object, state, 1)))
+        state->set_up_failed = 1;
 }
 
 static void add_line_companions(ToolState *state, FigureObject *object) {

@@ -114,6 +114,11 @@ int set_tool_hovered(ToolState *state, FigureObject *object, int with_count);
 // 0 when memory runs out; a new object (with_count, the last of the list) is
 // then deleted.
 int add_tool_candidate(FigureObject *object, ToolState *state, int with_count);
+// Holds a new point the preview passes through (the pointer's next point) as
+// a counted candidate and shows it as a preview. When the list cannot take it
+// for memory the point goes at once, with what was built through it: left
+// unheld, it would stay in the figure after the preview. 0 then.
+int add_preview_point(ToolState *state, FigureObject *point);
 int add_to_tool_list(ToolState *state, int list, FigureObject *object, int with_count);
 int pop_tool_list(ToolState *state, int list, int release);
 int remove_from_tool_list(ToolState *state, FigureObject *object, int list, int release);

@@ -13,6 +13,7 @@
 #include "core/document/listed_objects.h"
 #include "core/model/selection_attributes.h"
 #include "core/tools/tool_state.h"
+#include "core/tools/construction_tools.h"
 #include "core/base/tool_settings.h"
 #include "core/document/document_xml_reader.h"
 #include "core/document/document_xml_writer.h"
@@ -21,6 +22,7 @@
 #include "core/document/tool_table.h"
 #include "core/document/undo_history.h"
 #include "core/geometry/groups.h"
+#include "core/geometry/point_objects.h"
 #include "core/graph/object_queries.h"
 #include "core/model/figure.h"
 #include "core/model/figure_settings.h"
@@ -495,6 +497,140 @@ TEST_F(MemoryExhaustion, Grouping) {
                return group && point ? add_object_to_group(group, point) : 0;
            },
            true});
+}
+
+}  // namespace
+
+namespace {
+
+// A tool and the places clicked with it, in cm, in order.
+struct ToolClicks {
+    const char *name;
+    int tool;
+    std::vector<std::pair<double, double>> clicks;
+};
+
+class ToolMemoryExhaustion : public MemoryExhaustion, public ::testing::WithParamInterface<ToolClicks> {};
+
+// Each kind of object, built through its tool with memory running out at
+// every allocation: the failed construction leaves the figure as it was, and
+// the tool chosen again builds it whole.
+TEST_P(ToolMemoryExhaustion, BuildingTheObject) {
+    const ToolClicks &param = GetParam();
+    auto choose = [param](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, param.tool, -1, nullptr));
+    };
+    sweep({"tool", choose,
+           [param](CoreDocument *document) {
+               // Not counting what the tool shows under the pointer: choosing
+               // the tool again shows it at once where the last click was.
+               auto built = [document] {
+                   int count = 0;
+                   for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+                       count += o->tool_use_count <= 0;
+                   return count;
+               };
+               const int before = built();
+               for (const auto &at : param.clicks) click(document, at.first, at.second);
+               return built() > before && can_undo(document) ? 1 : 0;
+           },
+           true, choose});
+}
+
+// Points of the figure: 1 (0,0), 2 (4,0), 3 (1,3), 4 (-2,-1), 17 (-3,2),
+// 19 (5,2); (-0.5,1) lies on the line 6 alone, (2,-2) on nothing.
+INSTANTIATE_TEST_SUITE_P(EachKind, ToolMemoryExhaustion,
+                         ::testing::Values(ToolClicks{"pointon", TOOL_POINT_ON, {{-0.5, 1}}},
+                                           ToolClicks{"pointmiddle", TOOL_POINT_MIDDLE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"line", TOOL_LINE, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"ray", TOOL_RAY, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"vector", TOOL_VECTOR, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"perpendicularbisector", TOOL_PERPENDICULAR_BISECTOR, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"anglebisector", TOOL_ANGLE_BISECTOR, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"circle", TOOL_CIRCLE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"circleby3points", TOOL_CIRCLE_BY_3_POINTS, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"arcofcircle", TOOL_ARC_OF_CIRCLE, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"triangle", TOOL_TRIANGLE, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"polygon", TOOL_POLYGON, {{-2, -1}, {-3, 2}, {5, 2}, {-2, -1}}},
+                                           ToolClicks{"ellipse", TOOL_CONIC_ELLIPSE, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"rpsquare", TOOL_RP_SQUARE, {{-2, -1}, {-3, 2}}},
+                                           ToolClicks{"distance", TOOL_DISTANCE, {{-2, -1}, {5, 2}}},
+                                           ToolClicks{"angleof3points", TOOL_ANGLE_OF_3_POINTS, {{-2, -1}, {-3, 2}, {5, 2}}},
+                                           ToolClicks{"pointcoordinates", TOOL_POINT_COORDINATES, {{-3, 2}}},
+                                           ToolClicks{"length", TOOL_LENGTH, {{2, 0}}},
+                                           ToolClicks{"slope", TOOL_SLOPE, {{-0.5, 1}}},
+                                           ToolClicks{"point", TOOL_POINT, {{2, -2.5}}},
+                                           ToolClicks{"parallelline", TOOL_PARALLEL_LINE, {{5, 2}, {-0.5, 1}}},
+                                           ToolClicks{"perpendicularline", TOOL_PERPENDICULAR_LINE, {{5, 2}, {-0.5, 1}}},
+                                           ToolClicks{"freenumber", TOOL_FREE_NUMBER, {{2, -2.5}}},
+                                           ToolClicks{"translation", TOOL_TRANSLATION, {{-3, 2}, {-2, -1}, {5, 2}}},
+                                           ToolClicks{"quadrilateral", TOOL_QUADRILATERAL, {{-2, -1}, {-3, 2}, {5, 2}, {2, -2.5}}},
+                                           ToolClicks{"centralsymetry", TOOL_CENTRAL_SYMETRY, {{-3, 2}, {-2, -1}}},
+                                           ToolClicks{"axialsymetry", TOOL_AXIAL_SYMETRY, {{5, 2}, {-0.5, 1}}},
+                                           ToolClicks{"conicby5points", TOOL_CONIC_BY_5_POINTS,
+                                                      {{-2, -1}, {-3, 2}, {5, 2}, {4, 0}, {1, 3}}}),
+                         [](const ::testing::TestParamInfo<ToolClicks> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(MemoryExhaustion, PointerToolSteps) {
+    auto pointer = [](CoreDocument *document) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    };
+    const Operation operations[] = {
+        {"drag a free point", pointer,
+         [](CoreDocument *document) {
+             const int x = pixel(document, 'x', -2), y = pixel(document, 'y', -1);
+             document_pointer_move(document, 1, 0, x, y);
+             document_pointer_press(document, 1, 0, x, y);
+             document_pointer_move(document, 1, 0, x + 20, y + 10);
+             document_pointer_move(document, 1, 0, x + 40, y + 20);
+             document_pointer_release(document, 1, 0, x + 40, y + 20);
+             const Point2D *at = get_point_coords(worked_documents::nth_object(document->figure, 3));
+             return at && at->x != -2 && can_undo(document) ? 1 : 0;
+         },
+         true, pointer},
+    };
+    for (const Operation &op : operations) sweep(op);
+}
+
+}  // namespace
+
+namespace {
+
+// The macro of the circle through 3 about 1: inputs and outputs chosen,
+// then made as the creation tool is chosen.
+TEST_F(MemoryExhaustion, CreatingAMacro) {
+    // A creation that fails once the tool switched lets go of the picks:
+    // the author picks again.
+    auto picked = [](CoreDocument *document) {
+               // The author's picks, as the inputs and outputs tools keep them.
+               Figure *figure = document->figure;
+               ToolState *state = figure->tool_state;
+               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_INPUTS, -1, nullptr));
+               for (int n : {0, 2}) {
+                   set_tool_hovered(state, worked_documents::nth_object(figure, n), 0);
+                   ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+               }
+               ASSERT_EQ(1, set_current_tool(document, TOOL_MACRO_OUTPUTS, -1, nullptr));
+               set_tool_hovered(state, worked_documents::nth_object(figure, 6), 0);
+               ASSERT_EQ(1, commit_tool_step(figure->objects, nullptr, state));
+    };
+    sweep({"macro creation", picked,
+           [](CoreDocument *document) {
+               const int before = document->figure->objects->count;
+               return set_current_tool(document, TOOL_MACRO_CREATION, -1, nullptr) == 1 &&
+                              document->figure->objects->count > before && can_undo(document)
+                          ? 1
+                          : 0;
+           },
+           true,
+           [picked](CoreDocument *document) {
+               ToolState *state = document->figure->tool_state;
+               if (state->macro_inputs.count == 0 && state->macro_outputs.count == 0) picked(document);
+           }});
 }
 
 }  // namespace
