@@ -1,0 +1,270 @@
+// A point redefined with the tool, then undone, redone, saved and opened
+// again: each time the point stands where the redefinition put it, what was
+// built on it hangs on the new point, and it follows when its new carrier
+// moves.
+
+#include "core/base/core_memory.h"
+#include "core/base/object_kinds.h"
+#include "core/base/object_record.h"
+#include "core/base/pointer_records.h"
+#include "core/base/tool_ids.h"
+#include "core/document/core_application.h"
+#include "core/document/core_document.h"
+#include "core/document/document_input.h"
+#include "core/document/document_xml_reader.h"
+#include "core/document/undo_history.h"
+#include "core/geometry/point_objects.h"
+#include "core/graph/object_queries.h"
+#include "core/model/figure.h"
+#include "core/model/picking.h"
+#include "tests/support/document_fixtures.h"
+#include "tests/support/fuzz_worked_documents.h"
+#include "tests/support/graph_soundness.h"
+#include "tests/support/rich_figure.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <string>
+
+namespace {
+
+using namespace worked_documents;
+
+void click_at(CoreDocument *document, double x, double y, int modifiers = 0) {
+    double px = 0, py = 0;
+    figure_coord_to_pixel(document->figure, &px, 'x', x);
+    figure_coord_to_pixel(document->figure, &py, 'y', y);
+    document_pointer_move(document, 0, 0, (int)lround(px), (int)lround(py));
+    document_pointer_press(document, 1, modifiers, (int)lround(px), (int)lround(py));
+    document_pointer_release(document, 1, modifiers, (int)lround(px), (int)lround(py));
+}
+
+
+bool point_at(FigureObject *point, Point2D *out) {
+    const Point2D *at = point && is_object_defined(point) ? get_point_coords(point) : nullptr;
+    if (!at) return false;
+    *out = *at;
+    return true;
+}
+
+void drag(CoreDocument *document, Point2D from, Point2D to) {
+    set_current_tool(document, TOOL_POINTER, -1, nullptr);
+    double px = 0, py = 0, qx = 0, qy = 0;
+    figure_coord_to_pixel(document->figure, &px, 'x', from.x);
+    figure_coord_to_pixel(document->figure, &py, 'y', from.y);
+    figure_coord_to_pixel(document->figure, &qx, 'x', to.x);
+    figure_coord_to_pixel(document->figure, &qy, 'y', to.y);
+    document_pointer_move(document, 0, 0, (int)lround(px), (int)lround(py));
+    document_pointer_press(document, 1, 0, (int)lround(px), (int)lround(py));
+    document_pointer_move(document, 1, 0, (int)lround((px + qx) / 2), (int)lround((py + qy) / 2));
+    document_pointer_move(document, 1, 0, (int)lround(qx), (int)lround(qy));
+    document_pointer_release(document, 1, 0, (int)lround(qx), (int)lround(qy));
+}
+
+// Each figure ends with a segment from the point redefined to a far free
+// point: the first end of the last segment is the redefined point.
+FigureObject *redefined_point(CoreDocument *document) {
+    FigureObject *segment = nullptr;
+    for (FigureObject *o = document->figure->objects->first; o; o = o->next)
+        if (o->kind == KIND_LINE_SEGMENT_BY_TWO_POINTS && o->parent_count == 2) segment = o;
+    return segment ? segment->parents[0] : nullptr;
+}
+
+TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopening) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *figure;  // object 1 is the point redefined; the last one a segment from it
+        Point2D from, onto;  // the two clicks of the tool
+        int kind;            // the redefined point's kind afterwards
+        Point2D expected;    // where it stands afterwards
+        Point2D grab, drop;  // a drag afterwards
+        Point2D expected_after_drag;
+    } cases[] = {
+        {"free point onto a circle",
+         "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {7, 0}, KIND_POINT_ON, {7, 0}, {10, 0}, {10, 5}, {7, 10}},  // half a turn from (13, 0)
+        {"free point onto a segment",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+        {"free point onto a polygon's side",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
+         "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
+         {0, 0}, {0, 4}, KIND_POINT_ON, {0, 4}, {-6, 4}, {-6, 6}, {0, 5}},
+        {"free point onto a crossing",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_line2pts(4,2,3);"
+         "create_freepoint(5,2,8);create_freepoint(6,2,12);create_line2pts(7,5,6);create_freepoint(8,0,-8);"
+         "create_segment(9,1,8);",
+         {0, 0}, {2, 4}, KIND_POINT_ON, {2, 4}, {-6, 4}, {-6, 6}, {2, 4 + 2.0 / 3}},
+        {"point on a segment freed",
+         "create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);create_pointon(1,4,0,4,0.5);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 4}, {3, -2}, KIND_POINT_FREE, {3, -2}, {-6, 4}, {-6, 6}, {3, -2}},
+        {"free point onto a line through it: refused, a free point where dropped",
+         "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {3, 3}, KIND_POINT_FREE, {3, 3}, {6, 6}, {6, 8}, {3, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
+        CoreDocument *document = flat_document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        std::string before, after, undone, redone;
+        ASSERT_TRUE(saved_document(document, &before));
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, c.from.x, c.from.y);
+        click_at(document, c.onto.x, c.onto.y);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        FigureObject *point = redefined_point(document);
+        ASSERT_NE(nullptr, point);
+        EXPECT_EQ(c.kind, point->kind);
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(point, &at));
+        EXPECT_NEAR(c.expected.x, at.x, 0.05);
+        EXPECT_NEAR(c.expected.y, at.y, 0.05);
+        ASSERT_TRUE(saved_document(document, &after));
+        EXPECT_TRUE(reopens_alike(document));
+
+        // Opened again, the point stands exactly where it stood.
+        CoreDocument *again = create_document();
+        int reason = 0;
+        ASSERT_EQ(1, load_document_xml_reason(again, (int)after.size(), after.data(), &reason));
+        Point2D reopened = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(again), &reopened));
+        EXPECT_NEAR(at.x, reopened.x, 1e-9);
+        EXPECT_NEAR(at.y, reopened.y, 1e-9);
+        free_document(again);
+
+        ASSERT_EQ(1, undo_document(document));
+        ASSERT_TRUE(saved_document(document, &undone));
+        EXPECT_TRUE(same_but_rounding(before, undone));
+        ASSERT_EQ(1, redo_document(document));
+        ASSERT_TRUE(saved_document(document, &redone));
+        EXPECT_TRUE(same_but_rounding(after, redone));
+        Point2D redone_at = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &redone_at));
+        EXPECT_NEAR(at.x, redone_at.x, 1e-9);
+        EXPECT_NEAR(at.y, redone_at.y, 1e-9);
+
+        // Its new carrier dragged, it follows.
+        drag(document, c.grab, c.drop);
+        Point2D dragged = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &dragged));
+        EXPECT_NEAR(c.expected_after_drag.x, dragged.x, 0.05);
+        EXPECT_NEAR(c.expected_after_drag.y, dragged.y, 0.05);
+        free_document(document);
+    }
+}
+
+// Every free point of a figure that holds most kinds of object (a measure
+// and its label, a macro instance, a group, an intersection) redefined onto
+// every kind of target: the graph stays sound, the document opens again as
+// saved, and undo and redo give back the texts before and after.
+TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
+    EnglishApplication application;
+    const Point2D points[] = {{0, 0}, {4, 0}, {1, 3}, {-2, -1}, {-3, 2}, {5, 2}};
+    const struct Target {
+        const char *name;
+        Point2D at;
+        int modifiers;
+    } targets[] = {
+        {"on the segment", {2, 0}, 0},
+        {"on the circle", {0, -3.16227766}, 0},
+        {"on the line", {-0.5, 1}, 0},
+        {"an existing free point", {5, 2}, 0},
+        {"the midpoint", {2.5, 1.5}, 0},
+        {"the intersection", {3.16227766, 0}, 0},
+        {"empty space", {6, -4}, 0},
+        {"inside the triangle", {2, 1}, POINTER_MODIFIER_CTRL},
+    };
+    for (const Point2D &from : points) {
+        for (const Target &target : targets) {
+            SCOPED_TRACE(std::to_string(from.x) + "," + std::to_string(from.y) + " " + target.name);
+            CoreDocument *document = flat_document_of(RICH_FIGURE_START RICH_FIGURE_STATEMENTS RICH_FIGURE_END);
+            ASSERT_NE(nullptr, document);
+            std::string before, after, undone, redone;
+            ASSERT_TRUE(saved_document(document, &before));
+            ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+            click_at(document, from.x, from.y, target.modifiers);
+            click_at(document, target.at.x, target.at.y, target.modifiers);
+            ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+            EXPECT_EQ("", graph_fault(document->figure->objects));
+            ASSERT_TRUE(saved_document(document, &after));
+            EXPECT_TRUE(reopens_alike(document));
+            if (after != before) {
+                ASSERT_EQ(1, undo_document(document));
+                ASSERT_TRUE(saved_document(document, &undone));
+                EXPECT_TRUE(same_but_rounding(before, undone));
+                ASSERT_EQ(1, redo_document(document));
+                ASSERT_TRUE(saved_document(document, &redone));
+                EXPECT_TRUE(same_but_rounding(after, redone));
+            }
+            free_document(document);
+        }
+    }
+}
+
+// A point on an object or in a region keeps its place on its carrier while
+// the carrier passes through a shape where it has none (a segment of no
+// length, a circle of no radius, a flat triangle): dragged out of it, the
+// point stands where its parameter puts it, and so after a save and a
+// reopening.
+TEST(RedefinitionRoundTrip, APointKeepsItsPlaceWhenItsCarrierDegeneratesAndComesBack) {
+    EnglishApplication application;
+    const struct Case {
+        const char *name;
+        const char *figure;  // object 9 is the point on or in
+        Point2D grab, squash, restore;
+        Point2D expected;
+    } cases[] = {
+        {"on a segment squashed to a point",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_segment(3,1,2);create_pointon(9,3,1,0,0.25);",
+         {4, 0}, {0, 0}, {0, 4}, {0, 1}},
+        {"on a circle of no radius",
+         "create_freepoint(1,0,0);create_freepoint(2,2,0);create_circle2pts(3,1,2);"
+         "create_pointon(9,3,0,2,1.5707963267948966);",
+         {2, 0}, {0, 0}, {0, -3}, {3, 0}},
+        {"in a triangle laid flat",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(4,0,4);create_polygon(3,1,2,4);"
+         "create_pointin(9,3,1,1,0.25,0.25);",
+         {4, 0}, {0, 2}, {4, 0}, {5.0 / 3, 2.0 / 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("<de_figure version=\"1.0.1.228\" format=\"1.0\">") + c.figure + "</de_figure>";
+        CoreDocument *document = flat_document_of(text.c_str());
+        ASSERT_NE(nullptr, document);
+        FigureObject *point = document->figure->objects->last;
+        Point2D at = {0, 0};
+        ASSERT_TRUE(point_at(point, &at));
+        drag(document, c.grab, c.squash);
+        std::string squashed;
+        ASSERT_TRUE(saved_document(document, &squashed));
+        EXPECT_TRUE(reopens_alike(document));
+        drag(document, c.squash, c.restore);
+        ASSERT_TRUE(point_at(point, &at)) << squashed;
+        EXPECT_NEAR(c.expected.x, at.x, 0.03);  // the drag ends on a whole pixel
+        EXPECT_NEAR(c.expected.y, at.y, 0.03);
+        // Saved while squashed and opened again, it comes back alike.
+        CoreDocument *again = create_document();
+        int reason = 0;
+        ASSERT_EQ(1, load_document_xml_reason(again, (int)squashed.size(), squashed.data(), &reason));
+        see_figure_flat(again->figure);
+        evaluate_all_objects(again->figure->objects, nullptr);
+        drag(again, c.squash, c.restore);
+        ASSERT_TRUE(point_at(again->figure->objects->last, &at));
+        EXPECT_NEAR(c.expected.x, at.x, 0.03);  // the drag ends on a whole pixel
+        EXPECT_NEAR(c.expected.y, at.y, 0.03);
+        free_document(again);
+        free_document(document);
+    }
+}
+
+}  // namespace
