@@ -162,13 +162,16 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
     }
 }
 
-// Every free point of a figure that holds most kinds of object (a measure
+// Every point of a figure that holds most kinds of object (a measure
 // and its label, a macro instance, a group, an intersection) redefined onto
 // every kind of target: the graph stays sound, the document opens again as
 // saved, and undo and redo give back the texts before and after.
 TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
     EnglishApplication application;
-    const Point2D points[] = {{0, 0}, {4, 0}, {1, 3}, {-2, -1}, {-3, 2}, {5, 2}};
+    // The free points, then the intersection, the two midpoints and the
+    // macro's output.
+    const Point2D points[] = {{0, 0},   {4, 0},     {1, 3}, {-2, -1}, {-3, 2},
+                              {5, 2},   {3.16227766, 0}, {2.5, 1.5}, {3, 2.5}, {-0.5, 1}};
     const struct Target {
         const char *name;
         Point2D at;
@@ -183,6 +186,7 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
         {"empty space", {6, -4}, 0},
         {"inside the triangle", {2, 1}, POINTER_MODIFIER_CTRL},
     };
+    int redefined = 0;
     for (const Point2D &from : points) {
         for (const Target &target : targets) {
             SCOPED_TRACE(std::to_string(from.x) + "," + std::to_string(from.y) + " " + target.name);
@@ -198,6 +202,7 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
             ASSERT_TRUE(saved_document(document, &after));
             EXPECT_TRUE(reopens_alike(document));
             if (after != before) {
+                ++redefined;
                 ASSERT_EQ(1, undo_document(document));
                 ASSERT_TRUE(saved_document(document, &undone));
                 EXPECT_TRUE(same_but_rounding(before, undone));
@@ -208,6 +213,8 @@ TEST(RedefinitionRoundTrip, EveryPointOntoEveryTargetOfARichFigure) {
             free_document(document);
         }
     }
+    // Only a point dropped on itself, or refused where it stands, changes nothing.
+    EXPECT_GE(redefined, 70);
 }
 
 // A point on an object or in a region keeps its place on its carrier while
