@@ -81,6 +81,7 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         Point2D expected;    // where it stands afterwards
         Point2D grab, drop;  // a drag afterwards
         Point2D expected_after_drag;
+        int modifiers;
     } cases[] = {
         {"free point onto a circle",
          "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);"
@@ -103,6 +104,10 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
          "create_freepoint(2,-6,4);create_freepoint(3,6,4);create_segment(4,2,3);create_pointon(1,4,0,4,0.5);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
          {0, 4}, {3, -2}, KIND_POINT_FREE, {3, -2}, {-6, 4}, {-6, 6}, {3, -2}},
+        {"free point into a triangle, with Ctrl",
+         "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
+         "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
+         {0, 0}, {0, 6}, KIND_POINT_IN, {0, 6}, {0, 10}, {0, 16}, {0, 8}, POINTER_MODIFIER_CTRL},
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
@@ -117,8 +122,8 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         std::string before, after, undone, redone;
         ASSERT_TRUE(saved_document(document, &before));
         ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
-        click_at(document, c.from.x, c.from.y);
-        click_at(document, c.onto.x, c.onto.y);
+        click_at(document, c.from.x, c.from.y, c.modifiers);
+        click_at(document, c.onto.x, c.onto.y, c.modifiers);
         ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
         EXPECT_EQ("", graph_fault(document->figure->objects));
         FigureObject *point = redefined_point(document);
