@@ -108,6 +108,15 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
          "create_freepoint(1,0,0);create_freepoint(2,-6,4);create_freepoint(3,6,4);create_freepoint(4,0,10);"
          "create_polygon(5,2,3,4);create_freepoint(6,0,-8);create_segment(7,1,6);",
          {0, 0}, {0, 6}, KIND_POINT_IN, {0, 6}, {0, 10}, {0, 16}, {0, 8}, POINTER_MODIFIER_CTRL},
+        {"a square's vertex set free",
+         "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
+         "create_vertex_polygon(1,4,1);create_freepoint(5,5,5);create_segment(6,1,5);",
+         {0, 2}, {5, -5}, KIND_POINT_FREE, {5, -5}, {2, 0}, {3, 0}, {5, -5}},
+        {"a square's vertex onto a segment",
+         "create_freepoint(2,0,0);create_freepoint(3,2,0);create_regular_polygon(4,2,3,4,1);"
+         "create_vertex_polygon(1,4,1);create_freepoint(7,4,-6);create_freepoint(8,4,6);create_segment(9,7,8);"
+         "create_freepoint(5,5,5);create_segment(6,1,5);",
+         {0, 2}, {4, 0}, KIND_POINT_ON, {4, 0}, {4, -6}, {6, -6}, {5, 0}},
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
