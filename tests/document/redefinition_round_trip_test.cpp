@@ -16,6 +16,8 @@
 #include "core/geometry/point_objects.h"
 #include "core/graph/object_queries.h"
 #include "core/model/figure.h"
+#include "core/model/builders.h"
+#include "core/model/object_accessors.h"
 #include "core/model/picking.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
@@ -286,6 +288,53 @@ TEST(RedefinitionRoundTrip, APointKeepsItsPlaceWhenItsCarrierDegeneratesAndComes
         free_document(again);
         free_document(document);
     }
+}
+
+// A point with its label, its coordinate, a distance and a point built on
+// it, redefined onto a circle: all of them follow it, the label is laid out
+// from its new place, and the step undoes, redoes and reopens alike.
+TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
+    EnglishApplication application;
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,10,0);"
+        "create_freepoint(3,13,0);create_circle2pts(4,2,3);create_nb_xcoord(5,1);create_nb_distance(6,1,2);"
+        "create_pt_mid2pts(7,1,2);create_freepoint(8,0,-8);create_segment(9,1,8);</de_figure>");
+    ASSERT_NE(nullptr, document);
+    FigureObject *point = document->figure->objects->first;
+    ASSERT_NE(nullptr, create_glued_text(document->figure->objects, &point, 1));
+    evaluate_all_objects(document->figure->objects, nullptr);
+    reset_document_undo(document);
+    std::string before, after, undone, redone;
+    ASSERT_TRUE(saved_document(document, &before));
+    ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+    click_at(document, 0, 0);
+    click_at(document, 7, 0);
+    ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+    EXPECT_EQ("", graph_fault(document->figure->objects));
+    FigureObject *now = redefined_point(document);
+    ASSERT_NE(nullptr, now);
+    ASSERT_EQ(KIND_POINT_ON, now->kind);
+    int dependants = 0;
+    for (int i = 0; i < now->dependant_count; ++i) dependants += now->dependants[i]->kind != KIND_LINE_SEGMENT_BY_TWO_POINTS;
+    EXPECT_EQ(4, dependants) << "the label, the coordinate, the distance and the midpoint";
+    Point2D at = {0, 0};
+    ASSERT_TRUE(point_at(now, &at));
+    for (int i = 0; i < now->dependant_count; ++i) {
+        FigureObject *d = now->dependants[i];
+        double value = 0;
+        if (query_number_value(d, &value) != 1) continue;
+        // The x coordinate, then the distance to (10, 0).
+        EXPECT_TRUE(fabs(value - at.x) < 0.05 || fabs(value - (10 - at.x)) < 0.05) << value;
+    }
+    ASSERT_TRUE(saved_document(document, &after));
+    EXPECT_TRUE(reopens_alike(document));
+    ASSERT_EQ(1, undo_document(document));
+    ASSERT_TRUE(saved_document(document, &undone));
+    EXPECT_TRUE(same_but_rounding(before, undone));
+    ASSERT_EQ(1, redo_document(document));
+    ASSERT_TRUE(saved_document(document, &redone));
+    EXPECT_TRUE(same_but_rounding(after, redone));
+    free_document(document);
 }
 
 }  // namespace
