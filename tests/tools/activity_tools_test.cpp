@@ -837,6 +837,29 @@ TEST_F(ActivityToolsTest, RedefinitionCarriesTheCommentAndProperties) {
     }
 }
 
+// A point chosen as a macro's input and then redefined leaves the saved
+// list, so that nothing there names the point that went; the output built on
+// it stays.
+TEST_F(ActivityToolsTest, RedefinedMacroInputsAndOutputsLeaveTheSavedLists) {
+    FigureObject *a = point(0, 0), *b = point(4, 0);
+    FigureObject *mid = keep(create_midpoint(list, a, b));
+    point(8, 8);
+    use_set(MACRO_INPUTS_TOOL);
+    click(0, 0);
+    click(4, 0);
+    use_set(MACRO_OUTPUTS_TOOL);
+    click(2, 0);
+    ASSERT_EQ(2, tool()->macro_inputs.count);
+    ASSERT_EQ(1, tool()->macro_outputs.count);
+    use_set(REDEFINITION_TOOL);
+    click(0, 0);
+    click(8, 8);
+    use(1);
+    for (int i = 0; i < tool()->macro_inputs.count; ++i) EXPECT_NE(a, tool()->macro_inputs.objects[i]);
+    EXPECT_EQ(mid, tool()->macro_outputs.objects[0]);
+    EXPECT_EQ(1, tool()->macro_inputs.count);
+}
+
 TEST_F(ActivityToolsTest, RedefinitionRefusedIntoAContainerMember) {
     FigureObject *a = point(0, 0);
     FigureObject *container = keep(create_container(list));
