@@ -119,6 +119,11 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
          "create_vertex_polygon(1,4,1);create_freepoint(7,4,-6);create_freepoint(8,4,6);create_segment(9,7,8);"
          "create_freepoint(5,5,5);create_segment(6,1,5);",
          {0, 2}, {4, 0}, KIND_POINT_ON, {4, 0}, {4, -6}, {6, -6}, {5, 0}},
+        {"free point onto a locus",
+         "create_freepoint(2,10,0);create_freepoint(3,13,0);create_circle2pts(4,2,3);create_pointon(5,4,13,0,0);"
+         "create_freepoint(6,10,6);create_pt_mid2pts(7,5,6);create_locus(8,7,5);create_freepoint(1,0,0);"
+         "create_freepoint(9,0,-8);create_segment(10,1,9);",
+         {0, 0}, {8.5, 3}, KIND_POINT_ON, {8.5, 3}, {10, 6}, {10, 8}, {8.5, 4}},
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
@@ -174,6 +179,14 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         ASSERT_TRUE(point_at(redefined_point(document), &dragged));
         EXPECT_NEAR(c.expected_after_drag.x, dragged.x, 0.05);
         EXPECT_NEAR(c.expected_after_drag.y, dragged.y, 0.05);
+        // The drag undone, it is back exactly.
+        if (can_undo(document) && (dragged.x != redone_at.x || dragged.y != redone_at.y)) {
+            ASSERT_EQ(1, undo_document(document));
+            Point2D back = {0, 0};
+            ASSERT_TRUE(point_at(redefined_point(document), &back));
+            EXPECT_NEAR(redone_at.x, back.x, 1e-9);
+            EXPECT_NEAR(redone_at.y, back.y, 1e-9);
+        }
         free_document(document);
     }
 }
