@@ -124,6 +124,10 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
          "create_freepoint(6,10,6);create_pt_mid2pts(7,5,6);create_locus(8,7,5);create_freepoint(1,0,0);"
          "create_freepoint(9,0,-8);create_segment(10,1,9);",
          {0, 0}, {8.5, 3}, KIND_POINT_ON, {8.5, 3}, {10, 6}, {10, 8}, {8.5, 4}},
+        {"free point into a disc, with Ctrl",
+         "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,14,0);create_circle2pts(4,2,3);"
+         "create_freepoint(5,0,-8);create_segment(6,1,5);",
+         {0, 0}, {8, 0}, KIND_POINT_IN, {8, 0}, {14, 0}, {18, 0}, {6, 0}, POINTER_MODIFIER_CTRL},
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
