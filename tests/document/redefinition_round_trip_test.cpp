@@ -141,6 +141,8 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         ASSERT_NE(nullptr, document);
         std::string before, after, undone, redone;
         ASSERT_TRUE(saved_document(document, &before));
+        Point2D original = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &original));
         ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
         click_at(document, c.from.x, c.from.y, c.modifiers);
         click_at(document, c.onto.x, c.onto.y, c.modifiers);
@@ -169,6 +171,10 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
         ASSERT_EQ(1, undo_document(document));
         ASSERT_TRUE(saved_document(document, &undone));
         EXPECT_TRUE(same_but_rounding(before, undone));
+        Point2D undone_at = {0, 0};
+        ASSERT_TRUE(point_at(redefined_point(document), &undone_at));
+        EXPECT_EQ(original.x, undone_at.x);
+        EXPECT_EQ(original.y, undone_at.y);
         ASSERT_EQ(1, redo_document(document));
         ASSERT_TRUE(saved_document(document, &redone));
         EXPECT_TRUE(same_but_rounding(after, redone));
