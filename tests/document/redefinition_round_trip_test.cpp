@@ -28,6 +28,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -357,6 +358,58 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
     ASSERT_EQ(1, redo_document(document));
     ASSERT_TRUE(saved_document(document, &redone));
     EXPECT_TRUE(same_but_rounding(after, redone));
+    free_document(document);
+}
+
+// One point redefined again and again (onto a circle, a segment, into a
+// triangle, free): every step undoes to the figure before it and redoes to
+// the one after, down the whole history and back up.
+TEST(RedefinitionRoundTrip, SuccessiveRedefinitionsUndoAndRedoInTurn) {
+    EnglishApplication application;
+    CoreDocument *document = flat_document_of(
+        "<de_figure version=\"1.0.1.228\" format=\"1.0\">create_freepoint(1,0,0);create_freepoint(2,10,0);"
+        "create_freepoint(3,13,0);create_circle2pts(4,2,3);create_freepoint(5,-6,4);create_freepoint(6,6,4);"
+        "create_segment(7,5,6);create_freepoint(8,-10,-10);create_freepoint(9,-4,-10);create_freepoint(10,-7,-4);"
+        "create_polygon(11,8,9,10);create_freepoint(12,0,-8);create_segment(13,1,12);"
+        "create_pt_mid2pts(14,1,12);</de_figure>");
+    ASSERT_NE(nullptr, document);
+    const struct Step {
+        Point2D from, onto;
+        int modifiers;
+    } steps[] = {
+        {{0, 0}, {7, 0}, 0},
+        {{7, 0}, {0, 4}, 0},
+        {{0, 4}, {-7, -8}, POINTER_MODIFIER_CTRL},
+        {{-7, -8}, {3, -3}, 0},
+        {{3, -3}, {0, 4}, 0},
+    };
+    std::vector<std::string> texts(1);
+    ASSERT_TRUE(saved_document(document, &texts[0]));
+    for (const Step &step : steps) {
+        ASSERT_EQ(1, set_current_tool(document, TOOL_REDEFINITION, -1, nullptr));
+        click_at(document, step.from.x, step.from.y, step.modifiers);
+        click_at(document, step.onto.x, step.onto.y, step.modifiers);
+        ASSERT_EQ(1, set_current_tool(document, TOOL_POINTER, -1, nullptr));
+        EXPECT_EQ("", graph_fault(document->figure->objects));
+        texts.emplace_back();
+        ASSERT_TRUE(saved_document(document, &texts.back()));
+        EXPECT_NE(texts[texts.size() - 2], texts.back()) << "step " << texts.size() - 1 << " did nothing";
+        EXPECT_TRUE(reopens_alike(document));
+    }
+    for (size_t i = texts.size() - 1; i > 0; --i) {
+        SCOPED_TRACE("undo to " + std::to_string(i - 1));
+        ASSERT_EQ(1, undo_document(document));
+        std::string text;
+        ASSERT_TRUE(saved_document(document, &text));
+        EXPECT_TRUE(same_but_rounding(texts[i - 1], text));
+    }
+    for (size_t i = 1; i < texts.size(); ++i) {
+        SCOPED_TRACE("redo to " + std::to_string(i));
+        ASSERT_EQ(1, redo_document(document));
+        std::string text;
+        ASSERT_TRUE(saved_document(document, &text));
+        EXPECT_TRUE(same_but_rounding(texts[i], text));
+    }
     free_document(document);
 }
 
