@@ -129,6 +129,12 @@ TEST(RedefinitionRoundTrip, ThePointStaysWhereItWasPutThroughUndoRedoAndReopenin
          "create_freepoint(1,0,0);create_freepoint(2,10,0);create_freepoint(3,14,0);create_circle2pts(4,2,3);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
          {0, 0}, {8, 0}, KIND_POINT_IN, {8, 0}, {14, 0}, {18, 0}, {6, 0}, POINTER_MODIFIER_CTRL},
+        // A region point in a polygon that is not convex has no place.
+        {"free point into a dart, with Ctrl: a free point where dropped",
+         "create_freepoint(2,0,0);create_freepoint(3,4,0);create_freepoint(4,4,4);create_freepoint(5,2,1);"
+         "create_freepoint(6,0,4);create_polygon(7,2,3,4,5,6);create_freepoint(1,-6,-6);create_freepoint(8,0,-8);"
+         "create_segment(9,1,8);",
+         {-6, -6}, {3.5, 2.5}, KIND_POINT_FREE, {3.5, 2.5}, {0, 4}, {0, 5}, {3.5, 2.5}, POINTER_MODIFIER_CTRL},
         {"free point onto a line through it: refused, a free point where dropped",
          "create_freepoint(1,0,0);create_freepoint(2,6,6);create_line2pts(3,1,2);"
          "create_freepoint(5,0,-8);create_segment(6,1,5);",
@@ -281,6 +287,10 @@ TEST(RedefinitionRoundTrip, APointKeepsItsPlaceWhenItsCarrierDegeneratesAndComes
          "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(4,0,4);create_polygon(3,1,2,4);"
          "create_pointin(9,3,1,1,0.25,0.25);",
          {4, 0}, {0, 2}, {4, 0}, {5.0 / 3, 2.0 / 3}},
+        {"in a square pushed in to a dart",
+         "create_freepoint(1,0,0);create_freepoint(2,4,0);create_freepoint(4,4,4);create_freepoint(5,0,4);"
+         "create_polygon(3,1,2,4,5);create_pointin(9,3,0,0,0.25,0.5);",
+         {4, 4}, {1, 1}, {4, 4}, {2.5, 0.5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
