@@ -19,6 +19,7 @@
 #include "core/model/builders.h"
 #include "core/model/object_accessors.h"
 #include "core/model/picking.h"
+#include "core/objects/object_property_texts.h"
 #include "tests/support/document_fixtures.h"
 #include "tests/support/fuzz_worked_documents.h"
 #include "tests/support/graph_soundness.h"
@@ -336,6 +337,7 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
     ASSERT_NE(nullptr, document);
     FigureObject *point = document->figure->objects->first;
     ASSERT_NE(nullptr, create_glued_text(document->figure->objects, &point, 1));
+    ASSERT_EQ(1, set_property_list_text("class=\"red\"", point));
     evaluate_all_objects(document->figure->objects, nullptr);
     reset_document_undo(document);
     std::string before, after, undone, redone;
@@ -361,6 +363,7 @@ TEST(RedefinitionRoundTrip, WhatHangsOnThePointGoesWithIt) {
         EXPECT_TRUE(fabs(value - at.x) < 0.05 || fabs(value - (10 - at.x)) < 0.05) << value;
     }
     ASSERT_TRUE(saved_document(document, &after));
+    EXPECT_NE(std::string::npos, after.find("class=\\\"red\\\"")) << "the point's class is saved with the point it became";
     EXPECT_TRUE(reopens_alike(document));
     ASSERT_EQ(1, undo_document(document));
     ASSERT_TRUE(saved_document(document, &undone));
